@@ -1,0 +1,16 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# tessora_add_gtest(<name> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>])
+# Builds one GoogleTest program and registers its tests with CTest.
+function(tessora_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TESSORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TESSORA_SHARED_DIR="${TESSORA_SHARED_DIR}"
+    TESSORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${ARG_ENV}")
+endfunction()

@@ -1,0 +1,2 @@
+# Project-wide warnings; new code builds without any.
+add_compile_options(-Wall -Wextra)

@@ -1,0 +1,188 @@
+#include "api/ZudiruvOperations.h"
+
+#include "api/DeviceConnectionInfo.h"
+#include "link/PrivateHeap.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include <unistd.h>
+
+// The device handle is the object's address and clients read it as the model text.
+static_assert(!std::is_polymorphic_v<CZudiruvOperations>);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CZudiruvOperations, s_pModel) == 0, "the device handle must read as the model text");
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int kErrorNoMemory = 0x1301;
+constexpr const char* kNoMemoryText = "Error: Insufficient memory available.\n";
+
+constexpr int kUsbEntry = 1;
+
+template <typename T>
+void Zero(std::vector<T>& buffer)
+{
+    std::fill(buffer.begin(), buffer.end(), T{});
+}
+
+} // namespace
+
+CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> connection)
+{
+    CInstrumentProtocol& p = Protocol;
+    p.Owner = this;
+
+    p.hHeap = !kandrel::PrivateHeapFailsForTests();
+    if (!p.hHeap)
+        p.ReportError(kErrorNoMemory, kNoMemoryText, nullptr);
+    const auto allocate = [&p](auto& buffer, std::size_t size) {
+        if (!p.hHeap || !kandrel::AllocateZeroed(buffer, size))
+            p.ReportError(kErrorNoMemory, kNoMemoryText, nullptr);
+    };
+    allocate(p.AutoPosBuffer, kandrel::kAutoPosBufferSize);
+    allocate(p.ReplyBuffer, kandrel::kReplyBufferSize);
+    allocate(p.ReplyBuffer2, kandrel::kReplyBufferSize);
+    allocate(p.TextBlock, kandrel::kReplyBufferSize);
+    allocate(p.DataBlock, kandrel::kReplyBufferSize);
+    allocate(p.FrameBuffer, kandrel::kReplyBufferSize);
+    allocate(p.PayloadBuffer, kandrel::kReplyBufferSize);
+    allocate(p.ReceiveLogBuffer, kandrel::kReplyBufferSize);
+
+    p.CurrentTarget = nullptr;
+    p.ResetState();
+
+    // The reset leaves an unconnected firmware version of 0; a new object reports 200.
+    p.nFirmwareVersion = 200;
+    // The current record starts zeroed, white-standard table included; only the slope factor
+    // has a default of its own.
+    s_ZudiruvData.Slope_Factor = 1.0;
+    // nUsbLibraryVersion is filled by the USB transport once the FTDI driver library is loaded
+    // and offers FT_GetLibraryVersion.
+
+    ConnectionInfo = std::move(connection);
+    if (ConnectionInfo && ConnectionInfo->nType == kUsbEntry) {
+        p.hFtdi = ConnectionInfo->hFtdi;
+        p.nUsbDeviceIndex = ConnectionInfo->nUsbIndex;
+        p.nPortNumber = 0;
+    }
+}
+
+CZudiruvOperations::~CZudiruvOperations()
+{
+    ConnectionInfo.reset();
+
+    // Port closing of the serial and USB transport takes this place once it exists; until then a
+    // serial descriptor is the only port this object can hold open. A socket left open by a caller
+    // that did not close the TCP link first is not leaked either.
+    if (Protocol.hComPort != kandrel::kInvalidFd) {
+        ::close(Protocol.hComPort);
+        Protocol.hComPort = kandrel::kInvalidFd;
+    }
+    if (hSocket != kandrel::kInvalidFd) {
+        ::close(hSocket);
+        hSocket = kandrel::kInvalidFd;
+    }
+
+    Protocol.ResetState();
+    Protocol.FreeBuffers();
+    Protocol.UnitVersions.clear();
+}
+
+void CInstrumentProtocol::ResetState()
+{
+    if (CurrentTarget) {
+        // With ordinary allocation the recorded dimensions are not needed to give the records back.
+        kandrel::Release(MeasurementBuffers);
+        bMeasurementHeap = false;
+        CurrentTarget = nullptr;
+    }
+
+    nRoundsSinceCalibration = 0;
+    nTablePosX = 0;
+    nTablePosY = 0;
+    nReplyLength = 0;
+    bTableCommands = 0;
+    nFirmwareVersion = 0;
+    nModelCode = 50;
+    nWritePauseMs = 0;
+    HeaderValue = 0;
+    nBlockCopyPos = 0;
+    nLastStoredBlock = 0;
+    bTextCollect = 0;
+    bTextComplete = 0;
+    bDualExposure = 0;
+    bBinaryMode = 0;
+    bBlockComplete = 0;
+    nDataBlockCount = 0;
+    DataStart = 0;
+    nActualBaudRate = 0;
+    nPortNumber = 0;
+    fCalibrationHint = 0.0;
+    bCalibrationHintPending = 0;
+    bSessionOpen = 0;
+    BpChecksum = 0;
+    BpFlags.fill(0);
+    nCondCheck2 = 0;
+    nCondCheck3 = 0;
+    bInFrame = 0;
+    nFrameCount = 0;
+    FrameParser = FrameParserState{};
+    WordCount = 0;
+    UbFirstPixel = 0;
+    UbEndPixel = 0;
+    ExpectedBytes = 0;
+    DecodeType = 0;
+    UbFactor = 0.0f;
+
+    std::memset(VersionLine, 0, sizeof VersionLine);
+    FileBlockData.fill(0);
+    BootInfoBlock.fill(0);
+    std::memset(LastCalibrationTag, 0, sizeof LastCalibrationTag);
+    SavedWhiteCounts.fill(0);
+    BpCoefficients = {};
+    BpNormalisation.fill(0.0);
+    BpWork1.fill(0.0);
+    BpWork2.fill(0.0);
+    TxCrc.fill(0);
+    RxCrc.fill(0);
+    SendBuffer.fill(0);
+    Zero(ReplyBuffer);
+    Zero(ReplyBuffer2);
+
+    bPortClosed = 1;
+    bTransRefApplied = 1;
+    nCalRIntTime = 1;
+    nCalTIntTime = 1;
+    CalRBW.fill(50000.0);
+    CalRW.fill(1.0);
+    CalTBW.fill(50000.0);
+    CalTW.fill(1.0);
+    RawDecoding = RawDecodingState{};
+    hComPort = kandrel::kInvalidFd;
+
+    if (Owner) {
+        Owner->nReturnCode = 0;
+        std::memset(Owner->s_pModel, 0, sizeof Owner->s_pModel);
+        std::memset(Owner->s_pInstrumentVersion, 0, sizeof Owner->s_pInstrumentVersion);
+    }
+}
+
+void CInstrumentProtocol::FreeBuffers()
+{
+    kandrel::Release(ReplyBuffer);
+    kandrel::Release(ReplyBuffer2);
+    kandrel::Release(TextBlock);
+    kandrel::Release(DataBlock);
+    kandrel::Release(AutoPosBuffer);
+    kandrel::Release(FrameBuffer);
+    kandrel::Release(PayloadBuffer);
+    kandrel::Release(ReceiveLogBuffer);
+    kandrel::Release(MeasurementBuffers);
+    bMeasurementHeap = false;
+    hHeap = false;
+}

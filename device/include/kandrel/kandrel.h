@@ -1,0 +1,10 @@
+/* Kandrel64: the one header a client includes. Each export family has its own header. */
+#ifndef KANDREL_KANDREL_H
+#define KANDREL_KANDREL_H
+
+#include "kandrel/export.h"
+#include "kandrel/records.h"
+#include "kandrel/callbacks.h"
+#include "kandrel/library.h"
+
+#endif

@@ -1,0 +1,205 @@
+// Protocol state of one device object: link handles, receive and send buffers, block decoding,
+// packet framing, calibration data and the per-target measurement buffers.
+#pragma once
+
+#include "kandrel/callbacks.h"
+#include "kandrel/records.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CZudiruvOperations;
+
+namespace kandrel {
+
+inline constexpr std::size_t kReplyBufferSize = 25000;
+inline constexpr std::size_t kAutoPosBufferSize = 20689;
+inline constexpr std::size_t kFileBlockSize = 5000;
+inline constexpr std::size_t kBootInfoSize = 200;
+inline constexpr std::size_t kSendBufferSize = 8000;
+inline constexpr std::size_t kWavelengthSlots = 80; // indexed by wavelength / 10 nm
+inline constexpr std::size_t kBpWavelengths = 41;   // 380 to 780 nm
+inline constexpr std::size_t kBpTerms = 7;
+inline constexpr std::size_t kPixelCount = 256;
+inline constexpr std::size_t kKernelTaps = 16;
+inline constexpr std::size_t kCrcRegisters = 256;
+
+inline constexpr int kInvalidFd = -1;
+
+// Fixed slot characters and constants of the descrambled ("SEA") block kind; the instrument
+// side uses the same values.
+inline constexpr std::uint8_t kSeaSlotChar1 = 'R';
+inline constexpr std::uint8_t kSeaSlotChar2 = 'S';
+inline constexpr std::uint16_t kSeaKeyMask1 = 0x5A3C;
+inline constexpr std::uint16_t kSeaKeyMask2 = 0xC3A5;
+
+template <typename T, std::size_t N>
+constexpr std::array<T, N> Filled(T value)
+{
+    std::array<T, N> a{};
+    a.fill(value);
+    return a;
+}
+
+} // namespace kandrel
+
+class CInstrumentProtocol {
+public:
+    // Byte-by-byte parser of reply frames in the reply wait.
+    struct FrameParserState {
+        std::uint8_t PrevByte = '\r';
+        std::int32_t bHeader = 0;
+        std::int32_t bInBody = 0;
+        std::int32_t nTrailerCount = 0;
+        std::int32_t bRepeatAck = 0;
+        char Version = 0;
+        char Sequence = 0;
+        char SubSequence = 0;
+    };
+
+    // The slot characters and keys of the last "SEA" line, and the fixed values the
+    // descrambling combines them with.
+    struct RawDecodingState {
+        std::uint8_t Slot1 = 0;
+        std::uint16_t Key1 = 0;
+        std::uint8_t Slot2 = 0;
+        std::uint16_t Key2 = 0;
+        std::uint8_t Marker1 = kandrel::kSeaSlotChar1;
+        std::uint8_t Marker2 = kandrel::kSeaSlotChar2;
+        std::uint16_t Word1 = kandrel::kSeaKeyMask1;
+        std::uint16_t Word2 = kandrel::kSeaKeyMask2;
+    };
+
+    // Returns the protocol to the unconnected state; settings, callbacks, heap buffers, the link
+    // error counts and the USB identity stay.
+    void ResetState();
+    // Returns every heap buffer; only the owner's destruction uses it.
+    void FreeBuffers();
+    // Stores the number, formats the text and offers it along the client's handler chain.
+    int ReportError(int number, const char* text, const char** parameters);
+
+    ZudiruvTarget* CurrentTarget = nullptr;
+
+    std::int32_t nRoundsSinceCalibration = 0;
+    std::int32_t nTablePosX = 0;
+    std::int32_t nTablePosY = 0;
+    std::int32_t nCalPosX = 0;       // transmission reference position of step-mode runs
+    std::int32_t nCalPosY = 0;
+    std::int32_t nLineOffset = 0;    // edge-correction offsets of the column scan
+    std::int32_t nLinePosition = 0;
+    std::int32_t nSecondOffset = 0;
+
+    std::vector<char> ReplyBuffer;   // reply being received
+    std::vector<char> ReplyBuffer2;  // every received character; s_RxBuffer is copied from it
+    std::int32_t nReplyLength = 0;
+    std::int32_t nFirmwareVersion = 200;
+    std::int32_t nModelCode = 50;
+    std::int32_t bTableCommands = 0;
+    char VersionLine[500] = {};
+    std::int32_t nWritePauseMs = 0;
+    std::int32_t bPortClosed = 1;
+    std::int32_t HeaderValue = 0;
+    std::int32_t nBlockCopyPos = 0;
+    std::int32_t nLastStoredBlock = 0;
+    std::int32_t bTextCollect = 0;
+    std::int32_t bTextComplete = 0;
+    std::int32_t bDualExposure = 0;
+    std::vector<char> TextBlock;
+    std::int32_t bBinaryMode = 0;
+    std::int32_t bBlockComplete = 0;
+    std::vector<std::uint8_t> DataBlock;
+    std::int32_t nDataBlockCount = 0;
+    std::int32_t DataStart = 0;
+    std::int32_t nPendingApIndex = -1;
+    std::vector<std::uint8_t> AutoPosBuffer;
+    std::array<std::uint8_t, kandrel::kFileBlockSize> FileBlockData{};
+    std::int32_t bCrcPending = 0;
+    std::int32_t nActualBaudRate = 0;
+
+    ZudiruvErrorHandler ErrorHandler = nullptr;
+    ZudiruvDoEventsHandler DoEventsHandler = nullptr;
+    ZudiruvDebugMessageHandler DebugMessageHandler = nullptr;
+    ZudiruvWarningBoxHandler WarningBoxHandler = nullptr;
+    void* WarningBoxUserValue = nullptr;
+
+    std::int32_t nPortNumber = 0;
+    std::array<std::uint8_t, kandrel::kBootInfoSize> BootInfoBlock{};
+    std::int32_t nResendCount = 0;
+    std::int32_t nReceiveErrorCount = 0;
+    double fCalibrationHint = 0.0;
+    std::int32_t bCalibratingInRun = 0;
+    std::int32_t bQuietOpen = 0;
+    std::int32_t bSessionOpen = 0;
+    std::int32_t bCalibrationHintPending = 0;
+    char LastCalibrationTag[50] = {};
+    std::uint32_t nUsbLibraryVersion = 0;
+    std::array<std::uint32_t, kandrel::kPixelCount> SavedWhiteCounts{};
+
+    std::int32_t BpChecksum = 0;
+    std::array<std::array<double, kandrel::kBpTerms>, kandrel::kBpWavelengths> BpCoefficients{};
+    std::array<double, kandrel::kBpWavelengths> BpNormalisation{};
+    std::array<double, kandrel::kWavelengthSlots> BpWork1{};
+    std::array<double, kandrel::kWavelengthSlots> BpWork2{};
+    std::array<std::int32_t, 3> BpFlags{};
+
+    RawDecodingState RawDecoding;
+    std::uint8_t nLastRxSequence = 0;
+    std::int32_t nLineState = 0;
+    std::int32_t bTransRefApplied = 1;
+
+    // The device's section of the calibration-data file.
+    std::int32_t bCalSectionInitialized = 0;
+    std::int32_t nCalRIntTime = 1;
+    std::int32_t nCalTIntTime = 1;
+    std::array<double, kandrel::kWavelengthSlots> CalRBW = kandrel::Filled<double, kandrel::kWavelengthSlots>(50000.0);
+    std::array<double, kandrel::kWavelengthSlots> CalRW = kandrel::Filled<double, kandrel::kWavelengthSlots>(1.0);
+    std::array<double, kandrel::kWavelengthSlots> CalTBW = kandrel::Filled<double, kandrel::kWavelengthSlots>(50000.0);
+    std::array<double, kandrel::kWavelengthSlots> CalTW = kandrel::Filled<double, kandrel::kWavelengthSlots>(1.0);
+
+    int hComPort = kandrel::kInvalidFd;
+    std::int32_t nCondCheck2 = 0; // second and third value of the last "GCT=" reply
+    std::int32_t nCondCheck3 = 0;
+    void* hFtdi = nullptr;
+
+    std::int16_t KernelHalfWidth = 0;
+    std::array<std::array<std::int32_t, kandrel::kKernelTaps>, kandrel::kWavelengthSlots> KernelWeights{};
+    std::array<std::int32_t, kandrel::kWavelengthSlots> KernelWeightSums{};
+    std::uint8_t bKernelBuilt = 0;
+    std::array<double, kandrel::kWavelengthSlots> LambdaCache = kandrel::Filled<double, kandrel::kWavelengthSlots>(-10000.0);
+
+    std::array<std::uint16_t, kandrel::kCrcRegisters> TxCrc{}; // indexed by nPortNumber
+    std::array<std::uint16_t, kandrel::kCrcRegisters> RxCrc{};
+    std::uint8_t bInFrame = 0;
+    std::vector<std::uint8_t> FrameBuffer;
+    std::vector<std::uint8_t> PayloadBuffer;
+    std::int32_t nFrameCount = 0;
+    FrameParserState FrameParser;
+    std::uint8_t nTxSequence = 0;
+    std::uint8_t nTxSubSequence = 0;
+
+    // Per-column measurement records of the current target: [column][x repeat][y repeat].
+    std::int32_t nMeasColumns = 0;
+    std::int32_t nMeasRepeatX = 0;
+    std::int32_t nMeasRepeatY = 0;
+    bool bMeasurementHeap = false;
+    std::vector<std::vector<std::vector<ZudiruvData>>> MeasurementBuffers;
+
+    std::uint16_t WordCount = 0;
+    std::uint16_t UbFirstPixel = 0;
+    std::uint16_t UbEndPixel = 0;
+    std::int32_t ExpectedBytes = 0;
+    std::int32_t DecodeType = 0;
+    float UbFactor = 0.0f;
+    std::map<std::int32_t, std::int32_t> UnitVersions; // unit number -> firmware version
+    std::vector<char> ReceiveLogBuffer;
+    bool hHeap = false; // the buffers above were set up at construction
+    std::int32_t nUsbDeviceIndex = -1;
+    std::int32_t nPumpCount = 0;
+    std::int32_t bBufferedOutput = 0;
+    std::array<std::uint8_t, kandrel::kSendBufferSize> SendBuffer{};
+    std::int32_t nSendCount = 0;
+    CZudiruvOperations* Owner = nullptr;
+};
