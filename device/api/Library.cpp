@@ -123,10 +123,10 @@ std::int64_t Zudiruv_InitLibrary_d(int mode)
 void Zudiruv_CleanLibrary_d(void)
 {
     if (SingleConnection) {
-        if (GlobalDeviceInstance) {
+        // Only objects the manager made are the library's to close.
+        if (GlobalDeviceInstance && Manager && Manager->IsRegistered(GlobalDeviceInstance)) {
             GlobalDeviceInstance->CloseTcpConnection();
-            if (Manager)
-                Manager->RemoveInstance(GlobalDeviceInstance);
+            Manager->RemoveInstance(GlobalDeviceInstance);
         }
     } else if (Manager) {
         Manager->CloseAll();
