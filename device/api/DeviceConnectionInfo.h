@@ -1,3 +1,4 @@
+// One known instrument connection, shared between the device lists and its device object.
 #pragma once
 
 #include <cstdint>
@@ -6,21 +7,37 @@
 
 class CZudiruvOperations;
 
-// One known instrument connection, shared between the device lists and its device object.
 struct DeviceConnectionInfo {
-    std::int32_t nType = 0;  // 1 USB, 2 TCP, 0 not yet decided
+    static constexpr int kNone = 0;
+    static constexpr int kUsb = 1;
+    static constexpr int kTcp = 2;
+    static constexpr std::size_t kDescriptionMax = 63;
+
+    std::int32_t nType = kNone;
     void* hFtdi = nullptr;   // USB device opened during enumeration
     std::int32_t nUsbIndex = 0;
-    std::string Description; // EEPROM description, at most 63 characters
+    std::string Description; // EEPROM description
     std::uint8_t bZudiruvDevice = 0;
-    std::string IpAddress;
-    std::string HostName;
+    std::string IpAddress;   // also the MQTT broker host of a network unit
+    std::string HostName;    // service instance name of a discovered unit
     std::int32_t nPort = 0;
-    std::weak_ptr<CZudiruvOperations> Device;
+    std::weak_ptr<CZudiruvOperations> Device; // the entry's device object while it lives
+
+    // A USB entry for an enumerated FTDI device; the family flag follows from the description.
+    static std::shared_ptr<DeviceConnectionInfo> MakeUsb(void* ftdiHandle, int index, const char* description)
+    {
+        auto entry = std::make_shared<DeviceConnectionInfo>();
+        entry->nType = kUsb;
+        entry->hFtdi = ftdiHandle;
+        entry->nUsbIndex = index;
+        entry->Description = std::string(description ? description : "").substr(0, kDescriptionMax);
+        entry->bZudiruvDevice = entry->Description.find("Zudiruv") != std::string::npos;
+        return entry;
+    }
 
     void SetTcpAddress(const std::string& ip, int port)
     {
-        nType = 2;
+        nType = kTcp;
         IpAddress = ip;
         nPort = port;
     }

@@ -1,6 +1,7 @@
 #include "api/ZudiruvOperations.h"
 
 #include "api/DeviceConnectionInfo.h"
+#include "api/ErrorReport.h"
 #include "link/PrivateHeap.h"
 
 #include <algorithm>
@@ -19,11 +20,6 @@ static_assert(offsetof(CZudiruvOperations, s_pModel) == 0, "the device handle mu
 
 namespace {
 
-constexpr int kErrorNoMemory = 0x1301;
-constexpr const char* kNoMemoryText = "Error: Insufficient memory available.\n";
-
-constexpr int kUsbEntry = 1;
-
 template <typename T>
 void Zero(std::vector<T>& buffer)
 {
@@ -39,10 +35,10 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
 
     p.hHeap = !kandrel::PrivateHeapFailsForTests();
     if (!p.hHeap)
-        p.ReportError(kErrorNoMemory, kNoMemoryText, nullptr);
+        kandrel::Report(p, kandrel::err::NoMemory);
     const auto allocate = [&p](auto& buffer, std::size_t size) {
         if (!p.hHeap || !kandrel::AllocateZeroed(buffer, size))
-            p.ReportError(kErrorNoMemory, kNoMemoryText, nullptr);
+            kandrel::Report(p, kandrel::err::NoMemory);
     };
     allocate(p.AutoPosBuffer, kandrel::kAutoPosBufferSize);
     allocate(p.ReplyBuffer, kandrel::kReplyBufferSize);
@@ -65,7 +61,7 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
     // and offers FT_GetLibraryVersion.
 
     ConnectionInfo = std::move(connection);
-    if (ConnectionInfo && ConnectionInfo->nType == kUsbEntry) {
+    if (ConnectionInfo && ConnectionInfo->nType == DeviceConnectionInfo::kUsb) {
         p.hFtdi = ConnectionInfo->hFtdi;
         p.nUsbDeviceIndex = ConnectionInfo->nUsbIndex;
         p.nPortNumber = 0;

@@ -22,6 +22,12 @@ public:
     CZudiruvOperations(const CZudiruvOperations&) = delete;
     CZudiruvOperations& operator=(const CZudiruvOperations&) = delete;
 
+    // --- Library frame and device manager ---
+    // Closes the instrument link and returns the protocol to the unconnected state; 1 when done.
+    int CloseInstrumentLink();
+    // Closes the TCP connection; 1 when closed or nothing was open.
+    int CloseTcpConnection();
+
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};
     ZudiruvData IlluminationData{};

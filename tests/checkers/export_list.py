@@ -8,6 +8,10 @@ import subprocess
 import sys
 
 
+# Names the sanitizers add for exported data (ODR indicators); not part of the interface.
+INSTRUMENTATION_PREFIXES = ("__odr_asan",)
+
+
 def defined_symbols(library):
     out = subprocess.run(["nm", "-D", "--defined-only", library],
                          check=True, capture_output=True, text=True).stdout
@@ -15,7 +19,9 @@ def defined_symbols(library):
     for line in out.splitlines():
         parts = line.split()
         if len(parts) >= 3:
-            names.add(parts[2].split("@")[0])
+            name = parts[2].split("@")[0]
+            if not name.startswith(INSTRUMENTATION_PREFIXES):
+                names.add(name)
     return names
 
 

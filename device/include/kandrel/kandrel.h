@@ -6,5 +6,8 @@
 #include "kandrel/records.h"
 #include "kandrel/callbacks.h"
 #include "kandrel/library.h"
+#include "kandrel/devices.h"
+#include "kandrel/errors.h"
+#include "kandrel/dark.h"
 
 #endif

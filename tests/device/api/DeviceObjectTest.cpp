@@ -1,0 +1,97 @@
+#include "api/DeviceConnectionInfo.h"
+#include "api/Library.h"
+#include "api/ZudiruvOperations.h"
+#include "kandrel/errors.h"
+#include "link/PrivateHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CZudiruvOperations> NewDevice()
+{
+    return std::make_unique<CZudiruvOperations>(std::make_shared<DeviceConnectionInfo>());
+}
+
+TEST(DeviceObject, NewObjectIsUnconnectedWithItsDefaults)
+{
+    auto d = NewDevice();
+    const CInstrumentProtocol& p = d->Protocol;
+    EXPECT_EQ(p.nModelCode, 50);
+    EXPECT_EQ(p.nFirmwareVersion, 200);
+    EXPECT_STREQ(d->s_pModel, "");
+    EXPECT_EQ(p.bPortClosed, 1);
+    EXPECT_EQ(p.nUsbDeviceIndex, -1);
+    EXPECT_EQ(p.nPendingApIndex, -1);
+    EXPECT_EQ(d->s_nMeasuringApertureMin, 2);
+    EXPECT_EQ(d->s_nMeasuringApertureMax, 6);
+    EXPECT_EQ(d->s_nCFOption, 1);
+    EXPECT_EQ(d->s_nCalMode, 1);
+    EXPECT_EQ(d->s_nEnableEvents, 1);
+    EXPECT_EQ(d->s_nStraylightOn, 1);
+    EXPECT_DOUBLE_EQ(d->s_fDensityCorrFactorA, 1.0);
+    EXPECT_DOUBLE_EQ(d->s_ZudiruvData.Slope_Factor, 1.0);
+    EXPECT_FLOAT_EQ(d->LowSignalCoefficients[5], -0.444f);
+    EXPECT_EQ(d->hSocket, -1);
+    EXPECT_EQ(p.ReplyBuffer.size(), kandrel::kReplyBufferSize);
+    EXPECT_EQ(p.AutoPosBuffer.size(), kandrel::kAutoPosBufferSize);
+}
+
+TEST(DeviceObject, ClosingKeepsSettingsCallbacksAndLinkCounters)
+{
+    auto d = NewDevice();
+    CInstrumentProtocol& p = d->Protocol;
+    std::strcpy(d->s_pZudiruvPath, "/data");
+    std::strcpy(d->s_pModel, "Zudiruv QMX");
+    Zudiruv_SetErrorHandler_d([](const char*) { return 1; }, d.get());
+    d->nReturnCode = 3;
+    p.bPortClosed = 0;
+    p.nFirmwareVersion = 612;
+    p.bCalSectionInitialized = 1;
+    p.CalRBW.fill(7.0);
+    p.CalTW.fill(7.0);
+    p.bTransRefApplied = 0;
+    p.nResendCount = 4;
+    p.nReceiveErrorCount = 2;
+
+    EXPECT_EQ(d->CloseInstrumentLink(), 1);
+
+    EXPECT_EQ(Zudiruv_Get_nReturnCode_d(d.get()), 0);
+    EXPECT_EQ(p.nFirmwareVersion, 0);
+    EXPECT_EQ(p.nModelCode, 50);
+    EXPECT_EQ(p.bPortClosed, 1);
+    EXPECT_STREQ(d->s_pModel, "");
+    EXPECT_DOUBLE_EQ(p.CalRBW[10], 50000.0);
+    EXPECT_DOUBLE_EQ(p.CalTW[79], 1.0);
+    EXPECT_EQ(p.bTransRefApplied, 1);
+    EXPECT_EQ(p.bCalSectionInitialized, 1);
+    EXPECT_EQ(p.nResendCount, 4);
+    EXPECT_EQ(p.nReceiveErrorCount, 2);
+    EXPECT_STREQ(d->s_pZudiruvPath, "/data");
+    EXPECT_NE(p.ErrorHandler, nullptr);
+}
+
+std::string debugSeen;
+
+TEST(DeviceObject, MissingMemoryIsReportedAndTheObjectStillExists)
+{
+    auto observer = NewDevice();
+    observer->Protocol.DebugMessageHandler = [](const char* text) { debugSeen += text; };
+    CZudiruvOperations* saved = GlobalDeviceInstance;
+    GlobalDeviceInstance = observer.get();
+
+    kandrel::PrivateHeapFailsForTests() = true;
+    auto starved = NewDevice();
+    kandrel::PrivateHeapFailsForTests() = false;
+    GlobalDeviceInstance = saved;
+
+    EXPECT_EQ(starved->nLastError, 0x1301);
+    EXPECT_TRUE(starved->Protocol.ReplyBuffer.empty());
+    EXPECT_EQ(debugSeen.rfind("0x1301 Error: Insufficient memory available.\n (Kandrel)\n", 0), 0u);
+}
+
+} // namespace
