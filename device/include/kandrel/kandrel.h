@@ -9,5 +9,6 @@
 #include "kandrel/devices.h"
 #include "kandrel/errors.h"
 #include "kandrel/dark.h"
+#include "kandrel/settings.h"
 
 #endif
