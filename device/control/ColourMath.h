@@ -17,6 +17,8 @@ void CalculateXYZ(int illuminant, int observer, ZudiruvData& record);
 
 // CalculateXYZ, then chromaticity, L*a*b*, C*ab, hab, L*u*v* and dE*ab to the reference.
 void ComputeColourValues(int illuminant, int observer, ZudiruvData& record);
+// The part of ComputeColourValues that follows from the record's X, Y, Z.
+void DeriveColourValues(int illuminant, int observer, ZudiruvData& record);
 
 // The 18 densities of a band array (A, M, T, E, I, visual triple; red, green, blue each),
 // rounded to three decimals.

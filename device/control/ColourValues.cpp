@@ -20,6 +20,11 @@ double LabF(double t)
 void ComputeColourValues(int illuminant, int observer, ZudiruvData& record)
 {
     CalculateXYZ(illuminant, observer, record);
+    DeriveColourValues(illuminant, observer, record);
+}
+
+void DeriveColourValues(int illuminant, int observer, ZudiruvData& record)
+{
     const double X = record.XYZ[0], Y = record.XYZ[1], Z = record.XYZ[2];
 
     double sum = X + Y + Z;
