@@ -18,7 +18,9 @@ int BuildResamplingKernel(const WavelengthScale& scale, KernelWeightTable& weigh
         if (delta + x >= ZUDIRUV_PIXELS)
             continue;
         sums[i] = 0;
-        const int base = static_cast<int>(x);
+        // The rows are applied around the rounded position (Resampling.cpp); building them around
+        // the truncated one would shift every wavelength with a fraction of 0.5 or more by a pixel.
+        const int base = static_cast<int>(x + 0.5);
         for (int j = -n; j <= n; ++j) {
             const double d = std::fabs(nm - scale.Wavelength(base + j));
             const double w = std::fmax((10.0 - d) / 10.0, 0.0);
