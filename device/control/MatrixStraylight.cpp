@@ -9,48 +9,67 @@ namespace {
 
 constexpr int kIterations = 10;
 
-// Row window around the first maximum of a column: up to three rows either side.
-void RowWindow(const StraylightMatrix& m, int column, int& first, int& last)
+// The iterations scale whole columns, so the matrix is kept as it was read (M0) together with
+// the product of the column factors so far (scale): M = M0 * diag(scale).
+
+// Row of the first maximum of every column of M0 * diag(scale), scanning rows upwards from a
+// maximum of 0.
+std::vector<int> PeakRows(const StraylightMatrix& m, const std::vector<double>& scale)
 {
-    double best = 0.0;
-    int f = 0;
+    std::vector<double> best(static_cast<std::size_t>(m.n), 0.0);
+    std::vector<int> peak(static_cast<std::size_t>(m.n), 0);
     for (int r = 0; r < m.n; ++r) {
-        if (m.at(r, column) > best) {
-            best = m.at(r, column);
-            f = r;
+        const double* row = &m.values[static_cast<std::size_t>(r) * m.n];
+        for (int c = 0; c < m.n; ++c) {
+            const double v = row[c] * scale[c];
+            if (v > best[c]) {
+                best[c] = v;
+                peak[c] = r;
+            }
         }
     }
-    first = f - std::min(f, 3);
-    last = f + std::min(3, m.n - 1 - f);
+    return peak;
 }
 
-double InBand(const StraylightMatrix& m, int column, int first, int last)
+// Positive factors keep every column's peak row, so the peaks need finding again only after a
+// factor that is not positive.
+bool AllPositive(const std::vector<double>& factors)
 {
-    double s = 0.0;
-    for (int r = first; r <= last; ++r)
-        s += m.at(r, column);
-    return s;
+    return std::all_of(factors.begin(), factors.end(), [](double f) { return f > 0.0 && std::isfinite(f); });
 }
 
-std::vector<double> RowSums(const StraylightMatrix& m)
+std::vector<double> RowSums(const StraylightMatrix& m, const std::vector<double>& scale)
 {
     std::vector<double> sums(static_cast<std::size_t>(m.n), 0.0);
-    for (int r = 0; r < m.n; ++r)
-        for (int c = 0; c < m.n; ++c)
-            sums[r] += m.at(r, c);
+    for (int r = 0; r < m.n; ++r) {
+        const double* row = &m.values[static_cast<std::size_t>(r) * m.n];
+        double a[4] = {0.0, 0.0, 0.0, 0.0}; // independent sums keep the adder busy
+        int c = 0;
+        for (; c + 4 <= m.n; c += 4)
+            for (int j = 0; j < 4; ++j)
+                a[j] += row[c + j] * scale[c + j];
+        for (; c < m.n; ++c)
+            a[0] += row[c] * scale[c];
+        sums[r] = (a[0] + a[1]) + (a[2] + a[3]);
+    }
     return sums;
 }
 
-void ScaleColumns(StraylightMatrix& m, const std::vector<double>& factors)
+double Entry(const StraylightMatrix& m, const std::vector<double>& scale, int row, int column)
 {
-    for (int r = 0; r < m.n; ++r)
-        for (int c = 0; c < m.n; ++c)
-            m.at(r, c) *= factors[c];
+    return m.at(row, column) * scale[column];
+}
+
+// Up to three rows either side of the peak.
+void RowWindow(const StraylightMatrix& m, int peak, int& first, int& last)
+{
+    first = peak - std::min(peak, 3);
+    last = peak + std::min(3, m.n - 1 - peak);
 }
 
 } // namespace
 
-void ApplyMatrixVariant0(StraylightMatrix m, double* y, double* o, double weight)
+void ApplyMatrixVariant0(const StraylightMatrix& m, double* y, double* o, double weight)
 {
     const int n = m.n;
     std::vector<double> yb(static_cast<std::size_t>(n));
@@ -58,32 +77,37 @@ void ApplyMatrixVariant0(StraylightMatrix m, double* y, double* o, double weight
         y[2 * k] = std::max(y[2 * k], 1.0);
         yb[k] = y[2 * k];
     }
-    std::vector<double> factors(static_cast<std::size_t>(n));
+    std::vector<double> scale(static_cast<std::size_t>(n), 1.0), factors(static_cast<std::size_t>(n));
+    std::vector<int> peak = PeakRows(m, scale);
     for (int iteration = 0; iteration < kIterations; ++iteration) {
-        const std::vector<double> rowSums = RowSums(m);
+        const std::vector<double> rowSums = RowSums(m, scale);
         for (int c = 0; c < n; ++c) {
             int first = 0, last = 0;
-            RowWindow(m, c, first, last);
+            RowWindow(m, peak[c], first, last);
             const int bandFirst = c - std::min(c, 3), bandLast = c + std::min(3, n - 1 - c);
             double inBand = 0.0, outOfBand = 0.0;
             for (int r = first; r <= last; ++r) {
                 double band = 0.0;
                 for (int k = bandFirst; k <= bandLast; ++k)
-                    band += m.at(r, k);
-                inBand += m.at(r, c);
+                    band += Entry(m, scale, r, k);
+                inBand += Entry(m, scale, r, c);
                 outOfBand += rowSums[r] - band;
             }
             const double denominator = weight * outOfBand + inBand;
             // A column without response cannot be solved for; it stays as it is.
             factors[c] = denominator != 0.0 ? yb[c] / denominator : 1.0;
         }
-        ScaleColumns(m, factors);
+        for (int c = 0; c < n; ++c)
+            scale[c] *= factors[c];
+        if (!AllPositive(factors))
+            peak = PeakRows(m, scale);
     }
     std::vector<double> q(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         int first = 0, last = 0;
-        RowWindow(m, c, first, last);
-        q[c] = InBand(m, c, first, last);
+        RowWindow(m, peak[c], first, last);
+        for (int r = first; r <= last; ++r)
+            q[c] += Entry(m, scale, r, c);
     }
     for (int k = 0; k < n; ++k)
         o[2 * k] = q[k];
@@ -98,22 +122,22 @@ void ApplyMatrixVariant0(StraylightMatrix m, double* y, double* o, double weight
     }
 }
 
-bool ApplyMatrixVariant1(StraylightMatrix m, const double* y, double* o, double weight)
+bool ApplyMatrixVariant1(const StraylightMatrix& m, const double* y, double* o, double weight)
 {
     if (!(weight >= 0.01 && weight <= 3.0))
         return false;
     const int n = m.n;
     std::vector<double> yb(static_cast<std::size_t>(n)), s(static_cast<std::size_t>(n)),
-        w(static_cast<std::size_t>(n));
+        scale(static_cast<std::size_t>(n), 1.0), w(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
         yb[k] = y[2 * k];
     for (int iteration = 0; iteration < kIterations; ++iteration) {
-        const std::vector<double> rowSums = RowSums(m);
+        const std::vector<double> rowSums = RowSums(m, scale);
         for (int c = 0; c < n; ++c) {
             double band = 0.0;
             for (int k = std::max(0, c - 5); k <= std::min(n - 1, c + 5); ++k)
-                band += m.at(c, k);
-            s[c] = m.at(c, c);
+                band += Entry(m, scale, c, k);
+            s[c] = Entry(m, scale, c, c);
             double t = weight * (rowSums[c] - band) + s[c];
             if (yb[c] <= 0.0)
                 yb[c] = 1.0;
@@ -121,7 +145,8 @@ bool ApplyMatrixVariant1(StraylightMatrix m, const double* y, double* o, double 
                 t = 0.0001;
             w[c] = std::pow(yb[c] / t, 1.5);
         }
-        ScaleColumns(m, w);
+        for (int c = 0; c < n; ++c)
+            scale[c] *= w[c];
     }
     double ratio = 1.0;
     for (int k = 0; k < n; ++k)

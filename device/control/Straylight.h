@@ -30,8 +30,8 @@ bool ParseStraylightMatrix(const std::string& text, int variant, StraylightMatri
 StraylightMatrix DefaultStraylightMatrix();
 
 // Input y (256 counts, even pixels of variant 0 raised to 1), output o (a copy of the input on entry).
-void ApplyMatrixVariant0(StraylightMatrix matrix, double* y, double* o, double outOfBandWeight);
+void ApplyMatrixVariant0(const StraylightMatrix& matrix, double* y, double* o, double outOfBandWeight);
 // Returns false (o untouched) when the weight lies outside 0.01 to 3.
-bool ApplyMatrixVariant1(StraylightMatrix matrix, const double* y, double* o, double outOfBandWeight);
+bool ApplyMatrixVariant1(const StraylightMatrix& matrix, const double* y, double* o, double outOfBandWeight);
 
 } // namespace kandrel

@@ -54,10 +54,10 @@ void CompensateWithMatrix(CInstrumentProtocol& protocol, CZudiruvOperations& dev
     if (LoadMatrix(protocol, path, variant, matrix) == MatrixSource::Missing)
         matrix = kandrel::DefaultStraylightMatrix();
     if (variant == 1) {
-        if (!kandrel::ApplyMatrixVariant1(std::move(matrix), y, o, device.s_fCorrFactor))
+        if (!kandrel::ApplyMatrixVariant1(matrix, y, o, device.s_fCorrFactor))
             return;
     } else {
-        kandrel::ApplyMatrixVariant0(std::move(matrix), y, o, device.s_fK2);
+        kandrel::ApplyMatrixVariant0(matrix, y, o, device.s_fK2);
     }
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
         const double v = o[p];

@@ -86,7 +86,9 @@ bool ParseStraylightMatrix(const std::string& text, int variant, StraylightMatri
     return true;
 }
 
-StraylightMatrix DefaultStraylightMatrix()
+namespace {
+
+StraylightMatrix MakeDefaultMatrix()
 {
     // No measured straylight of the default unit is shipped: its matrix scatters nothing.
     StraylightMatrix m;
@@ -95,6 +97,14 @@ StraylightMatrix DefaultStraylightMatrix()
     for (int k = 0; k < m.n; ++k)
         m.at(k, k) = 1.0;
     return m;
+}
+
+} // namespace
+
+StraylightMatrix DefaultStraylightMatrix()
+{
+    static const StraylightMatrix matrix = MakeDefaultMatrix();
+    return matrix;
 }
 
 } // namespace kandrel
