@@ -27,6 +27,14 @@ public:
     int CloseInstrumentLink();
     // Closes the TCP connection; 1 when closed or nothing was open.
     int CloseTcpConnection();
+    // ---- Colour values and pixel/wavelength conversion (device/control) ----
+    // Colour values of s_ZudiruvData; 0 when an index names no table, else 1.
+    int CalculateColorVal(int illuminant, int observer);
+    // Correlated colour temperature in kelvin (0 when none); rewrites the spectrum.
+    int CalculateColorTemperature(int illuminant, int observer);
+    double DnrToLambda(int pixel, int modelCode);
+    double fDnrToLambda(double pixel, int modelCode);
+    double LambdaToDnr(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion);
 
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};

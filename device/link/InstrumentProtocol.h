@@ -12,6 +12,9 @@
 #include <vector>
 
 class CZudiruvOperations;
+namespace kandrel {
+struct WavelengthScale;
+}
 
 namespace kandrel {
 
@@ -24,7 +27,7 @@ inline constexpr std::size_t kWavelengthSlots = 80; // indexed by wavelength / 1
 inline constexpr std::size_t kBpWavelengths = 41;   // 380 to 780 nm
 inline constexpr std::size_t kBpTerms = 7;
 inline constexpr std::size_t kPixelCount = 256;
-inline constexpr std::size_t kKernelTaps = 16;
+inline constexpr std::size_t kKernelTaps = 17; // 2 x the largest half width (8) + 1
 inline constexpr std::size_t kCrcRegisters = 256;
 
 inline constexpr int kInvalidFd = -1;
@@ -80,6 +83,23 @@ public:
     void FreeBuffers();
     // Stores the number, formats the text and offers it along the client's handler chain.
     int ReportError(int number, const char* text, const char** parameters);
+
+    // ---- Spectral processing (device/control) ----
+    // Raw counts of the owner's current record to spectrum and colour values; always 1.
+    int CalculateAll();
+    void SubtractDark();
+    void BuildResamplingKernel();
+    void ResamplePixelRatios(); // pixel-ratio route
+    void ResampleCounts();      // wavelength-division route, followed by ComputeReflectance
+    void ComputeReflectance();
+    void CompensateStraylight();
+    void CorrectSystematicErrors();
+    void CalculateDensity();
+    void WriteAdcDebugFiles();
+    // Forgets the wavelength cache and the kernel; session initialisation calls it.
+    void ResetSpectralCache();
+    // The owner's pixel/wavelength conversion with this protocol's model code and cache.
+    kandrel::WavelengthScale Scale();
 
     ZudiruvTarget* CurrentTarget = nullptr;
 

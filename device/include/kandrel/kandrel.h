@@ -10,5 +10,6 @@
 #include "kandrel/errors.h"
 #include "kandrel/dark.h"
 #include "kandrel/settings.h"
+#include "kandrel/colour.h"
 
 #endif

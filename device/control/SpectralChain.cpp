@@ -1,0 +1,75 @@
+#include "api/ZudiruvOperations.h"
+#include "control/SpectralChain.h"
+
+namespace kandrel {
+
+bool HasAmplifierOverload(const ZudiruvData& record, int modelCode)
+{
+    for (int i = ZUDIRUV_SPECTRUM_FIRST_BAND; i <= ZUDIRUV_SPECTRUM_LAST_BAND; ++i) {
+        const auto counts = static_cast<std::uint32_t>(record.Resampled_Counts[i]);
+        if (modelCode == 50 ? counts > 65000u && record.Second_Exposure == 0 : counts > 32000u)
+            return true;
+    }
+    return false;
+}
+
+} // namespace kandrel
+
+void CInstrumentProtocol::SubtractDark()
+{
+    kandrel::SubtractDark(Owner->s_ZudiruvData, Owner->s_bNoDark != 0);
+}
+
+void CInstrumentProtocol::BuildResamplingKernel()
+{
+    KernelHalfWidth = static_cast<std::int16_t>(kandrel::BuildResamplingKernel(Scale(), KernelWeights, KernelWeightSums));
+    bKernelBuilt = 1;
+}
+
+void CInstrumentProtocol::ResamplePixelRatios()
+{
+    if (!bKernelBuilt)
+        BuildResamplingKernel();
+    kandrel::ResampleSettings settings;
+    settings.halfWidth = KernelHalfWidth;
+    settings.smoothing = Owner->nSmoothingMode;
+    settings.reflection = Owner->MeasuringMode == 1;
+    kandrel::ResamplePixelRatios(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, settings);
+}
+
+void CInstrumentProtocol::ResampleCounts()
+{
+    if (!bKernelBuilt)
+        BuildResamplingKernel();
+    kandrel::ResampleCounts(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, KernelHalfWidth);
+}
+
+void CInstrumentProtocol::ComputeReflectance()
+{
+    kandrel::ComputeReflectance(Owner->s_ZudiruvData, Owner->MeasuringMode == 1, Owner->s_Extrapolate == 1,
+                                nModelCode);
+}
+
+int CInstrumentProtocol::CalculateAll()
+{
+    CZudiruvOperations& device = *Owner;
+    SubtractDark();
+    if (nModelCode == 50)
+        CompensateStraylight();
+    if (kandrel::UsesWavelengthDivision(device.s_pModel)) {
+        ResampleCounts();
+        if (nModelCode != 50)
+            CompensateStraylight();
+        ComputeReflectance();
+    } else {
+        ResamplePixelRatios();
+    }
+    if (kandrel::HasAmplifierOverload(device.s_ZudiruvData, nModelCode))
+        ReportError(0x303, "Warning: Amplifier overload. Please decrease integration time.\n", nullptr);
+    if (BpFlags[0] != 0)
+        CorrectSystematicErrors();
+    device.CalculateColorVal(device.s_nIlluminant, device.s_nObserver);
+    if (device.s_bLogVal)
+        WriteAdcDebugFiles();
+    return 1;
+}

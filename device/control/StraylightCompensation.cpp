@@ -1,0 +1,82 @@
+#include "api/Library.h"
+#include "api/DebugMessage.h"
+#include "api/ZudiruvOperations.h"
+#include "control/Straylight.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kMaxMatrixFileBytes = 8u << 20;
+
+enum class MatrixSource { Loaded, Missing };
+
+// The default unit's matrix is built in; every other unit reads "<serial>.dat".
+MatrixSource LoadMatrix(CInstrumentProtocol& protocol, const std::string& path, int variant,
+                        kandrel::StraylightMatrix& matrix)
+{
+    if (path.find(kandrel::kDefaultStraylightSerial) != std::string::npos) {
+        matrix = kandrel::DefaultStraylightMatrix();
+        return MatrixSource::Loaded;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file) {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (text.size() > kMaxMatrixFileBytes)
+            text.clear();
+    }
+    if (!file.is_open() || !kandrel::ParseStraylightMatrix(text, variant, matrix)) {
+        const char* parameters[] = {path.c_str(), nullptr};
+        protocol.ReportError(0x1101, "Error: File not found <%s>.\n", parameters);
+        return MatrixSource::Missing;
+    }
+    return MatrixSource::Loaded;
+}
+
+void CompensateWithMatrix(CInstrumentProtocol& protocol, CZudiruvOperations& device)
+{
+    if (!device.s_pSerialNumber[0])
+        std::snprintf(device.s_pSerialNumber, sizeof device.s_pSerialNumber, "%s", kandrel::kDefaultStraylightSerial);
+    const std::string path = std::string(device.s_pZudiruvPath) + "/" + device.s_pSerialNumber + ".dat";
+
+    ZudiruvData& record = device.s_ZudiruvData;
+    double y[ZUDIRUV_PIXELS], o[ZUDIRUV_PIXELS];
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
+        y[p] = o[p] = record.Dark_Corrected_Counts[p];
+
+    const int variant = device.s_nCorrMode == 1 ? 1 : 0;
+    kandrel::StraylightMatrix matrix;
+    // A unit without its own file falls back to the default matrix; its serial number stays.
+    if (LoadMatrix(protocol, path, variant, matrix) == MatrixSource::Missing)
+        matrix = kandrel::DefaultStraylightMatrix();
+    if (variant == 1) {
+        if (!kandrel::ApplyMatrixVariant1(matrix, y, o, device.s_fCorrFactor))
+            return;
+    } else {
+        kandrel::ApplyMatrixVariant0(matrix, y, o, device.s_fK2);
+    }
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
+        const double v = o[p];
+        record.Dark_Corrected_Counts[p] = v > 0.0 ? (v < 4294967295.0 ? static_cast<std::uint32_t>(v) : 4294967295u) : 0u;
+    }
+}
+
+} // namespace
+
+void CInstrumentProtocol::CompensateStraylight()
+{
+    CZudiruvOperations& device = *Owner;
+    if (!device.s_nStraylightOn)
+        return;
+    if (nModelCode == 50) {
+        CompensateWithMatrix(*this, device);
+        return;
+    }
+    kandrel::CompensateNeighbourhood(device.s_ZudiruvData.Bands, device.s_fK1, device.s_fK2, device.s_fK3);
+    DebugMessage("Streulicht kompensiert\n");
+}

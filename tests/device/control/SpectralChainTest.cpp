@@ -1,0 +1,226 @@
+#include "TestDevice.h"
+#include "control/SpectralChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+double TrueReflectance(double nm) { return 0.5 + 0.2 * std::sin(nm / 80.0); }
+double WhiteCounts(int p) { return 20000.0 + 5000.0 * std::sin(p / 40.0); }
+constexpr std::uint32_t kDark = 500;
+
+struct ChainCase {
+    const char* name;
+    const char* model;
+    int modelCode;
+    int fitOrder;   // model code 50 only
+    int smoothing;
+    int measuringMode;
+};
+
+void SetCalibration(CZudiruvOperations& d, const ChainCase& c)
+{
+    std::snprintf(d.s_pModel, sizeof d.s_pModel, "%s", c.model);
+    d.Protocol.nModelCode = c.modelCode;
+    d.Protocol.ResetSpectralCache();
+    d.s_nStraylightOn = 0;
+    d.nSmoothingMode = c.smoothing;
+    d.MeasuringMode = c.measuringMode;
+    if (c.modelCode == 50) {
+        d.s_nFitOrder = c.fitOrder;
+        const double coef[6] = {320.0, 1.9, 3e-4, 0.0, 0.0, 0.0};
+        std::memcpy(d.s_fCoef, coef, sizeof coef);
+        d.s_fA0 = 1.95; // linear: slope, offset
+        d.s_fA1 = 318.0;
+    } else {
+        d.s_fA0 = 300.0;
+        d.s_fA1 = 2.1;
+        d.s_fA2 = -0.0006;
+    }
+}
+
+// Fills the record with counts of a sample of known reflectance and, for the dividing route,
+// the white signal that a calibration would leave.
+void SynthesiseReading(CZudiruvOperations& d)
+{
+    ZudiruvData& r = d.s_ZudiruvData;
+    const int model = d.Protocol.nModelCode;
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
+        r.White_Counts[p] = static_cast<std::uint32_t>(WhiteCounts(p));
+        r.Dark_Corrected_Counts[p] = r.White_Counts[p];
+    }
+    d.Protocol.ResampleCounts();
+    for (int i = 0; i < ZUDIRUV_BANDS; ++i)
+        r.White_Signal[i] = r.Bands[i];
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
+        const double nm = d.fDnrToLambda(p, model);
+        r.Dark_Counts[p] = kDark;
+        r.Raw_Counts[p] = kDark + static_cast<std::uint32_t>(std::lround(TrueReflectance(nm) * WhiteCounts(p)));
+    }
+}
+
+class SpectralChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(SpectralChain, SyntheticCountsGiveBackTheSpectrum)
+{
+    const ChainCase c = GetParam();
+    auto device = MakeTestDevice();
+    SetCalibration(*device, c);
+    SynthesiseReading(*device);
+    ASSERT_EQ(device->Protocol.CalculateAll(), 1);
+    const ZudiruvData& r = device->s_ZudiruvData;
+    for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k) {
+        const double nm = 380.0 + 10.0 * k;
+        EXPECT_NEAR(r.Spectrum[k], TrueReflectance(nm), 1e-3) << c.name << " at " << nm << " nm";
+    }
+    EXPECT_NE(r.Lab_L, ZUDIRUV_INVALID_VALUE) << "the chain ends in the colour values";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, SpectralChain,
+    ::testing::Values(ChainCase{"pixel_ratio_plain", "Pvq 100", 1000, 0, 0, 1},
+                      ChainCase{"pixel_ratio_quadratic", "Pvq 100", 1000, 0, 1, 1},
+                      ChainCase{"pixel_ratio_adaptive", "Pvq 100", 1000, 0, 2, 1},
+                      ChainCase{"pixel_ratio_transmission", "Pvq 100", 1000, 0, 0, 0},
+                      ChainCase{"pixel_ratio_polynomial", "nox", 50, 5, 1, 1},
+                      ChainCase{"pixel_ratio_linear", "nox", 50, 1, 2, 1},
+                      ChainCase{"wavelength_division", "T40", 1000, 0, 0, 1},
+                      ChainCase{"wavelength_division_transmission", "QMX", 1000, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpectralRoute, ModelWords)
+{
+    const std::pair<const char*, bool> cases[] = {{"T40", true},        {"Pivra", true},     {"Pivra-vq", false},
+                                                  {"QMX", true},        {"QMX Pvq ", false}, {"QMX Pvq", true},
+                                                  {"PIVRA-VQ", false},  {"Pvq 1", false},    {"", false}};
+    for (const auto& [model, division] : cases)
+        EXPECT_EQ(kandrel::UsesWavelengthDivision(model), division) << model;
+}
+
+TEST(DarkSubtraction, FloorsAtZeroAndHonoursNoDark)
+{
+    ZudiruvData r{};
+    r.Raw_Counts[0] = 100;
+    r.Dark_Counts[0] = 150;
+    r.Raw_Counts[1] = 1000;
+    r.Dark_Counts[1] = 400;
+    kandrel::SubtractDark(r, false);
+    EXPECT_EQ(r.Dark_Corrected_Counts[0], 0u);
+    EXPECT_EQ(r.Dark_Corrected_Counts[1], 600u);
+    kandrel::SubtractDark(r, true);
+    EXPECT_EQ(r.Dark_Corrected_Counts[0], 100u);
+    EXPECT_EQ(r.Dark_Corrected_Counts[1], 1000u);
+}
+
+TEST(WavelengthScale, LinearCalibrationAndSerialShift)
+{
+    auto device = MakeTestDevice();
+    device->s_nFitOrder = 1;
+    device->s_fA0 = 2.0;
+    device->s_fA1 = 300.0;
+    EXPECT_DOUBLE_EQ(device->DnrToLambda(10, 50), 320.0);
+    EXPECT_DOUBLE_EQ(device->LambdaToDnr(321.0, 50, "67000000", 200.0), 10.5);
+    EXPECT_DOUBLE_EQ(device->LambdaToDnr(323.0, 50, "67136311", 200.0), 12.5);
+    EXPECT_DOUBLE_EQ(device->LambdaToDnr(325.0, 50, "67000000", 104.0), 13.5) << "old firmware counts from 1";
+    // The cache is keyed by wavelength alone: a whole 10 nm value is remembered.
+    EXPECT_DOUBLE_EQ(device->LambdaToDnr(400.0, 50, "67000000", 200.0), 50.0);
+    EXPECT_DOUBLE_EQ(device->LambdaToDnr(400.0, 50, "67136311", 200.0), 50.0);
+}
+
+TEST(WavelengthScale, PolynomialInversionAndBelowSensor)
+{
+    auto device = MakeTestDevice();
+    device->s_nFitOrder = 5;
+    const double coef[6] = {320.0, 1.9, 3e-4, 0.0, 0.0, 0.0};
+    std::memcpy(device->s_fCoef, coef, sizeof coef);
+    EXPECT_EQ(device->LambdaToDnr(310.0, 50, "", 200.0), -1.0);
+    const double x = device->LambdaToDnr(500.0, 50, "", 200.0);
+    EXPECT_LE(device->fDnrToLambda(x, 50), 500.0);
+    EXPECT_GT(device->fDnrToLambda(x + 0.01, 50), 500.0 - 1e-9);
+}
+
+TEST(SpectralChain, BrokenCalibrationDoesNotReachOutsideTheSensor)
+{
+    // A negative radicand gives NaN positions; they are clamped and the chain completes.
+    auto device = MakeTestDevice();
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Pvq 1");
+    device->Protocol.nModelCode = 1000;
+    device->s_fA0 = 900.0;
+    device->s_fA1 = 0.5;
+    device->s_fA2 = -0.01;
+    for (std::uint32_t& v : device->s_ZudiruvData.Raw_Counts)
+        v = 1000;
+    EXPECT_EQ(device->Protocol.CalculateAll(), 1);
+    EXPECT_LE(device->Protocol.KernelHalfWidth, 8);
+}
+
+TEST(SpectralChain, OverloadIsReportedAndTheSpectrumStillMade)
+{
+    auto device = MakeTestDevice();
+    SetCalibration(*device, {"", "Pvq 1", 1000, 0, 0, 1});
+    SynthesiseReading(*device);
+    for (std::uint32_t& v : device->s_ZudiruvData.Raw_Counts)
+        v = 40000;
+    device->nLastError = 0;
+    device->Protocol.CalculateAll();
+    EXPECT_EQ(device->nLastError, 0x303);
+    EXPECT_GT(device->s_ZudiruvData.Spectrum[20], 1.0);
+}
+
+TEST(SpectralChain, WhiteCountOfZeroUsesTheCountItself)
+{
+    auto device = MakeTestDevice();
+    SetCalibration(*device, {"", "Pvq 1", 1000, 0, 0, 0});
+    ZudiruvData& r = device->s_ZudiruvData;
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
+        r.Raw_Counts[p] = 3;
+        r.White_Counts[p] = 0;
+    }
+    device->Protocol.CalculateAll();
+    EXPECT_NEAR(r.Spectrum[20], 3.0, 1e-9);
+}
+
+TEST(Reflectance, LimitsExtrapolationAndShortWavelengthRule)
+{
+    ZudiruvData r{};
+    r.Slope_Factor = 1.0;
+    for (int i = 0; i < ZUDIRUV_BANDS; ++i) {
+        r.White_Signal[i] = 1000.0;
+        r.White_Standard[i] = 1.0;
+        r.Bands[i] = 500.0;
+    }
+    r.Bands[50] = 20000.0; // far brighter than white
+    r.Bands[40] = 400.0;   // 400 nm
+    r.Bands[41] = 600.0;   // 410 nm: a steep rise
+    kandrel::ComputeReflectance(r, true, true, 1000);
+    EXPECT_EQ(r.Bands[50], 10.0);
+    EXPECT_DOUBLE_EQ(r.Bands[39], 0.4 / 1.5);
+    EXPECT_DOUBLE_EQ(r.Bands[38], 0.9 * (0.4 / 1.5) / 1.5);
+
+    for (int i = 0; i < ZUDIRUV_BANDS; ++i)
+        r.Bands[i] = 500.0;
+    kandrel::ComputeReflectance(r, true, true, 50);
+    EXPECT_DOUBLE_EQ(r.Bands[39], 0.5);
+    EXPECT_DOUBLE_EQ(r.Bands[38], 0.4) << "other model codes: R(380) = 0.8 R(390)";
+}
+
+TEST(PixelSmoothing, FlatWindowsAndPolynomials)
+{
+    double in[ZUDIRUV_PIXELS], out[ZUDIRUV_PIXELS];
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
+        in[p] = 0.25;
+    kandrel::SmoothPixelRatios(in, out, 2); // zero variance everywhere: the window mean
+    for (int p = 11; p < ZUDIRUV_PIXELS; ++p)
+        ASSERT_DOUBLE_EQ(out[p], 0.25);
+    EXPECT_EQ(out[5], 0.0);
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
+        in[p] = 1e-5 * p * p;
+    kandrel::SmoothPixelRatios(in, out, 1); // quadratic smoothing keeps a parabola
+    for (int p = 11; p < ZUDIRUV_PIXELS; ++p)
+        ASSERT_NEAR(out[p], in[p], 1e-12);
+}
+
+} // namespace
