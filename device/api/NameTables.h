@@ -1,0 +1,17 @@
+// Name tables of the colour settings: s_nIlluminant and s_nObserver (and the target's Illuminant
+// and Observer) index them.
+#pragma once
+
+extern const char* s_pIlluminant[5];
+extern const char* s_pObserver[2];
+
+namespace kandrel {
+
+// The entry of a table, or "" for an index outside it (indexes come from files and clients).
+template <int N>
+const char* TableName(const char* (&table)[N], int index)
+{
+    return index >= 0 && index < N ? table[index] : "";
+}
+
+} // namespace kandrel
