@@ -178,7 +178,9 @@ void WriteCxfObjects(ExportText& file, const ZudiruvTarget* target, CxfVariant v
     // The count is compared after each object, so even a count of 0 or less yields one object.
     walk.limit = target->Number_of_Patches > 0 ? target->Number_of_Patches : 1;
     WalkPatches(*target, walk, [&](const ZudiruvData&, int position, int line, int page) {
-        const std::string id = "c" + std::to_string(line * target->Patches_X + position + 1) + idSuffix;
+        // Ids run on across pages: the schema wants every object id unique within the file.
+        const long number = (static_cast<long>(page - 1) * target->Patches_Y + line) * target->Patches_X + position + 1;
+        const std::string id = "c" + std::to_string(number) + idSuffix;
         WriteCxfObject(file, target, position, line, page, id, specificationId, variant);
         return true;
     });
