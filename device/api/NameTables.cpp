@@ -1,7 +1,5 @@
 // The exported name tables and their getters.
-#include "kandrel/library.h"
-
-#include <iterator>
+#include "api/NameTables.h"
 
 const char* const s_pIlluminant[5] = {"A", "C", "D65", "D50", "D55"};
 const char* const s_pObserver[2] = {"2", "10"};
@@ -9,24 +7,14 @@ const char* const s_pDensityName[5] = {"Status A", "Status M", "Status T", "Stat
 const char* const s_pLightSource[10] = {"LED-B1", "LED-B2",   "LED-B3", "LED-B4", "LED-B5",
                                         "LED-BH1", "LED-RGB1", "LED-V1", "LED-V2", "Custom"};
 
-namespace {
-
-template <std::size_t N>
-const char* Entry(const char* const (&table)[N], int index)
-{
-    return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "";
-}
-
-} // namespace
-
 const char* Zudiruv_Get_s_pIlluminant(int index)
 {
-    return Entry(s_pIlluminant, index);
+    return kandrel::TableName(s_pIlluminant, index);
 }
 
 const char* Zudiruv_Get_s_pObserver(int index)
 {
-    return Entry(s_pObserver, index);
+    return kandrel::TableName(s_pObserver, index);
 }
 
 const char* Zudiruv_Get_s_pDensityName(void)

@@ -135,4 +135,28 @@ public:
     char ParamModuleNumber[56] = {};
     MqttLink* Mqtt = nullptr;
     std::shared_ptr<DeviceConnectionInfo> ConnectionInfo;
+
+    // ---- Exchange formats (device/formats): CxF3, outside layouts, save-as, profile merge ----
+    // Each writer returns 1 when its file was written, 0 otherwise; paths are UTF-8.
+    int SaveTarget(ZudiruvTarget* target);
+    int SaveTargetAs(ZudiruvTarget* target);
+    int SaveTarget_Cxf(ZudiruvTarget* target, const char* path);
+    int SaveTarget_CxfProfileMaker(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Onyx(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Ergosoft(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ColorGate(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ScanvecAmiable(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ColorBurst(ZudiruvTarget* target, const char* path);
+    int SaveTarget_GmgColor(ZudiruvTarget* target, const char* path);
+    int SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path);
+    int SaveTarget_MonacoHorizontal(ZudiruvTarget* target, const char* path);
+    int SaveTarget_MonacoVertical(ZudiruvTarget* target, const char* path);
+    int SaveTarget_RolandVersaWorks(ZudiruvTarget* target, const char* path);
+    int SaveTarget_DurstDensTest(ZudiruvTarget* target, const char* path);
+    int SaveTarget_DensityCorrection(ZudiruvTarget* target, const char* path);
+    int MergeProfileData(ZudiruvTarget* target, const char* folder);
+
+    // ---- Measurement conditions (device/control) ----
+    // Recomputes the measured patches of a three-condition target for M0, M1 or M2.
+    int SwitchToMeasurementCondition(ZudiruvTarget* target, int condition);
 };

@@ -11,5 +11,6 @@
 #include "kandrel/dark.h"
 #include "kandrel/settings.h"
 #include "kandrel/colour.h"
+#include "kandrel/exchange.h"
 
 #endif

@@ -1,0 +1,61 @@
+// GMG: one CGATS file of XYZ and Lab values in column order.
+#include "api/NameTables.h"
+#include "api/ZudiruvOperations.h"
+#include "formats/ExportText.h"
+#include "formats/ExportTime.h"
+#include "formats/PatchWalk.h"
+#include "formats/SampleNames.h"
+
+#include <cstring>
+#include <ctime>
+
+using namespace kandrel;
+
+namespace {
+
+template <size_t N>
+int Width(const char (&text)[N])
+{
+    return static_cast<int>(strnlen(text, N));
+}
+
+} // namespace
+
+int CZudiruvOperations::SaveTarget_GmgColor(ZudiruvTarget* target, const char* path)
+{
+    if (!target || !path)
+        return 0;
+    ExportText file;
+    file.Append("%.*s", Width(target->Originator_Line), target->Originator_Line);
+    file.Line("%-20s\"%s\"", "CREATED", FormatCreatedText(std::time(nullptr)).c_str());
+    file.EndLine();
+    file.Line("%-20s\"%.*s\"", "INSTRUMENTATION", Width(target->Instrument_Info), target->Instrument_Info);
+    file.Line("%-20s\"%.*s\"", "QUENVARI_INFO", Width(target->Job_Text), target->Job_Text);
+    file.EndLine();
+    file.Line("%-20s\"Illumination=%s\tObserverAngle=%sdegree\tWhiteBase=Abs\tFilter=No\"", "MEASUREMENT_SOURCE",
+              TableName(s_pIlluminant, s_nIlluminant), TableName(s_pObserver, s_nObserver));
+    file.Line("%-20s%i", "NUMBER_OF_FIELDS", 8);
+    file.Line("%-20s\"%s\"", "KEYWORD", "SampleID");
+    file.Line("%-20s\"%s\"", "KEYWORD", "SAMPLE_NAME");
+    file.Line("BEGIN_DATA_FORMAT");
+    file.Line("SampleID\tSAMPLE_NAME\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\t");
+    file.Line("END_DATA_FORMAT");
+    file.EndLine();
+    file.Line("%-20s%i", "NUMBER_OF_SETS", target->Number_of_Patches);
+    file.Line("%-20s%i", "LGOROWLENGTH", target->Patches_Y);
+    file.EndLine();
+    file.Line("BEGIN_DATA");
+    WalkPatches(*target, {WalkOrder::Columns, false, target->Number_of_Patches},
+                [&](const ZudiruvData& patch, int position, int line, int page) {
+                    char cells[kSampleCellsSize] = {};
+                    FormatSampleNameColumnwise(target, position, line, page, cells);
+                    file.Raw(cells);
+                    file.Line("%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t", patch.XYZ[0], patch.XYZ[1], patch.XYZ[2],
+                              patch.Lab_L, patch.Lab_a, patch.Lab_b);
+                    return true;
+                });
+    file.Line("END_DATA");
+    file.EndLine();
+    file.EndLine();
+    return WriteExport(this, path, file);
+}

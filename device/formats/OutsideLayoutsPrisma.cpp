@@ -1,0 +1,130 @@
+// PrismaProfiler: the measured values beside the device values of the chart's reference file.
+#include "api/ZudiruvOperations.h"
+#include "formats/ExportText.h"
+#include "formats/PatchWalk.h"
+
+#include <lcms2.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+using namespace kandrel;
+
+namespace {
+
+constexpr int kErrorInputFile = 0x110C;
+constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
+constexpr int kErrorNoReference = 0x1115;
+constexpr const char* kNoReferenceText = "<%s> not created, reference filename not set.\n";
+constexpr std::streamoff kMaxReferenceSize = 64 << 20;
+
+void Report(CZudiruvOperations* device, int code, const char* text, const std::string& first, const char* second)
+{
+    const char* parameters[] = {first.c_str(), second, nullptr};
+    device->Protocol.ReportError(code, text, parameters);
+}
+
+void KeepParserMessage(cmsContext context, cmsUInt32Number, const char* text)
+{
+    if (auto* message = static_cast<std::string*>(cmsGetContextUserData(context)))
+        *message = text ? text : "";
+}
+
+struct ContextDeleter {
+    void operator()(cmsContext context) const { cmsDeleteContext(context); }
+};
+struct It8Deleter {
+    void operator()(void* it8) const { cmsIT8Free(static_cast<cmsHANDLE>(it8)); }
+};
+
+} // namespace
+
+int CZudiruvOperations::SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path)
+{
+    if (!target || !path)
+        return 0;
+    const std::string reference(target->Reference_File_Name,
+                                strnlen(target->Reference_File_Name, sizeof target->Reference_File_Name));
+    if (reference.empty()) {
+        Report(this, kErrorNoReference, kNoReferenceText, path, nullptr);
+        return 0;
+    }
+
+    std::ifstream in(reference, std::ios::binary);
+    if (!in) {
+        const int error = errno ? errno : ENOENT;
+        ReportFileError(this, kErrorOpenFile, kOpenFileText, reference, error);
+        return 0;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::string content;
+    if (size > 0 && size <= kMaxReferenceSize)
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (size <= 0 || size > kMaxReferenceSize || static_cast<std::streamoff>(content.size()) != size) {
+        Report(this, kErrorInputFile, kInputFileText, reference, "Premature end of file");
+        return 0;
+    }
+
+    std::string parserMessage = "Invalid CGATS file";
+    std::unique_ptr<_cmsContext_struct, ContextDeleter> context(cmsCreateContext(nullptr, &parserMessage));
+    if (!context)
+        return 0;
+    cmsSetLogErrorHandlerTHR(context.get(), KeepParserMessage);
+    std::unique_ptr<void, It8Deleter> it8(
+        cmsIT8LoadFromMem(context.get(), content.data(), static_cast<cmsUInt32Number>(content.size())));
+    if (!it8) {
+        Report(this, kErrorInputFile, kInputFileText, reference, parserMessage.c_str());
+        return 0;
+    }
+
+    const char* sets = cmsIT8GetProperty(it8.get(), "NUMBER_OF_SETS");
+    char* end = nullptr;
+    const long count = sets ? std::strtol(sets, &end, 10) : -1;
+    if (!sets || end == sets || *end != '\0' || count != target->Number_of_Patches) {
+        Report(this, kErrorInputFile, kInputFileText, reference, "Patch number mismatch");
+        return 0;
+    }
+    static const char* const columns[] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+    int columnIndex[4];
+    for (int k = 0; k < 4; ++k) {
+        columnIndex[k] = cmsIT8FindDataFormat(it8.get(), columns[k]);
+        if (columnIndex[k] < 0) {
+            const std::string message = std::string("Column '") + columns[k] + "' not found";
+            Report(this, kErrorInputFile, kInputFileText, reference, message.c_str());
+            return 0;
+        }
+    }
+
+    ExportText file;
+    file.Line("FILTER\t\"M%d\"", target->Measurement_Condition);
+    file.Line("NUMBER_OF_FIELDS\t43");
+    file.Line("BEGIN_DATA_FORMAT");
+    file.Raw("CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B");
+    for (int nm = 380; nm <= 730; nm += 10)
+        file.Append("\tSPECTRAL_NM%d", nm);
+    file.EndLine();
+    file.Line("END_DATA_FORMAT");
+    file.Line("NUMBER_OF_SETS\t%d", target->Number_of_Patches);
+    file.Line("BEGIN_DATA");
+    int row = 0;
+    WalkPatches(*target, {WalkOrder::Rows, false, target->Number_of_Patches},
+                [&](const ZudiruvData& patch, int, int, int) {
+                    for (const int column : columnIndex)
+                        file.Append("%.4f\t", cmsIT8GetDataRowColDbl(it8.get(), row, column));
+                    file.Append("%.4f\t%.4f\t%.4f\t", patch.Lab_L, patch.Lab_a, patch.Lab_b);
+                    for (int k = 0; k < 35; ++k)
+                        file.Append("%.4f\t", patch.Spectrum[k]);
+                    file.Line("%.4f", patch.Spectrum[35]);
+                    ++row;
+                    return true;
+                });
+    file.Line("END_DATA");
+    return WriteExport(this, path, file);
+}

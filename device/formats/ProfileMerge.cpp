@@ -1,0 +1,389 @@
+// Profile-data merge: the device values of the chart's reference file and the measured values of
+// the text exports joined row by row into one CGATS file, with a ".CIE" copy for the profiler.
+// The merge works on the text of the files and pairs rows by position, not by id or name. It
+// resolves relative names itself and never changes the process's current directory.
+#include "api/ZudiruvOperations.h"
+#include "formats/ExportPath.h"
+#include "formats/ExportText.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace kandrel;
+
+namespace {
+
+constexpr int kErrorCieFile = 0x1108;
+constexpr const char* kCieFileText = "Error opening .CIE file <%s>. Code %s.\n";
+constexpr int kErrorNoReference = 0x1109;
+constexpr const char* kNoReferenceText = "CIE file not created (missing reference file): <%s>. Code %s.\n";
+constexpr int kErrorLabFile = 0x110A;
+constexpr const char* kLabFileText = "Error opening .lab.txt file: <%s>. Code %s.\n";
+constexpr int kErrorMergedFile = 0x110B;
+constexpr const char* kMergedFileText = "Error opening .txt file <%s>. Code %s.\n";
+constexpr int kErrorInputFile = 0x110C;
+constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
+
+constexpr size_t kMaxLine = 4095;
+constexpr std::streamoff kMaxFileSize = 256 << 20;
+
+template <size_t N>
+std::string Field(const char (&text)[N])
+{
+    return {text, strnlen(text, N)};
+}
+
+bool IsAbsolute(std::string_view path)
+{
+    return !path.empty() && (path[0] == '/' || path[0] == '\\');
+}
+
+// A relative name is taken from `folder`, as if that folder were the current directory.
+std::string Resolve(const std::string& path, const std::string& folder)
+{
+    if (IsAbsolute(path) || folder.empty())
+        return path;
+    std::string joined = folder;
+    if (joined.back() != '/' && joined.back() != '\\')
+        joined += '/';
+    return joined + path;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && strncasecmp(text.data() + text.size() - tail.size(), tail.data(), tail.size()) == 0;
+}
+
+// The first blank- or tab-delimited word of a line.
+std::string_view FirstField(std::string_view line)
+{
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return {};
+    const size_t end = line.find_first_of(" \t", start);
+    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// Everything after the second tab of a line.
+std::string_view Rest(std::string_view line)
+{
+    const size_t first = line.find('\t');
+    const size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+    return second == std::string_view::npos ? std::string_view{} : line.substr(second + 1);
+}
+
+std::string_view TrimTrailingTabs(std::string_view text)
+{
+    while (!text.empty() && (text.back() == '\t' || text.back() == ' '))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The number after the keyword of a "KEYWORD value" line; -1 when there is none.
+long KeywordNumber(std::string_view line)
+{
+    const std::string text(line);
+    const char* p = text.c_str() + std::strcspn(text.c_str(), " \t");
+    char* end = nullptr;
+    const long value = std::strtol(p, &end, 10);
+    return end == p ? -1 : value;
+}
+
+bool StartsWith(std::string_view line, std::string_view keyword)
+{
+    return line.substr(0, keyword.size()) == keyword;
+}
+
+// The lines of a whole text file; a line ends at CR LF, LF or CR.
+class TextLines {
+public:
+    std::string path;
+    bool tooLong = false;
+
+    bool Load(const std::string& name, int& error)
+    {
+        path = name;
+        std::ifstream in(name, std::ios::binary);
+        if (!in) {
+            error = errno ? errno : ENOENT;
+            return false;
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (static_cast<std::streamoff>(text.size()) > kMaxFileSize) {
+            error = EFBIG;
+            return false;
+        }
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end - start > kMaxLine)
+                tooLong = true;
+            lines_.emplace_back(text, start, end - start);
+            start = end;
+            if (start < text.size() && text[start] == '\r')
+                ++start;
+            if (start < text.size() && text[start] == '\n')
+                ++start;
+        }
+        return true;
+    }
+
+    std::optional<std::string_view> Next()
+    {
+        if (next_ >= lines_.size())
+            return std::nullopt;
+        return std::string_view(lines_[next_++]);
+    }
+
+    // The next line that is not blank (data rows).
+    std::optional<std::string_view> NextRow()
+    {
+        while (auto line = Next())
+            if (!FirstField(*line).empty())
+                return line;
+        return std::nullopt;
+    }
+
+    // Advances past the first line starting with `keyword` and returns it.
+    std::optional<std::string_view> SkipTo(std::string_view keyword)
+    {
+        while (auto line = Next())
+            if (StartsWith(*line, keyword))
+                return line;
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+};
+
+struct MergeInputError {
+    std::string path;
+    const char* reason;
+};
+
+// Header of an optional export: its field count and its measured field names.
+struct ExportFields {
+    long count = 0;
+    std::string names;
+};
+
+std::optional<ExportFields> ReadExportFields(TextLines& file)
+{
+    ExportFields fields;
+    const auto number = file.SkipTo("NUMBER_OF_FIELDS");
+    if (!number || !file.SkipTo("BEGIN_DATA_FORMAT"))
+        return std::nullopt;
+    fields.count = KeywordNumber(*number);
+    const auto names = file.Next();
+    if (!names || fields.count < 0 || !file.SkipTo("BEGIN_DATA"))
+        return std::nullopt;
+    fields.names = TrimTrailingTabs(Rest(*names));
+    return fields;
+}
+
+std::string JoinCells(const std::vector<std::string_view>& parts)
+{
+    std::string line;
+    bool trailingTab = false;
+    for (const std::string_view part : parts) {
+        const std::string_view cell = TrimTrailingTabs(part);
+        if (cell.empty())
+            continue;
+        if (!line.empty())
+            line += '\t';
+        line += cell;
+        trailingTab = part.back() == '\t';
+    }
+    // The last cells keep their trailing tab, as the exports write it.
+    if (trailingTab)
+        line += '\t';
+    return line;
+}
+
+void SetName(char (&field)[300], const std::string& path)
+{
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, path.c_str(), sizeof field - 1);
+}
+
+} // namespace
+
+int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* folderArgument)
+{
+    if (!target)
+        return 0;
+    const std::string dataPath = Field(s_pZudiruvPath);
+    const std::string folder = folderArgument ? folderArgument : "";
+    const auto report = [this](int code, const char* text, const std::string& path, const char* reason) {
+        const char* parameters[] = {path.c_str(), reason, nullptr};
+        Protocol.ReportError(code, text, parameters);
+    };
+
+    // Reference: by its name from the data path, else from the data path's "References" folder.
+    const std::string referenceName = Field(target->Reference_File_Name);
+    TextLines reference;
+    int error = 0;
+    if (referenceName.empty() || !reference.Load(Resolve(referenceName, dataPath), error)) {
+        const ExportPath parts = SplitExportPath(referenceName);
+        const std::string fallback = Resolve("References/" + parts.base + parts.extension, dataPath);
+        if (referenceName.empty() || !reference.Load(fallback, error)) {
+            report(kErrorNoReference, kNoReferenceText, referenceName, std::strerror(error ? error : ENOENT));
+            return 0;
+        }
+    }
+
+    // Measurement exports beside the output name, taken from the folder argument.
+    const std::string outputName = Field(target->Output_File_Name);
+    const ExportPath outputParts = SplitExportPath(outputName);
+    const std::string base = Resolve(outputParts.directory + outputParts.base, folder);
+    const auto exportPath = [&base](std::string_view kind) {
+        return base + (EndsWithNoCase(base, kind) ? ".txt" : std::string(kind) + ".txt");
+    };
+    TextLines lab;
+    if (!lab.Load(exportPath(".lab"), error)) {
+        report(kErrorLabFile, kLabFileText, exportPath(".lab"), std::strerror(error));
+        return 0;
+    }
+    TextLines spectral;
+    TextLines xyz;
+    const bool hasSpectral = spectral.Load(exportPath(".spd"), error);
+    const bool hasXyz = xyz.Load(exportPath(".xyz"), error);
+
+    // The merged file: the profile name (or the output name) with a text extension.
+    const std::string profileName = Field(target->Profile_File_Name);
+    const ExportPath mergedParts = SplitExportPath(profileName.empty() ? outputName : profileName);
+    std::string mergedExtension = mergedParts.extension;
+    if (mergedExtension.empty() || mergedExtension == ".CIE" || mergedExtension == ".icm" || mergedExtension == ".icc")
+        mergedExtension = ".txt";
+    const std::string mergedPath =
+        Resolve(JoinExportPath({mergedParts.directory.empty() ? folder : mergedParts.directory, mergedParts.base, ""},
+                               "", mergedExtension),
+                folder);
+    const std::string ciePath = Resolve(JoinExportPath(outputParts, "", ".CIE"), folder);
+    SetName(target->Profile_File_Name, mergedPath);
+
+    ExportText merged;
+    const auto fail = [&](const TextLines& input, const char* reason) {
+        report(kErrorInputFile, kInputFileText, input.path, reason);
+        return 0;
+    };
+    for (const TextLines* input : {&reference, &lab, &spectral, &xyz})
+        if (input->tooLong)
+            return fail(*input, "Line too long");
+
+    // Header: the reference's identifier line, then the Lab export's header with the field count
+    // of all files together.
+    const auto identifier = reference.Next();
+    if (!identifier)
+        return fail(reference, "Unexpected end of file");
+    if (identifier->find("LGOROWLENGTH") == std::string_view::npos)
+        merged.Line("%.*s", static_cast<int>(identifier->size()), identifier->data());
+    const auto referenceCount = reference.SkipTo("NUMBER_OF_FIELDS");
+    if (!referenceCount || !reference.SkipTo("BEGIN_DATA_FORMAT"))
+        return fail(reference, "Data format not found");
+    long fieldCount = KeywordNumber(*referenceCount);
+    const auto referenceNames = reference.Next();
+    const auto referenceFormatEnd = reference.Next();
+    if (!referenceNames || !referenceFormatEnd || !reference.SkipTo("BEGIN_DATA"))
+        return fail(reference, "Data format not found");
+
+    ExportFields xyzFields;
+    ExportFields spectralFields;
+    if (hasXyz) {
+        const auto fields = ReadExportFields(xyz);
+        if (!fields)
+            return fail(xyz, "Data format not found");
+        xyzFields = *fields;
+        fieldCount += xyzFields.count - 2;
+    }
+    if (hasSpectral) {
+        const auto fields = ReadExportFields(spectral);
+        if (!fields)
+            return fail(spectral, "Data format not found");
+        spectralFields = *fields;
+        fieldCount += spectralFields.count - 2;
+    }
+
+    for (;;) {
+        const auto line = lab.Next();
+        if (!line)
+            return fail(lab, "Data format not found");
+        if (line->find("SAMPLE_NAME") != std::string_view::npos)
+            continue;
+        if (StartsWith(*line, "NUMBER_OF_SETS")) {
+            merged.Line("%-20s%li", "NUMBER_OF_SETS", KeywordNumber(*line));
+        } else if (StartsWith(*line, "NUMBER_OF_FIELDS")) {
+            fieldCount += KeywordNumber(*line) - 3;
+            merged.Line("%-20s%li", "NUMBER_OF_FIELDS", fieldCount);
+        } else {
+            merged.Line("%.*s", static_cast<int>(line->size()), line->data());
+        }
+        if (StartsWith(*line, "BEGIN_DATA_FORMAT"))
+            break;
+    }
+    const auto labNames = lab.Next();
+    if (!labNames || !lab.SkipTo("END_DATA_FORMAT"))
+        return fail(lab, "Data format not found");
+    merged.Line("%s", JoinCells({FirstField(*labNames), Rest(*referenceNames), xyzFields.names, Rest(*labNames),
+                                 spectralFields.names})
+                          .c_str());
+    merged.Line("%.*s", static_cast<int>(referenceFormatEnd->size()), referenceFormatEnd->data());
+
+    long rows = -1;
+    for (;;) {
+        const auto line = lab.Next();
+        if (!line)
+            return fail(lab, "BEGIN_DATA not found");
+        if (StartsWith(*line, "NUMBER_OF_SETS"))
+            rows = KeywordNumber(*line);
+        merged.Line("%.*s", static_cast<int>(line->size()), line->data());
+        if (StartsWith(*line, "BEGIN_DATA"))
+            break;
+    }
+    if (rows < 0)
+        return fail(lab, "NUMBER_OF_SETS not found");
+
+    // Data: the i-th row of every file belongs to the i-th patch. An input with fewer rows than
+    // the measurement states fails the merge rather than writing a file with a wrong count.
+    for (long i = 0; i < rows; ++i) {
+        const auto referenceRow = reference.NextRow();
+        if (!referenceRow || FirstField(*referenceRow).find("END_DATA") != std::string_view::npos)
+            return fail(reference, "Fewer data rows than the measurement");
+        const auto labRow = lab.NextRow();
+        if (!labRow || FirstField(*labRow).find("END_DATA") != std::string_view::npos)
+            return fail(lab, "Fewer data rows than NUMBER_OF_SETS");
+        std::optional<std::string_view> xyzRow;
+        std::optional<std::string_view> spectralRow;
+        if (hasXyz && !(xyzRow = xyz.NextRow()))
+            return fail(xyz, "Fewer data rows than the Lab export");
+        if (hasSpectral && !(spectralRow = spectral.NextRow()))
+            return fail(spectral, "Fewer data rows than the Lab export");
+        merged.Line("%s", JoinCells({FirstField(*referenceRow), Rest(*referenceRow),
+                                     xyzRow ? Rest(*xyzRow) : std::string_view{}, Rest(*labRow),
+                                     spectralRow ? Rest(*spectralRow) : std::string_view{}})
+                              .c_str());
+    }
+    merged.Line("END_DATA");
+
+    if ((error = WriteWholeFile(mergedPath, merged.Data())) != 0) {
+        report(kErrorMergedFile, kMergedFileText, mergedPath, std::strerror(error));
+        return 0;
+    }
+    if ((error = WriteWholeFile(ciePath, merged.Data())) != 0) {
+        report(kErrorCieFile, kCieFileText, ciePath, std::strerror(error));
+        return 0;
+    }
+    SetName(target->Profile_File_Name, ciePath);
+    return 1;
+}

@@ -1,0 +1,181 @@
+#include "ExchangeFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+using namespace exchange_test;
+
+namespace {
+
+class CxfWriterTest : public ExchangeTest {
+protected:
+    // Validates against the CxF3 schema and returns the python summary of the file.
+    std::string ValidatedSummary(const std::string& path)
+    {
+        std::string output;
+        EXPECT_EQ(Run({XMLLINT_PATH, "--noout", "--schema", TESSORA_SHARED_DIR "/data/schemas/CxF3_Core.xsd", path},
+                      &output),
+                  0)
+            << output;
+        std::string summary;
+        EXPECT_EQ(Run({PYTHON_PATH, TESSORA_SOURCE_DIR "/tests/device/formats/exchange/cxf_summary.py", path}, &summary),
+                  0)
+            << summary;
+        return summary;
+    }
+};
+
+TEST_F(CxfWriterTest, FullFileOfTwoPagesValidatesWithIdsRunningAcrossPages)
+{
+    TestTarget target(3, 2, 2);
+    FillMeasurement(target);
+    target->Density = 2;
+    std::strcpy(target->Job_Text, "Job=A&B <\"x\">,Customer=M\xc3\xbcller,");
+    std::strcpy(target->Instrument_Info, "Model \xe9 SN=1"); // Latin-1 byte from an old record
+    std::strcpy(target->QR_Code_Text, "QR&1");
+    std::strcpy(target.Patch(1, 0, 0).Sample_Name, "A&B <1>");
+    std::strcpy(device->s_pSerialNumber2, "12345");
+    const std::string path = Path("full.cxf");
+
+    ASSERT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 1);
+    const std::string summary = ValidatedSummary(path);
+    EXPECT_NE(summary.find("objects=12\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("ids=c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11,c12\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("names=A&B <1>|"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("refs=CS1\nspecs=CS1\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("custom QUENVARI_INFO=Job=A&B <\"x\">,Customer=M\xc3\xbcller,\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("custom QrCode=QR&1\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("model=Model \xc3\xa9 SN=1"), std::string::npos) << summary;
+
+    const std::string text = Read(path);
+    EXPECT_EQ(text.find('\r'), std::string::npos) << "CxF3 lines end in LF alone";
+    EXPECT_NE(text.find("\t\t\t<cc:Object ObjectType=\"Target\" Name=\"A&amp;B &lt;1&gt;\" Id=\"c1\">\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<cc:Tag Name=\"Page\" Value=\"2\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<cc:SerialNumber>12345</cc:SerialNumber>"), std::string::npos);
+    EXPECT_NE(text.find("<cc:Aperture>6 mm</cc:Aperture>"), std::string::npos);
+    EXPECT_NE(text.find("<cc:L>95.000</cc:L>"), std::string::npos);
+    EXPECT_NE(text.find("<cc:Density>0.3000</cc:Density>\n\t\t\t\t\t\t<cc:Status>T</cc:Status>"), std::string::npos)
+        << "the target's density standard is Status T";
+}
+
+TEST_F(CxfWriterTest, ProfileMakerVariantWalksColumnsAndValidates)
+{
+    TestTarget target(3, 2, 1);
+    FillMeasurement(target);
+    target->Reflection = 0;
+    target->Density = 1;
+    std::strcpy(target->QR_Code_Text, "not in this variant");
+    target.Patch(1, 1, 2).Position_X = 1200;
+    target.Patch(1, 1, 2).Position_Y = 3400;
+    std::strcpy(device->s_pSerialNumber2, "12345");
+    const std::string path = Path("pm.cxf");
+
+    ASSERT_EQ(device->SaveTarget_CxfProfileMaker(target.get(), path.c_str()), 1);
+    const std::string summary = ValidatedSummary(path);
+    EXPECT_NE(summary.find("objects=6\nids=c1,c4,c2,c5,c3,c6\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("specs=CS1\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("QrCode"), std::string::npos) << summary;
+
+    const std::string text = Read(path);
+    EXPECT_EQ(text.find("TransmittanceSpectrum"), std::string::npos) << "the variant always writes reflectance";
+    EXPECT_EQ(text.find("TagCollection"), std::string::npos);
+    EXPECT_EQ(text.find("SerialNumber"), std::string::npos);
+    EXPECT_NE(text.find("<cc:CustomAttributeString Label=\"X\">1200</cc:CustomAttributeString>"), std::string::npos);
+    EXPECT_NE(text.find("<cc:Density>0.200</cc:Density>"), std::string::npos) << "three decimals, Status M";
+}
+
+TEST_F(CxfWriterTest, ThreeConditionFileHoldsEveryPatchPerConditionAndRestoresTheCondition)
+{
+    TestTarget target(2, 2, 1);
+    FillMeasurement(target);
+    target->Three_Conditions = 1;
+    target->Measurement_Condition = 1;
+    const std::string path = Path("three.cxf");
+
+    ASSERT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 1);
+    const std::string summary = ValidatedSummary(path);
+    EXPECT_NE(summary.find("objects=12\nids=c1_0,c2_0,c3_0,c4_0,c1_1,c2_1,c3_1,c4_1,c1_2,c2_2,c3_2,c4_2\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("refs=CS1,CS2,CS3\nspecs=CS1,CS2,CS3\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("illuminations=M0_Incandescent,M1_Daylight,M2_UVExcluded\n"), std::string::npos)
+        << summary;
+    EXPECT_EQ(target->Measurement_Condition, 1);
+}
+
+TEST_F(CxfWriterTest, PatchCountEndsTheObjectListAndAtLeastOneObjectIsWritten)
+{
+    const struct {
+        int patches;
+        const char* expected;
+    } cases[] = {{0, "objects=1\n"}, {-3, "objects=1\n"}, {4, "objects=4\n"}};
+    for (const auto& c : cases) {
+        TestTarget target(3, 2, 1);
+        FillMeasurement(target);
+        target->Number_of_Patches = c.patches;
+        const std::string path = Path("count" + std::to_string(c.patches) + ".cxf");
+        ASSERT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 1);
+        const std::string summary = ValidatedSummary(path);
+        EXPECT_NE(summary.find(c.expected), std::string::npos) << c.patches << "\n" << summary;
+        EXPECT_NE(summary.find("specs=CS1\n"), std::string::npos) << "specification still written";
+    }
+}
+
+TEST_F(CxfWriterTest, NamedSamplesWithoutPositionHaveNoLocationAndUnknownConditionNoDeviceLines)
+{
+    TestTarget target(2, 1, 1);
+    FillMeasurement(target);
+    target->Named_Samples = 1;
+    target->Measurement_Condition = 4;
+    target->Measuring_Aperture = 0;
+    target->Aperture_mm = 4.5;
+    target.Patch(1, 0, 0).Measure_Time = -1;
+    const std::string path = Path("named.cxf");
+    const std::time_t before = std::time(nullptr);
+
+    ASSERT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 1);
+    ValidatedSummary(path);
+    const std::string text = Read(path);
+    EXPECT_EQ(text.find("TagCollection"), std::string::npos);
+    EXPECT_EQ(text.find("DeviceIllumination"), std::string::npos);
+    EXPECT_NE(text.find("<cc:Aperture>4.5 mm</cc:Aperture>"), std::string::npos);
+    // A patch without a time gets the time of writing.
+    char year[8];
+    std::strftime(year, sizeof year, "%Y", std::localtime(&before));
+    EXPECT_NE(text.find(std::string("\t\t\t\t<cc:CreationDate>") + year), std::string::npos);
+}
+
+TEST_F(CxfWriterTest, CreationDateComesFromTheCreatedTextAndIsKeptInTheTarget)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    TestTarget target(1, 1, 1);
+    FillMeasurement(target);
+    std::strcpy(target->Created_Text, "May 4, 2021  09:05");
+    ASSERT_EQ(device->SaveTarget_Cxf(target.get(), Path("a.cxf").c_str()), 1);
+    EXPECT_STREQ(target->Created_Iso, "2021-05-04T09:05:00");
+    EXPECT_NE(Read(Path("a.cxf")).find("\t\t<cc:CreationDate>2021-05-04T09:05:00</cc:CreationDate>"),
+              std::string::npos);
+
+    // A CREATED text that does not convert still gives a valid date.
+    TestTarget other(1, 1, 1);
+    FillMeasurement(other);
+    std::strcpy(other->Created_Text, "Smarch 4, 2021");
+    ASSERT_EQ(device->SaveTarget_Cxf(other.get(), Path("b.cxf").c_str()), 1);
+    EXPECT_EQ(std::strlen(other->Created_Iso), 19u);
+    ValidatedSummary(Path("b.cxf"));
+}
+
+TEST_F(CxfWriterTest, UncreatableFileReportsAndReturnsZero)
+{
+    TestTarget target(1, 1, 1);
+    const std::string path = Path("missing/folder/x.cxf");
+    EXPECT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 0);
+    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->SaveTarget_CxfProfileMaker(target.get(), path.c_str()), 0);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "ExchangeFixture.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace exchange_test {
+
+TestTarget::TestTarget(int columns, int lines, int pages)
+    : target_(std::make_unique<ZudiruvTarget>())
+{
+    std::memset(target_.get(), 0, sizeof(ZudiruvTarget));
+    ZudiruvTarget& t = *target_;
+    t.Patches_X = columns;
+    t.Patches_Y = lines;
+    t.Number_of_Pages = pages;
+    t.Number_of_Patches = columns * lines * pages;
+    t.Alloc_Columns = columns;
+    t.Alloc_Rows = lines;
+    t.Alloc_Pages = pages;
+    t.Alloc_Patches = columns * lines * pages;
+    t.Illuminant = 3;
+    t.Reflection = 1;
+    t.Measuring_Aperture = 6;
+    std::strcpy(t.Output_File_Name_Ext, "txt");
+    rows_.assign(static_cast<size_t>(lines * pages), std::vector<ZudiruvData>(static_cast<size_t>(columns)));
+    for (auto& row : rows_)
+        table_.push_back(row.data());
+    t.Row_Table = table_.data();
+}
+
+TestTarget::~TestTarget()
+{
+    target_->Row_Table = nullptr;
+}
+
+ZudiruvData& TestTarget::Patch(int page, int line, int position)
+{
+    return rows_[static_cast<size_t>(line + (page - 1) * target_->Patches_Y)][static_cast<size_t>(position)];
+}
+
+void FillMeasurement(TestTarget& target)
+{
+    int n = 0;
+    for (int page = 1; page <= target->Number_of_Pages; ++page)
+        for (int line = 0; line < target->Patches_Y; ++line)
+            for (int position = 0; position < target->Patches_X; ++position, ++n) {
+                ZudiruvData& p = target.Patch(page, line, position);
+                p.Lab_L = 95.0 - n * 1.25;
+                p.Lab_a = -10.0 + n * 0.5;
+                p.Lab_b = 5.0 - n * 0.25;
+                p.XYZ[0] = 80.0 - n;
+                p.XYZ[1] = 83.0 - n;
+                p.XYZ[2] = 70.0 - n;
+                for (int k = 0; k < 3; ++k) {
+                    p.Density_A[k] = 0.1 + 0.01 * n + 0.001 * k;
+                    p.Density_M[k] = 0.2 + 0.01 * n + 0.001 * k;
+                    p.Density_T[k] = 0.3 + 0.01 * n + 0.001 * k;
+                    p.Density_E[k] = 0.4 + 0.01 * n + 0.001 * k;
+                    p.Density_I[k] = 0.5 + 0.01 * n + 0.001 * k;
+                }
+                p.Density_Vis = 0.05 + 0.02 * n;
+                for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+                    p.Spectrum[k] = 0.9 - 0.01 * n - 0.001 * k;
+                p.Measure_Time = 1700000000 + n;
+                p.Measured = 1;
+            }
+}
+
+void ExchangeTest::SetUp()
+{
+    char pattern[] = "/tmp/exchange-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = pattern;
+    device = std::make_unique<CZudiruvOperations>(nullptr);
+}
+
+void ExchangeTest::TearDown()
+{
+    device.reset();
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::set<std::string> ExchangeTest::Files() const
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string ExchangeTest::Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ExchangeTest::Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+int ExchangeTest::InChildWithoutPrivileges(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ExchangeTest::Run(const std::vector<std::string>& arguments, std::string* output)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        std::vector<char*> argv;
+        for (const auto& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    std::array<char, 4096> buffer{};
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer.data(), buffer.size())) > 0)
+        text.append(buffer.data(), static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace exchange_test

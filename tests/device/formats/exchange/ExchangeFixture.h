@@ -1,0 +1,60 @@
+// A measured target with deterministic values, a device object and a scratch folder.
+#pragma once
+
+#include "api/ZudiruvOperations.h"
+#include "kandrel/exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace exchange_test {
+
+// Owns a zero-filled target record and its rows (allocated here, as the record's own
+// allocator would, so these tests need nothing beyond the writers).
+class TestTarget {
+public:
+    TestTarget(int columns, int lines, int pages);
+    ~TestTarget();
+    TestTarget(const TestTarget&) = delete;
+    TestTarget& operator=(const TestTarget&) = delete;
+
+    ZudiruvTarget* get() { return target_.get(); }
+    ZudiruvTarget* operator->() { return target_.get(); }
+    ZudiruvData& Patch(int page, int line, int position);
+
+private:
+    std::unique_ptr<ZudiruvTarget> target_;
+    std::vector<std::vector<ZudiruvData>> rows_;
+    std::vector<ZudiruvData*> table_;
+};
+
+// Fills every patch with values derived from its running number (Lab, XYZ, densities, spectrum).
+void FillMeasurement(TestTarget& target);
+
+class ExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    std::set<std::string> Files() const;
+    static std::string Read(const std::string& path);
+    static void Write(const std::string& path, const std::string& text);
+    // Runs a program and returns its exit status; its output goes to `output` when given.
+    // Runs `body` in a child process that cannot override file permissions (an unprivileged user
+    // when the tests run as root) and returns its result.
+    static int InChildWithoutPrivileges(const std::function<int()>& body);
+    static int Run(const std::vector<std::string>& arguments, std::string* output = nullptr);
+
+    std::filesystem::path folder;
+    std::unique_ptr<CZudiruvOperations> device;
+};
+
+} // namespace exchange_test

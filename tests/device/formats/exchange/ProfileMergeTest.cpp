@@ -1,0 +1,172 @@
+#include "ExchangeFixture.h"
+
+#include <cstring>
+#include <unistd.h>
+
+using namespace exchange_test;
+
+namespace {
+
+std::string Export(const char* fields, const std::vector<std::string>& rows)
+{
+    std::string text = "ORIGINATOR          \"Kandrel Version: 5.45\"\r\n"
+                       "DESCRIPTOR          \"Output Characterisation\"\r\n"
+                       "CREATED             \"May 4, 2021  09:05\"\r\n\r\n"
+                       "QUENVARI_INFO_0     \"Mode=Reflection\"\r\n\r\n";
+    int count = 1;
+    for (const char* p = fields; *p; ++p)
+        count += *p == '\t';
+    text += "NUMBER_OF_FIELDS    " + std::to_string(count - 1) + "\r\nKEYWORD             SAMPLE_NAME\r\n";
+    text += std::string("BEGIN_DATA_FORMAT\r\n") + fields + "\r\nEND_DATA_FORMAT\r\n\r\n";
+    text += "NUMBER_OF_SETS      " + std::to_string(rows.size()) + "\r\nLGOROWLENGTH        3\r\n\r\nBEGIN_DATA\r\n";
+    for (const auto& row : rows)
+        text += row + "\r\n";
+    return text + "END_DATA\r\n\r\n\r\n";
+}
+
+std::string Reference(int rows)
+{
+    std::string text = "CGATS.17\r\nORIGINATOR\t\"chart maker\"\r\nNUMBER_OF_FIELDS\t6\r\nBEGIN_DATA_FORMAT\r\n"
+                       "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
+                       "NUMBER_OF_SETS\t" + std::to_string(rows) + "\r\nBEGIN_DATA\r\n";
+    for (int i = 1; i <= rows; ++i)
+        text += std::to_string(i) + "\tP" + std::to_string(i) + "\t" + std::to_string(i * 10) + "\t5\t0\t0\r\n";
+    return text + "END_DATA\r\n";
+}
+
+class ProfileMergeTest : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        std::filesystem::create_directories(folder / "data" / "References");
+        std::strcpy(device->s_pZudiruvPath, Path("data").c_str());
+        std::strcpy(target->Output_File_Name, Path("chart").c_str());
+        std::strcpy(target->Reference_File_Name, Path("chart.ref").c_str());
+        Write(Path("chart.ref"), Reference(3));
+        Write(Path("chart.lab.txt"), Export("SAMPLE_ID\tSAMPLE_NAME\tLAB_L\tLAB_A\tLAB_B\t",
+                                           {"1\tA1\t50.000\t1.000\t2.000\t", "2\tA2\t60.000\t-1.000\t3.000\t",
+                                            "3\tA3\t70.000\t0.500\t-4.000\t"}));
+    }
+
+    void WriteXyz()
+    {
+        Write(Path("chart.xyz.txt"), Export("SAMPLE_ID\tSAMPLE_NAME\tXYZ_X\tXYZ_Y\tXYZ_Z\t",
+                                            {"1\tA1\t10.000\t11.000\t12.000\t", "2\tA2\t20.000\t21.000\t22.000\t",
+                                             "3\tA3\t30.000\t31.000\t32.000\t"}));
+    }
+
+    std::string Dump(const std::string& path)
+    {
+        std::string output;
+        EXPECT_EQ(Run({IT8DUMP_PATH, path}, &output), 0) << path << "\n" << output;
+        return output;
+    }
+
+    TestTarget target{3, 1, 1};
+};
+
+TEST_F(ProfileMergeTest, ReferenceAndLabExportMergeIntoOneFileAndItsCieCopy)
+{
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+
+    ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+
+    const std::string merged = Read(Path("chart.txt"));
+    EXPECT_EQ(merged, Read(Path("chart.CIE")));
+    EXPECT_STREQ(target->Profile_File_Name, Path("chart.CIE").c_str());
+    EXPECT_NE(merged.find("NUMBER_OF_FIELDS    8\r\n"), std::string::npos) << merged;
+    EXPECT_EQ(merged.find("SAMPLE_NAME"), std::string::npos);
+    EXPECT_EQ(merged.substr(0, 10), "CGATS.17\r\n");
+    EXPECT_EQ(Dump(Path("chart.CIE")), "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
+                                       "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                                       "ROW\t1\t10\t5\t0\t0\t50\t1\t2\n"
+                                       "ROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
+                                       "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n");
+    Dump(Path("chart.txt"));
+
+    char after[4096];
+    ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(before, after) << "the merge leaves the current directory alone";
+}
+
+TEST_F(ProfileMergeTest, XyzAndSpectralExportsAddTheirColumns)
+{
+    WriteXyz();
+    Write(Path("chart.spd.txt"), Export("SAMPLE_ID\tSAMPLE_NAME\tSPECTRAL_380\tSPECTRAL_390\t",
+                                        {"1\tA1\t0.100\t0.200\t", "2\tA2\t0.300\t0.400\t", "3\tA3\t0.500\t0.600\t"}));
+    ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+    EXPECT_EQ(Dump(Path("chart.CIE")),
+              "NUMBER_OF_FIELDS\t13\nNUMBER_OF_SETS\t3\n"
+              "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\tSPECTRAL_380\tSPECTRAL_390\n"
+              "ROW\t1\t10\t5\t0\t0\t10\t11\t12\t50\t1\t2\t0.1\t0.2\n"
+              "ROW\t2\t20\t5\t0\t0\t20\t21\t22\t60\t-1\t3\t0.3\t0.4\n"
+              "ROW\t3\t30\t5\t0\t0\t30\t31\t32\t70\t0.5\t-4\t0.5\t0.6\n");
+}
+
+TEST_F(ProfileMergeTest, MergedFileNameFollowsTheProfileName)
+{
+    const struct {
+        const char* profile;
+        const char* merged;
+    } cases[] = {{"", "chart.txt"}, {"out/profile.icc", "out/profile.txt"}, {"out/profile.dfp", "out/profile.dfp"},
+                 {"profile.CIE", "profile.txt"}};
+    std::filesystem::create_directory(folder / "out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        std::strcpy(target->Profile_File_Name, *c.profile ? Path(c.profile).c_str() : "");
+        if (std::strchr(c.profile, '/') == nullptr && *c.profile)
+            std::strcpy(target->Profile_File_Name, c.profile); // no folder: the folder argument
+        ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+        EXPECT_EQ(Read(Path(c.merged)), Read(Path("chart.CIE")));
+    }
+}
+
+TEST_F(ProfileMergeTest, ReferenceIsFoundInTheDataPathsReferencesFolder)
+{
+    std::filesystem::rename(Path("chart.ref"), folder / "data" / "References" / "chart.ref");
+    std::strcpy(target->Reference_File_Name, "chart.ref");
+    EXPECT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+}
+
+TEST_F(ProfileMergeTest, MissingOrShortInputsFailWithoutWritingAFile)
+{
+    const struct {
+        const char* what;
+        std::function<void(ProfileMergeTest&)> spoil;
+        int error;
+    } cases[] = {
+        {"reference missing", [](ProfileMergeTest& t) { std::filesystem::remove(t.Path("chart.ref")); }, 0x1109},
+        {"Lab export missing", [](ProfileMergeTest& t) { std::filesystem::remove(t.Path("chart.lab.txt")); }, 0x110A},
+        {"reference shorter", [](ProfileMergeTest& t) { Write(t.Path("chart.ref"), Reference(2)); }, 0x110C},
+        {"XYZ export shorter",
+         [](ProfileMergeTest& t) {
+             Write(t.Path("chart.xyz.txt"), Export("SAMPLE_ID\tSAMPLE_NAME\tXYZ_X\tXYZ_Y\tXYZ_Z\t", {"1\tA1\t1\t2\t3\t"}));
+         },
+         0x110C},
+        {"reference truncated", [](ProfileMergeTest& t) { Write(t.Path("chart.ref"), "CGATS.17\r\nNUMBER_OF_FIELDS 6\r\n"); },
+         0x110C},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.spoil(*this);
+        device->nLastError = 0;
+        EXPECT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 0);
+        EXPECT_EQ(device->nLastError, c.error);
+        EXPECT_FALSE(std::filesystem::exists(Path("chart.txt")));
+        EXPECT_FALSE(std::filesystem::exists(Path("chart.CIE")));
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(ProfileMergeTest, UnwritableCieCopyFails)
+{
+    std::filesystem::create_directory(folder / "chart.CIE");
+    EXPECT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 0);
+    EXPECT_EQ(device->nLastError, 0x1108);
+}
+
+} // namespace
