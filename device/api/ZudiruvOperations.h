@@ -36,6 +36,37 @@ public:
     double fDnrToLambda(double pixel, int modelCode);
     double LambdaToDnr(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion);
 
+    // ---- Spot measurement, calibration and the XY table (device/control) ----
+    int Measure(int mode, int noStart);
+    int DoMessen(int mode, int noStart);
+    int DoMessenLongExposure(int mode, int noStart);
+    int EnableSpotMode(int condition);
+    int DisableSpotMode();
+    int GetChar(char* c, int* count);
+    int Calibrate();
+    int CalibrateStandard();
+    int CalibrateTableTransmission();
+    int CalibrateTranslucency();
+    int CalibrateForTarget();
+    int GetDark();
+    int CalibrateOnActualPosition();
+    int GetReferenceWhiteSwitch();
+    int GetCalibrationData(const char* path);
+    int GetTransmissionAbsCalibrationData(int prompt);
+    bool LoadCalibrationData();
+    int SaveZudiruvdata(int slot);
+    int LoadZudiruvdata(int slot);
+    int get_xpos();
+    int get_ypos();
+    int InsertTarget(int timeoutSeconds);
+    int AutoPositioning(ZudiruvTarget* target, int mode);
+    int GetPatchPosition(const ZudiruvTarget* target, int column, int row, int* x, int* y);
+    int PatchCentre(const ZudiruvTarget* target, int column, int row, double* x, double* y);
+    int CorrectCorners(ZudiruvTarget* target, int column, int row, int foundX, int foundY);
+    int CheckPatchSize(ZudiruvTarget* target, int warn);
+    int MeasurementPosition(const ZudiruvTarget* target, int row, int column, int xRepeat, int yRepeat, int* x,
+                            int* y);
+
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};
     ZudiruvData IlluminationData{};

@@ -101,6 +101,25 @@ public:
     // The owner's pixel/wavelength conversion with this protocol's model code and cache.
     kandrel::WavelengthScale Scale();
 
+    // ---- Measurement data reception, decoding and buffers (device/control) ----
+    // One received byte at most per call; the line code of the reception.
+    int ReceiveDataBlock(int binary);
+    // The byte-level half of ReceiveDataBlock: takes one received byte.
+    int AcceptReceivedByte(std::uint8_t byte, int binary);
+    // The QueryMeasure step after a line code: starts or completes blocks and decodes them.
+    int ActOnLineCode(int code);
+    int QueryMeasure();
+    int WaitMeasurement();
+    int GetRawValue(int type, int index, std::uint32_t* value);
+    int DecodeRawBlock(int type);
+    int DecodeDualExposureBlock(int type);
+    int AllocMeasurementBuffers(const ZudiruvTarget* target);
+    int FreeMeasurementBuffers(int entries, int repeats);
+    // ---- Calibration and table motion (device/control) ----
+    int Saveref();
+    int moveabsxy(int x, int y);
+    int moverelxy(int dx, int dy);
+
     ZudiruvTarget* CurrentTarget = nullptr;
 
     std::int32_t nRoundsSinceCalibration = 0;

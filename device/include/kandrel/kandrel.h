@@ -12,5 +12,7 @@
 #include "kandrel/settings.h"
 #include "kandrel/colour.h"
 #include "kandrel/exchange.h"
+#include "kandrel/table.h"
+#include "kandrel/calibration.h"
 
 #endif
