@@ -1,0 +1,45 @@
+"""A virtual chart lying on the XY table: each patch has a true spectrum, and a reading answers
+with the patch under the head, so that wrong patch positions show up in the measured colours.
+
+The chart is given by the table positions of three corners: A (first row, last column side),
+B (first row, first column) and C (last row, first column). Patch (c, r) covers the cell between
+the fractions c/C .. (c+1)/C from B towards A and r/R .. (r+1)/R from B towards C.
+"""
+import math
+
+
+def patch_spectrum(column, row):
+    """A smooth, distinct spectrum per patch (41 values, 380..780 nm)."""
+    tilt = 0.4 * (column % 5) / 4.0 - 0.2
+    level = 0.2 + 0.6 * ((row * 7 + column * 3) % 10) / 9.0
+    return [max(0.02, min(0.98, level + tilt * (nm - 580.0) / 200.0 + 0.04 * math.sin((nm - 380.0) / 90.0)))
+            for nm in range(380, 781, 10)]
+
+
+class Chart:
+    def __init__(self, a, b, c, columns, rows, spectrum=patch_spectrum, paper=None):
+        self.a, self.b, self.c = a, b, c
+        self.columns, self.rows = columns, rows
+        self.spectrum = spectrum
+        self.paper = paper or [0.9] * 41
+
+    def _fractions(self, x, y):
+        """(u, v) of the point: u along B->A, v along B->C, by solving the 2x2 system."""
+        ux, uy = self.a[0] - self.b[0], self.a[1] - self.b[1]
+        vx, vy = self.c[0] - self.b[0], self.c[1] - self.b[1]
+        det = ux * vy - uy * vx
+        if det == 0:
+            return None
+        px, py = x - self.b[0], y - self.b[1]
+        return (px * vy - py * vx) / det, (ux * py - uy * px) / det
+
+    def patch_at(self, x, y):
+        """(column, row) of the patch under the head, or None off the chart."""
+        f = self._fractions(x, y)
+        if f is None or not (0.0 <= f[0] < 1.0 and 0.0 <= f[1] < 1.0):
+            return None
+        return int(f[0] * self.columns), int(f[1] * self.rows)
+
+    def spectrum_at(self, x, y):
+        patch = self.patch_at(x, y)
+        return self.paper if patch is None else self.spectrum(*patch)

@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""The simulator's table and virtual chart: limits, moves and the patch under the head."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "simulator"))
+from kandrelsim.chart import Chart, patch_spectrum  # noqa: E402
+from kandrelsim.table import Table  # noqa: E402
+
+
+class TableTest(unittest.TestCase):
+    def test_absolute_move_stops_at_the_limit(self):
+        t = Table(max_x=4000, max_y=3000)
+        self.assertTrue(t.command("PA5000,100;\n"))
+        self.assertEqual(t.position_reply(), "GXY=4000,100")
+
+    def test_relative_move_beyond_the_travel_is_refused(self):
+        t = Table(max_x=4000, max_y=3000, home=(10, 0))
+        self.assertFalse(t.command("PR-20,0;\n"))
+        self.assertEqual((t.x, t.y), (10, 0))
+        t.move_absolute(3980, 0)
+        self.assertTrue(t.command("PR20,0;\n"))
+        self.assertFalse(t.command("PR1,0;\n"))
+
+    def test_garbled_move_is_refused(self):
+        self.assertFalse(Table().command("PX1,2;"))
+
+
+class ChartTest(unittest.TestCase):
+    # Corners as in the library's examples: A (1000, 500), B (3000, 500), C (3000, 2500).
+    chart = Chart((1000, 500), (3000, 500), (3000, 2500), 10, 10)
+
+    def test_patch_centres_lie_in_their_patches(self):
+        self.assertEqual(self.chart.patch_at(2900, 600), (0, 0))
+        self.assertEqual(self.chart.patch_at(1100, 2400), (9, 9))
+        self.assertEqual(self.chart.spectrum_at(1100, 2400), patch_spectrum(9, 9))
+
+    def test_off_the_chart_reads_paper(self):
+        self.assertIsNone(self.chart.patch_at(2900, 400))
+        self.assertEqual(self.chart.spectrum_at(3100, 600), self.chart.paper)
+
+    def test_neighbouring_patches_differ(self):
+        self.assertNotEqual(patch_spectrum(0, 0), patch_spectrum(1, 0))
+        self.assertNotEqual(patch_spectrum(0, 0), patch_spectrum(0, 1))
+
+
+if __name__ == "__main__":
+    unittest.main()
