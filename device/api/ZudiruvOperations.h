@@ -22,6 +22,17 @@ public:
     CZudiruvOperations(const CZudiruvOperations&) = delete;
     CZudiruvOperations& operator=(const CZudiruvOperations&) = delete;
 
+    // --- Target record and target text (device/formats) ---
+    // Allocates or re-sizes the target's rows; errors are reported through this device.
+    int InitTarget(ZudiruvTarget* target);
+    // Presets the target and this device's job settings, applies the target text at `path`
+    // (null: none, and the camera section is reset) and allocates the rows.
+    int ParseFile(ZudiruvTarget* target, const char* path);
+
+    // --- Camera auto-positioning (device/vision) ---
+    // Resets a target's camera section to its defaults.
+    int ResetImage(unsigned char* imageSection);
+
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};
     ZudiruvData IlluminationData{};
