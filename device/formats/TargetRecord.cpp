@@ -25,7 +25,9 @@ void Report(CInstrumentProtocol* reporter, int number, const char* text)
 // The allocation fields are trusted only when their product checks out.
 bool AllocationTrusted(const ZudiruvTarget& t)
 {
-    const std::int64_t product = std::int64_t{t.Alloc_Columns} * t.Alloc_Rows * t.Alloc_Pages;
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(std::int64_t{t.Alloc_Columns} * t.Alloc_Rows, std::int64_t{t.Alloc_Pages}, &product))
+        return false;
     return t.Alloc_Patches != 0 && product == t.Alloc_Patches;
 }
 

@@ -79,7 +79,8 @@ void CopyTextField(char* field, std::size_t size, std::string_view text)
     if (!size)
         return;
     const std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(field, text.data(), n);
+    if (n)
+        std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, size - n);
 }
 
