@@ -8,8 +8,8 @@
 namespace {
 std::vector<std::string> FirstReceived;
 std::vector<std::string> SecondReceived;
-void first(const char* text) { FirstReceived.emplace_back(text); }
-void second(const char* text) { SecondReceived.emplace_back(text); }
+int first(const char* text) { FirstReceived.emplace_back(text); return 1; }
+int second(const char* text) { SecondReceived.emplace_back(text); return 1; }
 }
 
 TEST(ReportLibraryErrors, TheLastInstalledHandlerReceivesTheTexts)

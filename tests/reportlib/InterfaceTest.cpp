@@ -17,6 +17,6 @@ TEST(ReportLibraryVersion, BufferIsEmptyUntilTheGetterFillsIt)
 
 TEST(ReportLibraryErrors, SetterAnswersOneAlsoForNull)
 {
-    EXPECT_EQ(Zudiruv_VLT_SetErrorHandler([](const char*) {}), 1);
+    EXPECT_EQ(Zudiruv_VLT_SetErrorHandler([](const char*) { return 1; }), 1);
     EXPECT_EQ(Zudiruv_VLT_SetErrorHandler(nullptr), 1);
 }

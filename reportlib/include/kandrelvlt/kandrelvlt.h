@@ -12,8 +12,8 @@
 extern "C" {
 #endif
 
-/* Receives each error text of a report run; the text lives only for the call. */
-typedef void (*VltErrorHandler)(const char* text);
+/* Receives each error text of a report run; the text lives only for the call. The result is not used. */
+typedef int (*VltErrorHandler)(const char* text);
 
 /* Installs the handler process-wide, replacing any earlier one (null removes it). Returns 1. */
 KANDRELVLT_API int Zudiruv_VLT_SetErrorHandler(VltErrorHandler handler);
