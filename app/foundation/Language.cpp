@@ -21,12 +21,15 @@ bool usable(const QString& code)
 
 QString getUiLanguage()
 {
-    const QString stored = Settings::value(Settings::Language).toString();
+    return chooseUiLanguage(Settings::value(Settings::Language).toString(), QLocale::system().name());
+}
+
+QString chooseUiLanguage(const QString& stored, const QString& localeName)
+{
     if (usable(stored)) {
         writeLog(QStringLiteral("Starting Tessora - Language (Settings): ") + stored, MessageLogKind);
         return stored;
     }
-    const QString localeName = QLocale::system().name();
     const qsizetype cut = localeName.lastIndexOf('_');
     const QString fromLocale = cut < 0 ? QString() : localeName.left(cut);
     if (usable(fromLocale)) {

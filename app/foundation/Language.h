@@ -10,6 +10,8 @@ class QTranslator;
 
 // The chosen language code; logs how it was chosen.
 QString getUiLanguage();
+// The choice itself, from the stored setting and the system locale's name (such as de_DE).
+QString chooseUiLanguage(const QString& stored, const QString& localeName);
 // Loads and installs both translators (Qt's texts first, the program's last so it is searched
 // first) and returns the chosen code.
 QString setupTranslators(QTranslator& qtTranslator, QTranslator& programTranslator);
