@@ -14,7 +14,8 @@ def defined_symbols(library):
     names = set()
     for line in out.splitlines():
         parts = line.split()
-        if len(parts) >= 3:
+        # AddressSanitizer adds an ODR indicator beside each exported variable.
+        if len(parts) >= 3 and not parts[2].startswith("__odr_asan"):
             names.add(parts[2].split("@")[0])
     return names
 
