@@ -43,7 +43,8 @@ cmsHANDLE LoadIt8File(std::FILE* file, cmsContext context)
     if (std::fseek(file, 0, SEEK_END) != 0)
         return fail(5, "Premature end of file");
     const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    // The parser refuses an empty buffer with an assertion.
+    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
         return fail(5, "Premature end of file");
     if (size > kMaxFileSize)
         return fail(5, "File too large");

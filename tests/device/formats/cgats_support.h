@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
 }
 
 // Runs a command and returns its standard output; `status` gets its exit status.
-inline std::string Run(const std::string& command, int* status = nullptr)
+inline std::string RunCommand(const std::string& command, int* status = nullptr)
 {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -143,7 +144,7 @@ struct It8Dump {
 inline It8Dump DumpIt8(const std::filesystem::path& file)
 {
     int status = 0;
-    const std::string out = Run(std::string(IT8DUMP_PATH) + " '" + file.string() + "'", &status);
+    const std::string out = RunCommand(std::string(IT8DUMP_PATH) + " '" + file.string() + "'", &status);
     It8Dump dump;
     dump.Loaded = status == 0;
     std::istringstream lines(out);
