@@ -169,4 +169,32 @@ public:
     // ---- Measurement conditions (device/control) ----
     // Recomputes the measured patches of a three-condition target for M0, M1 or M2.
     int SwitchToMeasurementCondition(ZudiruvTarget* target, int condition);
+    // ---- CGATS measurement files (device/formats) ------------------------------------------
+    // Writers: 1 when the file was written, 0 after a reported failure. `direction` 1 writes each
+    // line left to right, 0 right to left.
+    int SaveTarget_Spectral(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Lab(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_XYZ(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Density(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Opacity(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Spectral1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Lab1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_XYZ1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Density1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Spectral2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Lab2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_XYZ2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Density2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADC(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Dark(ZudiruvTarget* target, const char* path);
+    int SaveTarget_White(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADCWhite(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADC10(ZudiruvTarget* target, const char* path);
+    // Fills the target's INSTRUMENTATION and QUENVARI_INFO_0 texts; returns 1.
+    int SetInstrumentInfo(ZudiruvTarget* target);
+    // Reads a handheld unit's measurement file into the target (no path: preset target only).
+    int ParseNoxFile(ZudiruvTarget* target, const char* path);
+    // Reads the spectrum of the first data set of a CGATS file into `output`.
+    int ReadSpectralCgats(const char* path, ZudiruvData* output);
+
 };
