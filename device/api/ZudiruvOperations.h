@@ -22,6 +22,15 @@ public:
     CZudiruvOperations(const CZudiruvOperations&) = delete;
     CZudiruvOperations& operator=(const CZudiruvOperations&) = delete;
 
+    // ---- TCP link of network instruments (link/TcpLink.cpp) ----
+    int OpenTcpConnection();
+    int CheckTcpConnection();
+    int TcpSocketRead(char* buffer, int size, int* received);
+    int TcpSocketWrite(const char* data, int count);
+    void ReadSocketByte(char* buffer, int* count);
+    int CloseTcpConnection();
+    void ReportTcpError(const char* text, int code);
+
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};
     ZudiruvData IlluminationData{};

@@ -6,5 +6,6 @@
 #include "kandrel/records.h"
 #include "kandrel/callbacks.h"
 #include "kandrel/library.h"
+#include "kandrel/link.h"
 
 #endif
