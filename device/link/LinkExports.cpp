@@ -8,8 +8,6 @@
 #include "link/FtdiLibrary.h"
 #include "link/LinkDebug.h"
 
-#include <memory>
-
 namespace {
 
 CZudiruvOperations* Device(ZudiruvDevice handle)
@@ -134,9 +132,9 @@ KANDREL_API int Zudiruv_OpenTcpConnection_d(const char* ipAddress, int port, Zud
     if (!device || !ipAddress)
         return 0;
     CZudiruvOperations* d = Device(device);
-    if (!d->ConnectionInfo)
-        d->ConnectionInfo = std::make_shared<DeviceConnectionInfo>();
-    d->ConnectionInfo->SetTcpAddress(ipAddress, port);
+    // Every device object gets its connection entry from the device manager that made it.
+    if (d->ConnectionInfo)
+        d->ConnectionInfo->SetTcpAddress(ipAddress, port);
     return d->OpenTcpConnection();
 }
 

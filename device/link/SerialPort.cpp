@@ -83,10 +83,12 @@ void Report(CInstrumentProtocol& p, int number, const char* text, const char* pa
 
 std::string SerialDevicePath(int port)
 {
-    const std::string variable = "KANDREL_COM" + std::to_string(port);
-    if (const char* path = std::getenv(variable.c_str()); path && *path)
+    char text[64];
+    std::snprintf(text, sizeof text, "KANDREL_COM%d", port);
+    if (const char* path = std::getenv(text); path && *path)
         return path;
-    return "/dev/ttyS" + std::to_string(port - 1);
+    std::snprintf(text, sizeof text, "/dev/ttyS%d", port - 1);
+    return text;
 }
 
 int OpenSerialPort(CInstrumentProtocol& p, int port)
