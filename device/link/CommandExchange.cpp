@@ -182,6 +182,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
         byteRead = ReadWaitingByte(b);
         if (byteRead) {
             bool fromFrame = false;
+            const bool wasSkipping = FrameParser.bSkipRepeat != 0; // its closing EOT belongs to the frame
             const int parsed = ParseFrameByte(b);
             if (parsed == 1) {
                 PutChar(kAck);
@@ -205,7 +206,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
                         WriteReceiveLog(one);
                         LinkDebug(one);
                     }
-                    if (!FrameParser.bInBody && !FrameParser.bHeader && !FrameParser.bSkipRepeat) {
+                    if (!FrameParser.bInBody && !FrameParser.bHeader && !FrameParser.bSkipRepeat && !wasSkipping) {
                         const char c = static_cast<char>(b);
                         reply.Append(&c, 1);
                         classify = b == '\r';
