@@ -1,6 +1,6 @@
 """Control interface for tests: one text command per line on a loopback TCP port.
 
-  inject <fault> [count] [argument]   faults: drop, delay (argument ms), error, nak, badcrc, repeat, hangup
+  inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults
   persona <name> | firmware <n> | framed <0|1> | key <0|1>

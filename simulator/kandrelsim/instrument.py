@@ -13,7 +13,7 @@ from .personas import persona as find_persona
 
 ACK_WAIT_S = 1.0
 FRAME_SEND_ATTEMPTS = 3
-FAULTS = ("drop", "delay", "error", "nak", "badcrc", "repeat", "hangup")
+FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup")
 
 
 def show(data):
@@ -169,7 +169,15 @@ class Session:
 
     def _reply(self, lines, framed):
         if not framed:
-            self._write("".join(line + "\r" for line in lines).encode("latin-1"))
+            data = "".join(line + "\r" for line in lines).encode("latin-1")
+            pause = self.instrument.take_fault("trickle")
+            if pause is None:
+                self._write(data)
+                return
+            for i in range(len(data)):  # a slow instrument: one byte every `pause` ms
+                if self.cancel.wait(pause / 1000.0):
+                    return
+                self._write(data[i:i + 1])
             return
         for index, line in enumerate(lines):
             self.tx_sequence = (self.tx_sequence + 1) % 10

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -236,12 +238,16 @@ TEST_F(SimulatorLink, WaitLastsAtLeastThreeSecondsAndLongerOnNetworkAndAutoPosit
 
 TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)
 {
-    // A reply that starts late and is slow stays in one wait: each byte moves the deadline 2 s on.
+    // A reply trickling in for far longer than the 3 s time-out stays in one wait: each byte
+    // moves the deadline at least 2 s on.
     ASSERT_TRUE(OpenPty(318));
-    kandrel::Clock::setScaleForTests(50.0);
-    sim.Inject("delay", 1, 40); // 40 ms real = 2 s on this clock
+    kandrel::Clock::setScaleForTests(20.0);
+    sim.Inject("trickle", 1, 15); // 15 ms real = 0.3 s on this clock, about 11 s for the reply
     ASSERT_EQ(device.protocol().SendString("GV\r"), 1);
-    EXPECT_EQ(device.protocol().WaitFor(1, 1), 3);
+    const auto start = kandrel::Clock::nowMs();
+    EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
+    EXPECT_GT(kandrel::Clock::nowMs() - start, 5000);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: Zudiruv T100"), nullptr);
 }
 
 // ---- USB through the stand-in driver ----
@@ -319,4 +325,38 @@ TEST_F(UsbLink, NoDeviceIsReportedUnlessQuiet)
     device.protocol().bQuietOpen = 0;
     EXPECT_EQ(device.protocol().OpenPort(0, 0), 0);
     EXPECT_EQ(device->nLastError, 0x120B);
+}
+
+// ---- the daily command log ----
+
+TEST_F(SimulatorLink, CommandLogHoldsSentAndReceivedText)
+{
+    const std::string folder = sim.usbSocket.substr(0, sim.usbSocket.rfind('/'));
+    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
+    device->s_bLogCommands = 1;
+    ASSERT_TRUE(OpenPty(318));
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("V1=2\r"), 1);
+
+    char name[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(name, sizeof name, "/debug__%Y%m%d.txt", &local);
+    std::ifstream in(folder + name, std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str().rfind("\rT:GV<CR>\rR:ver: Zudiruv T100", 0), 0u) << log.str();
+    EXPECT_NE(log.str().find(" <CR>\rOK <CR>\r\rT:V1=2<CR>\rR:"), std::string::npos) << log.str();
+    std::remove((folder + name).c_str());
+}
+
+TEST_F(SimulatorLink, UnwritableCommandLogIsReportedAndTheCommandStillGoesOut)
+{
+    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", "/nonexistent/folder");
+    device->s_bLogCommands = 1;
+    ASSERT_TRUE(OpenPty(318));
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"GV\\r"});
 }
