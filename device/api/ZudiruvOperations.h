@@ -25,8 +25,6 @@ public:
     // --- Library frame and device manager ---
     // Closes the instrument link and returns the protocol to the unconnected state; 1 when done.
     int CloseInstrumentLink();
-    // Closes the TCP connection; 1 when closed or nothing was open.
-    int CloseTcpConnection();
     // ---- Colour values and pixel/wavelength conversion (device/control) ----
     // Colour values of s_ZudiruvData; 0 when an index names no table, else 1.
     int CalculateColorVal(int illuminant, int observer);
@@ -45,6 +43,14 @@ public:
     // --- Camera auto-positioning (device/vision) ---
     // Resets a target's camera section to its defaults.
     int ResetImage(unsigned char* imageSection);
+    // ---- TCP link of network instruments (link/TcpLink.cpp) ----
+    int OpenTcpConnection();
+    int CheckTcpConnection();
+    int TcpSocketRead(char* buffer, int size, int* received);
+    int TcpSocketWrite(const char* data, int count);
+    void ReadSocketByte(char* buffer, int* count);
+    int CloseTcpConnection();
+    void ReportTcpError(const char* text, int code);
 
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};

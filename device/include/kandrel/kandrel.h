@@ -14,5 +14,6 @@
 #include "kandrel/exchange.h"
 #include "kandrel/target.h"
 #include "kandrel/formats.h"
+#include "kandrel/link.h"
 
 #endif
