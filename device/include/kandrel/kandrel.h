@@ -12,6 +12,9 @@
 #include "kandrel/settings.h"
 #include "kandrel/colour.h"
 #include "kandrel/exchange.h"
+#include "kandrel/target.h"
+#include "kandrel/formats.h"
+#include "kandrel/link.h"
 #include "kandrel/table.h"
 #include "kandrel/calibration.h"
 
