@@ -3,7 +3,8 @@
 // byte is handled per call; QueryMeasure acts on the line codes and hands complete blocks to the
 // decoders.
 #include "api/ZudiruvOperations.h"
-#include "control/BlockCrc.h"
+#include "link/Clock.h"
+#include "link/Crc16.h"
 #include "kandrel/errors.h"
 
 #include <cstdio>
@@ -33,8 +34,7 @@ void ClearReceived(CInstrumentProtocol& p)
 
 void Debug(const char* text) { DebugMessage(text); }
 
-// Received text for the command log. The command log of the link takes it once it is on this branch.
-void LogReceived(CInstrumentProtocol&, const char*) {}
+void LogReceived(CInstrumentProtocol& p, const char* text) { p.WriteReceiveLog(text); }
 
 // Hexadecimal digits from `s` up to a blank; `pos` moves past the blank.
 std::uint16_t ReadHexField(std::string_view s, std::size_t& pos)
@@ -166,7 +166,7 @@ int BinaryBlockEnd(CInstrumentProtocol& p)
     Debug("OK\n");
     if (p.nFirmwareVersion >= 212) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(p.ReplyBuffer.data()) + p.DataStart;
-        const std::uint16_t crc = kandrel::BlockCrc16(data, static_cast<std::size_t>(p.ExpectedBytes));
+        const std::uint16_t crc = kandrel::Crc16(data, static_cast<std::size_t>(p.ExpectedBytes));
         const std::uint16_t sent = static_cast<std::uint16_t>(data[p.ExpectedBytes] | (data[p.ExpectedBytes + 1] << 8));
         if (crc != sent) {
             ++p.nReceiveErrorCount;
@@ -315,4 +315,33 @@ int CInstrumentProtocol::ActOnLineCode(int code)
         return result;
     }
     return 0;
+}
+
+int CInstrumentProtocol::ReceiveDataBlock(int binary)
+{
+    kandrel::Clock::sleepMs(0);
+    std::uint8_t byte = 0;
+    if (!ReadWaitingByte(byte)) {
+        kandrel::Clock::sleepMs(0);
+        return kNone;
+    }
+    return AcceptReceivedByte(byte, binary);
+}
+
+int CInstrumentProtocol::QueryMeasure()
+{
+    return ActOnLineCode(ReceiveDataBlock(bBinaryMode));
+}
+
+int CInstrumentProtocol::WaitMeasurement()
+{
+    if (bPortClosed == 1)
+        return 0;
+    const std::int64_t limit = kandrel::Clock::nowSeconds() + 3;
+    int result = 0;
+    // A lost link ends the wait at once instead of polling a closed port.
+    while ((result = QueryMeasure()) == 0 && bPortClosed == 0 && kandrel::Clock::nowSeconds() < limit)
+        WaitForInput(1);
+    Debug(" End WaitMeasurement\n");
+    return result;
 }

@@ -11,3 +11,19 @@ int GetPatchPosition_d(ZudiruvTarget* target, int column, int row, int* x, int* 
 {
     return kandrel::OnDevice(d, &CZudiruvOperations::GetPatchPosition, target, column, row, x, y);
 }
+
+namespace {
+
+constexpr auto MoveAbsolute = [](CZudiruvOperations& d, int x, int y) { return d.Protocol.moveabsxy(x, y); };
+constexpr auto MoveRelative = [](CZudiruvOperations& d, int dx, int dy) { return d.Protocol.moverelxy(dx, dy); };
+
+} // namespace
+
+int Zudiruv_moveabsxy(int x, int y) { return kandrel::OnGlobal(MoveAbsolute, x, y); }
+int Zudiruv_moveabsxy_d(int x, int y, ZudiruvDevice d) { return kandrel::OnDevice(d, MoveAbsolute, x, y); }
+int Zudiruv_moverelxy(int dx, int dy) { return kandrel::OnGlobal(MoveRelative, dx, dy); }
+int Zudiruv_moverelxy_d(int dx, int dy, ZudiruvDevice d) { return kandrel::OnDevice(d, MoveRelative, dx, dy); }
+int Zudiruv_get_xpos(void) { return kandrel::OnGlobal(&CZudiruvOperations::get_xpos); }
+int Zudiruv_get_xpos_d(ZudiruvDevice d) { return kandrel::OnDevice(d, &CZudiruvOperations::get_xpos); }
+int Zudiruv_get_ypos(void) { return kandrel::OnGlobal(&CZudiruvOperations::get_ypos); }
+int Zudiruv_get_ypos_d(ZudiruvDevice d) { return kandrel::OnDevice(d, &CZudiruvOperations::get_ypos); }

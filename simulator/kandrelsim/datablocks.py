@@ -11,19 +11,11 @@ device library on purpose.
 """
 import struct
 
+from .codec import crc16
+
 # The descrambling scheme shared with the instrument firmware: slot characters and key masks.
 SLOT_CHARS = (ord("R"), ord("S"))
 KEY_MASKS = (0x5A3C, 0xC3A5)
-
-
-def crc16(data, crc=0):
-    """CRC-16, polynomial 0x1021, start 0, MSB first (bitwise on purpose)."""
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else (crc << 1)
-            crc &= 0xFFFF
-    return crc
 
 
 def _words(counts, model_code):

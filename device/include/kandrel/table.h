@@ -12,6 +12,18 @@ KANDREL_BEGIN_DECLS
 KANDREL_API int GetPatchPosition(ZudiruvTarget* target, int column, int row, int* x, int* y);
 KANDREL_API int GetPatchPosition_d(ZudiruvTarget* target, int column, int row, int* x, int* y, ZudiruvDevice device);
 
+/* Absolute move; the library keeps the position limited to the table's maxima. 1 when moved. */
+KANDREL_API int Zudiruv_moveabsxy(int x, int y);
+KANDREL_API int Zudiruv_moveabsxy_d(int x, int y, ZudiruvDevice device);
+/* Relative move; refused (0, nothing sent) when it would leave the table's travel. */
+KANDREL_API int Zudiruv_moverelxy(int dx, int dy);
+KANDREL_API int Zudiruv_moverelxy_d(int dx, int dy, ZudiruvDevice device);
+/* Table position as the instrument reports it, else the last commanded one. */
+KANDREL_API int Zudiruv_get_xpos(void);
+KANDREL_API int Zudiruv_get_xpos_d(ZudiruvDevice device);
+KANDREL_API int Zudiruv_get_ypos(void);
+KANDREL_API int Zudiruv_get_ypos_d(ZudiruvDevice device);
+
 KANDREL_END_DECLS
 
 #endif
