@@ -35,6 +35,16 @@ public:
     double DnrToLambda(int pixel, int modelCode);
     double fDnrToLambda(double pixel, int modelCode);
     double LambdaToDnr(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion);
+    // --- Target record and target text (device/formats) ---
+    // Allocates or re-sizes the target's rows; errors are reported through this device.
+    int InitTarget(ZudiruvTarget* target);
+    // Presets the target and this device's job settings, applies the target text at `path`
+    // (null: none, and the camera section is reset) and allocates the rows.
+    int ParseFile(ZudiruvTarget* target, const char* path);
+
+    // --- Camera auto-positioning (device/vision) ---
+    // Resets a target's camera section to its defaults.
+    int ResetImage(unsigned char* imageSection);
 
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};

@@ -15,12 +15,33 @@ inline bool& PrivateHeapFailsForTests()
     return fails;
 }
 
+// Allocations that still succeed after the switch above was set, so tests can fail one in the
+// middle of a sequence.
+inline int& PrivateHeapAllocationsBeforeFailure()
+{
+    static int count = 0;
+    return count;
+}
+
+// One allocation attempt: true when the test switches say it must fail.
+inline bool PrivateHeapAllocationFails()
+{
+    if (!PrivateHeapFailsForTests())
+        return false;
+    int& remaining = PrivateHeapAllocationsBeforeFailure();
+    if (remaining > 0) {
+        --remaining;
+        return false;
+    }
+    return true;
+}
+
 // Gives `buffer` `size` zero bytes; on failure leaves it empty and returns false.
 template <typename T>
 bool AllocateZeroed(std::vector<T>& buffer, std::size_t size)
 {
     buffer.clear();
-    if (PrivateHeapFailsForTests())
+    if (PrivateHeapAllocationFails())
         return false;
     try {
         buffer.assign(size, T{});

@@ -12,5 +12,6 @@
 #include "kandrel/settings.h"
 #include "kandrel/colour.h"
 #include "kandrel/exchange.h"
+#include "kandrel/target.h"
 
 #endif

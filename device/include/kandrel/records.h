@@ -163,7 +163,7 @@ typedef union ZudiruvData {
         uint32_t Dark_Counts[ZUDIRUV_PIXELS];           /* 4752 */
         KANDREL_ANONYMOUS union {                       /* 5776 */
             uint32_t Integration_Time;                  /* units of instrument parameter 1 */
-            uint32_t Measured;                          /* non-zero: the record holds a measurement */
+            int32_t Measured;                           /* non-zero: the record holds a measurement */
         };
         uint8_t Reserved_5780[4];                       /* 5780 */
         double Slope_Factor;                            /* 5784  1.0 by default */
@@ -425,6 +425,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Patches_Y, 36);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Number_of_Patches, 40);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Number_of_Pages, 44);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Current_Page, 48);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_52, 52);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Target_Size_X, 56);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Target_Size_Y, 64);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Density, 72);
@@ -439,6 +440,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Save_Lab, 908);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Save_XYZ, 912);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Save_Density, 916);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Save_CxF, 920);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_924, 924);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Row_Table, 928);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Originator_Line, 936);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Output_File_Name_Ext, 1236);
@@ -447,6 +449,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Illuminant, 1780);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Observer, 1784);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, AutoPositioning_Mode, 1788);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Target_Header_Size, 1792);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_1796, 1796);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Target_Border_Size_X, 1800);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Target_Border_Size_Y, 1808);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Target_Border_Distance_X, 1816);
@@ -478,6 +481,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Aperture_mm, 3136);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Instrument_Info, 3144);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Info_0, 3644);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Job_Text, 4144);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_7144, 7144);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Hexagon_Patch, 7152);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Number_of_Measurements_per_Patch_y, 7156);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Distance_of_Measurements_per_Patch_y, 7160);
@@ -488,6 +492,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Quality_Control, 7176);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Control_Reference_File, 7180);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Control_Settings_File, 7480);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Measurement_Condition, 7780);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_7784, 7784);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Created_Text, 7788);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Temperature_Text, 7888);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Humidity_Text, 7918);
@@ -504,6 +509,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Patch_Positions, 7984);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Patch_Position_Count, 7992);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Autopos_Result_Text, 7996);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Autopos_Result_Code, 8296);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_8300, 8300);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Patch_Size_X_mm, 8304);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Patch_Size_Y_mm, 8312);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Separator_Size_X_mm, 8320);
@@ -517,6 +523,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Three_Conditions, 8608);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Created_Iso, 8612);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Image_QR_Text, 8638);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Use_AutoPositioning_Lines, 12936);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_12940, 12940);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Image_Section, 12944);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_13944, 13944);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Ignore_TargetLines, 14968);
@@ -528,6 +535,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Transmission_Workflow, 19876);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Light_Box_Illumination, 19880);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Substrate_Zudiruv, 20280);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Patch_Size_Warning, 20680);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_20684, 20684);
 
 #undef KANDREL_RECORD_OFFSET
 

@@ -1,0 +1,81 @@
+#include "foundation/CommandLine.h"
+
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+
+namespace {
+
+const QString DefaultIpPort = QStringLiteral("9760");
+
+void report(const char* boxText, const QString& path, const QString& logText)
+{
+    PromptService::warning(nullptr, QStringLiteral("Tessora"),
+                           QCoreApplication::translate("main", boxText).arg(path));
+    writeLog(logText + path, MessageLogKind);
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments)
+{
+    CommandLine line;
+    for (const QString& argument : arguments) {
+        qDebug() << argument;
+        if (argument.isEmpty())
+            continue;
+        if (argument.contains(QStringLiteral("Port:"))) {
+            line.port = argument.mid(argument.indexOf(QStringLiteral("Port:")) + 5);
+            continue;
+        }
+        if (argument.contains(QStringLiteral("IP:"))) {
+            const QStringList parts = argument.mid(argument.indexOf(QStringLiteral("IP:")) + 3).split(':');
+            if (parts.size() == 1) {
+                line.ipAddress = parts[0];
+                line.ipPort = DefaultIpPort;
+            } else if (parts.size() == 2) {
+                line.ipAddress = parts[0];
+                line.ipPort = parts[1];
+            } else {
+                qDebug() << "Invalid IP:Port parameter!";
+            }
+            continue;
+        }
+        if (argument.contains(QStringLiteral("-targetidentification")))
+            line.targetIdentification = true;
+
+        const QFileInfo file(argument);
+        if (!line.jobFile.isEmpty()) {
+            if (!file.isFile()) {
+                report(QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter does not exist.\n\n%1"),
+                       argument, QStringLiteral("Measurement file (does not exist): "));
+            } else if (!file.isReadable()) {
+                report(QT_TRANSLATE_NOOP("main", "No read permission for the measurement file passed as parameter.\n\n%1"),
+                       argument, QStringLiteral("Measurement file (no read permission): "));
+            } else {
+                line.measurementFile = argument;
+                writeLog(QStringLiteral("Measurement file: ") + argument, MessageLogKind);
+            }
+            break;
+        }
+        if (file.isFile()) {
+            if (!file.isReadable()) {
+                report(QT_TRANSLATE_NOOP("main", "No read permission for the jobfile passed as parameter.\n\n%1"),
+                       argument, QStringLiteral("Jobfile (no read permission): "));
+                break;
+            }
+            line.jobFile = argument;
+            writeLog(QStringLiteral("Jobfile: ") + argument, MessageLogKind);
+            continue;
+        }
+        if (argument.endsWith(QStringLiteral(".xml")) || argument.endsWith(QStringLiteral(".txt"))) {
+            report(QT_TRANSLATE_NOOP("main", "The jobfile passed as parameter does not exist.\n\n%1"), argument,
+                   QStringLiteral("Jobfile (does not exist): "));
+            break;
+        }
+    }
+    return line;
+}

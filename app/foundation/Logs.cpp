@@ -1,0 +1,241 @@
+#include "foundation/Logs.h"
+
+#include "foundation/Constants.h"
+#include "foundation/Utils.h"
+
+#include "kandrel/settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTextStream>
+
+#include <exception>
+
+namespace {
+
+// Log files are Windows text files: explicit CR LF on every platform.
+const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+
+QString kindWord(int kind)
+{
+    switch (kind) {
+    case ErrorLogKind: return Constants::ErrorLogName;
+    case MessageLogKind: return Constants::MessageLogName;
+    case FirmwareUpdateLogKind: return Constants::FirmwareUpdateLogName;
+    default: return Constants::ZudiruvLogName;
+    }
+}
+
+struct SharedState {
+    QMutex lock;
+    QString lastZudiruvError;
+    QString lastVltError;
+    std::function<void(const QString&)> redirect;
+    bool measurementLogActive = false;
+    QString measurementLogPath;
+};
+
+SharedState& state()
+{
+    static SharedState shared;
+    return shared;
+}
+
+QString jobLogWord(int kind)
+{
+    switch (kind) {
+    case Utils::SpotKind: return Constants::SpotJobLogWord;
+    case Utils::ChartKind: return Constants::ChartJobLogWord;
+    case Utils::VltKind: return Constants::VltJobLogWord;
+    default: return {};
+    }
+}
+
+} // namespace
+
+void writeLog(const QString& text, int kind)
+{
+    try {
+        const QString dataFolder = Utils::GetDataFolder();
+        // On a fresh system the data folder does not exist yet; the first line creates it too.
+        QDir data(dataFolder);
+        if (!data.exists(Constants::LogFolderName))
+            data.mkpath(Constants::LogFolderName);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString path = dataFolder + '/' + Constants::LogFolderName + '/' + now.date().toString(QStringLiteral("yyyy-MM-dd"))
+            + ' ' + kindWord(kind) + QStringLiteral(".txt");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file.write(now.date().toString(Qt::TextDate).toLatin1() + ' ' + now.time().toString(Qt::TextDate).toLatin1()
+                   + " - " + text.toLatin1() + LineEnd);
+    } catch (const std::exception&) {
+    }
+}
+
+void writeErrorLog(const QString& text)
+{
+    writeLog(text, ErrorLogKind);
+}
+
+bool activateMeasurementLog(const QString& logFileName)
+{
+    const QString dataFolder = Utils::GetDataFolder();
+    QString path = dataFolder + QStringLiteral("/Quenvari Tessora.log");
+    if (!logFileName.isEmpty()) {
+        // The name comes from a job file: it may only name a file in the data folder.
+        const bool plainName = !QDir::isAbsolutePath(logFileName) && !logFileName.contains('/')
+            && !logFileName.contains('\\') && logFileName != QStringLiteral("..") && logFileName != QStringLiteral(".");
+        if (!plainName) {
+            writeErrorLog(QStringLiteral("LogError: measurement log name refused: ") + logFileName);
+            return false;
+        }
+        path = dataFolder + '/' + logFileName;
+    }
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    s.measurementLogActive = true;
+    s.measurementLogPath = path;
+    return true;
+}
+
+void deactivateMeasurementLog()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    s.measurementLogActive = false;
+    s.measurementLogPath.clear();
+}
+
+bool measurementLogActive()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    return s.measurementLogActive;
+}
+
+QString measurementLogPath()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    return s.measurementLogPath;
+}
+
+bool writeMeasurementLog(const QString& text, bool truncate)
+{
+    if (!measurementLogActive()) {
+        writeLog(text, MessageLogKind);
+        return true;
+    }
+    const QString path = measurementLogPath();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | (truncate ? QIODevice::Truncate : QIODevice::Append))) {
+        writeErrorLog(QStringLiteral("LogError: Couldn't open file '") + path + QStringLiteral("'\n") + file.errorString());
+        return false;
+    }
+    file.write(text.toLatin1() + LineEnd);
+    return true;
+}
+
+bool writeInstrumentJobLog(int kind, const QString& text)
+{
+    const QString word = jobLogWord(kind);
+    if (word.isEmpty())
+        return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString baseName = Constants::InstrumentJobLogPattern.arg(
+        Constants::InstrumentJobLogPrefix, word, now.date().toString(Constants::InstrumentJobLogDateFormat));
+    const QString serial = QString::fromUtf8(Zudiruv_Get_s_pSerialNumber2());
+    // The serial number comes from the instrument: it may not lead out of the job folder.
+    if (serial.isEmpty() || !Utils::IsValidFileName(serial) || serial == QStringLiteral(".."))
+        return false;
+    const QString jobFolder = Utils::GetJobTypeFolder(kind);
+    const QString unitFolder = jobFolder + QStringLiteral("/Zudiruvnox") + Constants::UnitFolderSeparator + serial;
+    if (jobFolder.isEmpty() || !QFileInfo(jobFolder).isDir() || !QFileInfo(unitFolder).isDir())
+        return false;
+    QDir unit(unitFolder);
+    if (!unit.exists(Constants::LogFolderName))
+        unit.mkdir(Constants::LogFolderName);
+    QFile file(unitFolder + '/' + Constants::LogFolderName + '/' + baseName + Constants::TextJobFileExtension);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(now.toString(Qt::TextDate).toUtf8() + Constants::InstrumentJobLogSeparator.toUtf8() + text.toUtf8()
+                   + LineEnd);
+    }
+    return true;
+}
+
+namespace Utils {
+
+QString lastZudiruvError()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    return s.lastZudiruvError;
+}
+
+void clearLastZudiruvError()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    s.lastZudiruvError.clear();
+}
+
+QString lastVltError()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    return s.lastVltError;
+}
+
+void clearLastVltError()
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    s.lastVltError.clear();
+}
+
+void setErrorRedirect(std::function<void(const QString&)> redirect)
+{
+    SharedState& s = state();
+    QMutexLocker locker(&s.lock);
+    s.redirect = std::move(redirect);
+}
+
+int ZudiruvErrorCallback(const char* text)
+{
+    const QString message = QString::fromLatin1(text ? text : "");
+    std::function<void(const QString&)> redirect;
+    {
+        SharedState& s = state();
+        QMutexLocker locker(&s.lock);
+        s.lastZudiruvError = message;
+        redirect = s.redirect;
+    }
+    if (redirect)
+        redirect(message);
+    else
+        writeErrorLog(QStringLiteral("Zudiruv error: ") + message);
+    return 1;
+}
+
+int VltErrorCallback(const char* text)
+{
+    const QString message = QString::fromLatin1(text ? text : "");
+    {
+        SharedState& s = state();
+        QMutexLocker locker(&s.lock);
+        s.lastVltError = message;
+    }
+    writeErrorLog(QStringLiteral("ZudiruvVLT error: ") + message);
+    return 1;
+}
+
+void DebugMessageCallback(const char* text)
+{
+    writeLog(QString::fromLatin1(text ? text : ""), ZudiruvLogKind);
+}
+
+} // namespace Utils

@@ -1,0 +1,65 @@
+#include "foundation/PromptService.h"
+
+#include <QMutex>
+
+namespace PromptService {
+namespace {
+
+QMutex Lock;
+Answerer Installed;
+
+QMessageBox::Icon iconOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Information: return QMessageBox::Information;
+    case Kind::Warning: return QMessageBox::Warning;
+    case Kind::Critical: return QMessageBox::Critical;
+    case Kind::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton single(Kind kind, QWidget* parent, const QString& title, const QString& text)
+{
+    return ask({kind, parent, title, text, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+} // namespace
+
+Answerer setAnswerer(Answerer answerer)
+{
+    QMutexLocker locker(&Lock);
+    std::swap(Installed, answerer);
+    return answerer;
+}
+
+QMessageBox::StandardButton ask(const Message& message)
+{
+    Answerer answerer;
+    {
+        QMutexLocker locker(&Lock);
+        answerer = Installed;
+    }
+    if (answerer)
+        return answerer(message);
+    QMessageBox box(iconOf(message.kind), message.title, message.text, message.buttons, message.parent);
+    box.setDefaultButton(message.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)
+{
+    return single(Kind::Warning, parent, title, text);
+}
+
+QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text)
+{
+    return single(Kind::Critical, parent, title, text);
+}
+
+QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text)
+{
+    return single(Kind::Information, parent, title, text);
+}
+
+} // namespace PromptService

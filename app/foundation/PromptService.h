@@ -1,0 +1,38 @@
+// The one way the program's algorithms ask the user something or tell them something: message
+// boxes and file dialogs. Tests install an answerer, so nothing blocks a headless run.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace PromptService {
+
+enum class Kind { Information, Warning, Critical, Question };
+
+struct Message {
+    Kind kind;
+    QWidget* parent;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+};
+
+// Answers a message with the button the user pressed.
+using Answerer = std::function<QMessageBox::StandardButton(const Message&)>;
+
+// Replaces the answerer (an empty one restores the modal message boxes); returns the earlier one.
+Answerer setAnswerer(Answerer answerer);
+
+// Shows the message modally (or hands it to the installed answerer) and returns the button.
+QMessageBox::StandardButton ask(const Message& message);
+
+QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text);
+QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
+QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
+
+} // namespace PromptService

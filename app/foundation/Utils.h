@@ -1,0 +1,61 @@
+// Where the program keeps its files, and helpers for file names. Folder texts use "/" and carry no
+// trailing "/" unless said. The folder getters create their folder when it is missing, except the
+// data-folder getter and the per-kind "Template" folders.
+#pragma once
+
+#include <QString>
+
+namespace Utils {
+
+// Job kinds shared with the job model.
+enum JobKind { ChartKindLegacy = 1, SpotKind = 2, ChartKind = 3, VltKind = 4, QualifyKind = 5, DqcKind = 6,
+    PictalKind = 7, SecondChartKind = 8 };
+
+QString GetBaseFolder();
+QString GetSettingsFilePath();
+QString GetDataFolder();
+void EnsureFolder(const QString& folder, const QString& name);
+
+QString GetChartFolder();
+QString GetVltFolder();
+QString GetQualifyFolder();
+QString GetPictalFolder();
+QString GetSpotFolder();
+QString GetDqcFolder();
+QString GetServiceReportFolder();
+QString GetConfigFilesFolder();
+QString GetLogFolder();
+QString GetLightboxFolder();
+
+QString GetJobTypeFolder(int kind);
+QString GetTemplateFolder(int kind);
+QString GetTargetsFolder(int kind);
+QString GetReferencesFolder(int kind);
+QString GetPreviewsFolder(int kind);
+QString GetVltReferencesFolder();
+QString GetVltReportTemplateFolder(const QString& templateName);
+QString GetPqReportTemplateFolder(const QString& templateName);
+
+// A new private folder (mode 0700) below the temporary location; it belongs to the caller, who
+// removes it when done. Empty when it cannot be created.
+QString GetTempFolder();
+
+QString GetUniqueName(const QString& folder, const QString& name);
+bool HasFileWithBaseName(const QString& folder, const QString& baseName);
+QString GetNextNumberedFileName(const QString& folder, const QString& prefix, const QString& extension);
+QString FindInProgramFiles(const QString& pattern, const QString& subFolder);
+QString FindFileRecursive(const QString& pattern, const QString& folder);
+void Wait10ms();
+QString VersionToString(unsigned int version);
+void SplitVersion(const QString& text, int& a, int& b, int& c, int& d);
+
+void MakeValidFileName(QString& name, bool allowSeparators);
+bool IsValidFileNameChar(QChar ch, bool allowSeparators);
+bool IsValidPathText(const QString& text);
+bool IsValidFileName(const QString& text);
+bool TruncateFileName(const QString& folder, QString& name);
+bool MakeRelativeToDataFolder(const QString& path, QString& result);
+QString ResolveJobPath(int kind, const QString& subFolder, const QString& path);
+bool UseCMYKProfiler(const QString& measurementPath);
+
+} // namespace Utils

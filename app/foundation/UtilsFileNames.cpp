@@ -1,0 +1,205 @@
+// Utils: unique and numbered file names, file-name checks and repair, version texts, searches.
+#include "foundation/Utils.h"
+
+#include "foundation/Logs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSet>
+#include <QTextStream>
+#include <QWaitCondition>
+
+#include <exception>
+
+namespace Utils {
+namespace {
+
+int smallestFreeNumber(const QSet<int>& taken)
+{
+    int n = 1;
+    while (taken.contains(n))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+QString GetUniqueName(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || name.isEmpty())
+        return {};
+    const QString prefix = name + '-';
+    const QString lowerPrefix = prefix.toLower();
+    // Name filters ignore case, so Job-1.txt and job-3.txt both count for the name Job.
+    const QFileInfoList files = QDir(folder).entryInfoList({lowerPrefix + '*'}, QDir::Files);
+    QSet<int> taken;
+    for (const QFileInfo& file : files) {
+        QString rest = file.completeBaseName().toLower();
+        rest.remove(lowerPrefix);
+        rest = rest.section('.', 0, 0);
+        bool ok = false;
+        const int value = rest.toInt(&ok);
+        if (ok && value > 0)
+            taken.insert(value);
+    }
+    return prefix + QString::number(smallestFreeNumber(taken));
+}
+
+bool HasFileWithBaseName(const QString& folder, const QString& baseName)
+{
+    if (folder.isEmpty() || baseName.isEmpty())
+        return false;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({baseName.toLower() + '*'}, QDir::Files))
+        if (file.completeBaseName() == baseName)
+            return true;
+    return false;
+}
+
+QString GetNextNumberedFileName(const QString& folder, const QString& prefix, const QString& extension)
+{
+    if (folder.isEmpty() || prefix.isEmpty())
+        return {};
+    const QString numbered = prefix + '-';
+    QSet<int> taken;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({numbered + '*'}, QDir::Files | QDir::CaseSensitive)) {
+        if (file.completeSuffix() != extension)
+            continue;
+        QString rest = file.baseName();
+        rest.remove(numbered);
+        bool ok = false;
+        const int value = rest.toInt(&ok);
+        if (ok && value > 0)
+            taken.insert(value);
+    }
+    return numbered + QString::number(smallestFreeNumber(taken)) + '.' + extension;
+}
+
+QString FindFileRecursive(const QString& pattern, const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return {};
+    const QFileInfoList files = dir.entryInfoList({pattern}, QDir::Files, QDir::Unsorted);
+    if (!files.isEmpty())
+        return files.first().absoluteFilePath();
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        const QString found = FindFileRecursive(pattern, dir.filePath(sub));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QString FindInProgramFiles(const QString& pattern, const QString& subFolder)
+{
+    QString folder = qEnvironmentVariable("ProgramFiles");
+    if (folder.isEmpty())
+        return {};
+    if (!subFolder.isEmpty())
+        folder += '/' + subFolder;
+    return FindFileRecursive(pattern, folder);
+}
+
+void Wait10ms()
+{
+    QMutex mutex;
+    QWaitCondition never;
+    QMutexLocker locker(&mutex);
+    never.wait(&mutex, 10);
+}
+
+QString VersionToString(unsigned int version)
+{
+    return QStringLiteral("%1.%2.%3").arg((version >> 16) & 0xFF).arg((version >> 8) & 0xFF).arg(version & 0xFF);
+}
+
+void SplitVersion(const QString& text, int& a, int& b, int& c, int& d)
+{
+    int* outputs[] = {&d, &c, &b, &a};
+    QString rest = text;
+    for (int* out : outputs) {
+        const int dot = rest.lastIndexOf('.');
+        if (dot < 0) {
+            *out = rest.toInt();
+            return;
+        }
+        *out = rest.mid(dot + 1).toInt();
+        rest.truncate(dot);
+    }
+}
+
+bool IsValidFileNameChar(QChar ch, bool allowSeparators)
+{
+    const char16_t u = ch.unicode();
+    if (u < 31 || u > 127)
+        return false;
+    if (QStringView(u"<>\"|*?").contains(ch))
+        return false;
+    return allowSeparators || !QStringView(u"/:\\").contains(ch);
+}
+
+bool IsValidPathText(const QString& text)
+{
+    for (QChar ch : text)
+        if (!IsValidFileNameChar(ch, true))
+            return false;
+    return true;
+}
+
+bool IsValidFileName(const QString& text)
+{
+    for (QChar ch : text)
+        if (!IsValidFileNameChar(ch, false))
+            return false;
+    return true;
+}
+
+void MakeValidFileName(QString& name, bool allowSeparators)
+{
+    static const QList<QPair<QString, QString>> umlauts = {{QStringLiteral("ä"), QStringLiteral("ae")},
+        {QStringLiteral("Ä"), QStringLiteral("AE")}, {QStringLiteral("ö"), QStringLiteral("oe")},
+        {QStringLiteral("Ö"), QStringLiteral("OE")}, {QStringLiteral("ü"), QStringLiteral("ue")},
+        {QStringLiteral("Ü"), QStringLiteral("UE")}};
+    for (const auto& [from, to] : umlauts)
+        name.replace(from, to);
+    QString rebuilt;
+    for (QChar ch : std::as_const(name)) {
+        if (IsValidFileNameChar(ch, allowSeparators)) {
+            rebuilt += ch;
+            continue;
+        }
+        // A lone surrogate has no UTF-8 form; it is escaped as the replacement character.
+        rebuilt += '#' + QString::fromLatin1(QString(ch).toUtf8().toHex()) + '#';
+    }
+    name = rebuilt;
+}
+
+bool TruncateFileName(const QString& folder, QString& name)
+{
+    if ((folder + '/' + name).size() + 15 <= 256)
+        return false;
+    const qsizetype keep = 241 - folder.size();
+    name.truncate(keep > 0 ? keep : 0);
+    return true;
+}
+
+bool UseCMYKProfiler(const QString& measurementPath)
+{
+    QFile file(measurementPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        writeErrorLog(QStringLiteral("Error: Utils::UseCMYKProfiler"));
+        return false;
+    }
+    try {
+        QTextStream in(&file);
+        while (!in.atEnd())
+            if (in.readLine().contains(QStringLiteral("CMYK_K")))
+                return true;
+    } catch (const std::exception&) {
+        writeErrorLog(QStringLiteral("Error: Utils::UseCMYKProfiler"));
+    }
+    return false;
+}
+
+} // namespace Utils

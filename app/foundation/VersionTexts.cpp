@@ -1,0 +1,58 @@
+#include "foundation/VersionTexts.h"
+
+#include "kandrel/library.h"
+#include "kandrelvlt/kandrelvlt.h"
+
+#include <QSysInfo>
+
+namespace {
+
+const QString ProgramVersion = QStringLiteral("4.7.19");
+const QString Maker = QStringLiteral("Quenvari");
+
+// The running platform's word; the Windows build of the program says "WIN".
+QString platformWord()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("WIN");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("MAC");
+#else
+    return QStringLiteral("LINUX");
+#endif
+}
+
+QString architectureWord()
+{
+    return QSysInfo::buildCpuArchitecture() == QStringLiteral("x86_64") ? QStringLiteral("x64")
+                                                                        : QSysInfo::buildCpuArchitecture();
+}
+
+// Everything after the last ':', trimmed; the whole text trimmed when it holds none.
+QString afterLastColon(const char* text)
+{
+    const QString whole = QString::fromLatin1(text ? text : "");
+    return whole.mid(whole.lastIndexOf(':') + 1).trimmed();
+}
+
+} // namespace
+
+QString applicationVersionString()
+{
+    return platformWord() + architectureWord() + ' ' + Maker + ' ' + ProgramVersion;
+}
+
+QString deviceLibraryVersionString()
+{
+    return afterLastColon(Zudiruv_Get_s_pDllVersion());
+}
+
+QString reportLibraryVersionString()
+{
+    return afterLastColon(Zudiruv_Get_s_pDll_VLT_Version());
+}
+
+QByteArray programVersionForDeviceLibrary()
+{
+    return QStringLiteral("%1 %2 %3").arg(QStringLiteral("Quenvari Tessora"), platformWord(), ProgramVersion).toLatin1();
+}

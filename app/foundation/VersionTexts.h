@@ -1,0 +1,14 @@
+// Version texts of the program and of the libraries it uses.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Platform and architecture, the maker and the program version, e.g. "LINUXx64 Quenvari 4.7.19".
+QString applicationVersionString();
+// The device library's version without its label, e.g. "5.45".
+QString deviceLibraryVersionString();
+// The report library's version without its label, e.g. "1.06".
+QString reportLibraryVersionString();
+// "Quenvari Tessora <platform> 4.7.19" in Latin-1, for the device library.
+QByteArray programVersionForDeviceLibrary();

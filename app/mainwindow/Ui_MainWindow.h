@@ -1,0 +1,196 @@
+// The main window's form: every action, widget and layout of the window, built once by setupUi.
+// The record holds non-owning pointers; the objects belong to the window through their parents.
+#pragma once
+
+class ListWidget;
+class QAction;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollArea;
+class QSpacerItem;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+class Ui_MainWindow {
+public:
+    QAction* actionQuit;
+    QAction* actionAbout;
+    QAction* actionSoftware_update;
+    QAction* actionPlaxigen;
+    QAction* actionCalibrationtool;
+    QAction* actionSyncNox;
+    QAction* actionEnable_Debug_Mode;
+    QAction* actionOperating_Manual;
+    QAction* actionEnable_device_debugging;
+    QAction* actionDownload_logfiles;
+    QAction* actionDisable_Device_Debugging;
+    QAction* actionDelete_Logfiles;
+
+    QWidget* centralwidget;
+    QHBoxLayout* horizontalLayout;
+    QVBoxLayout* verticalLayout;
+    // Header.
+    QWidget* widgetHeader;
+    QHBoxLayout* horizontalLayout_4;
+    QLabel* labelQuenvari;
+    QLabel* label_2;
+    QSpacerItem* horizontalSpacerHeader;
+    QGroupBox* groupBox_Header;
+    QVBoxLayout* verticalLayout_3;
+    QSpacerItem* verticalSpacerTop;
+    // Scroll area: workflow column and step area.
+    QScrollArea* scrollArea;
+    QWidget* scrollAreaWidgetContents;
+    QHBoxLayout* horizontalLayout_8;
+    QWidget* widgetActions;
+    QVBoxLayout* verticalLayout_2;
+    QLabel* labelOperation;
+    QWidget* widgetWizards;
+    QHBoxLayout* horizontalLayout_18;
+    QVBoxLayout* verticalLayout_4;
+    QSpacerItem* spacerWizards[6];
+    QPushButton* buttonChartMeasurement;
+    QPushButton* buttonVeltane;
+    QPushButton* buttonQualify;
+    QPushButton* buttonSpotMeasurement;
+    QPushButton* buttonImageQuality;
+    QToolButton* button_Invisible;
+    QSpacerItem* spacerBeforeTools;
+    QLabel* labelTools;
+    QWidget* widgetExtra;
+    QHBoxLayout* horizontalLayout_19;
+    QVBoxLayout* verticalLayout_5;
+    QSpacerItem* spacerExtra[3];
+    QPushButton* buttonTools;
+    QPushButton* buttonSettings;
+    QToolButton* button_Invisible2;
+    QSpacerItem* spacerBeforeMode;
+    QWidget* widget_2;
+    QHBoxLayout* horizontalLayout_14;
+    QToolButton* pushButtonAdvanced;
+    QSpacerItem* spacerAfterMode;
+    QWidget* widget;
+    QHBoxLayout* horizontalLayout_7;
+    QVBoxLayout* verticalLayout_6;
+    QWidget* widgetWizardName;
+    QHBoxLayout* horizontalLayout_2;
+    QWidget* widget_3;
+    QHBoxLayout* horizontalLayout_15;
+    QToolButton* buttonHL;
+    QLabel* labelWizardName;
+    QSpacerItem* spacerWizardName;
+    QSpacerItem* spacerAfterTab;
+    QWidget* stepArea;
+    QVBoxLayout* verticalLayout_9;
+    QStackedWidget* stackedWidget;
+    QWidget* page;
+    QWidget* page_2;
+    QWidget* widgetStepProgress;
+    QHBoxLayout* horizontalLayout_6;
+    QVBoxLayout* verticalLayoutStep;
+    QSpacerItem* spacerStepTop;
+    ListWidget* listWidgetStepIcons;
+    QSpacerItem* spacerStepBottom;
+    QSpacerItem* spacerBeforePrevious;
+    QToolButton* buttonPrevious;
+    QSpacerItem* spacerBeforeNext;
+    QToolButton* buttonNext;
+    QSpacerItem* spacerBeforeHome;
+    QToolButton* buttonHome;
+    QSpacerItem* verticalSpacerBottom;
+    // Footer.
+    QWidget* widgetFooter;
+    QHBoxLayout* horizontalLayout_3;
+    QGroupBox* groupBox;
+    QHBoxLayout* horizontalLayout_13;
+    QToolButton* deviceImage;
+    QToolButton* buttonConnect;
+    QVBoxLayout* verticalLayout_8;
+    QHBoxLayout* horizontalLayout_5;
+    QLabel* labelInstrumentInfo;
+    QLabel* labelInstrumentInfoValue;
+    QHBoxLayout* horizontalLayout_10;
+    QLabel* labelInstrumentIP;
+    QLabel* labelInstrumentIPValue;
+    QHBoxLayout* horizontalLayout_11;
+    QLabel* labelInstrumentFirmware;
+    QLabel* labelInstrumentFirmwareValue;
+    QHBoxLayout* horizontalLayout_12;
+    QLabel* labelProperties;
+    QLabel* labelPropertiesNone;
+    QListWidget* propertiesListWidget;
+    QLabel* labelStatusDeviceDebugMode;
+    QSpacerItem* spacerProperties;
+    QSpacerItem* spacerInfoBottom;
+    QToolButton* buttonOneClick;
+    QWidget* SyncInfoWidget;
+    QHBoxLayout* horizontalLayout_16;
+    QSpacerItem* spacerSyncLeft;
+    QHBoxLayout* horizontalLayout_17;
+    QToolButton* buttonNoxRetrieve;
+    QSpacerItem* spacerSyncButton;
+    QLabel* SyncInfoImage;
+    QSpacerItem* spacerSyncImage;
+    QVBoxLayout* verticalLayout_10;
+    QSpacerItem* spacerSyncTop;
+    QLabel* SyncInfoLabel1;
+    QLabel* SyncInfoLabel2;
+    QSpacerItem* spacerSyncBottom;
+    QSpacerItem* spacerFooter;
+    QVBoxLayout* verticalLayout_18;
+    QWidget* widgetInfo_2;
+    QVBoxLayout* verticalLayout_19;
+    QSpacerItem* spacerCloudTop;
+    QHBoxLayout* horizontalLayout_21;
+    QLabel* lblCloudConnection;
+    QLabel* lblCloudStatus;
+    QHBoxLayout* horizontalLayout_22;
+    QLabel* lblCloudNrJobs;
+    QLabel* lblCloudJobs;
+    QSpacerItem* spacerCloudBottom;
+    QVBoxLayout* verticalLayout_7;
+    QWidget* widgetInfo;
+    QVBoxLayout* verticalLayout_12;
+    QSpacerItem* spacerVersionTop;
+    QHBoxLayout* horizontalLayout_9;
+    QLabel* labelVersion;
+    QLabel* labelVersionInfo;
+    QHBoxLayout* horizontalLayout_20;
+    QLabel* labelKandrel;
+    QLabel* labelKandrelInfo;
+    QHBoxLayout* horizontalLayout_23;
+    QLabel* labelKandrelVLT;
+    QLabel* labelKandrelVLTInfo;
+    QSpacerItem* spacerVersionBottom;
+
+    QMenuBar* menubar;
+    QMenu* menuProgram;
+    QMenu* menuHelp;
+    QMenu* menuTools;
+    QMenu* menuOptions;
+
+    void setupUi(QMainWindow* MainWindow);
+    void retranslateUi(QMainWindow* MainWindow);
+
+private:
+    void setupHeader();
+    void setupScrollArea();
+    void setupWorkflowColumn();
+    void setupStepArea();
+    void setupFooter();
+    void setupFooterInfo();
+    void setupMenus(QMainWindow* MainWindow);
+    void connectSignals(QMainWindow* MainWindow);
+};
+
+namespace Ui {
+class MainWindow : public Ui_MainWindow {};
+} // namespace Ui

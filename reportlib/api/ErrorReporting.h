@@ -1,0 +1,14 @@
+// The process-wide error handler of the report library.
+#pragma once
+
+#include "kandrelvlt/kandrelvlt.h"
+
+namespace kandrelvlt {
+
+// The handler in force; a run takes it when it starts and keeps it to its end.
+VltErrorHandler currentErrorHandler();
+
+// Hands the text to the handler, when one is installed; otherwise the text is dropped.
+void reportError(VltErrorHandler handler, const char* text);
+
+} // namespace kandrelvlt

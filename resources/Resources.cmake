@@ -1,0 +1,69 @@
+# The embedded resource tree, made at build time from the sources in this folder:
+#   pictures        rendered from art/svg by MakeArt as art/manifest.txt lists them
+#   ICC profiles    built with Little CMS by MakeProfiles
+#   translations    compiled by lrelease from translations/*.ts
+#   style sheet     Stylessheets/Ui/qss/tessora.qss as it is
+#
+# tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
+# main() runs.
+set(TESSORA_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+find_package(Qt6 REQUIRED COMPONENTS Gui Svg LinguistTools)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+
+add_executable(MakeProfiles ${TESSORA_RESOURCES_DIR}/profiles/MakeProfiles.c)
+target_link_libraries(MakeProfiles PRIVATE PkgConfig::LCMS2 m)
+
+add_executable(MakeArt ${TESSORA_RESOURCES_DIR}/art/MakeArt.cpp)
+target_link_libraries(MakeArt PRIVATE Qt6::Gui Qt6::Svg)
+
+function(tessora_add_resource_tree target)
+  set(tree ${CMAKE_CURRENT_BINARY_DIR}/resource-tree)
+
+  set(profiles)
+  foreach(name ISO22028-2_ROMM-RGB OutputCMYK OutputCMYKS1 OutputCMYKS2 OutputCMYKS3 OutputCMYKS4)
+    list(APPEND profiles ${tree}/Profiles/${name}.icc)
+  endforeach()
+  add_custom_command(OUTPUT ${profiles}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/Profiles
+    COMMAND MakeProfiles ${tree}/Profiles
+    DEPENDS MakeProfiles
+    COMMENT "Building the ICC profiles")
+
+  set(manifest ${TESSORA_RESOURCES_DIR}/art/manifest.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  file(STRINGS ${manifest} lines REGEX "^[^#].*\\|")
+  set(pictures)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "\\|.*" "" path "${line}")
+    list(APPEND pictures ${tree}/${path})
+  endforeach()
+  file(GLOB svgs ${TESSORA_RESOURCES_DIR}/art/svg/*.svg)
+  add_custom_command(OUTPUT ${pictures}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:MakeArt>
+            ${manifest} ${TESSORA_RESOURCES_DIR}/art/svg ${tree}
+    COMMAND /usr/bin/python3 ${TESSORA_RESOURCES_DIR}/art/png_to_gif.py ${tree}
+    DEPENDS MakeArt ${manifest} ${svgs} ${TESSORA_RESOURCES_DIR}/art/png_to_gif.py
+    COMMENT "Rendering the pictures")
+
+  set(ts_files ${TESSORA_RESOURCES_DIR}/translations/tessora_en.ts ${TESSORA_RESOURCES_DIR}/translations/tessora_zh.ts)
+  qt_add_lrelease(${target} TS_FILES ${ts_files} QM_FILES_OUTPUT_VARIABLE qm_files)
+  foreach(qm IN LISTS qm_files)
+    get_filename_component(qm_name ${qm} NAME)
+    set_source_files_properties(${qm} PROPERTIES QT_RESOURCE_ALIAS Translation/TranslationFiles/${qm_name})
+  endforeach()
+
+  set(style ${TESSORA_RESOURCES_DIR}/Stylessheets/Ui/qss/tessora.qss)
+  set_source_files_properties(${style} PROPERTIES QT_RESOURCE_ALIAS Stylessheets/Ui/qss/tessora.qss)
+
+  # Stored as they are, but for the default preview picture, which is kept zlib-compressed.
+  set(compressed ${tree}/General/Images/DefaultPreviewImage.bmp)
+  list(REMOVE_ITEM pictures ${compressed})
+  qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
+    OPTIONS -no-compress
+    FILES ${pictures} ${profiles} ${qm_files} ${style})
+  qt_add_resources(${target} tessora_resources_compressed PREFIX "/" BASE ${tree}
+    OPTIONS -compress-algo zlib -threshold 0
+    FILES ${compressed})
+endfunction()

@@ -1,0 +1,123 @@
+#include "TestHome.h"
+
+#include "foundation/Logs.h"
+#include "foundation/Utils.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class LogsTest : public TestHome {
+protected:
+    QString dayLog(const char* word) const
+    {
+        return baseFolder() + "/Log/" + QDate::currentDate().toString("yyyy-MM-dd") + ' ' + word + ".txt";
+    }
+    void TearDown() override { deactivateMeasurementLog(); }
+};
+
+TEST_F(LogsTest, KindsGoToTheirDailyFilesAsLatin1Lines)
+{
+    writeLog(QStringLiteral("first"), 1);
+    writeErrorLog(QStringLiteral("failure ä 色"));
+    writeLog(QStringLiteral("two"), 2);
+    writeLog(QStringLiteral("seven"), 7);
+    writeLog(QStringLiteral("firmware"), 3);
+
+    const QByteArray message = readAll(dayLog("MessageLog"));
+    EXPECT_TRUE(message.endsWith(" - first\r\n")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QDate::currentDate().toString(Qt::TextDate).toLatin1() + ' '));
+    // Characters outside Latin-1 are lost, the others are written as Latin-1.
+    EXPECT_TRUE(readAll(dayLog("ErrorLog")).endsWith(QByteArray(" - failure \xe4 ?\r\n")));
+    const QByteArray zudiruv = readAll(dayLog("ZudiruvLog"));
+    EXPECT_TRUE(zudiruv.contains(" - two\r\n") && zudiruv.contains(" - seven\r\n"));
+    EXPECT_TRUE(readAll(dayLog("FirwareUpdate")).contains("firmware"));
+}
+
+TEST_F(LogsTest, ErrorHandlerKeepsTheTextLogsItAndEndsTheChain)
+{
+    EXPECT_EQ(Utils::ZudiruvErrorCallback("0x1102 Error: Unable to open file <x>. Code 2.\n (Kandrel)\n"), 1);
+    EXPECT_TRUE(Utils::lastZudiruvError().startsWith("0x1102"));
+    EXPECT_TRUE(readAll(dayLog("ErrorLog")).contains("Zudiruv error: 0x1102"));
+
+    QString redirected;
+    Utils::setErrorRedirect([&](const QString& text) { redirected = text; });
+    Utils::ZudiruvErrorCallback("second");
+    Utils::setErrorRedirect(nullptr);
+    EXPECT_EQ(redirected, "second");
+    EXPECT_FALSE(readAll(dayLog("ErrorLog")).contains("second"));
+    Utils::clearLastZudiruvError();
+    EXPECT_TRUE(Utils::lastZudiruvError().isEmpty());
+
+    EXPECT_EQ(Utils::VltErrorCallback("Job is null"), 1);
+    EXPECT_EQ(Utils::lastVltError(), "Job is null");
+    EXPECT_TRUE(readAll(dayLog("ErrorLog")).contains("ZudiruvVLT error: Job is null"));
+}
+
+TEST_F(LogsTest, LastErrorIsSafeToReadWhileWorkersWrite)
+{
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([] {
+            for (int i = 0; i < 200; ++i)
+                Utils::ZudiruvErrorCallback("worker error");
+        });
+    Utils::setErrorRedirect([](const QString&) {});
+    for (int i = 0; i < 200; ++i) {
+        const QString text = Utils::lastZudiruvError();
+        EXPECT_TRUE(text.isEmpty() || text == "worker error");
+    }
+    for (auto& w : writers)
+        w.join();
+    Utils::setErrorRedirect(nullptr);
+}
+
+TEST_F(LogsTest, MeasurementLogOffGoesToTheMessageLog)
+{
+    EXPECT_TRUE(writeMeasurementLog(QStringLiteral("header"), true));
+    EXPECT_TRUE(readAll(dayLog("MessageLog")).contains(" - header\r\n"));
+    EXPECT_FALSE(QFile::exists(baseFolder() + "/Quenvari Tessora.log"));
+}
+
+TEST_F(LogsTest, MeasurementLogTruncatesAppendsAndRefusesPathsOutsideTheDataFolder)
+{
+    ASSERT_TRUE(activateMeasurementLog(QString()));
+    QDir().mkpath(baseFolder());
+    EXPECT_EQ(measurementLogPath(), baseFolder() + "/Quenvari Tessora.log");
+    EXPECT_TRUE(writeMeasurementLog("JOB=1", true));
+    EXPECT_TRUE(writeMeasurementLog(";row 1", false));
+    EXPECT_EQ(readAll(measurementLogPath()), "JOB=1\r\n;row 1\r\n");
+    EXPECT_TRUE(writeMeasurementLog("JOB=2", true));
+    EXPECT_EQ(readAll(measurementLogPath()), "JOB=2\r\n");
+
+    for (const char* refused : {"/tmp/evil.log", "../evil.log", "sub/evil.log", "..", "a\\b.log"}) {
+        EXPECT_FALSE(activateMeasurementLog(refused)) << refused;
+    }
+    EXPECT_EQ(measurementLogPath(), baseFolder() + "/Quenvari Tessora.log");
+    ASSERT_TRUE(activateMeasurementLog("run.log"));
+    EXPECT_EQ(measurementLogPath(), baseFolder() + "/run.log");
+
+    ASSERT_TRUE(activateMeasurementLog("missing-folder-is-fine.log"));
+    QDir(baseFolder()).removeRecursively();
+    EXPECT_FALSE(writeMeasurementLog("lost", false));
+}
+
+TEST_F(LogsTest, InstrumentJobLogNeedsTheUnitsMirrorFolder)
+{
+    // Without an identified unit (empty serial number) nothing is written.
+    EXPECT_FALSE(writeInstrumentJobLog(3, "copied"));
+    EXPECT_FALSE(writeInstrumentJobLog(7, "not logged"));
+}

@@ -1,0 +1,80 @@
+#include "TestHome.h"
+
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+
+#include <QFile>
+#include <QMetaEnum>
+#include <QProcess>
+
+using SettingsTest = TestHome;
+
+TEST_F(SettingsTest, FreshSystemReadsTheDefaults)
+{
+    struct Row {
+        int id;
+        const char* key;
+        QVariant value;
+    };
+    const Row rows[] = {
+        {0, "RGB_Profiler/Program",
+         QStringLiteral("C:\\Program Files (x86)\\Orbisco Software\\Orbisco triline v2.6\\Orbisco triline.exe")},
+        {2, "Zudiruv/DensityCorrFactorA", 1.0},
+        {4, "Zudiruv/ComPort", 0},
+        {5, "WizardMode", QStringLiteral("Easy")},
+        {6, "CurrentMeasureJob", QVariant()},
+        {9, "Connect_on_startup", true},
+        {12, "TcpIP/Port", 9760},
+        {13, "TcpIP/IP", QStringLiteral("169.254.1.1")},
+        {15, "Options/ShowStatistics", QVariant()},
+        {21, "Options/AutoReportGeneration", true},
+        {24, "Language", QString()},
+        {34, "InternetConnection", true},
+        {35, "ShowMeasurementConditionWarnings", 0},
+        {36, "Options/Enable_TransmissionWorkflow", false},
+        {14, "UserData", QVariant()},
+        {99, "UserData", QVariant()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(Settings::keyName(row.id), QString::fromLatin1(row.key));
+        EXPECT_EQ(Settings::value(row.id), row.value);
+    }
+    EXPECT_EQ(Settings::value(Settings::AppDataPath).toString(), Utils::GetBaseFolder());
+}
+
+TEST_F(SettingsTest, WrittenValuesAreReadBackAndLandInTheirSections)
+{
+    Settings::setValue(Settings::TcpIpPort, 5000);
+    Settings::setValue(Settings::Language, QStringLiteral("zh"));
+    Settings::setValue(77, QStringLiteral("free"));
+    EXPECT_EQ(Settings::value(Settings::TcpIpPort).toInt(), 5000);
+    EXPECT_EQ(Settings::value(Settings::Language).toString(), "zh");
+    EXPECT_EQ(Settings::value(12345).toString(), "free");
+
+    // An independent ini reader sees the sections and keys.
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c",
+        "import configparser,sys; c=configparser.ConfigParser(); c.optionxform=str; c.read(sys.argv[1]);"
+        "print(c['TcpIP']['Port'], c['General']['Language'], c['General']['UserData'])",
+        Utils::GetSettingsFilePath()});
+    ASSERT_TRUE(python.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "5000 zh free");
+}
+
+TEST_F(SettingsTest, ShowStatisticsIsOnlyOnForTheTextTrue)
+{
+    EXPECT_NE(Settings::value(Settings::ShowStatistics).toString(), "true");
+    Settings::setValue(Settings::ShowStatistics, QStringLiteral("true"));
+    EXPECT_EQ(Settings::value(Settings::ShowStatistics).toString(), "true");
+    EXPECT_FALSE(Settings::value(Settings::Qualify).toBool());
+}
+
+TEST(SettingsEnum, ShowMCWarningsIsKnownToTheMetaObjectSystem)
+{
+    const QMetaEnum e = QMetaEnum::fromType<Settings::ShowMCWarnings>();
+    EXPECT_EQ(e.keyToValue("Always"), 0);
+    EXPECT_EQ(e.keyToValue("Never"), 1);
+    EXPECT_EQ(e.keyToValue("OnceAfterConnect"), 2);
+    EXPECT_EQ(e.keyToValue("OnceAfterAppStart"), 3);
+}

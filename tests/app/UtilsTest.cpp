@@ -1,0 +1,206 @@
+#include "TestHome.h"
+
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+using UtilsTest = TestHome;
+
+TEST_F(UtilsTest, BaseFolderAndSettingsFileFollowTheDocumentsFolder)
+{
+    EXPECT_EQ(Utils::GetBaseFolder(), baseFolder());
+    EXPECT_EQ(Utils::GetSettingsFilePath(), baseFolder() + "/Quenvari Tessora.ini");
+    EXPECT_EQ(Utils::GetDataFolder(), baseFolder());
+}
+
+TEST_F(UtilsTest, DataFolderWrittenWithBackslashesComesBackWithSlashes)
+{
+    Settings::setValue(Settings::AppDataPath, home.path() + "\\data\\here");
+    EXPECT_EQ(Utils::GetDataFolder(), home.path() + "/data/here");
+}
+
+TEST_F(UtilsTest, JobKindFolderTable)
+{
+    const QString chart = baseFolder() + "/Chart";
+    struct Row {
+        int kind;
+        QString folder, templ, targets, references, previews;
+    };
+    const Row rows[] = {
+        {1, "", "", chart + "/Targets", chart + "/References", ""},
+        {2, baseFolder() + "/Spot", baseFolder() + "/Spot/Template", baseFolder() + "/Spot/Targets",
+         baseFolder() + "/Spot/References", baseFolder() + "/Spot/Previews"},
+        {3, chart, chart + "/Template", chart + "/Targets", chart + "/References", chart + "/Previews"},
+        {4, baseFolder() + "/VLT", baseFolder() + "/VLT/Template", baseFolder() + "/VLT/Targets",
+         baseFolder() + "/VLT/References", baseFolder() + "/VLT/Previews"},
+        {6, baseFolder() + "/DQC", baseFolder() + "/DQC/Template", baseFolder() + "/DQC/Targets",
+         baseFolder() + "/DQC/References", baseFolder() + "/DQC/Previews"},
+        {8, chart, "", chart + "/Targets", chart + "/References", ""},
+        {0, "", "", "", chart + "/References", ""},
+        {9, "", "", "", chart + "/References", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        EXPECT_EQ(Utils::GetJobTypeFolder(row.kind), row.folder);
+        EXPECT_EQ(Utils::GetTemplateFolder(row.kind), row.templ);
+        EXPECT_EQ(Utils::GetTargetsFolder(row.kind), row.targets);
+        EXPECT_EQ(Utils::GetReferencesFolder(row.kind), row.references);
+        EXPECT_EQ(Utils::GetPreviewsFolder(row.kind), row.previews);
+        // Targets, References and Previews are created; Template is not.
+        for (const QString& made : {row.targets, row.references, row.previews}) {
+            if (!made.isEmpty()) {
+                EXPECT_TRUE(QFileInfo(made).isDir()) << made.toStdString();
+            }
+        }
+        if (!row.templ.isEmpty()) {
+            EXPECT_FALSE(QFileInfo(row.templ).exists());
+        }
+    }
+    EXPECT_EQ(Utils::GetVltReferencesFolder(), baseFolder() + "/VLT/VLTReferences");
+    EXPECT_TRUE(QFileInfo(Utils::GetLogFolder()).isDir());
+}
+
+TEST_F(UtilsTest, UniqueNameTakesTheFirstFreeNumberWhateverTheCase)
+{
+    const QString folder = home.path();
+    for (const char* name : {"Job-1.txt", "job-3.txt", "Job-x.txt"})
+        touch(folder + '/' + name);
+    EXPECT_EQ(Utils::GetUniqueName(folder, "Job"), "Job-2");
+    touch(folder + "/JOB-2.xml");
+    EXPECT_EQ(Utils::GetUniqueName(folder, "Job"), "Job-4");
+    EXPECT_EQ(Utils::GetUniqueName(folder, "Other"), "Other-1");
+    EXPECT_EQ(Utils::GetUniqueName("", "Job"), "");
+    EXPECT_EQ(Utils::GetUniqueName(folder, ""), "");
+}
+
+TEST_F(UtilsTest, NumberedFileNameCountsOnlyItsExtension)
+{
+    const QString folder = home.path();
+    touch(folder + "/M-1.txt");
+    EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "M", "bin"), "M-1.bin");
+    touch(folder + "/M-1.bin");
+    touch(folder + "/M-2.bin");
+    EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "M", "bin"), "M-3.bin");
+    EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "", "bin"), "");
+}
+
+TEST_F(UtilsTest, BaseNameTestIsExact)
+{
+    touch(home.path() + "/Report.pdf");
+    EXPECT_TRUE(Utils::HasFileWithBaseName(home.path(), "Report"));
+    EXPECT_FALSE(Utils::HasFileWithBaseName(home.path(), "report"));
+    EXPECT_FALSE(Utils::HasFileWithBaseName(home.path(), "Rep"));
+    EXPECT_FALSE(Utils::HasFileWithBaseName("", "Report"));
+}
+
+TEST(UtilsFileNames, RepairAndChecks)
+{
+    struct Row {
+        QString in;
+        bool separators;
+        QString out;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Größe?"), false, QStringLiteral("Groe#c39f#e#3f#")},
+        {QStringLiteral("Ärger über Öl"), false, QStringLiteral("AErger ueber OEl")},
+        {QStringLiteral("café"), false, QStringLiteral("caf#c3a9#")},
+        {QStringLiteral("a/b:c"), false, QStringLiteral("a#2f#b#3a#c")},
+        {QStringLiteral("a/b:c"), true, QStringLiteral("a/b:c")},
+        {QStringLiteral("色"), false, QStringLiteral("#e889b2#")},
+        {QStringLiteral("x<y>|*\""), true, QStringLiteral("x#3c#y#3e##7c##2a##22#")},
+        {QString(), false, QString()},
+    };
+    for (const Row& row : rows) {
+        QString name = row.in;
+        Utils::MakeValidFileName(name, row.separators);
+        EXPECT_EQ(name, row.out) << row.in.toStdString();
+        EXPECT_EQ(row.separators ? Utils::IsValidPathText(name) : Utils::IsValidFileName(name), true);
+    }
+    EXPECT_TRUE(Utils::IsValidFileNameChar(QChar(31), false));
+    EXPECT_FALSE(Utils::IsValidFileNameChar(QChar(30), false));
+    EXPECT_TRUE(Utils::IsValidFileNameChar(QChar(127), false));
+    EXPECT_FALSE(Utils::IsValidFileNameChar(QChar(128), false));
+    EXPECT_FALSE(Utils::IsValidFileName("a\\b"));
+    EXPECT_TRUE(Utils::IsValidPathText("a\\b/c:d"));
+    EXPECT_TRUE(Utils::IsValidFileName(""));
+}
+
+TEST(UtilsFileNames, Truncation)
+{
+    struct Row {
+        int folderLength;
+        int nameLength;
+        bool shortened;
+        int resultLength;
+    };
+    const Row rows[] = {
+        {100, 140, false, 140}, // 100 + 1 + 140 + 15 = 256
+        {100, 141, true, 141},  // cut to 241 - 100
+        {200, 100, true, 41},
+        {241, 10, true, 0},
+        {300, 10, true, 0},
+    };
+    for (const Row& row : rows) {
+        QString name(row.nameLength, 'n');
+        EXPECT_EQ(Utils::TruncateFileName(QString(row.folderLength, 'f'), name), row.shortened);
+        EXPECT_EQ(name.size(), row.resultLength);
+    }
+}
+
+TEST(UtilsFileNames, VersionTexts)
+{
+    EXPECT_EQ(Utils::VersionToString(0x040713u), "4.7.19");
+    int a = -1, b = -1, c = -1, d = -1;
+    Utils::SplitVersion("4.7.19", a, b, c, d);
+    EXPECT_EQ(std::make_tuple(a, b, c, d), std::make_tuple(-1, 4, 7, 19));
+    Utils::SplitVersion("1.2.3.4", a, b, c, d);
+    EXPECT_EQ(std::make_tuple(a, b, c, d), std::make_tuple(1, 2, 3, 4));
+    Utils::SplitVersion("x.5", a, b, c, d);
+    EXPECT_EQ(std::make_tuple(c, d), std::make_tuple(0, 5));
+}
+
+TEST_F(UtilsTest, TempFolderIsPrivateAndNew)
+{
+    const QString first = Utils::GetTempFolder();
+    const QString second = Utils::GetTempFolder();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QFileInfo(first).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    QDir(first).removeRecursively();
+    QDir(second).removeRecursively();
+}
+
+TEST_F(UtilsTest, RelativeAndJobPaths)
+{
+    QString result;
+    EXPECT_TRUE(Utils::MakeRelativeToDataFolder(baseFolder() + "/Chart/a.xml", result));
+    EXPECT_EQ(result, "Chart/a.xml");
+    EXPECT_FALSE(Utils::MakeRelativeToDataFolder("/elsewhere/a.xml", result));
+    EXPECT_EQ(result, "/elsewhere/a.xml");
+    EXPECT_EQ(Utils::ResolveJobPath(3, "References", "r.txt"), baseFolder() + "/Chart/References/r.txt");
+    EXPECT_EQ(Utils::ResolveJobPath(3, "References", "/abs/r.txt"), "/abs/r.txt");
+}
+
+TEST_F(UtilsTest, CmykProfilerChoice)
+{
+    const QString path = home.path() + "/m.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN_DATA_FORMAT\nSAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L\n");
+    file.close();
+    EXPECT_TRUE(Utils::UseCMYKProfiler(path));
+    EXPECT_FALSE(Utils::UseCMYKProfiler(home.path() + "/missing.txt"));
+}
