@@ -13,5 +13,6 @@
 #include "kandrel/colour.h"
 #include "kandrel/exchange.h"
 #include "kandrel/target.h"
+#include "kandrel/session.h"
 
 #endif
