@@ -2,6 +2,7 @@
 
 #include "api/DeviceConnectionInfo.h"
 #include "api/ErrorReport.h"
+#include "link/FtdiLibrary.h"
 #include "link/PrivateHeap.h"
 
 #include <algorithm>
@@ -57,8 +58,8 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
     // The current record starts zeroed, white-standard table included; only the slope factor
     // has a default of its own.
     s_ZudiruvData.Slope_Factor = 1.0;
-    // nUsbLibraryVersion is filled by the USB transport once the FTDI driver library is loaded
-    // and offers FT_GetLibraryVersion.
+    // Version the FTDI driver library reported when it was loaded; 0 without a driver.
+    p.nUsbLibraryVersion = kandrel::FtdiLibraryVersion();
 
     ConnectionInfo = std::move(connection);
     if (ConnectionInfo && ConnectionInfo->nType == DeviceConnectionInfo::kUsb) {

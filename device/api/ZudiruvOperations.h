@@ -25,8 +25,6 @@ public:
     // --- Library frame and device manager ---
     // Closes the instrument link and returns the protocol to the unconnected state; 1 when done.
     int CloseInstrumentLink();
-    // Closes the TCP connection; 1 when closed or nothing was open.
-    int CloseTcpConnection();
     // ---- Colour values and pixel/wavelength conversion (device/control) ----
     // Colour values of s_ZudiruvData; 0 when an index names no table, else 1.
     int CalculateColorVal(int illuminant, int observer);
@@ -45,6 +43,14 @@ public:
     // --- Camera auto-positioning (device/vision) ---
     // Resets a target's camera section to its defaults.
     int ResetImage(unsigned char* imageSection);
+    // ---- TCP link of network instruments (link/TcpLink.cpp) ----
+    int OpenTcpConnection();
+    int CheckTcpConnection();
+    int TcpSocketRead(char* buffer, int size, int* received);
+    int TcpSocketWrite(const char* data, int count);
+    void ReadSocketByte(char* buffer, int* count);
+    int CloseTcpConnection();
+    void ReportTcpError(const char* text, int code);
 
     char s_pModel[300] = {};
     ZudiruvData s_ZudiruvData{};
@@ -193,4 +199,33 @@ public:
     void InitMqttIdentity();
     // 1 received, 0 failed, 2 cancelled.
     int GetFileMqtt(const char* deviceFile, const char* localPath);
+
+    // ---- CGATS measurement files (device/formats) ------------------------------------------
+    // Writers: 1 when the file was written, 0 after a reported failure. `direction` 1 writes each
+    // line left to right, 0 right to left.
+    int SaveTarget_Spectral(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Lab(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_XYZ(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Density(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Opacity(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Spectral1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Lab1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_XYZ1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Density1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Spectral2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Lab2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_XYZ2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Density2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADC(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Dark(ZudiruvTarget* target, const char* path);
+    int SaveTarget_White(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADCWhite(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADC10(ZudiruvTarget* target, const char* path);
+    // Fills the target's INSTRUMENTATION and QUENVARI_INFO_0 texts; returns 1.
+    int SetInstrumentInfo(ZudiruvTarget* target);
+    // Reads a handheld unit's measurement file into the target (no path: preset target only).
+    int ParseNoxFile(ZudiruvTarget* target, const char* path);
+    // Reads the spectrum of the first data set of a CGATS file into `output`.
+    int ReadSpectralCgats(const char* path, ZudiruvData* output);
+
 };

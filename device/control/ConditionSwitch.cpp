@@ -2,7 +2,6 @@
 // measurement, without measuring again, and the aperture that suits a target's patches.
 #include "api/ZudiruvOperations.h"
 #include "control/ConditionSwitch.h"
-#include "formats/InstrumentInfoSeam.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +47,7 @@ int CZudiruvOperations::SwitchToMeasurementCondition(ZudiruvTarget* target, int 
         }
     }
     target->Measurement_Condition = condition;
-    kandrel::RefreshInstrumentInfo(*this, target);
+    SetInstrumentInfo(target);
     return failed ? 0 : 1;
 }
 

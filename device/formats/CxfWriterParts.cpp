@@ -2,8 +2,8 @@
 
 #include "api/NameTables.h"
 #include "api/ZudiruvOperations.h"
-#include "formats/CgatsWriters.h"
-#include "formats/ExportTime.h"
+#include "formats/CgatsText.h"
+#include "formats/CgatsText.h"
 #include "formats/PatchWalk.h"
 #include "formats/XmlText.h"
 

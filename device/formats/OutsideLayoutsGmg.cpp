@@ -1,8 +1,10 @@
 // GMG: one CGATS file of XYZ and Lab values in column order.
 #include "api/NameTables.h"
+
+#include <string>
 #include "api/ZudiruvOperations.h"
 #include "formats/ExportText.h"
-#include "formats/ExportTime.h"
+#include "formats/CgatsText.h"
 #include "formats/PatchWalk.h"
 #include "formats/SampleNames.h"
 
@@ -27,7 +29,7 @@ int CZudiruvOperations::SaveTarget_GmgColor(ZudiruvTarget* target, const char* p
         return 0;
     ExportText file;
     file.Append("%.*s", Width(target->Originator_Line), target->Originator_Line);
-    file.Line("%-20s\"%s\"", "CREATED", FormatCreatedText(std::time(nullptr)).c_str());
+    file.Line("%-20s\"%s\"", "CREATED", FormatCreated(std::time(nullptr)).c_str());
     file.EndLine();
     file.Line("%-20s\"%.*s\"", "INSTRUMENTATION", Width(target->Instrument_Info), target->Instrument_Info);
     file.Line("%-20s\"%.*s\"", "QUENVARI_INFO", Width(target->Job_Text), target->Job_Text);
@@ -47,9 +49,9 @@ int CZudiruvOperations::SaveTarget_GmgColor(ZudiruvTarget* target, const char* p
     file.Line("BEGIN_DATA");
     WalkPatches(*target, {WalkOrder::Columns, false, target->Number_of_Patches},
                 [&](const ZudiruvData& patch, int position, int line, int page) {
-                    char cells[kSampleCellsSize] = {};
+                    std::string cells;
                     FormatSampleNameColumnwise(target, position, line, page, cells);
-                    file.Raw(cells);
+                    file.Raw(cells.c_str());
                     file.Line("%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t", patch.XYZ[0], patch.XYZ[1], patch.XYZ[2],
                               patch.Lab_L, patch.Lab_a, patch.Lab_b);
                     return true;

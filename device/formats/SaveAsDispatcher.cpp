@@ -1,6 +1,5 @@
 // Save-as: the target's layout name decides which export files are written, and with which writer.
 #include "api/ZudiruvOperations.h"
-#include "formats/CgatsWriters.h"
 #include "formats/ExportPath.h"
 
 #include <algorithm>
@@ -51,39 +50,39 @@ int CZudiruvOperations::SaveTargetAs(ZudiruvTarget* target)
     const std::string cxfPath = JoinExportPath(parts, "", ".cxf");
 
     Outcome outcome;
-    using Plain = int (*)(CZudiruvOperations*, ZudiruvTarget*, const char*);
-    using Directed = int (*)(CZudiruvOperations*, ZudiruvTarget*, const char*, int);
+    using Plain = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*);
+    using Directed = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*, int);
     const auto variantFiles = [&](Plain density, Plain lab, Plain xyz, Plain spectral) {
         if (target->Save_Density == 1)
-            outcome.Add(density(this, target, path(".den").c_str()));
+            outcome.Add((this->*density)(target, path(".den").c_str()));
         if (target->Save_Lab == 1)
-            outcome.Add(lab(this, target, path(".lab").c_str()));
+            outcome.Add((this->*lab)(target, path(".lab").c_str()));
         if (target->Save_XYZ == 1)
-            outcome.Add(xyz(this, target, path(".xyz").c_str()));
+            outcome.Add((this->*xyz)(target, path(".xyz").c_str()));
         if (target->Save_Spectral == 1)
-            outcome.Add(spectral(this, target, path(".spd").c_str()));
+            outcome.Add((this->*spectral)(target, path(".spd").c_str()));
     };
     const auto standardFiles = [&](int direction, bool withOpacity) {
         const auto write = [&](Directed writer, const char* suffix) {
-            outcome.Add(writer(this, target, path(suffix).c_str(), direction));
+            outcome.Add((this->*writer)(target, path(suffix).c_str(), direction));
         };
         if (target->Save_Density == 1) {
-            write(SaveTarget_Density, ".den");
+            write(&CZudiruvOperations::SaveTarget_Density, ".den");
             if (withOpacity && (target->AutoPositioning_Mode == 106 || target->AutoPositioning_Mode == 107))
-                outcome.Add(SaveTarget_Opacity(this, target, path(".opacity").c_str()));
+                outcome.Add(SaveTarget_Opacity(target, path(".opacity").c_str()));
         }
         if (target->Save_Lab == 1)
-            write(SaveTarget_Lab, ".lab");
+            write(&CZudiruvOperations::SaveTarget_Lab, ".lab");
         if (target->Save_XYZ == 1)
-            write(SaveTarget_XYZ, ".xyz");
+            write(&CZudiruvOperations::SaveTarget_XYZ, ".xyz");
         if (target->Save_Spectral == 1)
-            write(SaveTarget_Spectral, ".spd");
+            write(&CZudiruvOperations::SaveTarget_Spectral, ".spd");
     };
 
     if (has("Agfa ColorTune")) {
-        variantFiles(SaveTarget_Density1, SaveTarget_Lab1, SaveTarget_XYZ1, SaveTarget_Spectral1);
+        variantFiles(&CZudiruvOperations::SaveTarget_Density1, &CZudiruvOperations::SaveTarget_Lab1, &CZudiruvOperations::SaveTarget_XYZ1, &CZudiruvOperations::SaveTarget_Spectral1);
     } else if (has("ProfileMaker")) {
-        variantFiles(SaveTarget_Density1, SaveTarget_Lab1, SaveTarget_XYZ1, SaveTarget_Spectral1);
+        variantFiles(&CZudiruvOperations::SaveTarget_Density1, &CZudiruvOperations::SaveTarget_Lab1, &CZudiruvOperations::SaveTarget_XYZ1, &CZudiruvOperations::SaveTarget_Spectral1);
         if (target->Save_CxF == 1)
             outcome.Add(SaveTarget_CxfProfileMaker(target, cxfPath.c_str()));
     } else if (has("MonacoProfiler (Horizontal right - left)") || has("MonacoPROFILER")) {
@@ -91,7 +90,7 @@ int CZudiruvOperations::SaveTargetAs(ZudiruvTarget* target)
     } else if (has("MonacoProfiler (default, Vertical left - right)")) {
         outcome.Add(SaveTarget_MonacoVertical(target, mainPath.c_str()));
     } else if (has("Vertical")) {
-        variantFiles(SaveTarget_Density2, SaveTarget_Lab2, SaveTarget_XYZ2, SaveTarget_Spectral2);
+        variantFiles(&CZudiruvOperations::SaveTarget_Density2, &CZudiruvOperations::SaveTarget_Lab2, &CZudiruvOperations::SaveTarget_XYZ2, &CZudiruvOperations::SaveTarget_Spectral2);
     } else if (has("QUENVARI Density")) {
         if (target->Save_Density == 1)
             outcome.Add(SaveTarget_DensityCorrection(target, mainPath.c_str()));
@@ -100,15 +99,15 @@ int CZudiruvOperations::SaveTargetAs(ZudiruvTarget* target)
     } else if (has("QUENVARI")) {
         standardFiles(1, true);
         if (target->Translucency_Mode == 1)
-            outcome.Add(SaveTarget_ADC10(this, target, path(".adc10").c_str()));
+            outcome.Add(SaveTarget_ADC10(target, path(".adc10").c_str()));
         if (target->Save_CxF == 1)
             outcome.Add(SaveTarget_Cxf(target, cxfPath.c_str()));
         if (target->Save_Debug == 1) {
-            outcome.Add(SaveTarget_ADC(this, target, path(".adc").c_str()));
-            outcome.Add(SaveTarget_ADC10(this, target, path(".adc10").c_str()));
-            outcome.Add(SaveTarget_Dark(this, target, path(".dark").c_str()));
-            outcome.Add(SaveTarget_White(this, target, path(".white").c_str()));
-            outcome.Add(SaveTarget_ADCWhite(this, target, path(".adc_white").c_str()));
+            outcome.Add(SaveTarget_ADC(target, path(".adc").c_str()));
+            outcome.Add(SaveTarget_ADC10(target, path(".adc10").c_str()));
+            outcome.Add(SaveTarget_Dark(target, path(".dark").c_str()));
+            outcome.Add(SaveTarget_White(target, path(".white").c_str()));
+            outcome.Add(SaveTarget_ADCWhite(target, path(".adc_white").c_str()));
         }
         if (has("PrismaProfiler"))
             outcome.Add(SaveTarget_PrismaProfiler(target, path(".prisma").c_str()));

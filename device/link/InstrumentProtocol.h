@@ -61,6 +61,7 @@ public:
         char Version = 0;
         char Sequence = 0;
         char SubSequence = 0;
+        std::int32_t bSkipRepeat = 0; // bytes of an acknowledged repeat frame are dropped up to its EOT
     };
 
     // The slot characters and keys of the last "SEA" line, and the fixed values the
@@ -100,6 +101,55 @@ public:
     void ResetSpectralCache();
     // The owner's pixel/wavelength conversion with this protocol's model code and cache.
     kandrel::WavelengthScale Scale();
+    // ---- Link primitives: the path is chosen again for every byte (link/LinkPrimitives.cpp,
+    // link/SerialPort.cpp, link/UsbPort.cpp) ----
+    enum class LinkPath { Socket, Usb, Serial };
+    LinkPath CurrentPath() const;
+    int OpenPort(int port, int baud);
+    int ClosePort();
+    void PutChar(std::uint8_t c);
+    void PutText(const char* text);
+    void FlushSendBuffer(const std::uint8_t* bytes, int count);
+    int ReadChar(int handle, std::uint8_t* byte, int* count);
+    void PurgePort();
+    // Takes one waiting byte from the current path without blocking; every poller reads here.
+    bool ReadWaitingByte(std::uint8_t& byte);
+    // Waits up to `ms` clock milliseconds for input on the current path (the idle tick of pollers).
+    void WaitForInput(int ms);
+    // The link went away under a read or write: nothing more is sent until the next open.
+    void MarkLinkLost();
+
+    // ---- Framed packets and file blocks (link/FrameWriter.cpp, link/FrameParser.cpp,
+    // link/PacketExchange.cpp, link/FileBlocks.cpp) ----
+    std::size_t CrcIndex() const;
+    void BeginFrame(int link);
+    void PutFramed(std::uint8_t b);
+    void EndFrame(int link);
+    int SendPacket(std::uint8_t command, std::uint8_t argument, std::uint32_t address, std::uint16_t length,
+                   const std::uint8_t* data, int timeout);
+    int ReceiveFrame();
+    int CheckFrameCrc(const std::uint8_t* raw, std::uint8_t* payload, int rawLength, int link);
+    int ReceivePacketReply(std::uint8_t command);
+    int ParseFrameByte(std::uint8_t b);
+    int RequestFileBlock(int block, int* blockCount, int* position, int* blockLength, std::uint8_t* data,
+                         const char* deviceFile);
+    int StoreFileBlock(const char* localPath, int block, int blockCount, int blockLength, const std::uint8_t* data);
+    int SendFileBlock(int block, int blockCount, int position, int blockLength, const std::uint8_t* data,
+                      const char* deviceFile);
+
+    // ---- Command exchange, key query and command log (link/CommandExchange.cpp,
+    // link/MessagePump.cpp, link/KeyQuery.cpp, link/CommandLog.cpp) ----
+    int SendString(const char* text);
+    int WaitFor(int seconds, int keepWaiting);
+    int SendAndWait(const char* text, int report, int seconds, int keepWaiting);
+    int SendCommand(const char* text);
+    // Reply time-out in seconds that SendCommand gives `text`.
+    int CommandTimeout(const char* text) const;
+    void DoEvents();
+    int QueryKey();
+    int GetKey();
+    void WriteDebugLog(const char* sent);
+    void WriteReceiveLog(const char* received);
 
     // ---- Identification and measurement conditions (device/control) ----
     // Firmware version (> 0), 0 when nothing usable answered, -1 for "ERROR 1".
@@ -207,9 +257,11 @@ public:
     std::vector<std::uint8_t> FrameBuffer;
     std::vector<std::uint8_t> PayloadBuffer;
     std::int32_t nFrameCount = 0;
+    std::int32_t nPayloadLength = 0; // bytes CheckFrameCrc wrote to PayloadBuffer, ETX included
     FrameParserState FrameParser;
     std::uint8_t nTxSequence = 0;
     std::uint8_t nTxSubSequence = 0;
+    std::int32_t nAppliedCondition = -1; // measurement condition last applied with "SMC=" on the instrument
 
     // Per-column measurement records of the current target: [column][x repeat][y repeat].
     std::int32_t nMeasColumns = 0;

@@ -14,5 +14,7 @@
 #include "kandrel/exchange.h"
 #include "kandrel/target.h"
 #include "kandrel/session.h"
+#include "kandrel/formats.h"
+#include "kandrel/link.h"
 
 #endif

@@ -1,0 +1,54 @@
+// Text pieces shared by the CGATS writers and readers: keyword lines, numbers in the C locale,
+// bounded views of the record's text fields and the date forms.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace kandrel {
+
+inline constexpr const char* kCrLf = "\r\n";
+
+// A text field of a stored record; a field that fills its array has no terminator.
+template <std::size_t N>
+std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
+
+// Copies `text` into a text field, cut to the field's size less one.
+template <std::size_t N>
+void SetFieldText(char (&field)[N], std::string_view text)
+{
+    const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    if (n > 0)
+        std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+// "%0.<decimals>f" in the C locale, whatever the process locale is.
+void AppendFixed(std::string& out, double value, int decimals);
+// A keyword padded to `width` columns (a longer one is written whole).
+void AppendPadded(std::string& out, std::string_view keyword, std::size_t width = 20);
+// Keyword, the value in double quotes, CR LF.
+void AppendQuoted(std::string& out, std::string_view keyword, std::string_view value, std::size_t width = 20);
+// Keyword and a number, CR LF.
+void AppendNumber(std::string& out, std::string_view keyword, long long value);
+// Keyword and an unquoted word (KEYWORD lines), CR LF.
+void AppendWord(std::string& out, std::string_view keyword, std::string_view word);
+
+// A double cut toward zero to an int; NaN and values beyond the int range give 0 or the limit.
+int TruncateToInt(double value);
+
+// "January 5, 2024  09:07": the CREATED form of a local time.
+std::string FormatCreated(std::time_t when);
+// "%Y-%m-%dT%H:%M:%S" of a local time.
+std::string FormatIsoLocal(std::time_t when);
+
+// Converts a CREATED text to the ISO form into a 26-byte buffer; false when it does not parse.
+bool FormatCgatsDate(const char* created, char* iso26);
+
+} // namespace kandrel

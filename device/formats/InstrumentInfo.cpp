@@ -1,0 +1,56 @@
+// The instrument texts of the CGATS headers: INSTRUMENTATION and QUENVARI_INFO_0.
+#include "api/ZudiruvOperations.h"
+#include "formats/CgatsText.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool ModelContains(const CZudiruvOperations& device, const char* word)
+{
+    return std::strstr(std::string(kandrel::FieldText(device.s_pModel)).c_str(), word) != nullptr;
+}
+
+// Models that measure under selectable conditions M0 to M3.
+bool TakesConditions(const CZudiruvOperations& device)
+{
+    for (const char* word : {"nox", " vq", "Pvq ", "-vq", "PIVRA-VQ"})
+        if (ModelContains(device, word))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
+{
+    using kandrel::FieldText;
+    if (!target)
+        return 0;
+    if (ModelContains(*this, "Pvq ")) {
+        kandrel::SetFieldText(target->Instrument_Info, FieldText(s_pInstrumentVersion));
+    } else {
+        std::string info(FieldText(s_pModel));
+        info += ",SN=";
+        info += FieldText(s_pSerialNumber2);
+        info += ",MN=";
+        info += FieldText(s_pModulNumber);
+        info += ',';
+        info += FieldText(s_pSerialNumber);
+        kandrel::SetFieldText(target->Instrument_Info, info);
+    }
+
+    std::string mode = MeasuringMode != 0 ? "Mode=Reflection" : "Mode=Transmission";
+    if (TakesConditions(*this)) {
+        if (target->Measurement_Condition <= 3)
+            mode += ",Measurement Condition=M" + std::to_string(target->Measurement_Condition);
+        else
+            mode += ",Measurement Condition=Custom";
+    }
+    mode += ",Aperture=";
+    kandrel::AppendFixed(mode, target->Aperture_mm, 0);
+    mode += ",IntegrationTime=" + std::to_string(s_nIntTime);
+    kandrel::SetFieldText(target->Info_0, mode);
+    return 1;
+}

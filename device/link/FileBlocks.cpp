@@ -1,0 +1,186 @@
+// File transfer in blocks of at most 5,000 bytes: request a block, store it, send a block.
+#include "api/ZudiruvOperations.h"
+#include "link/Clock.h"
+#include "link/Crc16.h"
+#include "link/LinkDebug.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+using namespace kandrel;
+
+namespace {
+
+constexpr int kOldNetworkFirmware = 570;
+
+struct Attempts {
+    int count;
+    int seconds;
+};
+
+Attempts BlockAttempts(const CInstrumentProtocol& p, int seconds)
+{
+    if (p.CurrentPath() == CInstrumentProtocol::LinkPath::Socket && p.nFirmwareVersion < kOldNetworkFirmware)
+        return {1, 30};
+    return {3, seconds};
+}
+
+void Put16(CInstrumentProtocol& p, std::uint16_t v)
+{
+    p.PutFramed(static_cast<std::uint8_t>(v & 0xFF));
+    p.PutFramed(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutName(CInstrumentProtocol& p, const char* name)
+{
+    for (; name && *name; ++name)
+        p.PutFramed(static_cast<std::uint8_t>(*name));
+    p.PutFramed(0);
+}
+
+std::uint32_t Read32(const std::uint8_t* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8
+        | static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+std::uint16_t Read16(const std::uint8_t* at)
+{
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
+
+// Polls for the reply of `command` until it is non-zero or `seconds` have passed.
+int AwaitReply(CInstrumentProtocol& p, std::uint8_t command, int seconds)
+{
+    p.bInFrame = 0;
+    const std::int64_t deadline = Clock::nowMs() + 1000LL * seconds;
+    while (Clock::nowMs() < deadline && p.bPortClosed == 0) {
+        if (const int r = p.ReceivePacketReply(command); r != 0)
+            return r;
+        p.WaitForInput(1);
+    }
+    return 0;
+}
+
+} // namespace
+
+int CInstrumentProtocol::RequestFileBlock(int block, int* blockCount, int* position, int* blockLength,
+                                          std::uint8_t* data, const char* deviceFile)
+{
+    nLastRxSequence = 0;
+    nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
+    nTxSubSequence = 0;
+    const Attempts plan = BlockAttempts(*this, 10);
+    int result = 0;
+    int made = 0;
+    for (; made < plan.count && result == 0;) {
+        if (made++ > 0)
+            ++nResendCount;
+        BeginFrame(nPortNumber);
+        PutFramed(',');
+        PutFramed('0');
+        PutFramed(0);
+        Put16(*this, static_cast<std::uint16_t>(block));
+        Put16(*this, static_cast<std::uint16_t>(kFileBlockSize));
+        PutName(*this, deviceFile);
+        EndFrame(nPortNumber);
+        ++nTxSubSequence;
+        if (AwaitReply(*this, ',', plan.seconds) == 0)
+            continue;
+        const std::uint8_t* reply = PayloadBuffer.data();
+        if (reply[2] == kNak) {
+            result = -1;
+            break;
+        }
+        // SOH ',' status, three unused bytes, count (16), position (32), length (16), name, NUL, data.
+        const int length = Read16(reply + 12);
+        const std::size_t payloadEnd = kReplyBufferSize - 1;
+        std::size_t at = 14;
+        while (at < payloadEnd && reply[at] != 0)
+            ++at;
+        ++at;
+        // A length above the block size or beyond the bytes received is a bad frame, not a copy.
+        const std::size_t received = static_cast<std::size_t>(nPayloadLength > 0 ? nPayloadLength - 1 : 0); // before ETX
+        if (length < 0 || static_cast<std::size_t>(length) > kFileBlockSize || at + static_cast<std::size_t>(length) > received
+            || at + static_cast<std::size_t>(length) > payloadEnd) {
+            ++nReceiveErrorCount;
+            continue;
+        }
+        *blockCount = Read16(reply + 6);
+        *position = static_cast<int>(Read32(reply + 8));
+        *blockLength = length;
+        std::memcpy(data, reply + at, static_cast<std::size_t>(length));
+        result = 1;
+    }
+    LinkDebugF("Send: %i,%i\n", made, result);
+    return result;
+}
+
+int CInstrumentProtocol::StoreFileBlock(const char* localPath, int block, int blockCount, int blockLength,
+                                        const std::uint8_t* data)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = fs::u8path(localPath);
+    fs::path temporary = target;
+    temporary.replace_extension("tmp1");
+    if (block != 1 && block != nLastStoredBlock + 1)
+        return -3;
+    std::FILE* file = std::fopen(temporary.c_str(), block == 1 ? "wb+" : "ab+");
+    if (!file) {
+        LinkDebugF("Can't open file %s, error = %s\n", localPath, std::strerror(errno));
+        return -1;
+    }
+    const std::size_t size = blockLength > 0 ? static_cast<std::size_t>(blockLength) : 0;
+    const std::size_t written = size ? std::fwrite(data, 1, size, file) : 0;
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    nLastStoredBlock = block;
+    if (written != size || !flushed || !closed)
+        return -2;
+    if (block == blockCount) {
+        std::error_code ignored;
+        fs::remove(target, ignored);
+        std::error_code error;
+        fs::rename(temporary, target, error);
+        if (error)
+            return -3;
+    }
+    return static_cast<int>(size);
+}
+
+int CInstrumentProtocol::SendFileBlock(int block, int blockCount, int position, int blockLength,
+                                       const std::uint8_t* data, const char* deviceFile)
+{
+    nLastRxSequence = 0;
+    nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
+    nTxSubSequence = 0;
+    const Attempts plan = BlockAttempts(*this, 6);
+    int result = 0;
+    int made = 0;
+    for (; made < plan.count && result == 0;) {
+        if (made++ > 0)
+            ++nResendCount;
+        BeginFrame(nPortNumber);
+        PutFramed('-');
+        PutFramed('0');
+        PutFramed(0);
+        Put16(*this, static_cast<std::uint16_t>(block));
+        Put16(*this, static_cast<std::uint16_t>(blockCount));
+        Put16(*this, static_cast<std::uint16_t>(static_cast<std::uint32_t>(position) & 0xFFFF));
+        Put16(*this, static_cast<std::uint16_t>(static_cast<std::uint32_t>(position) >> 16));
+        Put16(*this, static_cast<std::uint16_t>(blockLength));
+        PutName(*this, deviceFile);
+        for (int i = 0; i < blockLength; ++i)
+            PutFramed(data[i]);
+        EndFrame(nPortNumber);
+        ++nTxSubSequence;
+        result = AwaitReply(*this, '-', plan.seconds);
+        if (result == 0)
+            nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
+    }
+    LinkDebugF("Send: %i,%i\n", made, result);
+    return result;
+}

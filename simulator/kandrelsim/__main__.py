@@ -1,0 +1,49 @@
+"""Command line of the simulator; prints one READY line naming its endpoints, then serves."""
+import argparse
+import os
+import signal
+import sys
+import tempfile
+import threading
+
+from . import control, transports
+from .instrument import Instrument
+
+
+class Simulator:
+    def __init__(self, options):
+        self.stop_requested = threading.Event()
+        self.instrument = Instrument(options.persona)
+        self.tcp, self.tcp_port = transports.tcp_server(self.instrument, options.host, options.port)
+        self.pty = transports.PtyTransport(self.instrument) if options.pty else None
+        self.usb_path = options.usb_socket or os.path.join(tempfile.mkdtemp(prefix="zudiruv-sim-"), "usb.sock")
+        self.usb = transports.unix_server(self.instrument, self.usb_path)
+        self.control = control.ControlServer(self, options.host, options.control_port)
+
+    def ready_line(self):
+        return "READY tcp=%d control=%d usb=%s pty=%s" % (
+            self.tcp_port, self.control.port, self.usb_path, self.pty.path if self.pty else "-")
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(prog="zudiruv-sim", description="Instrument simulator")
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=9760, help="instrument TCP port (0 = any free port)")
+    parser.add_argument("--control-port", type=int, default=0, help="control port (0 = any free port)")
+    parser.add_argument("--usb-socket", help="Unix socket for the stand-in USB driver")
+    parser.add_argument("--pty", action="store_true", help="also offer a pty as COM port")
+    parser.add_argument("--persona", default="t100")
+    options = parser.parse_args(argv)
+    sim = Simulator(options)
+    signal.signal(signal.SIGTERM, lambda *_: sim.stop_requested.set())
+    print(sim.ready_line(), flush=True)
+    try:
+        while not sim.stop_requested.wait(0.5):
+            pass
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

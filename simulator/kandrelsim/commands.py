@@ -1,0 +1,55 @@
+"""Instrument commands. Each command is one small function registered with @command:
+
+    @command("GV")
+    def get_version(instrument, argument):
+        return [instrument.persona.version_line, "OK"]
+
+The function gets the text after the command word (CR removed) and returns the reply lines; the
+link layer sends them plain or framed. The longest registered word that starts the text wins.
+"""
+
+_COMMANDS = {}
+
+
+def command(word):
+    def register(function):
+        _COMMANDS[word] = function
+        return function
+    return register
+
+
+def find(text):
+    for word in sorted(_COMMANDS, key=len, reverse=True):
+        if text.startswith(word):
+            return _COMMANDS[word], text[len(word):]
+    return None, text
+
+
+@command("GV")
+def get_version(instrument, argument):
+    return [instrument.persona.version_line, "OK"]
+
+
+@command("GK")
+def get_key(instrument, argument):
+    return ["GK=%d" % (1 if instrument.key_pressed else 0)]
+
+
+@command("STOP")
+def stop(instrument, argument):
+    return ["OK"]
+
+
+@command("V")
+def set_parameter(instrument, argument):
+    number, _, value = argument.partition("=")
+    if not number.isdigit():
+        return ["ERROR"]
+    instrument.parameters[int(number)] = value
+    return ["OK"]
+
+
+@command("zudiruv_format")
+def format_storage(instrument, argument):
+    instrument.files.clear()
+    return ["OK"]

@@ -1,0 +1,99 @@
+"""Control interface for tests: one text command per line on a loopback TCP port.
+
+  inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup
+  transcript                          every recorded event, one per line, then a line "."
+  clear                               empties the transcript and the armed faults
+  persona <name> | firmware <n> | framed <0|1> | key <0|1>
+  quit                                stops the simulator
+Every command except transcript answers "ok" or "error <reason>".
+"""
+import socket
+import threading
+
+CONTROL = {}
+
+
+def control(word):
+    def register(function):
+        CONTROL[word] = function
+        return function
+    return register
+
+
+@control("inject")
+def _inject(sim, args):
+    name = args[0]
+    count = int(args[1]) if len(args) > 1 else 1
+    argument = int(args[2]) if len(args) > 2 else 0
+    sim.instrument.inject(name, count, argument)
+
+
+@control("transcript")
+def _transcript(sim, args):
+    with sim.instrument.lock:
+        lines = list(sim.instrument.transcript)
+    return "".join(line + "\n" for line in lines) + ".\n"
+
+
+@control("clear")
+def _clear(sim, args):
+    with sim.instrument.lock:
+        sim.instrument.transcript.clear()
+        sim.instrument.faults.clear()
+
+
+@control("persona")
+def _persona(sim, args):
+    sim.instrument.set_persona(args[0])
+
+
+@control("firmware")
+def _firmware(sim, args):
+    sim.instrument.persona.firmware = int(args[0])
+
+
+@control("framed")
+def _framed(sim, args):
+    sim.instrument.framed_replies = args[0] == "1"
+
+
+@control("key")
+def _key(sim, args):
+    sim.instrument.key_pressed = args[0] == "1"
+
+
+@control("quit")
+def _quit(sim, args):
+    sim.stop_requested.set()
+
+
+class ControlServer:
+    def __init__(self, sim, host, port):
+        self.sim = sim
+        self.listener = socket.create_server((host, port))
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        with conn, conn.makefile("rw", encoding="latin-1", newline="\n") as stream:
+            for line in stream:
+                words = line.split()
+                if not words:
+                    continue
+                function = CONTROL.get(words[0])
+                try:
+                    if function is None:
+                        raise ValueError("unknown command %r" % words[0])
+                    answer = function(self.sim, words[1:])
+                    stream.write(answer if answer is not None else "ok\n")
+                except (ValueError, IndexError) as error:
+                    stream.write("error %s\n" % error)
+                stream.flush()

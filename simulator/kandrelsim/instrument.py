@@ -1,0 +1,219 @@
+"""The instrument and its link layer seen from the instrument side.
+
+One Instrument holds the persona, the injected faults and the transcript; every connection on
+any transport runs a Session that turns received bytes into commands and sends the replies:
+plain lines for plain commands, frames (each acknowledged by the library) for framed commands.
+"""
+import queue
+import threading
+import time
+
+from . import codec, commands
+from .personas import persona as find_persona
+
+ACK_WAIT_S = 1.0
+FRAME_SEND_ATTEMPTS = 3
+FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup")
+
+
+def show(data):
+    """Transcript form of a text or bytes: printable ASCII as is, the rest as escapes."""
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    out = []
+    for b in data:
+        if b == 13:
+            out.append("\\r")
+        elif b == 10:
+            out.append("\\n")
+        elif b == 0x5C:
+            out.append("\\\\")
+        elif 32 <= b < 127:
+            out.append(chr(b))
+        else:
+            out.append("\\x%02x" % b)
+    return "".join(out)
+
+
+class Instrument:
+    def __init__(self, persona_name):
+        self.lock = threading.Lock()
+        self.persona = find_persona(persona_name)
+        self.framed_replies = True
+        self.key_pressed = False
+        self.parameters = {}
+        self.files = {}
+        self.faults = []  # [name, remaining count, argument]
+        self.transcript = []
+
+    def record(self, *fields):
+        with self.lock:
+            self.transcript.append("\t".join(str(f) for f in fields))
+
+    def take_fault(self, name):
+        """Consumes one use of an injected fault; returns its argument, or None when none is armed."""
+        with self.lock:
+            for fault in self.faults:
+                if fault[0] == name and fault[1] > 0:
+                    fault[1] -= 1
+                    return fault[2]
+        return None
+
+    def inject(self, name, count=1, argument=0):
+        if name not in FAULTS:
+            raise ValueError("unknown fault %r" % name)
+        with self.lock:
+            self.faults.append([name, count, argument])
+
+    def set_persona(self, name):
+        self.persona = find_persona(name)
+
+
+class Session:
+    """One connection: a reader feeds bytes in, a worker executes commands and replies."""
+
+    def __init__(self, instrument, link, transport):
+        self.instrument = instrument
+        self.link = link
+        self.transport = transport
+        self.write_lock = threading.Lock()
+        self.work = queue.Queue()
+        self.acks = queue.Queue()
+        self.cancel = threading.Event()
+        self.closed = threading.Event()
+        self.line = bytearray()
+        self.frame = None
+        self.tx_sequence = 0
+        self.last_rx_sequence = None
+        self.worker = threading.Thread(target=self._work, daemon=True)
+        self.worker.start()
+
+    # ---- input side (reader thread) ----
+    def feed(self, data):
+        for b in data:
+            if self.frame is not None:
+                self.frame.append(b)
+                if b == codec.EOT:
+                    raw, self.frame = bytes(self.frame), None
+                    self._frame_received(raw)
+            elif b == codec.STX:
+                self.frame = bytearray((b,))
+            elif b in (codec.ACK, codec.NAK):
+                self.instrument.record("ack" if b == codec.ACK else "nak", self.transport)
+                self.acks.put(b)
+            else:
+                self.line.append(b)
+                if b == 13:
+                    text, self.line = self.line.decode("latin-1"), bytearray()
+                    self._command_received(text, framed=False)
+
+    def _frame_received(self, raw):
+        try:
+            frame = codec.parse_frame(raw)
+        except ValueError as error:
+            self.instrument.record("badframe", self.transport, show(raw), error)
+            self._write(bytes((codec.NAK,)))
+            return
+        self.instrument.record("frame", self.transport, frame.sequence, frame.sub_sequence, show(frame.payload))
+        if self.instrument.take_fault("nak") is not None:
+            self.instrument.record("nak-sent", self.transport)
+            self._write(bytes((codec.NAK,)))
+            return
+        self._write(bytes((codec.ACK,)))
+        if frame.sub_sequence > 0 and frame.sequence == self.last_rx_sequence:
+            return  # a re-send of a packet already executed
+        self.last_rx_sequence = frame.sequence
+        if frame.payload[:1] == b"&":
+            self._command_received(frame.payload[1:].decode("latin-1") + "\r", framed=True)
+
+    def _command_received(self, text, framed):
+        self.instrument.record("cmd", self.transport, show(text), "framed" if framed else "plain")
+        if text.startswith("STOP"):
+            # Ends whatever runs at once; the reply goes out from here, not behind the running command.
+            self.cancel.set()
+            self._reply(["OK"], framed=False)
+            return
+        self.work.put((text, framed))
+
+    # ---- output side (worker thread) ----
+    def _work(self):
+        while not self.closed.is_set():
+            try:
+                text, framed = self.work.get(timeout=0.2)
+            except queue.Empty:
+                continue
+            self.cancel.clear()
+            self._execute(text, framed)
+
+    def _execute(self, text, framed):
+        inst = self.instrument
+        if inst.take_fault("drop") is not None:
+            inst.record("dropped", self.transport, show(text))
+            return
+        delay = inst.take_fault("delay")
+        if delay is not None and self.cancel.wait(delay / 1000.0):
+            inst.record("cancelled", self.transport, show(text))
+            return
+        if inst.take_fault("error") is not None:
+            lines = ["ERROR"]
+        else:
+            handler, argument = commands.find(text.rstrip("\r"))
+            lines = handler(inst, argument) if handler else ["ERROR"]
+        if inst.take_fault("hangup") is not None:
+            reply = ("\r".join(lines) + "\r").encode("latin-1")
+            self._write(reply[: max(1, len(reply) // 2)])
+            inst.record("hangup", self.transport)
+            self.close()
+            return
+        self._reply(lines, framed and inst.framed_replies)
+
+    def _reply(self, lines, framed):
+        if not framed:
+            data = "".join(line + "\r" for line in lines).encode("latin-1")
+            pause = self.instrument.take_fault("trickle")
+            if pause is None:
+                self._write(data)
+                return
+            for i in range(len(data)):  # a slow instrument: one byte every `pause` ms
+                if self.cancel.wait(pause / 1000.0):
+                    return
+                self._write(data[i:i + 1])
+            return
+        for index, line in enumerate(lines):
+            self.tx_sequence = (self.tx_sequence + 1) % 10
+            repeat = index == 0 and self.instrument.take_fault("repeat") is not None
+            if not self._send_frame(line.encode("latin-1")):
+                return
+            if repeat:
+                self._send_frame(line.encode("latin-1"), again=True)
+
+    def _send_frame(self, payload, again=False):
+        """Sends one reply frame until the library acknowledges it; False when it never does."""
+        while not self.acks.empty():
+            self.acks.get_nowait()
+        for attempt in range(FRAME_SEND_ATTEMPTS):
+            corrupt = not again and self.instrument.take_fault("badcrc") is not None
+            self._write(codec.build_frame(self.tx_sequence, attempt, payload, corrupt_crc=corrupt))
+            try:
+                answer = self.acks.get(timeout=ACK_WAIT_S)
+            except queue.Empty:
+                return False
+            if answer == codec.ACK:
+                return True
+        return False
+
+    def _write(self, data):
+        with self.write_lock:
+            if not self.closed.is_set():
+                try:
+                    self.link.write(data)
+                except OSError:
+                    self.close()
+
+    def close(self):
+        if not self.closed.is_set():
+            self.closed.set()
+            try:
+                self.link.close()
+            except OSError:
+                pass

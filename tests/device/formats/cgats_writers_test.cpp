@@ -1,0 +1,315 @@
+// The CGATS writers, checked through Little CMS's independent IT8 reader.
+#include "cgats_support.h"
+
+#include "formats/CgatsHeader.h"
+#include "formats/CgatsText.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace cgats_test;
+
+namespace {
+
+using Writer = std::function<int(CZudiruvOperations&, ZudiruvTarget*, const char*)>;
+
+struct WriterCase {
+    const char* Name;
+    Writer Write;
+    std::vector<std::string> FirstFields; // the first fields, in order
+    int FieldCount;
+    bool ColumnOrder;
+};
+
+std::vector<WriterCase> AllWriters()
+{
+    using D = CZudiruvOperations;
+    return {
+        {"Spectral", [](D& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Spectral(t, p, 1); }, {"SAMPLE_ID", "SAMPLE_NAME", "SPECTRAL_380", "SPECTRAL_390"}, 43, false},
+        {"Lab", [](D& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 1); }, {"SAMPLE_ID", "SAMPLE_NAME", "LAB_L", "LAB_A", "LAB_B"}, 5, false},
+        {"XYZ", [](D& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_XYZ(t, p, 1); }, {"SAMPLE_ID", "SAMPLE_NAME", "XYZ_X", "XYZ_Y", "XYZ_Z"}, 5, false},
+        {"Density", [](D& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Density(t, p, 1); }, {"SAMPLE_ID", "SAMPLE_NAME", "D_RED", "D_GREEN", "D_BLUE", "D_VIS"}, 6, false},
+        {"Spectral1", &D::SaveTarget_Spectral1, {"SampleID", "SAMPLE_NAME", "nm380"}, 38, true},
+        {"Lab1", &D::SaveTarget_Lab1, {"SAMPLE_ID", "SAMPLE_NAME", "LAB_L"}, 5, true},
+        {"XYZ1", &D::SaveTarget_XYZ1, {"SAMPLE_ID", "SAMPLE_NAME", "XYZ_X"}, 5, true},
+        {"Density1", &D::SaveTarget_Density1, {"SampleID", "SAMPLE_NAME", "D_RED"}, 6, true},
+        {"Spectral2", &D::SaveTarget_Spectral2, {"SampleID", "SAMPLE_NAME", "nm380"}, 38, true},
+        {"Lab2", &D::SaveTarget_Lab2, {"SAMPLE_ID", "SAMPLE_NAME", "LAB_L"}, 5, true},
+        {"XYZ2", &D::SaveTarget_XYZ2, {"SAMPLE_ID", "SAMPLE_NAME", "XYZ_X"}, 5, true},
+        {"Density2", &D::SaveTarget_Density2, {"SampleID", "SAMPLE_NAME", "D_RED"}, 6, true},
+        {"ADC", &D::SaveTarget_ADC, {"SAMPLE_ID", "SAMPLE_NAME", "ADC_0", "ADC_1"}, 258, false},
+        {"Dark", &D::SaveTarget_Dark, {"SAMPLE_ID", "SAMPLE_NAME", "DARK_0"}, 258, false},
+        {"White", &D::SaveTarget_White, {"SAMPLE_ID", "SAMPLE_NAME", "ADC_WHITE_38", "ADC_WHITE_39"}, 43, false},
+        {"ADCWhite", &D::SaveTarget_ADCWhite, {"SAMPLE_ID", "SAMPLE_NAME", "ADC_WHITE_0"}, 258, false},
+        {"ADC10", &D::SaveTarget_ADC10, {"SAMPLE_ID", "SAMPLE_NAME", "ADC10_38"}, 43, false},
+    };
+}
+
+class CgatsWriters : public ::testing::Test {
+protected:
+    std::unique_ptr<CZudiruvOperations> Device = MakeDevice();
+    std::filesystem::path Dir = TempDir();
+};
+
+TEST_F(CgatsWriters, EveryWriterLoadsInLittleCmsWithItsSetsFieldsAndRowLength)
+{
+    auto target = MakeTarget(*Device, 3, 2, 2);
+    for (const WriterCase& w : AllWriters()) {
+        SCOPED_TRACE(w.Name);
+        const auto file = Dir / (std::string(w.Name) + ".txt");
+        ASSERT_EQ(w.Write(*Device, &target->t, file.c_str()), 1);
+        const It8Dump dump = DumpIt8(file);
+        ASSERT_TRUE(dump.Loaded);
+        EXPECT_EQ(dump.Sets, 12);
+        ASSERT_EQ(static_cast<int>(dump.Fields.size()), w.FieldCount);
+        for (size_t k = 0; k < w.FirstFields.size(); ++k)
+            EXPECT_EQ(dump.Fields[k], w.FirstFields[k]);
+        EXPECT_EQ(dump.Property("LGOROWLENGTH"), w.ColumnOrder ? "2" : "3");
+        EXPECT_EQ(dump.Property("NUMBER_OF_FIELDS"), std::to_string(w.FieldCount));
+        ASSERT_EQ(dump.Rows.size(), 12u);
+        for (const auto& row : dump.Rows)
+            EXPECT_EQ(static_cast<int>(row.size()), w.FieldCount);
+    }
+}
+
+TEST_F(CgatsWriters, RowAndColumnOrdersPlaceEveryPatch)
+{
+    auto target = MakeTarget(*Device, 3, 2, 2);
+    struct Order {
+        Writer Write;
+        std::vector<std::string> Ids, Names;
+        std::vector<int> Patches; // patch numbers in file order, from L*
+    };
+    const std::vector<Order> orders = {
+        {[](CZudiruvOperations& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 1); },
+            {"1", "2", "3", "4"}, {"A1", "A2", "A3", "B1"}, {0, 1, 2, 3}},
+        {[](CZudiruvOperations& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 0); },
+            {"3", "2", "1", "6"}, {"A3", "A2", "A1", "B3"}, {2, 1, 0, 5}},
+        {&CZudiruvOperations::SaveTarget_Lab1, {"1", "2", "3", "4"}, {"A1", "A2", "B1", "B2"}, {0, 3, 1, 4}},
+        {&CZudiruvOperations::SaveTarget_Lab2, {"5", "6", "3", "4"}, {"C1", "C2", "B1", "B2"}, {2, 5, 1, 4}},
+    };
+    for (size_t k = 0; k < orders.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto file = Dir / ("order" + std::to_string(k) + ".txt");
+        ASSERT_EQ(orders[k].Write(*Device, &target->t, file.c_str()), 1);
+        const It8Dump dump = DumpIt8(file);
+        ASSERT_GE(dump.Rows.size(), 4u);
+        for (size_t r = 0; r < 4; ++r) {
+            EXPECT_EQ(dump.Rows[r][0], orders[k].Ids[r]);
+            EXPECT_EQ(dump.Rows[r][1], orders[k].Names[r]);
+            EXPECT_DOUBLE_EQ(std::stod(dump.Rows[r][2]), orders[k].Patches[r]);
+        }
+    }
+    // Page 2 continues the ids and the group names.
+    const auto file = Dir / "pages.txt";
+    ASSERT_EQ(Device->SaveTarget_Lab(&target->t, file.c_str(), 1), 1);
+    const It8Dump dump = DumpIt8(file);
+    EXPECT_EQ(dump.Rows[6][0], "7");
+    EXPECT_EQ(dump.Rows[6][1], "C1");
+}
+
+TEST_F(CgatsWriters, NumberOfPatchesLimitsTheRows)
+{
+    auto target = MakeTarget(*Device, 3, 2, 1);
+    target->t.Number_of_Patches = 4;
+    const auto file = Dir / "four.txt";
+    ASSERT_EQ(Device->SaveTarget_Spectral(&target->t, file.c_str(), 1), 1);
+    const It8Dump dump = DumpIt8(file);
+    EXPECT_EQ(dump.Sets, 4);
+    ASSERT_EQ(dump.Rows.size(), 4u);
+    EXPECT_EQ(dump.Rows[3][1], "B1");
+    EXPECT_DOUBLE_EQ(std::stod(dump.Rows[3][2]), 0.26); // patch 3 at 380 nm
+    EXPECT_NE(ReadFile(file).find("4\tB1\t0.260000\t0.261000\t"), std::string::npos);
+}
+
+TEST_F(CgatsWriters, ValueFormatsAndDensityStandards)
+{
+    auto target = MakeTarget(*Device, 3, 2, 1);
+    const auto file = Dir / "values.txt";
+    ASSERT_EQ(Device->SaveTarget_Lab(&target->t, file.c_str(), 1), 1);
+    EXPECT_NE(ReadFile(file).find("2\tA2\t1.000\t1.250\t-1.000\t\r\n"), std::string::npos);
+
+    target->t.Density = 1; // Status M
+    ASSERT_EQ(Device->SaveTarget_Density(&target->t, file.c_str(), 1), 1);
+    std::string text = ReadFile(file);
+    EXPECT_NE(text.find("2\tA2\t10.100\t11.100\t12.100\t0.010\t\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DensityStd=ANSI M\tWhiteBase=Abs\tFilter=No\"\r\nFILTER_STATUS       \"ANSI M\"\r\n"), std::string::npos);
+
+    target->t.Density = 7;
+    target->t.Measurement_Condition = 2;
+    ASSERT_EQ(Device->SaveTarget_Density(&target->t, file.c_str(), 1), 1);
+    text = ReadFile(file);
+    EXPECT_NE(text.find("2\tA2\t0.000\t0.000\t0.000\t0.000\t\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DensityStd= \tWhiteBase=Abs\tFilter=UV-Cut\""), std::string::npos);
+    EXPECT_NE(text.find("FILTER_STATUS       \" \"\r\n"), std::string::npos);
+
+    ASSERT_EQ(Device->SaveTarget_ADCWhite(&target->t, file.c_str()), 1);
+    EXPECT_NE(ReadFile(file).find("1\tA1\t-1\t-1\t"), std::string::npos);
+    ASSERT_EQ(Device->SaveTarget_White(&target->t, file.c_str()), 1);
+    EXPECT_NE(ReadFile(file).find("1\tA1\t1000\t1001\t"), std::string::npos);
+}
+
+TEST_F(CgatsWriters, NamedSamplesCarryTheirNamesAndDates)
+{
+    auto target = MakeTarget(*Device, 2, 1, 1);
+    target->t.Named_Samples = 1;
+    std::snprintf(target->Patch(1, 0, 0).Sample_Name, 20, "Paper white");
+    std::snprintf(target->Patch(1, 0, 1).Sample_Name, 20, "Cyan\t100");
+    target->Patch(1, 0, 0).Measure_Time = 0;
+    target->Patch(1, 0, 1).Measure_Time = -1;
+    const auto file = Dir / "named.txt";
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(Device->SaveTarget_Lab(&target->t, file.c_str(), 1), 1);
+    const It8Dump dump = DumpIt8(file);
+    ASSERT_TRUE(dump.Loaded);
+    ASSERT_EQ(dump.Fields.size(), 6u);
+    EXPECT_EQ(dump.Fields[5], "DATE_MEASURED");
+    ASSERT_EQ(dump.Rows.size(), 2u);
+    EXPECT_EQ(dump.Rows[0][1], "Paper_white");
+    EXPECT_EQ(dump.Rows[1][1], "Cyan_100");
+    // Little CMS glues an unquoted cell that starts with digits to the one before; the text holds
+    // the cells apart.
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("\tPaper_white\t0.000\t0.250\t0.000\t" + kandrel::FormatIsoLocal(0) + "\t\r\n"), std::string::npos);
+    EXPECT_TRUE(text.find("-1.000\t" + kandrel::FormatIsoLocal(before) + "\t\r\n") != std::string::npos
+        || text.find("-1.000\t" + kandrel::FormatIsoLocal(before + 1) + "\t\r\n") != std::string::npos);
+    // The column variants have no date column.
+    ASSERT_EQ(Device->SaveTarget_Lab1(&target->t, file.c_str()), 1);
+    EXPECT_EQ(DumpIt8(file).Fields.size(), 5u);
+}
+
+TEST_F(CgatsWriters, HeaderStoresCreatedOnceAndPiecesTheJobText)
+{
+    auto target = MakeTarget(*Device, 3, 2, 1);
+    target->t.Created_Text[0] = '\0';
+    const auto first = Dir / "first.txt";
+    const auto second = Dir / "second.txt";
+    ASSERT_EQ(Device->SaveTarget_Lab(&target->t, first.c_str(), 1), 1);
+    const std::string created = target->t.Created_Text;
+    EXPECT_FALSE(created.empty());
+    ASSERT_EQ(Device->SaveTarget_XYZ(&target->t, second.c_str(), 1), 1);
+    EXPECT_EQ(DumpIt8(first).Property("CREATED"), created);
+    EXPECT_EQ(DumpIt8(second).Property("CREATED"), created);
+    EXPECT_EQ(target->t.Created_Text, created);
+
+    // Empty: one empty piece. An item of 250 characters without a comma is cut after 200.
+    EXPECT_NE(ReadFile(first).find("QUENVARI_INFO_1     \"\"\r\n"), std::string::npos);
+    std::string job(250, 'x');
+    job += ",tail,";
+    std::snprintf(target->t.Job_Text, sizeof target->t.Job_Text, "%s", job.c_str());
+    std::string out;
+    kandrel::AppendJobTextPieces(out, target->t);
+    EXPECT_EQ(out, "QUENVARI_INFO_1     \"" + std::string(200, 'x') + "\"\r\nQUENVARI_INFO_2     \"" + std::string(50, 'x')
+            + ",tail,\"\r\n");
+    // Thirty pieces at most: pieces of 101 characters fill thirty lines from a full field.
+    std::string many;
+    for (int k = 0; k < 30; ++k)
+        many += std::string(100, 'a' + k % 26) + ",";
+    std::snprintf(target->t.Job_Text, sizeof target->t.Job_Text, "%s", many.c_str());
+    out.clear();
+    kandrel::AppendJobTextPieces(out, target->t);
+    EXPECT_NE(out.find("QUENVARI_INFO_30 "), std::string::npos);
+    EXPECT_EQ(out.find("QUENVARI_INFO_31"), std::string::npos);
+}
+
+TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
+{
+    ZudiruvTarget t{};
+    t.Aperture_mm = 6.0;
+    t.Measurement_Condition = 2;
+    Device->s_nIntTime = 120;
+    std::snprintf(Device->s_pSerialNumber, 50, "S1");
+    std::snprintf(Device->s_pSerialNumber2, 50, "S2");
+    std::snprintf(Device->s_pModulNumber, 50, "MN7");
+    struct Case { const char* Model; int Mode; int Condition; const char* Instrument; const char* Info; };
+    const Case cases[] = {
+        {"Zudiruv XY", 1, 2, "Zudiruv XY,SN=S2,MN=MN7,S1", "Mode=Reflection,Aperture=6,IntegrationTime=120"},
+        {"Zudiruv nox", 0, 2, "Zudiruv nox,SN=S2,MN=MN7,S1", "Mode=Transmission,Measurement Condition=M2,Aperture=6,IntegrationTime=120"},
+        {"Pvq 2", 1, 5, "version text", "Mode=Reflection,Measurement Condition=Custom,Aperture=6,IntegrationTime=120"},
+    };
+    std::snprintf(Device->s_pInstrumentVersion, sizeof Device->s_pInstrumentVersion, "version text");
+    for (const Case& c : cases) {
+        std::snprintf(Device->s_pModel, sizeof Device->s_pModel, "%s", c.Model);
+        Device->MeasuringMode = c.Mode;
+        t.Measurement_Condition = c.Condition;
+        EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
+        EXPECT_STREQ(t.Instrument_Info, c.Instrument);
+        EXPECT_STREQ(t.Info_0, c.Info);
+    }
+}
+
+TEST_F(CgatsWriters, OpacityAveragesTheSegmentsOfALine)
+{
+    auto target = MakeTarget(*Device, 20, 1, 1);
+    target->t.Target_Size_X = 200;
+    // Visual density: low, then a step up by more than three times at column 12.
+    for (int k = 0; k < 20; ++k) {
+        ZudiruvData& d = target->Patch(1, 0, k);
+        d.Density_Vis = k < 12 ? 0.1 : 1.0;
+        d.Density_A[0] = d.Density_A[1] = d.Density_A[2] = d.Density_Vis;
+    }
+    const auto file = Dir / "opacity.txt";
+    ASSERT_EQ(Device->SaveTarget_Opacity(&target->t, file.c_str()), 1);
+    const It8Dump dump = DumpIt8(file);
+    ASSERT_TRUE(dump.Loaded);
+    ASSERT_EQ(dump.Sets, static_cast<int>(dump.Rows.size()));
+    ASSERT_GE(dump.Rows.size(), 1u);
+    EXPECT_EQ(dump.Rows[0][0], "1");
+    EXPECT_EQ(dump.Rows[0][1].rfind("head_1-", 0), 0u);
+    EXPECT_EQ(dump.Rows[0][1].substr(dump.Rows[0][1].size() - 2), "mm");
+    // Lines of six patches or fewer give nothing.
+    auto shortLine = MakeTarget(*Device, 6, 1, 1);
+    ASSERT_EQ(Device->SaveTarget_Opacity(&shortLine->t, file.c_str()), 1);
+    EXPECT_NE(ReadFile(file).find("NUMBER_OF_SETS      0\r\nLGOROWLENGTH        6\r\n\r\nBEGIN_DATA\r\nEND_DATA\r\n"),
+        std::string::npos);
+}
+
+TEST_F(CgatsWriters, TargetWithoutRowsIsRefused)
+{
+    ZudiruvTarget empty{};
+    empty.Patches_X = empty.Patches_Y = empty.Number_of_Pages = 1;
+    const auto file = Dir / "none.txt";
+    for (const WriterCase& w : AllWriters()) {
+        Device->nLastError = 0;
+        EXPECT_EQ(w.Write(*Device, &empty, file.c_str()), 0) << w.Name;
+        EXPECT_EQ(Device->nLastError, 0x1302) << w.Name;
+    }
+    EXPECT_EQ(Device->SaveTarget_Opacity(&empty, file.c_str()), 0);
+    EXPECT_EQ(Device->SaveTarget_Lab(nullptr, file.c_str(), 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(CgatsWriters, UncreatableFileReportsAndLeavesTheTarget)
+{
+    auto target = MakeTarget(*Device, 3, 2, 1);
+    target->t.Created_Text[0] = '\0';
+    const auto file = Dir / "missing-folder" / "x.txt";
+    EXPECT_EQ(Device->SaveTarget_Spectral(&target->t, file.c_str(), 1), 0);
+    EXPECT_EQ(Device->nLastError, 0x1102);
+    EXPECT_STREQ(target->t.Created_Text, "");
+}
+
+TEST_F(CgatsWriters, FailedWriteReturnsZeroAndKeepsTheOldFile)
+{
+    auto target = MakeTarget(*Device, 3, 2, 2);
+    const auto file = Dir / "old.txt";
+    WriteFile(file, "old contents");
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = Device->SaveTarget_ADC(&target->t, file.c_str());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Device->nLastError, 0x1102);
+    EXPECT_EQ(ReadFile(file), "old contents");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1); // no temporary left
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// Sample ids and names of the CGATS rows.
+#include "cgats_support.h"
+
+#include "formats/CgatsText.h"
+#include "formats/SampleNames.h"
+
+#include <cstring>
+
+using namespace cgats_test;
+
+namespace {
+
+enum class Kind { Rows, Columns };
+
+struct NameCase {
+    const char* What;
+    Kind Order;
+    int Columns, Lines, Pages, Mode;
+    double Width;
+    int Position, Line, Page;
+    const char* Expected;
+};
+
+TEST(SampleNames, TableOfNames)
+{
+    const NameCase cases[] = {
+        {"first patch", Kind::Rows, 25, 4, 1, 0, 0, 0, 0, 1, "1\tA1\t"},
+        {"fourth patch of line two", Kind::Rows, 25, 4, 1, 0, 0, 3, 1, 1, "29\tB4\t"},
+        {"line 25 is Z", Kind::Rows, 2, 60, 1, 0, 0, 0, 25, 1, "51\tZ1\t"},
+        {"after Z comes a", Kind::Rows, 2, 60, 1, 0, 0, 1, 26, 1, "54\ta2\t"},
+        {"then b", Kind::Rows, 2, 60, 1, 0, 0, 0, 27, 1, "55\tb1\t"},
+        {"z is the last letter", Kind::Rows, 2, 60, 1, 0, 0, 0, 51, 1, "103\tz1\t"},
+        {"past z the group form", Kind::Rows, 2, 60, 1, 0, 0, 0, 52, 1, "105\t3A1\t"},
+        {"page 2 of 20 lines", Kind::Rows, 4, 20, 2, 0, 0, 0, 0, 2, "81\tU1\t"},
+        {"page 2 of 30 lines", Kind::Rows, 4, 30, 2, 0, 0, 0, 0, 2, "121\t2E1\t"},
+        {"group 51", Kind::Rows, 1, 26, 2, 0, 0, 0, 25, 2, "52\t2Z1\t"},
+        {"millimetres", Kind::Rows, 30, 2, 1, 106, 300.0, 6, 0, 1, "7\tA7-60mm\t"},
+        {"millimetres without width", Kind::Rows, 30, 2, 1, 106, 0.0, 6, 0, 1, "7\tA7-0mm\t"},
+        {"millimetres on page 2", Kind::Rows, 10, 2, 2, 107, 100.0, 3, 1, 2, "34\tD4-30mm\t"},
+        {"column-wise", Kind::Columns, 5, 10, 1, 0, 0, 2, 4, 1, "25\tC5\t"},
+        {"column-wise ignores mm", Kind::Columns, 5, 10, 1, 106, 100, 2, 4, 1, "25\tC5\t"},
+        {"column-wise page 2", Kind::Columns, 30, 2, 2, 0, 0, 0, 1, 2, "62\t2E2\t"},
+        {"column-wise past z", Kind::Columns, 60, 1, 1, 0, 0, 55, 0, 1, "56\t3D1\t"},
+    };
+    auto device = MakeDevice();
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ZudiruvTarget t{};
+        t.Patches_X = c.Columns;
+        t.Patches_Y = c.Lines;
+        t.Number_of_Pages = c.Pages;
+        t.AutoPositioning_Mode = c.Mode;
+        t.Target_Size_X = c.Width;
+        std::string out = "old";
+        const int result = c.Order == Kind::Rows ? kandrel::FormatSampleName(&t, c.Position, c.Line, c.Page, out)
+                                                 : kandrel::FormatSampleNameColumnwise(&t, c.Position, c.Line, c.Page, out);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(out, c.Expected);
+    }
+}
+
+TEST(SampleNames, NoNameLeavesTheLettersOrAscii)
+{
+    for (int k = 0; k < 2000; ++k) {
+        for (const std::string& name : {kandrel::SampleLetter(k), kandrel::SampleGroupName(k)})
+            for (char c : name)
+                ASSERT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << k;
+    }
+}
+
+TEST(SampleNames, NamedSamplesUseTheStoredName)
+{
+    auto device = MakeDevice();
+    auto target = MakeTarget(*device, 3, 2, 2);
+    target->t.Named_Samples = 1;
+    std::memcpy(target->Patch(2, 1, 2).Sample_Name, "Paper white 12345678", 20); // no terminator
+    std::string out;
+    for (auto format : {kandrel::FormatSampleName, kandrel::FormatSampleNameColumnwise}) {
+        EXPECT_EQ(format(&target->t, 2, 1, 2, out), 1);
+        EXPECT_EQ(out, "12\tPaper_white_12345678\t");
+    }
+}
+
+TEST(CgatsDate, CreatedTextToIso)
+{
+    char iso[26];
+    struct Case { const char* Created; const char* Iso; };
+    const Case good[] = {
+        {"March 4, 2024  09:07", "2024-03-04T09:07:00"},
+        {"July 15, 2023  23:59", "2023-07-15T23:59:00"}, // summer keeps its wall-clock time
+        {"January  1,  2000   0:00", "2000-01-01T00:00:00"},
+    };
+    for (const Case& c : good) {
+        ASSERT_TRUE(kandrel::FormatCgatsDate(c.Created, iso)) << c.Created;
+        EXPECT_STREQ(iso, c.Iso);
+    }
+    for (const char* bad : {"", "march 4, 2024  09:07", "March 4 2024  09:07", "March 4, 2024  09.07", "March 4, 2024",
+             "March 40, 2024  09:07", "March 4, 2024  25:00", "March 4, 99999999999  09:07", "Smarch 4, 2024  09:07"})
+        EXPECT_FALSE(kandrel::FormatCgatsDate(bad, iso)) << bad;
+    // What the writers store reads back.
+    const std::time_t now = std::time(nullptr);
+    ASSERT_TRUE(kandrel::FormatCgatsDate(kandrel::FormatCreated(now).c_str(), iso));
+    EXPECT_EQ(std::string(iso).substr(0, 16), kandrel::FormatIsoLocal(now).substr(0, 16));
+}
+
+} // namespace

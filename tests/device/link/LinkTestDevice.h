@@ -1,0 +1,62 @@
+// A device object for link tests: global instance while it lives, debug texts collected.
+#pragma once
+
+#include "api/DeviceConnectionInfo.h"
+#include "api/Library.h"
+#include "api/ZudiruvOperations.h"
+#include "link/Clock.h"
+
+#include <memory>
+#include <string>
+
+namespace tessora::test {
+
+inline std::string& DebugLog()
+{
+    static std::string log;
+    return log;
+}
+
+inline void CollectDebug(const char* text)
+{
+    DebugLog() += text;
+}
+
+class LinkTestDevice {
+public:
+    LinkTestDevice() : device_(std::make_unique<CZudiruvOperations>(std::make_shared<DeviceConnectionInfo>()))
+    {
+        GlobalDeviceInstance = device_.get();
+        device_->Protocol.DebugMessageHandler = CollectDebug;
+        DebugLog().clear();
+    }
+    ~LinkTestDevice()
+    {
+        if (device_->hSocket >= 0)
+            device_->CloseTcpConnection();
+        device_->Protocol.ClosePort();
+        GlobalDeviceInstance = nullptr;
+        kandrel::Clock::setScaleForTests(1.0);
+    }
+
+    CZudiruvOperations* operator->() { return device_.get(); }
+    CZudiruvOperations& operator*() { return *device_; }
+    CInstrumentProtocol& protocol() { return device_->Protocol; }
+
+    // Connects over TCP to 127.0.0.1:port as a network instrument.
+    bool ConnectTcp(int port, int firmware)
+    {
+        device_->ConnectionInfo->SetTcpAddress("127.0.0.1", port);
+        device_->s_nEnableSocket = 1;
+        if (device_->OpenTcpConnection() != 1)
+            return false;
+        protocol().bPortClosed = 0;
+        protocol().nFirmwareVersion = firmware;
+        return true;
+    }
+
+private:
+    std::unique_ptr<CZudiruvOperations> device_;
+};
+
+} // namespace tessora::test

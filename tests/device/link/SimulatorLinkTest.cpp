@@ -1,0 +1,362 @@
+// The link against the instrument simulator over TCP, a pty and the stand-in USB driver.
+#include "LinkTestDevice.h"
+#include "link/FtdiLibrary.h"
+#include "../../support/SimulatorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using tessora::test::DebugLog;
+using tessora::test::LinkTestDevice;
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+constexpr int kComPort = 7;
+
+class SimulatorLink : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sim.Started()); }
+
+    bool OpenPty(int firmware)
+    {
+        ::setenv("KANDREL_COM7", sim.ptyPath.c_str(), 1);
+        device.protocol().nFirmwareVersion = firmware;
+        return device.protocol().OpenPort(kComPort, 57600) == 1;
+    }
+
+    // Commands the simulator received, as texts.
+    std::vector<std::string> Commands()
+    {
+        std::vector<std::string> texts;
+        for (auto& e : sim.Entries("cmd"))
+            texts.push_back(e[2]);
+        return texts;
+    }
+
+    SimulatorProcess sim;
+    LinkTestDevice device;
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SimulatorLink, VersionOverTcpPlainAndFramed)
+{
+    for (const int firmware : {318, 319}) {
+        SCOPED_TRACE(firmware);
+        ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, firmware));
+        EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+        EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: Zudiruv T100"), nullptr) << device->s_RxBuffer;
+        device->CloseTcpConnection();
+    }
+    const auto commands = sim.Entries("cmd");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0][3], "plain");
+    EXPECT_EQ(commands[1][3], "framed");
+    EXPECT_EQ(sim.Entries("frame").size(), 1u);
+}
+
+TEST_F(SimulatorLink, VersionOverPty)
+{
+    ASSERT_TRUE(OpenPty(318));
+    kandrel::Clock::setScaleForTests(100.0);
+    EXPECT_EQ(device.protocol().WaitFor(0, 0), 0) << "nothing waiting before the command";
+    kandrel::Clock::setScaleForTests(1.0);
+    ASSERT_EQ(device.protocol().SendString("GV\r"), 1);
+    EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: "), nullptr);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"GV\\r"});
+}
+
+TEST_F(SimulatorLink, NakedPacketsAreResentWithRisingSubSequence)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 600));
+    sim.Inject("nak", 2);
+    const int resendsBefore = device.protocol().nResendCount;
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device->nReturnCode, 3);
+    const auto frames = sim.Entries("frame");
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i][2], frames[0][2]) << "same sequence number";
+        EXPECT_EQ(frames[i][3], std::to_string(i)) << "sub-sequence counts the sends";
+    }
+    EXPECT_EQ(device.protocol().nResendCount - resendsBefore, 2);
+    EXPECT_EQ(sim.Entries("nak-sent").size(), 2u);
+}
+
+TEST_F(SimulatorLink, ComPortIsReopenedAfterTheFifthRefusal)
+{
+    ASSERT_TRUE(OpenPty(319));
+    sim.Inject("nak", 5);
+    EXPECT_EQ(device.protocol().SendString("GV\r"), 1);
+    EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
+    const auto frames = sim.Entries("frame");
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[5][3], "5");
+    EXPECT_NE(DebugLog().find("Send: 6,1\n"), std::string::npos) << DebugLog();
+}
+
+TEST_F(SimulatorLink, BadReplyCrcIsRefusedAndResent)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
+    sim.Inject("badcrc", 1);
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: "), nullptr);
+    EXPECT_EQ(device.protocol().nReceiveErrorCount, 1);
+    ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
+        return std::count_if(t.begin(), t.end(), [](const auto& e) { return e[0] == "nak"; }) == 1;
+    }));
+}
+
+TEST_F(SimulatorLink, RepeatedReplyFrameIsAcknowledgedButReadOnce)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
+    sim.Inject("repeat", 1);
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    const std::string reply = device->s_RxBuffer;
+    EXPECT_EQ(Occurrences(reply, "ver: "), 1u) << reply;
+    EXPECT_EQ(reply.find_first_of("\x01\x02\x03\x04\x1b"), std::string::npos)
+        << "no frame bytes in the text: " << ::testing::PrintToString(reply);
+    // ACKs: the version frame, its repeat and the "OK" frame.
+    ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
+        return std::count_if(t.begin(), t.end(), [](const auto& e) { return e[0] == "ack"; }) == 3;
+    }));
+}
+
+namespace {
+CZudiruvOperations* cancelTarget = nullptr;
+void RequestCancel()
+{
+    if (cancelTarget && cancelTarget->s_bCancel == 0)
+        cancelTarget->s_bCancel = 1;
+}
+} // namespace
+
+TEST_F(SimulatorLink, CancelSendsExactlyOneStop)
+{
+    ASSERT_TRUE(OpenPty(318));
+    cancelTarget = &*device;
+    device.protocol().DoEventsHandler = RequestCancel;
+    sim.Inject("drop", 1);
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1) << "the STOP is answered";
+    EXPECT_EQ(device->s_bCancel, 2);
+    kandrel::Clock::setScaleForTests(100.0);
+    EXPECT_EQ(device.protocol().WaitFor(3, 0), 0) << "nothing more comes";
+    const auto commands = Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP\\r"), 1) << ::testing::PrintToString(commands);
+    cancelTarget = nullptr;
+}
+
+TEST_F(SimulatorLink, DroppedLinkMidReplyEndsTheCommand)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
+    sim.Inject("hangup", 1);
+    const auto start = kandrel::Clock::nowMs();
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 0);
+    EXPECT_LT(kandrel::Clock::nowMs() - start, 10000) << "ends at once, not after the 30 s time-out";
+    EXPECT_EQ(device->nLastError, 0x1203);
+    EXPECT_EQ(device->hSocket, -1);
+    EXPECT_EQ(device.protocol().bPortClosed, 1);
+    EXPECT_NE(DebugLog().find("connection closed by the instrument"), std::string::npos) << DebugLog();
+    EXPECT_EQ(device.protocol().WaitFor(3, 0), 0) << "the link stays closed";
+}
+
+TEST_F(SimulatorLink, ErrorReplyGivesCodeFour)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 700));
+    sim.Inject("error", 1);
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device->nReturnCode, 4);
+}
+
+// ---- time-outs, with the clock running 200 times faster ----
+
+TEST_F(SimulatorLink, CommandTimeoutTable)
+{
+    ASSERT_TRUE(OpenPty(318));
+    CInstrumentProtocol& p = device.protocol();
+    p.bTableCommands = 1;
+    p.nTablePosX = 1000;
+    p.nTablePosY = 0;
+    device->s_nIntTime = 2500;
+    struct Row {
+        const char* command;
+        int seconds;
+        int waits; // table moves and "D0" are sent twice
+    };
+    const Row rows[] = {
+        {"GV\r", 15, 1},           {"D\r", 10, 1},         {"U\r", 10, 1},           {"S1\r", 30, 1},
+        {"F3\r", 20, 1},           {"F1\r", 20, 1},        {"zudiruv_format\r", 600, 1}, {"SMC=2\r", 30, 1},
+        {"V154=1\r", 20, 1},       {"GL=PR-3000,200\r", 30, 2}, {"GL=PR100,40\r", 8, 2}, {"GL=PA1500,100\r", 16, 2},
+    };
+    kandrel::Clock::setScaleForTests(200.0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        EXPECT_EQ(p.CommandTimeout(row.command), row.seconds);
+        sim.Inject("drop", row.waits);
+        const auto start = kandrel::Clock::nowMs();
+        EXPECT_EQ(p.SendCommand(row.command), 0);
+        const double elapsed = (kandrel::Clock::nowMs() - start) / 1000.0;
+        EXPECT_GT(elapsed, row.waits * (row.seconds - 1) - 0.5);
+        EXPECT_LT(elapsed, row.waits * (row.seconds + 1) + 1.0);
+    }
+}
+
+TEST_F(SimulatorLink, WaitLastsAtLeastThreeSecondsAndLongerOnNetworkAndAutoPositioning)
+{
+    kandrel::Clock::setScaleForTests(100.0);
+    const auto measure = [this] {
+        const auto start = kandrel::Clock::nowMs();
+        EXPECT_EQ(device.protocol().WaitFor(1, 0), 0);
+        return (kandrel::Clock::nowMs() - start) / 1000.0;
+    };
+    ASSERT_TRUE(OpenPty(318));
+    EXPECT_NEAR(measure(), 2.5, 0.8);
+    device.protocol().nPendingApIndex = 0;
+    EXPECT_NEAR(measure(), 8.5, 0.8);
+    device.protocol().nPendingApIndex = -1;
+    device.protocol().ClosePort();
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
+    EXPECT_NEAR(measure(), 29.5, 0.8);
+}
+
+TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)
+{
+    // A reply trickling in for far longer than the 3 s time-out stays in one wait: each byte
+    // moves the deadline at least 2 s on.
+    ASSERT_TRUE(OpenPty(318));
+    kandrel::Clock::setScaleForTests(20.0);
+    sim.Inject("trickle", 1, 15); // 15 ms real = 0.3 s on this clock, about 11 s for the reply
+    ASSERT_EQ(device.protocol().SendString("GV\r"), 1);
+    const auto start = kandrel::Clock::nowMs();
+    EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
+    EXPECT_GT(kandrel::Clock::nowMs() - start, 5000);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: Zudiruv T100"), nullptr);
+}
+
+// ---- USB through the stand-in driver ----
+
+class UsbLink : public SimulatorLink {
+protected:
+    void SetUp() override
+    {
+        SimulatorLink::SetUp();
+        record = sim.usbSocket + ".record";
+        ::setenv("KANDREL_FTD2XX", TESSORA_BINARY_DIR "/simulator/libftd2xx.so", 1);
+        ::setenv("KANDREL_SIMFTDI_SOCKET", sim.usbSocket.c_str(), 1);
+        ::setenv("KANDREL_SIMFTDI_RECORD", record.c_str(), 1);
+        ::unsetenv("KANDREL_SIMFTDI_VERSION");
+        ASSERT_EQ(kandrel::LoadFtdiLibrary(), 0);
+        device.protocol().nUsbLibraryVersion = kandrel::FtdiLibraryVersion();
+    }
+    void TearDown() override { ::unlink(record.c_str()); }
+
+    std::string Record()
+    {
+        std::ifstream in(record);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string record;
+};
+
+TEST_F(UsbLink, FindsTheInstrumentByDescription)
+{
+    ::setenv("KANDREL_SIMFTDI_DEVICES", "Serial Cable;Zudiruv T100", 1);
+    device.protocol().nFirmwareVersion = 319;
+    ASSERT_EQ(device.protocol().OpenPort(0, 115200), 1);
+    EXPECT_EQ(device.protocol().nUsbDeviceIndex, 1);
+    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: "), nullptr);
+    EXPECT_NE(Record().find("device 1 baud 115200\ndevice 1 flow 0x0100\n"), std::string::npos) << Record();
+    EXPECT_NE(DebugLog().find("Found device 0 'Serial Cable'"), std::string::npos);
+}
+
+TEST_F(UsbLink, FallsBackToTheFirstDeviceWithoutFlowControlAt9600)
+{
+    ::setenv("KANDREL_SIMFTDI_DEVICES", "Cable A;Cable B", 1);
+    device.protocol().nFirmwareVersion = 318;
+    ASSERT_EQ(device.protocol().OpenPort(0, 9600), 1);
+    EXPECT_EQ(device.protocol().nUsbDeviceIndex, 0);
+    EXPECT_NE(DebugLog().find("Connect to fallback device 0 'Cable A'"), std::string::npos) << DebugLog();
+    EXPECT_NE(Record().find("device 0 flow 0x0000"), std::string::npos) << Record();
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+}
+
+TEST_F(UsbLink, OldDriverIsReportedButStillUsed)
+{
+    ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv T50", 1);
+    ::setenv("KANDREL_SIMFTDI_VERSION", "old", 1);
+    std::uint32_t version = 0;
+    kandrel::Ftdi().GetLibraryVersion(&version);
+    device.protocol().nUsbLibraryVersion = version;
+    device.protocol().nFirmwareVersion = 318;
+    ASSERT_EQ(device.protocol().OpenPort(0, 0), 1);
+    EXPECT_EQ(device->nLastError, 0x120A);
+    EXPECT_EQ(device.protocol().nActualBaudRate, 57600);
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+}
+
+TEST_F(UsbLink, NoDeviceIsReportedUnlessQuiet)
+{
+    ::setenv("KANDREL_SIMFTDI_DEVICES", "", 1);
+    device.protocol().bQuietOpen = 1;
+    EXPECT_EQ(device.protocol().OpenPort(0, 0), 0);
+    EXPECT_EQ(device->nLastError, 0);
+    device.protocol().bQuietOpen = 0;
+    EXPECT_EQ(device.protocol().OpenPort(0, 0), 0);
+    EXPECT_EQ(device->nLastError, 0x120B);
+}
+
+// ---- the daily command log ----
+
+TEST_F(SimulatorLink, CommandLogHoldsSentAndReceivedText)
+{
+    const std::string folder = sim.usbSocket.substr(0, sim.usbSocket.rfind('/'));
+    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
+    device->s_bLogCommands = 1;
+    ASSERT_TRUE(OpenPty(318));
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("V1=2\r"), 1);
+
+    char name[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(name, sizeof name, "/debug__%Y%m%d.txt", &local);
+    std::ifstream in(folder + name, std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str().rfind("\rT:GV<CR>\rR:ver: Zudiruv T100", 0), 0u) << log.str();
+    EXPECT_NE(log.str().find(" <CR>\rOK <CR>\r\rT:V1=2<CR>\rR:"), std::string::npos) << log.str();
+    std::remove((folder + name).c_str());
+}
+
+TEST_F(SimulatorLink, UnwritableCommandLogIsReportedAndTheCommandStillGoesOut)
+{
+    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", "/nonexistent/folder");
+    device->s_bLogCommands = 1;
+    ASSERT_TRUE(OpenPty(318));
+    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"GV\\r"});
+}
