@@ -206,6 +206,31 @@ public:
     // ---- Measurement conditions (device/control) ----
     // Recomputes the measured patches of a three-condition target for M0, M1 or M2.
     int SwitchToMeasurementCondition(ZudiruvTarget* target, int condition);
+    // The same for one record; the record is rewritten also after a failure.
+    int SwitchToMeasurementCondition_SD(ZudiruvData* record, int condition);
+    int SetMultiMeasurementCondition(int value);
+    // Aperture in mm (0.0 unknown, -1.0 when the query cannot be sent).
+    double GetAperture();
+    int SetAperture(int size);
+    int SetTransmission(int number);
+    int SetReflection(int ignored);
+
+    // ---- Connecting, session and parameters (device/control) ----
+    int GetInstrument(int port, int baudRate);
+    int Init(int port, int baudRate);
+    int InitCore(int port, int baudRate);
+    int CheckUnitsAttached();
+    int Close();
+    int SetParameter(int number, int value);
+    // Number of parameter lines evaluated; 0 on failure.
+    int LoadParameters();
+
+    // ---- MQTT link of network units (device/link) ----
+    void SetupMqttClient();
+    void InitMqttIdentity();
+    // 1 received, 0 failed, 2 cancelled.
+    int GetFileMqtt(const char* deviceFile, const char* localPath);
+
     // ---- CGATS measurement files (device/formats) ------------------------------------------
     // Writers: 1 when the file was written, 0 after a reported failure. `direction` 1 writes each
     // line left to right, 0 right to left.

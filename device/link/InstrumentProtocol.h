@@ -169,6 +169,16 @@ public:
     int Saveref();
     int moveabsxy(int x, int y);
     int moverelxy(int dx, int dy);
+    // ---- Identification and measurement conditions (device/control) ----
+    // Firmware version (> 0), 0 when nothing usable answered, -1 for "ERROR 1".
+    int IdentifyModel();
+    // 1 when "GIV" filled UnitVersions, 0 for other models or a failed query.
+    int ReadInstrumentVersions();
+    int SetMeasurementCondition();
+    int ApplyMeasurementCondition();
+    // Puts the owner's current record on condition 0 to 2 of its multi-condition data.
+    int LoadConditionData(int condition);
+    int AdjustApertureToPatchSize(ZudiruvTarget* target);
 
     ZudiruvTarget* CurrentTarget = nullptr;
 

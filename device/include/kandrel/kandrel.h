@@ -13,6 +13,7 @@
 #include "kandrel/colour.h"
 #include "kandrel/exchange.h"
 #include "kandrel/target.h"
+#include "kandrel/session.h"
 #include "kandrel/formats.h"
 #include "kandrel/link.h"
 #include "kandrel/table.h"

@@ -1,0 +1,108 @@
+// Identifying the instrument from its "GV" reply and reading the unit versions of modular units.
+#include "api/ZudiruvOperations.h"
+#include "control/ModelTable.h"
+#include "control/ParameterBlocks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kReplyError = 4;
+constexpr int kReplyData = 100;
+
+void CopyLine(char* destination, std::size_t size, std::string_view text)
+{
+    text = text.substr(0, text.find('\r'));
+    const std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(destination, text.data(), n);
+    destination[n] = 0;
+}
+
+} // namespace
+
+int CInstrumentProtocol::IdentifyModel()
+{
+    namespace m = kandrel::models;
+    CZudiruvOperations& d = *Owner;
+    d.s_bT_Mode = 1;
+    d.s_bR_Mode = 1;
+    nFirmwareVersion = 0;
+    nModelCode = 0;
+    bTableCommands = 1;
+    std::snprintf(VersionLine, sizeof VersionLine, "ERROR");
+    std::snprintf(d.s_pModel, sizeof d.s_pModel, "ERROR");
+
+    std::string line;
+    for (int attempt = 0;; ++attempt) {
+        if (d.s_bCancel)
+            return 0;
+        if (SendString("GV\r")) {
+            const int code = WaitFor(2, 0);
+            if (code == kReplyData) {
+                line.assign(d.s_RxBuffer, strnlen(d.s_RxBuffer, 255));
+                break;
+            }
+            if (code == kReplyError && std::strstr(d.s_RxBuffer, "ERROR 1"))
+                return -1;
+        }
+        if (attempt == 2)
+            return 0;
+    }
+
+    const m::Identity id = m::Classify(line);
+    if (id.bootManager) {
+        CopyLine(d.s_pModel, 300, line);
+        if (WaitFor(2, 0) != kReplyData || !std::strstr(d.s_RxBuffer, "Version"))
+            return 0;
+        nFirmwareVersion = std::max(m::ParseBootVersion(d.s_RxBuffer), 0);
+        return nFirmwareVersion;
+    }
+    const int firmware = m::FirmwareOf(line, id);
+    if (firmware < 0)
+        return 0;
+    nFirmwareVersion = firmware;
+    if (m::NeedsWritePause(firmware))
+        nWritePauseMs = 20;
+    bTableCommands = id.tableCommands ? 1 : 0;
+    d.s_bT_Mode = id.transmission ? 1 : 0;
+    d.s_bR_Mode = id.reflection ? 1 : 0;
+    if (id.extrapolate)
+        d.s_Extrapolate = 1;
+    CopyLine(VersionLine, sizeof VersionLine, line);
+    CopyLine(d.s_pModel, sizeof d.s_pModel, line);
+    nModelCode = id.modelCode;
+    SendString("\r");
+
+    if (m::NeedsSpectralUnitCheck(line)) {
+        if (!ReadInstrumentVersions())
+            return 0;
+        const auto spectral = UnitVersions.find(m::SpectralUnit);
+        if (!m::IsVqFamily(d.s_pModel) || spectral == UnitVersions.end() || spectral->second < 0)
+            return 0;
+    }
+    return nFirmwareVersion;
+}
+
+int CInstrumentProtocol::ReadInstrumentVersions()
+{
+    namespace m = kandrel::models;
+    CZudiruvOperations& d = *Owner;
+    if (!m::IsVqFamily(d.s_pModel))
+        return 0;
+    for (int unit = 0; unit < 4; ++unit)
+        UnitVersions[unit] = -1;
+    if (SendAndWait("GIV\r", 0, 30, 1) == 0)
+        return 0;
+    const std::string reply(d.s_RxBuffer);
+    kandrel::ForEachLine(reply, [&](std::string_view line) {
+        const int unit = m::UnitOfLine(line);
+        if (unit < 0)
+            return;
+        const int version = m::ParseVersionField(line, true, true);
+        if (version >= 0)
+            UnitVersions[unit] = version;
+    });
+    return 1;
+}

@@ -1,0 +1,205 @@
+#include "control/ModelTable.h"
+
+#include <cctype>
+#include <initializer_list>
+
+namespace kandrel::models {
+
+namespace {
+
+bool Has(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+bool HasAny(std::string_view text, std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view part : parts)
+        if (Has(text, part))
+            return true;
+    return false;
+}
+
+// How a row sets the transmission and reflection flags.
+enum class Modes {
+    Keep,        // both stay 1
+    RtRule,      // transmission only when the line says "RT"
+    Transmitter, // " T" makes a pure transmission instrument, else the RT rule
+    Handheld,    // " T" drops reflection, then the RT rule
+};
+
+struct Row {
+    std::initializer_list<std::string_view> texts; // any of them matches
+    int modelCode;
+    Modes modes;
+    bool tableCommands;
+    bool extrapolate;
+    bool bootManager;
+};
+
+// The identification table, tested in this order; the first row that matches decides.
+const Row kRows[] = {
+    {{"T100"}, 1000, Modes::Keep, true, false, false},
+    {{" T50"}, 50, Modes::RtRule, true, false, false},
+    {{" Pivra", "PIVRA-VQ", "QMX"}, 50, Modes::Transmitter, true, false, false},
+    {{" T40"}, 50, Modes::RtRule, true, false, false},
+    {{"nox"}, 50, Modes::Handheld, false, true, false},
+    {{"Boot Manager"}, 0, Modes::Keep, true, false, true},
+    {{" vq"}, 50, Modes::Handheld, false, true, false},
+};
+constexpr int kUnknownRow = static_cast<int>(sizeof kRows / sizeof kRows[0]) + 1;
+
+// d.dd at `at`: major * 100 + decimals, or -1.
+int ReadDigits(std::string_view text, std::size_t at, bool withDecimals)
+{
+    if (at + 4 > text.size())
+        return -1;
+    const auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])) != 0; };
+    if (!digit(at) || text[at + 1] != '.' || !digit(at + 2) || !digit(at + 3))
+        return -1;
+    const int major = text[at] - '0';
+    const int minor = (text[at + 2] - '0') * 10 + (text[at + 3] - '0');
+    return major * 100 + (withDecimals || major >= 2 ? minor : 0);
+}
+
+} // namespace
+
+Identity Classify(std::string_view line)
+{
+    Identity id;
+    int number = 1;
+    for (const Row& row : kRows) {
+        if (HasAny(line, row.texts)) {
+            id.row = number;
+            id.modelCode = row.modelCode;
+            id.tableCommands = row.tableCommands;
+            id.extrapolate = row.extrapolate;
+            id.bootManager = row.bootManager;
+            const bool rt = Has(line, "RT");
+            switch (row.modes) {
+            case Modes::Keep:
+                break;
+            case Modes::RtRule:
+                id.transmission = rt;
+                break;
+            case Modes::Transmitter:
+                if (Has(line, " T"))
+                    id.reflection = false;
+                else
+                    id.transmission = rt;
+                break;
+            case Modes::Handheld:
+                if (Has(line, " T"))
+                    id.reflection = false;
+                id.transmission = rt;
+                break;
+            }
+            return id;
+        }
+        ++number;
+    }
+    id.row = kUnknownRow;
+    id.modelCode = 1000;
+    id.tableCommands = false;
+    return id;
+}
+
+int ParseVersionField(std::string_view line, bool skipBlank, bool withDecimals)
+{
+    std::size_t at = line.find("ver:");
+    if (at == std::string_view::npos)
+        return -1;
+    at += 4;
+    if (skipBlank && at < line.size() && line[at] == ' ')
+        ++at;
+    return ReadDigits(line, at, withDecimals);
+}
+
+int FirmwareOf(std::string_view line, const Identity& identity)
+{
+    return ParseVersionField(line, true, identity.modelCode == 50);
+}
+
+int ParseBootVersion(std::string_view line)
+{
+    const std::size_t at = line.find("Version");
+    if (at == std::string_view::npos)
+        return -1;
+    return ReadDigits(line, at + 8, true);
+}
+
+int UnitOfLine(std::string_view line)
+{
+    static constexpr std::string_view kUnits[] = {"Platform", "Spectral Unit", "Transmission Unit", "sensing unit"};
+    for (int unit = 0; unit < 4; ++unit)
+        if (Has(line, kUnits[unit]))
+            return unit;
+    return -1;
+}
+
+bool IsBootManager(std::string_view model) { return Has(model, "Boot Manager"); }
+bool IsVqFamily(std::string_view model) { return HasAny(model, {"Pvq", "-vq", "PIVRA-VQ"}); }
+bool NeedsSpectralUnitCheck(std::string_view line) { return Has(line, " Pvq"); }
+bool IsNetworkUnit(std::string_view model) { return Has(model, "Pvq "); }
+
+bool ReadsInstrumentVersionAtSessionStart(std::string_view model, int firmware)
+{
+    return HasAny(model, {"Pvq ", "-vq", "PIVRA-VQ"}) && ReadsVersionsOfUnits(firmware);
+}
+
+bool TakesMeasurementConditions(std::string_view model)
+{
+    return HasAny(model, {"nox", "Pvq", " vq", "-vq ", "PIVRA-VQ"});
+}
+
+bool ReportsParameterChecksum(std::string_view model) { return Has(model, "nox"); }
+
+bool HasInstrumentClock(std::string_view model, int firmware)
+{
+    return (firmware >= 522 && Has(model, "nox")) || (firmware >= 665 && Has(model, "Pvq ")) ||
+           (firmware >= 681 && Has(model, "vq spectral unit"));
+}
+
+bool ClockReplyEndsWithOk(std::string_view model) { return Has(model, " Pvq"); }
+bool MayLackC7(std::string_view model) { return Has(model, "T40"); }
+
+bool NeedsUnitVersionsForMultiCondition(std::string_view model, int firmware)
+{
+    return Has(model, "Pvq ") && firmware >= 682;
+}
+
+bool HasMultiConditionAbility(std::string_view model, int firmware, int spectralUnitVersion)
+{
+    if (Has(model, "vq spectral unit") && firmware >= 695)
+        return true;
+    return NeedsUnitVersionsForMultiCondition(model, firmware) && spectralUnitVersion >= 695;
+}
+
+bool CanSetAperture(std::string_view model, int firmware)
+{
+    return !(Has(model, "nox") && firmware < 511) && firmware >= 408;
+}
+
+bool PausesInsteadOfAperture(std::string_view model, int firmware)
+{
+    return !(Has(model, "nox") && firmware < 511) && firmware < 408 && Has(model, "100");
+}
+
+bool CanQueryAperture(int firmware) { return firmware >= 411; }
+
+bool NeedsWritePause(int firmware) { return firmware < 300; }
+bool ReadsSerialAndModuleNumber(int firmware) { return firmware >= 400; }
+bool HasBlockC7(int firmware) { return firmware >= 419; }
+bool HasBlockC9(int firmware) { return firmware >= 675; }
+bool HasCorrectionBlocks(int firmware) { return firmware >= 420; }
+bool StoresCorrectionMode(int firmware) { return firmware >= 400; }
+bool ReadsMeasuringMode(int firmware, int modelCode) { return firmware >= 200 || modelCode == 50; }
+bool ReadsVersionsOfUnits(int firmware) { return firmware >= 602; }
+bool ScalesIntegrationTime(int firmware, int modelCode) { return firmware < 200 && modelCode != 50; }
+
+bool LacksParameter(int number, int firmware, int modelCode)
+{
+    return number >= 80 && number <= 89 && firmware < 205 && modelCode != 50;
+}
+
+} // namespace kandrel::models

@@ -1,0 +1,81 @@
+// The one place that knows the instrument models: which texts of the identification reply name
+// which family, what each family can do, and from which firmware version a feature exists.
+// Every test of a model text or a firmware threshold in the device library asks here.
+#pragma once
+
+#include <string_view>
+
+namespace kandrel::models {
+
+// What the "GV" reply line says about the instrument.
+struct Identity {
+    int row = 0;              // 1-based row of the identification table that matched
+    int modelCode = 0;        // 1000 or 50; 0 for the boot manager
+    bool bootManager = false; // the instrument runs its boot manager
+    bool tableCommands = true;
+    bool transmission = true; // s_bT_Mode
+    bool reflection = true;   // s_bR_Mode
+    bool extrapolate = false;
+};
+
+// Decides the model by the identification table, first matching row first.
+Identity Classify(std::string_view line);
+
+// Firmware version major*100 + two decimals from the "ver:" field of a reply line; -1 without the
+// field or without a readable d.dd. `skipBlank` skips one blank after the colon; `withDecimals`
+// false drops the decimals of major versions 0 and 1 (the old 1000-code rule).
+int ParseVersionField(std::string_view line, bool skipBlank, bool withDecimals);
+// Firmware version of the identification reply for an identity (applies the decimals rule).
+int FirmwareOf(std::string_view line, const Identity& identity);
+// Version of a boot manager's "Version d.dd" line; -1 when it has none.
+int ParseBootVersion(std::string_view line);
+
+// Unit numbers of the vq family's "GIV" reply.
+enum Unit { Platform = 0, SpectralUnit = 1, TransmissionUnit = 2, SensingUnit = 3 };
+// The unit a "GIV" reply line names, -1 for none.
+int UnitOfLine(std::string_view line);
+
+// ---- Families (model text tests) ----
+bool IsBootManager(std::string_view model);
+// Modular units that answer "GIV" ("Pvq", "-vq", "PIVRA-VQ").
+bool IsVqFamily(std::string_view model);
+// The identification reply of a network platform (" Pvq") that must show its spectral unit.
+bool NeedsSpectralUnitCheck(std::string_view line);
+// Units whose session start reads the unit versions into s_pInstrumentVersion.
+bool ReadsInstrumentVersionAtSessionStart(std::string_view model, int firmware);
+// Network units of the Pivra vq line: TCP with an MQTT link.
+bool IsNetworkUnit(std::string_view model);
+// Models that take measurement conditions ("SMC=").
+bool TakesMeasurementConditions(std::string_view model);
+// Models that report a parameter checksum with "CRC_SEND".
+bool ReportsParameterChecksum(std::string_view model);
+// Models with a settable clock ("GT"/"AST=").
+bool HasInstrumentClock(std::string_view model, int firmware);
+// The "GT" reply of this model ends with "OK" instead of being one data line.
+bool ClockReplyEndsWithOk(std::string_view model);
+// Models that simply have no "C7" block when it cannot be sent.
+bool MayLackC7(std::string_view model);
+// Multi-condition ability; `spectralUnitVersion` is asked only for network units (-1 unknown).
+bool NeedsUnitVersionsForMultiCondition(std::string_view model, int firmware);
+bool HasMultiConditionAbility(std::string_view model, int firmware, int spectralUnitVersion);
+// Apertures: 0 cannot be set at all, 1 can be set.
+bool CanSetAperture(std::string_view model, int firmware);
+// An old firmware of a "100" model needs a pause instead of an aperture change.
+bool PausesInsteadOfAperture(std::string_view model, int firmware);
+bool CanQueryAperture(int firmware);
+
+// ---- Firmware thresholds ----
+bool NeedsWritePause(int firmware);                  // 20 ms after each write
+bool ReadsSerialAndModuleNumber(int firmware);       // "GSN", "GMN"
+bool HasBlockC7(int firmware);
+bool HasBlockC9(int firmware);
+bool HasCorrectionBlocks(int firmware);              // "X5=0", "X5"
+bool StoresCorrectionMode(int firmware);             // parameters 85 and 86
+bool ReadsMeasuringMode(int firmware, int modelCode); // "C3" evaluated by the parameter load
+bool ReadsVersionsOfUnits(int firmware);             // "GIV" at session start
+// Parameter 1 travels in scaled units on old firmware of 1000-code models.
+bool ScalesIntegrationTime(int firmware, int modelCode);
+// Parameters 80 to 89 do not exist on old firmware of 1000-code models.
+bool LacksParameter(int number, int firmware, int modelCode);
+
+} // namespace kandrel::models

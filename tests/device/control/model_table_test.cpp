@@ -1,0 +1,114 @@
+// The model table: what each identification reply line gives, and the family and firmware rules.
+#include "control/ModelTable.h"
+
+#include <gtest/gtest.h>
+
+namespace m = kandrel::models;
+
+namespace {
+
+struct LineCase {
+    const char* line;
+    int row, modelCode, firmware;
+    bool tableCommands, transmission, reflection, extrapolate;
+};
+
+TEST(ModelTable, IdentificationRows)
+{
+    const LineCase cases[] = {
+        {"Zudiruv T100 ver: 1.45", 1, 1000, 100, true, true, true, false},
+        {"Zudiruv T100 ver: 2.45", 1, 1000, 245, true, true, true, false},
+        {"Zudiruv T50 ver: 1.45", 2, 50, 145, true, false, true, false},
+        {"Zudiruv T50 RT ver:3.27", 2, 50, 327, true, true, true, false},
+        {"Zudiruv Pivra T ver: 6.10", 3, 50, 610, true, true, false, false},
+        {"Zudiruv Pivra ver: 6.10", 3, 50, 610, true, false, true, false},
+        {"Zudiruv PIVRA-VQ RT ver: 6.95", 3, 50, 695, true, true, true, false},
+        {"Zudiruv QMX Pvq ver: 6.82", 3, 50, 682, true, false, true, false},
+        {"Zudiruv T40 ver: 4.19", 4, 50, 419, true, false, true, false},
+        {"Zudiruv nox ver: 5.22", 5, 50, 522, false, false, true, true},
+        {"Zudiruv nox T RT ver: 5.22", 5, 50, 522, false, true, false, true},
+        {"Zudiruv vq spectral unit ver: 6.95", 7, 50, 695, false, false, true, true},
+        {"Zudiruv X9 ver: 3.00", 8, 1000, 300, false, true, true, false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const m::Identity id = m::Classify(c.line);
+        EXPECT_EQ(id.row, c.row);
+        EXPECT_EQ(id.modelCode, c.modelCode);
+        EXPECT_EQ(m::FirmwareOf(c.line, id), c.firmware);
+        EXPECT_EQ(id.tableCommands, c.tableCommands);
+        EXPECT_EQ(id.transmission, c.transmission);
+        EXPECT_EQ(id.reflection, c.reflection);
+        EXPECT_EQ(id.extrapolate, c.extrapolate);
+        EXPECT_FALSE(id.bootManager);
+    }
+    const m::Identity boot = m::Classify("Zudiruv Boot Manager");
+    EXPECT_TRUE(boot.bootManager);
+    EXPECT_EQ(boot.modelCode, 0);
+    EXPECT_EQ(m::ParseBootVersion("Version 2.05"), 205);
+    EXPECT_EQ(m::ParseBootVersion("Versions"), -1);
+    EXPECT_EQ(m::ParseVersionField("no version here", true, true), -1);
+    EXPECT_EQ(m::ParseVersionField("ver: x.yz", true, true), -1);
+}
+
+struct FamilyCase {
+    const char* model;
+    int firmware;
+    bool vq, network, conditions, checksum, clock, c7Optional, multi;
+};
+
+TEST(ModelTable, Families)
+{
+    const FamilyCase cases[] = {
+        {"Zudiruv T100 ver: 6.95", 695, false, false, false, false, false, false, false},
+        {"Zudiruv nox ver: 5.22", 522, false, false, true, true, true, false, false},
+        {"Zudiruv nox ver: 5.21", 521, false, false, true, true, false, false, false},
+        {"Zudiruv QMX Pvq ver: 6.65", 665, true, true, true, false, true, false, false},
+        {"Zudiruv QMX Pvq ver: 6.64", 664, true, true, true, false, false, false, false},
+        {"Zudiruv vq spectral unit ver: 6.95", 695, false, false, true, false, true, false, true},
+        {"Zudiruv vq spectral unit ver: 6.80", 680, false, false, true, false, false, false, false},
+        {"Zudiruv PIVRA-VQ ver: 6.95", 695, true, false, true, false, false, false, false},
+        {"Zudiruv T40 ver: 4.19", 419, false, false, false, false, false, true, false},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(m::IsVqFamily(c.model), c.vq);
+        EXPECT_EQ(m::IsNetworkUnit(c.model), c.network);
+        EXPECT_EQ(m::TakesMeasurementConditions(c.model), c.conditions);
+        EXPECT_EQ(m::ReportsParameterChecksum(c.model), c.checksum);
+        EXPECT_EQ(m::HasInstrumentClock(c.model, c.firmware), c.clock);
+        EXPECT_EQ(m::MayLackC7(c.model), c.c7Optional);
+        EXPECT_EQ(m::HasMultiConditionAbility(c.model, c.firmware, -1), c.multi);
+    }
+    // A network unit's multi-condition ability rests on its spectral unit.
+    EXPECT_TRUE(m::NeedsUnitVersionsForMultiCondition("QMX Pvq ver: 6.82", 682));
+    EXPECT_TRUE(m::HasMultiConditionAbility("QMX Pvq ver: 6.82", 682, 695));
+    EXPECT_FALSE(m::HasMultiConditionAbility("QMX Pvq ver: 6.82", 682, 694));
+    EXPECT_FALSE(m::HasMultiConditionAbility("QMX Pvq ver: 6.81", 681, 695));
+}
+
+TEST(ModelTable, FirmwareThresholds)
+{
+    EXPECT_TRUE(m::NeedsWritePause(299));
+    EXPECT_FALSE(m::NeedsWritePause(300));
+    EXPECT_FALSE(m::HasBlockC7(418));
+    EXPECT_TRUE(m::HasBlockC7(419));
+    EXPECT_FALSE(m::HasBlockC9(674));
+    EXPECT_TRUE(m::HasBlockC9(675));
+    EXPECT_TRUE(m::ScalesIntegrationTime(199, 1000));
+    EXPECT_FALSE(m::ScalesIntegrationTime(199, 50));
+    EXPECT_FALSE(m::ScalesIntegrationTime(200, 1000));
+    EXPECT_TRUE(m::LacksParameter(85, 204, 1000));
+    EXPECT_FALSE(m::LacksParameter(85, 204, 50));
+    EXPECT_FALSE(m::LacksParameter(85, 205, 1000));
+    EXPECT_FALSE(m::LacksParameter(90, 100, 1000));
+    EXPECT_FALSE(m::CanSetAperture("nox", 510));
+    EXPECT_TRUE(m::CanSetAperture("nox", 511));
+    EXPECT_FALSE(m::CanSetAperture("T50", 407));
+    EXPECT_TRUE(m::PausesInsteadOfAperture("T100", 407));
+    EXPECT_FALSE(m::PausesInsteadOfAperture("T50", 407));
+    EXPECT_EQ(m::UnitOfLine("Spectral Unit ver: 1.02"), m::SpectralUnit);
+    EXPECT_EQ(m::UnitOfLine("nothing"), -1);
+}
+
+} // namespace
