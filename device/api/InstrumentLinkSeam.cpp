@@ -1,16 +1,12 @@
 // Closing the instrument link of a device object.
 //
-// The instrument session close (multi-condition switch-off, port close through the serial and USB
-// transport) replaces this body once those exist. Until then the only port an object can hold
-// open is a serial descriptor, so that is all this closes before the protocol reset.
+// The instrument session close (multi-condition switch-off before the port closes) replaces this
+// body once it exists; until then the link's port is closed and the protocol reset.
 #include "api/ZudiruvOperations.h"
-
-#include <unistd.h>
 
 int CZudiruvOperations::CloseInstrumentLink()
 {
-    if (Protocol.hComPort != kandrel::kInvalidFd)
-        ::close(Protocol.hComPort);
+    Protocol.ClosePort();
     Protocol.ResetState();
     return 1;
 }

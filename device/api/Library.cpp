@@ -3,8 +3,9 @@
 
 #include "api/DeviceManager.h"
 #include "api/ExportForms.h"
-#include "api/UsbEnumerationSeam.h"
+#include "api/UsbEnumeration.h"
 #include "kandrel/library.h"
+#include "link/FtdiLibrary.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -106,7 +107,8 @@ std::int64_t Zudiruv_InitLibrary_d(int mode)
 {
     WriteVersionText();
     kandrel::DeviceManager& manager = kandrel::EnsureDeviceManager();
-    // The FTDI driver library is loaded by the USB transport when it is first needed.
+    // Without a driver library the USB path and the enumeration simply find no device.
+    kandrel::LoadFtdiLibrary();
     if (!SingleConnection)
         Zudiruv_CleanLibrary_d();
     LibraryInitialized = 1;
