@@ -1,6 +1,7 @@
 // Library-wide state and the lifecycle exports: initialisation, clean-up, close, version texts.
 #include "api/Library.h"
 
+#include "api/DebugMessage.h"
 #include "api/DeviceManager.h"
 #include "api/ExportForms.h"
 #include "api/UsbEnumeration.h"
@@ -97,8 +98,7 @@ void EnsureApplicationObject()
     created = true;
     Zudiruv_InitLibrary_d(1);
     WriteVersionText();
-    if (GlobalDeviceInstance && GlobalDeviceInstance->Protocol.DebugMessageHandler)
-        GlobalDeviceInstance->Protocol.DebugMessageHandler((std::string(kLibraryDescription) + "\n").c_str());
+    DebugMessage((std::string(kLibraryDescription) + "\n").c_str());
 }
 
 } // namespace kandrel
