@@ -23,6 +23,13 @@ struct DeviceConnectionInfo {
     std::int32_t nPort = 0;
     std::weak_ptr<CZudiruvOperations> Device; // the entry's device object while it lives
 
+    DeviceConnectionInfo() = default;
+    DeviceConnectionInfo(const DeviceConnectionInfo&) = delete;
+    DeviceConnectionInfo& operator=(const DeviceConnectionInfo&) = delete;
+    // Closes a USB device that was opened during enumeration and never taken over by a device
+    // object, so the next enumeration can open it again.
+    ~DeviceConnectionInfo();
+
     // A USB entry for an enumerated FTDI device; the family flag follows from the description.
     static std::shared_ptr<DeviceConnectionInfo> MakeUsb(void* ftdiHandle, int index, const char* description)
     {

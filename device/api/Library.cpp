@@ -1,10 +1,12 @@
 // Library-wide state and the lifecycle exports: initialisation, clean-up, close, version texts.
 #include "api/Library.h"
 
+#include "api/DebugMessage.h"
 #include "api/DeviceManager.h"
 #include "api/ExportForms.h"
-#include "api/UsbEnumerationSeam.h"
+#include "api/UsbEnumeration.h"
 #include "kandrel/library.h"
+#include "link/FtdiLibrary.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -96,8 +98,7 @@ void EnsureApplicationObject()
     created = true;
     Zudiruv_InitLibrary_d(1);
     WriteVersionText();
-    if (GlobalDeviceInstance && GlobalDeviceInstance->Protocol.DebugMessageHandler)
-        GlobalDeviceInstance->Protocol.DebugMessageHandler((std::string(kLibraryDescription) + "\n").c_str());
+    DebugMessage((std::string(kLibraryDescription) + "\n").c_str());
 }
 
 } // namespace kandrel
@@ -106,7 +107,8 @@ std::int64_t Zudiruv_InitLibrary_d(int mode)
 {
     WriteVersionText();
     kandrel::DeviceManager& manager = kandrel::EnsureDeviceManager();
-    // The FTDI driver library is loaded by the USB transport when it is first needed.
+    // Without a driver library the USB path and the enumeration simply find no device.
+    kandrel::LoadFtdiLibrary();
     if (!SingleConnection)
         Zudiruv_CleanLibrary_d();
     LibraryInitialized = 1;

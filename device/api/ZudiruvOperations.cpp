@@ -71,15 +71,14 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
 
 CZudiruvOperations::~CZudiruvOperations()
 {
+    // Closes the serial descriptor or the USB device, whichever the link holds.
+    Protocol.ClosePort();
+    // The USB device of the entry was this object's to close: the entry no longer holds it open.
+    if (ConnectionInfo && ConnectionInfo->nType == DeviceConnectionInfo::kUsb)
+        ConnectionInfo->hFtdi = nullptr;
     ConnectionInfo.reset();
 
-    // Port closing of the serial and USB transport takes this place once it exists; until then a
-    // serial descriptor is the only port this object can hold open. A socket left open by a caller
-    // that did not close the TCP link first is not leaked either.
-    if (Protocol.hComPort != kandrel::kInvalidFd) {
-        ::close(Protocol.hComPort);
-        Protocol.hComPort = kandrel::kInvalidFd;
-    }
+    // A socket left open by a caller that did not close the TCP link first is not leaked either.
     if (hSocket != kandrel::kInvalidFd) {
         ::close(hSocket);
         hSocket = kandrel::kInvalidFd;

@@ -1,5 +1,6 @@
 #include "formats/NoxFileReader.h"
 
+#include "api/DebugMessage.h"
 #include "api/NameTables.h"
 #include "api/ZudiruvOperations.h"
 #include "formats/CgatsFile.h"
@@ -153,8 +154,7 @@ LineResult NoxReader::ReadLine()
 
 void NoxReader::Debug(std::string_view text) const
 {
-    if (Device.Protocol.DebugMessageHandler)
-        Device.Protocol.DebugMessageHandler((std::string(text) + "\n").c_str());
+    DebugMessage_d((std::string(text) + "\n").c_str(), &Device);
 }
 
 bool NoxReader::Fail(const std::string& reason) const

@@ -1,4 +1,5 @@
 // Reading a target text file into a target record.
+#include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
 #include "kandrel/library.h"
 #include "formats/TargetRecord.h"
@@ -238,8 +239,7 @@ int ReadTargetText(CZudiruvOperations& device, ZudiruvTarget& t, std::FILE* file
             line.assign(1, ' ');
         else
             AppendJobText(t, line, ",");
-        if (device.Protocol.DebugMessageHandler)
-            device.Protocol.DebugMessageHandler((line + "\n").c_str());
+        DebugMessage_d((line + "\n").c_str(), &device);
         if (!ParseTargetKey(&device, &t, line.c_str()))
             return 0;
     }

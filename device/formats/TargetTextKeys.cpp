@@ -3,9 +3,11 @@
 
 #include "api/ZudiruvOperations.h"
 #include "formats/TargetTextValues.h"
+#include "kandrel/library.h"
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -58,11 +60,12 @@ bool Text(KeyLine& k)
     return true;
 }
 
-// Every name of the list that the value begins with sets its index; a later match overwrites.
+// Every name of the table that the value begins with sets its index; a later match overwrites.
+// The tables are the library's exported name tables (kandrel/library.h).
 template <auto Field, const auto& Names>
 bool Name(KeyLine& k)
 {
-    for (std::size_t i = 0; i < Names.size(); ++i)
+    for (std::size_t i = 0; i < std::size(Names); ++i)
         if (kandrel::StartsWithNoCase(k.value, Names[i], std::strlen(Names[i])))
             k.t.*Field = static_cast<std::int32_t>(i);
     return true;
@@ -72,7 +75,7 @@ bool Name(KeyLine& k)
 // target's field is the only one set.
 bool DensityName(KeyLine& k)
 {
-    return Name<&ZudiruvTarget::Density, kandrel::kDensityNames>(k);
+    return Name<&ZudiruvTarget::Density, s_pDensityName>(k);
 }
 
 template <auto DeviceField>
@@ -257,7 +260,7 @@ const KeyEntry kKeys[] = {
     {'H', 17, "Hexagon_Patch", 13, Int<&T::Hexagon_Patch>},
 
     {'I', 18, "Ignore_TargetLines", 15, Text<&T::Ignore_TargetLines>},
-    {'I', 18, "Illuminant", 10, Name<&T::Illuminant, kandrel::kIlluminantNames>},
+    {'I', 18, "Illuminant", 10, Name<&T::Illuminant, s_pIlluminant>},
 
     {'J', 19, "Job_protection", 14, Int<&T::Job_protection>},
 
@@ -276,7 +279,7 @@ const KeyEntry kKeys[] = {
     {'N', 22, "Number_of_Pages", 15, Int<&T::Number_of_Pages>},
     {'N', 22, "Number_of_Patches", 17, Int<&T::Number_of_Patches>},
 
-    {'O', 23, "Observer", 8, Name<&T::Observer, kandrel::kObserverNames>},
+    {'O', 23, "Observer", 8, Name<&T::Observer, s_pObserver>},
     {'O', 23, "Output_File_Name_Ext", 20, Text<&T::Output_File_Name_Ext>},
     {'O', 23, "Output_File_Name", 16, Text<&T::Output_File_Name>},
     {'O', 23, "Originator", 10, Originator},

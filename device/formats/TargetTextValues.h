@@ -1,18 +1,12 @@
 // Value conversions of the key=value target text, independent of the user's locale.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kandrel {
-
-// Name lists the target text uses for illuminant, observer and density standard, by index.
-inline constexpr std::array<const char*, 5> kIlluminantNames{"A", "C", "D65", "D50", "D55"};
-inline constexpr std::array<const char*, 2> kObserverNames{"2", "10"};
-inline constexpr std::array<const char*, 5> kDensityNames{"Status A", "Status M", "Status T", "Status E", "Status I"};
 
 // Leading blanks, an optional sign and decimal digits; no digits give 0. Saturates at the
 // int32 range.

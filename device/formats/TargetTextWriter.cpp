@@ -2,6 +2,7 @@
 #include "formats/TargetText.h"
 
 #include "formats/TargetTextValues.h"
+#include "kandrel/library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,9 @@ private:
     std::string text_;
 };
 
+// The entry of a name table; an index outside it writes the first name.
 template <std::size_t N>
-std::string_view NameOf(const std::array<const char*, N>& names, std::int32_t index)
+std::string_view NameOf(const char* const (&names)[N], std::int32_t index)
 {
     return (index >= 0 && static_cast<std::size_t>(index) < N) ? names[index] : names[0];
 }
@@ -71,9 +73,9 @@ std::string RenderTargetText(ZudiruvTarget& t, double slopeFactor)
     w.Line("Target_Size_X", WholeMm(t.Target_Size_X));
     w.Line("Target_Size_Y", WholeMm(t.Target_Size_Y));
     w.Bare(t.Reflection == 1 ? "MR" : "MT");
-    w.Line("Illuminant", NameOf(kIlluminantNames, t.Illuminant));
-    w.Line("Observer", NameOf(kObserverNames, t.Observer));
-    w.Line("Density", NameOf(kDensityNames, t.Density));
+    w.Line("Illuminant", NameOf(s_pIlluminant, t.Illuminant));
+    w.Line("Observer", NameOf(s_pObserver, t.Observer));
+    w.Line("Density", NameOf(s_pDensityName, t.Density));
     w.Line("Save_Spectral", t.Save_Spectral);
     w.Line("Save_Lab", t.Save_Lab);
     w.Line("Save_XYZ", t.Save_XYZ);

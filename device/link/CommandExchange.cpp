@@ -1,6 +1,7 @@
 // Sending text commands and awaiting their replies: plain lines on older firmware, '&' packets on
 // newer, reply codes 3 "OK", 4 "ERROR", 100 data and 0 none, per-command time-outs and the
 // "STOP" of a cancelled command.
+#include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
 #include "link/Crc16.h"
@@ -125,7 +126,7 @@ int CInstrumentProtocol::SendString(const char* text)
     char command[kMaxCommand + 1];
     std::snprintf(command, sizeof command, "%s", text ? text : "");
     WriteDebugLog(command);
-    LinkDebug(command);
+    DebugMessage(command);
     nReplyLength = 0;
     const bool stop = Contains(command, "STOP");
     if (nFirmwareVersion > 318 && !stop) {
@@ -143,7 +144,7 @@ int CInstrumentProtocol::SendString(const char* text)
 int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
 {
     if (bPortClosed == 1 || ReplyBuffer.empty() || ReplyBuffer2.empty()) {
-        LinkDebug("Serial error\n");
+        DebugMessage("Serial error\n");
         return 0;
     }
     int timeout = std::max(seconds, 3);
@@ -172,7 +173,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
         }
         if (bPortClosed == 1) {
             // The link went away under the wait.
-            LinkDebug("Serial error\n");
+            DebugMessage("Serial error\n");
             FrameParser.bHeader = 0;
             nReplyLength = 0;
             return 0;
@@ -204,7 +205,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
                     if (b != '%') {
                         const char one[2] = {static_cast<char>(b), 0};
                         WriteReceiveLog(one);
-                        LinkDebug(one);
+                        DebugMessage(one);
                     }
                     if (!FrameParser.bInBody && !FrameParser.bHeader && !FrameParser.bSkipRepeat && !wasSkipping) {
                         const char c = static_cast<char>(b);
@@ -214,7 +215,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
                 }
             } else if (fromFrame) {
                 WriteReceiveLog("\r");
-                LinkDebug("\r");
+                DebugMessage("\r");
             }
             if (classify) {
                 const int code = Classify(*this, reply, keepWaiting);
@@ -228,7 +229,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
         if (!byteRead && Clock::nowSeconds() >= deadline)
             break;
     }
-    LinkDebug("x\n");
+    DebugMessage("x\n");
     FrameParser.bHeader = 0;
     nReplyLength = 0;
     return 0;

@@ -83,6 +83,24 @@ bool ReadFtdiDescription(FtHandle handle, FtEepromTexts& texts)
     return true;
 }
 
+bool OpenDescribedFtdiDevice(int index, FtHandle& handle, FtEepromTexts& texts)
+{
+    handle = nullptr;
+    if (!Ftdi().Open || Ftdi().Open(index, &handle) != kFtOk || !handle)
+        return false;
+    if (!ReadFtdiDescription(handle, texts)) {
+        CloseFtdiDevice(handle);
+        handle = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool CloseFtdiDevice(FtHandle handle)
+{
+    return Ftdi().Close && Ftdi().Close(handle) == kFtOk;
+}
+
 void UnloadFtdiLibraryForTests()
 {
     Loaded& l = loaded();

@@ -72,6 +72,11 @@ const FtdiEntryPoints& Ftdi();
 std::uint32_t FtdiLibraryVersion();
 // Reads the EEPROM description of an open device into `texts`; true on success.
 bool ReadFtdiDescription(FtHandle handle, FtEepromTexts& texts);
+// Opens device `index` and reads its description. On success the handle stays open; a device
+// whose EEPROM does not read is closed again.
+bool OpenDescribedFtdiDevice(int index, FtHandle& handle, FtEepromTexts& texts);
+// Closes an open device; true when the driver did.
+bool CloseFtdiDevice(FtHandle handle);
 
 // Tests only: forget the loaded driver so the next load opens the library named now.
 void UnloadFtdiLibraryForTests();

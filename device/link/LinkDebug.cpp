@@ -1,5 +1,6 @@
 #include "link/LinkDebug.h"
 
+#include "api/DebugMessage.h"
 #include "api/Library.h"
 #include "api/ZudiruvOperations.h"
 
@@ -8,15 +9,9 @@
 
 namespace kandrel {
 
-void LinkDebug(const char* text)
-{
-    // Same route as the exported DebugMessage of the library frame.
-    if (GlobalDeviceInstance && GlobalDeviceInstance->Protocol.DebugMessageHandler)
-        GlobalDeviceInstance->Protocol.DebugMessageHandler(text);
-}
-
 void LinkDebugF(const char* format, ...)
 {
+    // Nothing to format when no handler would see the text.
     if (!GlobalDeviceInstance || !GlobalDeviceInstance->Protocol.DebugMessageHandler)
         return;
     char text[2000];
@@ -24,7 +19,7 @@ void LinkDebugF(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    LinkDebug(text);
+    DebugMessage(text);
 }
 
 } // namespace kandrel

@@ -6,7 +6,7 @@
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
 #include "link/FtdiLibrary.h"
-#include "link/LinkDebug.h"
+#include "api/DebugMessage.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ KANDREL_API int Zudiruv_PutChar_d(char character, ZudiruvDevice device)
         return 0;
     CInstrumentProtocol& p = Device(device)->Protocol;
     if (p.bPortClosed == 1) {
-        kandrel::LinkDebug("Serial error\n");
+        DebugMessage("Serial error\n");
         return 0;
     }
     p.PutChar(static_cast<std::uint8_t>(character));

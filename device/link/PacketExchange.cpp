@@ -1,4 +1,5 @@
 // Sending one framed packet with its retries, and collecting and checking the reply frame.
+#include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
 #include "link/Crc16.h"
@@ -113,7 +114,7 @@ int CInstrumentProtocol::SendPacket(std::uint8_t command, std::uint8_t argument,
                     break;
                 }
                 if (reply == kNak) {
-                    LinkDebug("NAK\r");
+                    DebugMessage("NAK\r");
                     break;
                 }
                 if (reply != 0)

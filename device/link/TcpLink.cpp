@@ -1,5 +1,6 @@
 // One TCP connection per network instrument: IPv4, non-blocking connect bounded by 5 s, reads that
 // wait at most 1 ms.
+#include "api/DebugMessage.h"
 #include "api/DeviceConnectionInfo.h"
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
@@ -45,15 +46,13 @@ void CZudiruvOperations::ReportTcpError(const char* text, int code)
     else
         std::snprintf(message, sizeof message, "TCP connection with %s (%i): %s: %s (code %i)",
                       ConnectionInfo->IpAddress.c_str(), ConnectionInfo->nPort, text, std::strerror(code), code);
-    if (Protocol.DebugMessageHandler)
-        Protocol.DebugMessageHandler(message);
+    DebugMessage_d(message, this);
 }
 
 int CZudiruvOperations::OpenTcpConnection()
 {
     if (!ConnectionInfo || ConnectionInfo->nType != kTcpEntry) {
-        if (Protocol.DebugMessageHandler)
-            Protocol.DebugMessageHandler("Instrument IP address/port are not set");
+        DebugMessage_d("Instrument IP address/port are not set", this);
         return 0;
     }
     sockaddr_in address{};

@@ -23,22 +23,6 @@ void ReportNoDevice(CInstrumentProtocol& p)
         p.ReportError(kErrorNoUsbDevice, kNoUsbDeviceText, nullptr);
 }
 
-// Opens device `index` and reads its description; the handle stays open on success.
-bool OpenAndDescribe(int index, FtHandle& handle, FtEepromTexts& texts)
-{
-    const FtdiEntryPoints& ft = Ftdi();
-    handle = nullptr;
-    if (!ft.Open || ft.Open(index, &handle) != kFtOk || !handle)
-        return false;
-    if (!ReadFtdiDescription(handle, texts)) {
-        if (ft.Close)
-            ft.Close(handle);
-        handle = nullptr;
-        return false;
-    }
-    return true;
-}
-
 // Searches the attached devices: the first whose description names the instrument, else the
 // first one that answers at all.
 bool FindDevice(CInstrumentProtocol& p)
@@ -54,7 +38,7 @@ bool FindDevice(CInstrumentProtocol& p)
     for (int index = 0; index < static_cast<int>(count); ++index) {
         FtHandle handle = nullptr;
         FtEepromTexts texts;
-        if (!OpenAndDescribe(index, handle, texts))
+        if (!OpenDescribedFtdiDevice(index, handle, texts))
             continue;
         LinkDebugF("Found device %i '%s'", index, texts.Description);
         if (std::strstr(texts.Description, "Zudiruv")) {
@@ -67,8 +51,7 @@ bool FindDevice(CInstrumentProtocol& p)
             fallback = index;
             fallbackDescription = texts.Description;
         }
-        if (ft.Close)
-            ft.Close(handle);
+        CloseFtdiDevice(handle);
     }
     if (fallback < 0) {
         ReportNoDevice(p);
@@ -170,10 +153,8 @@ void PurgeUsb(CInstrumentProtocol& p)
 
 int CloseUsb(CInstrumentProtocol& p)
 {
-    if (p.hFtdi) {
-        if (!Ftdi().Close || Ftdi().Close(p.hFtdi) != kFtOk)
-            return 0;
-    }
+    if (p.hFtdi && !CloseFtdiDevice(p.hFtdi))
+        return 0;
     p.hFtdi = nullptr;
     p.nUsbDeviceIndex = -1;
     return 1;

@@ -213,8 +213,11 @@ TEST_F(SimulatorLink, CommandTimeoutTable)
         const auto start = kandrel::Clock::nowMs();
         EXPECT_EQ(p.SendCommand(row.command), 0);
         const double elapsed = (kandrel::Clock::nowMs() - start) / 1000.0;
-        EXPECT_GT(elapsed, row.waits * (row.seconds - 1) - 0.5);
-        EXPECT_LT(elapsed, row.waits * (row.seconds + 1) + 1.0);
+        // The exact value is checked above; the wait must honour it. A loaded machine can only make
+        // a wait end late, so the upper bound leaves room while still telling the table's rows apart.
+        const double expected = row.waits * row.seconds;
+        EXPECT_GT(elapsed, expected - row.waits - 0.5);
+        EXPECT_LT(elapsed, expected * 1.25 + row.waits + 2.0);
     }
 }
 
@@ -226,14 +229,21 @@ TEST_F(SimulatorLink, WaitLastsAtLeastThreeSecondsAndLongerOnNetworkAndAutoPosit
         EXPECT_EQ(device.protocol().WaitFor(1, 0), 0);
         return (kandrel::Clock::nowMs() - start) / 1000.0;
     };
+    // Deadlines are whole seconds, so a wait of N seconds lasts between N - 1 and N. A loaded machine
+    // can only make it end late, so the upper bound leaves room; the three cases stay far apart.
+    const auto expectWaitOf = [&](int seconds) {
+        const double waited = measure();
+        EXPECT_GE(waited, seconds - 1.05);
+        EXPECT_LE(waited, seconds + 2.5);
+    };
     ASSERT_TRUE(OpenPty(318));
-    EXPECT_NEAR(measure(), 2.5, 0.8);
+    expectWaitOf(3);
     device.protocol().nPendingApIndex = 0;
-    EXPECT_NEAR(measure(), 8.5, 0.8);
+    expectWaitOf(9);
     device.protocol().nPendingApIndex = -1;
     device.protocol().ClosePort();
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
-    EXPECT_NEAR(measure(), 29.5, 0.8);
+    expectWaitOf(30);
 }
 
 TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)

@@ -1,11 +1,14 @@
 #include "ExchangeFixture.h"
 
+#include "formats/TargetRecord.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,28 +24,24 @@ TestTarget::TestTarget(int columns, int lines, int pages)
     t.Patches_Y = lines;
     t.Number_of_Pages = pages;
     t.Number_of_Patches = columns * lines * pages;
-    t.Alloc_Columns = columns;
-    t.Alloc_Rows = lines;
-    t.Alloc_Pages = pages;
-    t.Alloc_Patches = columns * lines * pages;
     t.Illuminant = 3;
     t.Reflection = 1;
     t.Measuring_Aperture = 6;
     std::strcpy(t.Output_File_Name_Ext, "txt");
-    rows_.assign(static_cast<size_t>(lines * pages), std::vector<ZudiruvData>(static_cast<size_t>(columns)));
-    for (auto& row : rows_)
-        table_.push_back(row.data());
-    t.Row_Table = table_.data();
+    EXPECT_EQ(kandrel::InitTargetRows(t, nullptr), 1);
 }
 
 TestTarget::~TestTarget()
 {
-    target_->Row_Table = nullptr;
+    kandrel::FreeTarget(target_.get());
 }
 
 ZudiruvData& TestTarget::Patch(int page, int line, int position)
 {
-    return rows_[static_cast<size_t>(line + (page - 1) * target_->Patches_Y)][static_cast<size_t>(position)];
+    ZudiruvData* patch = kandrel::TargetPatch(*target_, line + (page - 1) * target_->Patches_Y, position);
+    if (!patch)
+        throw std::out_of_range("no such patch in the test target");
+    return *patch;
 }
 
 void FillMeasurement(TestTarget& target)
@@ -154,6 +153,13 @@ int ExchangeTest::Run(const std::vector<std::string>& arguments, std::string* ou
     if (output)
         *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ExchangeTest::Dump(const std::string& path)
+{
+    std::string output;
+    EXPECT_EQ(Run({IT8DUMP_PATH, path}, &output), 0) << path << "\n" << output;
+    return output;
 }
 
 } // namespace exchange_test

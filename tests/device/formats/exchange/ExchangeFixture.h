@@ -15,8 +15,7 @@
 
 namespace exchange_test {
 
-// Owns a zero-filled target record and its rows (allocated here, as the record's own
-// allocator would, so these tests need nothing beyond the writers).
+// Owns a zero-filled target record whose rows come from the record's own allocator.
 class TestTarget {
 public:
     TestTarget(int columns, int lines, int pages);
@@ -30,8 +29,6 @@ public:
 
 private:
     std::unique_ptr<ZudiruvTarget> target_;
-    std::vector<std::vector<ZudiruvData>> rows_;
-    std::vector<ZudiruvData*> table_;
 };
 
 // Fills every patch with values derived from its running number (Lab, XYZ, densities, spectrum).
@@ -52,6 +49,8 @@ public:
     // when the tests run as root) and returns its result.
     static int InChildWithoutPrivileges(const std::function<int()>& body);
     static int Run(const std::vector<std::string>& arguments, std::string* output = nullptr);
+    // What the IT8 parser of Little CMS reads from a CGATS file (see it8dump_exchange).
+    static std::string Dump(const std::string& path);
 
     std::filesystem::path folder;
     std::unique_ptr<CZudiruvOperations> device;

@@ -56,13 +56,6 @@ protected:
                                              "3\tA3\t30.000\t31.000\t32.000\t"}));
     }
 
-    std::string Dump(const std::string& path)
-    {
-        std::string output;
-        EXPECT_EQ(Run({IT8DUMP_PATH, path}, &output), 0) << path << "\n" << output;
-        return output;
-    }
-
     TestTarget target{3, 1, 1};
 };
 

@@ -1,7 +1,10 @@
 #include "ExchangeFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 using namespace exchange_test;
 
@@ -27,39 +30,76 @@ Names With(Names names, const Names& more)
     return names;
 }
 
+// The running numbers of the patches in the order a CGATS file lists them, as Little CMS reads
+// it and told by their L* (FillMeasurement gives patch n the L* 95 - 1.25 n).
+std::vector<int> PatchOrder(const std::string& path)
+{
+    std::istringstream dump(ExchangeTest::Dump(path));
+    std::vector<int> order;
+    size_t column = 0;
+    for (std::string line; std::getline(dump, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');)
+            cells.push_back(cell);
+        if (cells.front() == "FIELDS") {
+            while (column < cells.size() && cells[column] != "LAB_L")
+                ++column;
+        } else if (cells.front() == "ROW" && column < cells.size()) {
+            order.push_back(static_cast<int>(std::lround((95.0 - std::stod(cells[column])) / 1.25)));
+        }
+    }
+    return order;
+}
+
+// The filter the MEASUREMENT_SOURCE line of a CGATS header states.
+std::string StatedFilter(const std::string& text)
+{
+    const size_t at = text.find("\tFilter=");
+    return at == std::string::npos ? "" : text.substr(at + 8, text.find('"', at) - at - 8);
+}
+
+// Patch orders of a 3 x 2 target: rows left to right or right to left, columns left to right or
+// right to left.
+using Order = std::vector<int>;
+const Order kRowsLeftRight = {0, 1, 2, 3, 4, 5};
+const Order kRowsRightLeft = {2, 1, 0, 5, 4, 3};
+const Order kColumnsLeftRight = {0, 3, 1, 4, 2, 5};
+const Order kColumnsRightLeft = {2, 5, 1, 4, 0, 3};
+
 TEST_F(SaveAsDispatcherTest, EveryLayoutNameWritesItsFiles)
 {
     const struct {
         const char* layout;
         Names files;
-        const char* labMarker; // first line of chart.lab.txt, "" when there is none
+        Order labOrder; // patch order of chart.lab.txt, empty when there is none
     } cases[] = {
-        {" ", {}, ""},
-        {"QUENVARI - Horizontal (default)", With(kCgats, {"chart.cxf"}), "SaveTarget_Lab direction=1 condition=0\n"},
-        {"QUENVARI - Horizontal (right left)", kCgats, "SaveTarget_Lab direction=0 condition=0\n"},
-        {"QUENVARI Density", {"chart.txt"}, ""},
+        {" ", {}, {}},
+        {"QUENVARI - Horizontal (default)", With(kCgats, {"chart.cxf"}), kRowsLeftRight},
+        {"QUENVARI - Horizontal (right left)", kCgats, kRowsRightLeft},
+        {"QUENVARI Density", {"chart.txt"}, {}},
         {"QUENVARI - Vertical (left - right), ProfileMaker Reference File", With(kCgats, {"chart.cxf"}),
-         "SaveTarget_Lab1 condition=0\n"},
-        {"QUENVARI - Vertical (right - left)", kCgats, "SaveTarget_Lab2 condition=0\n"},
-        {"Onyx", {"chart.txt", "chart.Spec", "chart_Lab.txt"}, ""},
-        {"ColorGATE", {"chart.txt"}, ""},
-        {"Scanvec Amiable", {"chart.txt", "chart_XYZ.txt"}, ""},
-        {"ColorBurst", {"chart.txt"}, ""},
-        {"Roland VersaWorks", With(kCgats, {"chart.txt"}), "SaveTarget_Lab direction=1 condition=0\n"},
-        {"DURST_DENSTEST", {"chart.txt"}, ""},
-        {"GMG_Color", {"chart.txt"}, ""},
-        {"DuPont Cromanet CS", {}, ""},
-        {"Ergosoft PosterPrint V9", {"chart.txt", "chart.Spec", "chart_Lab.txt"}, ""},
-        {"MonacoPROFILER", {"chart.txt"}, ""},
-        {"MonacoProfiler (default, Vertical left - right)", {"chart.txt"}, ""},
-        {"MonacoProfiler (Horizontal right - left)", {"chart.txt"}, ""},
-        {"Agfa ColorTune", kCgats, "SaveTarget_Lab1 condition=0\n"},
-        {"Mimaki RasterLink", {}, ""},
-        {"Mimaki Profiling", {}, ""},
-        {"Bodoni Systems pressSIGN", {}, ""},
-        {"Curve2", kCgats, "SaveTarget_Lab direction=0 condition=0\n"},
+         kColumnsLeftRight},
+        {"QUENVARI - Vertical (right - left)", kCgats, kColumnsRightLeft},
+        {"Onyx", {"chart.txt", "chart.Spec", "chart_Lab.txt"}, {}},
+        {"ColorGATE", {"chart.txt"}, {}},
+        {"Scanvec Amiable", {"chart.txt", "chart_XYZ.txt"}, {}},
+        {"ColorBurst", {"chart.txt"}, {}},
+        {"Roland VersaWorks", With(kCgats, {"chart.txt"}), kRowsLeftRight},
+        {"DURST_DENSTEST", {"chart.txt"}, {}},
+        {"GMG_Color", {"chart.txt"}, {}},
+        {"DuPont Cromanet CS", {}, {}},
+        {"Ergosoft PosterPrint V9", {"chart.txt", "chart.Spec", "chart_Lab.txt"}, {}},
+        {"MonacoPROFILER", {"chart.txt"}, {}},
+        {"MonacoProfiler (default, Vertical left - right)", {"chart.txt"}, {}},
+        {"MonacoProfiler (Horizontal right - left)", {"chart.txt"}, {}},
+        {"Agfa ColorTune", kCgats, kColumnsLeftRight},
+        {"Mimaki RasterLink", {}, {}},
+        {"Mimaki Profiling", {}, {}},
+        {"Bodoni Systems pressSIGN", {}, {}},
+        {"Curve2", kCgats, kRowsRightLeft},
         {"PrismaProfiler QUENVARI - Horizontal (default)", With(kCgats, {"chart.cxf", "chart.prisma.txt"}),
-         "SaveTarget_Lab direction=1 condition=0\n"},
+         kRowsLeftRight},
     };
     const std::filesystem::path referenceFolder = folder / "ref";
     std::filesystem::create_directory(referenceFolder);
@@ -81,8 +121,8 @@ TEST_F(SaveAsDispatcherTest, EveryLayoutNameWritesItsFiles)
 
         EXPECT_EQ(device->SaveTarget(target.get()), c.files.empty() ? 0 : 1);
         EXPECT_EQ(Files(), c.files);
-        if (*c.labMarker) {
-            EXPECT_EQ(Read(Path("chart.lab.txt")), c.labMarker);
+        if (!c.labOrder.empty()) {
+            EXPECT_EQ(PatchOrder(Path("chart.lab.txt")), c.labOrder);
         }
     }
 }
@@ -129,9 +169,16 @@ TEST_F(SaveAsDispatcherTest, ThreeConditionsWriteOneSetPerConditionAndOneCxfWith
         for (const char* kind : {".den", ".lab", ".xyz", ".spd"})
             expected.insert(std::string("chart") + condition + kind + ".txt");
     EXPECT_EQ(Files(), expected);
-    for (const char* condition : {"0", "1", "2"})
-        EXPECT_EQ(Read(Path(std::string("chart_M") + condition + ".lab.txt")),
-                  std::string("SaveTarget_Lab direction=1 condition=") + condition + "\n");
+    // Each set is written left to right in its own condition; of M0 to M2 only M2 names a filter.
+    const struct {
+        const char* condition;
+        const char* filter;
+    } sets[] = {{"0", "No"}, {"1", "No"}, {"2", "UV-Cut"}};
+    for (const auto& set : sets) {
+        const std::string lab = Path(std::string("chart_M") + set.condition + ".lab.txt");
+        EXPECT_EQ(PatchOrder(lab), (Order{0, 1, 2, 3})) << set.condition;
+        EXPECT_EQ(StatedFilter(Read(lab)), set.filter) << set.condition;
+    }
     // M0, M2, M1: the target ends in M1 with its name and CxF flag restored.
     EXPECT_EQ(target->Measurement_Condition, 1);
     EXPECT_STREQ(target->Output_File_Name, Path("chart").c_str());

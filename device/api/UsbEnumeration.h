@@ -8,8 +8,9 @@ namespace kandrel {
 class DeviceManager;
 
 // Registers one USB connection entry (DeviceConnectionInfo::MakeUsb) per attached FTDI device that
-// opens and whose EEPROM reads. Returns nothing when the driver library offers no device listing,
-// otherwise the driver's status of the device count (0 = success).
+// opens and whose EEPROM reads; the device stays open in its entry. Returns nothing when the
+// loaded driver library offers no device listing (or none is loaded), otherwise the driver's
+// status of the device count (0 = success).
 std::optional<int> EnumerateUsbDevices(DeviceManager& manager);
 
 } // namespace kandrel

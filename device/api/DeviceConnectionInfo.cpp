@@ -1,0 +1,9 @@
+#include "api/DeviceConnectionInfo.h"
+
+#include "link/FtdiLibrary.h"
+
+DeviceConnectionInfo::~DeviceConnectionInfo()
+{
+    if (hFtdi)
+        kandrel::CloseFtdiDevice(hFtdi);
+}
