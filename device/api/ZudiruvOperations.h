@@ -215,6 +215,11 @@ public:
     int SetTransmission(int number);
     int SetReflection(int ignored);
 
+    // ---- Line and target measuring (device/control) ----
+    // 1 measured, 0 failed or cancelled, 2 line index out of range.
+    int MeasureLine(ZudiruvTarget* target, int line);
+    int MeasureTarget(ZudiruvTarget* target);
+
     // ---- Connecting, session and parameters (device/control) ----
     int GetInstrument(int port, int baudRate);
     int Init(int port, int baudRate);

@@ -197,6 +197,36 @@ bool ReadsMeasuringMode(int firmware, int modelCode) { return firmware >= 200 ||
 bool ReadsVersionsOfUnits(int firmware) { return firmware >= 602; }
 bool ScalesIntegrationTime(int firmware, int modelCode) { return firmware < 200 && modelCode != 50; }
 
+bool IsHandheldLineUnit(std::string_view model) { return Has(model, "nox"); }
+bool IsNetworkLineUnit(std::string_view model) { return Has(model, " vq"); }
+bool ChecksUnitsBeforeLines(std::string_view model) { return Has(model, "Pvq"); }
+bool ScansColumns(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
+bool IsPivraTable(std::string_view model) { return HasAny(model, {"Pivra", "PIVRA-VQ"}); }
+bool IsVqScanner(std::string_view model) { return HasAny(model, {"-vq", "PIVRA-VQ"}); }
+bool IsQmx(std::string_view model) { return Has(model, "QMX"); }
+bool IsT40(std::string_view model) { return Has(model, "T40"); }
+bool IsNetworkPlatform(std::string_view model) { return Has(model, "Pvq "); }
+
+bool ChecksFilters(std::string_view model, bool columnScan)
+{
+    return HasAny(model, {"QMX", "Pivra"}) && !HasAny(model, {"Pvq ", "PIVRA-VQ"}) &&
+           !(columnScan && Has(model, "-vq"));
+}
+
+const char* HandheldLineCommand(int columns, int firmware)
+{
+    if (columns > 34)
+        return "ML4";
+    return AcknowledgesReadings(firmware) ? "ML6" : "ML3";
+}
+
+bool AcknowledgesReadings(int firmware) { return firmware > 626; }
+bool ScansRepeats(int firmware) { return firmware > 370; }
+bool KeepsRepeatsPerPatch(int firmware) { return firmware >= 371; }
+bool TakesFastLineParameter(int firmware) { return firmware >= 307; }
+bool HasEdgeSearch(int firmware) { return firmware >= 362; }
+bool HasLineSearch(int firmware) { return firmware >= 417; }
+
 bool LacksParameter(int number, int firmware, int modelCode)
 {
     return number >= 80 && number <= 89 && firmware < 205 && modelCode != 50;

@@ -78,4 +78,27 @@ bool ScalesIntegrationTime(int firmware, int modelCode);
 // Parameters 80 to 89 do not exist on old firmware of 1000-code models.
 bool LacksParameter(int number, int firmware, int modelCode);
 
+// ---- Line and target measuring ----
+// Handheld unit that scans a line itself, and the network unit with its scan mode.
+bool IsHandheldLineUnit(std::string_view model);    // "nox"
+bool IsNetworkLineUnit(std::string_view model);     // " vq"
+bool ChecksUnitsBeforeLines(std::string_view model); // "Pvq"
+// Table models whose fast line is a column of the chart ("T40", "Pivra", "PIVRA-VQ").
+bool ScansColumns(std::string_view model);
+bool IsPivraTable(std::string_view model);     // "Pivra" or "PIVRA-VQ"
+bool IsVqScanner(std::string_view model);      // "-vq" or "PIVRA-VQ"
+bool IsQmx(std::string_view model);
+bool IsT40(std::string_view model);
+bool IsNetworkPlatform(std::string_view model); // "Pvq " (its lines go row by row)
+// Operator prompts on the UV-cut and polarisation filters; the column scan also skips "-vq".
+bool ChecksFilters(std::string_view model, bool columnScan);
+// The handheld unit's line command word for a row of `columns` patches.
+const char* HandheldLineCommand(int columns, int firmware);
+bool AcknowledgesReadings(int firmware);   // "OK<index>" after each reading
+bool ScansRepeats(int firmware);           // "ML2=" with repeats per patch
+bool KeepsRepeatsPerPatch(int firmware);   // below it a patch is measured once
+bool TakesFastLineParameter(int firmware); // parameter 84 before fast lines
+bool HasEdgeSearch(int firmware);          // "CF="
+bool HasLineSearch(int firmware);          // "FS=" after instrument auto-positioning
+
 } // namespace kandrel::models

@@ -179,6 +179,13 @@ public:
     // Puts the owner's current record on condition 0 to 2 of its multi-condition data.
     int LoadConditionData(int condition);
     int AdjustApertureToPatchSize(ZudiruvTarget* target);
+    // ---- Line and target measuring (device/control) ----
+    // 1 when the line was measured, 0 on failure or cancel.
+    int MeasureLineNox(ZudiruvTarget* target, int line);
+    int MeasureLineVq(ZudiruvTarget* target, int line);
+    // The target's current line on an XY table, and the whole current page.
+    int MeasureTableLine(ZudiruvTarget* target);
+    int MeasureTableTarget(ZudiruvTarget* target);
 
     ZudiruvTarget* CurrentTarget = nullptr;
 

@@ -159,6 +159,9 @@ class Session:
         else:
             handler, argument = commands.find(text.rstrip("\r"))
             lines = handler(inst, argument) if handler else ["ERROR"]
+        if not isinstance(lines, list) or any(isinstance(item, bytes) for item in lines):
+            self._stream(lines)
+            return
         if inst.take_fault("hangup") is not None:
             reply = ("\r".join(lines) + "\r").encode("latin-1")
             self._write(reply[: max(1, len(reply) // 2)])
@@ -166,6 +169,14 @@ class Session:
             self.close()
             return
         self._reply(lines, framed and inst.framed_replies)
+
+    def _stream(self, chunks):
+        """Measurement data: raw byte chunks as they are produced, plain even after a framed command;
+        "STOP" ends the stream."""
+        for chunk in chunks:
+            if self.cancel.is_set() or self.closed.is_set():
+                return
+            self._write(chunk if isinstance(chunk, bytes) else (chunk + "\r").encode("latin-1"))
 
     def _reply(self, lines, framed):
         if not framed:

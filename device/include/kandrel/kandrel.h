@@ -18,5 +18,6 @@
 #include "kandrel/link.h"
 #include "kandrel/table.h"
 #include "kandrel/calibration.h"
+#include "kandrel/lines.h"
 
 #endif

@@ -111,4 +111,37 @@ TEST(ModelTable, FirmwareThresholds)
     EXPECT_EQ(m::UnitOfLine("nothing"), -1);
 }
 
+// Line measuring: which way a model measures a line, and the firmware of its commands.
+TEST(ModelTable, LineMeasuring)
+{
+    struct Case {
+        const char* model;
+        bool handheld, network, columns, filters, filtersInColumns;
+    };
+    for (const Case& c : {Case{"Zudiruv nox", true, false, false, false, false},
+                          Case{"Zudiruv vq", false, true, false, false, false},
+                          Case{"Zudiruv T40", false, false, true, false, false},
+                          Case{"Zudiruv Pivra", false, false, true, true, true},
+                          Case{"Zudiruv Pivra-vq", false, false, true, true, false},
+                          Case{"Zudiruv PIVRA-VQ", false, false, true, false, false},
+                          Case{"Zudiruv QMX", false, false, false, true, true},
+                          Case{"Zudiruv QMX Pvq ", false, false, false, false, false},
+                          Case{"Zudiruv T100", false, false, false, false, false}}) {
+        EXPECT_EQ(m::IsHandheldLineUnit(c.model), c.handheld) << c.model;
+        EXPECT_EQ(m::IsNetworkLineUnit(c.model), c.network) << c.model;
+        EXPECT_EQ(m::ScansColumns(c.model), c.columns) << c.model;
+        EXPECT_EQ(m::ChecksFilters(c.model, false), c.filters) << c.model;
+        EXPECT_EQ(m::ChecksFilters(c.model, true), c.filtersInColumns) << c.model;
+    }
+    EXPECT_STREQ(m::HandheldLineCommand(35, 500), "ML4");
+    EXPECT_STREQ(m::HandheldLineCommand(34, 627), "ML6");
+    EXPECT_STREQ(m::HandheldLineCommand(34, 626), "ML3");
+    EXPECT_FALSE(m::ScansRepeats(370));
+    EXPECT_TRUE(m::ScansRepeats(371));
+    EXPECT_FALSE(m::HasEdgeSearch(361));
+    EXPECT_TRUE(m::HasEdgeSearch(362));
+    EXPECT_FALSE(m::HasLineSearch(416));
+    EXPECT_TRUE(m::HasLineSearch(417));
+}
+
 } // namespace

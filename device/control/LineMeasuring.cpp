@@ -1,0 +1,68 @@
+// Line and target measuring entry points, dispatched by model: the handheld unit and the network
+// unit scan a line themselves, every other model is a table the library drives.
+#include "control/LineMeasuring.h"
+
+#include "api/ZudiruvOperations.h"
+#include "control/ModelTable.h"
+
+using namespace kandrel;
+
+namespace {
+
+bool TableLineModel(const CZudiruvOperations& d)
+{
+    return models::ScansColumns(d.s_pModel);
+}
+
+bool UsesPointer(const CZudiruvOperations& d, const ZudiruvTarget& t)
+{
+    return TableLineModel(d) && t.LaserPointer != 1;
+}
+
+} // namespace
+
+int CZudiruvOperations::MeasureLine(ZudiruvTarget* target, int line)
+{
+    if (!target)
+        return 0;
+    if (models::IsHandheldLineUnit(s_pModel))
+        return Protocol.MeasureLineNox(target, line);
+    if (models::IsNetworkLineUnit(s_pModel))
+        return Protocol.MeasureLineVq(target, line);
+    if (models::ChecksUnitsBeforeLines(s_pModel) && !CheckUnitsAttached())
+        return 0;
+    const int lines = target->Fast_Measuring_Mode != 0 && TableLineModel(*this) ? target->Patches_X : target->Patches_Y;
+    if (line < 0 || line >= lines)
+        return 2;
+    if (UsesPointer(*this, *target))
+        Protocol.SendCommand("P2\r");
+    target->Current_Row = line;
+    const int result = Protocol.MeasureTableLine(target);
+    if (UsesPointer(*this, *target))
+        Protocol.SendCommand("P3\r");
+    if (lines::NewRecognition(*target) == 1)
+        lines::NewRecognition(*target) = 0;
+    return result;
+}
+
+int CZudiruvOperations::MeasureTarget(ZudiruvTarget* target)
+{
+    if (!target)
+        return 0;
+    if (models::IsHandheldLineUnit(s_pModel)) {
+        int result = 1;
+        for (int line = target->Patches_Y - 1; line >= 0; --line)
+            if ((result = MeasureLine(target, line)) != 1)
+                break;
+        return result;
+    }
+    if (models::ChecksUnitsBeforeLines(s_pModel) && !CheckUnitsAttached())
+        return 0;
+    if (UsesPointer(*this, *target))
+        Protocol.SendCommand("P2\r");
+    const int result = Protocol.MeasureTableTarget(target);
+    Protocol.nLineState = 0;
+    if (UsesPointer(*this, *target))
+        Protocol.SendCommand("P3\r");
+    return result;
+}

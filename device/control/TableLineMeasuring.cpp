@@ -1,0 +1,171 @@
+// One line of a target on an XY-table instrument: preparation, the choice of the way the line is
+// measured, and the steps after the last line.
+#include "control/TableLineMeasuring.h"
+
+#include "api/ZudiruvOperations.h"
+#include "control/LineMeasuring.h"
+#include "control/ModelTable.h"
+
+#include <cstring>
+
+using namespace kandrel;
+using namespace kandrel::lines;
+
+namespace {
+
+void Prepare(CZudiruvOperations& d, ZudiruvTarget& t)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (t.Current_Page < 1)
+        t.Current_Page = 1;
+    p.AllocMeasurementBuffers(&t);
+    d.s_nCalibrationFrequency = t.Calibration_Frequency * (models::ScansColumns(model) ? t.Patches_Y : t.Patches_X);
+    if (models::IsPivraTable(model) && t.Fast_Measuring_Mode == 0)
+        t.Fast_Measuring_Mode = 1;
+    d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
+    if (models::IsQmx(model) || std::strstr(d.s_pModel, "PIVRA-VQ")) {
+        if (t.Measuring_Aperture > 0) {
+            d.SetAperture(t.Measuring_Aperture);
+            d.CheckPatchSize(&t, 1);
+        } else {
+            p.AdjustApertureToPatchSize(&t);
+        }
+    }
+    t.Aperture_mm = d.GetAperture();
+    ApplyTargetSettings(d, t, false);
+    d.InitTarget(&t);
+    ClearPositionCorrections(t);
+    d.s_nCalibrationMode = t.Calibration_Mode;
+    if (!models::KeepsRepeatsPerPatch(p.nFirmwareVersion))
+        t.Number_of_Measurements_per_Patch_x = 1;
+    p.nRoundsSinceCalibration = 0;
+}
+
+// Transmission white reference of a "T40" table chart on its first page.
+int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t)
+{
+    int result = 1;
+    if (d.s_nCalibrationMode == 1) {
+        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+        d.Protocol.SendCommand("GC4\r");
+    } else {
+        int x = 0, y = 0;
+        d.GetPatchPosition(&t, t.Patches_X - 1, t.Patches_Y, &x, &y);
+        result = d.Protocol.moveabsxy(x, y);
+        d.SetParameter(51, x);
+    }
+    d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+    return result;
+}
+
+void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (models::IsT40(model) && t.AutoPositioning_Mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
+        T40TransmissionReference(d, t);
+    if (t.Fast_Measuring_Mode != 0) {
+        p.nRoundsSinceCalibration = 0;
+        if (models::ScansColumns(model)) {
+            if (models::TakesFastLineParameter(p.nFirmwareVersion))
+                d.SetParameter(84, 1);
+            if (models::IsPivraTable(model) && d.MeasuringMode != 0 && t.Calibration_Mode == 1) {
+                d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+                d.s_nCalibrationMode = 1;
+            }
+        }
+        if (models::IsQmx(model))
+            d.SetParameter(7, 0);
+    } else if (p.nModelCode != 50) {
+        p.nCalPosX = t.Corner_X[0] + 500;
+        p.nCalPosY = t.Corner_Y[0];
+    }
+}
+
+// Step mode calibrates at the start of a page, when the frequency says so or after a recognition.
+void StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
+{
+    const std::string_view model = d.s_pModel;
+    const bool qmxPlatform = models::IsQmx(model) && models::IsNetworkPlatform(model);
+    if (line % 2 != 0) {
+        if (qmxPlatform && NewRecognition(t) == 1)
+            d.Calibrate();
+        return;
+    }
+    if (line == 0 || d.s_nCalibrationFrequency <= 0 || NewRecognition(t) == 1) {
+        if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)))
+            d.Calibrate();
+        d.Protocol.nRoundsSinceCalibration = 0;
+        if (line == 0)
+            d.SetInstrumentInfo(&t);
+    }
+}
+
+// Steps after the last line of the target.
+int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (p.nModelCode == 1000) {
+        result = p.SendCommand("U\r");
+    } else if (!models::IsT40(model)) {
+        if (models::ChecksUnitsBeforeLines(model))
+            p.SendCommand("U\r");
+    }
+    if (!models::IsT40(model))
+        p.moveabsxy(d.s_nXYTableHomeX, d.s_nXYTableHomeY);
+    if (models::IsT40(model))
+        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+    if (models::IsQmx(model))
+        d.SetParameter(7, d.s_nPannelTimeout);
+    CopyLinkErrors(d, t);
+    p.FreeMeasurementBuffers(p.nMeasColumns, p.nMeasRepeatX);
+    return result;
+}
+
+} // namespace
+
+namespace kandrel::lines {
+
+bool IsDensityStrip(const ZudiruvTarget& t)
+{
+    return std::strstr(t.File_Format, "QUENVARI Density") || std::strstr(t.File_Format, "DURST_DENSTEST");
+}
+
+} // namespace kandrel::lines
+
+int CInstrumentProtocol::MeasureTableLine(ZudiruvTarget* target)
+{
+    if (!target || !Owner)
+        return 0;
+    CZudiruvOperations& d = *Owner;
+    ZudiruvTarget& t = *target;
+    Prepare(d, t);
+    const int rowBase = RowBase(t);
+    if (IsDensityStrip(t))
+        return DensityStrip(d, t, rowBase);
+
+    SetUpFastOrStep(d, t);
+    const int line = t.Current_Row;
+    const bool columns = t.Fast_Measuring_Mode != 0 && models::ScansColumns(d.s_pModel);
+    int result = 0;
+    if (columns) {
+        result = ColumnScan(d, t, line, rowBase, nullptr);
+        if (result < 0)
+            return 0; // ended before the end-of-line steps
+    } else if (t.Fast_Measuring_Mode != 0) {
+        result = RowScanLine(d, t, line, rowBase);
+        if (d.s_bCancel != 0)
+            return 0;
+    } else {
+        StepCalibration(d, t, line);
+        result = StepModeLine(d, t, line, rowBase, nullptr);
+    }
+    const int last = columns ? t.Patches_X - 1 : t.Patches_Y - 1;
+    if (line == last)
+        result = FinishTarget(d, t, result);
+    if (NewRecognition(t) == 1)
+        NewRecognition(t) = 0;
+    return d.s_bCancel != 0 ? 0 : result;
+}

@@ -1,0 +1,255 @@
+// A whole target on an XY-table instrument in one call: strips, density strips, column targets,
+// row targets and step mode, with the target's own reading count and edge offsets.
+#include "control/TableLineMeasuring.h"
+
+#include "api/ZudiruvOperations.h"
+#include "control/LineMeasuring.h"
+#include "control/ModelTable.h"
+#include "control/ScanReception.h"
+#include "link/Clock.h"
+
+#include <cstdio>
+
+using namespace kandrel;
+using namespace kandrel::lines;
+
+namespace {
+
+void Prepare(CZudiruvOperations& d, ZudiruvTarget& t)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (t.Current_Page < 1)
+        t.Current_Page = 1;
+    d.InitTarget(&t);
+    p.AllocMeasurementBuffers(&t);
+    d.s_nCalibrationFrequency = t.Calibration_Frequency * (models::ScansColumns(model) ? t.Patches_Y : t.Patches_X);
+    if (models::IsPivraTable(model) && t.Fast_Measuring_Mode == 0)
+        t.Fast_Measuring_Mode = 1;
+    d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
+    if (models::IsQmx(model) || model.find("PIVRA-VQ") != std::string_view::npos) {
+        if (t.Measuring_Aperture > 0) {
+            d.SetAperture(t.Measuring_Aperture);
+            d.CheckPatchSize(&t, 1);
+        } else {
+            p.AdjustApertureToPatchSize(&t);
+        }
+    }
+    t.Aperture_mm = d.GetAperture();
+    ApplyTargetSettings(d, t, true);
+    ClearPositionCorrections(t);
+    d.s_nCalibrationMode = t.Calibration_Mode;
+    if (!models::KeepsRepeatsPerPatch(p.nFirmwareVersion))
+        t.Number_of_Measurements_per_Patch_x = 1;
+}
+
+// One-line strip along the corner line A-B ("AutoPositioning_Mode" 105 to 107).
+int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const int X = t.Patches_X;
+    if (t.AutoPositioning_Mode == 105)
+        d.Calibrate();
+    d.SetInstrumentInfo(&t);
+    char command[128];
+    std::snprintf(command, sizeof command, "ML=%i,%i,%i,%i,%i\r", X, t.Corner_X[1], t.Corner_Y[1], t.Corner_X[0],
+                  t.Corner_Y[0]);
+    p.SendString(command);
+    int result = 0;
+    int lastIndex = 0;
+    const auto rearm = [&] { return Clock::nowSeconds() + d.s_nIntTime / 1000 + 24; };
+    std::int64_t deadline = rearm();
+    while (Clock::nowSeconds() < deadline) {
+        p.DoEvents();
+        if (d.s_bCancel != 0) {
+            SendStopOnce(d);
+            break;
+        }
+        const int polled = p.QueryMeasure();
+        lastIndex = 0;
+        if (polled == 0) {
+            p.WaitForInput(1);
+            continue;
+        }
+        if (polled != 1)
+            continue;
+        const int index = p.HeaderValue;
+        lastIndex = index;
+        deadline = rearm();
+        if (index == 0) {
+            result = 1;
+            break;
+        }
+        if (index > X) {
+            DropReading(d, index);
+            continue;
+        }
+        StorePatch(t, rowBase, index - 1, d.s_ZudiruvData);
+        Progress(d, 0, index - 1);
+        if (index == X) {
+            if (p.WaitFor(2, 1) == kReplyOk) {
+                result = 1;
+                break;
+            }
+            result = 0;
+        }
+    }
+    if (lastIndex < X) {
+        ScanSpec spec;
+        spec.end = X;
+        result = FlushScan(d, spec, d.s_nIntTime / 1000 + 4, "Flush 3\n");
+    }
+    CopyLinkErrors(d, t);
+    p.FreeMeasurementBuffers(p.nMeasColumns, p.nMeasRepeatX);
+    if (t.AutoPositioning_Mode != 105)
+        ++t.Current_Page;
+    return result;
+}
+
+int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (models::TakesFastLineParameter(p.nFirmwareVersion))
+        d.SetParameter(84, 1);
+    if (models::IsPivraTable(model) && (d.MeasuringMode == 0 || t.Calibration_Mode == 1)) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        d.GetPatchPosition(&t, t.Patches_X - 1, 0, &x0, &y0);
+        d.GetPatchPosition(&t, t.Patches_X - 2, 1, &x1, &y1);
+        p.moveabsxy(x0 - (x1 - x0) / 2, y0 + (y0 - y1) / 2);
+        p.moverelxy(-40, 200);
+        if (d.MeasuringMode != 0) {
+            d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+            d.s_nCalibrationMode = t.Calibration_Mode;
+        }
+    }
+    int result = 0;
+    if (t.Patches_Y == 1) {
+        // A single row, scanned along x from the last column; readings fill columns 0, 1, ...
+        if (!(t.Current_Page > 1 && t.AutoPositioning_Mode == 2)) {
+            p.SendCommand("L1\r");
+            p.fCalibrationHint = d.s_fA1;
+            p.bCalibrationHintPending = 1;
+            d.Calibrate();
+            d.SetInstrumentInfo(&t);
+        }
+        result = p.SendCommand("L1\r");
+        return ScanRowRepeats(d, t, 0, rowBase, run) == 1 ? 1 : 0;
+    }
+    for (int line = 0; line < t.Patches_X && d.s_bCancel == 0;) {
+        const int before = InvalidLineCount(t);
+        result = ColumnScan(d, t, line, rowBase, &run);
+        if (result < 0)
+            return 0;
+        if (InvalidLineCount(t) != before && d.s_bCancel == 0)
+            continue; // the same column again from its first patch
+        ++line;
+    }
+    return result;
+}
+
+int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (models::IsQmx(model) && models::IsNetworkPlatform(model)) {
+        d.SetParameter(7, 0);
+    } else if (models::IsQmx(model)) {
+        p.moveabsxy(d.s_nXYTableMaxX - 50, d.s_nXYTableMaxY);
+        p.moveabsxy(d.s_nXYTableMaxX + 50, d.s_nXYTableMaxY + 50);
+        Clock::sleepMs(300);
+        p.moveabsxy(d.s_nXYTableMaxX - 50, d.s_nXYTableMaxY);
+        d.SetParameter(7, 0);
+    } else {
+        p.moveabsxy(d.s_nXYTableMaxX + 50, d.s_nXYTableMaxY + 50);
+        Clock::sleepMs(300);
+    }
+    int result = 0;
+    for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
+        if (models::IsNetworkPlatform(model)) {
+            t.Current_Row = line;
+            result = p.MeasureTableLine(&t);
+            continue;
+        }
+        if (line % 2 == 0 && (line == 0 || d.s_nCalibrationFrequency == 0 ||
+                              *run.readingsSinceCalibration >= d.s_nCalibrationFrequency)) {
+            d.Calibrate();
+            *run.readingsSinceCalibration = 0;
+            if (line == 0)
+                d.SetInstrumentInfo(&t);
+        }
+        result = ScanRowRepeats(d, t, line, rowBase, run);
+    }
+    return result;
+}
+
+int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    if (p.nModelCode != 50) {
+        p.nCalPosX = t.Corner_X[0] + 500;
+        p.nCalPosY = t.Corner_Y[0];
+    }
+    int result = 1;
+    for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
+        if (models::IsNetworkPlatform(d.s_pModel)) {
+            t.Current_Row = line;
+            result = p.MeasureTableLine(&t);
+            continue;
+        }
+        if (line % 2 == 0 && (line == 0 || d.s_nCalibrationFrequency == 0 ||
+                              *run.readingsSinceCalibration > d.s_nCalibrationFrequency)) {
+            d.Calibrate();
+            *run.readingsSinceCalibration = 0;
+            if (line == 0)
+                d.SetInstrumentInfo(&t);
+        }
+        if (StepModeLine(d, t, line, rowBase, &run) != 1)
+            result = 0;
+    }
+    if (p.nModelCode == 1000)
+        result = p.SendCommand("U\r") && result;
+    if (!models::IsT40(d.s_pModel))
+        p.moveabsxy(d.s_nXYTableHomeX, d.s_nXYTableHomeY);
+    return result;
+}
+
+} // namespace
+
+int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
+{
+    if (!target || !Owner)
+        return 0;
+    CZudiruvOperations& d = *Owner;
+    ZudiruvTarget& t = *target;
+    const std::string_view model = d.s_pModel;
+    Prepare(d, t);
+    const int rowBase = RowBase(t);
+    const int mode = t.AutoPositioning_Mode;
+    if (mode >= 105 && mode <= 107)
+        return MeasureStrip(d, t, rowBase);
+    if (IsDensityStrip(t))
+        return DensityStrip(d, t, rowBase);
+
+    int readings = 0;
+    RunContext run;
+    run.wholeTarget = true;
+    run.readingsSinceCalibration = &readings;
+    int result = 0;
+    if (t.Fast_Measuring_Mode != 0 && models::ScansColumns(model))
+        result = ColumnTarget(d, t, rowBase, run);
+    else if (t.Fast_Measuring_Mode != 0)
+        result = RowTarget(d, t, rowBase, run);
+    else
+        result = StepTarget(d, t, rowBase, run);
+
+    if (d.s_bCancel != 0)
+        result = 0;
+    if (models::IsT40(model))
+        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+    if (models::IsQmx(model))
+        d.SetParameter(7, d.s_nPannelTimeout);
+    CopyLinkErrors(d, t);
+    FreeMeasurementBuffers(nMeasColumns, nMeasRepeatX);
+    return result;
+}
