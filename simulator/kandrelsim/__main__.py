@@ -6,7 +6,7 @@ import sys
 import tempfile
 import threading
 
-from . import control, tablecommands, transports  # noqa: F401 (registers commands)
+from . import control, identitycommands, tablecommands, transports  # noqa: F401 (registers commands)
 from .instrument import Instrument
 
 
