@@ -3,6 +3,7 @@
 #include "api/DeviceConnectionInfo.h"
 #include "api/ErrorReport.h"
 #include "link/FtdiLibrary.h"
+#include "link/MqttLink.h"
 #include "link/PrivateHeap.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ CZudiruvOperations::~CZudiruvOperations()
         ::close(Protocol.hComPort);
         Protocol.hComPort = kandrel::kInvalidFd;
     }
+    kandrel::CloseMqttLink(*this);
     if (hSocket != kandrel::kInvalidFd) {
         ::close(hSocket);
         hSocket = kandrel::kInvalidFd;
