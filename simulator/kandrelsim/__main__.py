@@ -9,6 +9,11 @@ import threading
 from . import control, identitycommands, tablecommands, transports  # noqa: F401 (registers commands)
 from .instrument import Instrument
 
+try:
+    from . import mqttunit  # noqa: F401 (registers the unit's MQTT side; needs python3-paho-mqtt)
+except ImportError:
+    mqttunit = None
+
 
 class Simulator:
     def __init__(self, options):
