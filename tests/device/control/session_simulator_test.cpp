@@ -46,6 +46,10 @@ protected:
         UsePersona(persona);
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 0));
         ASSERT_GT(device.protocol().IdentifyModel(), 0);
+        // The identification ends with a lone line end it does not wait for; let it arrive first.
+        ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
+            return std::any_of(t.begin(), t.end(), [](const auto& e) { return e[0] == "cmd" && e[2] == "\\r"; });
+        }));
         ASSERT_EQ(sim.Control("clear"), "ok");
     }
 
