@@ -185,6 +185,12 @@ const char* Zudiruv_Get_s_pDllVersion(void)
     return VersionText;
 }
 
+const char* kandrel::LibraryVersionText()
+{
+    WriteVersionText();
+    return VersionText;
+}
+
 void Zudiruv_Set_s_pProgrammVersion(const char* version)
 {
     std::snprintf(ProgramVersionText, sizeof ProgramVersionText, "%s", version ? version : "");

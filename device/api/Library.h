@@ -21,6 +21,10 @@ DeviceManager& EnsureDeviceManager();
 // Initialises the library in single-connection mode unless it is initialised already.
 void InitialiseOnDemand();
 
+// The library's version text ("Kandrel Version: 5.45"), without initialising anything: internal
+// code running inside a session must not reset the device it works on.
+const char* LibraryVersionText();
+
 // Called by the first plain connect or session-start export: initialises the library and
 // announces the library's description to the global instance's debug handler, once per load.
 void EnsureApplicationObject();

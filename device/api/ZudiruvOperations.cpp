@@ -3,6 +3,7 @@
 #include "api/DeviceConnectionInfo.h"
 #include "api/ErrorReport.h"
 #include "link/FtdiLibrary.h"
+#include "link/MqttLink.h"
 #include "link/PrivateHeap.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ CZudiruvOperations::~CZudiruvOperations()
         ConnectionInfo->hFtdi = nullptr;
     ConnectionInfo.reset();
 
+    kandrel::CloseMqttLink(*this);
     // A socket left open by a caller that did not close the TCP link first is not leaked either.
     if (hSocket != kandrel::kInvalidFd) {
         ::close(hSocket);

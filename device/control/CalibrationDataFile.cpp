@@ -3,6 +3,8 @@
 // session start.
 #include "control/CalibrationDataFile.h"
 
+#include "api/Library.h"
+
 #include "api/ZudiruvOperations.h"
 #include "api/util/IniDocument.h"
 #include "api/util/Utf8Files.h"
@@ -99,7 +101,7 @@ bool StartCalibrationSection(const CZudiruvOperations& d, const std::string& fil
     IniFreeDocument();
 
     ExportText originator, instrumentation, created;
-    originator.Append("\"%s, %s\"", Zudiruv_Get_s_pProgrammVersion(), Zudiruv_Get_s_pDllVersion());
+    originator.Append("\"%s, %s\"", Zudiruv_Get_s_pProgrammVersion(), kandrel::LibraryVersionText());
     instrumentation.Append("\"%s,SN=%s,MN=%s,%s\"", d.s_pModel, d.s_pSerialNumber2, d.s_pModulNumber,
                            d.s_pSerialNumber);
     static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",

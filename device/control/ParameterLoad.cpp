@@ -2,13 +2,13 @@
 
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
+#include "api/Library.h"
 #include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
 #include "api/util/AtomicFileWriter.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "control/ParameterFile.h"
-#include "kandrel/library.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -189,7 +189,7 @@ void ParameterLoad::WriteHeader()
                   local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min);
     AppendLine(out, line);
     AppendLine(out, UpToLineEnd(P().VersionLine));
-    AppendLine(out, Zudiruv_Get_s_pDllVersion());
+    AppendLine(out, LibraryVersionText());
     AppendLine(out, std::string("SN=") + d.s_pSerialNumber2);
     AppendLine(out, "MN=" + module);
     AppendLine(out, "Measuring Mode: " + modeText);

@@ -5,7 +5,7 @@
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
 #include "link/FdIo.h"
-#include "link/MqttLinkSeam.h"
+#include "link/MqttLink.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,9 @@
      KANDREL_SIMFTDI_DEVICES  descriptions of the attached devices, separated by ';' (default none)
      KANDREL_SIMFTDI_SOCKET   Unix socket of the simulator
      KANDREL_SIMFTDI_VERSION  driver version reported, as a number ("0x30112") or "old" (3.01.11)
-     KANDREL_SIMFTDI_RECORD   file that receives one line per baud-rate and flow-control setting */
+     KANDREL_SIMFTDI_RECORD   file that receives one line per baud-rate and flow-control setting
+     KANDREL_SIMFTDI_LINE_RATE baud rate of the instrument's end of the cable; at any other rate the
+                              instrument hears nothing and sends noise (default: every rate works) */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <poll.h>
@@ -100,6 +102,21 @@ static Device* FromHandle(void* handle)
     if (d < devices || d >= devices + MAX_DEVICES || !d->open)
         return NULL;
     return d;
+}
+
+/* At a rate the instrument does not use, what it sends arrives as noise (never a line end or a
+   framing byte) and what it is sent is lost. */
+static int RateMismatch(const Device* d)
+{
+    const char* text = getenv("KANDREL_SIMFTDI_LINE_RATE");
+    return text && *text && d->baud != (uint32_t)strtoul(text, NULL, 10);
+}
+
+static void Garble(void* buffer, size_t size)
+{
+    unsigned char* bytes = (unsigned char*)buffer;
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = (unsigned char)(0x80 | ((bytes[i] ^ 0x55) & 0x7f));
 }
 
 /* Connects to the simulator on first use; -1 when it is not there. */
@@ -288,6 +305,8 @@ EXPORT FT_STATUS FT_Read(void* handle, void* buffer, uint32_t size, uint32_t* re
         ssize_t n = recv(fd, (char*)buffer + *received, size - *received, 0);
         if (n <= 0)
             return *received ? FT_OK : FT_IO_ERROR;
+        if (RateMismatch(d))
+            Garble((char*)buffer + *received, (size_t)n);
         *received += (uint32_t)n;
     }
     return FT_OK;
@@ -302,6 +321,11 @@ EXPORT FT_STATUS FT_Write(void* handle, const void* buffer, uint32_t size, uint3
     int fd = Connected(d);
     if (fd < 0)
         return FT_IO_ERROR;
+    if (RateMismatch(d)) {
+        /* The instrument's receiver throws away what it cannot frame at its own rate. */
+        *written = size;
+        return FT_OK;
+    }
     ssize_t n = send(fd, buffer, size, MSG_NOSIGNAL);
     if (n < 0)
         return FT_IO_ERROR;

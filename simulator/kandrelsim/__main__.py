@@ -6,8 +6,13 @@ import sys
 import tempfile
 import threading
 
-from . import control, measureseam, scancommands, tablecommands, transports  # noqa: F401 (registers commands)
+from . import control, identitycommands, measureseam, scancommands, tablecommands, transports  # noqa: F401 (registers commands)
 from .instrument import Instrument
+
+try:
+    from . import mqttunit  # noqa: F401 (registers the unit's MQTT side; needs python3-paho-mqtt)
+except ImportError:
+    mqttunit = None
 
 
 class Simulator:

@@ -25,11 +25,6 @@ def find(text):
     return None, text
 
 
-@command("GV")
-def get_version(instrument, argument):
-    return [instrument.persona.version_line, "OK"]
-
-
 @command("GK")
 def get_key(instrument, argument):
     return ["GK=%d" % (1 if instrument.key_pressed else 0)]
@@ -37,15 +32,6 @@ def get_key(instrument, argument):
 
 @command("STOP")
 def stop(instrument, argument):
-    return ["OK"]
-
-
-@command("V")
-def set_parameter(instrument, argument):
-    number, _, value = argument.partition("=")
-    if not number.isdigit():
-        return ["ERROR"]
-    instrument.parameters[int(number)] = value
     return ["OK"]
 
 

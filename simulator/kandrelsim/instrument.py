@@ -128,6 +128,8 @@ class Session:
 
     def _command_received(self, text, framed):
         self.instrument.record("cmd", self.transport, show(text), "framed" if framed else "plain")
+        if text == "\r":
+            return  # a lone line end asks for nothing
         if text.startswith("STOP"):
             # Ends whatever runs at once; the reply goes out from here, not behind the running command.
             self.cancel.set()

@@ -60,8 +60,8 @@ TEST_F(SimulatorLink, VersionOverTcpPlainAndFramed)
     for (const int firmware : {318, 319}) {
         SCOPED_TRACE(firmware);
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, firmware));
-        EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
-        EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: Zudiruv T100"), nullptr) << device->s_RxBuffer;
+        EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
+        EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr) << device->s_RxBuffer;
         device->CloseTcpConnection();
     }
     const auto commands = sim.Entries("cmd");
@@ -77,10 +77,10 @@ TEST_F(SimulatorLink, VersionOverPty)
     kandrel::Clock::setScaleForTests(100.0);
     EXPECT_EQ(device.protocol().WaitFor(0, 0), 0) << "nothing waiting before the command";
     kandrel::Clock::setScaleForTests(1.0);
-    ASSERT_EQ(device.protocol().SendString("GV\r"), 1);
+    ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: "), nullptr);
-    EXPECT_EQ(Commands(), std::vector<std::string>{"GV\\r"});
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
+    EXPECT_EQ(Commands(), std::vector<std::string>{"GXY\\r"});
 }
 
 TEST_F(SimulatorLink, NakedPacketsAreResentWithRisingSubSequence)
@@ -88,7 +88,7 @@ TEST_F(SimulatorLink, NakedPacketsAreResentWithRisingSubSequence)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 600));
     sim.Inject("nak", 2);
     const int resendsBefore = device.protocol().nResendCount;
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     EXPECT_EQ(device->nReturnCode, 3);
     const auto frames = sim.Entries("frame");
     ASSERT_EQ(frames.size(), 3u);
@@ -104,7 +104,7 @@ TEST_F(SimulatorLink, ComPortIsReopenedAfterTheFifthRefusal)
 {
     ASSERT_TRUE(OpenPty(319));
     sim.Inject("nak", 5);
-    EXPECT_EQ(device.protocol().SendString("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendString("GXY\r"), 1);
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
     const auto frames = sim.Entries("frame");
     ASSERT_EQ(frames.size(), 6u);
@@ -116,8 +116,8 @@ TEST_F(SimulatorLink, BadReplyCrcIsRefusedAndResent)
 {
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
     sim.Inject("badcrc", 1);
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: "), nullptr);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
     EXPECT_EQ(device.protocol().nReceiveErrorCount, 1);
     ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
         return std::count_if(t.begin(), t.end(), [](const auto& e) { return e[0] == "nak"; }) == 1;
@@ -128,12 +128,12 @@ TEST_F(SimulatorLink, RepeatedReplyFrameIsAcknowledgedButReadOnce)
 {
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
     sim.Inject("repeat", 1);
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     const std::string reply = device->s_RxBuffer;
-    EXPECT_EQ(Occurrences(reply, "ver: "), 1u) << reply;
+    EXPECT_EQ(Occurrences(reply, "GXY="), 1u) << reply;
     EXPECT_EQ(reply.find_first_of("\x01\x02\x03\x04\x1b"), std::string::npos)
         << "no frame bytes in the text: " << ::testing::PrintToString(reply);
-    // ACKs: the version frame, its repeat and the "OK" frame.
+    // ACKs: the position frame, its repeat and the "OK" frame.
     ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
         return std::count_if(t.begin(), t.end(), [](const auto& e) { return e[0] == "ack"; }) == 3;
     }));
@@ -154,7 +154,7 @@ TEST_F(SimulatorLink, CancelSendsExactlyOneStop)
     cancelTarget = &*device;
     device.protocol().DoEventsHandler = RequestCancel;
     sim.Inject("drop", 1);
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1) << "the STOP is answered";
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1) << "the STOP is answered";
     EXPECT_EQ(device->s_bCancel, 2);
     kandrel::Clock::setScaleForTests(100.0);
     EXPECT_EQ(device.protocol().WaitFor(3, 0), 0) << "nothing more comes";
@@ -168,7 +168,7 @@ TEST_F(SimulatorLink, DroppedLinkMidReplyEndsTheCommand)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
     sim.Inject("hangup", 1);
     const auto start = kandrel::Clock::nowMs();
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 0);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 0);
     EXPECT_LT(kandrel::Clock::nowMs() - start, 10000) << "ends at once, not after the 30 s time-out";
     EXPECT_EQ(device->nLastError, 0x1203);
     EXPECT_EQ(device->hSocket, -1);
@@ -181,7 +181,7 @@ TEST_F(SimulatorLink, ErrorReplyGivesCodeFour)
 {
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 700));
     sim.Inject("error", 1);
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     EXPECT_EQ(device->nReturnCode, 4);
 }
 
@@ -252,12 +252,12 @@ TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)
     // moves the deadline at least 2 s on.
     ASSERT_TRUE(OpenPty(318));
     kandrel::Clock::setScaleForTests(20.0);
-    sim.Inject("trickle", 1, 15); // 15 ms real = 0.3 s on this clock, about 11 s for the reply
-    ASSERT_EQ(device.protocol().SendString("GV\r"), 1);
+    sim.Inject("trickle", 1, 40); // 40 ms real = 0.8 s on this clock, about 9 s for the reply
+    ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
     const auto start = kandrel::Clock::nowMs();
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
     EXPECT_GT(kandrel::Clock::nowMs() - start, 5000);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: Zudiruv T100"), nullptr);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
 }
 
 // ---- USB through the stand-in driver ----
@@ -295,8 +295,8 @@ TEST_F(UsbLink, FindsTheInstrumentByDescription)
     ASSERT_EQ(device.protocol().OpenPort(0, 115200), 1);
     EXPECT_EQ(device.protocol().nUsbDeviceIndex, 1);
     EXPECT_EQ(device->nLastError, 0);
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "ver: "), nullptr);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
+    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
     EXPECT_NE(Record().find("device 1 baud 115200\ndevice 1 flow 0x0100\n"), std::string::npos) << Record();
     EXPECT_NE(DebugLog().find("Found device 0 'Serial Cable'"), std::string::npos);
 }
@@ -309,7 +309,7 @@ TEST_F(UsbLink, FallsBackToTheFirstDeviceWithoutFlowControlAt9600)
     EXPECT_EQ(device.protocol().nUsbDeviceIndex, 0);
     EXPECT_NE(DebugLog().find("Connect to fallback device 0 'Cable A'"), std::string::npos) << DebugLog();
     EXPECT_NE(Record().find("device 0 flow 0x0000"), std::string::npos) << Record();
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
 }
 
 TEST_F(UsbLink, OldDriverIsReportedButStillUsed)
@@ -323,7 +323,7 @@ TEST_F(UsbLink, OldDriverIsReportedButStillUsed)
     ASSERT_EQ(device.protocol().OpenPort(0, 0), 1);
     EXPECT_EQ(device->nLastError, 0x120A);
     EXPECT_EQ(device.protocol().nActualBaudRate, 57600);
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
 }
 
 TEST_F(UsbLink, NoDeviceIsReportedUnlessQuiet)
@@ -345,7 +345,7 @@ TEST_F(SimulatorLink, CommandLogHoldsSentAndReceivedText)
     std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
     device->s_bLogCommands = 1;
     ASSERT_TRUE(OpenPty(318));
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     EXPECT_EQ(device.protocol().SendCommand("V1=2\r"), 1);
 
     char name[64];
@@ -356,7 +356,7 @@ TEST_F(SimulatorLink, CommandLogHoldsSentAndReceivedText)
     std::ifstream in(folder + name, std::ios::binary);
     std::stringstream log;
     log << in.rdbuf();
-    EXPECT_EQ(log.str().rfind("\rT:GV<CR>\rR:ver: Zudiruv T100", 0), 0u) << log.str();
+    EXPECT_EQ(log.str().rfind("\rT:GXY<CR>\rR:GXY=", 0), 0u) << log.str();
     EXPECT_NE(log.str().find(" <CR>\rOK <CR>\r\rT:V1=2<CR>\rR:"), std::string::npos) << log.str();
     std::remove((folder + name).c_str());
 }
@@ -366,7 +366,7 @@ TEST_F(SimulatorLink, UnwritableCommandLogIsReportedAndTheCommandStillGoesOut)
     std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", "/nonexistent/folder");
     device->s_bLogCommands = 1;
     ASSERT_TRUE(OpenPty(318));
-    EXPECT_EQ(device.protocol().SendCommand("GV\r"), 1);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     EXPECT_EQ(device->nLastError, 0x1102);
-    EXPECT_EQ(Commands(), std::vector<std::string>{"GV\\r"});
+    EXPECT_EQ(Commands(), std::vector<std::string>{"GXY\\r"});
 }
