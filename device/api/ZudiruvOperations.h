@@ -43,6 +43,10 @@ public:
     // --- Camera auto-positioning (device/vision) ---
     // Resets a target's camera section to its defaults.
     int ResetImage(unsigned char* imageSection);
+    // The instrument's own positioning of an inserted target; 1 when found and positioned.
+    int AutoPositioningOnInstrument(ZudiruvTarget* target, int mode, int modelValue, int flag);
+    // Camera or instrument positioning of the network units; 1 on success.
+    int RunAutoPositioning(ZudiruvTarget* target, int mode);
     // ---- TCP link of network instruments (link/TcpLink.cpp) ----
     int OpenTcpConnection();
     int CheckTcpConnection();

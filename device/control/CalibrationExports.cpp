@@ -22,3 +22,52 @@ int Zudiruv_LoadZudiruvdata_d(ZudiruvDevice d, int slot)
 {
     return kandrel::OnDevice(d, &CZudiruvOperations::LoadZudiruvdata, slot);
 }
+
+namespace {
+
+constexpr auto SaveReference = [](CZudiruvOperations& d) { return d.Protocol.Saveref(); };
+
+} // namespace
+
+int Zudiruv_Calibrate(void) { return kandrel::OnGlobal(&CZudiruvOperations::Calibrate); }
+int Zudiruv_Calibrate_d(ZudiruvDevice d) { return kandrel::OnDevice(d, &CZudiruvOperations::Calibrate); }
+
+int Zudiruv_CalibrateOnActualPosition(void)
+{
+    return kandrel::OnGlobalInitialised(&CZudiruvOperations::CalibrateOnActualPosition);
+}
+
+int Zudiruv_CalibrateOnActualPosition_d(ZudiruvDevice d)
+{
+    return kandrel::OnDevice(d, &CZudiruvOperations::CalibrateOnActualPosition);
+}
+
+int Zudiruv_Saveref(void) { return kandrel::OnGlobal(SaveReference); }
+int Zudiruv_Saveref_d(ZudiruvDevice d) { return kandrel::OnDevice(d, SaveReference); }
+int Zudiruv_GetDark(void) { return kandrel::OnGlobal(&CZudiruvOperations::GetDark); }
+int Zudiruv_GetDark_d(ZudiruvDevice d) { return kandrel::OnDevice(d, &CZudiruvOperations::GetDark); }
+
+int Zudiruv_GetReferenceWhiteSwitch(void)
+{
+    return kandrel::OnGlobalInitialised(&CZudiruvOperations::GetReferenceWhiteSwitch);
+}
+
+int Zudiruv_GetReferenceWhiteSwitch_d(ZudiruvDevice d)
+{
+    return kandrel::OnDevice(d, &CZudiruvOperations::GetReferenceWhiteSwitch);
+}
+
+int Zudiruv_GetCalibrationData(const char* path)
+{
+    return kandrel::OnGlobal(&CZudiruvOperations::GetCalibrationData, path);
+}
+
+int Zudiruv_GetCalibrationData_d(const char* path, ZudiruvDevice d)
+{
+    return kandrel::OnDevice(d, &CZudiruvOperations::GetCalibrationData, path);
+}
+
+int Zudiruv_GetTransmissionAbsCalibrationData(int prompt)
+{
+    return kandrel::OnGlobal(&CZudiruvOperations::GetTransmissionAbsCalibrationData, prompt);
+}

@@ -3,6 +3,7 @@
 // byte is handled per call; QueryMeasure acts on the line codes and hands complete blocks to the
 // decoders.
 #include "api/ZudiruvOperations.h"
+#include "control/ModelTable.h"
 #include "link/Clock.h"
 #include "link/Crc16.h"
 #include "kandrel/errors.h"
@@ -164,7 +165,7 @@ int BinaryBlockEnd(CInstrumentProtocol& p)
         return kNone;
     }
     Debug("OK\n");
-    if (p.nFirmwareVersion >= 212) {
+    if (kandrel::models::ChecksBlockCrc(p.nFirmwareVersion)) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(p.ReplyBuffer.data()) + p.DataStart;
         const std::uint16_t crc = kandrel::Crc16(data, static_cast<std::size_t>(p.ExpectedBytes));
         const std::uint16_t sent = static_cast<std::uint16_t>(data[p.ExpectedBytes] | (data[p.ExpectedBytes + 1] << 8));

@@ -232,4 +232,44 @@ bool LacksParameter(int number, int firmware, int modelCode)
     return number >= 80 && number <= 89 && firmware < 205 && modelCode != 50;
 }
 
+bool IsHandheld(std::string_view model) { return Has(model, "nox"); }
+bool UsesCornerMap(std::string_view model) { return HasAny(model, {"T40", "QMX", "Pivra", "PIVRA-VQ"}); }
+bool OffsetsCornerD(std::string_view model) { return HasAny(model, {"T50", "QMX"}); }
+bool UsesRecognisedPatches(std::string_view model) { return Has(model, "Pvq "); }
+bool IsTableTransmissionFamily(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
+bool IsT40(std::string_view model) { return Has(model, "T40"); }
+bool HasSpotMode(std::string_view model) { return HasAny(model, {"nox", "vq spectral unit"}); }
+bool IsPlainT40(std::string_view model) { return Has(model, "T40") && !HasAny(model, {"Pivra", "PIVRA-VQ"}); }
+bool RepairsSaturation(std::string_view model) { return HasAny(model, {"Pvq ", "vq spectral unit"}); }
+bool SetsCommandIntegrationTime(std::string_view model, int firmware) { return firmware >= 675 && Has(model, "Pvq "); }
+bool ChecksUnitsBeforeMeasuring(std::string_view model) { return Has(model, "Pvq"); }
+bool HasCalibrationTag(std::string_view model, int firmware) { return Has(model, "nox") && firmware >= 527; }
+bool WakesBeforeCalibration(int firmware) { return firmware >= 369; }
+bool SkipsPendingAnswersOnWake(std::string_view model) { return HasAny(model, {"nox", " vq"}); }
+bool SetsContactlessParameter(std::string_view model, int firmware) { return firmware >= 344 && !Has(model, " vq"); }
+bool IsQmx(std::string_view model) { return Has(model, "QMX"); }
+bool SwitchesContactlessForQmx(std::string_view model, int firmware) { return firmware >= 344 && Has(model, "QMX"); }
+bool UsesDoorCommands(std::string_view model, int firmware) { return firmware >= 405 && Has(model, "QMX"); }
+bool SendsUBeforeCalibration(std::string_view model) { return !Has(model, " vq") && Has(model, "T100"); }
+bool ReadsStoredWhiteStandard(std::string_view model) { return HasAny(model, {"Pvq ", " vq", "-vq", "PIVRA-VQ"}); }
+bool TakesWhiteWithS2(std::string_view model) { return HasAny(model, {"nox", " vq"}); }
+bool DetectsFilters(std::string_view model) { return HasAny(model, {"QMX", "Pivra", "PIVRA-VQ"}); }
+
+bool ResamplesWhiteByWavelength(std::string_view model)
+{
+    return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}) || (Has(model, "QMX") && !Has(model, "Pvq "));
+}
+
+bool CalibratesOnActualPosition(std::string_view model) { return Has(model, " Pvq"); }
+bool UsesParameter166(int firmware) { return firmware >= 675; }
+bool ChecksWhiteInsert(std::string_view model, int firmware) { return HasAny(model, {"-vq", "PIVRA-VQ"}) && firmware >= 715; }
+bool WaitsForInsertKey(std::string_view model, int firmware) { return firmware >= (Has(model, "T40") ? 500 : 350); }
+bool SetsParameter84BeforeInsert(int firmware) { return firmware > 306; }
+bool WaitsForAutoPositioningKey(int firmware) { return firmware >= 350; }
+bool RunsCameraPositioning(std::string_view model) { return Has(model, " Pvq"); }
+bool HasPositionQuery(int firmware) { return firmware >= 350; }
+bool PausesAfterMove(int firmware) { return firmware < 300; }
+bool PausesLongBeforeMeasuring(int firmware) { return firmware < 300; }
+bool ChecksBlockCrc(int firmware) { return firmware >= 212; }
+
 } // namespace kandrel::models

@@ -100,5 +100,57 @@ bool KeepsRepeatsPerPatch(int firmware);   // below it a patch is measured once
 bool TakesFastLineParameter(int firmware); // parameter 84 before fast lines
 bool HasEdgeSearch(int firmware);          // "CF="
 bool HasLineSearch(int firmware);          // "FS=" after instrument auto-positioning
+// ---- Spot measurement, calibration and the XY table ----
+// The handheld unit ("nox").
+bool IsHandheld(std::string_view model);
+// Table models whose patch positions come from the corner map.
+bool UsesCornerMap(std::string_view model);
+// The corner map adds the table's y offset to corner D.
+bool OffsetsCornerD(std::string_view model);
+// Units whose patch positions come from the camera's recognised list.
+bool UsesRecognisedPatches(std::string_view model);
+// Table models with their own transmission calibration, long exposure through "V1=" and the
+// operator key before auto-positioning ("T40", "Pivra", "PIVRA-VQ").
+bool IsTableTransmissionFamily(std::string_view model);
+// The "T40" table itself (remembers and restores the table position around a calibration).
+bool IsT40(std::string_view model);
+// A "T40" that is neither a "Pivra" nor a "PIVRA-VQ".
+bool IsPlainT40(std::string_view model);
+// Units with a spot mode started by the operator at the instrument.
+bool HasSpotMode(std::string_view model);
+// Units whose readings are re-exposed at half the integration time when pixels saturate.
+bool RepairsSaturation(std::string_view model);
+// Integration times travel as "RIT="/"TIT=" in their own units instead of parameter 1.
+bool SetsCommandIntegrationTime(std::string_view model, int firmware);
+// The unit check runs before measuring and calibrating ("Pvq").
+bool ChecksUnitsBeforeMeasuring(std::string_view model);
+// Calibration: the handheld unit's calibration tag, the wake-up, the contactless parameter 56.
+bool HasCalibrationTag(std::string_view model, int firmware);
+bool WakesBeforeCalibration(int firmware);
+bool SkipsPendingAnswersOnWake(std::string_view model);
+bool SetsContactlessParameter(std::string_view model, int firmware);
+bool IsQmx(std::string_view model);
+bool SwitchesContactlessForQmx(std::string_view model, int firmware); // parameter 56 around a QMX reflection
+bool UsesDoorCommands(std::string_view model, int firmware);          // "D1"/"U1" of a QMX from 4.05 on
+bool SendsUBeforeCalibration(std::string_view model);
+bool ReadsStoredWhiteStandard(std::string_view model); // "X3"
+bool TakesWhiteWithS2(std::string_view model);         // "S2" + "M1" instead of the measuring cycle
+// Reflection filters show in the white reading.
+bool DetectsFilters(std::string_view model);
+// The white reference is resampled per wavelength (else per pixel ratio).
+bool ResamplesWhiteByWavelength(std::string_view model);
+// Calibration at the current position (transmission reference where the table stands).
+bool CalibratesOnActualPosition(std::string_view model);
+bool UsesParameter166(int firmware);
+// Target insertion.
+bool ChecksWhiteInsert(std::string_view model, int firmware); // "GWI"
+bool WaitsForInsertKey(std::string_view model, int firmware);
+bool SetsParameter84BeforeInsert(int firmware);
+bool WaitsForAutoPositioningKey(int firmware);
+bool RunsCameraPositioning(std::string_view model); // " Pvq"
+bool HasPositionQuery(int firmware);                // "GXY"
+bool PausesAfterMove(int firmware);
+bool PausesLongBeforeMeasuring(int firmware);
+bool ChecksBlockCrc(int firmware);
 
 } // namespace kandrel::models

@@ -8,7 +8,7 @@
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
 #include "api/util/AffineTransform.h"
-#include "control/ModelWords.h"
+#include "control/ModelTable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,7 +50,7 @@ bool CornerMap(const ZudiruvTarget& t, const char* model, int offsetY, AffineMap
     if (!HasGrid(t))
         return false;
     const double C2 = 2.0 * t.Patches_X, R2 = 2.0 * t.Patches_Y;
-    const double dOffset = ModelHasAny(model, {"T50", "QMX"}) ? offsetY : 0;
+    const double dOffset = models::OffsetsCornerD(model) ? offsetY : 0;
     const double grid[3][2] = {{0.0, 0.0}, {C2, 0.0}, {C2, R2}};
     const double table[3][2] = {{double(t.Corner_X[kB]), double(t.Corner_Y[kB])},
                                 {double(t.Corner_X[kA]), double(t.Corner_Y[kA])},
@@ -181,11 +181,11 @@ int CZudiruvOperations::GetPatchPosition(const ZudiruvTarget* target, int column
 {
     if (!target || !x || !y)
         return 0;
-    if (ModelHas(s_pModel, "Pvq ") && (target->Use_AutoRecognition == 1 || target->Use_AutoRecognition == 2))
+    if (models::UsesRecognisedPatches(s_pModel) && (target->Use_AutoRecognition == 1 || target->Use_AutoRecognition == 2))
         return RecognisedPosition(*target, column, row, x, y);
-    if (IsHandheldModel(s_pModel))
+    if (models::IsHandheld(s_pModel))
         return HandheldPosition(*target, column, row, x, y);
-    if (IsCornerMapTableModel(s_pModel))
+    if (models::UsesCornerMap(s_pModel))
         return CornerMapPosition(*target, s_pModel, s_nXYTablePositionOffsetY, column, row, x, y);
     return RotatedPosition(*target, Protocol.nModelCode, s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY, column,
                            row, x, y);

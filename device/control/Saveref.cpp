@@ -1,7 +1,7 @@
 // A white reading (raw counts, with its dark in the dark counts) made the record's white reference:
 // filter detection, white counts, white signal, and the reference colour values.
 #include "api/ZudiruvOperations.h"
-#include "control/ModelWords.h"
+#include "control/ModelTable.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace {
 // Reflection units with switchable filters show them in the ultraviolet end of the white reading.
 void DetectFilters(CZudiruvOperations& d)
 {
-    if (d.MeasuringMode != 1 || !kandrel::ModelHasAny(d.s_pModel, {"QMX", "Pivra", "PIVRA-VQ"}))
+    if (d.MeasuringMode != 1 || !kandrel::models::DetectsFilters(d.s_pModel))
         return;
     std::int32_t* c = d.s_ZudiruvData.Resampled_Counts;
     if (c[40] == 0)
@@ -25,12 +25,6 @@ void DetectFilters(CZudiruvOperations& d)
         d.s_nPolFilter = d.s_nIntTime > 150 ? 1 : 0;
         d.s_nUVCut = d.s_nPolFilter ? 0 : 1;
     }
-}
-
-bool DividesByWavelength(const char* model)
-{
-    using kandrel::ModelHas;
-    return kandrel::ModelHasAny(model, {"T40", "Pivra", "PIVRA-VQ"}) || (ModelHas(model, "QMX") && !ModelHas(model, "Pvq "));
 }
 
 } // namespace
@@ -52,7 +46,7 @@ int CInstrumentProtocol::Saveref()
     if (nModelCode == 50)
         CompensateStraylight();
     constexpr int kFirst = 34, kLast = 79;
-    if (DividesByWavelength(d.s_pModel)) {
+    if (kandrel::models::ResamplesWhiteByWavelength(d.s_pModel)) {
         ResampleCounts();
         if (nModelCode != 50)
             CompensateStraylight();

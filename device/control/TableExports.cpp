@@ -27,3 +27,17 @@ int Zudiruv_get_xpos(void) { return kandrel::OnGlobal(&CZudiruvOperations::get_x
 int Zudiruv_get_xpos_d(ZudiruvDevice d) { return kandrel::OnDevice(d, &CZudiruvOperations::get_xpos); }
 int Zudiruv_get_ypos(void) { return kandrel::OnGlobal(&CZudiruvOperations::get_ypos); }
 int Zudiruv_get_ypos_d(ZudiruvDevice d) { return kandrel::OnDevice(d, &CZudiruvOperations::get_ypos); }
+
+int Zudiruv_InsertTarget(int timeoutSeconds) { return kandrel::OnGlobal(&CZudiruvOperations::InsertTarget, timeoutSeconds); }
+int Zudiruv_InsertTarget_d(int timeoutSeconds, ZudiruvDevice d)
+{
+    return kandrel::OnDevice(d, &CZudiruvOperations::InsertTarget, timeoutSeconds);
+}
+int Zudiruv_AutoPositioning(ZudiruvTarget* target, int mode)
+{
+    return kandrel::OnGlobal(&CZudiruvOperations::AutoPositioning, target, mode);
+}
+int Zudiruv_AutoPositioning_d(ZudiruvTarget* target, int mode, ZudiruvDevice d)
+{
+    return kandrel::OnDevice(d, &CZudiruvOperations::AutoPositioning, target, mode);
+}

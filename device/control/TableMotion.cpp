@@ -1,5 +1,6 @@
 // Table moves and the position query, with the library's copy of the last commanded position.
 #include "api/ZudiruvOperations.h"
+#include "control/ModelTable.h"
 #include "link/Clock.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ int SendMove(CInstrumentProtocol& p, const char* kind, int a, int b)
 bool ReadPosition(CZudiruvOperations& d)
 {
     CInstrumentProtocol& p = d.Protocol;
-    if (p.nFirmwareVersion < 350 || p.SendAndWait("GXY\r", 1, 3, 0) != kReplyData)
+    if (!kandrel::models::HasPositionQuery(p.nFirmwareVersion) || p.SendAndWait("GXY\r", 1, 3, 0) != kReplyData)
         return false;
     const char* reply = d.s_RxBuffer;
     if (std::strlen(reply) < 5)
@@ -43,7 +44,7 @@ int CInstrumentProtocol::moveabsxy(int x, int y)
         nTablePosX = std::min(x, Owner->s_nXYTableMaxX);
         nTablePosY = std::min(y, Owner->s_nXYTableMaxY);
     }
-    if (nFirmwareVersion < 300)
+    if (kandrel::models::PausesAfterMove(nFirmwareVersion))
         kandrel::Clock::sleepMs(300);
     return result;
 }

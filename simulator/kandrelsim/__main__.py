@@ -6,7 +6,8 @@ import sys
 import tempfile
 import threading
 
-from . import control, identitycommands, measureseam, scancommands, tablecommands, transports  # noqa: F401 (registers commands)
+from . import (calibrationcommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
+               tablecommands, transports)  # (importing registers their commands)
 from .instrument import Instrument
 
 try:

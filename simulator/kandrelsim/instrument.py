@@ -13,7 +13,7 @@ from .personas import persona as find_persona
 
 ACK_WAIT_S = 1.0
 FRAME_SEND_ATTEMPTS = 3
-FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup")
+FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup", "badblock", "garble")
 
 
 def show(data):
@@ -156,19 +156,25 @@ class Session:
         if delay is not None and self.cancel.wait(delay / 1000.0):
             inst.record("cancelled", self.transport, show(text))
             return
+        if not text.rstrip("\r"):
+            return  # an empty line only wakes the instrument
         if inst.take_fault("error") is not None:
             lines = ["ERROR"]
         else:
             handler, argument = commands.find(text.rstrip("\r"))
             lines = handler(inst, argument) if handler else ["ERROR"]
-        if not isinstance(lines, list) or any(isinstance(item, bytes) for item in lines):
-            self._stream(lines)
+        raw = isinstance(lines, (bytes, bytearray))  # measurement data go out as they are, never framed
+        if not raw and (not isinstance(lines, list) or any(isinstance(item, bytes) for item in lines)):
+            self._stream(lines)  # a stream of readings, produced as the scan goes
             return
         if inst.take_fault("hangup") is not None:
-            reply = ("\r".join(lines) + "\r").encode("latin-1")
+            reply = bytes(lines) if raw else ("\r".join(lines) + "\r").encode("latin-1")
             self._write(reply[: max(1, len(reply) // 2)])
             inst.record("hangup", self.transport)
             self.close()
+            return
+        if raw:
+            self._write(bytes(lines))
             return
         self._reply(lines, framed and inst.framed_replies)
 

@@ -129,6 +129,16 @@ public:
         return found;
     }
 
+    // Texts of the commands the simulator received, in order, as the transcript shows them.
+    std::vector<std::string> Commands()
+    {
+        std::vector<std::string> texts;
+        for (auto& e : Entries("cmd"))
+            if (e.size() > 2)
+                texts.push_back(e[2]);
+        return texts;
+    }
+
     // Waits (bounded) until `done` holds for the transcript; the simulator records asynchronously.
     bool WaitForTranscript(const std::function<bool(const std::vector<std::vector<std::string>>&)>& done,
                            int timeoutMs = 5000)

@@ -19,5 +19,6 @@
 #include "kandrel/table.h"
 #include "kandrel/calibration.h"
 #include "kandrel/lines.h"
+#include "kandrel/measure.h"
 
 #endif

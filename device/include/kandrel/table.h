@@ -24,6 +24,14 @@ KANDREL_API int Zudiruv_get_xpos_d(ZudiruvDevice device);
 KANDREL_API int Zudiruv_get_ypos(void);
 KANDREL_API int Zudiruv_get_ypos_d(ZudiruvDevice device);
 
+/* Waits (at most `timeoutSeconds`) for the operator to insert a target and press the instrument's
+   key. 1 when a target was inserted. */
+KANDREL_API int Zudiruv_InsertTarget(int timeoutSeconds);
+KANDREL_API int Zudiruv_InsertTarget_d(int timeoutSeconds, ZudiruvDevice device);
+/* Positions the inserted target automatically; 1 when found and positioned. */
+KANDREL_API int Zudiruv_AutoPositioning(ZudiruvTarget* target, int mode);
+KANDREL_API int Zudiruv_AutoPositioning_d(ZudiruvTarget* target, int mode, ZudiruvDevice device);
+
 KANDREL_END_DECLS
 
 #endif

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace m = kandrel::models;
 
 namespace {
@@ -142,6 +144,80 @@ TEST(ModelTable, LineMeasuring)
     EXPECT_TRUE(m::HasEdgeSearch(362));
     EXPECT_FALSE(m::HasLineSearch(416));
     EXPECT_TRUE(m::HasLineSearch(417));
+}
+
+} // namespace
+
+namespace {
+
+struct MeasuringFamilyCase {
+    const char* model;
+    bool handheld, cornerMap, tableTransmission, plainT40, saturation, spotMode, unitCheck, cameraPositioning;
+};
+
+TEST(ModelTable, MeasuringAndTableFamilies)
+{
+    const MeasuringFamilyCase cases[] = {
+        {"Zudiruv nox", true, false, false, false, false, true, false, false},
+        {"Zudiruv T40", false, true, true, true, false, false, false, false},
+        {"Zudiruv Pivra T40", false, true, true, false, false, false, false, false},
+        {"Zudiruv PIVRA-VQ", false, true, true, false, false, false, false, false},
+        {"Zudiruv QMX", false, true, false, false, false, false, false, false},
+        {"Zudiruv Pvq 3", false, false, false, false, true, false, true, true},
+        {"Zudiruv Pvq", false, false, false, false, false, false, true, true},
+        {"Zudiruv vq spectral unit", false, false, false, false, true, true, false, false},
+        {"Zudiruv T100", false, false, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        EXPECT_EQ(m::IsHandheld(c.model), c.handheld);
+        EXPECT_EQ(m::UsesCornerMap(c.model), c.cornerMap);
+        EXPECT_EQ(m::IsTableTransmissionFamily(c.model), c.tableTransmission);
+        EXPECT_EQ(m::IsPlainT40(c.model), c.plainT40);
+        EXPECT_EQ(m::RepairsSaturation(c.model), c.saturation);
+        EXPECT_EQ(m::HasSpotMode(c.model), c.spotMode);
+        EXPECT_EQ(m::ChecksUnitsBeforeMeasuring(c.model), c.unitCheck);
+        EXPECT_EQ(m::RunsCameraPositioning(c.model), c.cameraPositioning);
+    }
+}
+
+struct ThresholdCase {
+    const char* model;
+    int firmware;
+    bool commandTimes, tag, wake, contactless, insertKey, whiteInsert;
+};
+
+TEST(ModelTable, MeasuringAndCalibrationThresholds)
+{
+    const ThresholdCase cases[] = {
+        {"Zudiruv Pvq 3", 675, true, false, true, true, true, false},
+        {"Zudiruv Pvq 3", 674, false, false, true, true, true, false},
+        {"Zudiruv nox", 527, false, true, true, true, true, false},
+        {"Zudiruv nox", 526, false, false, true, true, true, false},
+        {"Zudiruv T50", 368, false, false, false, true, true, false},
+        {"Zudiruv T50", 343, false, false, false, false, false, false},
+        {"Zudiruv T40", 499, false, false, true, true, false, false},
+        {"Zudiruv T40", 500, false, false, true, true, true, false},
+        {"Zudiruv PIVRA-VQ", 715, false, false, true, true, true, true},
+        {"Zudiruv vq spectral unit", 700, false, false, true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.firmware));
+        EXPECT_EQ(m::SetsCommandIntegrationTime(c.model, c.firmware), c.commandTimes);
+        EXPECT_EQ(m::HasCalibrationTag(c.model, c.firmware), c.tag);
+        EXPECT_EQ(m::WakesBeforeCalibration(c.firmware), c.wake);
+        EXPECT_EQ(m::SetsContactlessParameter(c.model, c.firmware), c.contactless);
+        EXPECT_EQ(m::WaitsForInsertKey(c.model, c.firmware), c.insertKey);
+        EXPECT_EQ(m::ChecksWhiteInsert(c.model, c.firmware), c.whiteInsert);
+    }
+    EXPECT_TRUE(m::ChecksBlockCrc(212));
+    EXPECT_FALSE(m::ChecksBlockCrc(211));
+    EXPECT_TRUE(m::HasPositionQuery(350));
+    EXPECT_FALSE(m::HasPositionQuery(349));
+    EXPECT_TRUE(m::ResamplesWhiteByWavelength("Zudiruv QMX"));
+    EXPECT_FALSE(m::ResamplesWhiteByWavelength("Zudiruv QMX Pvq 2"));
+    EXPECT_TRUE(m::OffsetsCornerD("Zudiruv T50"));
+    EXPECT_TRUE(m::DetectsFilters("Zudiruv PIVRA-VQ"));
 }
 
 } // namespace

@@ -24,13 +24,6 @@ protected:
         device.protocol().bTableCommands = 1; // set by the identification of a table model
     }
 
-    std::vector<std::string> Commands()
-    {
-        std::vector<std::string> texts;
-        for (auto& e : sim.Entries("cmd"))
-            texts.push_back(e[2]);
-        return texts;
-    }
 
     SimulatorProcess sim;
     LinkTestDevice device;
@@ -43,7 +36,7 @@ TEST_F(TableMotion, AbsoluteMoveIsSentUnchangedAndStoredLimited)
     EXPECT_EQ(device.protocol().nTablePosY, 100);
     EXPECT_EQ(Zudiruv_get_xpos_d(&*device), 4000) << "the simulated table stops at its travel too";
     EXPECT_EQ(device.protocol().nTablePosY, 100);
-    const auto sent = Commands();
+    const auto sent = sim.Commands();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), "GL=PA5000,100;\\n\\r");
 }
@@ -57,7 +50,7 @@ TEST_F(TableMotion, RelativeMoveBeyondTheTableIsRefused)
     EXPECT_EQ(Zudiruv_moverelxy_d(20, 0, &*device), 1);
     EXPECT_EQ(Zudiruv_moverelxy_d(0, 3001, &*device), 0);
     EXPECT_EQ(Zudiruv_get_xpos_d(&*device), 4000);
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"GL=PA10,0;\\n\\r", "GL=PA3980,0;\\n\\r", "GL=PR20,0;\\n\\r",
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"GL=PA10,0;\\n\\r", "GL=PA3980,0;\\n\\r", "GL=PR20,0;\\n\\r",
                                                     "GXY\\r"}))
         << "refused moves send nothing";
 }
@@ -67,7 +60,7 @@ TEST_F(TableMotion, OldFirmwareAnswersFromTheStoredPosition)
     device.protocol().nFirmwareVersion = 349;
     device.protocol().nTablePosX = 1234;
     EXPECT_EQ(Zudiruv_get_xpos_d(&*device), 1234);
-    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(sim.Commands().empty());
 }
 
 } // namespace

@@ -32,14 +32,6 @@ protected:
         return device.protocol().OpenPort(kComPort, 57600) == 1;
     }
 
-    // Commands the simulator received, as texts.
-    std::vector<std::string> Commands()
-    {
-        std::vector<std::string> texts;
-        for (auto& e : sim.Entries("cmd"))
-            texts.push_back(e[2]);
-        return texts;
-    }
 
     SimulatorProcess sim;
     LinkTestDevice device;
@@ -80,7 +72,7 @@ TEST_F(SimulatorLink, VersionOverPty)
     ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
     EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
-    EXPECT_EQ(Commands(), std::vector<std::string>{"GXY\\r"});
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{"GXY\\r"});
 }
 
 TEST_F(SimulatorLink, NakedPacketsAreResentWithRisingSubSequence)
@@ -158,7 +150,7 @@ TEST_F(SimulatorLink, CancelSendsExactlyOneStop)
     EXPECT_EQ(device->s_bCancel, 2);
     kandrel::Clock::setScaleForTests(100.0);
     EXPECT_EQ(device.protocol().WaitFor(3, 0), 0) << "nothing more comes";
-    const auto commands = Commands();
+    const auto commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "STOP\\r"), 1) << ::testing::PrintToString(commands);
     cancelTarget = nullptr;
 }
@@ -368,5 +360,5 @@ TEST_F(SimulatorLink, UnwritableCommandLogIsReportedAndTheCommandStillGoesOut)
     ASSERT_TRUE(OpenPty(318));
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     EXPECT_EQ(device->nLastError, 0x1102);
-    EXPECT_EQ(Commands(), std::vector<std::string>{"GXY\\r"});
+    EXPECT_EQ(sim.Commands(), std::vector<std::string>{"GXY\\r"});
 }

@@ -1,0 +1,179 @@
+// The white calibration: the steps every model shares before the model's own procedure, and the
+// drift-correcting calibration inside whole-target runs.
+#include "api/DebugMessage.h"
+#include "api/ErrorCatalogue.h"
+#include "api/ErrorReport.h"
+#include "api/ZudiruvOperations.h"
+#include "control/ModelTable.h"
+#include "link/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace m = kandrel::models;
+
+namespace {
+
+constexpr int kReplyData = 100;
+constexpr int kPendingSeconds = 4;
+
+void SendParameter(CInstrumentProtocol& p, int number, int value, int* result = nullptr)
+{
+    char command[48];
+    std::snprintf(command, sizeof command, "V%i=%i\r", number, value);
+    const int r = p.SendCommand(command);
+    if (result)
+        *result = r;
+}
+
+// Reads what the instrument still has to say, while it says something, for at most 4 s.
+bool DrainPendingAnswers(CInstrumentProtocol& p)
+{
+    const std::int64_t end = kandrel::Clock::nowSeconds() + kPendingSeconds;
+    bool any = false;
+    while (kandrel::Clock::nowSeconds() < end && p.bPortClosed == 0 && p.ReceivePacketReply('&') != 0)
+        any = true;
+    return any;
+}
+
+// Waits until 4 s pass without an answer.
+void DrainUntilQuiet(CInstrumentProtocol& p)
+{
+    std::int64_t end = kandrel::Clock::nowSeconds() + kPendingSeconds;
+    while (kandrel::Clock::nowSeconds() < end && p.bPortClosed == 0) {
+        if (p.ReceivePacketReply('&') != 0)
+            end = kandrel::Clock::nowSeconds() + kPendingSeconds;
+        else
+            p.WaitForInput(10);
+    }
+}
+
+// Makes sure the instrument listens before a calibration: two attempts of an empty line.
+bool WakeInstrument(CZudiruvOperations& d)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m::SkipsPendingAnswersOnWake(d.s_pModel))
+            DrainPendingAnswers(p);
+        if (p.SendString("\r") == 1)
+            return true;
+        DrainUntilQuiet(p);
+    }
+    kandrel::Report(p, kandrel::err::CalibrationTimeout);
+    return false;
+}
+
+enum class Tag { Unchanged, Changed };
+
+// The handheld unit's calibration tag: unchanged means the last calibration still holds.
+Tag CheckCalibrationTag(CZudiruvOperations& d)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    if (p.SendString("GCT\r") != 1)
+        return Tag::Changed;
+    const int code = p.WaitFor(4, 0);
+    kandrel::Clock::sleepMs(2);
+    const char* tag = std::strstr(d.s_RxBuffer, "GCT=");
+    if (code != kReplyData || !tag)
+        return Tag::Changed;
+    if (std::strcmp(tag, p.LastCalibrationTag) == 0)
+        return Tag::Unchanged;
+    std::snprintf(p.LastCalibrationTag, sizeof p.LastCalibrationTag, "%.49s", tag);
+    return Tag::Changed;
+}
+
+} // namespace
+
+int CZudiruvOperations::Calibrate()
+{
+    CInstrumentProtocol& p = Protocol;
+    if (p.bPortClosed == 1) {
+        DebugMessage_d("Serial error\n", this);
+        return 0;
+    }
+    ZudiruvData& r = s_ZudiruvData;
+    r.White_Calibrated = 0;
+    if (!p.ApplyMeasurementCondition())
+        return 0;
+    r.Counts_Condition = nMeasurementCondition;
+    r.Multi_Condition = nMultiMeasurementCondition;
+    if (m::ChecksUnitsBeforeMeasuring(s_pModel) && !CheckUnitsAttached())
+        return 0;
+    if (m::HasCalibrationTag(s_pModel, p.nFirmwareVersion) && CheckCalibrationTag(*this) == Tag::Unchanged)
+        return 1;
+    if (m::WakesBeforeCalibration(p.nFirmwareVersion) && !WakeInstrument(*this))
+        return 0;
+    if (m::SetsContactlessParameter(s_pModel, p.nFirmwareVersion))
+        SendParameter(p, 56, s_nContactlessMode != 0 ? 1 : 0);
+
+    const bool t40 = m::IsT40(s_pModel);
+    int x0 = 0, y0 = 0;
+    if (t40) {
+        x0 = get_xpos();
+        y0 = get_ypos();
+        if (s_nCalibrationMode == 0)
+            p.SendCommand("GC4\r");
+    }
+    if (m::SendsUBeforeCalibration(s_pModel))
+        p.SendCommand("U\r");
+    if (m::IsTableTransmissionFamily(s_pModel) && MeasuringMode == 0) {
+        const int result = CalibrateTableTransmission();
+        if (t40)
+            p.moveabsxy(x0, y0);
+        return result;
+    }
+    const bool qmx = m::SwitchesContactlessForQmx(s_pModel, p.nFirmwareVersion);
+    if (qmx && MeasuringMode != 0)
+        SendParameter(p, 56, 1);
+    int result = p.CurrentTarget && p.CurrentTarget->Translucency_Mode == 1 ? CalibrateTranslucency()
+                                                                              : CalibrateStandard();
+    if (qmx && s_nContactlessMode == 0)
+        SendParameter(p, 56, 0, &result);
+    if (t40)
+        p.moveabsxy(x0, y0);
+    r.White_Calibrated = 1;
+    return result;
+}
+
+int CZudiruvOperations::CalibrateForTarget()
+{
+    CInstrumentProtocol& p = Protocol;
+    if (s_nCalMode == 0)
+        return Calibrate();
+    p.bCalibratingInRun = 1;
+    if (Calibrate() == 1) {
+        ZudiruvData& r = s_ZudiruvData;
+        const auto& saved = p.SavedWhiteCounts;
+        const auto pixel = [&](double nm) {
+            return static_cast<int>(LambdaToDnr(nm, p.nModelCode, s_pSerialNumber, p.nFirmwareVersion));
+        };
+        const int from = std::max(0, pixel(400.0));
+        const int to = std::min(ZUDIRUV_PIXELS, pixel(780.0));
+        int k = from < to ? from : 0;
+        for (int i = from; i < to; ++i)
+            if (saved[static_cast<std::size_t>(i)] > saved[static_cast<std::size_t>(k)])
+                k = i;
+        const std::uint32_t level = r.White_Counts[k];
+        if (level != 0) {
+            const double factor = static_cast<double>(saved[static_cast<std::size_t>(k)]) / level;
+            for (std::uint32_t& w : r.White_Counts)
+                w = static_cast<std::uint32_t>(factor * w);
+        }
+        const int shiftTo = std::min(ZUDIRUV_PIXELS - 1, pixel(500.0));
+        double sum = 0.0;
+        int count = 0;
+        for (int i = from; i < shiftTo; ++i, ++count) {
+            const double w = r.White_Counts[i], next = r.White_Counts[i + 1];
+            if (next != w)
+                sum += (w - saved[static_cast<std::size_t>(i)]) / (next - w);
+        }
+        const double mean = count > 0 ? sum / count : 0.0;
+        const double limit = std::abs(s_fA0);
+        const double t = std::clamp(s_fA0 * mean, -limit, limit);
+        s_fA1 = t + p.fCalibrationHint;
+        p.Saveref();
+    }
+    p.bCalibratingInRun = 0;
+    return 1;
+}

@@ -1,0 +1,275 @@
+// The model-specific white calibrations: the standard one (reflection and transmission, with the
+// stored transmission white data), the table models' transmission and the translucency one.
+#include "api/ZudiruvOperations.h"
+#include "control/CalibrationSteps.h"
+#include "control/ModelTable.h"
+#include "link/Clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace m = kandrel::models;
+using kandrel::Clock;
+
+namespace {
+
+constexpr int kReplyOk = 3;
+constexpr int kFirstSlot = 38, kLastSlot = 78;
+
+void SendFormatted(CInstrumentProtocol& p, const char* format, int value, int* result = nullptr)
+{
+    char command[48];
+    std::snprintf(command, sizeof command, format, value);
+    const int r = p.SendCommand(command);
+    if (result)
+        *result = r;
+}
+
+// Applies the stored transmission white data before the first transmission calibration.
+void ApplyStoredTransmissionWhite(CZudiruvOperations& d, bool& doorSent)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    ZudiruvData& r = d.s_ZudiruvData;
+    d.SetParameter(1, p.nCalTIntTime);
+    if (p.nModelCode != 50)
+        p.SendCommand("D0\r");
+    if (m::UsesDoorCommands(d.s_pModel, p.nFirmwareVersion) && d.s_nContactlessMode == 0) {
+        p.SendCommand("D1\r");
+        doorSent = true;
+    }
+    p.SendCommand("S1\r");
+    p.SendString("X\r");
+    if (p.WaitMeasurement() == 1)
+        std::copy(std::begin(r.Raw_Counts), std::end(r.Raw_Counts), r.Dark_Counts);
+    std::copy(p.CalTBW.begin(), p.CalTBW.end(), r.White_Signal);
+    std::copy(p.CalTW.begin(), p.CalTW.end(), r.White_Standard);
+    if (d.Measure(1, 0) != 1)
+        return;
+    int peak = kFirstSlot;
+    for (int i = kFirstSlot; i <= kLastSlot; ++i)
+        if (std::max(0.0, r.Bands[i]) > std::max(0.0, r.Bands[peak]))
+            peak = i;
+    const double top = std::max(0.0, r.Bands[peak]);
+    if (top <= 0.0)
+        return; // nothing measured to scale by
+    const double factor = r.White_Standard[peak] / top;
+    for (int i = kFirstSlot; i <= kLastSlot; ++i)
+        r.White_Standard[i] = factor * r.Bands[i];
+}
+
+// "X3": the white-standard reflectances stored in the instrument, one "R<nm>=<value>" line each.
+void ReadStoredWhiteStandard(CZudiruvOperations& d)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    if (p.SendString("X3\r") != 1 || p.WaitFor(10, 1) != kReplyOk)
+        return;
+    const char* line = std::strchr(d.s_RxBuffer, '\r');
+    while (line) {
+        ++line;
+        if (*line == 'R') {
+            const int nm = std::atoi(line + 2);
+            const char* eq = std::strchr(line, '=');
+            const char* end = std::strchr(line, '\r');
+            if (eq && (!end || eq < end) && nm >= 0 && nm / 10 < ZUDIRUV_BANDS)
+                d.s_ZudiruvData.White_Standard[nm / 10] = std::atof(eq + 1);
+        }
+        line = std::strchr(line, '\r');
+    }
+}
+
+// The white counts of the M2 exposure of a multi-condition session; false when a step failed.
+bool MultiConditionWhite(CZudiruvOperations& d)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    ZudiruvData& r = d.s_ZudiruvData;
+    std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), r.White_Counts_M0);
+    std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), r.White_Counts_M1);
+    if (p.SendCommand("v115=1\r") != 1 || p.SendString("M1\r") != 1 || p.bPortClosed == 1)
+        return false;
+    const int reading = p.WaitMeasurement();
+    if (p.SendCommand("v115=0\r") != 1 || reading != 1)
+        return false;
+    for (int i = 0; i < ZUDIRUV_PIXELS; ++i)
+        r.White_Counts_M2[i] = r.Raw_Counts[i] > r.Dark_Counts[i] ? r.Raw_Counts[i] - r.Dark_Counts[i] : 2;
+    const int a = std::clamp(r.M2_Pixel_Range >> 8, 0, ZUDIRUV_PIXELS);
+    const int b = std::clamp(r.M2_Pixel_Range & 0xFF, 0, ZUDIRUV_PIXELS);
+    for (int i = a; i < b; ++i)
+        r.White_Counts_M2[i] = r.M2_Counts[i] > r.Dark_Counts[i] ? r.M2_Counts[i] - r.Dark_Counts[i] : 2;
+    return true;
+}
+
+} // namespace
+
+int CZudiruvOperations::CalibrateStandard()
+{
+    CInstrumentProtocol& p = Protocol;
+    ZudiruvData& r = s_ZudiruvData;
+    const int x0 = p.nTablePosX, y0 = p.nTablePosY;
+    const bool transmission = MeasuringMode == 0;
+    const bool code50 = p.nModelCode == 50;
+    bool doorSent = false;
+
+    if (s_nCalibrationMode == 0) {
+        if (code50)
+            p.SendCommand("GC4\r");
+        else if (transmission)
+            p.moveabsxy(p.nCalPosX, p.nCalPosY);
+        else
+            p.moveabsxy(s_nXYTableWhiteRefX, s_nXYTableWhiteRefY);
+        if (transmission && p.bTransRefApplied == 0) {
+            p.bTransRefApplied = 1;
+            if (p.bCalSectionInitialized == 1)
+                ApplyStoredTransmissionWhite(*this, doorSent);
+        }
+    }
+    if (transmission) {
+        if (m::UsesDoorCommands(s_pModel, p.nFirmwareVersion) && s_nContactlessMode == 0 && !doorSent)
+            p.SendCommand("D1\r");
+    } else if (m::ReadsStoredWhiteStandard(s_pModel)) {
+        ReadStoredWhiteStandard(*this);
+    }
+    if (!code50)
+        Clock::sleepMs(1500);
+    kandrel::QuietSettings quiet(*this);
+    if (!code50)
+        p.SendCommand("D0\r");
+
+    const auto integrationTime = [this, &p] {
+        if (p.bCalibratingInRun != 1)
+            kandrel::ReadIntegrationTime(*this, 40, true);
+        Clock::sleepMs(100);
+    };
+    integrationTime();
+    if (!code50) {
+        if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1)
+            return 0;
+    } else {
+        kandrel::AveragedDarkReading(*this, 2, 300, true, false);
+    }
+
+    int result = 0;
+    if (p.bPortClosed == 0) {
+        if (!m::TakesWhiteWithS2(s_pModel)) {
+            if (DoMessen(1, 0) == 1 && p.bCalibratingInRun == 0)
+                p.Saveref();
+        } else {
+            p.SendCommand("S2\r");
+            p.SendString("M1\r");
+            if (p.bPortClosed == 0 && p.WaitMeasurement() == 1)
+                p.Saveref();
+        }
+        if (transmission) {
+            std::copy(std::begin(r.Dark_Counts), std::end(r.Dark_Counts), r.Dark_Counts_10x);
+            if (m::SetsCommandIntegrationTime(s_pModel, p.nFirmwareVersion)) {
+                SendFormatted(p, "TIT=%i\r", 10 * r.Command_Integration_Time);
+                p.SendCommand("S1\r");
+                p.SendString("X\r");
+                if (p.WaitMeasurement() == 1)
+                    std::copy(std::begin(r.Raw_Counts), std::end(r.Raw_Counts), r.Dark_Counts_10x);
+                SendFormatted(p, "TIT=%i\r", r.Command_Integration_Time);
+                Measure(1, 0);
+            }
+        }
+        if (nMultiMeasurementCondition == 1 && !MultiConditionWhite(*this))
+            return 0;
+        if (transmission && m::UsesDoorCommands(s_pModel, p.nFirmwareVersion) && s_nContactlessMode == 0)
+            p.SendCommand("U1\r");
+        if (s_nCalibrationMode == 0) {
+            if (code50) {
+                if (p.bCalibrationHintPending == 0)
+                    p.SendCommand("GC5\r");
+            } else {
+                p.moveabsxy(x0, y0);
+            }
+            p.bCalibrationHintPending = 0;
+            if (!code50)
+                Clock::sleepMs(1500);
+        }
+        result = 1;
+    }
+    if (s_bMultiMeasurementConditionEnabled == 1 && nMultiMeasurementCondition == 1) {
+        int sent = 0;
+        SendFormatted(p, "V154=%i\r", 1, &sent);
+        if (sent != 1)
+            result = 0;
+    }
+    return result;
+}
+
+int CZudiruvOperations::CalibrateTableTransmission()
+{
+    CInstrumentProtocol& p = Protocol;
+    const int x0 = p.nTablePosX, y0 = p.nTablePosY;
+    const bool code50 = p.nModelCode == 50;
+    const bool plainT40 = m::IsPlainT40(s_pModel);
+    if (plainT40) {
+        if (code50) {
+            if (s_nCalibrationMode == 0)
+                p.SendCommand("GC4\r");
+        } else {
+            p.moveabsxy(s_nXYTableWhiteRefX, 0);
+        }
+    }
+    if (!code50)
+        Clock::sleepMs(1500);
+    {
+        kandrel::QuietSettings quiet(*this);
+        if (!code50)
+            p.SendCommand("D0\r");
+        const auto integrationTime = [this] {
+            kandrel::ReadIntegrationTime(*this, 60, false);
+            Clock::sleepMs(100);
+        };
+        integrationTime();
+        if (!code50) {
+            if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1)
+                return 0;
+        } else {
+            kandrel::TenTimesDarkReading(*this);
+            kandrel::AveragedDarkReading(*this, 3, 0, false, true);
+        }
+        Measure(1, 0);
+        p.Saveref();
+    }
+    if (!code50 || !plainT40) {
+        p.moveabsxy(x0, y0);
+    } else {
+        if (p.bCalibrationHintPending == 0 && s_nCalibrationMode == 0)
+            p.SendCommand("GC5\r");
+        p.bCalibrationHintPending = 0;
+    }
+    if (!code50)
+        Clock::sleepMs(1500);
+    return 1;
+}
+
+int CZudiruvOperations::CalibrateTranslucency()
+{
+    CInstrumentProtocol& p = Protocol;
+    ZudiruvData& r = s_ZudiruvData;
+    const int x0 = p.nTablePosX, y0 = p.nTablePosY;
+    if (s_nCalibrationMode == 0)
+        p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+    {
+        kandrel::QuietSettings quiet(*this);
+        std::fill(r.White_Standard + kFirstSlot, r.White_Standard + kLastSlot + 1, 1.0);
+        if (p.bCalibratingInRun != 1) {
+            if (p.CurrentTarget) {
+                s_nIntTime = p.CurrentTarget->Translucency_IntTime;
+                r.Integration_Time = static_cast<std::uint32_t>(s_nIntTime);
+            }
+            SendFormatted(p, "V1=%i\r", s_nIntTime);
+            Clock::sleepMs(300);
+        }
+        Clock::sleepMs(100);
+        if (p.bPortClosed == 0)
+            kandrel::TenTimesDarkReading(*this);
+        kandrel::AveragedDarkReading(*this, 3, 0, false, true);
+        Measure(1, 0);
+        p.Saveref();
+    }
+    p.moveabsxy(x0, y0);
+    return 1;
+}

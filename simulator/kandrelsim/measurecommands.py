@@ -1,0 +1,168 @@
+"""Measuring commands of the simulated instrument: readings answered from the virtual chart under the
+head as data blocks, the dark reading, the integration time and the saturation of a bright sample.
+
+  M<n>      a reading with the lamp: the white tile when the reference is in the beam ("GC4", or
+            "S2" on units that read their internal white), else the chart under the head
+  X         a reading with the shutter closed (dark)
+  S1, S2    shutter closed for the next "X" / internal white for the next reading
+  I1        integration time: "<V1 units>" or, on units with their own units, "<V1>,<RIT>,<companion>"
+  RIT=, TIT=  exposure in the units of those commands; "V1=" (parameter 1) in its own units
+
+The exposure scales the sensor linearly from the persona's defaults; counts above the converter's
+ceiling clip, which is what the library's re-exposure repairs. Every reading is recorded in the
+transcript as "reading <command> <kind> <scale> <256 counts>".
+"""
+from dataclasses import dataclass
+
+from . import datablocks, sensor
+from .chart import Chart
+from .commands import command
+from .control import control
+from .personas import PERSONAS, Persona
+from .tablecommands import table_of
+
+
+@dataclass
+class Optics:
+    """What a persona's sensor and data blocks look like."""
+    kind: str = "SB"
+    coefficients: tuple = (300.0, 2.1, -0.0006)
+    gain: float = 1.0
+    v1_default: int = 100
+    rit_default: int = 0  # 0: the unit has no "RIT="/"TIT=" units
+    white_tile: tuple = (3500, 3700, 100, 300)  # x from, x to, y from, y to
+    white_reflectance: float = 0.95
+
+
+OPTICS = {
+    "t100": Optics(),
+    "t50": Optics(kind="TB", coefficients=(1.95, 318.0, 0.0)),
+    "pivra": Optics(kind="SEA", coefficients=(1.95, 318.0, 0.0)),
+    "nox": Optics(kind="text", coefficients=(1.95, 318.0, 0.0)),
+    "pvq-net": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0, rit_default=7600),
+    "vq-unit": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0),
+}
+
+# Units of the vq line that saturate on bright samples.
+PERSONAS.setdefault("pvq-net", Persona("pvq-net", "Zudiruv Pvq 3", 695))
+PERSONAS.setdefault("vq-unit", Persona("vq-unit", "Zudiruv vq spectral unit", 695))
+
+
+class MeasuringState:
+    def __init__(self, instrument):
+        self.optics = OPTICS.get(instrument.persona.name, Optics(
+            coefficients=(300.0, 2.1, -0.0006) if instrument.persona.model_code != 50 else (1.95, 318.0, 0.0)))
+        self.kind = self.optics.kind
+        self.shutter = False
+        self.internal_white = False
+        self.reference_in_beam = False
+        self.rit = self.optics.rit_default
+        self.chart = Chart((1000, 500), (3000, 500), (3000, 2500), 10, 10)
+
+    def scale(self, instrument):
+        v1 = int(instrument.parameters.get(1, self.optics.v1_default))
+        scale = v1 / float(self.optics.v1_default)
+        if self.optics.rit_default:
+            scale *= self.rit / float(self.optics.rit_default)
+        return scale
+
+    def spectrum_at(self, x, y):
+        x0, x1, y0, y1 = self.optics.white_tile
+        if x0 <= x <= x1 and y0 <= y <= y1:
+            return [self.optics.white_reflectance] * 41
+        return self.chart.spectrum_at(x, y)
+
+
+def state_of(instrument):
+    state = getattr(instrument, "measuring", None)
+    if state is None or state.optics is not OPTICS.get(instrument.persona.name, state.optics):
+        state = instrument.measuring = MeasuringState(instrument)
+    return state
+
+
+def reading(instrument, word, lamp_on):
+    state = state_of(instrument)
+    model_code = instrument.persona.model_code
+    if state.internal_white or state.reference_in_beam:
+        spectrum = [state.optics.white_reflectance] * 41
+    else:
+        table = table_of(instrument)
+        spectrum = state.spectrum_at(table.x, table.y)
+    scale = state.scale(instrument)
+    counts = sensor.counts([v * state.optics.gain for v in spectrum], model_code, state.optics.coefficients,
+                           int(round(sensor.REFERENCE_INTEGRATION * scale)), lamp_on)
+    state.internal_white = False
+    state.shutter = False
+    instrument.record("reading", word, state.kind, "%.4f" % scale, " ".join(str(c) for c in counts))
+    bad = instrument.take_fault("badblock") is not None
+    block = datablocks.encode(state.kind, counts, model_code, bad_crc=bad)
+    if instrument.take_fault("garble") is not None:
+        block = block[: len(block) // 2] + bytes(len(block) // 4) + block[-3:]
+    return block
+
+
+@command("M")
+def measure(instrument, argument):
+    if not argument.isdigit():
+        return ["ERROR"]
+    return reading(instrument, "M" + argument, lamp_on=True)
+
+
+@command("X")
+def dark_reading(instrument, argument):
+    if argument:
+        return ["ERROR"]
+    return reading(instrument, "X", lamp_on=False)
+
+
+@command("S1")
+def shutter(instrument, argument):
+    state_of(instrument).shutter = True
+    return ["OK"]
+
+
+@command("S2")
+def internal_white(instrument, argument):
+    state_of(instrument).internal_white = True
+    return ["OK"]
+
+
+@command("I1")
+def integration_time(instrument, argument):
+    state = state_of(instrument)
+    v1 = int(instrument.parameters.get(1, state.optics.v1_default))
+    if state.optics.rit_default:
+        return ["%d,%d,3" % (v1, state.rit)]
+    return ["%d" % v1]
+
+
+def _set_exposure(instrument, argument):
+    if not argument.isdigit():
+        return ["ERROR"]
+    state_of(instrument).rit = int(argument)
+    return ["OK"]
+
+
+@command("RIT=")
+def reflection_time(instrument, argument):
+    return _set_exposure(instrument, argument)
+
+
+@command("TIT=")
+def transmission_time(instrument, argument):
+    return _set_exposure(instrument, argument)
+
+
+@control("blockkind")
+def _block_kind(sim, args):
+    if args[0] not in ("text", "SB", "TB", "SEA", "SEA2"):
+        raise ValueError("unknown block kind %r" % args[0])
+    state_of(sim.instrument).kind = args[0]
+
+
+@control("spectrum")
+def _spectrum(sim, args):
+    """The true spectrum under a table position, 41 values."""
+    values = state_of(sim.instrument).spectrum_at(int(args[0]), int(args[1]))
+    return " ".join("%.6f" % v for v in values) + "\n"
+

@@ -1,0 +1,261 @@
+// The spot measurement and the calibration over the link against the instrument simulator: the
+// simulator's sensor answers from the virtual chart under the head, so a reading carries the true
+// spectrum of a patch through every data-block kind, the saturation re-exposure and the faults.
+#include "../link/LinkTestDevice.h"
+#include "../../support/SimulatorFixture.h"
+#include "TestDevice.h"
+#include "kandrel/calibration.h"
+#include "kandrel/errors.h"
+#include "kandrel/measure.h"
+#include "kandrel/settings.h"
+#include "kandrel/table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using tessora::test::LinkTestDevice;
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+constexpr int kWhiteX = 3600, kWhiteY = 200; // the simulator's white tile
+constexpr double kClockScale = 10.0;
+
+struct PersonaSetup {
+    const char* persona;
+    const char* model;
+    int firmware;
+    int modelCode;
+};
+
+// The device as the session start leaves it for the persona, with the simulator's wavelength scale.
+void Configure(LinkTestDevice& device, const PersonaSetup& s)
+{
+    CZudiruvOperations& d = *device;
+    std::snprintf(d.s_pModel, sizeof d.s_pModel, "%s", s.model);
+    d.Protocol.nModelCode = s.modelCode;
+    d.Protocol.bTableCommands = 1;
+    d.MeasuringMode = 1;
+    d.s_nIntTime = 100;
+    d.s_nStraylightOn = 0;
+    d.s_nXYTableMaxX = 4000;
+    d.s_nXYTableMaxY = 3000;
+    d.s_nXYTableWhiteRefX = kWhiteX;
+    d.s_nXYTableWhiteRefY = kWhiteY;
+    ZudiruvData& r = d.s_ZudiruvData;
+    r.Slope_Factor = 1.0;
+    r.Integration_Time = 100;
+    for (double& w : r.White_Standard)
+        w = 0.95;
+    if (s.modelCode == 50) {
+        d.s_nFitOrder = 1;
+        d.s_fA0 = 1.95;
+        d.s_fA1 = 318.0;
+    } else {
+        d.s_fA0 = 300.0;
+        d.s_fA1 = 2.1;
+        d.s_fA2 = -0.0006;
+    }
+    d.Protocol.ResetSpectralCache();
+    kandrel::Clock::setScaleForTests(kClockScale);
+}
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<double> values;
+    for (double v = 0; in >> v;)
+        values.push_back(v);
+    return values;
+}
+
+// L*a*b* of a true spectrum, computed as the library computes colour values.
+std::vector<double> TrueLab(const std::vector<double>& spectrum)
+{
+    auto truth = MakeTestDevice();
+    std::copy(spectrum.begin(), spectrum.end(), truth->s_ZudiruvData.Spectrum);
+    truth->CalculateColorVal(0, 0);
+    const ZudiruvData& t = truth->s_ZudiruvData;
+    return {t.Lab_L, t.Lab_a, t.Lab_b};
+}
+
+double DeltaE(const ZudiruvData& r, const std::vector<double>& lab)
+{
+    return std::sqrt(std::pow(r.Lab_L - lab[0], 2) + std::pow(r.Lab_a - lab[1], 2) + std::pow(r.Lab_b - lab[2], 2));
+}
+
+const PersonaSetup kT100{"t100", "Zudiruv T100", 695, 1000};
+
+class SpotOverTheLink : public ::testing::Test {
+protected:
+    explicit SpotOverTheLink(const PersonaSetup& setup = kT100) : setup_(setup), sim(setup.persona) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, setup_.firmware));
+        Configure(device, setup_);
+    }
+
+    ZudiruvData& Record() { return *Zudiruv_Get_s_ZudiruvData_d(&*device); }
+
+    // Counts of every reading the simulator sent, in order.
+    std::vector<std::vector<double>> Readings()
+    {
+        std::vector<std::vector<double>> counts;
+        for (auto& e : sim.Entries("reading"))
+            counts.push_back(Numbers(e.back()));
+        return counts;
+    }
+
+    PersonaSetup setup_;
+    SimulatorProcess sim;
+    LinkTestDevice device;
+};
+
+class KnownSpectrum : public SpotOverTheLink, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KnownSpectrum, ComesBackWithinDeltaE)
+{
+    EXPECT_EQ(sim.Control(std::string("blockkind ") + GetParam()), "ok");
+    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
+    EXPECT_EQ(Record().White_Calibrated, 1);
+    // Patch (3, 4) of the simulator's chart: corners A (1000, 500), B (3000, 500), C (3000, 2500).
+    const int x = 3000 - 350 * 2, y = 500 + 450 * 2;
+    ASSERT_EQ(Zudiruv_moveabsxy_d(x, y, &*device), 1);
+    ASSERT_EQ(Zudiruv_Measure_d(1, &*device), 1);
+    const auto truth = TrueLab(Numbers(sim.Control("spectrum " + std::to_string(x) + " " + std::to_string(y))));
+    EXPECT_LT(DeltaE(Record(), truth), 0.05) << GetParam() << " L*a*b* " << Record().Lab_L << " " << Record().Lab_a
+                                             << " " << Record().Lab_b << " truth " << truth[0] << " " << truth[1]
+                                             << " " << truth[2];
+    const auto sent = sim.Commands();
+    EXPECT_EQ(sent.back(), "M0\\r") << "measuring mode 1 sends M0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KnownSpectrum, ::testing::Values("text", "SB", "TB", "SEA", "SEA2"));
+
+TEST_F(SpotOverTheLink, BadCrcBlockIsDroppedAndTheNextAccepted)
+{
+    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
+    sim.Inject("badblock");
+    ASSERT_EQ(Zudiruv_Measure_d(1, &*device), 1);
+    EXPECT_EQ(device.protocol().nReceiveErrorCount, 1);
+    const auto readings = Readings();
+    ASSERT_GE(readings.size(), 2u);
+    for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
+        ASSERT_EQ(Record().Raw_Counts[p], readings.back()[static_cast<std::size_t>(p)]) << p;
+    const auto sent = sim.Commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "M0\\r"), 3) << "white reading, dropped block, second attempt";
+}
+
+// A garbled block or a dropped link fails the measurement with a report, and the record keeps the
+// last good reading instead of taking half a block.
+TEST_F(SpotOverTheLink, GarbledBlocksAndDroppedLinkFailWithoutAWrongPatch)
+{
+    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
+    ASSERT_EQ(Zudiruv_Measure_d(1, &*device), 1);
+    const ZudiruvData before = Record();
+
+    sim.Inject("garble", 3);
+    Zudiruv_ErrorGetLast_d(&*device);
+    EXPECT_EQ(Zudiruv_Measure_d(1, &*device), 0);
+    EXPECT_EQ(Zudiruv_ErrorGetLast_d(&*device), 0x1209);
+    EXPECT_EQ(0, std::memcmp(before.Raw_Counts, Record().Raw_Counts, sizeof before.Raw_Counts));
+
+    sim.Inject("hangup");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Zudiruv_Measure_d(1, &*device), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "a lost link ends the wait";
+    EXPECT_EQ(Zudiruv_ErrorGetLast_d(&*device), 0x1209);
+    EXPECT_EQ(0, std::memcmp(before.Raw_Counts, Record().Raw_Counts, sizeof before.Raw_Counts));
+    EXPECT_EQ(Zudiruv_Measure_d(1, &*device), 0) << "nothing is measured over a closed link";
+}
+
+TEST_F(SpotOverTheLink, ReferenceWhiteSwitchAndDarkReading)
+{
+    EXPECT_EQ(Zudiruv_GetReferenceWhiteSwitch_d(&*device), 0);
+    ASSERT_EQ(Zudiruv_GetDark_d(&*device), 1);
+    const auto readings = Readings();
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(Record().Dark_Counts[17], readings[0][17]);
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"C6=1\\r", "C6=1\\r", "S1\\r", "S1\\r", "X\\r"}));
+}
+
+// Re-exposure of saturated pixels: a bright sample read at half the integration time, the
+// integration time restored, and only the saturated pixels of the first exposure replaced.
+struct SaturationCase {
+    PersonaSetup setup;
+    const char* halved;
+    const char* restored;
+};
+
+class Saturation : public SpotOverTheLink, public ::testing::WithParamInterface<SaturationCase> {
+protected:
+    Saturation() : SpotOverTheLink(GetParam().setup) {}
+};
+
+TEST_P(Saturation, HalvedTimeRepairsOnlySaturatedPixels)
+{
+    const SaturationCase& c = GetParam();
+    Record().Command_Integration_Time = 7600;
+    ASSERT_EQ(Zudiruv_GetDark_d(&*device), 1);
+    ASSERT_EQ(Zudiruv_moveabsxy_d(2900, 1400, &*device), 1); // patch (0, 4): bright with a slope
+    // A network unit checks its units before a spot measurement; the cycle itself is what is tested.
+    ASSERT_EQ(device->DoMessen(1, 0), 1);
+
+    const auto sent = sim.Commands();
+    const auto halved = std::find(sent.begin(), sent.end(), c.halved);
+    ASSERT_NE(halved, sent.end()) << "halved integration time";
+    EXPECT_NE(std::find(halved, sent.end(), c.restored), sent.end()) << "restored afterwards";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "M0\\r"), 2);
+
+    const auto readings = Readings(); // dark, first exposure, second exposure
+    ASSERT_EQ(readings.size(), 3u);
+    const auto& first = readings[1];
+    const auto& second = readings[2];
+    const ZudiruvData& r = Record();
+    CInstrumentProtocol& p = device.protocol();
+    const int from = static_cast<int>(device->LambdaToDnr(400, p.nModelCode, device->s_pSerialNumber, p.nFirmwareVersion));
+    const double end = device->LambdaToDnr(730, p.nModelCode, device->s_pSerialNumber, p.nFirmwareVersion);
+    double sum = 0;
+    int count = 0;
+    for (int i = from; i < end; ++i)
+        if (first[i] >= 40001 && first[i] <= 49999) {
+            sum += (first[i] - r.Dark_Counts[i]) / (second[i] - r.Dark_Counts[i]);
+            ++count;
+        }
+    ASSERT_GT(count, 0);
+    const double ratio = sum / count;
+    EXPECT_NEAR(ratio, 2.0, 0.01);
+    int repaired = 0;
+    for (int i = 0; i < ZUDIRUV_PIXELS; ++i) {
+        if (i >= from && i < end && first[i] > 55000) {
+            const std::uint32_t expected =
+                static_cast<std::uint32_t>((second[i] - r.Dark_Counts[i]) * ratio + r.Dark_Counts[i]);
+            EXPECT_NEAR(r.Raw_Counts[i], expected, 1.0) << "pixel " << i;
+            ++repaired;
+        } else {
+            EXPECT_EQ(r.Raw_Counts[i], first[i]) << "pixel " << i << " keeps the first exposure";
+        }
+    }
+    EXPECT_GT(repaired, 0);
+    EXPECT_GT(*std::max_element(r.Raw_Counts + from, r.Raw_Counts + static_cast<int>(end)), 65535u)
+        << "clipped pixels come back above the converter's ceiling";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, Saturation,
+    ::testing::Values(SaturationCase{{"pvq-net", "Zudiruv Pvq 3", 695, 50}, "RIT=3800\\r", "RIT=7600\\r"},
+                      SaturationCase{{"vq-unit", "Zudiruv vq spectral unit", 695, 50}, "V1=50\\r", "V1=100\\r"}),
+    [](const auto& info) { return std::string(info.param.setup.persona == std::string("pvq-net") ? "rit" : "v1"); });
+
+} // namespace
