@@ -237,7 +237,6 @@ bool UsesCornerMap(std::string_view model) { return HasAny(model, {"T40", "QMX",
 bool OffsetsCornerD(std::string_view model) { return HasAny(model, {"T50", "QMX"}); }
 bool UsesRecognisedPatches(std::string_view model) { return Has(model, "Pvq "); }
 bool IsTableTransmissionFamily(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
-bool IsT40(std::string_view model) { return Has(model, "T40"); }
 bool HasSpotMode(std::string_view model) { return HasAny(model, {"nox", "vq spectral unit"}); }
 bool IsPlainT40(std::string_view model) { return Has(model, "T40") && !HasAny(model, {"Pivra", "PIVRA-VQ"}); }
 bool RepairsSaturation(std::string_view model) { return HasAny(model, {"Pvq ", "vq spectral unit"}); }
@@ -247,7 +246,6 @@ bool HasCalibrationTag(std::string_view model, int firmware) { return Has(model,
 bool WakesBeforeCalibration(int firmware) { return firmware >= 369; }
 bool SkipsPendingAnswersOnWake(std::string_view model) { return HasAny(model, {"nox", " vq"}); }
 bool SetsContactlessParameter(std::string_view model, int firmware) { return firmware >= 344 && !Has(model, " vq"); }
-bool IsQmx(std::string_view model) { return Has(model, "QMX"); }
 bool SwitchesContactlessForQmx(std::string_view model, int firmware) { return firmware >= 344 && Has(model, "QMX"); }
 bool UsesDoorCommands(std::string_view model, int firmware) { return firmware >= 405 && Has(model, "QMX"); }
 bool SendsUBeforeCalibration(std::string_view model) { return !Has(model, " vq") && Has(model, "T100"); }

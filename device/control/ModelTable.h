@@ -112,8 +112,7 @@ bool UsesRecognisedPatches(std::string_view model);
 // Table models with their own transmission calibration, long exposure through "V1=" and the
 // operator key before auto-positioning ("T40", "Pivra", "PIVRA-VQ").
 bool IsTableTransmissionFamily(std::string_view model);
-// The "T40" table itself (remembers and restores the table position around a calibration).
-bool IsT40(std::string_view model);
+// IsT40 (above) is also the table that remembers and restores its position around a calibration.
 // A "T40" that is neither a "Pivra" nor a "PIVRA-VQ".
 bool IsPlainT40(std::string_view model);
 // Units with a spot mode started by the operator at the instrument.
@@ -129,7 +128,6 @@ bool HasCalibrationTag(std::string_view model, int firmware);
 bool WakesBeforeCalibration(int firmware);
 bool SkipsPendingAnswersOnWake(std::string_view model);
 bool SetsContactlessParameter(std::string_view model, int firmware);
-bool IsQmx(std::string_view model);
 bool SwitchesContactlessForQmx(std::string_view model, int firmware); // parameter 56 around a QMX reflection
 bool UsesDoorCommands(std::string_view model, int firmware);          // "D1"/"U1" of a QMX from 4.05 on
 bool SendsUBeforeCalibration(std::string_view model);
