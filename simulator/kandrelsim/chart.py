@@ -9,11 +9,19 @@ import math
 
 
 def patch_spectrum(column, row):
-    """A smooth, distinct spectrum per patch (41 values, 380..780 nm)."""
-    tilt = 0.4 * (column % 5) / 4.0 - 0.2
-    level = 0.2 + 0.6 * ((row * 7 + column * 3) % 10) / 9.0
-    return [max(0.02, min(0.98, level + tilt * (nm - 580.0) / 200.0 + 0.04 * math.sin((nm - 380.0) / 90.0)))
-            for nm in range(380, 781, 10)]
+    """A smooth spectrum per patch (41 values, 380..780 nm): the row sets the lightness (L* 30 to 85 in
+    even steps), the column the hue (ten hues around the circle). Any two patches of a 10 x 10 chart
+    are more than 5 delta E apart, so the nearest patch to a reading tells where it was taken."""
+    lightness = 30.0 + 55.0 * (row % 10) / 9.0
+    level = ((lightness + 16.0) / 116.0) ** 3
+    hue = 2.0 * math.pi * (column % 10) / 10.0
+    amplitude = min(level, 1.0 - level)
+    out = []
+    for nm in range(380, 781, 10):
+        t = (nm - 580.0) / 200.0  # blue-yellow tilt
+        bump = math.cos(math.pi * t) - 0.3  # green-magenta
+        out.append(max(0.02, min(0.98, level + amplitude * (math.cos(hue) * t + math.sin(hue) * bump))))
+    return out
 
 
 class Chart:

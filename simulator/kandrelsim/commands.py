@@ -5,7 +5,8 @@
         return [instrument.persona.version_line, "OK"]
 
 The function gets the text after the command word (CR removed) and returns the reply lines; the
-link layer sends them plain or framed. The longest registered word that starts the text wins.
+link layer sends them plain or framed. The longest registered word that starts the text wins; a word
+has one handler only (registering it twice is an error).
 """
 
 _COMMANDS = {}
@@ -13,6 +14,9 @@ _COMMANDS = {}
 
 def command(word):
     def register(function):
+        # One handler per word: a second one would silently replace the first, depending on import order.
+        if word in _COMMANDS:
+            raise ValueError("command %r is already answered by %s" % (word, _COMMANDS[word].__module__))
         _COMMANDS[word] = function
         return function
     return register

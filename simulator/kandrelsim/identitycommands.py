@@ -9,6 +9,7 @@ of most models) are answered with that line alone; blocks and settings end with 
 import binascii
 import time
 
+from . import measurecommands
 from .commands import command
 from .control import control
 from .personas import UNIT_NAMES
@@ -19,9 +20,11 @@ CLOCK_FORMAT = "%02d:%02d:%02d %02d.%02d.%04d"
 
 def _defaults(p):
     """The persona's stored parameters as the instrument lists them, by number."""
+    x0, x1, y0, y1 = measurecommands.Optics().white_tile
     values = {
         1: "1500", 2: "10", 3: "600", 7: "300", 8: "2", 16: "0", 17: "2", 18: "1", 19: "1", 23: "1",
-        30: "100", 31: "100", 32: str(p.table_max_x), 33: str(p.table_max_y), 34: "50", 35: "50",
+        30: "100", 31: "100", 32: str(p.table_max_x), 33: str(p.table_max_y),
+        34: str((x0 + x1) // 2), 35: str((y0 + y1) // 2),  # the table's white reference: the white tile
         36: "0", 37: "0", 38: "1", 51: "60", 52: "60", 57: "1",
         65: "0.0", 66: "0.0", 67: "0.0", 68: "0.0", 70: "300.0", 71: "3.5", 72: "0.0", 73: "0.0",
         74: "0.0", 75: "0.0", 76: "0.0", 77: "0.0", 78: "1", 80: "1", 81: "0.01", 82: "0.02", 83: "0.03",
@@ -148,21 +151,23 @@ def parameter_checksum(instrument, argument):
     return ["%05X" % (binascii.crc32(text.encode("latin-1")) & 0xFFFFF), "OK"]
 
 
-def _white_table(prefix, title, base):
+def _white_table(prefix, title, value_at):
     lines = [title]
     for nm in range(380, 790, 10):
-        lines.append("%sW%d=%.4f" % (prefix, nm, base + (nm - 380) * 0.0001))
+        lines.append("%sW%d=%.4f" % (prefix, nm, value_at(nm)))
     return lines + ["OK"]
 
 
 @command("X3")
 def reflection_white(instrument, argument):
-    return _white_table("R", "White standard reflection", 0.88)
+    # The stored standard is the white tile the unit calibrates on, so readings come out right.
+    value = measurecommands.state_of(instrument).optics.white_reflectance
+    return _white_table("R", "White standard reflection", lambda nm: value)
 
 
 @command("X4")
 def transmission_white(instrument, argument):
-    return _white_table("T", "White standard transmission", 0.99)
+    return _white_table("T", "White standard transmission", lambda nm: 0.99 + (nm - 380) * 0.0001)
 
 
 @command("X5=0")

@@ -57,6 +57,7 @@ class MeasuringState:
         self.internal_white = False
         self.reference_in_beam = False
         self.rit = self.optics.rit_default
+        self.coefficients = self.optics.coefficients  # pixel to nm; the "sensor" control changes it
         self.chart = Chart((1000, 500), (3000, 500), (3000, 2500), 10, 10)
 
     def scale(self, instrument):
@@ -80,6 +81,15 @@ def state_of(instrument):
     return state
 
 
+def sensor_counts(instrument, spectrum, lamp_on=True):
+    """Raw counts of one reading of `spectrum` through the unit's sensor at its present exposure: every
+    reading, spot or scan, goes through here so that a white calibration holds for all of them."""
+    state = state_of(instrument)
+    return sensor.counts([v * state.optics.gain for v in spectrum], instrument.persona.model_code,
+                         state.coefficients, int(round(sensor.REFERENCE_INTEGRATION * state.scale(instrument))),
+                         lamp_on)
+
+
 def reading(instrument, word, lamp_on):
     state = state_of(instrument)
     model_code = instrument.persona.model_code
@@ -89,8 +99,7 @@ def reading(instrument, word, lamp_on):
         table = table_of(instrument)
         spectrum = state.spectrum_at(table.x, table.y)
     scale = state.scale(instrument)
-    counts = sensor.counts([v * state.optics.gain for v in spectrum], model_code, state.optics.coefficients,
-                           int(round(sensor.REFERENCE_INTEGRATION * scale)), lamp_on)
+    counts = sensor_counts(instrument, spectrum, lamp_on)
     state.internal_white = False
     state.shutter = False
     instrument.record("reading", word, state.kind, "%.4f" % scale, " ".join(str(c) for c in counts))

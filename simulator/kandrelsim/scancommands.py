@@ -4,17 +4,20 @@ A scan streams one reading per patch as a "TB<index>" block, read from the virtu
 position the command implies, then "OK". Commands: "ML="/"ML2="/"MLFP=" (with the "SC=0," list)
 on tables, "ML3="/"ML4="/"ML6=" on the handheld unit (acknowledged with "OK<index>" from
 firmware 6.27 on), "SCAN_MODE=" on the network unit (raw count 7 carries its offset), the edge
-search "CF=" and line search "FS=", and the quiet set-up commands of line measuring.
+search "CF=" and line search "FS=", and the quiet set-up commands of line measuring. Readings come
+from the same chart and through the same sensor as the spot readings of measurecommands.py, so that
+the library's white calibration holds for them.
 
 Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows>,
 lose <index>... (readings the next scan loses), vqoffset <n>, sensor <c0> <c1> <c2>.
 """
 import time
 
-from . import datablocks, sensor
+from . import datablocks
 from .chart import Chart
 from .commands import command
 from .control import control
+from .measurecommands import sensor_counts, state_of
 from .tablecommands import table_of
 
 ACK_WAIT_S = 2.0
@@ -24,22 +27,18 @@ def state(instrument):
     s = getattr(instrument, "scan", None)
     if s is None:
         s = instrument.scan = {
-            "chart": Chart((1000, 500), (3000, 500), (3000, 2500), 10, 10),
             "lost": [],            # one set of lost indices per coming scan
             "vq_offset": 0,
-            "coefficients": (300.0, 2.1, -0.0006),
             "positions": [],       # the "SC=0," list for the next "MLFP="
         }
     return s
 
 
 def reading(instrument, spectrum, index, offset=None):
-    code = instrument.persona.model_code
-    s = state(instrument)
-    counts = sensor.counts(spectrum, code, s["coefficients"])
+    counts = sensor_counts(instrument, spectrum)
     if offset is not None:
         counts[7] = offset
-    return datablocks.tb_block(counts, code, index)
+    return datablocks.tb_block(counts, instrument.persona.model_code, index)
 
 
 def _ints(argument):
@@ -57,7 +56,7 @@ def _stream(instrument, points, first_index=1):
         if i in lost:
             instrument.record("lost", i)
             continue
-        yield reading(instrument, s["chart"].spectrum_at(x, y), i)
+        yield reading(instrument, state_of(instrument).spectrum_at(x, y), i)
     if last not in lost:
         yield b"OK\r"
 
@@ -113,7 +112,7 @@ def edge_search(instrument, argument):
     if len(values) < 4:
         return ["ERROR"]
     sx, sy = values[2], values[3]
-    fx, fy = _patch_centre(state(instrument)["chart"], sx, sy)
+    fx, fy = _patch_centre(state_of(instrument).chart, sx, sy)
     return ["CF=%d,%d,0,%d" % (fx, fy, 1 if (fx, fy) != (sx, sy) else 0)]
 
 
@@ -125,7 +124,7 @@ def line_search(instrument, argument):
 def _handheld(instrument, argument):
     values = argument.split(",")
     columns, line = int(values[0]), int(values[7])
-    chart = state(instrument)["chart"]
+    chart = state_of(instrument).chart
     acknowledged = instrument.persona.firmware > 626
     lost = state(instrument)["lost"].pop(0) if state(instrument)["lost"] else set()
     for index in range(1, columns + 1):
@@ -167,7 +166,7 @@ def network_scan(instrument, argument):
     def stream():
         yield b"OK\r"
         for index in range(1, columns - offset + 1):
-            yield reading(instrument, s["chart"].spectrum(index - 1 + offset, 0), index, offset)
+            yield reading(instrument, state_of(instrument).chart.spectrum(index - 1 + offset, 0), index, offset)
         yield b"OK\r"
     return stream()
 
@@ -177,28 +176,18 @@ def acknowledgement(instrument, argument):
     return []
 
 
-@command("GCT")
-def condition_check(instrument, argument):
-    return ["GCT=%s" % instrument.parameters.get("condition", "0,0,0")]
-
-
-@command("GMC")
-def measurement_condition(instrument, argument):
-    return ["Measurement Condition = M%s" % instrument.parameters.get("condition", "0").split(",")[0]]
-
-
 def _quiet(word):
     command(word)(lambda instrument, argument: ["OK"])
 
 
-for _word in ("L1", "P2", "P3", "Z4", "Z0", "Z5", "Z", "D", "U", "GC4", "SCREEN_HOME", "SMC="):
+for _word in ("L1", "P2", "P3", "Z4", "Z0", "Z5", "Z", "SCREEN_HOME"):
     _quiet(_word)
 
 
 @control("chart")
 def _chart(sim, args):
     v = [int(a) for a in args]
-    state(sim.instrument)["chart"] = Chart((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6], v[7])
+    state_of(sim.instrument).chart = Chart((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6], v[7])
 
 
 @control("lose")
@@ -213,4 +202,4 @@ def _vq_offset(sim, args):
 
 @control("sensor")
 def _sensor(sim, args):
-    state(sim.instrument)["coefficients"] = tuple(float(a) for a in args)
+    state_of(sim.instrument).coefficients = tuple(float(a) for a in args)

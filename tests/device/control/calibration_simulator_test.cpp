@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Personas, CalibrationSequence,
                                            CalibrationCase{"nox", "Zudiruv nox", 580, 50, 1, false}),
                          [](const auto& info) { return std::string(info.param.persona); });
 
-// The handheld unit skips a calibration while its calibration tag stays the same.
+// The handheld unit skips a calibration while its calibration tag (the condition set with "SMC=" and
+// two check values) stays the same, and calibrates again once the unit changes it.
 TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
 {
     SimulatorProcess sim("nox");
@@ -90,13 +91,23 @@ TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
     device->MeasuringMode = 1;
     kandrel::Clock::setScaleForTests(20.0);
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
-    EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=1,2,3\r");
-    const std::size_t first = sim.Commands().size();
+    EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=0,2,3\r");
+    EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 1);
+
+    std::size_t first = sim.Commands().size();
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
-    const auto sent = sim.Commands();
+    auto sent = sim.Commands();
     EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(first), sent.end()),
               (std::vector<std::string>{"SMC=0\\r", "GCT\\r"}));
     EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 0);
+
+    ASSERT_EQ(sim.Control("calibrationtag 2,4"), "ok");
+    first = sim.Commands().size();
+    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
+    sent = sim.Commands();
+    EXPECT_GT(sent.size(), first + 2) << "a changed tag calibrates again";
+    EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=0,2,4\r");
+    EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 1);
 }
 
 } // namespace

@@ -73,6 +73,9 @@ protected:
         device.protocol().bTableCommands = 1;
         device->s_nXYTableMaxX = 4000;
         device->s_nXYTableMaxY = 3000;
+        // Target measuring calibrates on the simulator's white tile between lines.
+        device->s_nXYTableWhiteRefX = 3600;
+        device->s_nXYTableWhiteRefY = 200;
         device->MeasuringMode = 1;
         device->s_nStraylightOn = 0;
         device->s_fA0 = 300.0;
@@ -129,11 +132,14 @@ protected:
             "from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n"
             "for x,y in [" + list + "]: print(*ch.spectrum_at(x,y))"));
         std::vector<std::array<double, 3>> out;
+        // Colour values under the illuminant and observer the target set on the device.
         auto truth = std::make_unique<CZudiruvOperations>(nullptr);
+        truth->s_nIlluminant = device->s_nIlluminant;
+        truth->s_nObserver = device->s_nObserver;
         for (std::size_t k = 0; k + 41 <= v.size(); k += 41) {
             std::copy(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k) + 41,
                       truth->s_ZudiruvData.Spectrum);
-            truth->CalculateColorVal(0, 0);
+            truth->CalculateColorVal(truth->s_nIlluminant, truth->s_nObserver);
             out.push_back({truth->s_ZudiruvData.Lab_L, truth->s_ZudiruvData.Lab_a, truth->s_ZudiruvData.Lab_b});
         }
         return out;
@@ -175,8 +181,8 @@ TEST_F(LineMeasuring, RowScanOfATargetMatchesTheChart)
         for (int column = 0; column < 10; ++column) {
             const ZudiruvData* patch = kandrel::TargetPatch(target, row, column);
             ASSERT_NE(patch, nullptr);
-            // The sensor's bandwidth blurs the chart's spectra a little; the patch must still be
-            // nearest to its own truth among all patches of the chart.
+            // Any two patches of the chart lie over 5 delta E apart: the patch must be nearest to its own
+            // truth, and close to it (the sensor's pixels blur the spectra a little).
             const std::size_t own = static_cast<std::size_t>(row * 10 + column);
             std::size_t nearest = 0;
             for (std::size_t k = 0; k < truth.size(); ++k)
@@ -184,7 +190,7 @@ TEST_F(LineMeasuring, RowScanOfATargetMatchesTheChart)
                     nearest = k;
             EXPECT_LE(DeltaE(*patch, truth[own]), DeltaE(*patch, truth[nearest]) + 1e-9)
                 << "row " << row << " column " << column << " nearest to " << nearest;
-            EXPECT_LT(DeltaE(*patch, truth[own]), 5.0)
+            EXPECT_LT(DeltaE(*patch, truth[own]), 1.0)
                 << "row " << row << " column " << column << " dE " << DeltaE(*patch, truth[own]);
         }
     ASSERT_EQ(Progress().size(), 100u) << "one progressor call per patch";

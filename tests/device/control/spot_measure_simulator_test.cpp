@@ -129,8 +129,9 @@ TEST_P(KnownSpectrum, ComesBackWithinDeltaE)
     EXPECT_EQ(sim.Control(std::string("blockkind ") + GetParam()), "ok");
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
     EXPECT_EQ(Record().White_Calibrated, 1);
-    // Patch (3, 4) of the simulator's chart: corners A (1000, 500), B (3000, 500), C (3000, 2500).
-    const int x = 3000 - 350 * 2, y = 500 + 450 * 2;
+    // Patch (0, 4) of the simulator's chart (corners A (1000, 500), B (3000, 500), C (3000, 2500)): a
+    // straight spectrum, which the sensor's pixels sample without blur.
+    const int x = 3000 - 50 * 2, y = 500 + 450 * 2;
     ASSERT_EQ(Zudiruv_moveabsxy_d(x, y, &*device), 1);
     ASSERT_EQ(Zudiruv_Measure_d(1, &*device), 1);
     const auto truth = TrueLab(Numbers(sim.Control("spectrum " + std::to_string(x) + " " + std::to_string(y))));
@@ -208,7 +209,7 @@ TEST_P(Saturation, HalvedTimeRepairsOnlySaturatedPixels)
     const SaturationCase& c = GetParam();
     Record().Command_Integration_Time = 7600;
     ASSERT_EQ(Zudiruv_GetDark_d(&*device), 1);
-    ASSERT_EQ(Zudiruv_moveabsxy_d(2900, 1400, &*device), 1); // patch (0, 4): bright with a slope
+    ASSERT_EQ(Zudiruv_moveabsxy_d(1700, 2400, &*device), 1); // patch (6, 9): bright with a slope
     // A network unit checks its units before a spot measurement; the cycle itself is what is tested.
     ASSERT_EQ(device->DoMessen(1, 0), 1);
 
