@@ -1,7 +1,7 @@
 // Reading a target text file into a target record.
 #include "api/DebugMessage.h"
+#include "api/Library.h"
 #include "api/ZudiruvOperations.h"
-#include "kandrel/library.h"
 #include "formats/TargetRecord.h"
 #include "formats/TargetText.h"
 #include "formats/TargetTextValues.h"
@@ -166,7 +166,8 @@ void PresetTarget(ZudiruvTarget& t)
     kandrel::ReleasePatchPositions(t);
 
     const std::string_view program = Zudiruv_Get_s_pProgrammVersion();
-    const std::string library = Zudiruv_Get_s_pDllVersion();
+    // Not the export: it initialises the library on demand, which closes a connected device's link.
+    const std::string library = kandrel::LibraryVersionText();
     const std::string versions = program.empty() ? library : std::string(program) + ", " + library;
     kandrel::SetOriginatorLine(t, "\"" + versions + "\"");
 }

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.Started());
-        // The target presets first: the first parse sets up the library, which leaves no port open.
+        // The target presets.
         ASSERT_EQ(device->ParseFile(&target, nullptr), 1);
         GlobalDeviceInstance = &*device;
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
