@@ -65,36 +65,52 @@ int AwaitReply(CInstrumentProtocol& p, std::uint8_t command, int seconds)
     return 0;
 }
 
+// Starts a block frame: command word, sub-command '0', a NUL and the block number.
+void BeginBlockFrame(CInstrumentProtocol& p, std::uint8_t command, int block)
+{
+    p.BeginFrame(p.nPortNumber);
+    p.PutFramed(command);
+    p.PutFramed('0');
+    p.PutFramed(0);
+    Put16(p, static_cast<std::uint16_t>(block));
+}
+
+// Runs one block exchange under a fresh sequence number: `attempt(seconds)` sends the frame and
+// reads the reply, returning non-zero when done; it is repeated up to the plan's count.
+template <class Attempt>
+int RepeatBlockExchange(CInstrumentProtocol& p, int seconds, Attempt attempt)
+{
+    p.nLastRxSequence = 0;
+    p.nTxSequence = static_cast<std::uint8_t>((p.nTxSequence + 1) % 10);
+    p.nTxSubSequence = 0;
+    const Attempts plan = BlockAttempts(p, seconds);
+    int result = 0;
+    int made = 0;
+    for (; made < plan.count && result == 0;) {
+        if (made++ > 0)
+            ++p.nResendCount;
+        result = attempt(plan.seconds);
+    }
+    LinkDebugF("Send: %i,%i\n", made, result);
+    return result;
+}
+
 } // namespace
 
 int CInstrumentProtocol::RequestFileBlock(int block, int* blockCount, int* position, int* blockLength,
                                           std::uint8_t* data, const char* deviceFile)
 {
-    nLastRxSequence = 0;
-    nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
-    nTxSubSequence = 0;
-    const Attempts plan = BlockAttempts(*this, 10);
-    int result = 0;
-    int made = 0;
-    for (; made < plan.count && result == 0;) {
-        if (made++ > 0)
-            ++nResendCount;
-        BeginFrame(nPortNumber);
-        PutFramed(',');
-        PutFramed('0');
-        PutFramed(0);
-        Put16(*this, static_cast<std::uint16_t>(block));
+    return RepeatBlockExchange(*this, 10, [&](int seconds) {
+        BeginBlockFrame(*this, ',', block);
         Put16(*this, static_cast<std::uint16_t>(kFileBlockSize));
         PutName(*this, deviceFile);
         EndFrame(nPortNumber);
         ++nTxSubSequence;
-        if (AwaitReply(*this, ',', plan.seconds) == 0)
-            continue;
+        if (AwaitReply(*this, ',', seconds) == 0)
+            return 0;
         const std::uint8_t* reply = PayloadBuffer.data();
-        if (reply[2] == kNak) {
-            result = -1;
-            break;
-        }
+        if (reply[2] == kNak)
+            return -1;
         // SOH ',' status, three unused bytes, count (16), position (32), length (16), name, NUL, data.
         const int length = Read16(reply + 12);
         const std::size_t payloadEnd = kReplyBufferSize - 1;
@@ -107,16 +123,14 @@ int CInstrumentProtocol::RequestFileBlock(int block, int* blockCount, int* posit
         if (length < 0 || static_cast<std::size_t>(length) > kFileBlockSize || at + static_cast<std::size_t>(length) > received
             || at + static_cast<std::size_t>(length) > payloadEnd) {
             ++nReceiveErrorCount;
-            continue;
+            return 0;
         }
         *blockCount = Read16(reply + 6);
         *position = static_cast<int>(Read32(reply + 8));
         *blockLength = length;
         std::memcpy(data, reply + at, static_cast<std::size_t>(length));
-        result = 1;
-    }
-    LinkDebugF("Send: %i,%i\n", made, result);
-    return result;
+        return 1;
+    });
 }
 
 int CInstrumentProtocol::StoreFileBlock(const char* localPath, int block, int blockCount, int blockLength,
@@ -154,20 +168,8 @@ int CInstrumentProtocol::StoreFileBlock(const char* localPath, int block, int bl
 int CInstrumentProtocol::SendFileBlock(int block, int blockCount, int position, int blockLength,
                                        const std::uint8_t* data, const char* deviceFile)
 {
-    nLastRxSequence = 0;
-    nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
-    nTxSubSequence = 0;
-    const Attempts plan = BlockAttempts(*this, 6);
-    int result = 0;
-    int made = 0;
-    for (; made < plan.count && result == 0;) {
-        if (made++ > 0)
-            ++nResendCount;
-        BeginFrame(nPortNumber);
-        PutFramed('-');
-        PutFramed('0');
-        PutFramed(0);
-        Put16(*this, static_cast<std::uint16_t>(block));
+    return RepeatBlockExchange(*this, 6, [&](int seconds) {
+        BeginBlockFrame(*this, '-', block);
         Put16(*this, static_cast<std::uint16_t>(blockCount));
         Put16(*this, static_cast<std::uint16_t>(static_cast<std::uint32_t>(position) & 0xFFFF));
         Put16(*this, static_cast<std::uint16_t>(static_cast<std::uint32_t>(position) >> 16));
@@ -177,10 +179,9 @@ int CInstrumentProtocol::SendFileBlock(int block, int blockCount, int position, 
             PutFramed(data[i]);
         EndFrame(nPortNumber);
         ++nTxSubSequence;
-        result = AwaitReply(*this, '-', plan.seconds);
+        const int result = AwaitReply(*this, '-', seconds);
         if (result == 0)
             nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
-    }
-    LinkDebugF("Send: %i,%i\n", made, result);
-    return result;
+        return result;
+    });
 }
