@@ -67,6 +67,20 @@ private:
     CInstrumentProtocol& p_;
 };
 
+// Keeps the reply from "ERROR" on, else from "OK" on; -1 when it holds neither.
+int KeepErrorOrOk(Reply& reply, const char* error, const char* ok)
+{
+    if (error) {
+        reply.KeepFrom(error);
+        return kReplyError;
+    }
+    if (ok) {
+        reply.KeepFrom(ok);
+        return kReplyOk;
+    }
+    return -1;
+}
+
 // Classifies the whole reply at the end of a line; -1 means keep waiting.
 int Classify(CInstrumentProtocol& p, Reply& reply, int keepWaiting)
 {
@@ -80,14 +94,8 @@ int Classify(CInstrumentProtocol& p, Reply& reply, int keepWaiting)
             reply.KeepFrom(second ? second : cf);
             return kReplyData;
         }
-        if (error) {
-            reply.KeepFrom(error);
-            return kReplyError;
-        }
-        if (ok) {
-            reply.KeepFrom(ok);
-            return kReplyOk;
-        }
+        if (const int code = KeepErrorOrOk(reply, error, ok); code >= 0)
+            return code;
         return owner.s_nCFOption > 2 || keepWaiting ? -1 : kReplyData;
     }
     if (p.nPendingApIndex >= 0) {
@@ -97,15 +105,7 @@ int Classify(CInstrumentProtocol& p, Reply& reply, int keepWaiting)
             reply.KeepFrom(ap);
             return kReplyData;
         }
-        if (error) {
-            reply.KeepFrom(error);
-            return kReplyError;
-        }
-        if (ok) {
-            reply.KeepFrom(ok);
-            return kReplyOk;
-        }
-        return -1;
+        return KeepErrorOrOk(reply, error, ok);
     }
     if (ok)
         return kReplyOk;
