@@ -49,6 +49,30 @@ void TryUsbRate(CInstrumentProtocol& p, int rate)
     p.nActualBaudRate = rate;
 }
 
+// Asks the model over the open TCP connection; a silent instrument marks the link closed.
+int IdentifyOverTcp(CZudiruvOperations& d)
+{
+    const int identified = d.Protocol.IdentifyModel();
+    if (identified == 0) {
+        d.Protocol.bPortClosed = 1;
+        d.ReportTcpError("TCP connection established, but instrument does not answer.", 0);
+    }
+    return identified;
+}
+
+// Opens the port at a known rate and asks the model; a silent instrument closes the port again.
+int IdentifyAtRate(CInstrumentProtocol& p, int port, int baudRate)
+{
+    if (!p.OpenPort(port, baudRate))
+        p.bPortClosed = 1;
+    const int identified = p.IdentifyModel();
+    if (identified == 0) {
+        p.ClosePort();
+        p.bPortClosed = 1;
+    }
+    return identified;
+}
+
 void FillWorkingFolder(CZudiruvOperations& d)
 {
     if (d.s_pZudiruvPath[0] == 0 && !::getcwd(d.s_pZudiruvPath, sizeof d.s_pZudiruvPath))
@@ -74,25 +98,16 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
                 p.bPortClosed = 1;
             } else {
                 s_nEnableSocket = 1;
-                identified = p.IdentifyModel();
-                if (identified == 0) {
-                    p.bPortClosed = 1;
-                    ReportTcpError("TCP connection established, but instrument does not answer.", 0);
-                } else {
+                identified = IdentifyOverTcp(*this);
+                if (identified != 0)
                     p.bPortClosed = 0;
-                }
                 if (s_bCancel)
                     p.bPortClosed = 1;
             }
         }
     } else if (baudRate != 0) {
-        if (!p.OpenPort(port, baudRate))
-            p.bPortClosed = 1;
-        identified = p.IdentifyModel();
-        if (identified == 0) {
-            p.ClosePort();
-            p.bPortClosed = 1;
-        } else if (identified == -1) {
+        identified = IdentifyAtRate(p, port, baudRate);
+        if (identified == -1) {
             kandrel::Report(p, kandrel::err::SpectralUnitDetached);
         }
     } else if (!p.OpenPort(port, kProbeOpenRate)) {
@@ -202,19 +217,9 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
 
     int identified = 0;
     if (s_nEnableSocket == 1) {
-        identified = p.IdentifyModel();
-        if (identified == 0) {
-            p.bPortClosed = 1;
-            ReportTcpError("TCP connection established, but instrument does not answer.", 0);
-        }
+        identified = IdentifyOverTcp(*this);
     } else if (baudRate != 0) {
-        if (!p.OpenPort(port, baudRate))
-            p.bPortClosed = 1;
-        identified = p.IdentifyModel();
-        if (identified == 0) {
-            p.ClosePort();
-            p.bPortClosed = 1;
-        }
+        identified = IdentifyAtRate(p, port, baudRate);
     } else {
         p.ClosePort();
         if (!p.OpenPort(port, kProbeOpenRate)) {
