@@ -258,6 +258,11 @@ bool ResamplesWhiteByWavelength(std::string_view model)
     return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}) || (Has(model, "QMX") && !Has(model, "Pvq "));
 }
 
+bool UsesWavelengthDivision(std::string_view model)
+{
+    return Has(model, "T40") || (Has(model, "Pivra") && !Has(model, "-vq")) || (Has(model, "QMX") && !Has(model, "Pvq "));
+}
+
 bool CalibratesOnActualPosition(std::string_view model) { return Has(model, " Pvq"); }
 bool UsesParameter166(int firmware) { return firmware >= 675; }
 bool ChecksWhiteInsert(std::string_view model, int firmware) { return HasAny(model, {"-vq", "PIVRA-VQ"}) && firmware >= 715; }

@@ -137,6 +137,8 @@ bool TakesWhiteWithS2(std::string_view model);         // "S2" + "M1" instead of
 bool DetectsFilters(std::string_view model);
 // The white reference is resampled per wavelength (else per pixel ratio).
 bool ResamplesWhiteByWavelength(std::string_view model);
+// The spectral chain divides resampled counts per wavelength (else it takes pixel ratios).
+bool UsesWavelengthDivision(std::string_view model);
 // Calibration at the current position (transmission reference where the table stands).
 bool CalibratesOnActualPosition(std::string_view model);
 bool UsesParameter166(int firmware);

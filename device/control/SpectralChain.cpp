@@ -1,4 +1,5 @@
 #include "api/ZudiruvOperations.h"
+#include "control/ModelTable.h"
 #include "control/SpectralChain.h"
 
 namespace kandrel {
@@ -56,7 +57,7 @@ int CInstrumentProtocol::CalculateAll()
     SubtractDark();
     if (nModelCode == 50)
         CompensateStraylight();
-    if (kandrel::UsesWavelengthDivision(device.s_pModel)) {
+    if (kandrel::models::UsesWavelengthDivision(device.s_pModel)) {
         ResampleCounts();
         if (nModelCode != 50)
             CompensateStraylight();

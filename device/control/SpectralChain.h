@@ -59,7 +59,4 @@ void ComputeReflectance(ZudiruvData& record, bool reflection, bool extrapolate, 
 // First resampled count of 380-780 nm over the amplifier's limit.
 bool HasAmplifierOverload(const ZudiruvData& record, int modelCode);
 
-// Route choice by model text: the wavelength-division models divide resampled counts.
-bool UsesWavelengthDivision(const char* model);
-
 } // namespace kandrel

@@ -91,15 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"wavelength_division_transmission", "QMX", 1000, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SpectralRoute, ModelWords)
-{
-    const std::pair<const char*, bool> cases[] = {{"T40", true},        {"Pivra", true},     {"Pivra-vq", false},
-                                                  {"QMX", true},        {"QMX Pvq ", false}, {"QMX Pvq", true},
-                                                  {"PIVRA-VQ", false},  {"Pvq 1", false},    {"", false}};
-    for (const auto& [model, division] : cases)
-        EXPECT_EQ(kandrel::UsesWavelengthDivision(model), division) << model;
-}
-
 TEST(DarkSubtraction, FloorsAtZeroAndHonoursNoDark)
 {
     ZudiruvData r{};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace m = kandrel::models;
 
@@ -218,6 +219,15 @@ TEST(ModelTable, MeasuringAndCalibrationThresholds)
     EXPECT_FALSE(m::ResamplesWhiteByWavelength("Zudiruv QMX Pvq 2"));
     EXPECT_TRUE(m::OffsetsCornerD("Zudiruv T50"));
     EXPECT_TRUE(m::DetectsFilters("Zudiruv PIVRA-VQ"));
+}
+
+TEST(ModelTable, WavelengthDivisionRoute)
+{
+    const std::pair<const char*, bool> cases[] = {{"T40", true},        {"Pivra", true},     {"Pivra-vq", false},
+                                                  {"QMX", true},        {"QMX Pvq ", false}, {"QMX Pvq", true},
+                                                  {"PIVRA-VQ", false},  {"Pvq 1", false},    {"", false}};
+    for (const auto& [model, division] : cases)
+        EXPECT_EQ(m::UsesWavelengthDivision(model), division) << model;
 }
 
 } // namespace
