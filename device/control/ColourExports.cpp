@@ -1,79 +1,58 @@
 // Exports of the colour calculation family. Plain forms work on the global device instance.
+#include "api/ExportForms.h"
 #include "kandrel/colour.h"
-
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
 
 namespace {
 
-CZudiruvOperations* Device(ZudiruvDevice handle)
-{
-    return static_cast<CZudiruvOperations*>(handle);
-}
+constexpr auto CalculateAll = [](CZudiruvOperations& d) { return d.Protocol.CalculateAll(); };
+using Device = CZudiruvOperations;
 
 } // namespace
 
-extern "C" {
+int Zudiruv_CalculateAll(void) { return kandrel::OnGlobal(CalculateAll); }
+int Zudiruv_CalculateAll_d(ZudiruvDevice device) { return kandrel::OnDevice(device, CalculateAll); }
 
-KANDREL_API int Zudiruv_CalculateAll(void)
+int Zudiruv_CalculateColorVal(int illuminant, int observer)
 {
-    return GlobalDeviceInstance->Protocol.CalculateAll();
+    return kandrel::OnGlobal(&Device::CalculateColorVal, illuminant, observer);
 }
 
-KANDREL_API int Zudiruv_CalculateAll_d(ZudiruvDevice device)
+int Zudiruv_CalculateColorVal_d(int illuminant, int observer, ZudiruvDevice device)
 {
-    return device ? Device(device)->Protocol.CalculateAll() : 0;
+    return kandrel::OnDevice(device, &Device::CalculateColorVal, illuminant, observer);
 }
 
-KANDREL_API int Zudiruv_CalculateColorVal(int illuminant, int observer)
+int Zudiruv_CalculateColorTemperature(int illuminant, int observer)
 {
-    return GlobalDeviceInstance->CalculateColorVal(illuminant, observer);
+    return kandrel::OnGlobal(&Device::CalculateColorTemperature, illuminant, observer);
 }
 
-KANDREL_API int Zudiruv_CalculateColorVal_d(int illuminant, int observer, ZudiruvDevice device)
+int Zudiruv_CalculateColorTemperature_d(int illuminant, int observer, ZudiruvDevice device)
 {
-    return device ? Device(device)->CalculateColorVal(illuminant, observer) : 0;
+    return kandrel::OnDevice(device, &Device::CalculateColorTemperature, illuminant, observer);
 }
 
-KANDREL_API int Zudiruv_CalculateColorTemperature(int illuminant, int observer)
+double DnrToLambda(int pixel, int modelCode) { return kandrel::OnGlobal(&Device::DnrToLambda, pixel, modelCode); }
+
+double DnrToLambda_d(int pixel, int modelCode, ZudiruvDevice device)
 {
-    return GlobalDeviceInstance->CalculateColorTemperature(illuminant, observer);
+    return kandrel::OnDevice(device, &Device::DnrToLambda, pixel, modelCode);
 }
 
-KANDREL_API int Zudiruv_CalculateColorTemperature_d(int illuminant, int observer, ZudiruvDevice device)
+double fDnrToLambda(double pixel, int modelCode) { return kandrel::OnGlobal(&Device::fDnrToLambda, pixel, modelCode); }
+
+double fDnrToLambda_d(double pixel, int modelCode, ZudiruvDevice device)
 {
-    return device ? Device(device)->CalculateColorTemperature(illuminant, observer) : 0;
+    return kandrel::OnDevice(device, &Device::fDnrToLambda, pixel, modelCode);
 }
 
-KANDREL_API double DnrToLambda(int pixel, int modelCode)
+double LambdaToDnr(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion)
 {
-    return GlobalDeviceInstance->DnrToLambda(pixel, modelCode);
+    return kandrel::OnGlobal(&Device::LambdaToDnr, wavelength, modelCode, serialNumber, firmwareVersion);
 }
 
-KANDREL_API double DnrToLambda_d(int pixel, int modelCode, ZudiruvDevice device)
+double LambdaToDnr_d(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion,
+                     ZudiruvDevice device)
 {
-    return device ? Device(device)->DnrToLambda(pixel, modelCode) : 0.0;
+    return kandrel::OnDevice(device, &Device::LambdaToDnr, wavelength, modelCode, serialNumber, firmwareVersion);
 }
-
-KANDREL_API double fDnrToLambda(double pixel, int modelCode)
-{
-    return GlobalDeviceInstance->fDnrToLambda(pixel, modelCode);
-}
-
-KANDREL_API double fDnrToLambda_d(double pixel, int modelCode, ZudiruvDevice device)
-{
-    return device ? Device(device)->fDnrToLambda(pixel, modelCode) : 0.0;
-}
-
-KANDREL_API double LambdaToDnr(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion)
-{
-    return GlobalDeviceInstance->LambdaToDnr(wavelength, modelCode, serialNumber, firmwareVersion);
-}
-
-KANDREL_API double LambdaToDnr_d(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion,
-                                 ZudiruvDevice device)
-{
-    return device ? Device(device)->LambdaToDnr(wavelength, modelCode, serialNumber, firmwareVersion) : 0.0;
-}
-
-} // extern "C"
