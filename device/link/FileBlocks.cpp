@@ -2,6 +2,7 @@
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
 #include "link/Crc16.h"
+#include "link/FrameFields.h"
 #include "link/LinkDebug.h"
 
 #include <cerrno>
@@ -14,8 +15,6 @@ using namespace kandrel;
 
 namespace {
 
-constexpr int kOldNetworkFirmware = 570;
-
 struct Attempts {
     int count;
     int seconds;
@@ -23,15 +22,9 @@ struct Attempts {
 
 Attempts BlockAttempts(const CInstrumentProtocol& p, int seconds)
 {
-    if (p.CurrentPath() == CInstrumentProtocol::LinkPath::Socket && p.nFirmwareVersion < kOldNetworkFirmware)
+    if (IsOldNetworkLink(p))
         return {1, 30};
     return {3, seconds};
-}
-
-void Put16(CInstrumentProtocol& p, std::uint16_t v)
-{
-    p.PutFramed(static_cast<std::uint8_t>(v & 0xFF));
-    p.PutFramed(static_cast<std::uint8_t>(v >> 8));
 }
 
 void PutName(CInstrumentProtocol& p, const char* name)
@@ -72,7 +65,7 @@ void BeginBlockFrame(CInstrumentProtocol& p, std::uint8_t command, int block)
     p.PutFramed(command);
     p.PutFramed('0');
     p.PutFramed(0);
-    Put16(p, static_cast<std::uint16_t>(block));
+    PutFramed16(p, static_cast<std::uint16_t>(block));
 }
 
 // Runs one block exchange under a fresh sequence number: `attempt(seconds)` sends the frame and
@@ -80,9 +73,7 @@ void BeginBlockFrame(CInstrumentProtocol& p, std::uint8_t command, int block)
 template <class Attempt>
 int RepeatBlockExchange(CInstrumentProtocol& p, int seconds, Attempt attempt)
 {
-    p.nLastRxSequence = 0;
-    p.nTxSequence = static_cast<std::uint8_t>((p.nTxSequence + 1) % 10);
-    p.nTxSubSequence = 0;
+    StartPacketSequence(p);
     const Attempts plan = BlockAttempts(p, seconds);
     int result = 0;
     int made = 0;
@@ -102,7 +93,7 @@ int CInstrumentProtocol::RequestFileBlock(int block, int* blockCount, int* posit
 {
     return RepeatBlockExchange(*this, 10, [&](int seconds) {
         BeginBlockFrame(*this, ',', block);
-        Put16(*this, static_cast<std::uint16_t>(kFileBlockSize));
+        PutFramed16(*this, static_cast<std::uint16_t>(kFileBlockSize));
         PutName(*this, deviceFile);
         EndFrame(nPortNumber);
         ++nTxSubSequence;
@@ -170,10 +161,9 @@ int CInstrumentProtocol::SendFileBlock(int block, int blockCount, int position, 
 {
     return RepeatBlockExchange(*this, 6, [&](int seconds) {
         BeginBlockFrame(*this, '-', block);
-        Put16(*this, static_cast<std::uint16_t>(blockCount));
-        Put16(*this, static_cast<std::uint16_t>(static_cast<std::uint32_t>(position) & 0xFFFF));
-        Put16(*this, static_cast<std::uint16_t>(static_cast<std::uint32_t>(position) >> 16));
-        Put16(*this, static_cast<std::uint16_t>(blockLength));
+        PutFramed16(*this, static_cast<std::uint16_t>(blockCount));
+        PutFramed32(*this, static_cast<std::uint32_t>(position));
+        PutFramed16(*this, static_cast<std::uint16_t>(blockLength));
         PutName(*this, deviceFile);
         for (int i = 0; i < blockLength; ++i)
             PutFramed(data[i]);

@@ -3,6 +3,7 @@
 #include "api/ZudiruvOperations.h"
 #include "link/Clock.h"
 #include "link/Crc16.h"
+#include "link/FrameFields.h"
 #include "link/LinkDebug.h"
 
 #include <cstring>
@@ -13,20 +14,7 @@ namespace {
 
 constexpr int kErrorCrc = 0x1104;
 constexpr int kRawFrameLimit = 24999;
-constexpr int kOldNetworkFirmware = 570;
 constexpr int kReopenPauseMs = 200;
-
-void Put16(CInstrumentProtocol& p, std::uint16_t v)
-{
-    p.PutFramed(static_cast<std::uint8_t>(v & 0xFF));
-    p.PutFramed(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(CInstrumentProtocol& p, std::uint32_t v)
-{
-    Put16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-    Put16(p, static_cast<std::uint16_t>(v >> 16));
-}
 
 void PutPayload(CInstrumentProtocol& p, std::uint8_t c, std::uint8_t a, std::uint32_t address, std::uint16_t length,
                 const std::uint8_t* data)
@@ -50,8 +38,8 @@ void PutPayload(CInstrumentProtocol& p, std::uint8_t c, std::uint8_t a, std::uin
     case '"':
         p.PutFramed(a);
         p.PutFramed(0);
-        Put16(p, static_cast<std::uint16_t>(address & 0xFFFF));
-        Put16(p, length);
+        PutFramed16(p, static_cast<std::uint16_t>(address & 0xFFFF));
+        PutFramed16(p, length);
         if (c == '"')
             putData();
         return;
@@ -61,10 +49,10 @@ void PutPayload(CInstrumentProtocol& p, std::uint8_t c, std::uint8_t a, std::uin
     case '*':
         p.PutFramed(a);
         p.PutFramed(0);
-        Put32(p, address);
+        PutFramed32(p, address);
         if (c == '*')
             return;
-        Put16(p, length);
+        PutFramed16(p, length);
         if (c == '(')
             putData();
         return;
@@ -78,16 +66,14 @@ void PutPayload(CInstrumentProtocol& p, std::uint8_t c, std::uint8_t a, std::uin
 int CInstrumentProtocol::SendPacket(std::uint8_t command, std::uint8_t argument, std::uint32_t address,
                                     std::uint16_t length, const std::uint8_t* data, int timeout)
 {
-    nLastRxSequence = 0;
     if (timeout >= 1000)
         timeout /= 1000;
     int attempts = command == ' ' ? 3 : 5;
-    if (CurrentPath() == LinkPath::Socket && nFirmwareVersion < kOldNetworkFirmware) {
+    if (IsOldNetworkLink(*this)) {
         timeout = std::max(timeout, 30);
         attempts = 1;
     }
-    nTxSequence = static_cast<std::uint8_t>((nTxSequence + 1) % 10);
-    nTxSubSequence = 0;
+    StartPacketSequence(*this);
 
     bool reopened = false;
     int made = 0;
