@@ -8,7 +8,8 @@
 Every command except transcript answers "ok" or "error <reason>".
 """
 import socket
-import threading
+
+from .transports import serve_connections
 
 CONTROL = {}
 
@@ -72,15 +73,7 @@ class ControlServer:
         self.sim = sim
         self.listener = socket.create_server((host, port))
         self.port = self.listener.getsockname()[1]
-        threading.Thread(target=self._accept, daemon=True).start()
-
-    def _accept(self):
-        while True:
-            try:
-                conn, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+        serve_connections(self.listener, self._serve)
 
     def _serve(self, conn):
         with conn, conn.makefile("rw", encoding="latin-1", newline="\n") as stream:

@@ -24,21 +24,28 @@ class SocketLink:
         self.sock.close()
 
 
+def serve_connections(listener, serve, running=lambda: True):
+    """Accepts connections in the background while `running()` holds, each served on its own
+    thread, until the listener closes."""
+
+    def accept():
+        while running():
+            try:
+                conn, _ = listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=serve, args=(conn,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+
+
 class StreamServer:
     """Accepts connections on a listening socket; every connection gets its own session."""
 
     def __init__(self, instrument, listener, name):
         self.instrument, self.listener, self.name = instrument, listener, name
         self.stopping = False
-        threading.Thread(target=self._accept, daemon=True).start()
-
-    def _accept(self):
-        while not self.stopping:
-            try:
-                conn, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+        serve_connections(listener, self._serve, lambda: not self.stopping)
 
     def _serve(self, conn):
         session = Session(self.instrument, SocketLink(conn), self.name)
