@@ -29,18 +29,28 @@ private:
     int saved_;
 };
 
+// Keeps the white data of the record's last calibration as one half of the calibration data.
+using WhiteData = decltype(CInstrumentProtocol::CalRW);
+
+void KeepWhite(const ZudiruvData& r, std::int32_t& intTime, WhiteData& standard, WhiteData& signal)
+{
+    intTime = static_cast<std::int32_t>(r.Integration_Time);
+    std::copy(r.White_Standard + kFirstSlot, r.White_Standard + kLastSlot + 1, standard.begin() + kFirstSlot);
+    std::copy(r.White_Signal + kFirstSlot, r.White_Signal + kLastSlot + 1, signal.begin() + kFirstSlot);
+}
+
 // The transmission reference calibrated at the open-beam position; the stored data are not
-// applied first, and the next transmission calibration applies the new ones.
-void CalibrateTransmissionWhite(CZudiruvOperations& d)
+// applied first, and the next transmission calibration applies the new ones. A failed calibration
+// keeps the data there were.
+bool CalibrateTransmissionWhite(CZudiruvOperations& d)
 {
     CInstrumentProtocol& p = d.Protocol;
     p.bTransRefApplied = 1;
-    d.Calibrate();
+    const bool calibrated = d.Calibrate() == 1;
     p.bTransRefApplied = 0;
-    const ZudiruvData& r = d.s_ZudiruvData;
-    p.nCalTIntTime = static_cast<std::int32_t>(r.Integration_Time);
-    std::copy(r.White_Standard + kFirstSlot, r.White_Standard + kLastSlot + 1, p.CalTW.begin() + kFirstSlot);
-    std::copy(r.White_Signal + kFirstSlot, r.White_Signal + kLastSlot + 1, p.CalTBW.begin() + kFirstSlot);
+    if (calibrated)
+        KeepWhite(d.s_ZudiruvData, p.nCalTIntTime, p.CalTW, p.CalTBW);
+    return calibrated;
 }
 
 } // namespace
@@ -56,11 +66,12 @@ int CZudiruvOperations::GetCalibrationData(const char* path)
         return 0;
     const std::string file = kandrel::CalibrationFileForWriting(*this, path);
     const std::string section = kandrel::CalibrationSection(*this);
-    bool written = kandrel::StartCalibrationSection(*this, file, section);
     EventsOff quiet(*this);
     SetAperture(s_nMeasuringApertureMin);
     SetReflection(0);
-    const ZudiruvData& r = s_ZudiruvData;
+    // Both halves are measured before the file is touched: a calibration that fails (a lost link)
+    // leaves the old section instead of one that promises data it does not hold.
+    bool calibrated = true;
     if (s_bR_Mode == 1) {
         p.moveabsxy(s_nXYTableMaxX - 100, get_ypos());
         kandrel::Clock::sleepMs(200);
@@ -68,21 +79,25 @@ int CZudiruvOperations::GetCalibrationData(const char* path)
             p.moveabsxy(s_nXYTableMaxX - 200, 100);
             p.SendCommand("D\r");
         }
-        Calibrate();
-        p.nCalRIntTime = static_cast<std::int32_t>(r.Integration_Time);
-        std::copy(r.White_Standard + kFirstSlot, r.White_Standard + kLastSlot + 1, p.CalRW.begin() + kFirstSlot);
-        std::copy(r.White_Signal + kFirstSlot, r.White_Signal + kLastSlot + 1, p.CalRBW.begin() + kFirstSlot);
-        written = kandrel::WriteCalibrationHalf(*this, file, section, false) && written;
+        calibrated = Calibrate() == 1;
+        if (calibrated)
+            KeepWhite(s_ZudiruvData, p.nCalRIntTime, p.CalRW, p.CalRBW);
     }
-    if (s_bT_Mode == 1) {
+    if (calibrated && s_bT_Mode == 1) {
         p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
         SetTransmission(0);
-        CalibrateTransmissionWhite(*this);
-        written = kandrel::WriteCalibrationHalf(*this, file, section, true) && written;
+        calibrated = CalibrateTransmissionWhite(*this);
     }
     SetReflection(0);
     if (qmx)
         p.SendCommand("U\r");
+    if (!calibrated)
+        return 0;
+    bool written = kandrel::StartCalibrationSection(*this, file, section);
+    if (s_bR_Mode == 1)
+        written = kandrel::WriteCalibrationHalf(*this, file, section, false) && written;
+    if (s_bT_Mode == 1)
+        written = kandrel::WriteCalibrationHalf(*this, file, section, true) && written;
     // A file that could not be written is a failure, not calibration data.
     return written ? 1 : 0;
 }
@@ -97,6 +112,7 @@ int CZudiruvOperations::GetTransmissionAbsCalibrationData(int prompt)
         return 0;
     EventsOff quiet(*this);
     int x0 = 0, y0 = 0;
+    bool calibrated = true;
     if (s_bT_Mode == 1) {
         if (MeasuringMode != 0)
             SetTransmission(0);
@@ -107,12 +123,13 @@ int CZudiruvOperations::GetTransmissionAbsCalibrationData(int prompt)
         p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
         if (qmx)
             p.SendCommand("D\r");
-        CalibrateTransmissionWhite(*this);
-        p.bCalSectionInitialized = 1;
+        calibrated = CalibrateTransmissionWhite(*this);
+        if (calibrated)
+            p.bCalSectionInitialized = 1;
     }
     if (qmx)
         p.SendCommand("U\r");
     else
         p.moveabsxy(x0, y0);
-    return 1;
+    return calibrated ? 1 : 0;
 }

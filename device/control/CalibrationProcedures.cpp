@@ -143,8 +143,12 @@ int CZudiruvOperations::CalibrateStandard()
     };
     integrationTime();
     if (!code50) {
-        if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1)
+        if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1) {
+            // The sample goes back under the head rather than the head staying on the white reference.
+            if (s_nCalibrationMode == 0 && p.bPortClosed == 0)
+                p.moveabsxy(x0, y0);
             return 0;
+        }
     } else {
         kandrel::AveragedDarkReading(*this, 2, 300, true, false);
     }
@@ -187,7 +191,8 @@ int CZudiruvOperations::CalibrateStandard()
             if (!code50)
                 Clock::sleepMs(1500);
         }
-        result = 1;
+        // A link lost during the readings leaves no white reference to speak of.
+        result = p.bPortClosed == 0 ? 1 : 0;
     }
     if (s_bMultiMeasurementConditionEnabled == 1 && nMultiMeasurementCondition == 1) {
         int sent = 0;
@@ -224,8 +229,11 @@ int CZudiruvOperations::CalibrateTableTransmission()
         };
         integrationTime();
         if (!code50) {
-            if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1)
+            if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1) {
+                if (p.bPortClosed == 0)
+                    p.moveabsxy(x0, y0);
                 return 0;
+            }
         } else {
             kandrel::TenTimesDarkReading(*this);
             kandrel::AveragedDarkReading(*this, 3, 0, false, true);

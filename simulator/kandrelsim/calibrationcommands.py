@@ -4,7 +4,13 @@ reference-white slider. The library's calibration order shows in the transcript;
 need to be the ones a real unit gives. (The stored white standard "X3" and the measurement condition
 "SMC="/"GMC" are answered by identitycommands.py.)
 
-Control line: calibrationtag <a>,<b> (the two check values "GCT" reports after the condition).
+Inserting a target on a table: "RESET", the operator's key, "FT=" (the unit finds the inserted
+target) and "GWI" (is the white reference inserted).
+
+Control lines:
+  calibrationtag <a>,<b>   the two check values "GCT" reports after the condition
+  keyafter <n>             the operator presses the key after <n> key queries answered 0
+  whiteinserted <0|1>      what "GWI" reports (1 by default)
 """
 from . import identitycommands
 from .commands import command
@@ -28,7 +34,7 @@ def _acknowledge(instrument, argument):
     return ["OK"]
 
 
-for _word in ("D", "U", "v115="):
+for _word in ("D", "U", "v115=", "RESET", "FT="):
     command(_word)(_acknowledge)
 
 
@@ -48,3 +54,19 @@ def _calibration_tag(sim, args):
 def reference_white_switch(instrument, argument):
     return ["C6-1=1,%d,5" % getattr(instrument, "white_switch", 0)]
 
+
+
+@command("GWI")
+def white_inserted(instrument, argument):
+    return ["GWI=%d" % getattr(instrument, "white_inserted", 1), "OK"]
+
+
+@control("whiteinserted")
+def _white_inserted(sim, args):
+    sim.instrument.white_inserted = int(args[0])
+
+
+@control("keyafter")
+def _key_after(sim, args):
+    sim.instrument.key_queries_before_press = int(args[0])
+    sim.instrument.key_pressed = False

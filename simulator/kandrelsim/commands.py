@@ -31,6 +31,12 @@ def find(text):
 
 @command("GK")
 def get_key(instrument, argument):
+    # An operator who presses the key after a few queries ("keyafter" control line).
+    waiting = getattr(instrument, "key_queries_before_press", 0)
+    if waiting > 0:
+        instrument.key_queries_before_press = waiting - 1
+        instrument.key_pressed = waiting == 1
+        return ["GK=0"]
     return ["GK=%d" % (1 if instrument.key_pressed else 0)]
 
 

@@ -11,6 +11,10 @@ head as data blocks, the dark reading, the integration time and the saturation o
 The exposure scales the sensor linearly from the persona's defaults; counts above the converter's
 ceiling clip, which is what the library's re-exposure repairs. Every reading is recorded in the
 transcript as "reading <command> <kind> <scale> <256 counts>".
+
+Control lines:
+  darkfail <count> refuse|drop   the next <count> dark readings answer "ERROR" / nothing at all
+  hangupat <command>             the link closes halfway through the next reading of <command> ("X", "M0")
 """
 from dataclasses import dataclass
 
@@ -103,6 +107,9 @@ def reading(instrument, word, lamp_on):
     state.internal_white = False
     state.shutter = False
     instrument.record("reading", word, state.kind, "%.4f" % scale, " ".join(str(c) for c in counts))
+    if getattr(instrument, "hangup_at", None) == word:
+        instrument.hangup_at = None
+        instrument.inject("hangup")
     bad = instrument.take_fault("badblock") is not None
     block = datablocks.encode(state.kind, counts, model_code, bad_crc=bad)
     if instrument.take_fault("garble") is not None:
@@ -121,6 +128,11 @@ def measure(instrument, argument):
 def dark_reading(instrument, argument):
     if argument:
         return ["ERROR"]
+    failing = getattr(instrument, "dark_failures", None)
+    if failing and failing[0] > 0:
+        failing[0] -= 1
+        instrument.record("darkfail", failing[1])
+        return ["ERROR"] if failing[1] == "refuse" else []
     return reading(instrument, "X", lamp_on=False)
 
 
@@ -175,3 +187,15 @@ def _spectrum(sim, args):
     values = state_of(sim.instrument).spectrum_at(int(args[0]), int(args[1]))
     return " ".join("%.6f" % v for v in values) + "\n"
 
+
+
+@control("darkfail")
+def _dark_failures(sim, args):
+    if args[1] not in ("refuse", "drop"):
+        raise ValueError("darkfail takes refuse or drop, not %r" % args[1])
+    sim.instrument.dark_failures = [int(args[0]), args[1]]
+
+
+@control("hangupat")
+def _hangup_at(sim, args):
+    sim.instrument.hangup_at = args[0]

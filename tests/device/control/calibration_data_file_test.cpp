@@ -1,5 +1,7 @@
 // The calibration-data file read back by python3 configparser and by the library, and the SPD files.
 #include "TestDevice.h"
+#include "SimulatedTableUnit.h"
+#include "../../support/SimulatorFixture.h"
 #include "control/CalibrationDataFile.h"
 #include "kandrel/calibration.h"
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -193,6 +196,73 @@ TEST(SpdFiles, InstrumentNamesCannotLeaveTheDataFolder)
     std::snprintf(d->s_pSerialNumber2, sizeof d->s_pSerialNumber2, "../x");
     EXPECT_EQ(Zudiruv_SaveZudiruvdata_d(d.get(), 1), 0);
     EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Calibration data measured on the simulated t100 (reflection white and open beam), then the current
+// record saved to a slot.
+TEST(CalibrationDataFile, MeasuredOnTheInstrumentReadsBackWithConfigParser)
+{
+    tessora::test::SimulatorProcess sim("t100");
+    ASSERT_TRUE(sim.Started());
+    tessora::test::LinkTestDevice device;
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
+    TempFolder folder;
+    tessora::test::SetUpTableUnit(device, "Zudiruv T100", 1000);
+    std::snprintf(device->s_pSerialNumber2, sizeof device->s_pSerialNumber2, "SN000001");
+    std::snprintf(device->s_pModulNumber, sizeof device->s_pModulNumber, "MN000001");
+    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.path().c_str());
+    device->MeasuringMode = 1;
+    device->s_bR_Mode = 1;
+    device->s_bT_Mode = 1;
+    device->s_nXYTableWhiteRefXT = 200;
+    device->s_nXYTableWhiteRefYT = 200;
+    device->s_nEnableEvents = 1;
+
+    const std::string file = folder.path() + "/Zudiruv_Data.txt";
+    ASSERT_EQ(Zudiruv_GetCalibrationData_d(file.c_str(), &*device), 1);
+    EXPECT_EQ(device->s_nEnableEvents, 1);
+    auto sections = ReadWithConfigParser(file);
+    ASSERT_EQ(sections.count("CalibrationData_SN000001_MN000001"), 1u);
+    auto& keys = sections["CalibrationData_SN000001_MN000001"];
+    EXPECT_EQ(keys["Section_Initialized"], "1");
+    EXPECT_GT(std::stoi(keys["R_IntTime"]), 0);
+    EXPECT_GT(std::stoi(keys["T_IntTime"]), 0);
+    for (const char* prefix : {"RW", "RBW", "TW", "TBW"}) {
+        for (int nm = 380; nm <= 780; nm += 10) {
+            const std::string key = prefix + std::to_string(nm);
+            ASSERT_EQ(keys.count(key), 1u) << key;
+            std::size_t used = 0;
+            const double value = std::stod(keys[key], &used);
+            EXPECT_EQ(used, keys[key].size()) << key << "=" << keys[key];
+            EXPECT_GE(value, 0.0) << key;
+        }
+    }
+    EXPECT_GT(std::stod(keys["RBW550"]), 100.0) << "a measured white signal, not the defaults";
+    EXPECT_NE(keys["RBW550"], "50000");
+
+    ASSERT_EQ(Zudiruv_SaveZudiruvdata_d(&*device, 7), 1);
+    const std::string spd = folder.path() + "/SPD02_SN000001_MN000001_07.BIN";
+    ASSERT_TRUE(fs::exists(spd));
+    EXPECT_EQ(fs::file_size(spd), 15120u);
+
+    // A link lost during the white reading, and then no link at all: nothing is written, the file
+    // keeps its section as it was.
+    const std::string before = FileText(file);
+    ASSERT_EQ(sim.Control("hangupat M0"), "ok");
+    EXPECT_EQ(Zudiruv_GetCalibrationData_d(file.c_str(), &*device), 0);
+    EXPECT_EQ(FileText(file), before);
+    EXPECT_EQ(device->s_nEnableEvents, 1);
+    ASSERT_EQ(device.protocol().bPortClosed, 1);
+    EXPECT_EQ(Zudiruv_GetCalibrationData_d(file.c_str(), &*device), 0);
+    EXPECT_EQ(FileText(file), before);
+    EXPECT_EQ(Zudiruv_GetCalibrationData_d((folder.path() + "/other.txt").c_str(), &*device), 0);
+    EXPECT_FALSE(fs::exists(folder.path() + "/other.txt"));
 }
 
 } // namespace

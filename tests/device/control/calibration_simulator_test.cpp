@@ -1,18 +1,23 @@
 // The calibration command sequence of each model family against the instrument simulator, compared
 // with the golden transcripts in golden/.
-#include "../link/LinkTestDevice.h"
+#include "SimulatedTableUnit.h"
 #include "../../support/SimulatorFixture.h"
 #include "kandrel/calibration.h"
+#include "kandrel/errors.h"
 #include "kandrel/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+using tessora::test::GoldenTranscript;
 using tessora::test::LinkTestDevice;
+using tessora::test::SetUpTableUnit;
 using tessora::test::SimulatorProcess;
 
 namespace {
@@ -26,14 +31,57 @@ struct CalibrationCase {
     bool tableCommands;
 };
 
-std::vector<std::string> Golden(const std::string& persona)
+// The device as the persona's unit with the table and integration time the transcripts assume.
+void Configure(LinkTestDevice& device, const CalibrationCase& c)
 {
-    std::ifstream in(std::string(TESSORA_SOURCE_DIR) + "/tests/device/control/golden/calibration_" + persona + ".txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    SetUpTableUnit(device, c.model, c.modelCode, c.tableCommands);
+    device->MeasuringMode = c.measuringMode;
+    device->s_nIntTime = 100;
+    device->s_nXYTableWhiteRefX = 3600;
+    device->s_nXYTableWhiteRefY = 200;
+    device->s_ZudiruvData.Integration_Time = 100;
 }
+
+const CalibrationCase kT100{"t100", "Zudiruv T100", 695, 1000, 1, true};
+
+std::vector<std::string> errorTexts;
+
+int CollectError(const char* text)
+{
+    errorTexts.emplace_back(text);
+    return 0;
+}
+
+// A connected t100 whose error handler collects what the client would be shown.
+class CalibrationFaults : public ::testing::Test {
+protected:
+    CalibrationFaults() : sim("t100") {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, kT100.firmware));
+        Configure(device, kT100);
+        errorTexts.clear();
+        Zudiruv_SetErrorHandler_d(CollectError, &*device);
+    }
+
+    long Count(const std::string& command)
+    {
+        const auto sent = sim.Commands();
+        return std::count(sent.begin(), sent.end(), command);
+    }
+
+    // Reports the client's error handler received that carry `number`.
+    long Reported(const std::string& number)
+    {
+        return std::count_if(errorTexts.begin(), errorTexts.end(),
+                             [&](const std::string& t) { return t.rfind(number + " ", 0) == 0; });
+    }
+
+    SimulatorProcess sim;
+    LinkTestDevice device;
+};
 
 class CalibrationSequence : public ::testing::TestWithParam<CalibrationCase> {
 protected:
@@ -41,20 +89,9 @@ protected:
 
     void SetUp() override
     {
-        const CalibrationCase& c = GetParam();
         ASSERT_TRUE(sim.Started());
-        ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, c.firmware));
-        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", c.model);
-        device.protocol().nModelCode = c.modelCode;
-        device.protocol().bTableCommands = c.tableCommands ? 1 : 0;
-        device->MeasuringMode = c.measuringMode;
-        device->s_nIntTime = 100;
-        device->s_nXYTableMaxX = 4000;
-        device->s_nXYTableMaxY = 3000;
-        device->s_nXYTableWhiteRefX = 3600;
-        device->s_nXYTableWhiteRefY = 200;
-        device->s_ZudiruvData.Integration_Time = 100;
-        kandrel::Clock::setScaleForTests(20.0);
+        ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, GetParam().firmware));
+        Configure(device, GetParam());
     }
 
     SimulatorProcess sim;
@@ -68,12 +105,12 @@ TEST_P(CalibrationSequence, MatchesTheGoldenTranscript)
     std::string shown;
     for (const auto& s : sent)
         shown += s + "\n";
-    EXPECT_EQ(sent, Golden(GetParam().persona)) << shown;
+    EXPECT_EQ(sent, GoldenTranscript(std::string("calibration_") + GetParam().persona)) << shown;
     EXPECT_EQ(device.protocol().bPortClosed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Personas, CalibrationSequence,
-                         ::testing::Values(CalibrationCase{"t100", "Zudiruv T100", 695, 1000, 1, true},
+                         ::testing::Values(kT100,
                                            CalibrationCase{"t50", "Zudiruv T50", 319, 50, 1, true},
                                            CalibrationCase{"pivra", "Zudiruv Pivra", 372, 50, 0, true},
                                            CalibrationCase{"nox", "Zudiruv nox", 580, 50, 1, false}),
@@ -108,6 +145,71 @@ TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
     EXPECT_GT(sent.size(), first + 2) << "a changed tag calibrates again";
     EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=0,2,4\r");
     EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 1);
+}
+
+// The dark reading is repeated after a failed wait, but three repetitions are the end: then 0x1208
+// reaches the client and the calibration fails without a white reading.
+struct DarkFailure {
+    int failures;
+    const char* how;
+    int result;
+};
+
+class DarkReadingRetries : public CalibrationFaults, public ::testing::WithParamInterface<DarkFailure> {};
+
+TEST_P(DarkReadingRetries, EndAfterThreeRepetitions)
+{
+    const DarkFailure& f = GetParam();
+    ASSERT_EQ(sim.Control("darkfail " + std::to_string(f.failures) + " " + f.how), "ok");
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), f.result);
+    EXPECT_EQ(Count("X\\r"), 4) << "one reading and three repetitions";
+    EXPECT_EQ(Count("I1\\r"), 4) << "each repetition asks the integration time again";
+    EXPECT_EQ(Count("M0\\r"), f.result) << "a white reading only after a dark one";
+    EXPECT_EQ(Reported("0x1208"), f.result == 1 ? 0 : 1);
+    EXPECT_EQ(device->nLastError, f.result == 1 ? 0 : 0x1208);
+    const auto sent = sim.Commands();
+    EXPECT_EQ(sent.back(), "GL=PA0,0;\\n\\r") << "the table leaves the white reference also after a failure";
+    EXPECT_EQ(device->s_bUseLightTable, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, DarkReadingRetries,
+                         ::testing::Values(DarkFailure{4, "refuse", 0}, DarkFailure{4, "drop", 0},
+                                           DarkFailure{3, "drop", 1}),
+                         [](const auto& info) {
+                             return std::string(info.param.how) + std::to_string(info.param.failures);
+                         });
+
+// A link that drops halfway through a reading ends the calibration with 0 and a report, at once.
+class DroppedLink : public CalibrationFaults, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DroppedLink, FailsWithAReportWithoutHanging)
+{
+    ASSERT_EQ(sim.Control(std::string("hangupat ") + GetParam()), "ok");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(device.protocol().bPortClosed, 1);
+    EXPECT_FALSE(errorTexts.empty()) << "the client hears of the lost link";
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), 0) << "a closed link calibrates nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, DroppedLink, ::testing::Values("X", "M0"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Inside a run no white copy is taken, so a run's first calibration can meet a white peak of 0: the
+// level and shift are then left alone instead of dividing by it.
+TEST_F(CalibrationFaults, DriftFitWithZeroWhitePeakKeepsTheHint)
+{
+    device->s_nCalMode = 1;
+    device->s_fA0 = 1.6;
+    device.protocol().fCalibrationHint = 2.25;
+    device.protocol().SavedWhiteCounts.fill(1000);
+    std::fill(std::begin(device->s_ZudiruvData.White_Counts), std::end(device->s_ZudiruvData.White_Counts), 0u);
+    ASSERT_EQ(device->CalibrateForTarget(), 1);
+    EXPECT_DOUBLE_EQ(device->s_fA1, 2.25);
+    EXPECT_EQ(device.protocol().bCalibratingInRun, 0);
+    for (double v : {device->s_ZudiruvData.Lab_L, device->s_ZudiruvData.Ref_L})
+        EXPECT_TRUE(std::isfinite(v));
 }
 
 } // namespace
