@@ -9,7 +9,8 @@ from the same chart and through the same sensor as the spot readings of measurec
 the library's white calibration holds for them.
 
 Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows>,
-lose <index>... (readings the next scan loses), vqoffset <n>, sensor <c0> <c1> <c2>.
+lose <index>... (readings the next scan loses), extra <index>... (readings with these numbers, out of
+the line or not, the next handheld line sends first), vqoffset <n>, sensor <c0> <c1> <c2>.
 """
 import time
 
@@ -28,6 +29,7 @@ def state(instrument):
     if s is None:
         s = instrument.scan = {
             "lost": [],            # one set of lost indices per coming scan
+            "extra": [],           # one list of stray indices per coming handheld line
             "vq_offset": 0,
             "positions": [],       # the "SC=0," list for the next "MLFP="
         }
@@ -127,6 +129,10 @@ def _handheld(instrument, argument):
     chart = state_of(instrument).chart
     acknowledged = instrument.persona.firmware > 626
     lost = state(instrument)["lost"].pop(0) if state(instrument)["lost"] else set()
+    extra = state(instrument)["extra"].pop(0) if state(instrument)["extra"] else []
+    for index in extra:
+        instrument.record("extra", index)
+        yield reading(instrument, chart.spectrum(0, line), index)
     for index in range(1, columns + 1):
         if index in lost:
             continue
@@ -193,6 +199,11 @@ def _chart(sim, args):
 @control("lose")
 def _lose(sim, args):
     state(sim.instrument)["lost"].append({int(a) for a in args})
+
+
+@control("extra")
+def _extra(sim, args):
+    state(sim.instrument)["extra"].append([int(a) for a in args])
 
 
 @control("vqoffset")

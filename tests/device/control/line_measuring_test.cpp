@@ -1,7 +1,8 @@
 // Line and target measuring against the instrument simulator: readings streamed from its virtual
 // chart must land in the right patches with the chart's colours.
-#include "../link/LinkTestDevice.h"
+#include "LineMeasuringRig.h"
 #include "../../support/SimulatorFixture.h"
+#include "control/LineMeasuring.h"
 #include "formats/TargetRecord.h"
 #include "kandrel/lines.h"
 
@@ -9,36 +10,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 using tessora::test::LinkTestDevice;
+using tessora::test::Numbers;
+using tessora::test::Python;
 using tessora::test::SimulatorProcess;
 
 namespace {
-
-std::string Python(const std::string& code)
-{
-    const std::string command = "PYTHONPATH=" TESSORA_SOURCE_DIR "/simulator /usr/bin/python3 -c '" + code + "'";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> v;
-    for (double x; in >> x;)
-        v.push_back(x);
-    return v;
-}
 
 std::vector<std::pair<int, int>>& Progress()
 {
@@ -68,59 +52,15 @@ protected:
         GlobalDeviceInstance = &*device;
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
         kandrel::Clock::setScaleForTests(10.0);
-        std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T100");
-        device.protocol().nModelCode = 1000;
-        device.protocol().bTableCommands = 1;
-        device->s_nXYTableMaxX = 4000;
-        device->s_nXYTableMaxY = 3000;
-        // Target measuring calibrates on the simulator's white tile between lines.
-        device->s_nXYTableWhiteRefX = 3600;
-        device->s_nXYTableWhiteRefY = 200;
-        device->MeasuringMode = 1;
-        device->s_nStraylightOn = 0;
-        device->s_fA0 = 300.0;
-        device->s_fA1 = 2.1;
-        device->s_fA2 = -0.0006;
-        device.protocol().ResetSpectralCache();
-        Calibrate();
+        ASSERT_TRUE(tessora::test::PrepareTable(device));
         device->Progressor = RecordProgress;
         Progress().clear();
         Cancelling = nullptr;
 
-        target.Patches_X = 10;
-        target.Patches_Y = 10;
-        target.Number_of_Pages = 1;
-        target.Number_of_Patches = 100;
-        target.Target_Size_X = 100.0;
-        target.Target_Size_Y = 100.0;
-        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-        for (int k = 0; k < 4; ++k) {
-            target.Corner_X[k] = xs[k];
-            target.Corner_Y[k] = ys[k];
-        }
-        target.Fast_Measuring_Mode = 1;
-        ASSERT_EQ(device->InitTarget(&target), 1);
+        ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
     }
 
     void TearDown() override { kandrel::FreeTarget(&target); }
-
-    // White and dark counts of the simulator's sensor, as a white calibration would leave them.
-    void Calibrate()
-    {
-        const std::string code = "from kandrelsim import sensor; c=(300.0,2.1,-0.0006); w=[0.95]*41; "
-                                 "print(*sensor.counts(w,1000,c,100,False)); print(*sensor.counts(w,1000,c))";
-        const std::vector<double> v = Numbers(Python(code));
-        ASSERT_EQ(v.size(), 512u);
-        ZudiruvData& r = device->s_ZudiruvData;
-        r.Slope_Factor = 1.0;
-        for (int i = 0; i < ZUDIRUV_BANDS; ++i)
-            r.White_Standard[i] = 0.95;
-        for (int p = 0; p < 256; ++p) {
-            r.Dark_Counts[p] = static_cast<std::uint32_t>(v[p]);
-            r.Raw_Counts[p] = static_cast<std::uint32_t>(v[256 + p]);
-        }
-        device.protocol().Saveref();
-    }
 
     // L*a*b* of the chart's spectrum at each table position.
     std::vector<std::array<double, 3>> Truth(const std::vector<std::pair<int, int>>& positions)
@@ -128,11 +68,25 @@ protected:
         std::string list;
         for (auto [x, y] : positions)
             list += "(" + std::to_string(x) + "," + std::to_string(y) + "),";
-        const std::vector<double> v = Numbers(Python(
-            "from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n"
-            "for x,y in [" + list + "]: print(*ch.spectrum_at(x,y))"));
+        return Lab("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n"
+                   "for x,y in [" + list + "]: print(*ch.spectrum_at(x,y))");
+    }
+
+    // L*a*b* of the chart's own patches (column, row).
+    std::vector<std::array<double, 3>> PatchTruth(const std::vector<std::pair<int, int>>& patches)
+    {
+        std::string list;
+        for (auto [c, r] : patches)
+            list += "(" + std::to_string(c) + "," + std::to_string(r) + "),";
+        return Lab("from kandrelsim.chart import patch_spectrum\nfor c,r in [" + list + "]: print(*patch_spectrum(c,r))");
+    }
+
+    // Colour values, under the illuminant and observer the target set on the device, of the
+    // 41-value spectra a python snippet prints.
+    std::vector<std::array<double, 3>> Lab(const std::string& code)
+    {
+        const std::vector<double> v = Numbers(Python(code));
         std::vector<std::array<double, 3>> out;
-        // Colour values under the illuminant and observer the target set on the device.
         auto truth = std::make_unique<CZudiruvOperations>(nullptr);
         truth->s_nIlluminant = device->s_nIlluminant;
         truth->s_nObserver = device->s_nObserver;
@@ -163,6 +117,17 @@ double DeltaE(const ZudiruvData& r, const std::array<double, 3>& t)
 {
     return std::sqrt((r.Lab_L - t[0]) * (r.Lab_L - t[0]) + (r.Lab_a - t[1]) * (r.Lab_a - t[1]) +
                      (r.Lab_b - t[2]) * (r.Lab_b - t[2]));
+}
+
+// Index of the colour nearest to the reading. The model-code-50 personas' sensor is not the one the
+// fixture calibrates for, so their readings lie a few delta E off; the chart's patches lie further apart.
+int Nearest(const ZudiruvData& r, const std::vector<std::array<double, 3>>& colours)
+{
+    int nearest = 0;
+    for (std::size_t k = 0; k < colours.size(); ++k)
+        if (DeltaE(r, colours[k]) < DeltaE(r, colours[static_cast<std::size_t>(nearest)]))
+            nearest = static_cast<int>(k);
+    return nearest;
 }
 
 TEST_F(LineMeasuring, RowScanOfATargetMatchesTheChart)
@@ -236,17 +201,59 @@ TEST_F(LineMeasuring, CancelMidLineSendsOneStop)
     EXPECT_EQ(Sent("STOP").size(), 1u);
 }
 
+// Every patch is the average of the raw counts of its own 3 x 2 readings, each taken at its own
+// sub-position; the chart is finer than the patches, so the readings of one patch differ.
 TEST_F(LineMeasuring, StepModeAveragesEveryReadingOfAPatch)
 {
     kandrel::Clock::setScaleForTests(1.0); // every spot reading arrives within its real wait
+    EXPECT_EQ(sim.Control("chart 1000 500 3000 500 3000 2500 100 100"), "ok");
     target.Fast_Measuring_Mode = 0;
     target.Patches_X = 3;
     target.Number_of_Measurements_per_Patch_x = 3;
     target.Number_of_Measurements_per_Patch_y = 2;
+    target.Distance_of_Measurements_per_Patch_x = 300;
+    target.Distance_of_Measurements_per_Patch_y = 300;
     ASSERT_EQ(device->InitTarget(&target), 1);
     EXPECT_EQ(Zudiruv_MeasureLine_d(&target, 0, &*device), 1);
     EXPECT_EQ(Sent("M1").size(), 18u) << "3 patches x 3 x 2 readings";
     EXPECT_EQ(Progress().size(), 3u);
+
+    // Raw counts of each spot reading, by the table position it was taken at.
+    std::map<std::pair<int, int>, std::vector<std::vector<std::uint64_t>>> readings;
+    std::pair<int, int> head{-1, -1};
+    for (const auto& e : sim.Transcript()) {
+        if (e.size() > 2 && e[0] == "cmd") {
+            const auto at = e[2].find("PA");
+            if (at != std::string::npos)
+                std::sscanf(e[2].c_str() + at, "PA%i,%i", &head.first, &head.second);
+        } else if (e.size() > 4 && e[0] == "reading" && e[1] == "M1") {
+            std::vector<std::uint64_t> counts;
+            for (double c : Numbers(e[4]))
+                counts.push_back(static_cast<std::uint64_t>(c));
+            readings[head].push_back(counts);
+        }
+    }
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        std::vector<std::uint64_t> sum(ZUDIRUV_PIXELS, 0);
+        std::set<std::vector<std::uint64_t>> distinct;
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 2; ++k) {
+                int x = 0, y = 0;
+                ASSERT_EQ(device->MeasurementPosition(&target, 0, 2 - column, j, k, &x, &y), 1);
+                const auto found = readings.find({x, y});
+                ASSERT_NE(found, readings.end()) << "no reading at " << x << "," << y;
+                ASSERT_EQ(found->second.size(), 1u) << "one reading per sub-position";
+                ASSERT_EQ(found->second[0].size(), sum.size());
+                distinct.insert(found->second[0]);
+                for (std::size_t px = 0; px < sum.size(); ++px)
+                    sum[px] += found->second[0][px];
+            }
+        EXPECT_GT(distinct.size(), 1u) << "the sub-positions lie on different chart patches";
+        const ZudiruvData* patch = kandrel::TargetPatch(target, 0, column);
+        for (std::size_t px = 0; px < sum.size(); ++px)
+            ASSERT_EQ(patch->Raw_Counts[px], sum[px] / 6) << "pixel " << px;
+    }
 }
 
 class HandheldLine : public LineMeasuring {
@@ -269,6 +276,114 @@ TEST_F(HandheldLine, LineCommandAndAcknowledgementsFollowTheFirmware)
         EXPECT_EQ(Sent(word)[0], std::string(word) + "10,10,1,100,100.0,100.0,1,2,0\\r");
         EXPECT_EQ(Sent("OK").size(), firmware > 626 ? 10u : 0u);
     }
+}
+
+TEST_F(HandheldLine, StrayReadingNumbersAreDroppedAndCounted)
+{
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv nox");
+    device.protocol().nModelCode = 50;
+    device.protocol().nFirmwareVersion = 627;
+    EXPECT_EQ(sim.Control("firmware 627"), "ok");
+    // Numbers before, past and far past the line's ten patches, ahead of the line's own readings.
+    EXPECT_EQ(sim.Control("extra 0 11 40000"), "ok");
+    const int errorsBefore = device.protocol().nReceiveErrorCount;
+    EXPECT_EQ(Zudiruv_MeasureLine_d(&target, 2, &*device), 1);
+    EXPECT_EQ(device.protocol().nReceiveErrorCount - errorsBefore, 3);
+    std::vector<std::pair<int, int>> patches;
+    for (int column = 0; column < 10; ++column)
+        patches.emplace_back(column, 2);
+    const auto truth = PatchTruth(patches);
+    ASSERT_EQ(truth.size(), 10u);
+    for (int column = 0; column < 10; ++column)
+        EXPECT_EQ(Nearest(*kandrel::TargetPatch(target, 2, column), truth), column);
+    EXPECT_EQ(Progress().size(), 10u);
+}
+
+class NetworkUnitLine : public LineMeasuring {
+protected:
+    NetworkUnitLine() : LineMeasuring("vq") {}
+};
+
+// The unit starts its scan `offset` patches into the row; raw count 7 of every reading says by how
+// many, and reading i belongs to patch i + offset.
+TEST_F(NetworkUnitLine, ReadingsLandAfterTheUnitsOffset)
+{
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv vq spectral unit");
+    device.protocol().nModelCode = 50;
+    for (int offset : {3, 0}) { // the offset first, while the row is still unmeasured
+        SCOPED_TRACE(offset);
+        ASSERT_EQ(device->InitTarget(&target), 1);
+        Progress().clear();
+        EXPECT_EQ(sim.Control("vqoffset " + std::to_string(offset)), "ok");
+        EXPECT_EQ(Zudiruv_MeasureLine_d(&target, 0, &*device), 1);
+        std::vector<std::pair<int, int>> patches;
+        for (int column = 0; column < 10; ++column)
+            patches.emplace_back(column, 0);
+        const auto truth = PatchTruth(patches);
+        ASSERT_EQ(truth.size(), 10u);
+        for (int column = 0; column < 10; ++column) {
+            const ZudiruvData* patch = kandrel::TargetPatch(target, 0, column);
+            if (column < offset)
+                EXPECT_EQ(patch->Lab_L, 0.0) << "column " << column << " lies before the scan";
+            else
+                EXPECT_EQ(Nearest(*patch, truth), column);
+        }
+        ASSERT_EQ(Progress().size(), static_cast<std::size_t>(10 - offset));
+        EXPECT_EQ(Progress().front(), std::make_pair(0, offset));
+    }
+}
+
+class ColumnScanLine : public LineMeasuring {
+protected:
+    ColumnScanLine() : LineMeasuring("t40") {}
+};
+
+// The edge search finds the column's first patch where the chart really lies; the corners follow,
+// so the scan and every later position move by the difference.
+TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
+{
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T40");
+    device.protocol().nModelCode = 50;
+    device.protocol().nFirmwareVersion = 419;
+    device->s_nCFOption = 1;
+    target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
+    for (int shift : {0, 60}) {
+        SCOPED_TRACE(shift);
+        ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
+        target.Target_Size_X = 50.0;
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        EXPECT_EQ(sim.Control("chart " + std::to_string(1000 + shift) + " 500 " + std::to_string(3000 + shift) +
+                              " 500 " + std::to_string(3000 + shift) + " 2500 10 10"), "ok");
+        int planned[2][2] = {};
+        ASSERT_EQ(device->GetPatchPosition(&target, 8, 0, &planned[0][0], &planned[0][1]), 1);
+        ASSERT_EQ(device->GetPatchPosition(&target, 7, 9, &planned[1][0], &planned[1][1]), 1);
+        const int correctionsBefore = kandrel::lines::PositionCorrections(target, 1);
+        // Line 1 is column 8, scanned from row 0 down the chart.
+        EXPECT_EQ(Zudiruv_MeasureLine_d(&target, 1, &*device), 1);
+        const auto scans = Sent("ML=");
+        ASSERT_EQ(scans.size(), 1u);
+        int n = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        ASSERT_EQ(std::sscanf(scans[0].c_str(), "ML=%i,%i,%i,%i,%i", &n, &x1, &y1, &x2, &y2), 5);
+        EXPECT_EQ(n, 10);
+        EXPECT_NEAR(x1, planned[0][0] + shift, 1);
+        EXPECT_EQ(y1, planned[0][1]);
+        EXPECT_NEAR(x2, planned[0][0] + shift, 1);
+        int later[2] = {};
+        ASSERT_EQ(device->GetPatchPosition(&target, 7, 9, &later[0], &later[1]), 1);
+        EXPECT_NEAR(later[0], planned[1][0] + shift, 1) << "the next column follows the corrected corners";
+        EXPECT_NEAR(later[1], planned[1][1], 1);
+        EXPECT_EQ(kandrel::lines::PositionCorrections(target, 1) - correctionsBefore, shift != 0 ? 1 : 0);
+    }
+}
+
+// A strip of one patch has no step between patches.
+TEST_F(LineMeasuring, OneColumnDensityStripMeasuresItsPatch)
+{
+    std::snprintf(target.File_Format, sizeof target.File_Format, "QUENVARI Density");
+    ASSERT_TRUE(tessora::test::LayTarget(device, target, 1, 1));
+    EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
+    EXPECT_EQ(Progress().size(), 1u);
+    EXPECT_GT(kandrel::TargetPatch(target, 0, 0)->Lab_L, 0.0);
 }
 
 } // namespace

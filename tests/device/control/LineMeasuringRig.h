@@ -1,0 +1,95 @@
+// A table instrument on the simulator, set up and white-calibrated as line measuring expects it,
+// and a target laid over the simulator's chart. Shared by the line-measuring tests and benchmark.
+#pragma once
+
+#include "../link/LinkTestDevice.h"
+#include "formats/TargetRecord.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessora::test {
+
+// Output of a python3 snippet run with the simulator's package on the path.
+inline std::string Python(const std::string& code)
+{
+    const std::string command = "PYTHONPATH=" TESSORA_SOURCE_DIR "/simulator /usr/bin/python3 -c '" + code + "'";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+inline std::vector<double> Numbers(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<double> v;
+    for (double x; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+// The simulator's table limits, white tile and sensor on a connected "t100" device, with the
+// white and dark counts a white calibration would leave. False when the sensor's counts could
+// not be had.
+inline bool PrepareTable(LinkTestDevice& device)
+{
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T100");
+    device.protocol().nModelCode = 1000;
+    device.protocol().bTableCommands = 1;
+    device->s_nXYTableMaxX = 4000;
+    device->s_nXYTableMaxY = 3000;
+    // Target measuring calibrates on the simulator's white tile between lines.
+    device->s_nXYTableWhiteRefX = 3600;
+    device->s_nXYTableWhiteRefY = 200;
+    device->MeasuringMode = 1;
+    device->s_nStraylightOn = 0;
+    device->s_fA0 = 300.0;
+    device->s_fA1 = 2.1;
+    device->s_fA2 = -0.0006;
+    device.protocol().ResetSpectralCache();
+
+    const std::string code = "from kandrelsim import sensor; c=(300.0,2.1,-0.0006); w=[0.95]*41; "
+                             "print(*sensor.counts(w,1000,c,100,False)); print(*sensor.counts(w,1000,c))";
+    const std::vector<double> v = Numbers(Python(code));
+    if (v.size() != 512u)
+        return false;
+    ZudiruvData& r = device->s_ZudiruvData;
+    r.Slope_Factor = 1.0;
+    for (int i = 0; i < ZUDIRUV_BANDS; ++i)
+        r.White_Standard[i] = 0.95;
+    for (int p = 0; p < 256; ++p) {
+        r.Dark_Counts[p] = static_cast<std::uint32_t>(v[static_cast<std::size_t>(p)]);
+        r.Raw_Counts[p] = static_cast<std::uint32_t>(v[static_cast<std::size_t>(256 + p)]);
+    }
+    device.protocol().Saveref();
+    return true;
+}
+
+// A one-page target of columns x rows patches over the simulator's chart corners
+// (1000,500)-(3000,500)-(3000,2500)-(1000,2500), row-scanned.
+inline bool LayTarget(LinkTestDevice& device, ZudiruvTarget& target, int columns, int rows)
+{
+    target.Patches_X = columns;
+    target.Patches_Y = rows;
+    target.Number_of_Pages = 1;
+    target.Number_of_Patches = columns * rows;
+    target.Target_Size_X = 100.0;
+    target.Target_Size_Y = 100.0;
+    const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
+    for (int k = 0; k < 4; ++k) {
+        target.Corner_X[k] = xs[k];
+        target.Corner_Y[k] = ys[k];
+    }
+    target.Fast_Measuring_Mode = 1;
+    return device->InitTarget(&target) == 1;
+}
+
+} // namespace tessora::test
