@@ -1,4 +1,4 @@
-#include "control/SpectralChain.h"
+#include "control/RawToSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "api/ZudiruvOperations.h"
-#include "control/SpectralChain.h"
+#include "control/RawToSpectrum.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
-#include "control/SpectralChain.h"
+#include "control/RawToSpectrum.h"
 
 namespace kandrel {
 

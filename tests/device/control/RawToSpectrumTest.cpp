@@ -1,5 +1,5 @@
 #include "TestDevice.h"
-#include "control/SpectralChain.h"
+#include "control/RawToSpectrum.h"
 
 #include <gtest/gtest.h>
 
