@@ -122,7 +122,9 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
 {
     CInstrumentProtocol& p = d.Protocol;
     const std::string_view model = d.s_pModel;
-    const int interval = ColumnCalibrationInterval(d, t);
+    // A whole target calibrates the "-vq" scanners once per page width.
+    const int interval = run && run->wholeTarget && models::IsVqScanner(model) ? t.Patches_X
+                                                                               : ColumnCalibrationInterval(d, t);
     const bool due = line == 0 || (line % std::max(interval, 1) == 0 && d.MeasuringMode != 0);
     if (!due) {
         if (!models::IsVqScanner(model)) {

@@ -42,22 +42,6 @@ void Prepare(CZudiruvOperations& d, ZudiruvTarget& t)
     p.nRoundsSinceCalibration = 0;
 }
 
-// Transmission white reference of a "T40" table chart on its first page.
-int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t)
-{
-    int result = 1;
-    if (d.s_nCalibrationMode == 1) {
-        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
-        d.Protocol.SendCommand("GC4\r");
-    } else {
-        int x = 0, y = 0;
-        d.GetPatchPosition(&t, t.Patches_X - 1, t.Patches_Y, &x, &y);
-        result = d.Protocol.moveabsxy(x, y);
-        d.SetParameter(51, x);
-    }
-    d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
-    return result;
-}
 
 void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
 {
@@ -127,6 +111,22 @@ int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
 } // namespace
 
 namespace kandrel::lines {
+
+int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t)
+{
+    int result = 1;
+    if (d.s_nCalibrationMode == 1) {
+        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+        d.Protocol.SendCommand("GC4\r");
+    } else {
+        int x = 0, y = 0;
+        d.GetPatchPosition(&t, t.Patches_X - 1, t.Patches_Y, &x, &y);
+        result = d.Protocol.moveabsxy(x, y);
+        d.SetParameter(51, x);
+    }
+    d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+    return result;
+}
 
 bool IsDensityStrip(const ZudiruvTarget& t)
 {

@@ -230,6 +230,8 @@ int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
         return MeasureStrip(d, t, rowBase);
     if (IsDensityStrip(t))
         return DensityStrip(d, t, rowBase);
+    if (models::IsT40(model) && mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
+        T40TransmissionReference(d, t);
 
     int readings = 0;
     RunContext run;
