@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -373,6 +374,97 @@ TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
         EXPECT_NEAR(later[0], planned[1][0] + shift, 1) << "the next column follows the corrected corners";
         EXPECT_NEAR(later[1], planned[1][1], 1);
         EXPECT_EQ(kandrel::lines::PositionCorrections(target, 1) - correctionsBefore, shift != 0 ? 1 : 0);
+    }
+}
+
+// Commands the instrument received before the first scan of a target.
+std::vector<std::string> BeforeFirstScan(const std::vector<std::string>& commands)
+{
+    std::vector<std::string> before;
+    for (const auto& c : commands) {
+        if (c.rfind("ML=", 0) == 0)
+            break;
+        before.push_back(c);
+    }
+    return before;
+}
+
+// A "T40" transmission target takes its white reference on its first page only, before the first
+// column: with "GC4" in calibration mode 1, else below the last column.
+TEST_F(ColumnScanLine, TransmissionTargetTakesItsReferenceOnPageOne)
+{
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T40");
+    device.protocol().nModelCode = 50;
+    device.protocol().nFirmwareVersion = 419;
+    device->s_nXYTableWhiteRefXT = 3700;
+    int below[2] = {};
+    ASSERT_EQ(device->GetPatchPosition(&target, 9, 10, &below[0], &below[1]), 1);
+    const std::string move = "PA" + std::to_string(below[0]) + "," + std::to_string(below[1]) + ";";
+    struct Case {
+        int calibrationMode, page;
+        std::vector<std::string> expected; // in order, before the first scan
+    };
+    const Case cases[] = {
+        {1, 1, {"V51=3700\\r", "GC4\\r"}},
+        {0, 1, {move, "V51=" + std::to_string(below[0]) + "\\r"}},
+        {1, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "calibration mode " << c.calibrationMode << " page " << c.page);
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        target.AutoPositioning_Mode = 2;
+        target.Calibration_Mode = c.calibrationMode;
+        target.Current_Page = c.page;
+        device->MeasuringMode = 0;
+        EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
+        const auto before = BeforeFirstScan(sim.Commands());
+        std::vector<std::string> seen;
+        for (const auto& command : before)
+            if (command.rfind("V51=", 0) == 0 || command == "GC4\\r" || command.find(move) != std::string::npos)
+                seen.push_back(command.find(move) != std::string::npos ? move : command);
+        // The white calibration of the first column follows with its own moves and "GC4".
+        if (c.expected.empty())
+            EXPECT_TRUE(seen.empty());
+        else
+            EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + std::min(seen.size(), c.expected.size())),
+                      c.expected);
+        EXPECT_EQ(Sent("ML=").size(), 10u);
+    }
+}
+
+class VqColumnTarget : public LineMeasuring {
+protected:
+    VqColumnTarget() : LineMeasuring("pivra-vq") {}
+};
+
+// In a whole target the "-vq" scanners calibrate ("L1" twice) once per page width; the other
+// column scanners at their own interval (every 8th column for 10 rows).
+TEST_F(VqColumnTarget, WholeTargetCalibratesOncePerPageWidth)
+{
+    device.protocol().nModelCode = 50;
+    device.protocol().nFirmwareVersion = 695;
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"Zudiruv PIVRA-VQ RT", {2, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
+        {"Zudiruv Pivra", {2, 0, 1, 0, 1, 0, 1, 0, 2, 0}},
+    };
+    for (const auto& [model, expected] : cases) {
+        SCOPED_TRACE(model);
+        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        device->MeasuringMode = 1;
+        EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
+        // "L1" commands before each column's scan.
+        std::vector<int> lamps;
+        int count = 0;
+        for (const auto& command : sim.Commands()) {
+            if (command == "L1\\r")
+                ++count;
+            else if (command.rfind("ML=", 0) == 0) {
+                lamps.push_back(count);
+                count = 0;
+            }
+        }
+        EXPECT_EQ(lamps, expected);
     }
 }
 
