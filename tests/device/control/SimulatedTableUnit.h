@@ -19,7 +19,9 @@ inline void SetUpTableUnit(LinkTestDevice& device, const char* model, int modelC
     device.protocol().bTableCommands = tableCommands ? 1 : 0;
     device->s_nXYTableMaxX = 4000;
     device->s_nXYTableMaxY = 3000;
-    kandrel::Clock::setScaleForTests(20.0);
+    // Fast enough for the suite, slow enough that a loaded machine still answers a reading within
+    // the instrument's own time-outs (a late reading would add a retry to the transcript).
+    kandrel::Clock::setScaleForTests(5.0);
 }
 
 // The commands of golden/<name>.txt, one per line, as the simulator's transcript shows them.

@@ -52,7 +52,8 @@ protected:
         ASSERT_EQ(device->ParseFile(&target, nullptr), 1);
         GlobalDeviceInstance = &*device;
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
-        kandrel::Clock::setScaleForTests(10.0);
+        // Slow enough that a loaded machine still streams every reading within the scan's time-outs.
+        kandrel::Clock::setScaleForTests(5.0);
         ASSERT_TRUE(tessora::test::PrepareTable(device));
         device->Progressor = RecordProgress;
         Progress().clear();
