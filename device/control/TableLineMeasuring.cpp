@@ -13,36 +13,6 @@ using namespace kandrel::lines;
 
 namespace {
 
-void Prepare(CZudiruvOperations& d, ZudiruvTarget& t)
-{
-    CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    if (t.Current_Page < 1)
-        t.Current_Page = 1;
-    p.AllocMeasurementBuffers(&t);
-    d.s_nCalibrationFrequency = t.Calibration_Frequency * (models::ScansColumns(model) ? t.Patches_Y : t.Patches_X);
-    if (models::IsPivraTable(model) && t.Fast_Measuring_Mode == 0)
-        t.Fast_Measuring_Mode = 1;
-    d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
-    if (models::IsQmx(model) || std::strstr(d.s_pModel, "PIVRA-VQ")) {
-        if (t.Measuring_Aperture > 0) {
-            d.SetAperture(t.Measuring_Aperture);
-            d.CheckPatchSize(&t, 1);
-        } else {
-            p.AdjustApertureToPatchSize(&t);
-        }
-    }
-    t.Aperture_mm = d.GetAperture();
-    ApplyTargetSettings(d, t, false);
-    d.InitTarget(&t);
-    ClearPositionCorrections(t);
-    d.s_nCalibrationMode = t.Calibration_Mode;
-    if (!models::KeepsRepeatsPerPatch(p.nFirmwareVersion))
-        t.Number_of_Measurements_per_Patch_x = 1;
-    p.nRoundsSinceCalibration = 0;
-}
-
-
 void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
 {
     CInstrumentProtocol& p = d.Protocol;
@@ -112,6 +82,42 @@ int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
 
 namespace kandrel::lines {
 
+// Preparation of a table run. A whole target allocates its patch rows before the measurement
+// buffers and takes the illuminant after the light-box illumination; a line allocates them after the
+// settings and restarts its calibration count.
+void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    const std::string_view model = d.s_pModel;
+    if (t.Current_Page < 1)
+        t.Current_Page = 1;
+    if (wholeTarget)
+        d.InitTarget(&t);
+    p.AllocMeasurementBuffers(&t);
+    d.s_nCalibrationFrequency = t.Calibration_Frequency * (models::ScansColumns(model) ? t.Patches_Y : t.Patches_X);
+    if (models::IsPivraTable(model) && t.Fast_Measuring_Mode == 0)
+        t.Fast_Measuring_Mode = 1;
+    d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
+    if (models::IsQmx(model) || model.find("PIVRA-VQ") != std::string_view::npos) {
+        if (t.Measuring_Aperture > 0) {
+            d.SetAperture(t.Measuring_Aperture);
+            d.CheckPatchSize(&t, 1);
+        } else {
+            p.AdjustApertureToPatchSize(&t);
+        }
+    }
+    t.Aperture_mm = d.GetAperture();
+    ApplyTargetSettings(d, t, wholeTarget);
+    if (!wholeTarget)
+        d.InitTarget(&t);
+    ClearPositionCorrections(t);
+    d.s_nCalibrationMode = t.Calibration_Mode;
+    if (!models::KeepsRepeatsPerPatch(p.nFirmwareVersion))
+        t.Number_of_Measurements_per_Patch_x = 1;
+    if (!wholeTarget)
+        p.nRoundsSinceCalibration = 0;
+}
+
 int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t)
 {
     int result = 1;
@@ -141,7 +147,7 @@ int CInstrumentProtocol::MeasureTableLine(ZudiruvTarget* target)
         return 0;
     CZudiruvOperations& d = *Owner;
     ZudiruvTarget& t = *target;
-    Prepare(d, t);
+    PrepareTableRun(d, t, false);
     const int rowBase = RowBase(t);
     if (IsDensityStrip(t))
         return DensityStrip(d, t, rowBase);

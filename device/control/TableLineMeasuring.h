@@ -18,6 +18,8 @@ struct RunContext {
     bool dSent = false; // "D\r" goes out once per call
 };
 
+// Preparation shared by a table line and a whole table target.
+void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget);
 // Transmission white reference of a "T40" table chart on its first page (line-by-line and whole target).
 int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t);
 // The repeats of one row scan (line-by-line or whole target); 0 on cancel.

@@ -15,34 +15,6 @@ using namespace kandrel::lines;
 
 namespace {
 
-void Prepare(CZudiruvOperations& d, ZudiruvTarget& t)
-{
-    CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    if (t.Current_Page < 1)
-        t.Current_Page = 1;
-    d.InitTarget(&t);
-    p.AllocMeasurementBuffers(&t);
-    d.s_nCalibrationFrequency = t.Calibration_Frequency * (models::ScansColumns(model) ? t.Patches_Y : t.Patches_X);
-    if (models::IsPivraTable(model) && t.Fast_Measuring_Mode == 0)
-        t.Fast_Measuring_Mode = 1;
-    d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
-    if (models::IsQmx(model) || model.find("PIVRA-VQ") != std::string_view::npos) {
-        if (t.Measuring_Aperture > 0) {
-            d.SetAperture(t.Measuring_Aperture);
-            d.CheckPatchSize(&t, 1);
-        } else {
-            p.AdjustApertureToPatchSize(&t);
-        }
-    }
-    t.Aperture_mm = d.GetAperture();
-    ApplyTargetSettings(d, t, true);
-    ClearPositionCorrections(t);
-    d.s_nCalibrationMode = t.Calibration_Mode;
-    if (!models::KeepsRepeatsPerPatch(p.nFirmwareVersion))
-        t.Number_of_Measurements_per_Patch_x = 1;
-}
-
 // One-line strip along the corner line A-B ("AutoPositioning_Mode" 105 to 107).
 int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
 {
@@ -223,7 +195,7 @@ int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
     CZudiruvOperations& d = *Owner;
     ZudiruvTarget& t = *target;
     const std::string_view model = d.s_pModel;
-    Prepare(d, t);
+    PrepareTableRun(d, t, true);
     const int rowBase = RowBase(t);
     const int mode = t.AutoPositioning_Mode;
     if (mode >= 105 && mode <= 107)
