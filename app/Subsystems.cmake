@@ -1,0 +1,34 @@
+# tessora_subsystem(<folder> [USES <folder>...] [LIBS <libraries>...])
+#
+# Builds app/<folder> (its .cpp, .h and .ui files) into the static library Tessora_<folder>.
+# Headers are included as "<folder>/Name.h". A subsystem sees the headers of the folders it names
+# under USES (and of what they name), never the others: an include against the layering does not
+# build. tests/app/include_layers.py checks the same rule on the sources themselves, edge by edge.
+set(TESSORA_SUBSYSTEM_TARGETS "" CACHE INTERNAL "")
+set(TESSORA_SUBSYSTEM_ROOTS ${CMAKE_BINARY_DIR}/app-include)
+
+function(tessora_subsystem folder)
+  cmake_parse_arguments(arg "" "" "USES;LIBS" ${ARGN})
+  set(target Tessora_${folder})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  add_library(${target} STATIC ${sources})
+
+  # A root of our own holding only this folder, so that "<folder>/X.h" resolves for this
+  # subsystem and its users and for nobody else.
+  set(root ${TESSORA_SUBSYSTEM_ROOTS}/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+  set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
+
+  set(used)
+  foreach(dep IN LISTS arg_USES)
+    if(NOT TARGET Tessora_${dep})
+      message(FATAL_ERROR "app/${folder} uses ${dep}, which is not built before it")
+    endif()
+    list(APPEND used Tessora_${dep})
+  endforeach()
+  target_link_libraries(${target} PUBLIC Qt6::Widgets Kandrel64 Kandrelvlt64 ${used} ${arg_LIBS})
+  set(TESSORA_SUBSYSTEM_TARGETS ${TESSORA_SUBSYSTEM_TARGETS} ${target} CACHE INTERNAL "")
+endfunction()

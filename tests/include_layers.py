@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Fails when a source file includes a layer it may not use.
+
+Tessora: each app/<folder>/CMakeLists.txt declares its subsystem with
+`tessora_subsystem(<folder> USES <folder>...)`. A file of that folder may include its own
+headers and those of the folders it names, nothing of the others ("<folder>/Name.h").
+
+Usage: include_layers.py <repository root>
+"""
+import pathlib
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"', re.M)
+DECLARATION = re.compile(r"tessora_subsystem\(\s*(\w+)([^)]*)\)", re.S)
+
+
+def app_rules(root):
+    """folder -> set of folders it may include."""
+    rules = {}
+    for cmake in sorted((root / "app").glob("*/CMakeLists.txt")):
+        match = DECLARATION.search(cmake.read_text())
+        if not match:
+            continue
+        folder, args = match.group(1), match.group(2).split()
+        uses, keyword = set(), None
+        for word in args:
+            if word.isupper():
+                keyword = word
+            elif keyword == "USES":
+                uses.add(word)
+        rules[folder] = uses | {folder}
+    return rules
+
+
+def violations(root, base, rules):
+    found = []
+    for folder, allowed in rules.items():
+        for source in sorted((root / base / folder).rglob("*")):
+            if source.suffix not in (".h", ".cpp", ".c", ".hpp"):
+                continue
+            for target in INCLUDE.findall(source.read_text(errors="replace")):
+                if target in rules and target not in allowed:
+                    found.append(f"{source.relative_to(root)} includes {target}/, "
+                                 f"which {base}/{folder} does not use")
+    return found
+
+
+def main():
+    root = pathlib.Path(sys.argv[1]).resolve()
+    found = violations(root, "app", app_rules(root))
+    for line in found:
+        print(line)
+    if found:
+        return 1
+    print("include layers: no forbidden edge")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
