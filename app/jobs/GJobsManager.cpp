@@ -22,7 +22,9 @@ int suffixRank(const QFileInfo& info)
     return suffix == QLatin1String("xml") ? 0 : suffix == QLatin1String("txt") ? 1 : 2;
 }
 
-QString kindRootFolder(int kind)
+} // namespace
+
+QString jobKindRootFolder(int kind)
 {
     switch (kind) {
     case Utils::SpotKind: return Utils::GetSpotFolder();
@@ -32,8 +34,6 @@ QString kindRootFolder(int kind)
     default: return Utils::GetChartFolder();
     }
 }
-
-} // namespace
 
 GJobsManager::GJobsManager() = default;
 
@@ -193,7 +193,7 @@ void GJobsManager::registerPrinterAndMedia(Job* j, const QString& printerKey, co
 QString GJobsManager::siblingFolder(const QString& name, bool create) const
 {
     if (folder.isEmpty())
-        return kindRootFolder(kind) + '/' + name;
+        return jobKindRootFolder(kind) + '/' + name;
     const QString path = QDir::cleanPath(folder + QStringLiteral("/../") + name);
     if (create && !QDir(path).exists())
         QDir().mkpath(path);

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+// The root folder of a job kind's files: Spot, VLT, Qualify, Pictal, and Chart for every other kind.
+QString jobKindRootFolder(int kind);
+
 // One file of a handheld unit's listing.
 struct NoxFileInfo {
     QString fileName;

@@ -240,6 +240,15 @@ void GBaseWizard::resetRunAtStart()
     cancelRequested = false;
 }
 
+bool GBaseWizard::startNavigation(int which, bool backward)
+{
+    lastNavigation = which;
+    if (!active)
+        return false;
+    lastMoveBackward = backward;
+    return !stepBusy;
+}
+
 void GBaseWizard::slideToTarget()
 {
     setNavigationEnabled(false);
@@ -248,11 +257,7 @@ void GBaseWizard::slideToTarget()
 
 void GBaseWizard::NextButtonClicked()
 {
-    lastNavigation = 1;
-    if (!active)
-        return;
-    lastMoveBackward = false;
-    if (stepBusy)
+    if (!startNavigation(1, false))
         return;
     findNextStep(true);
     if (targetIndex == currentIndex)
@@ -279,11 +284,7 @@ void GBaseWizard::NextButtonClicked()
 
 void GBaseWizard::PreviousButtonClicked()
 {
-    lastNavigation = 2;
-    if (!active)
-        return;
-    lastMoveBackward = true;
-    if (stepBusy)
+    if (!startNavigation(2, true))
         return;
     findNextStep(false);
     if (targetIndex == currentIndex)
@@ -312,11 +313,7 @@ void GBaseWizard::PreviousButtonClicked()
 
 void GBaseWizard::HomeButtonClicked()
 {
-    lastNavigation = 3;
-    if (!active)
-        return;
-    lastMoveBackward = true;
-    if (stepBusy)
+    if (!startNavigation(3, true))
         return;
     targetIndex = 0;
     if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)

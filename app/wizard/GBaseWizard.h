@@ -134,6 +134,8 @@ private:
     void resetRunAtStart();
     void deletePagesAfterFirst();
     void slideToTarget();
+    // Records the navigation; false when this wizard does not act on it (inactive or busy).
+    bool startNavigation(int which, bool backward);
 
     WizardHost* host_ = nullptr;
 };

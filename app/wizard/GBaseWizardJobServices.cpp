@@ -114,17 +114,6 @@ const struct {
     {"Separator_Size_Y_mm", doubleField<&T::Separator_Size_Y_mm>},
 };
 
-QString kindFolder(int kind)
-{
-    switch (kind) {
-    case Utils::SpotKind: return Utils::GetSpotFolder();
-    case Utils::VltKind: return Utils::GetVltFolder();
-    case Utils::QualifyKind: return Utils::GetQualifyFolder();
-    case Utils::PictalKind: return Utils::GetPictalFolder();
-    default: return Utils::GetChartFolder();
-    }
-}
-
 GBaseWizard::VerdictEvaluator& installedEvaluator()
 {
     static GBaseWizard::VerdictEvaluator evaluator;
@@ -214,7 +203,7 @@ bool GBaseWizard::reloadJobFromTemporaryFile(ZudiruvTarget* receiver)
 {
     if (!job)
         return false;
-    const QString file = kindFolder(job->kind) + QStringLiteral("/wizard-temporary-job.xml");
+    const QString file = jobKindRootFolder(job->kind) + QStringLiteral("/wizard-temporary-job.xml");
     ZudiruvTarget* t = job->target;
     const int page = t ? t->Current_Page : 0;
     QByteArray image;
@@ -260,7 +249,7 @@ void GBaseWizard::getJobMeasurementFiles(QStringList* out) const
 {
     if (!job || !out)
         return;
-    QDirIterator it(kindFolder(job->kind) + QStringLiteral("/Measurements/"), {job->name.toLower() + QStringLiteral("-*")},
+    QDirIterator it(jobKindRootFolder(job->kind) + QStringLiteral("/Measurements/"), {job->name.toLower() + QStringLiteral("-*")},
                     QDir::Files);
     while (it.hasNext()) {
         it.next();
