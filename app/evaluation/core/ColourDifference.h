@@ -4,13 +4,7 @@
 
 #include "evaluationcore/ReferenceFile.h"
 
-enum ColourDifferenceFormula {
-    DeltaE76 = 0,
-    DeltaCmc11 = 1,
-    DeltaCmc21 = 2,
-    DeltaE94 = 3,
-    DeltaE2000 = 4,
-};
+#include "vltcore/ToleranceRecord.h"
 
-// 0 for an unknown formula id.
+// By vltcore::ColorDistanceFormula; 0 for an unknown formula id.
 double colourDifference(int formula, const LabValue& reference, const LabValue& measured);

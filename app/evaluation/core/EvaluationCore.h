@@ -8,7 +8,7 @@
 //   ReferenceColourTransforms.h  RGB, CMYK and XYZ to Lab for files without Lab values
 //   ColourDifference.h         ΔE*ab, CMC(1:1), CMC(2:1), ΔE94, CIEDE2000 by formula id (Little CMS)
 //   MeasurementStatistics.h    per-patch and per-class differences, media-relative values, summaries
-//   ToleranceLimits.h          the thresholds of one tolerance set, by their file keys
+//   vltcore::ToleranceRecord.h          the thresholds of one tolerance set, by their file keys
 //   ToleranceChecker.h         verdicts per patch, criterion and overall; createToleranceChecker
 //   FograPSD2022ToleranceChecker.h, G7ToleranceCheckers.h   the FOGRA PSD 2022 and G7 checkers
 //   NativeMeasurementFile.h    the binary measurement file (bounded reader, atomic writer)
@@ -24,4 +24,3 @@
 #include "evaluationcore/ReferenceColourTransforms.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "evaluationcore/ToleranceChecker.h"
-#include "evaluationcore/ToleranceLimits.h"

@@ -11,7 +11,7 @@ struct Criterion {
     int id;
     Group group;
     double (*value)(const MeasurementStatistics&);
-    float ToleranceLimits::*threshold;
+    float vltcore::ToleranceRecord::*threshold;
     bool strict; // "<" instead of "≤"
 };
 
@@ -19,31 +19,31 @@ using S = MeasurementStatistics;
 constexpr float quantileFraction = 0.95f;
 
 const std::array<Criterion, 22> criteria{{
-    {22, CP, [](const S& s) { return s.maxPaperDeltaE; }, &ToleranceLimits::cp_paperWhiteTotalError, false},
-    {23, CP, [](const S& s) { return s.maxDeltaE; }, &ToleranceLimits::cp_maximumTotalError, false},
-    {24, CP, [](const S& s) { return s.avgDeltaE; }, &ToleranceLimits::cp_averageTotalError, false},
-    {25, CP, [](const S& s) { return s.maxGreyDeltaCh; }, &ToleranceLimits::cp_grayBalanceError, false},
-    {26, CP, [](const S& s) { return s.avgGreyDeltaCh2; }, &ToleranceLimits::cp_averageGrayBalanceError, false},
-    {27, CP, [](const S& s) { return s.maxPrimSecDeltaH; }, &ToleranceLimits::cp_primaryColorsDeltaHTotalError, false},
-    {28, CP, [](const S& s) { return s.maxPrimSecDeltaE; }, &ToleranceLimits::cp_primaryColorsTotalError, false},
-    {29, VP, [](const S& s) { return s.maxPaperDeltaE; }, &ToleranceLimits::vp_paperWhiteTotalError, false},
-    {30, VP, [](const S& s) { return s.avgNonBoundaryDeltaE; }, &ToleranceLimits::vp_averageNoBoundaryColorsError, false},
+    {22, CP, [](const S& s) { return s.maxPaperDeltaE; }, &vltcore::ToleranceRecord::cp_paperWhiteTotalError, false},
+    {23, CP, [](const S& s) { return s.maxDeltaE; }, &vltcore::ToleranceRecord::cp_maximumTotalError, false},
+    {24, CP, [](const S& s) { return s.avgDeltaE; }, &vltcore::ToleranceRecord::cp_averageTotalError, false},
+    {25, CP, [](const S& s) { return s.maxGreyDeltaCh; }, &vltcore::ToleranceRecord::cp_grayBalanceError, false},
+    {26, CP, [](const S& s) { return s.avgGreyDeltaCh2; }, &vltcore::ToleranceRecord::cp_averageGrayBalanceError, false},
+    {27, CP, [](const S& s) { return s.maxPrimSecDeltaH; }, &vltcore::ToleranceRecord::cp_primaryColorsDeltaHTotalError, false},
+    {28, CP, [](const S& s) { return s.maxPrimSecDeltaE; }, &vltcore::ToleranceRecord::cp_primaryColorsTotalError, false},
+    {29, VP, [](const S& s) { return s.maxPaperDeltaE; }, &vltcore::ToleranceRecord::vp_paperWhiteTotalError, false},
+    {30, VP, [](const S& s) { return s.avgNonBoundaryDeltaE; }, &vltcore::ToleranceRecord::vp_averageNoBoundaryColorsError, false},
     {31, VP, [](const S& s) { return s.quantileNoBoundaryColors(quantileFraction); },
-        &ToleranceLimits::vp_95thPercentileNoBoundaryColors, false},
-    {32, VP, [](const S& s) { return s.maxGreyDeltaCh; }, &ToleranceLimits::vp_grayBalanceError, false},
-    {33, VP, [](const S& s) { return s.avgGreyDeltaCh2; }, &ToleranceLimits::vp_averageGrayBalanceError, false},
-    {34, MA, [](const S& s) { return s.maxPaperDeltaE; }, &ToleranceLimits::ma_paperWhiteTotalError, true},
-    {35, MA, [](const S& s) { return s.maxDeltaE; }, &ToleranceLimits::ma_maximumTotalError, true},
-    {36, MA, [](const S& s) { return s.avgDeltaE; }, &ToleranceLimits::ma_averageTotalError, true},
+        &vltcore::ToleranceRecord::vp_95thPercentileNoBoundaryColors, false},
+    {32, VP, [](const S& s) { return s.maxGreyDeltaCh; }, &vltcore::ToleranceRecord::vp_grayBalanceError, false},
+    {33, VP, [](const S& s) { return s.avgGreyDeltaCh2; }, &vltcore::ToleranceRecord::vp_averageGrayBalanceError, false},
+    {34, MA, [](const S& s) { return s.maxPaperDeltaE; }, &vltcore::ToleranceRecord::ma_paperWhiteTotalError, true},
+    {35, MA, [](const S& s) { return s.maxDeltaE; }, &vltcore::ToleranceRecord::ma_maximumTotalError, true},
+    {36, MA, [](const S& s) { return s.avgDeltaE; }, &vltcore::ToleranceRecord::ma_averageTotalError, true},
     {37, MA, [](const S& s) { return S::quantile(s.evaluatedDeltaE, quantileFraction); },
-        &ToleranceLimits::ma_95thPercentile, true},
-    {38, MA, [](const S& s) { return s.maxGreyDeltaCh; }, &ToleranceLimits::ma_grayBalanceError, false},
-    {39, MR, [](const S& s) { return s.avgRelativeDeltaE; }, &ToleranceLimits::mr_averageTotalError, true},
+        &vltcore::ToleranceRecord::ma_95thPercentile, true},
+    {38, MA, [](const S& s) { return s.maxGreyDeltaCh; }, &vltcore::ToleranceRecord::ma_grayBalanceError, false},
+    {39, MR, [](const S& s) { return s.avgRelativeDeltaE; }, &vltcore::ToleranceRecord::mr_averageTotalError, true},
     {40, MR, [](const S& s) { return S::quantile(s.relativeDeltaE, quantileFraction); },
-        &ToleranceLimits::mr_95thPercentile, true},
-    {41, MR, [](const S& s) { return s.maxRelativeGreyDeltaCh; }, &ToleranceLimits::mr_grayBalanceError, false},
-    {42, MR, [](const S& s) { return s.lastPaperDeltaE; }, &ToleranceLimits::mr_whitepoint, true},
-    {43, MR, [](const S& s) { return s.darkPointDeltaL; }, &ToleranceLimits::mr_blackpoint, true},
+        &vltcore::ToleranceRecord::mr_95thPercentile, true},
+    {41, MR, [](const S& s) { return s.maxRelativeGreyDeltaCh; }, &vltcore::ToleranceRecord::mr_grayBalanceError, false},
+    {42, MR, [](const S& s) { return s.lastPaperDeltaE; }, &vltcore::ToleranceRecord::mr_whitepoint, true},
+    {43, MR, [](const S& s) { return s.darkPointDeltaL; }, &vltcore::ToleranceRecord::mr_blackpoint, true},
 }};
 
 const Criterion* criterion(int id)
@@ -131,7 +131,7 @@ int FograPSD2022ToleranceChecker::checkPatch(int patchIndex, const ReferenceFile
         : row->isPrimaryOrSecondary();
     const bool boundary = row->isBoundaryColor();
     const bool dark = (rgbFile && R == 0 && G == 0 && B == 0) || row->isBlackOrOverprint();
-    const ToleranceLimits& t = limits;
+    const vltcore::ToleranceRecord& t = limits;
 
     bool fail = false;
     if (groups.cp)

@@ -9,7 +9,7 @@ public:
     struct Groups {
         bool cp, vp, ma, mr;
     };
-    FograPSD2022ToleranceChecker(const MeasurementStatistics& statistics, const ToleranceLimits& limits, Groups groups)
+    FograPSD2022ToleranceChecker(const MeasurementStatistics& statistics, const vltcore::ToleranceRecord& limits, Groups groups)
         : ToleranceChecker(statistics, limits), groups(groups)
     {
     }

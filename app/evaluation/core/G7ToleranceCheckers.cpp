@@ -17,7 +17,7 @@ struct G7Criterion {
 } // namespace
 
 // The statistic and threshold of a G7 criterion id; false for an id outside the table.
-static bool g7Criterion(const MeasurementStatistics& s, const ToleranceLimits& t, int id, G7Criterion& out)
+static bool g7Criterion(const MeasurementStatistics& s, const vltcore::ToleranceRecord& t, int id, G7Criterion& out)
 {
     switch (id) {
     case 0: out = {s.avgDeltaE, t.averageTotalError}; return true;
@@ -57,7 +57,7 @@ int G7MPFTargetedToleranceChecker::checkPatch(int patchIndex, const ReferenceFil
     const double C = row->cyan, M = row->magenta, Y = row->yellow, K = row->black;
     const bool g7Grey = row->matchesG7GrayBalance();
     const bool kOnly = C == 0 && M == 0 && Y == 0;
-    const ToleranceLimits& t = limits;
+    const vltcore::ToleranceRecord& t = limits;
     if ((g7Grey || kOnly) && valueAt(statistics.weightedDeltaL, patchIndex) > t.maximumWDeltaLstarError)
         return VerdictFailed;
     if (g7Grey && valueAt(statistics.weightedDeltaCh, patchIndex) > t.maximumWDeltaChError)

@@ -24,7 +24,7 @@ std::string toleranceNumber(float threshold)
 }
 
 std::unique_ptr<ToleranceChecker> createToleranceChecker(const std::string& reportType,
-    const MeasurementStatistics& statistics, const ToleranceLimits& limits)
+    const MeasurementStatistics& statistics, const vltcore::ToleranceRecord& limits)
 {
     using Fogra = FograPSD2022ToleranceChecker;
     if (reportType == "FOGRA_PSD_2022")

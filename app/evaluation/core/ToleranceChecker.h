@@ -5,7 +5,7 @@
 
 #include "evaluationcore/MeasurementStatistics.h"
 #include "evaluationcore/ReferenceFile.h"
-#include "evaluationcore/ToleranceLimits.h"
+#include "vltcore/ToleranceRecord.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ enum ToleranceVerdict { VerdictPassed = 1, VerdictFailed = 3 };
 
 class ToleranceChecker {
 public:
-    ToleranceChecker(const MeasurementStatistics& statistics, const ToleranceLimits& limits)
+    ToleranceChecker(const MeasurementStatistics& statistics, const vltcore::ToleranceRecord& limits)
         : statistics(statistics), limits(limits)
     {
     }
@@ -32,7 +32,7 @@ protected:
     static double valueAt(const MeasurementStatistics::PatchMap& map, int patchIndex);
 
     const MeasurementStatistics& statistics;
-    const ToleranceLimits& limits;
+    const vltcore::ToleranceRecord& limits;
 };
 
 // "FOGRA_PSD_2022" (CP, VP, MA, MR), "FOGRA_PSD_2022_Side-by-Side" (MA),
@@ -40,7 +40,7 @@ protected:
 // ("IDEAllianceG7MasterPassFail-Targeted", "-Colorspace-Proof", "-Colorspace-Press"); null for any
 // other report type.
 std::unique_ptr<ToleranceChecker> createToleranceChecker(const std::string& reportType,
-    const MeasurementStatistics& statistics, const ToleranceLimits& limits);
+    const MeasurementStatistics& statistics, const vltcore::ToleranceRecord& limits);
 
 // Fixed notation with one decimal, C locale: 2.5 -> "2.5", 3 -> "3.0".
 std::string toleranceNumber(float threshold);

@@ -26,39 +26,39 @@ S::Values quantileList(double value)
 struct Criterion {
     int id;
     Setter set;
-    float ToleranceLimits::*threshold;
+    float vltcore::ToleranceRecord::*threshold;
     bool strict;
 };
 
 const std::vector<Criterion>& fograCriteria()
 {
     static const std::vector<Criterion> criteria{
-        {22, [](S& s, double v) { s.maxPaperDeltaE = v; }, &ToleranceLimits::cp_paperWhiteTotalError, false},
-        {23, [](S& s, double v) { s.maxDeltaE = v; }, &ToleranceLimits::cp_maximumTotalError, false},
-        {24, [](S& s, double v) { s.avgDeltaE = v; }, &ToleranceLimits::cp_averageTotalError, false},
-        {25, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &ToleranceLimits::cp_grayBalanceError, false},
-        {26, [](S& s, double v) { s.avgGreyDeltaCh2 = v; }, &ToleranceLimits::cp_averageGrayBalanceError, false},
-        {27, [](S& s, double v) { s.maxPrimSecDeltaH = v; }, &ToleranceLimits::cp_primaryColorsDeltaHTotalError, false},
-        {28, [](S& s, double v) { s.maxPrimSecDeltaE = v; }, &ToleranceLimits::cp_primaryColorsTotalError, false},
-        {29, [](S& s, double v) { s.maxPaperDeltaE = v; }, &ToleranceLimits::vp_paperWhiteTotalError, false},
-        {30, [](S& s, double v) { s.avgNonBoundaryDeltaE = v; }, &ToleranceLimits::vp_averageNoBoundaryColorsError, false},
+        {22, [](S& s, double v) { s.maxPaperDeltaE = v; }, &vltcore::ToleranceRecord::cp_paperWhiteTotalError, false},
+        {23, [](S& s, double v) { s.maxDeltaE = v; }, &vltcore::ToleranceRecord::cp_maximumTotalError, false},
+        {24, [](S& s, double v) { s.avgDeltaE = v; }, &vltcore::ToleranceRecord::cp_averageTotalError, false},
+        {25, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &vltcore::ToleranceRecord::cp_grayBalanceError, false},
+        {26, [](S& s, double v) { s.avgGreyDeltaCh2 = v; }, &vltcore::ToleranceRecord::cp_averageGrayBalanceError, false},
+        {27, [](S& s, double v) { s.maxPrimSecDeltaH = v; }, &vltcore::ToleranceRecord::cp_primaryColorsDeltaHTotalError, false},
+        {28, [](S& s, double v) { s.maxPrimSecDeltaE = v; }, &vltcore::ToleranceRecord::cp_primaryColorsTotalError, false},
+        {29, [](S& s, double v) { s.maxPaperDeltaE = v; }, &vltcore::ToleranceRecord::vp_paperWhiteTotalError, false},
+        {30, [](S& s, double v) { s.avgNonBoundaryDeltaE = v; }, &vltcore::ToleranceRecord::vp_averageNoBoundaryColorsError, false},
         {31, [](S& s, double v) {
              int k = 0;
              for (double x : quantileList(v))
                  s.nonBoundaryDeltaE[k++] = x;
-         }, &ToleranceLimits::vp_95thPercentileNoBoundaryColors, false},
-        {32, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &ToleranceLimits::vp_grayBalanceError, false},
-        {33, [](S& s, double v) { s.avgGreyDeltaCh2 = v; }, &ToleranceLimits::vp_averageGrayBalanceError, false},
-        {34, [](S& s, double v) { s.maxPaperDeltaE = v; }, &ToleranceLimits::ma_paperWhiteTotalError, true},
-        {35, [](S& s, double v) { s.maxDeltaE = v; }, &ToleranceLimits::ma_maximumTotalError, true},
-        {36, [](S& s, double v) { s.avgDeltaE = v; }, &ToleranceLimits::ma_averageTotalError, true},
-        {37, [](S& s, double v) { s.evaluatedDeltaE = quantileList(v); }, &ToleranceLimits::ma_95thPercentile, true},
-        {38, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &ToleranceLimits::ma_grayBalanceError, false},
-        {39, [](S& s, double v) { s.avgRelativeDeltaE = v; }, &ToleranceLimits::mr_averageTotalError, true},
-        {40, [](S& s, double v) { s.relativeDeltaE = quantileList(v); }, &ToleranceLimits::mr_95thPercentile, true},
-        {41, [](S& s, double v) { s.maxRelativeGreyDeltaCh = v; }, &ToleranceLimits::mr_grayBalanceError, false},
-        {42, [](S& s, double v) { s.lastPaperDeltaE = v; }, &ToleranceLimits::mr_whitepoint, true},
-        {43, [](S& s, double v) { s.darkPointDeltaL = v; }, &ToleranceLimits::mr_blackpoint, true},
+         }, &vltcore::ToleranceRecord::vp_95thPercentileNoBoundaryColors, false},
+        {32, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &vltcore::ToleranceRecord::vp_grayBalanceError, false},
+        {33, [](S& s, double v) { s.avgGreyDeltaCh2 = v; }, &vltcore::ToleranceRecord::vp_averageGrayBalanceError, false},
+        {34, [](S& s, double v) { s.maxPaperDeltaE = v; }, &vltcore::ToleranceRecord::ma_paperWhiteTotalError, true},
+        {35, [](S& s, double v) { s.maxDeltaE = v; }, &vltcore::ToleranceRecord::ma_maximumTotalError, true},
+        {36, [](S& s, double v) { s.avgDeltaE = v; }, &vltcore::ToleranceRecord::ma_averageTotalError, true},
+        {37, [](S& s, double v) { s.evaluatedDeltaE = quantileList(v); }, &vltcore::ToleranceRecord::ma_95thPercentile, true},
+        {38, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &vltcore::ToleranceRecord::ma_grayBalanceError, false},
+        {39, [](S& s, double v) { s.avgRelativeDeltaE = v; }, &vltcore::ToleranceRecord::mr_averageTotalError, true},
+        {40, [](S& s, double v) { s.relativeDeltaE = quantileList(v); }, &vltcore::ToleranceRecord::mr_95thPercentile, true},
+        {41, [](S& s, double v) { s.maxRelativeGreyDeltaCh = v; }, &vltcore::ToleranceRecord::mr_grayBalanceError, false},
+        {42, [](S& s, double v) { s.lastPaperDeltaE = v; }, &vltcore::ToleranceRecord::mr_whitepoint, true},
+        {43, [](S& s, double v) { s.darkPointDeltaL = v; }, &vltcore::ToleranceRecord::mr_blackpoint, true},
     };
     return criteria;
 }
@@ -66,28 +66,24 @@ const std::vector<Criterion>& fograCriteria()
 const std::vector<Criterion>& g7Criteria()
 {
     static const std::vector<Criterion> criteria{
-        {0, [](S& s, double v) { s.avgDeltaE = v; }, &ToleranceLimits::averageTotalError, false},
-        {1, [](S& s, double v) { s.maxDeltaE = v; }, &ToleranceLimits::maximumTotalError, false},
-        {4, [](S& s, double v) { s.maxPaperDeltaE = v; }, &ToleranceLimits::paperWhiteTotalError, false},
-        {8, [](S& s, double v) { s.evaluatedDeltaE = quantileList(v); }, &ToleranceLimits::deviationBest90Error, false},
-        {15, [](S& s, double v) { s.avgWeightedDeltaL = v; }, &ToleranceLimits::averageWDeltaLstarError, false},
-        {16, [](S& s, double v) { s.maxWeightedDeltaL = v; }, &ToleranceLimits::maximumWDeltaLstarError, false},
-        {17, [](S& s, double v) { s.avgWeightedDeltaCh = v; }, &ToleranceLimits::averageWDeltaChError, false},
-        {18, [](S& s, double v) { s.maxWeightedDeltaCh = v; }, &ToleranceLimits::maximumWDeltaChError, false},
-        {19, [](S& s, double v) { s.maxPrimaryDeltaE = v; }, &ToleranceLimits::primaryColorsTotalError, false},
-        {20, [](S& s, double v) { s.maxSecondaryDeltaE = v; }, &ToleranceLimits::secondaryColorsTotalError, false},
-        {21, [](S& s, double v) { s.maxBlackDeltaE = v; }, &ToleranceLimits::blackColorTotalError, false},
+        {0, [](S& s, double v) { s.avgDeltaE = v; }, &vltcore::ToleranceRecord::averageTotalError, false},
+        {1, [](S& s, double v) { s.maxDeltaE = v; }, &vltcore::ToleranceRecord::maximumTotalError, false},
+        {4, [](S& s, double v) { s.maxPaperDeltaE = v; }, &vltcore::ToleranceRecord::paperWhiteTotalError, false},
+        {8, [](S& s, double v) { s.evaluatedDeltaE = quantileList(v); }, &vltcore::ToleranceRecord::deviationBest90Error, false},
+        {15, [](S& s, double v) { s.avgWeightedDeltaL = v; }, &vltcore::ToleranceRecord::averageWDeltaLstarError, false},
+        {16, [](S& s, double v) { s.maxWeightedDeltaL = v; }, &vltcore::ToleranceRecord::maximumWDeltaLstarError, false},
+        {17, [](S& s, double v) { s.avgWeightedDeltaCh = v; }, &vltcore::ToleranceRecord::averageWDeltaChError, false},
+        {18, [](S& s, double v) { s.maxWeightedDeltaCh = v; }, &vltcore::ToleranceRecord::maximumWDeltaChError, false},
+        {19, [](S& s, double v) { s.maxPrimaryDeltaE = v; }, &vltcore::ToleranceRecord::primaryColorsTotalError, false},
+        {20, [](S& s, double v) { s.maxSecondaryDeltaE = v; }, &vltcore::ToleranceRecord::secondaryColorsTotalError, false},
+        {21, [](S& s, double v) { s.maxBlackDeltaE = v; }, &vltcore::ToleranceRecord::blackColorTotalError, false},
     };
     return criteria;
 }
 
-ToleranceLimits limitsAll(float value)
+vltcore::ToleranceRecord limitsAll(float value)
 {
-    ToleranceLimits t;
-#define SET_LIMIT(key) t.key = value;
-    TOLERANCE_LIMIT_KEYS(SET_LIMIT)
-#undef SET_LIMIT
-    return t;
+    return vltcore::ToleranceRecord::withThreshold(value);
 }
 
 } // namespace
@@ -95,7 +91,7 @@ ToleranceLimits limitsAll(float value)
 TEST(FograPSD2022Checker, BoundaryOfEveryCriterion)
 {
     const float threshold = 2.5f;
-    const ToleranceLimits limits = limitsAll(threshold);
+    const vltcore::ToleranceRecord limits = limitsAll(threshold);
     for (const Criterion& c : fograCriteria()) {
         for (const auto& [offset, passStrict, passLoose] :
             std::vector<std::tuple<double, bool, bool>>{{-0.01, true, true}, {0.0, false, true}, {0.01, false, false}}) {
@@ -118,7 +114,7 @@ TEST(FograPSD2022Checker, BoundaryOfEveryCriterion)
 
 TEST(FograPSD2022Checker, GroupsOfTheReportTypes)
 {
-    const ToleranceLimits limits = limitsAll(3.0f);
+    const vltcore::ToleranceRecord limits = limitsAll(3.0f);
     S stats;
     stats.maxPaperDeltaE = 3.0; // passes CP (≤) and VP, fails MA (<)
     auto all = createToleranceChecker("FOGRA_PSD_2022", stats, limits);
@@ -151,7 +147,7 @@ TEST(FograPSD2022Checker, PatchVerdicts)
     plain.yellow = 5;
     plain.black = 1;
 
-    ToleranceLimits limits = limitsAll(10.0f);
+    vltcore::ToleranceRecord limits = limitsAll(10.0f);
     limits.cp_paperWhiteTotalError = 3.0f;
     limits.ma_paperWhiteTotalError = 2.0f;
     S stats;
@@ -173,7 +169,7 @@ TEST(FograPSD2022Checker, PatchVerdicts)
 TEST(G7Checkers, BoundaryOfEveryCriterion)
 {
     const float threshold = 2.5f;
-    const ToleranceLimits limits = limitsAll(threshold);
+    const vltcore::ToleranceRecord limits = limitsAll(threshold);
     const std::vector<std::pair<std::string, std::vector<int>>> levels{
         {"IDEAllianceG7MasterPassFail-Targeted", {4, 15, 16, 17, 18, 19, 20, 21}},
         {"IDEAllianceG7MasterPassFail-Colorspace-Proof", {0, 1, 4, 8, 15, 16, 17, 18, 19, 20, 21}},
@@ -208,7 +204,7 @@ TEST(G7Checkers, PatchVerdicts)
     other.black = 1;
     black.cyan = black.magenta = black.yellow = 0;
     black.black = 100;
-    ToleranceLimits limits = limitsAll(3.0f);
+    vltcore::ToleranceRecord limits = limitsAll(3.0f);
     S stats;
     stats.evaluatedDeltaEByPatch = {{0, 5.0}, {1, 2.0}};
     stats.weightedDeltaL = {{1, 3.5}};

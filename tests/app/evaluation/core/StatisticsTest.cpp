@@ -18,10 +18,10 @@ TEST(ColourDifference, PublishedCiede2000PairsTo1e4)
     std::ifstream in(std::string(TESSORA_SOURCE_DIR) + "/tests/fixtures/evaluation/ciede2000_pairs.txt");
     int pairs = 0;
     for (double L1, a1, b1, L2, a2, b2, expected; in >> L1 >> a1 >> b1 >> L2 >> a2 >> b2 >> expected; ++pairs)
-        EXPECT_NEAR(colourDifference(DeltaE2000, {L1, a1, b1}, {L2, a2, b2}), expected, 1e-4) << "pair " << pairs + 1;
+        EXPECT_NEAR(colourDifference(vltcore::DeltaE2000, {L1, a1, b1}, {L2, a2, b2}), expected, 1e-4) << "pair " << pairs + 1;
     EXPECT_EQ(pairs, 34);
     EXPECT_EQ(colourDifference(5, {50, 0, 0}, {60, 0, 0}), 0.0);
-    EXPECT_DOUBLE_EQ(colourDifference(DeltaE76, {50, 0, 0}, {53, 4, 0}), 5.0);
+    EXPECT_DOUBLE_EQ(colourDifference(vltcore::DeltaE76, {50, 0, 0}, {53, 4, 0}), 5.0);
 }
 
 TEST(MeasurementStatisticsQuantile, NthSmallestValue)
@@ -132,7 +132,7 @@ TEST(MeasurementStatistics, AveragesAndMaximaMatchColverify)
     evaltest::Target target(static_cast<int>(patches.size()), 1, 1);
     fillTarget(target, patches);
 
-    for (const auto& [formula, options] : std::vector<std::pair<int, std::string>>{{DeltaE76, ""}, {DeltaE2000, "-k"}}) {
+    for (const auto& [formula, options] : std::vector<std::pair<int, std::string>>{{vltcore::DeltaE76, ""}, {vltcore::DeltaE2000, "-k"}}) {
         MeasurementStatistics stats;
         stats.formula = formula;
         stats.compute(reference.get(), &target.record, reference.get());
