@@ -1,5 +1,6 @@
 #include "foundation/ObjectRegistry.h"
 
+#include <QBuffer>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,20 @@ TEST(ObjectRegistry, AnObjectIsFoundOnlyUnderItsOwnType)
     EXPECT_EQ(registry.lookup<QVariantMap>("ChartNoxFoldersManager"), nullptr);
     EXPECT_EQ(registry.lookup<Manager>("ChartNoxFoldersManager"), &manager);
     EXPECT_EQ(registry.lookup<QVariantMap>("NoxFoldersDateTime"), &stamps);
+}
+
+TEST(ObjectRegistry, AQObjectIsFoundUnderItsBaseClassesToo)
+{
+    ObjectRegistry registry;
+    QBuffer derived; // a QIODevice
+    QObject plain;
+    registry.registerObject("Manager", &derived);
+    registry.registerObject("Plain", &plain);
+    EXPECT_EQ(registry.lookup<QIODevice>("Manager"), &derived);
+    EXPECT_EQ(registry.lookup<QBuffer>("Manager"), &derived);
+    EXPECT_EQ(registry.lookup<QObject>("Manager"), &derived);
+    EXPECT_EQ(registry.lookup<QIODevice>("Plain"), nullptr);
+    EXPECT_EQ(registry.lookup<Manager>("Manager"), nullptr);
 }
 
 TEST(ObjectRegistry, ReadersAndAWriterMayRunTogether)
