@@ -20,6 +20,9 @@
 
 namespace {
 
+// A template colour that was never given stays "not given" through the highlighting round trip.
+QString colourText(const QColor& c) { return c.isValid() ? colorToString(c) : QString(); }
+
 bool isWhite(const QColor& c) { return c.isValid() && c.rgba() == qRgba(255, 255, 255, 255); }
 bool isTransparentWhite(const QColor& c) { return c.isValid() && c.rgba() == qRgba(255, 255, 255, 0); }
 
@@ -68,13 +71,13 @@ QVariant RptEngine::getHighlighting(const RptFieldObject* field, int attribute)
         case 1: return field->font.italic();
         case 2: return field->font.underline();
         case 3: return field->font.strikeOut();
-        case 4: return colorToString(field->templateFontColor);
-        case 5: return colorToString(field->templateBackgroundColor);
+        case 4: return colourText(field->templateFontColor);
+        case 5: return colourText(field->templateBackgroundColor);
         default: return QVariant();
         }
     }
     if (attribute == 5 && !rules.contains(QLatin1String("backgroundColor")))
-        return colorToString(field->templateBackgroundColor);
+        return colourText(field->templateBackgroundColor);
 
     const QStringList parts = rules.split(QLatin1Char(';'));
     const QString condition = parts.value(0);
@@ -93,7 +96,7 @@ QVariant RptEngine::getHighlighting(const RptFieldObject* field, int attribute)
             part.insert(1, QLatin1Char('\''));
             const QColor otherwise = attribute == 4 ? field->templateFontColor : field->templateBackgroundColor;
             const QString expression = substituteVariables(condition + part) + QLatin1String("':'")
-                + colorToString(otherwise) + QLatin1Char('\'');
+                + colourText(otherwise) + QLatin1Char('\'');
             return evaluateReportScript(m_scriptEngines[2], expression).toString();
         }
     }
