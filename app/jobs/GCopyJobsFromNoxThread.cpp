@@ -9,14 +9,8 @@
 #include <QMetaObject>
 
 GCopyJobsFromNoxThread::GCopyJobsFromNoxThread(QObject* parent)
-    : QThread(parent)
+    : GThread(parent)
 {
-}
-
-GCopyJobsFromNoxThread::~GCopyJobsFromNoxThread()
-{
-    quit();
-    wait();
 }
 
 void GCopyJobsFromNoxThread::run()

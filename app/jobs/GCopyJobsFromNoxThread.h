@@ -6,17 +6,17 @@
 
 #include "jobs/GJobsManager.h"
 
+#include "foundation/GThread.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QThread>
 
-class GCopyJobsFromNoxThread : public QThread {
+class GCopyJobsFromNoxThread : public GThread {
     Q_OBJECT
 
 public:
     explicit GCopyJobsFromNoxThread(QObject* parent = nullptr);
-    ~GCopyJobsFromNoxThread() override;
 
     void copyFromNox();
 

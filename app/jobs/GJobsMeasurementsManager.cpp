@@ -52,7 +52,7 @@ bool isMirrorRoot(const QString& name)
 
 QVariantMap* noxFoldersDateTimeMap()
 {
-    return static_cast<QVariantMap*>(objectRegistry().lookup(QStringLiteral("NoxFoldersDateTime")));
+    return registeredObject<QVariantMap>(QStringLiteral("NoxFoldersDateTime"));
 }
 
 void GJobsMeasurementsManager::setFolder(int newKind, const QString& newFolder, bool)
