@@ -281,7 +281,7 @@ bool Job::rename(const QString& newName)
 {
     const QString oldName = name;
     const bool wasOnUnit = onUnit;
-    if (newName == oldName)
+    if (newName == oldName || (renameAllowed && !renameAllowed(newName)))
         return false;
 
     const QString extension = isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml");

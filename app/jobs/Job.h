@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "kandrel/records.h"
@@ -75,6 +76,9 @@ public:
     std::unique_ptr<CloudSettings> cloud;
     bool selectOnInsert = false;
     bool spotMeasurementsPending = false;
+    // Set by the jobs manager that holds the job: whether a new name is free in its folder.
+    // Not copied with the job.
+    std::function<bool(const QString&)> renameAllowed;
 
 signals:
     void jobSyncStateChanged();
