@@ -339,13 +339,14 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
     Planner planner(device, planned);
     planner.Add(unitRoot + jobFolderName, jobFolder.string(), path.filename().string());
 
-    // A named file goes to the unit folder of the local folder that holds it; only a single
-    // folder name inside the workflow folder is accepted.
+    // A named file goes to the unit folder named after the folder that holds it, and is taken
+    // from the folder of that name inside the workflow folder, wherever the job says it lies.
     const auto addNamed = [&](const std::string& value, const std::string& localParent) {
         const SplitPath named = Split(WithoutDrive(value));
         std::string folder = named.folder;
         if (!folder.empty() && folder.back() == '/')
             folder.pop_back();
+        folder = folder.substr(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/') + 1);
         if (!IsPlainName(folder) || named.name.empty())
             return;
         planner.Add(unitRoot + Upper(folder), MatchFolder(localParent, folder), named.name);
