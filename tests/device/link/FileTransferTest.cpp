@@ -277,3 +277,18 @@ TEST(DevicePathCheck, BadPathIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(sim.Entries("cmd").empty());
     EXPECT_TRUE(sim.Entries("frame").empty());
 }
+
+TEST_P(FileTransfer, FolderSynchMapsTheRootToTheTopOfTheTree)
+{
+    fs::create_directories(folder / "tree" / "NOX" / "SPOT" / "REFERENCES");
+    std::ofstream(folder / "tree" / "NOX" / "SPOT" / "REFERENCES" / "A.TXT", std::ios::binary) << Pattern(4097);
+    std::ofstream(folder / "tree" / ".hidden", std::ios::binary) << "never";
+    const std::string root = (folder / "tree").string() + "/";
+    EXPECT_EQ(Zudiruv_SynchFolder(root.c_str(), root.c_str(), nullptr), 1);
+    EXPECT_EQ(sim.Control("fsdigest \\NOX\\SPOT\\REFERENCES\\A.TXT"),
+              Md5Sum(folder / "tree" / "NOX" / "SPOT" / "REFERENCES" / "A.TXT"));
+    EXPECT_EQ(Count("block-send"), 2);
+    const std::string empty = (folder / "empty").string() + "/";
+    fs::create_directories(empty);
+    EXPECT_EQ(Zudiruv_SynchFolder(empty.c_str(), empty.c_str(), nullptr), 1);
+}
