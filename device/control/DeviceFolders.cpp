@@ -3,12 +3,12 @@
 // data: they become local paths only after the plain-name check.
 #include "api/FileLists.h"
 #include "api/ZudiruvOperations.h"
-#include "api/util/FileMd5.h"
 #include "api/util/FileOperations.h"
 #include "control/JobPlan.h"
 #include "formats/TargetRecord.h"
 #include "link/Clock.h"
 #include "link/DeviceNames.h"
+#include "link/FileDigest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,23 +40,12 @@ bool Cancelled(CZudiruvOperations& device)
     return true;
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Host paths use "/"; folders handed in by the main program may still use "\".
-std::string LocalForm(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 std::string JoinLocal(const std::string& folder, const std::string& name)
 {
-    std::string joined = LocalForm(folder);
+    std::string joined = HostPathForm(folder);
     if (!joined.empty() && joined.back() != '/')
         joined += '/';
     return joined + name;
@@ -114,7 +103,7 @@ bool FolderTree(CZudiruvOperations& device, NameList& result, const NameList& to
             if (const auto dir = line.text.find("<DIR>"); dir != std::string::npos && line.code == kReplyData) {
                 const std::string name = line.text.size() > dir + 7 ? line.text.substr(dir + 7) : std::string();
                 if (!name.empty() && name[0] != '.') {
-                    const std::string path = folder + "\\" + Upper(name);
+                    const std::string path = folder + "\\" + UpperAscii(name);
                     if (!IsPlainName(name) || CheckDevicePath(name.c_str(), true) >= 0 || path.size() >= 260)
                         Refused(device, name);
                     else {
@@ -176,7 +165,7 @@ bool SearchNew(CZudiruvOperations& device, const std::string& deviceFolder, cons
             const std::string name = line.text.size() > bytes + 6 ? line.text.substr(bytes + 6, kMaxListedName) : "";
             const std::string localPath = JoinLocal(localFolder, name);
             if (!IsPlainName(name) || CheckDevicePath(name.c_str(), true) >= 0 || !Fits(localFolder, deviceFolder, name)
-                || !StaysUnder(LocalForm(localFolder), localPath)) {
+                || !StaysUnder(HostPathForm(localFolder), localPath)) {
                 Refused(device, name);
             } else if (!device.FileExists(localPath.c_str())) {
                 if (device.s_bCancel)
@@ -189,9 +178,7 @@ bool SearchNew(CZudiruvOperations& device, const std::string& deviceFolder, cons
                 const auto md5 = line.text.find("MD5:");
                 if (md5 == std::string::npos || line.text.size() < md5 + 4 + kDigestLength)
                     return false;
-                char local[kMd5TextSize];
-                FileMd5(localPath.c_str(), local);
-                if (strncasecmp(local, line.text.c_str() + md5 + 4, kDigestLength) == 0) {
+                if (ReportedDigestEquals(std::string_view(line.text).substr(md5 + 4), localPath.c_str())) {
                     Count(counters.equal);
                 } else if (PrefixMatches(name, prefix) && name.find(".tmp") == std::string::npos) {
                     found.push_back(Record(0, localFolder, deviceFolder, name));
@@ -261,7 +248,7 @@ int ConvertMeasurement(CZudiruvOperations& device, const std::string& localFolde
         CopyField(target->Output_File_Name, sizeof target->Output_File_Name,
                   localPath.substr(0, localPath.size() - std::strlen(".spd.bin")));
         device.SaveTarget(target.get());
-        const std::string named = LocalForm(target->Reference_File_Name);
+        const std::string named = HostPathForm(target->Reference_File_Name);
         const std::string reference = named.substr(named.find_last_of('/') == std::string::npos
                                                        ? 0 : named.find_last_of('/') + 1);
         const auto above = localFolder.find_last_of('/');
@@ -279,7 +266,7 @@ bool SendFolder(CZudiruvOperations& device, const std::string& local, const std:
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator listing(fs::u8path(LocalForm(local)), error);
+    fs::directory_iterator listing(fs::u8path(HostPathForm(local)), error);
     if (error)
         return false;
     std::vector<fs::directory_entry> entries(begin(listing), end(listing));
@@ -340,7 +327,7 @@ int CZudiruvOperations::GetAllDeviceData(const char* localRoot, const char* pref
         // The unit's own measurements folder at the top is not compared.
         if (folder.size() <= 4 || relative == "MEASUREMENTS")
             continue;
-        SearchNew(*this, "\\NOX\\" + relative, JoinLocal(localRoot, LocalForm(relative)), prefix, {}, records);
+        SearchNew(*this, "\\NOX\\" + relative, JoinLocal(localRoot, HostPathForm(relative)), prefix, {}, records);
     }
     return FillDeviceFileList(list, std::move(records)) ? 1 : 0;
 }
@@ -375,7 +362,7 @@ int CZudiruvOperations::GetFilesFromDevice(DeviceFileList* list, ZudiruvFileProg
             continue;
         if (Cancelled(*this))
             return 0;
-        const std::string localFolder = LocalForm(entry.localFolder);
+        const std::string localFolder = HostPathForm(entry.localFolder);
         std::string error;
         if (!CreateDirectoryRecursive(localFolder, error)) {
             const char* parameters[] = {nullptr};
@@ -441,11 +428,9 @@ int CZudiruvOperations::CheckExistingFilesOnDevice(const char* deviceFolder, con
     if (Cancelled(*this))
         return 0;
     const auto yes = line.text.find("YES");
-    if (line.code != kReplyData || yes == std::string::npos || line.text.size() < yes + 4 + kDigestLength)
+    if (line.code != kReplyData || yes == std::string::npos || line.text.size() < yes + 4)
         return 0;
-    char local[kMd5TextSize];
-    FileMd5(JoinLocal(localFolder, fileName).c_str(), local);
-    return strncasecmp(local, line.text.c_str() + yes + 4, kDigestLength) == 0 ? 1 : 0;
+    return ReportedDigestEquals(std::string_view(line.text).substr(yes + 4), JoinLocal(localFolder, fileName).c_str()) ? 1 : 0;
 }
 
 int CZudiruvOperations::SearchFilesInPcFolder(const char* localFolder, const char* prefix, DeviceFileList* list)
@@ -454,7 +439,7 @@ int CZudiruvOperations::SearchFilesInPcFolder(const char* localFolder, const cha
     if (!list || !localFolder || Cancelled(*this))
         return 0;
     std::error_code error;
-    fs::directory_iterator listing(fs::u8path(LocalForm(localFolder)), error);
+    fs::directory_iterator listing(fs::u8path(HostPathForm(localFolder)), error);
     if (error)
         return 0;
     std::vector<fs::directory_entry> entries(begin(listing), end(listing));
@@ -475,7 +460,7 @@ int CZudiruvOperations::CheckFolderExistsPc(const char* localPath)
     namespace fs = std::filesystem;
     if (!localPath)
         return 0;
-    const std::string path = LocalForm(localPath);
+    const std::string path = HostPathForm(localPath);
     const auto cut = path.find_last_of('/');
     const std::string parent = cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
     std::string name = cut == std::string::npos ? path : path.substr(cut + 1);

@@ -25,18 +25,7 @@ namespace {
 
 constexpr std::size_t kMaxJobLine = 4096;
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
-std::string LocalForm(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 // A path written on either platform: a drive ("X:") at its start is passed over.
 std::string WithoutDrive(std::string path)
@@ -53,7 +42,7 @@ struct SplitPath {
 
 SplitPath Split(const std::string& path)
 {
-    const std::string local = LocalForm(path);
+    const std::string local = HostPathForm(path);
     const auto cut = local.find_last_of('/');
     if (cut == std::string::npos)
         return {"", local};
@@ -110,7 +99,7 @@ const char* RootOf(Workflow w)
 // opens, else the same name in the workflow folder's `fallback` folder.
 std::string LocalFileOf(const std::string& named, const std::string& base, const char* fallback)
 {
-    const std::string local = LocalForm(named);
+    const std::string local = HostPathForm(named);
     const std::string candidate = !local.empty() && local[0] == '/' ? local : base + local;
     if (StaysUnder(base, candidate) && Opens(candidate))
         return candidate;
@@ -215,7 +204,7 @@ int CZudiruvOperations::ExportToNox(const char* jobPath, ZudiruvFileProgress pro
     const std::string tolerances = target->Control_Settings_File;
     FreeTarget(target.get());
 
-    const fs::path job = fs::absolute(fs::u8path(LocalForm(jobPath)));
+    const fs::path job = fs::absolute(fs::u8path(HostPathForm(jobPath)));
     const std::string jobName = job.filename().string();
     std::string base = job.parent_path().parent_path().string();
     if (base.empty() || base.back() != '/')
@@ -313,7 +302,7 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
         device.Protocol.SendString("STOP\r");
         return 0;
     }
-    const std::string job = LocalForm(jobPath);
+    const std::string job = HostPathForm(jobPath);
     const fs::path path = fs::u8path(job);
     const fs::path jobFolder = path.parent_path();
     const fs::path workflowFolder = jobFolder.parent_path();
@@ -322,13 +311,13 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
     if (!path.has_filename() || jobFolder.filename().empty() || workflowFolder.filename().empty()
         || above.filename().empty())
         return 0;
-    const std::string jobFolderName = Upper(jobFolder.filename().string());
+    const std::string jobFolderName = UpperAscii(jobFolder.filename().string());
     const std::string workflowName = workflowFolder.filename().string();
-    std::string unitWorkflow = Upper(workflowName);
+    std::string unitWorkflow = UpperAscii(workflowName);
     const bool mirror = device.s_pSerialNumber2[0]
-        && unitWorkflow.find("ZUDIRUVNOX-" + Upper(device.s_pSerialNumber2)) != std::string::npos;
+        && unitWorkflow.find("ZUDIRUVNOX-" + UpperAscii(device.s_pSerialNumber2)) != std::string::npos;
     if (mirror)
-        unitWorkflow = Upper(above.filename().string());
+        unitWorkflow = UpperAscii(above.filename().string());
     const std::string unitRoot = "\\NOX\\" + unitWorkflow + "\\";
 
     std::ifstream in(path, std::ios::binary);
@@ -349,7 +338,7 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
         folder = folder.substr(folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/') + 1);
         if (!IsPlainName(folder) || named.name.empty())
             return;
-        planner.Add(unitRoot + Upper(folder), MatchFolder(localParent, folder), named.name);
+        planner.Add(unitRoot + UpperAscii(folder), MatchFolder(localParent, folder), named.name);
     };
     const std::string workflowLocal = workflowFolder.string();
     for (const std::string& line : lines) {
@@ -366,7 +355,7 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
         const auto close = line.find('>');
         if (open == std::string::npos || close == std::string::npos || close < open)
             continue;
-        const std::string tag = Upper(line.substr(open + 1, std::min<std::size_t>(close - open - 1, 255)));
+        const std::string tag = UpperAscii(line.substr(open + 1, std::min<std::size_t>(close - open - 1, 255)));
         const auto last = line.rfind('<');
         if (tag.find("FILE") == std::string::npos || last <= close)
             continue;

@@ -3,6 +3,8 @@
 
 #include "link/InstrumentProtocol.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -88,6 +90,19 @@ bool StaysUnder(const std::string& root, const std::string& path)
         return false;
     const auto first = relative.begin();
     return *first != ".." && !relative.is_absolute();
+}
+
+std::string UpperAscii(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string HostPathForm(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 bool CopyField(char* field, std::size_t size, std::string_view text)

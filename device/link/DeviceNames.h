@@ -36,6 +36,11 @@ bool IsPlainName(std::string_view name);
 // True when `path`, with "." and ".." resolved lexically, lies inside `root` (or is `root`).
 bool StaysUnder(const std::string& root, const std::string& path);
 
+// The unit's names are upper case; local names are matched to them without regard to case.
+std::string UpperAscii(std::string text);
+// Host paths use "/"; folders handed in by the main program or named in jobs may use "\".
+std::string HostPathForm(std::string path);
+
 // Copies `text` into a fixed field of `size` bytes; false (and the field empty) when it does not fit.
 bool CopyField(char* field, std::size_t size, std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "api/util/Utf8Files.h"
 #include "link/Clock.h"
 #include "link/DeviceNames.h"
+#include "link/FileDigest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,12 +81,8 @@ void StepProgress(CZudiruvOperations& device)
 // 1 when the digest after "YES " equals the local file's, 2 when it differs or is cut short.
 int CompareDigest(const char* yes, const char* localPath)
 {
-    const char* digest = yes + 4;
-    if (std::strlen(yes) < 4 || std::strlen(digest) < kDigestLength)
-        return 2;
-    char local[kMd5TextSize];
-    FileMd5(localPath, local);
-    return strncasecmp(local, digest, kDigestLength) == 0 ? 1 : 2;
+    const std::string_view reply(yes);
+    return reply.size() >= 4 && ReportedDigestEquals(reply.substr(4), localPath) ? 1 : 2;
 }
 
 std::string TemporaryOf(const char* localPath)
@@ -102,6 +99,15 @@ void ClearReply(CInstrumentProtocol& p)
 }
 
 } // namespace
+
+bool kandrel::ReportedDigestEquals(std::string_view reported, const char* localPath)
+{
+    if (reported.size() < kDigestLength)
+        return false;
+    char local[kMd5TextSize];
+    FileMd5(localPath, local);
+    return strncasecmp(local, reported.data(), kDigestLength) == 0;
+}
 
 int CZudiruvOperations::VerifyFileOnDevice(char* devicePath, const char* localPath)
 {
