@@ -1,12 +1,12 @@
 // Whole folders of an instrument's tree: listing, comparing with local folders by MD5, fetching
 // and sending lists of files, removing files and folders. Names the instrument lists are outside
 // data: they become local paths only after the plain-name check.
-#include "api/FileLists.h"
+#include "util/FileLists.h"
 #include "api/ZudiruvOperations.h"
-#include "api/util/FileOperations.h"
+#include "util/FileOperations.h"
 #include "control/JobPlan.h"
 #include "formats/TargetRecord.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/DeviceNames.h"
 #include "link/FileDigest.h"
 

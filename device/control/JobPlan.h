@@ -2,7 +2,7 @@
 // in the unit's workflow folders, unless the unit holds them with the same digest.
 #pragma once
 
-#include "api/FileLists.h"
+#include "util/FileLists.h"
 
 #include <string>
 

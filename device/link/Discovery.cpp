@@ -3,7 +3,7 @@
 // a second.
 #include "link/Discovery.h"
 
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <arpa/inet.h>
 

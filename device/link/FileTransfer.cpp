@@ -1,9 +1,9 @@
 // Single files between a local file and the instrument's tree: fetched and sent in blocks, checked
 // by the MD5 the instrument reports for its copy, and repeated while the digests differ.
 #include "api/ZudiruvOperations.h"
-#include "api/util/FileMd5.h"
-#include "api/util/Utf8Files.h"
-#include "link/Clock.h"
+#include "util/FileMd5.h"
+#include "util/Utf8Files.h"
+#include "util/Clock.h"
 #include "link/DeviceNames.h"
 #include "link/FileDigest.h"
 
