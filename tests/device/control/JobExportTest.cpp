@@ -1,6 +1,7 @@
 // Jobs sent to the simulated handheld unit with the files they name, and the transfer plan of a
 // job; a job cannot make the library send files from outside its workflow folder.
 #include "../link/LinkTestDevice.h"
+#include "SimulatedTableUnit.h"
 #include "../../support/SimulatorFixture.h"
 
 #include "kandrel/files.h"
@@ -48,6 +49,19 @@ std::set<std::string> UnitFiles(SimulatorProcess& sim)
     return files;
 }
 
+// Commands and file blocks as the unit received them, one per line.
+std::vector<std::string> Protocol(SimulatorProcess& sim)
+{
+    std::vector<std::string> lines;
+    for (const auto& e : sim.Transcript()) {
+        if (e[0] == "cmd" && e.size() > 2)
+            lines.push_back(e[2]);
+        else if (e[0] == "block-send" && e.size() > 4)
+            lines.push_back("block-send " + e[1] + "/" + e[2] + " " + e[3] + " " + e[4]);
+    }
+    return lines;
+}
+
 class JobExport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,7 +101,7 @@ TEST_F(JobExport, OutputControlJobPutsEveryNamedFileInTheUnitsFolders)
         "\\NOX\\VLT\\REFERENCES\\REF.LAB.REF", "\\NOX\\VLT\\TOLERANCES\\TOL.XML",
         "\\NOX\\VLT\\VLTREFERENCES\\VREF.TXT"};
     EXPECT_EQ(UnitFiles(sim), expected);
-    EXPECT_EQ(sim.Commands().front(), "zudiruv_cd \\\\\\r");
+    EXPECT_EQ(Protocol(sim), tessora::test::GoldenTranscript("export_vlt_job"));
 }
 
 TEST_F(JobExport, WorkflowFromTheFolderWhenTheJobNamesNone)
