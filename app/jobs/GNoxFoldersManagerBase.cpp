@@ -6,6 +6,5 @@ GNoxFoldersManagerBase* GNoxFoldersManagerBase::lookup(const QString& registryNa
 {
     if (registryName.isEmpty())
         return nullptr;
-    // Only folders managers are registered under these names.
-    return static_cast<GNoxFoldersManagerBase*>(objectRegistry().lookup(registryName));
+    return registeredObject<GNoxFoldersManagerBase>(registryName);
 }

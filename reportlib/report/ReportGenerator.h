@@ -3,6 +3,7 @@
 
 #include "job/Job.h"
 #include "kandrelvlt/kandrelvlt.h"
+#include "reference/ReferenceFile.h"
 #include "report/ToleranceSettings.h"
 
 #include <memory>
@@ -39,8 +40,12 @@ public:
     bool generate();
     bool loadReferencesAndTolerances(Job* job, int& code, const std::string& measurementPath);
     bool evaluate();
+    bool loadMeasurement(const std::string& path);
 
     const ToleranceSettings* toleranceSettings() const { return toleranceSettings_.get(); }
+    const ReferenceFile* referenceSet() const { return referenceSet_.get(); }
+    const ReferenceFile* chartReferenceSet() const { return chartReferenceSet_.get(); }
+    ZudiruvTarget* target() const { return target_; }
     // "VLTReportTemplate" when the job has it, else "VLTReportType", else empty.
     std::string reportType() const;
 
@@ -50,6 +55,8 @@ private:
 
     std::string folder_;
     std::unique_ptr<ToleranceSettings> toleranceSettings_;
+    std::unique_ptr<ReferenceFile> referenceSet_;
+    std::unique_ptr<ReferenceFile> chartReferenceSet_;
     ZudiruvTarget ownTarget_{};
     ZudiruvTarget* target_ = &ownTarget_;
     std::string measurementDataPath_;

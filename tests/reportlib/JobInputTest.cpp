@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 using tessora::test::VltFolder;
 using tessora::test::vltJobKeys;
+using tessora::test::SmallTargetText;
 
 namespace {
 
@@ -34,10 +36,10 @@ protected:
     }
 
     // Runs the report and returns the handler's texts; the result must be 0.
-    std::vector<std::string> failingRun(const std::string& jobPath)
+    std::vector<std::string> failingRun(const std::string& jobPath, const std::string& measurement = "/Measurements/m")
     {
         Received.clear();
-        EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(jobPath.c_str(), (vlt.folder + "/Measurements/m").c_str(),
+        EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(jobPath.c_str(), (vlt.folder + measurement).c_str(),
                                                  vlt.folder.c_str()),
                   0)
             << jobPath;
@@ -52,6 +54,10 @@ const std::string Invalid = "The jobfile passed as parameter has an invalid form
 const std::string NoReference = "Job does not have valid reference information";
 const std::string NoTolerance = "No tolerance information";
 const std::string ToleranceFailed = "Tolerance file could not be loaded";
+const std::string ReferenceFailed = "Reference file could not be loaded";
+const std::string ChartReferenceFailed = "Chart reference file could not be loaded";
+const std::string ChartReferenceCount = "Chart reference file with incorrect number of sets";
+const std::string MeasurementInvalid = "Measurement file is invalid.";
 
 } // namespace
 
@@ -63,6 +69,16 @@ TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
     ::setenv("TMPDIR", tmp.c_str(), 1);
 
     vlt.write("Tolerances/Broken.xml", "<boost_serialization><settings>");
+    // A reference with a seventh set does not fit the six patches.
+    std::string seven;
+    {
+        std::ifstream in(tessora::test::FixtureFolder + "quoted-header.txt", std::ios::binary);
+        seven.assign(std::istreambuf_iterator<char>(in), {});
+        seven.replace(seven.find("NUMBER_OF_SETS 6"), 16, "NUMBER_OF_SETS 7");
+        seven.replace(seven.find("END_DATA\r\n"), 0, "7 \"extra\" 0 0 0 0 50 0 0\r\n");
+    }
+    vlt.write("VLTReferences/Seven.txt", seven);
+    vlt.write("References/Seven.ref", seven);
     struct Case {
         std::string job;
         std::string text;
@@ -82,9 +98,18 @@ TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
         {vlt.xmlJob("unreadable.xml", vltJobKeys("2", "Tolerances/Broken.xml")), ToleranceFailed},
         {vlt.xmlJob("absent.xml", vltJobKeys("2", "Tolerances/Absent.xml")), ToleranceFailed},
         {vlt.xmlJob("escaping.xml", vltJobKeys("3", "Tolerances/../../x")), ToleranceFailed},
+        {vlt.xmlJob("noref.xml", vltJobKeys("1", "Tolerances/Press.xml", "")), ReferenceFailed},
+        {vlt.xmlJob("refgone.xml", vltJobKeys("1", "Tolerances/Press.xml", "VLTReferences/Gone.txt")), ReferenceFailed},
+        {vlt.xmlJob("refescape.xml", vltJobKeys("1", "Tolerances/Press.xml", "VLTReferences/../References/Strip.ref")), ReferenceFailed},
+        {vlt.xmlJob("refcount.xml", vltJobKeys("1", "Tolerances/Press.xml", "VLTReferences/Seven.txt")), ReferenceFailed},
+        {vlt.xmlJob("chartgone.xml", vltJobKeys(), std::string(SmallTargetText) + "Reference_File_Name=References/Gone.ref\n"), ChartReferenceFailed},
+        {vlt.xmlJob("chartcount.xml", vltJobKeys(), std::string(SmallTargetText) + "Reference_File_Name=References/Seven.ref\n"), ChartReferenceCount},
+        {vlt.xmlJob("nomeasurement.xml", vltJobKeys()), MeasurementInvalid},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failingRun(c.job), std::vector<std::string>{c.text}) << c.job;
+        EXPECT_EQ(failingRun(c.job, c.text == MeasurementInvalid ? "/Measurements/none" : "/Measurements/m"),
+                  std::vector<std::string>{c.text})
+            << c.job;
 
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a temporary job text was left behind";
     ::unsetenv("TMPDIR");

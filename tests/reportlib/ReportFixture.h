@@ -15,7 +15,9 @@
 namespace tessora::test {
 
 inline const char* const SmallTargetText = "Zudiruv_xy_version=2\nPatches_X=3\nPatches_Y=2\nNumber_of_Patches=6\n"
-                                           "Number_of_Pages=1\nFile_Format=QUENVARI - Horizontal (default)\n";
+                                           "Number_of_Pages=1\nFile_Format=QUENVARI - Horizontal (default)\n"
+                                           "Reference_File_Name=References/Strip.ref\n";
+inline const std::string FixtureFolder = TESSORA_SOURCE_DIR "/tests/fixtures/reportlib/";
 
 class VltFolder {
 public:
@@ -30,6 +32,10 @@ public:
         set.reportTypes = {"QUENVARI_VLT"};
         set.averageTotalError = 3.0f;
         write("Tolerances/Press.xml", vltcore::writeToleranceXml(set));
+        // Six patches each: the job's reference, the chart reference, the measurement.
+        std::filesystem::copy_file(FixtureFolder + "quoted-header.txt", folder + "/VLTReferences/Ref.txt");
+        std::filesystem::copy_file(FixtureFolder + "quoted-header.txt", folder + "/References/Strip.ref");
+        std::filesystem::copy_file(FixtureFolder + "measurement.cxf", folder + "/Measurements/m.cxf");
     }
     ~VltFolder() { std::filesystem::remove_all(root); }
 
@@ -53,10 +59,12 @@ public:
 };
 
 // The keys a complete output-control job carries before its target text.
-inline std::string vltJobKeys(const std::string& referenceType = "1", const std::string& settings = "Tolerances/Press.xml")
+inline std::string vltJobKeys(const std::string& referenceType = "1", const std::string& settings = "Tolerances/Press.xml",
+                              const std::string& reference = "VLTReferences/Ref.txt")
 {
     std::string keys = "<Type>eVLTJob</Type>\n<JobName>Press</JobName>\n<VLTPrinter>Printer A</VLTPrinter>\n"
-                       "<VLTMedia>Gloss</VLTMedia>\n<VLTReportType>QUENVARI_VLT</VLTReportType>\n";
+                       "<VLTMedia>Gloss</VLTMedia>\n<VLTReportType>QUENVARI_VLT</VLTReportType>\n"
+                       "<VLTReferenceFile>" + reference + "</VLTReferenceFile>\n";
     if (!referenceType.empty())
         keys += "<ReferenceType>" + referenceType + "</ReferenceType>\n";
     if (!settings.empty())
