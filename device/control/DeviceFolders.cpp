@@ -8,7 +8,7 @@
 #include "formats/TargetRecord.h"
 #include "util/Clock.h"
 #include "link/DeviceNames.h"
-#include "link/FileDigest.h"
+#include "control/FileDigest.h"
 
 #include <algorithm>
 #include <cctype>

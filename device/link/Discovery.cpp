@@ -3,8 +3,6 @@
 // a second.
 #include "link/Discovery.h"
 
-#include "util/Clock.h"
-
 #include <arpa/inet.h>
 
 #include <atomic>
@@ -21,7 +19,7 @@ constexpr const char* kQueryNames[] = {"_Quenvari_Device._tcp.local", "_Zudiruv_
 constexpr const char* kInstanceSuffixes[] = {"._Quenvari_Device._tcp.local", "._Zudiruv_Device._tcp.local"};
 
 std::mutex DiscoveryLock;
-std::map<std::string, std::shared_ptr<DeviceConnectionInfo>> DiscoveryResults;
+std::map<std::string, DiscoveredService> DiscoveryResults;
 std::atomic<bool> DiscoveryCancelFlag{false};
 std::unique_ptr<DnsServiceBrowser> Browser;
 std::mutex BrowserLock; // the browser is chosen before a discovery starts, not during one
@@ -78,14 +76,7 @@ void OnDnsBrowseResult(const std::vector<DnsRecord>& records)
     if (address.empty())
         return;
     std::lock_guard guard(DiscoveryLock);
-    auto& entry = DiscoveryResults[address];
-    if (!entry) {
-        entry = std::make_shared<DeviceConnectionInfo>();
-        entry->nType = DeviceConnectionInfo::kTcp;
-    }
-    entry->IpAddress = address;
-    entry->HostName = name;
-    entry->nPort = port;
+    DiscoveryResults[address] = {address, name, port};
 }
 
 void CancelDiscovery()
@@ -93,7 +84,7 @@ void CancelDiscovery()
     DiscoveryCancelFlag = true;
 }
 
-std::vector<std::shared_ptr<DeviceConnectionInfo>> DiscoverDevices(int seconds)
+std::vector<DiscoveredService> DiscoverDevices(int seconds)
 {
     DiscoveryCancelFlag = false;
     DnsServiceBrowser& browser = CurrentBrowser();
@@ -117,7 +108,7 @@ std::vector<std::shared_ptr<DeviceConnectionInfo>> DiscoverDevices(int seconds)
     for (void* handle : handles)
         browser.Cancel(handle);
 
-    std::vector<std::shared_ptr<DeviceConnectionInfo>> found;
+    std::vector<DiscoveredService> found;
     std::lock_guard guard(DiscoveryLock);
     for (auto& [address, entry] : DiscoveryResults)
         found.push_back(entry);

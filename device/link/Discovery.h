@@ -2,8 +2,6 @@
 // that unit tests feed records of their own; the product uses avahi-client.
 #pragma once
 
-#include "api/DeviceConnectionInfo.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,13 +29,20 @@ public:
     virtual void Cancel(void* handle) = 0;
 };
 
+// One instrument seen on the network.
+struct DiscoveredService {
+    std::string address; // IPv4, dotted
+    std::string hostName; // the service instance name
+    int port = 0;
+};
+
 // Replaces the host's browser (null restores it); tests only.
 void SetDnsServiceBrowser(std::unique_ptr<DnsServiceBrowser> browser);
 std::unique_ptr<DnsServiceBrowser> MakeAvahiBrowser();
 
 // Browses both service types for `seconds` (cancellable) and returns one entry per address, in
 // the order of the address texts.
-std::vector<std::shared_ptr<DeviceConnectionInfo>> DiscoverDevices(int seconds);
+std::vector<DiscoveredService> DiscoverDevices(int seconds);
 void CancelDiscovery();
 // The browse callback: one announcement's records.
 void OnDnsBrowseResult(const std::vector<DnsRecord>& records);

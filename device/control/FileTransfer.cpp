@@ -5,7 +5,7 @@
 #include "util/Utf8Files.h"
 #include "util/Clock.h"
 #include "link/DeviceNames.h"
-#include "link/FileDigest.h"
+#include "control/FileDigest.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -40,8 +40,12 @@ KANDREL_API int Zudiruv_DiscoverTCPDevices(int seconds)
     kandrel::InitialiseOnDemand();
     kandrel::DeviceManager& manager = kandrel::EnsureDeviceManager();
     manager.ClearDevices();
-    for (auto& entry : kandrel::DiscoverDevices(seconds))
+    for (const auto& service : kandrel::DiscoverDevices(seconds)) {
+        auto entry = std::make_shared<DeviceConnectionInfo>();
+        entry->SetTcpAddress(service.address, service.port);
+        entry->HostName = service.hostName;
         manager.AddDevice(entry);
+    }
     return static_cast<int>(manager.TcpEntries().size());
 }
 
