@@ -13,6 +13,7 @@
 #include "mainwindow/DataFolderMove.h"
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/WorkflowPages.h"
 
 #include "kandrel/errors.h"
@@ -40,7 +41,7 @@ const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
 } // namespace
 
 Tessora::Tessora(bool commandLineRun)
-    : commandLineRun(commandLineRun)
+    : commandLineRun_(commandLineRun)
 {
     mainWindowInstance = this;
     ui.setupUi(this);
@@ -55,7 +56,7 @@ Tessora::Tessora(bool commandLineRun)
     moveDataFolderIfChanged();
 
     currentJobKind = 0;
-    easyMode = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
+    easyMode_ = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
 
     {
         QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
@@ -72,7 +73,7 @@ Tessora::Tessora(bool commandLineRun)
 
     ui.button_Invisible->hide();
     ui.button_Invisible2->hide();
-    ui.pushButtonAdvanced->setChecked(!easyMode);
+    ui.pushButtonAdvanced->setChecked(!easyMode_);
     ui.deviceImage->hide();
     if (!Settings::value(Settings::Qualify).toBool()) {
         ui.buttonQualify->hide();
@@ -273,4 +274,41 @@ void Tessora::onMenuEnableDebugMode()
 void Tessora::Synchronize()
 {
     // The handheld synchronisation comes with the handheld unit's file system; nothing to run here.
+}
+
+QList<QAction*> Tessora::deviceDebuggingActions() const
+{
+    return {ui.actionEnable_device_debugging, ui.actionDownload_logfiles, ui.actionDisable_Device_Debugging,
+            ui.actionDelete_Logfiles};
+}
+
+WizardInstrument Tessora::connectedInstrument() const
+{
+    WizardInstrument instrument;
+    instrument.nox = isNoxInstrument();
+    instrument.qmx = isQmxInstrument();
+    instrument.pivra = isPivraInstrument();
+    instrument.newReferenceWhiteSwitch = hasNewReferenceWhiteSwitch();
+    instrument.pvqOrQmxVqType = isPvqInstrument();
+    return instrument;
+}
+
+void Tessora::showBusyTask(const QString& task)
+{
+    LoadWindow* busy = showBusyLoadWindow(false);
+    connect(busy, &LoadWindow::cancelButtonClickedSignal, this, &Tessora::busyCancelRequested, Qt::UniqueConnection);
+    if (!busy->isVisible())
+        busy->show();
+    if (!task.isEmpty())
+        showLoadWindowTask(task);
+}
+
+void Tessora::closeBusyWindow()
+{
+    closeLoadWindow();
+}
+
+void Tessora::endProgram(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
 }

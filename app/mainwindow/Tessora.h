@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui_mainwindow.h"
+#include "wizard/WizardHost.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -16,7 +17,7 @@ class GlobalEventListener;
 class InstrumentProperties;
 class WorkflowPage;
 
-class Tessora : public QMainWindow {
+class Tessora : public QMainWindow, public WizardHost {
     Q_OBJECT
 public:
     explicit Tessora(bool commandLineRun);
@@ -29,20 +30,38 @@ public:
     QString argJobFile;
     QString argMeasurementFile;
     bool targetIdentificationRun = false;
-    bool commandLineRun;
 
     Ui_MainWindow ui;
     int currentJobKind = 0;
-    bool easyMode = false;
     bool closing = false;
     bool debugMode = false;
+
+    void setEasyMode(bool easy) { easyMode_ = easy; }
+    void setCommandLineRun(bool run) { commandLineRun_ = run; }
+
+    // What the wizards use of the main window.
+    QAbstractButton* nextButton() const override { return ui.buttonNext; }
+    QAbstractButton* previousButton() const override { return ui.buttonPrevious; }
+    QAbstractButton* homeButton() const override { return ui.buttonHome; }
+    QAbstractButton* qrCodeButton() const override { return ui.buttonOneClick; }
+    QListWidget* stepIconList() const override { return ui.listWidgetStepIcons; }
+    QLabel* wizardNameLabel() const override { return ui.labelWizardName; }
+    QStackedWidget* pageStack() const override { return ui.stackedWidget; }
+    QList<QAction*> deviceDebuggingActions() const override;
+    bool easyMode() const override { return easyMode_; }
+    bool commandLineRun() const override { return commandLineRun_; }
+    WizardInstrument connectedInstrument() const override;
+    void showBusyTask(const QString& task) override;
+    void closeBusyWindow() override;
+    void endProgram(int exitCode) override;
+    QObject* signalSource() override { return this; }
 
     WorkflowPage* activeWizard() const;
     WorkflowPage* activeToolPage() const;
     WorkflowPage* page(const QString& key) const;
     bool leaveCurrentPage(bool closing);
     void showToolsPage();
-    void setWizardButtonsEnabled(bool enable);
+    void setWizardButtonsEnabled(bool enable) override;
     void disconnectInstrumentNow();
     void updateVersionLabels();
     void updateConnectionTypeLabel();
@@ -53,6 +72,7 @@ signals:
     void advancedModeSelected(bool easyMode);
     void instrumentConnectionEnd(bool connected);
     void mainWindowResized();
+    void busyCancelRequested();
 
 public slots:
     // Workflow and navigation.
@@ -61,7 +81,7 @@ public slots:
     void chartTypeJobSelected();
     void qualifyTypeJobSelected();
     void controlTypeJobSelected();
-    void toolsSelected();
+    void toolsSelected() override;
     void settingsSelected();
     void advancedModeSelected();
     void setAccessibleWizards(bool wizardEnabled);
@@ -81,7 +101,8 @@ public slots:
     void setCurrentDevice(int device);
     void devicePropListChanged(InstrumentProperties* properties);
     void instrumentPowerOff();
-    void spectralUnitDetached();
+    // The spectral unit is missing: found by a connection attempt, or by a step while connected.
+    void spectralUnitDetached() override;
     void instrumentDisconnected();
     void instrumentInBootrom();
     void OnCheckStatusTimerEvent();
@@ -111,6 +132,8 @@ private:
     void moveDataFolderIfChanged();
 
     GlobalEventListener* eventListener_ = nullptr;
+    bool commandLineRun_;
+    bool easyMode_ = false;
     QTimer statusTimer_;
     QMap<QString, WorkflowPage*> wizards_;
     QMap<QString, WorkflowPage*> toolPages_;
