@@ -1,5 +1,6 @@
 // The main window's construction, lifetime and shutdown, and the end of start-up.
 #include "mainwindow/Tessora.h"
+#include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
 #include "foundation/Constants.h"
@@ -13,7 +14,6 @@
 #include "mainwindow/DataFolderMove.h"
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
-#include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/WorkflowPages.h"
 
 #include "kandrel/errors.h"
@@ -114,6 +114,7 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
+    registerWizardHost(this);
     for (const QString& key : workflowPageKeys())
         if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
             wizards_.insert(key, wizard);
@@ -276,39 +277,3 @@ void Tessora::Synchronize()
     // The handheld synchronisation comes with the handheld unit's file system; nothing to run here.
 }
 
-QList<QAction*> Tessora::deviceDebuggingActions() const
-{
-    return {ui.actionEnable_device_debugging, ui.actionDownload_logfiles, ui.actionDisable_Device_Debugging,
-            ui.actionDelete_Logfiles};
-}
-
-WizardInstrument Tessora::connectedInstrument() const
-{
-    WizardInstrument instrument;
-    instrument.nox = isNoxInstrument();
-    instrument.qmx = isQmxInstrument();
-    instrument.pivra = isPivraInstrument();
-    instrument.newReferenceWhiteSwitch = hasNewReferenceWhiteSwitch();
-    instrument.pvqOrQmxVqType = isPvqInstrument();
-    return instrument;
-}
-
-void Tessora::showBusyTask(const QString& task)
-{
-    LoadWindow* busy = showBusyLoadWindow(false);
-    connect(busy, &LoadWindow::cancelButtonClickedSignal, this, &Tessora::busyCancelRequested, Qt::UniqueConnection);
-    if (!busy->isVisible())
-        busy->show();
-    if (!task.isEmpty())
-        showLoadWindowTask(task);
-}
-
-void Tessora::closeBusyWindow()
-{
-    closeLoadWindow();
-}
-
-void Tessora::endProgram(int exitCode)
-{
-    QCoreApplication::exit(exitCode);
-}

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "ui_mainwindow.h"
-#include "wizard/WizardHost.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -17,7 +16,7 @@ class GlobalEventListener;
 class InstrumentProperties;
 class WorkflowPage;
 
-class Tessora : public QMainWindow, public WizardHost {
+class Tessora : public QMainWindow {
     Q_OBJECT
 public:
     explicit Tessora(bool commandLineRun);
@@ -39,29 +38,15 @@ public:
     void setEasyMode(bool easy) { easyMode_ = easy; }
     void setCommandLineRun(bool run) { commandLineRun_ = run; }
 
-    // What the wizards use of the main window.
-    QAbstractButton* nextButton() const override { return ui.buttonNext; }
-    QAbstractButton* previousButton() const override { return ui.buttonPrevious; }
-    QAbstractButton* homeButton() const override { return ui.buttonHome; }
-    QAbstractButton* qrCodeButton() const override { return ui.buttonOneClick; }
-    QListWidget* stepIconList() const override { return ui.listWidgetStepIcons; }
-    QLabel* wizardNameLabel() const override { return ui.labelWizardName; }
-    QStackedWidget* pageStack() const override { return ui.stackedWidget; }
-    QList<QAction*> deviceDebuggingActions() const override;
-    bool easyMode() const override { return easyMode_; }
-    bool commandLineRun() const override { return commandLineRun_; }
-    WizardInstrument connectedInstrument() const override;
-    void showBusyTask(const QString& task) override;
-    void closeBusyWindow() override;
-    void endProgram(int exitCode) override;
-    QObject* signalSource() override { return this; }
+    bool easyMode() const { return easyMode_; }
+    bool commandLineRun() const { return commandLineRun_; }
 
     WorkflowPage* activeWizard() const;
     WorkflowPage* activeToolPage() const;
     WorkflowPage* page(const QString& key) const;
     bool leaveCurrentPage(bool closing);
     void showToolsPage();
-    void setWizardButtonsEnabled(bool enable) override;
+    void setWizardButtonsEnabled(bool enable);
     void disconnectInstrumentNow();
     void updateVersionLabels();
     void updateConnectionTypeLabel();
@@ -72,7 +57,6 @@ signals:
     void advancedModeSelected(bool easyMode);
     void instrumentConnectionEnd(bool connected);
     void mainWindowResized();
-    void busyCancelRequested();
 
 public slots:
     // Workflow and navigation.
@@ -81,7 +65,7 @@ public slots:
     void chartTypeJobSelected();
     void qualifyTypeJobSelected();
     void controlTypeJobSelected();
-    void toolsSelected() override;
+    void toolsSelected();
     void settingsSelected();
     void advancedModeSelected();
     void setAccessibleWizards(bool wizardEnabled);
@@ -102,7 +86,7 @@ public slots:
     void devicePropListChanged(InstrumentProperties* properties);
     void instrumentPowerOff();
     // The spectral unit is missing: found by a connection attempt, or by a step while connected.
-    void spectralUnitDetached() override;
+    void spectralUnitDetached();
     void instrumentDisconnected();
     void instrumentInBootrom();
     void OnCheckStatusTimerEvent();
