@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -153,4 +155,33 @@ TEST(Preview, WidgetShowsTheReportOfItsEngine)
     const QString shot = dir.filePath("report-preview-widget.png");
     widget.grab().save(shot);
     keepArtifact(shot);
+}
+
+// Run by direct_print.py, which starts a private cupsd with a cups-pdf queue.
+TEST(DirectPrint, LandsInTheCupsPdfFolder)
+{
+    const QString queue = qEnvironmentVariable("TESSORA_CUPS_QUEUE");
+    const QString folder = qEnvironmentVariable("TESSORA_CUPS_PDF_DIR");
+    if (queue.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "needs the private cupsd of direct_print.py";
+    const auto pdfs = [&folder]() { return QDir(folder).entryInfoList({"*.pdf"}, QDir::Files); };
+    QStringList before;
+    for (const QFileInfo& info : pdfs())
+        before << info.absoluteFilePath();
+
+    RptEngine engine;
+    ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
+    engine.printExec(false, true, queue);
+    QString printed;
+    ASSERT_TRUE(waitFor([&]() {
+        for (const QFileInfo& info : pdfs())
+            if (!before.contains(info.absoluteFilePath()) && info.size() > 0)
+                printed = info.absoluteFilePath();
+        return !printed.isEmpty();
+    }, 30000)) << "no PDF from the cups-pdf queue in " << folder.toStdString();
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {printed, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(10000));
+    EXPECT_TRUE(pdftotext.readAllStandardOutput().contains("Landscape sheet"));
+    QFile::remove(printed);
 }
