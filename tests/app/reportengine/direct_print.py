@@ -35,8 +35,11 @@ def main(test_program):
         return 0
     with tempfile.TemporaryDirectory(prefix="tessora-cups-") as root:
         root = pathlib.Path(root)
+        # Filters run as the unprivileged "lp" user: they must reach the folder and write temporaries.
+        root.chmod(0o755)
         for name in ("etc", "spool", "tmp", "cache", "run", "log"):
             (root / name).mkdir()
+        (root / "tmp").chmod(0o1777)
         socket = root / "cups.sock"
         (root / "cupsd.conf").write_text(
             f"Listen {socket}\nLogLevel info\nDefaultAuthType None\nPrintcap {root}/printcap\n"
