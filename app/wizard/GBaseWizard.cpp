@@ -10,6 +10,7 @@
 #include "jobs/GNoxFoldersManagerBase.h"
 #include "jobs/Job.h"
 
+#include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/Settings.h"
 
@@ -49,8 +50,6 @@ GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
     if (QObject* source = host_->signalSource()) {
         connect(source, SIGNAL(advancedModeSelected(bool)), this, SLOT(AdvancedModeSelected(bool)));
         connect(source, SIGNAL(instrumentConnectionEnd(bool)), this, SLOT(InstrumentConnectionEnd(bool)));
-        connect(source, SIGNAL(busyCancelRequested()), this, SLOT(cancelEnhancedEasyModeExecution()),
-                Qt::UniqueConnection);
     }
     layout = new QVBoxLayout;
     layout->setSpacing(0);
@@ -490,21 +489,24 @@ void GBaseWizard::gotoStep(const QString& className)
 
 void GBaseWizard::displayTaskInSplashScreen(QString task)
 {
-    if (!host_)
-        return;
+    LoadWindow* window = showBusyLoadWindow(false);
+    connect(window, &LoadWindow::cancelButtonClickedSignal, this, &GBaseWizard::cancelEnhancedEasyModeExecution,
+            Qt::UniqueConnection);
     bool cancelled;
     {
         QMutexLocker locker(&mutex);
         cancelled = cancelRequested;
     }
-    host_->showBusyTask(cancelled ? QString() : task);
+    if (!cancelled)
+        showLoadWindowTask(task);
+    window->show();
 }
 
 void GBaseWizard::cancelEnhancedEasyModeExecution()
 {
     QMutexLocker locker(&mutex);
-    if (!cancelRequested && host_)
-        host_->showBusyTask(tr("Canceling. Please wait."));
+    if (!cancelRequested)
+        showLoadWindowTask(tr("Canceling. Please wait."));
     cancelRequested = true;
 }
 

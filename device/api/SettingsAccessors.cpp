@@ -62,12 +62,14 @@ void AfterStore(CZudiruvOperations&)
 {
 }
 
-// The connection entry follows the link kind: 1 is a TCP link, every other value USB.
+// The connection entry and the link's transport follow the link kind: 1 is a TCP link, every
+// other value USB.
 template <>
 void AfterStore<&CZudiruvOperations::s_nEnableSocket>(CZudiruvOperations& d)
 {
     if (d.ConnectionInfo)
         d.ConnectionInfo->nType = d.s_nEnableSocket == 1 ? kTcpConnection : kUsbConnection;
+    d.Protocol.ChooseTransport();
 }
 
 template <auto Member, typename Value>

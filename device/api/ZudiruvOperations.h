@@ -47,7 +47,7 @@ public:
     int AutoPositioningOnInstrument(ZudiruvTarget* target, int mode, int modelValue, int flag);
     // Camera or instrument positioning of the network units; 1 on success.
     int RunAutoPositioning(ZudiruvTarget* target, int mode);
-    // ---- TCP link of network instruments (link/TcpLink.cpp) ----
+    // ---- TCP link of network instruments: the link owns the socket (control/TcpConnection.cpp) ----
     int OpenTcpConnection();
     int CheckTcpConnection();
     int TcpSocketRead(char* buffer, int size, int* received);
@@ -179,9 +179,6 @@ public:
     unsigned char s_ZudiruvData_Z[8448] = {};
     ZudiruvProgressor Progressor = nullptr;
     char WorkingPathTRO[260] = {};
-    ZudiruvReadHandler ReadHandler = nullptr;
-    ZudiruvWriteHandler WriteHandler = nullptr;
-    int hSocket = kandrel::kInvalidFd;
     char ParamFilePath[512] = {};
     char ParamModuleNumber[56] = {};
     MqttLink* Mqtt = nullptr;

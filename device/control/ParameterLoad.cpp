@@ -507,6 +507,7 @@ int ParameterLoad::RunOfflineLoad()
             model = line;
     });
     CopyText(d.s_pModel, sizeof d.s_pModel, model);
+    P().ResolveCapabilities();
     P().nModelCode = model.find("T100") != std::string_view::npos ? 1000 : 50;
     // One blank after "ver:" is skipped as the identification does; read as the major digit it
     // would give a meaningless version.

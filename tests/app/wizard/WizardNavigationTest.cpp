@@ -2,6 +2,7 @@
 #include "../TestHome.h"
 #include "TestWizard.h"
 
+#include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
 
 #include <QComboBox>
@@ -262,16 +263,19 @@ TEST_F(WizardNavigationTest, MarkComboBoxItem)
     EXPECT_FALSE(box.itemData(1, Qt::FontRole).value<QFont>().bold());
 }
 
-TEST_F(WizardNavigationTest, CancelStepClearsTheCancelFlags)
+TEST_F(WizardNavigationTest, CancelStepClearsTheCancelFlagsAndTheBusyWindow)
 {
     wizard->cancelRequested = true;
     wizard->page(1)->cancelStep();
-    EXPECT_FALSE(wizard->cancelRequested);
-    EXPECT_EQ(window->busyClosed, 1);
-    wizard->cancelEnhancedEasyModeExecution();
-    wizard->cancelEnhancedEasyModeExecution();
+    EXPECT_FALSE(wizard->cancelRequested) << "also without a busy window";
+
+    wizard->displayTaskInSplashScreen(QStringLiteral("Measuring page 1"));
+    ASSERT_NE(activeLoadWindow, nullptr);
+    emit activeLoadWindow->cancelButtonClickedSignal();
     EXPECT_TRUE(wizard->cancelRequested);
-    EXPECT_EQ(window->busyTasks, QStringList{QStringLiteral("Canceling. Please wait.")});
+    wizard->page(1)->cancelStep();
+    EXPECT_EQ(activeLoadWindow, nullptr);
+    EXPECT_FALSE(wizard->cancelRequested);
 }
 
 } // namespace

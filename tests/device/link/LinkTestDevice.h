@@ -32,7 +32,7 @@ public:
     }
     ~LinkTestDevice()
     {
-        if (device_->hSocket >= 0)
+        if (device_->Protocol.hSocket >= 0)
             device_->CloseTcpConnection();
         device_->Protocol.ClosePort();
         GlobalDeviceInstance = nullptr;

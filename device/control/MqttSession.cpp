@@ -1,12 +1,13 @@
 // The device's side of the MQTT link: setting the client up, announcing the library on the bus,
 // fetching a file from the unit, and tearing the link down with the TCP connection.
-#include "link/MqttLink.h"
+#include "control/MqttSession.h"
 
 #include "api/DeviceConnectionInfo.h"
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
 #include "api/Library.h"
 #include "api/ZudiruvOperations.h"
+#include "link/MqttLink.h"
 #include "util/Clock.h"
 
 #include <mosquitto.h>
