@@ -39,6 +39,8 @@ struct EvaluationResult {
     // The chart's layout counts down the columns.
     bool columnFirst = false;
     std::map<int, PatchResult> patches;
+    // What the checker reads (the shared statistics), owned for the run; it outlives the checker.
+    std::shared_ptr<void> keepAlive;
     std::unique_ptr<CriterionChecker> checker;
 
     EvaluationResult() { statistic.fill(vltcore::NotComputed); }

@@ -4,9 +4,11 @@
 #include "job/Job.h"
 #include "report/ReportGenerator.h"
 #include "report/TemplateParser.h"
+#include "vltcore/ToleranceFile.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,4 +208,43 @@ TEST(ReportXml, NonAsciiNamesAndASecondRun)
     latin.generator->evaluation().statistic[0] = 9.0;
     ASSERT_TRUE(latin.generator->produceReport());
     EXPECT_EQ(run("/usr/bin/python3 '" + Checker + "' '" + latin.report() + "' 6 AverageTotal=9.00 > /dev/null"), 0);
+}
+
+TEST(ReportRunEvaluation, AveragesAndMaximaAsColormathComputesThem)
+{
+    // python3-colormath (ΔE94 in Little CMS's symmetric form) over the fixture's reference and
+    // measurement: formula code, average and maximum ΔE.
+    const std::array<double, 3> expected[] = {
+        {0, 1.486607, 1.486607}, {1, 1.436283, 2.511146}, {2, 1.227788, 2.114065},
+        {3, 1.199710, 1.486607}, {4, 1.142620, 1.524021}};
+    for (const auto& [code, average, maximum] : expected) {
+        VltFolder vlt;
+        vltcore::ToleranceRecord set = vltcore::ToleranceRecord::withThreshold(1000.0f);
+        set.reportTypes = {"QUENVARI_VLT"};
+        set.colorDistanceFormula = static_cast<int>(code);
+        vlt.write("Tolerances/Press.xml", vltcore::writeToleranceXml(set));
+        kandrelvlt::ensureDeviceLibrary();
+        kandrelvlt::Job job;
+        ASSERT_TRUE(job.load(vlt.xmlJob("job.xml", keys())));
+        const std::string measurement = vlt.folder + "/Measurements/m";
+        kandrelvlt::ReportGenerator generator(&job, measurement, vlt.folder);
+        ASSERT_TRUE(generator.generate()) << code;
+        EXPECT_NEAR(generator.evaluation().statistic[0], average, 1e-4) << code;
+        EXPECT_NEAR(generator.evaluation().statistic[1], maximum, 1e-4) << code;
+        EXPECT_EQ(generator.verdict(), 1);
+        EXPECT_TRUE(std::filesystem::exists(measurement + ".xml"));
+    }
+}
+
+TEST(ReportRunEvaluation, WithoutAPrinterTheRunMakesNoReport)
+{
+    Received.clear();
+    Zudiruv_VLT_SetErrorHandler(collect);
+    VltFolder vlt;
+    const std::string job = vlt.xmlJob("job.xml", keys("QUENVARI_VLT", ""));
+    const std::string measurement = vlt.folder + "/Measurements/m";
+    EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(job.c_str(), measurement.c_str(), vlt.folder.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(measurement + ".xml"));
+    EXPECT_TRUE(Received.empty());
+    Zudiruv_VLT_SetErrorHandler(nullptr);
 }
