@@ -97,6 +97,16 @@ double criterionStatistic(const MeasurementStatistics& s, const FograPSD2022Tole
 
 } // namespace
 
+std::unique_ptr<CriterionChecker> makeChecker(const std::string& reportType, const MeasurementStatistics& statistics,
+                                              const vltcore::ToleranceRecord& limits,
+                                              std::unique_ptr<::ReferenceFile> chartReference)
+{
+    std::unique_ptr<ToleranceChecker> checker = createToleranceChecker(reportType, statistics, limits);
+    if (!checker)
+        return nullptr;
+    return std::make_unique<SharedChecker>(std::move(chartReference), std::move(checker));
+}
+
 bool evaluateMeasurement(ReportGenerator& run)
 {
     const ReferenceFile* reference = run.referenceSet();
@@ -134,8 +144,7 @@ bool evaluateMeasurement(ReportGenerator& run)
                              deltaE != statistics->evaluatedDeltaEByPatch.end() ? deltaE->second : 0.0};
     }
 
-    std::unique_ptr<ToleranceChecker> checker = createToleranceChecker(run.reportType(), *statistics, *tolerances);
-    result.checker = checker ? std::make_unique<SharedChecker>(std::move(chart), std::move(checker)) : nullptr;
+    result.checker = makeChecker(run.reportType(), *statistics, *tolerances, std::move(chart));
     // The checker reads the statistics for as long as the run lives.
     result.keepAlive = std::move(statistics);
     return true;

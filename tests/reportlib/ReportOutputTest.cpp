@@ -248,3 +248,23 @@ TEST(ReportRunEvaluation, WithoutAPrinterTheRunMakesNoReport)
     EXPECT_TRUE(Received.empty());
     Zudiruv_VLT_SetErrorHandler(nullptr);
 }
+
+TEST(ReportRunEvaluation, AnUnknownLayoutIsPlacedRowByRowLikeOnyx)
+{
+    std::array<std::array<double, 44>, 2> statistics{};
+    const char* layouts[] = {"Onyx", " "};
+    for (int i = 0; i < 2; ++i) {
+        VltFolder vlt;
+        kandrelvlt::ensureDeviceLibrary();
+        kandrelvlt::Job job;
+        std::string target = tessora::test::SmallTargetText;
+        target.replace(target.find("QUENVARI - Horizontal (default)"), 31, layouts[i]);
+        ASSERT_TRUE(job.load(vlt.xmlJob("job.xml", keys(), target)));
+        ASSERT_STREQ(job.target()->File_Format, layouts[i]);
+        kandrelvlt::ReportGenerator generator(&job, vlt.folder + "/Measurements/m", vlt.folder);
+        ASSERT_TRUE(generator.generate()) << layouts[i];
+        statistics[static_cast<std::size_t>(i)] = generator.evaluation().statistic;
+    }
+    EXPECT_EQ(statistics[0], statistics[1]);
+    EXPECT_NE(statistics[0][0], -1.0);
+}
