@@ -65,6 +65,7 @@ public:
     // Reads a native measurement file into a preset record; installed by the measurement-file code.
     using MeasurementLoader = std::function<bool(const QString& path, ZudiruvTarget* record)>;
     static void setMeasurementLoader(MeasurementLoader loader);
+    static bool hasMeasurementLoader();
 
     // The handheld unit (GJobsManagerUnit.cpp).
     void GetZudiruvNoxJobsInfo(int kind);

@@ -1,5 +1,6 @@
 // The main window's construction, lifetime and shutdown, and the end of start-up.
 #include "mainwindow/Tessora.h"
+#include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
 #include "foundation/Constants.h"
@@ -40,7 +41,7 @@ const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
 } // namespace
 
 Tessora::Tessora(bool commandLineRun)
-    : commandLineRun(commandLineRun)
+    : commandLineRun_(commandLineRun)
 {
     mainWindowInstance = this;
     ui.setupUi(this);
@@ -55,7 +56,7 @@ Tessora::Tessora(bool commandLineRun)
     moveDataFolderIfChanged();
 
     currentJobKind = 0;
-    easyMode = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
+    easyMode_ = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
 
     {
         QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
@@ -72,7 +73,7 @@ Tessora::Tessora(bool commandLineRun)
 
     ui.button_Invisible->hide();
     ui.button_Invisible2->hide();
-    ui.pushButtonAdvanced->setChecked(!easyMode);
+    ui.pushButtonAdvanced->setChecked(!easyMode_);
     ui.deviceImage->hide();
     if (!Settings::value(Settings::Qualify).toBool()) {
         ui.buttonQualify->hide();
@@ -113,6 +114,7 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
+    registerWizardHost(this);
     for (const QString& key : workflowPageKeys())
         if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
             wizards_.insert(key, wizard);
@@ -274,3 +276,4 @@ void Tessora::Synchronize()
 {
     // The handheld synchronisation comes with the handheld unit's file system; nothing to run here.
 }
+

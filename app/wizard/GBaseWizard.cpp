@@ -12,6 +12,7 @@
 
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
+#include "foundation/ObjectRegistry.h"
 #include "foundation/Settings.h"
 
 #include <QAbstractButton>
@@ -31,12 +32,25 @@ const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibrati
 
 } // namespace
 
-GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
-    : QWidget(nullptr)
-    , title(wizardTitle)
-    , mainWindow(mainWindowWidget)
-    , host_(dynamic_cast<WizardHost*>(mainWindowWidget))
+namespace {
+
+// The main window's wizard services: the main window itself, or the host it registered.
+WizardHost* hostOf(QWidget* mainWindow)
 {
+    if (auto* host = dynamic_cast<WizardHost*>(mainWindow))
+        return host;
+    WizardHost* registered = mainWindow ? registeredObject<WizardHost>(QStringLiteral("WizardHost")) : nullptr;
+    return registered && registered->hostWidget() == mainWindow ? registered : nullptr;
+}
+
+} // namespace
+
+GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
+    : WorkflowPage(wizardTitle)
+    , mainWindow(mainWindowWidget)
+    , host_(hostOf(mainWindowWidget))
+{
+    useNativeMeasurementFiles();
     if (!host_)
         return;
     commandLineRun = host_->commandLineRun();
@@ -242,7 +256,7 @@ void GBaseWizard::resetRunAtStart()
 bool GBaseWizard::startNavigation(int which, bool backward)
 {
     lastNavigation = which;
-    if (!active)
+    if (!isActive())
         return false;
     lastMoveBackward = backward;
     return !stepBusy;
@@ -261,7 +275,7 @@ void GBaseWizard::NextButtonClicked()
     findNextStep(true);
     if (targetIndex == currentIndex)
         return;
-    if (targetIndex == 0 && title == kCalibrationToolTitle) {
+    if (targetIndex == 0 && title() == kCalibrationToolTitle) {
         host_->toolsSelected();
         return;
     }
@@ -291,7 +305,7 @@ void GBaseWizard::PreviousButtonClicked()
     leaveCurrentStep();
     if (!isCurrentStepAccepted())
         return;
-    if (targetIndex == 0 && title != kCalibrationToolTitle) {
+    if (targetIndex == 0 && title() != kCalibrationToolTitle) {
         if (!askToSaveJob())
             return;
         if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
@@ -317,7 +331,7 @@ void GBaseWizard::HomeButtonClicked()
     targetIndex = 0;
     if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
         Zudiruv_SetMultiMeasurementCondition(0);
-    if (title == kCalibrationToolTitle) {
+    if (title() == kCalibrationToolTitle) {
         host_->setWizardButtonsEnabled(true);
         host_->toolsSelected();
         return;
@@ -337,7 +351,7 @@ void GBaseWizard::HomeButtonClicked()
 
 void GBaseWizard::OneClickButtonClicked()
 {
-    if (!active)
+    if (!isActive())
         return;
     oneClickRun = true;
     NextButtonClicked();
@@ -355,7 +369,7 @@ void GBaseWizard::AnimationFinished()
     targetIndex = -1;
     for (QAction* action : host_->deviceDebuggingActions())
         action->setEnabled(currentIndex == 0);
-    if (currentIndex == 0 && title != kCalibrationToolTitle)
+    if (currentIndex == 0 && title() != kCalibrationToolTitle)
         returnToStart();
     GBaseStep* current = stepAt(currentIndex);
     if (oneClickRun) {
@@ -430,7 +444,7 @@ void GBaseWizard::returnToStart()
     selectedJob = nullptr;
     createSteps(true);
     if (host_) {
-        host_->wizardNameLabel()->setText(title);
+        host_->wizardNameLabel()->setText(title());
         for (int i = 0; i < stepCount(); ++i)
             stepAt(i)->attachItems(host_->stepIconList());
     }
@@ -528,4 +542,42 @@ void GBaseWizard::showEvent(QShowEvent* event)
         if (list->layout())
             list->layout()->update();
     }
+}
+
+void GBaseWizard::enterPage()
+{
+    buildStepList();
+    if (host_)
+        host_->wizardNameLabel()->setText(title());
+    if (GBaseStep* first = stepAt(0))
+        first->enterStep();
+}
+
+bool GBaseWizard::leavePage(bool closing)
+{
+    leavingWizard = true;
+    if (currentIndex != 0)
+        if (GBaseStep* current = stepAt(currentIndex))
+            current->leaveStep();
+    if (selectedJob && !askToSaveJob()) {
+        leavingWizard = false;
+        return false;
+    }
+    setActive(false);
+    if (closing) {
+        moveInstrumentHome();
+        return true;
+    }
+    resetWizard();
+    return true;
+}
+
+void GBaseWizard::keyPressed(QObject*, int key, bool isKeyRelease)
+{
+    keyPressed(key, isKeyRelease);
+}
+
+void GBaseWizard::mouseEvent(QObject* target, QEvent::Type type)
+{
+    dispatchGEvent(GEvent(GEvent::ApplicationMouseEvent, nullptr, type), target);
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QListWidget;
 class QObject;
 class QStackedWidget;
+class QWidget;
 
 // The model families of the connected instrument, as the main window's model tests answer them;
 // all false when none is connected.
@@ -48,4 +49,7 @@ public:
     // Ends the program with the code; a command-line run ends here when it returns to its start.
     virtual void endProgram(int exitCode) = 0;
     virtual QObject* signalSource() = 0;
+    // The main window widget the wizards are given; a host registered as "WizardHost" serves the
+    // wizards of this window.
+    virtual QWidget* hostWidget() const = 0;
 };

@@ -1,12 +1,12 @@
 // Exports of the raw input and output and TCP families: each forwards to the device object.
 #include "kandrel/link.h"
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 #include "link/FtdiLibrary.h"
-#include "api/DebugMessage.h"
+#include "object/DebugMessage.h"
 
 namespace {
 

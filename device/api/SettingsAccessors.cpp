@@ -3,9 +3,9 @@
 // the global instance, so a plain call before any instance exists reads 0 instead of crashing.
 #include "kandrel/settings.h"
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Identifying the instrument from its "GV" reply and reading the unit versions of modular units.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 

@@ -1,10 +1,10 @@
 // Finding an instrument on a link (the probe), opening and closing its session, and the raw
 // parameter command.
-#include "api/DebugMessage.h"
-#include "api/DeviceConnectionInfo.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "util/Clock.h"

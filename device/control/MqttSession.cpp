@@ -2,11 +2,11 @@
 // fetching a file from the unit, and tearing the link down with the TCP connection.
 #include "control/MqttSession.h"
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "link/MqttLink.h"
 #include "util/Clock.h"
 

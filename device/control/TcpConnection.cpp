@@ -1,8 +1,8 @@
 // The device's TCP connection: the link owns the socket; the device names the peer from its
 // connection entry and adds what closing means to a session (the last "V154=0" and the MQTT link).
-#include "api/DebugMessage.h"
-#include "api/DeviceConnectionInfo.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/ZudiruvOperations.h"
 #include "control/MqttSession.h"
 
 #include <cstdio>

@@ -38,7 +38,16 @@ Handles handles()
         std::lock_guard lock(providerMutex);
         provider = currentProvider;
     }
-    return provider ? provider() : builtInHandles();
+    if (!provider)
+        return builtInHandles();
+    // Conversions the provider lacks (not built yet) fall back to the built-in profiles.
+    Handles h = provider();
+    const Handles builtIn = builtInHandles();
+    if (!h.rgbToLab)
+        h.rgbToLab = builtIn.rgbToLab;
+    if (!h.xyzToLab)
+        h.xyzToLab = builtIn.xyzToLab;
+    return h;
 }
 
 template <typename In>

@@ -6,7 +6,9 @@
 #include "foundation/ObjectRegistry.h"
 #include "foundation/Settings.h"
 
+#include <QHeaderView>
 #include <QMimeData>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -89,6 +91,17 @@ TEST_F(MeasurementsModelTest, OneGroupPerMeasurementWithTypesDatesAndState)
     EXPECT_FALSE(group->font().bold());
     EXPECT_TRUE(seen.contains(measurements));
     EXPECT_EQ(Settings::value(Settings::NoxFoldersDateTime).toMap().value(measurements), seen.value(measurements));
+
+    // A look at the list as the job list shows it: groups with their files, state icons, bold rows.
+    group->setFont([&] { QFont f = group->font(); f.setBold(true); return f; }());
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    view.resize(620, 260);
+    view.header()->resizeSection(0, 260);
+    view.show();
+    EXPECT_TRUE(view.grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/jobs/measurements-list.png")));
+    manager.setNoxFoldersDateTime(QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate));
 
     std::unique_ptr<QMimeData> dragged(model.mimeData({group->index(), group->child(1)->index()}));
     ASSERT_TRUE(dragged);

@@ -361,3 +361,51 @@ TEST_F(CopyThreadTest, RejectingCancelsTheUnitTransfers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoxUnitTest, SavedJobsFollowTheUnit)
+{
+    GJobsManager mirror;
+    ASSERT_TRUE(writeFile(mirrorFolder + QStringLiteral("/Held.xml"), jobBytes(QStringLiteral("Held"), 4)));
+    mirror.setFolder(3, mirrorFolder, false);
+    folders.serialNumber = QStringLiteral("A1234");
+    unit->folders[kChartJobs][QStringLiteral("Held.xml")] = readAll(mirrorFolder + QStringLiteral("/Held.xml"));
+    mirror.GetZudiruvNoxJobsInfo(3);
+    Job* held = mirror.job(QStringLiteral("Held"));
+    ASSERT_TRUE(held->identicalToUnit);
+
+    // The wizard's working copy saves the job: the held job takes the new hash and differs now.
+    Job working(*held);
+    QObject::connect(&working, SIGNAL(jobHashChanged(QString)), &mirror, SLOT(JobHashChanged(QString)));
+    working.target->Patches_X = 11;
+    ASSERT_TRUE(working.save());
+    EXPECT_EQ(held->hash, working.hash);
+    EXPECT_FALSE(held->identicalToUnit);
+    EXPECT_TRUE(held->onUnit);
+
+    // A job saved into the mirror under a new name is sent once its file is loaded.
+    Job saveAs(working);
+    saveAs.name = QStringLiteral("Fresh");
+    QObject::connect(&saveAs, SIGNAL(jobHashChanged(QString)), &mirror, SLOT(JobHashChanged(QString)));
+    ASSERT_TRUE(saveAs.save());
+    EXPECT_EQ(mirror.pendingExportName, QStringLiteral("Fresh"));
+    mirror.addJobFile(mirrorFolder + QStringLiteral("/Fresh.xml"));
+    EXPECT_TRUE(mirror.pendingExportName.isEmpty());
+    EXPECT_TRUE(unit->folders[kChartJobs].contains(QStringLiteral("Fresh.xml")));
+    EXPECT_TRUE(mirror.job(QStringLiteral("Fresh"))->identicalToUnit);
+
+    // A rename of a job on the unit removes the old file there and sends the new one.
+    ASSERT_TRUE(mirror.job(QStringLiteral("Fresh"))->rename(QStringLiteral("Renamed")));
+    EXPECT_FALSE(unit->folders[kChartJobs].contains(QStringLiteral("Fresh.xml")));
+    EXPECT_TRUE(unit->folders[kChartJobs].contains(QStringLiteral("Renamed.xml")));
+
+    // Deleting on the unit only keeps the local file and clears the marks.
+    Job* renamed = mirror.job(QStringLiteral("Renamed"));
+    mirror.deleteJob(renamed, true, false, false, false);
+    EXPECT_FALSE(unit->folders[kChartJobs].contains(QStringLiteral("Renamed.xml")));
+    EXPECT_FALSE(renamed->onUnit);
+    EXPECT_TRUE(QFile::exists(mirrorFolder + QStringLiteral("/Renamed.xml")));
+}
+
+} // namespace

@@ -56,6 +56,7 @@ public:
     void spectralUnitDetached() override {}
     void endProgram(int exitCode) override { exitCodes.push_back(exitCode); }
     QObject* signalSource() override { return this; }
+    QWidget* hostWidget() const override { return const_cast<TestMainWindow*>(this); }
 
     void setEasy(bool on)
     {

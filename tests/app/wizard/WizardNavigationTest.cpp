@@ -22,7 +22,7 @@ protected:
         window->stack->setCurrentWidget(wizard);
         window->show();
         wizard->buildStepList();
-        wizard->active = true;
+        wizard->setActive(true);
         questions.clear();
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             questions << m.text;
@@ -157,10 +157,10 @@ TEST_F(WizardNavigationTest, PreviousAndHomeAskBeforeLeavingTheRun)
 
 TEST_F(WizardNavigationTest, InactiveOrBusyWizardsDoNotMove)
 {
-    wizard->active = false;
+    wizard->setActive(false);
     clickWithoutMove(window->next);
     EXPECT_EQ(wizard->lastNavigation, 1);
-    wizard->active = true;
+    wizard->setActive(true);
     wizard->stepBusy = true;
     clickWithoutMove(window->next);
     wizard->stepBusy = false;
@@ -175,7 +175,7 @@ TEST_F(WizardNavigationTest, CommandLineRunEndsWithItsResult)
         host.commandLine = true;
         SixPageWizard run(&host);
         run.buildStepList();
-        run.active = true;
+        run.setActive(true);
         run.setMeasurementStored(stored);
         run.currentIndex = 5;
         run.targetIndex = 0;

@@ -1,6 +1,6 @@
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/errors.h"
 #include "util/PrivateHeap.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kandrel/callbacks.h"
+#include "kandrel/files.h"
 #include "kandrel/records.h"
 #include "link/InstrumentProtocol.h"
 
@@ -264,5 +265,36 @@ public:
     int ParseNoxFile(ZudiruvTarget* target, const char* path);
     // Reads the spectrum of the first data set of a CGATS file into `output`.
     int ReadSpectralCgats(const char* path, ZudiruvData* output);
+
+    // ---- Instrument file system: single files (link/FileTransfer.cpp) ----
+    // Device paths are rewritten in place with "\" for "/".
+    int GetFile(char* devicePath, const char* localPath, ZudiruvFileProgress progress);
+    int PutFile(const char* localPath, char* devicePath, ZudiruvFileProgress progress);
+    int SynchFile(const char* localPath, char* devicePath, ZudiruvFileProgress progress);
+    int SynchFolder(const char* folder, const char* root, ZudiruvFileProgress progress);
+    int FileExists(const char* localPath);
+    int FileExistsOnDevice(const char* folder, const char* fileName);
+    // 1 digests equal (or an answer with neither word), 2 different, 0 no answer or no such file.
+    int VerifyFileOnDevice(char* devicePath, const char* localPath);
+
+    // ---- Folders and file lists (control/DeviceFolders.cpp) ----
+    int GetFolderStructure(s_list* folders, s_list* toList);
+    int SearchNewFiles(const char* deviceFolder, const char* localFolder, const char* prefix, int* equal,
+                       int* changed, int* added, DeviceFileList* list);
+    int GetAllDeviceData(const char* localRoot, const char* prefix, DeviceFileList* list);
+    int GetFolderFromDevice(const char* mainfolderdevice, const char* mainfolderpc, const char* prefix,
+                            DeviceFileList* list);
+    int GetFilesFromDevice(DeviceFileList* list, ZudiruvFileProgress progress);
+    int SendFilesToDevice(DeviceFileList* list, ZudiruvFileProgress progress);
+    int SendFolderToDevice(const char* localFolder, const char* deviceFolder, int* counter, DeviceFileList* list);
+    int CheckExistingFilesOnDevice(const char* deviceFolder, const char* localFolder, const char* fileName);
+    int SearchFilesInPcFolder(const char* localFolder, const char* prefix, DeviceFileList* list);
+    int CheckFolderExistsPc(const char* localPath);
+    int RemoveFolderDevice(const char* devicePath);
+    int RemoveFileDevice(const char* devicePath);
+
+    // ---- Jobs for the handheld unit (control/JobExport.cpp) ----
+    int ExportToNox(const char* jobPath, ZudiruvFileProgress progress);
+    int SendCompleteJobToDevice(const char* jobpath, DeviceFileList* list);
 
 };

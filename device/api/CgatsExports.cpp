@@ -2,8 +2,8 @@
 // _d twin on the device given last (0 for none).
 #include "kandrel/formats.h"
 
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 // Exports of the target record and the target text.
 #include "kandrel/target.h"
 
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 
 namespace {

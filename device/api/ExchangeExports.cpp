@@ -1,7 +1,7 @@
 #include "kandrel/exchange.h"
 
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reporting a numbered message through a device object's handler chain.
 #pragma once
 
-#include "api/ErrorCatalogue.h"
+#include "object/ErrorCatalogue.h"
 
 #include <cstddef>
 #include <initializer_list>

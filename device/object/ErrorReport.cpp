@@ -1,8 +1,8 @@
 // The one report routine: records the number, formats the text and offers it to the handlers.
-#include "api/ErrorReport.h"
+#include "object/ErrorReport.h"
 
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,5 +1,5 @@
 // The exported name tables and their getters.
-#include "api/NameTables.h"
+#include "object/NameTables.h"
 
 const char* const s_pIlluminant[5] = {"A", "C", "D65", "D50", "D55"};
 const char* const s_pObserver[2] = {"2", "10"};

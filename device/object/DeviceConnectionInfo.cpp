@@ -1,4 +1,4 @@
-#include "api/DeviceConnectionInfo.h"
+#include "object/DeviceConnectionInfo.h"
 
 #include "link/FtdiLibrary.h"
 
