@@ -108,6 +108,13 @@ TEST_F(LoadWindowTest, ConnectingWindowStartsTheConnectionAndIgnoresEscape)
     showConnectingLoadWindow();
     EXPECT_EQ(activeLoadWindow, window);
     EXPECT_EQ(starts.size(), 1u);
+    // The bar sweeps across the frame.
+    auto* progress = window->findChild<Progress*>();
+    const qreal start = progress->barX();
+    QElapsedTimer sweep;
+    sweep.start();
+    waitFor([&] { return sweep.elapsed() > 900; }, 1000);
+    EXPECT_GT(progress->barX(), start + 200);
     window->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/load-window-connecting.png"));
 }
 
