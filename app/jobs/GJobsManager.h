@@ -31,7 +31,8 @@ public:
     ~GJobsManager() override;
 
     virtual void setFolder(int kind, const QString& folder, bool force);
-    virtual void scanListFolder() {}
+    // Rescans the list models a changed folder belongs to; the measurements manager has them.
+    virtual void scanListFolder(const QString& folder) { (void)folder; }
 
     void loadFolder(const QDir& dir);
     void addJobFile(const QString& path);

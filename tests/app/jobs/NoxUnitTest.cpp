@@ -409,3 +409,27 @@ TEST_F(NoxUnitTest, SavedJobsFollowTheUnit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NoxListing, FileLinesOfTheUnitsReply)
+{
+    const QString md5 = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    QMap<QString, NoxFileInfo> listing;
+    listing.insert(QStringLiteral("Old.xml"), NoxFileInfo{QStringLiteral("Old.xml"), QString(), {}, false});
+    GZudiruvNoxFS().parseFolderListing(QStringLiteral(" 5. 3.2024 14:07:09 MD5:") + md5
+                                           + QStringLiteral(" 1234 Bytes JOB1.xml\r\n\\NOX\\CHART\\TEMPLATE\\\r")
+                                           + QStringLiteral("31.12.2025 23:59:59 MD5:") + md5
+                                           + QStringLiteral(" 9 Bytes My Job.txt\rbad date MD5:x 1 Bytes Odd.txt\r 1 Bytes \rOK\r"),
+                                       listing);
+    ASSERT_EQ(listing.keys(), (QStringList{QStringLiteral("JOB1.xml"), QStringLiteral("My Job.txt"),
+                                           QStringLiteral("Odd.txt"), QStringLiteral("Old.xml")}));
+    const NoxFileInfo job = listing.value(QStringLiteral("JOB1.xml"));
+    EXPECT_EQ(job.md5, md5);
+    EXPECT_EQ(job.modified, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_TRUE(job.isNew);
+    EXPECT_EQ(listing.value(QStringLiteral("My Job.txt")).modified, QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
+    EXPECT_FALSE(listing.value(QStringLiteral("Odd.txt")).modified.isValid()) << "kept with an invalid date";
+}
+
+} // namespace
