@@ -6,7 +6,7 @@ import sys
 import tempfile
 import threading
 
-from . import (calibrationcommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
+from . import (calibrationcommands, cameracommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
                tablecommands, transports)  # (importing registers their commands)
 from .instrument import Instrument
 

@@ -20,5 +20,6 @@
 #include "kandrel/calibration.h"
 #include "kandrel/lines.h"
 #include "kandrel/measure.h"
+#include "kandrel/camera.h"
 
 #endif
