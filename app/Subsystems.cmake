@@ -19,7 +19,8 @@ function(tessora_subsystem folder)
   set(root ${TESSORA_SUBSYSTEM_ROOTS}/${folder})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
-  target_include_directories(${target} PUBLIC ${root})
+  # The forms' generated headers ("ui_<form>.h") belong to the subsystem's interface too.
+  target_include_directories(${target} PUBLIC ${root} ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
   set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
 
   set(used)

@@ -8,7 +8,10 @@
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
 #include "foundation/VersionTexts.h"
-#include "mainwindow/FormHostWindow.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/Task.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/Tessora.h"
 
 #include "kandrel/kandrel.h"
 
@@ -40,24 +43,26 @@ int main(int argc, char** argv)
     qRegisterMetaType<TextPairs>("QList<QPair<QString,QString>>");
     qRegisterMetaType<QMap<QString, TextPairs>>("QMap<QString,QList<QPair<QString,QString>>>");
 
+    qRegisterMetaType<Task>("Task");
+
     const CommandLine commandLine = CommandLine::parse(app.arguments().mid(1));
 
-    // Seam: the start-up load window comes with the load window.
+    if (!activeLoadWindow) {
+        activeLoadWindow = new LoadWindow(QApplication::focusWidget(), LoadWindow::StartUp);
+        activeLoadWindow->show();
+    }
     Zudiruv_InitLibrary_d(1);
     Zudiruv_Set_s_pProgrammVersion(programVersionForDeviceLibrary().constData());
 
     int exitCode = 0;
     {
-        std::unique_ptr<QMainWindow> mainWindow = createMainWindow(commandLine.commandLineMode());
-        auto* host = qobject_cast<FormHostWindow*>(mainWindow.get());
-        if (host) {
-            host->applyCommandLine(commandLine);
-            host->updateVersionLabels();
-        }
+        std::unique_ptr<Tessora> mainWindow = createMainWindow(commandLine);
+        mainWindow->updateVersionLabels();
         Settings::setValue(Settings::Language, language);
 
-        InitDataThread initData(mainWindow.get());
-        QObject::connect(&initData, SIGNAL(finished()), mainWindow.get(), SLOT(dataInitialized()));
+        Tessora* window = mainWindow.get();
+        InitDataThread initData([window] { prepareMainWindowData(window); });
+        QObject::connect(&initData, &QThread::finished, window, &Tessora::dataInitialized);
         initData.start(QThread::InheritPriority);
         quitOnTerminationSignals();
 
@@ -75,5 +80,6 @@ int main(int argc, char** argv)
         writeLog(QStringLiteral("Tessora application exit code: ") + QString::number(exitCode), MessageLogKind);
         initData.wait();
     }
+    closeLoadWindow();
     return exitCode;
 }

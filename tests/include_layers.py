@@ -5,6 +5,10 @@ Tessora: each app/<folder>/CMakeLists.txt declares its subsystem with
 `tessora_subsystem(<folder> USES <folder>...)`. A file of that folder may include its own
 headers and those of the folders it names, nothing of the others ("<folder>/Name.h").
 
+Kandrel64: each device/<folder>/CMakeLists.txt declares its layer the same way with
+`kandrel_layer(<folder> USES <folder>...)`; the public headers ("kandrel/...") are open to all.
+A layer marked OPEN is not separated yet and may include any layer.
+
 Usage: include_layers.py <repository root>
 """
 import pathlib
@@ -12,25 +16,30 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"', re.M)
-DECLARATION = re.compile(r"tessora_subsystem\(\s*(\w+)([^)]*)\)", re.S)
+DECLARATIONS = {"app": re.compile(r"tessora_subsystem\(\s*(\w+)([^)]*)\)", re.S),
+                "device": re.compile(r"kandrel_layer\(\s*(\w+)([^)]*)\)", re.S)}
 
 
-def app_rules(root):
+def rules_of(root, base):
     """folder -> set of folders it may include."""
-    rules = {}
-    for cmake in sorted((root / "app").glob("*/CMakeLists.txt")):
-        match = DECLARATION.search(cmake.read_text())
+    declaration = DECLARATIONS[base]
+    declared = {}
+    for cmake in sorted((root / base).glob("*/CMakeLists.txt")):
+        match = declaration.search(cmake.read_text())
         if not match:
             continue
         folder, args = match.group(1), match.group(2).split()
-        uses, keyword = set(), None
+        uses, keyword, open_layer = set(), None, False
         for word in args:
+            if word == "OPEN":
+                open_layer = True
             if word.isupper():
                 keyword = word
             elif keyword == "USES":
                 uses.add(word)
-        rules[folder] = uses | {folder}
-    return rules
+        declared[folder] = (uses | {folder}, open_layer)
+    return {folder: set(declared) if open_layer else uses
+            for folder, (uses, open_layer) in declared.items()}
 
 
 def violations(root, base, rules):
@@ -48,7 +57,9 @@ def violations(root, base, rules):
 
 def main():
     root = pathlib.Path(sys.argv[1]).resolve()
-    found = violations(root, "app", app_rules(root))
+    found = []
+    for base in ("device", "app"):
+        found += violations(root, base, rules_of(root, base))
     for line in found:
         print(line)
     if found:

@@ -2,17 +2,14 @@
 
 #include "foundation/ColourTransforms.h"
 
-#include <QMainWindow>
-
-InitDataThread::InitDataThread(QMainWindow* mainWindow)
-    : mainWindow_(mainWindow)
+InitDataThread::InitDataThread(std::function<void()> prepareMainWindow)
+    : prepareMainWindow_(std::move(prepareMainWindow))
 {
 }
 
 void InitDataThread::run()
 {
     ColourTransforms::createColorTransforms();
-    // Seam: the instrument connection object (createInstrumentConnection) and the connections of the
-    // main window's workflow and tools buttons to its slots come with the main window class.
-    (void)mainWindow_;
+    if (prepareMainWindow_)
+        prepareMainWindow_();
 }

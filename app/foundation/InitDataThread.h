@@ -3,16 +3,18 @@
 
 #include <QThread>
 
-class QMainWindow;
+#include <functional>
 
 class InitDataThread : public QThread {
     Q_OBJECT
 public:
-    explicit InitDataThread(QMainWindow* mainWindow);
+    // prepareMainWindow runs in the thread after the colour transforms (the main window's own
+    // start-up work, which this layer does not know).
+    explicit InitDataThread(std::function<void()> prepareMainWindow);
 
 protected:
     void run() override;
 
 private:
-    QMainWindow* mainWindow_;
+    std::function<void()> prepareMainWindow_;
 };

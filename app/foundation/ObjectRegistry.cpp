@@ -1,15 +1,15 @@
 #include "foundation/ObjectRegistry.h"
 
-void ObjectRegistry::registerObject(const QString& name, void* object)
+void ObjectRegistry::store(const QString& name, const Entry& entry)
 {
     QMutexLocker locker(&lock_);
-    objects_[name] = object;
+    objects_[name] = entry;
 }
 
-void* ObjectRegistry::lookup(const QString& name) const
+ObjectRegistry::Entry ObjectRegistry::find(const QString& name) const
 {
     QMutexLocker locker(&lock_);
-    return objects_.value(name, nullptr);
+    return objects_.value(name);
 }
 
 bool ObjectRegistry::contains(const QString& name) const

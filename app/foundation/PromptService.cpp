@@ -1,5 +1,7 @@
 #include "foundation/PromptService.h"
 
+#include <QAbstractButton>
+#include <QFileDialog>
 #include <QMutex>
 
 namespace PromptService {
@@ -7,6 +9,7 @@ namespace {
 
 QMutex Lock;
 Answerer Installed;
+FileAnswerer InstalledFiles;
 
 QMessageBox::Icon iconOf(Kind kind)
 {
@@ -35,6 +38,11 @@ Answerer setAnswerer(Answerer answerer)
 
 QMessageBox::StandardButton ask(const Message& message)
 {
+    return ask(message, {});
+}
+
+QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts)
+{
     Answerer answerer;
     {
         QMutexLocker locker(&Lock);
@@ -44,7 +52,29 @@ QMessageBox::StandardButton ask(const Message& message)
         return answerer(message);
     QMessageBox box(iconOf(message.kind), message.title, message.text, message.buttons, message.parent);
     box.setDefaultButton(message.defaultButton);
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        if (QAbstractButton* button = box.button(it.key()))
+            button->setText(it.value());
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+FileAnswerer setFileAnswerer(FileAnswerer answerer)
+{
+    QMutexLocker locker(&Lock);
+    std::swap(InstalledFiles, answerer);
+    return answerer;
+}
+
+QString getSaveFileName(const FileRequest& request)
+{
+    FileAnswerer answerer;
+    {
+        QMutexLocker locker(&Lock);
+        answerer = InstalledFiles;
+    }
+    if (answerer)
+        return answerer(request);
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
 }
 
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)

@@ -2,6 +2,7 @@
 // boxes and file dialogs. Tests install an answerer, so nothing blocks a headless run.
 #pragma once
 
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 
@@ -31,8 +32,24 @@ Answerer setAnswerer(Answerer answerer);
 // Shows the message modally (or hands it to the installed answerer) and returns the button.
 QMessageBox::StandardButton ask(const Message& message);
 
+// The same with some standard buttons shown under texts of their own (for example Save shown as
+// "Save as..."); an answerer sees the standard buttons.
+using ButtonTexts = QMap<QMessageBox::StandardButton, QString>;
+QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts);
+
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text);
 QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
 QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
+
+// File dialogs. An empty answer means the user cancelled.
+struct FileRequest {
+    QWidget* parent;
+    QString caption;
+    QString folder;
+    QString filter;
+};
+using FileAnswerer = std::function<QString(const FileRequest&)>;
+FileAnswerer setFileAnswerer(FileAnswerer answerer);
+QString getSaveFileName(const FileRequest& request);
 
 } // namespace PromptService

@@ -37,6 +37,11 @@ QString afterLastColon(const char* text)
 
 } // namespace
 
+QString programVersion()
+{
+    return ProgramVersion;
+}
+
 QString applicationVersionString()
 {
     return platformWord() + architectureWord() + ' ' + Maker + ' ' + ProgramVersion;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+// The program's version, "4.7.19".
+QString programVersion();
 // Platform and architecture, the maker and the program version, e.g. "LINUXx64 Quenvari 4.7.19".
 QString applicationVersionString();
 // The device library's version without its label, e.g. "5.45".

@@ -4,7 +4,7 @@
 #include "api/ErrorReport.h"
 #include "link/FtdiLibrary.h"
 #include "link/MqttLink.h"
-#include "link/PrivateHeap.h"
+#include "util/PrivateHeap.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/CalibrationDataFile.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "api/Library.h"
 
 #include "api/ZudiruvOperations.h"
-#include "api/util/IniDocument.h"
-#include "api/util/Utf8Files.h"
+#include "util/IniDocument.h"
+#include "util/Utf8Files.h"
 #include "formats/ExportText.h"
 #include "kandrel/library.h"
 

@@ -3,7 +3,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/CalibrationSteps.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdio>

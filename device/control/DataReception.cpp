@@ -4,7 +4,7 @@
 // decoders.
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/Crc16.h"
 #include "kandrel/errors.h"
 

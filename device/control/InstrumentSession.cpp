@@ -7,7 +7,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/FtdiLibrary.h"
 
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ScanReception.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/MeasurementRepair.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
-#include "link/PrivateHeap.h"
+#include "util/PrivateHeap.h"
 
 #include <algorithm>
 

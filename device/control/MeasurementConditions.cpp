@@ -7,7 +7,7 @@
 #include "control/ConditionSwitch.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>

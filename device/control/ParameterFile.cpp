@@ -1,6 +1,6 @@
 #include "control/ParameterFile.h"
 
-#include "api/util/Utf8Files.h"
+#include "util/Utf8Files.h"
 
 #include <cstdio>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "api/Library.h"
 #include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
-#include "api/util/AtomicFileWriter.h"
+#include "util/AtomicFileWriter.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "control/ParameterFile.h"

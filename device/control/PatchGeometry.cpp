@@ -7,7 +7,7 @@
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
-#include "api/util/AffineTransform.h"
+#include "util/AffineTransform.h"
 #include "control/ModelTable.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterLoad.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cstring>
 

@@ -1,20 +1,7 @@
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
-#include "control/RawToSpectrum.h"
-
-namespace kandrel {
-
-bool HasAmplifierOverload(const ZudiruvData& record, int modelCode)
-{
-    for (int i = ZUDIRUV_SPECTRUM_FIRST_BAND; i <= ZUDIRUV_SPECTRUM_LAST_BAND; ++i) {
-        const auto counts = static_cast<std::uint32_t>(record.Resampled_Counts[i]);
-        if (modelCode == 50 ? counts > 65000u && record.Second_Exposure == 0 : counts > 32000u)
-            return true;
-    }
-    return false;
-}
-
-} // namespace kandrel
+#include "colour/RawToSpectrum.h"
+#include "colour/SystematicErrors.h"
 
 void CInstrumentProtocol::SubtractDark()
 {
@@ -73,4 +60,9 @@ int CInstrumentProtocol::CalculateAll()
     if (device.s_bLogVal)
         WriteAdcDebugFiles();
     return 1;
+}
+
+void CInstrumentProtocol::CorrectSystematicErrors()
+{
+    kandrel::CorrectSpectrum(Owner->s_ZudiruvData.Spectrum, BpFlags.data(), BpCoefficients, BpNormalisation.data());
 }

@@ -2,7 +2,7 @@
 #include "control/ScanReception.h"
 
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // SPD files: the device's whole current patch record saved to and restored from a numbered slot in
 // the data folder.
 #include "api/ZudiruvOperations.h"
-#include "api/util/Utf8Files.h"
+#include "util/Utf8Files.h"
 #include "formats/ExportText.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "api/Library.h"
 #include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
-#include "control/Straylight.h"
+#include "colour/Straylight.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Table moves and the position query, with the library's copy of the last commanded position.
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdio>

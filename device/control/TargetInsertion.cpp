@@ -2,7 +2,7 @@
 // firmware, and starting auto-positioning on an inserted target.
 #include "api/ZudiruvOperations.h"
 #include "control/ModelTable.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cstdio>
 #include <cstring>

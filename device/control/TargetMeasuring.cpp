@@ -6,7 +6,7 @@
 #include "control/LineMeasuring.h"
 #include "control/ModelTable.h"
 #include "control/ScanReception.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cstdio>
 

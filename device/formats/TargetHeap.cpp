@@ -1,6 +1,6 @@
 #include "formats/TargetHeap.h"
 
-#include "link/PrivateHeap.h"
+#include "util/PrivateHeap.h"
 
 #include <cstdint>
 #include <cstdlib>

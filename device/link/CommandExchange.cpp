@@ -3,7 +3,7 @@
 // "STOP" of a cancelled command.
 #include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/Crc16.h"
 #include "link/LinkDebug.h"
 

@@ -1,6 +1,6 @@
 #include "link/FdIo.h"
 
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cerrno>
 

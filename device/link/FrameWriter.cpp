@@ -1,7 +1,7 @@
 // Assembling one outgoing frame: header, escaped payload, CRC, end byte. The frame collects in the
 // send buffer and leaves in one write at EOT.
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/Crc16.h"
 
 using namespace kandrel;

@@ -2,6 +2,7 @@
 // packet framing, calibration data and the per-target measurement buffers.
 #pragma once
 
+#include "colour/SpectralLayout.h"
 #include "kandrel/callbacks.h"
 #include "kandrel/records.h"
 
@@ -23,11 +24,8 @@ inline constexpr std::size_t kAutoPosBufferSize = 20689;
 inline constexpr std::size_t kFileBlockSize = 5000;
 inline constexpr std::size_t kBootInfoSize = 200;
 inline constexpr std::size_t kSendBufferSize = 8000;
-inline constexpr std::size_t kWavelengthSlots = 80; // indexed by wavelength / 10 nm
 inline constexpr std::size_t kBpWavelengths = 41;   // 380 to 780 nm
 inline constexpr std::size_t kBpTerms = 7;
-inline constexpr std::size_t kPixelCount = 256;
-inline constexpr std::size_t kKernelTaps = 17; // 2 x the largest half width (8) + 1
 inline constexpr std::size_t kCrcRegisters = 256;
 
 inline constexpr int kInvalidFd = -1;

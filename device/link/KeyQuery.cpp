@@ -1,6 +1,6 @@
 // The instrument's key: "GK\r" answered with "GK=1" (pressed) or "GK=0".
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The byte primitives of the link. Each call chooses its path again: the TCP socket while the
 // device is a network instrument, the FTDI device while a USB index is set, else the COM port.
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/Crc16.h"
 #include "link/Transports.h"
 

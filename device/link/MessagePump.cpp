@@ -1,7 +1,7 @@
 // The library has no window-message loop of its own on this platform: a pump yields the processor
 // and keeps the client's do-events handler on every eleventh pump.
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 namespace {
 constexpr int kPumpsPerHandlerCall = 11;

@@ -7,7 +7,7 @@
 #include "api/ErrorReport.h"
 #include "api/Library.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <mosquitto.h>
 

@@ -1,7 +1,7 @@
 // Sending one framed packet with its retries, and collecting and checking the reply frame.
 #include "api/DebugMessage.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/Crc16.h"
 #include "link/FrameFields.h"
 #include "link/LinkDebug.h"

@@ -2,7 +2,7 @@
 #include "link/Transports.h"
 
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <cerrno>
 #include <cstdio>

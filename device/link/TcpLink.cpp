@@ -3,7 +3,7 @@
 #include "api/DebugMessage.h"
 #include "api/DeviceConnectionInfo.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/FdIo.h"
 #include "link/MqttLink.h"
 

@@ -4,7 +4,7 @@
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "vision/CameraImageMessage.h"
 #include "vision/CaptureReply.h"
 #include "vision/InstrumentFileSeam.h"

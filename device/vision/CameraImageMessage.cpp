@@ -3,7 +3,7 @@
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 #include "link/MqttLink.h"
 #include "vision/ImageFiles.h"
 

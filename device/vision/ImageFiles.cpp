@@ -1,8 +1,9 @@
 #include "vision/ImageFiles.h"
 
-#include "api/util/Utf8Files.h"
+#include "util/Utf8Files.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -141,6 +142,23 @@ bool DecodeImage(const std::vector<std::uint8_t>& bytes, int flags, cv::Mat& ima
     }
     if (image.empty()) {
         error = "the data are not an image";
+        return false;
+    }
+    return true;
+}
+
+bool DecodeBgrImage(const std::vector<std::uint8_t>& bytes, cv::Mat& image, std::string& error)
+{
+    if (!DecodeImage(bytes, cv::IMREAD_ANYCOLOR, image, error))
+        return false;
+    try {
+        if (image.channels() == 1)
+            cv::cvtColor(image, image, cv::COLOR_GRAY2BGR);
+        else if (image.channels() == 4)
+            cv::cvtColor(image, image, cv::COLOR_BGRA2BGR);
+    } catch (const cv::Exception& e) {
+        error = e.what();
+        image.release();
         return false;
     }
     return true;

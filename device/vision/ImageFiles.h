@@ -29,4 +29,7 @@ bool ImageSizeFromBytes(const std::vector<std::uint8_t>& bytes, int* width, int*
 // bytes are not an image, too large, or the decoder fails. Never throws.
 bool DecodeImage(const std::vector<std::uint8_t>& bytes, int flags, cv::Mat& image, std::string& error);
 
+// Decodes to 8-bit BGR whatever the file stores (grey and four-channel files are converted).
+bool DecodeBgrImage(const std::vector<std::uint8_t>& bytes, cv::Mat& image, std::string& error);
+
 } // namespace kandrel::vision

@@ -3,7 +3,7 @@
 #include "api/ErrorCatalogue.h"
 #include "api/ErrorReport.h"
 #include "api/ZudiruvOperations.h"
-#include "api/util/FileOperations.h"
+#include "util/FileOperations.h"
 #include "vision/ImageFiles.h"
 #include "vision/ImageMetadata.h"
 #include "vision/VisionText.h"

@@ -1,6 +1,6 @@
 #include "vision/RecognitionFiles.h"
 
-#include "api/util/Utf8Files.h"
+#include "util/Utf8Files.h"
 #include "vision/VisionText.h"
 #include "vision/geometry/JpegWriter.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/Ui_MainWindow.h"
+#include "ui_mainwindow.h"
 
 #include "foundation/ListWidget.h"
 

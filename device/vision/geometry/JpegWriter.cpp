@@ -1,6 +1,6 @@
 #include "vision/geometry/JpegWriter.h"
 
-#include "api/util/Utf8Files.h"
+#include "util/Utf8Files.h"
 
 #include <opencv2/imgcodecs.hpp>
 

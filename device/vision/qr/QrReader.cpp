@@ -115,15 +115,10 @@ std::string readQrCode(int debugLevel, const std::vector<std::uint8_t>& imageByt
 {
     cv::Mat decoded;
     std::string reason;
-    if (!DecodeImage(imageBytes, cv::IMREAD_ANYCOLOR, decoded, reason)) {
+    if (!DecodeBgrImage(imageBytes, decoded, reason)) {
         error = "Image '" + imagePath + "'can not be loaded.";
         return {};
     }
-    // Grey and four-channel files decode as they are stored; the steps below expect BGR.
-    if (decoded.channels() == 1)
-        cv::cvtColor(decoded, decoded, cv::COLOR_GRAY2BGR);
-    else if (decoded.channels() == 4)
-        cv::cvtColor(decoded, decoded, cv::COLOR_BGRA2BGR);
     const auto [left, right] = Bounds(x1, x2, decoded.cols);
     const auto [top, bottom] = Bounds(y1, y2, decoded.rows);
     if (right <= left || bottom <= top)

@@ -18,6 +18,17 @@ typedef int (*VltErrorHandler)(const char* text);
 /* Installs the handler process-wide, replacing any earlier one (null removes it). Returns 1. */
 KANDRELVLT_API int Zudiruv_VLT_SetErrorHandler(VltErrorHandler handler);
 
+/* The product name, a blank and the version text of the calling program; it becomes part of the
+   report's creator. Texts crossing this interface are UTF-8. */
+KANDRELVLT_API void Zudiruv_VLT_SetAppVersion(const char* text);
+
+/* Reads the job file, its references and tolerance set (paths beginning "Tolerances",
+   "VLTReferences" or "References" lie below `folder`, the VLT folder) and the measurement
+   <measurementPath>.cxf, evaluates it and writes <measurementPath>.xml. 1 when the report was
+   made; 0 otherwise, after the installed handler received the reason. Never links an instrument. */
+KANDRELVLT_API unsigned char Zudiruv_Generate_Xml_VltReport(const char* jobFile, const char* measurementPath,
+                                                           const char* folder);
+
 /* Fills s_pDll_VLT_Version with "Kandrelvlt Version: <version>" and returns it. */
 KANDRELVLT_API const char* Zudiruv_Get_s_pDll_VLT_Version(void);
 

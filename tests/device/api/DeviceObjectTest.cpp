@@ -2,7 +2,7 @@
 #include "api/Library.h"
 #include "api/ZudiruvOperations.h"
 #include "kandrel/errors.h"
-#include "link/PrivateHeap.h"
+#include "util/PrivateHeap.h"
 
 #include <gtest/gtest.h>
 

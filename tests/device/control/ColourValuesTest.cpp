@@ -1,6 +1,6 @@
 #include "TestDevice.h"
-#include "control/ColourMath.h"
-#include "control/ColourTables.h"
+#include "colour/ColourMath.h"
+#include "colour/ColourTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TestDevice.h"
-#include "control/Straylight.h"
-#include "control/SystematicErrors.h"
+#include "colour/Straylight.h"
+#include "colour/SystematicErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,6 @@ void FillCounts(ZudiruvData& r)
 {
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
         r.Dark_Corrected_Counts[p] = 10000 + 40 * p;
-}
-
-TEST(NeighbourhoodStraylight, FlatSignal)
-{
-    double s[ZUDIRUV_BANDS];
-    for (double& v : s)
-        v = 100.0;
-    kandrel::CompensateNeighbourhood(s, 0.01, 0.02, 0.5);
-    EXPECT_DOUBLE_EQ(s[38], 100.0 - 0.02 * 100.0 * 39.0 / 40.0);
-    EXPECT_DOUBLE_EQ(s[78], 99.5);
-    EXPECT_EQ(s[37], 100.0);
 }
 
 TEST(Straylight, SwitchedOffLeavesCountsAndSignal)

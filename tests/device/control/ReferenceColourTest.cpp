@@ -1,6 +1,6 @@
 // Colour values of varied spectra against Argyll's spec2cie and python3-colormath.
 #include "TestDevice.h"
-#include "control/ColourMath.h"
+#include "colour/ColourMath.h"
 
 #include <gtest/gtest.h>
 

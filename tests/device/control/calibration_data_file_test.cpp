@@ -49,7 +49,7 @@ std::unique_ptr<CZudiruvOperations> Instrument(const std::string& folder)
 std::map<std::string, std::map<std::string, std::string>> ReadWithConfigParser(const std::string& file)
 {
     const std::string command =
-        "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/device/api/util/read_ini.py '" + file + "'";
+        "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/device/util/read_ini.py '" + file + "'";
     std::map<std::string, std::map<std::string, std::string>> sections;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)

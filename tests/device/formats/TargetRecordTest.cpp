@@ -2,7 +2,7 @@
 #include "api/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 #include "kandrel/target.h"
-#include "link/PrivateHeap.h"
+#include "util/PrivateHeap.h"
 
 #include <gtest/gtest.h>
 

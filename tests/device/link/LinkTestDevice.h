@@ -4,7 +4,7 @@
 #include "api/DeviceConnectionInfo.h"
 #include "api/Library.h"
 #include "api/ZudiruvOperations.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include <memory>
 #include <string>

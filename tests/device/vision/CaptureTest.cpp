@@ -4,7 +4,7 @@
 #include "../link/LinkTestDevice.h"
 #include "../../support/MosquittoBroker.h"
 #include "../../support/SimulatorFixture.h"
-#include "link/Clock.h"
+#include "util/Clock.h"
 
 #include "kandrel/camera.h"
 

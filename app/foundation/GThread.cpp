@@ -1,0 +1,34 @@
+#include "foundation/GThread.h"
+
+#include "foundation/InstrumentUse.h"
+#include "foundation/Logs.h"
+
+#include <QCoreApplication>
+
+GThread::GThread(QObject* parent)
+    : QThread(parent)
+{
+    // Both signals come from the worker's own thread, around run().
+    connect(this, &QThread::started, this, [] { InstrumentUse::begin(); }, Qt::DirectConnection);
+    connect(this, &QThread::finished, this, [] { InstrumentUse::end(); }, Qt::DirectConnection);
+}
+
+GThread::~GThread()
+{
+    quit();
+    wait();
+}
+
+int GThread::warningBoxCallback(const char* text, const char** arguments, void* context)
+{
+    auto* worker = static_cast<GThread*>(context);
+    // The relay blocks until the GUI thread has shown the box; raised on the GUI thread itself it
+    // would wait for itself. Such a warning is only logged.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!worker || !app || QThread::currentThread() == app->thread()) {
+        writeErrorLog(QString::fromLocal8Bit(text ? text : ""));
+        return 0;
+    }
+    emit worker->displayZudiruvWarning(text, const_cast<char**>(arguments));
+    return 0;
+}

@@ -1,0 +1,294 @@
+// The jobs manager: loading and keeping the jobs of one folder.
+#include "jobs/GJobsManager.h"
+
+#include "jobs/GNoxFoldersManagerBase.h"
+#include "jobs/MeasurementHeader.h"
+
+#include "foundation/Utils.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+#include "kandrel/target.h"
+
+namespace {
+
+// Files of one base name compete for one key: the XML form is the one the program writes.
+int suffixRank(const QFileInfo& info)
+{
+    const QString suffix = info.suffix().toLower();
+    return suffix == QLatin1String("xml") ? 0 : suffix == QLatin1String("txt") ? 1 : 2;
+}
+
+} // namespace
+
+QString jobKindRootFolder(int kind)
+{
+    switch (kind) {
+    case Utils::SpotKind: return Utils::GetSpotFolder();
+    case Utils::VltKind: return Utils::GetVltFolder();
+    case Utils::QualifyKind: return Utils::GetQualifyFolder();
+    case Utils::PictalKind: return Utils::GetPictalFolder();
+    default: return Utils::GetChartFolder();
+    }
+}
+
+GJobsManager::GJobsManager() = default;
+
+GJobsManager::~GJobsManager()
+{
+    qDeleteAll(jobs);
+}
+
+void GJobsManager::setFolder(int newKind, const QString& newFolder, bool force)
+{
+    kind = newKind;
+    if (newFolder == folder && !force)
+        return;
+    clear();
+    if (!newFolder.isEmpty() && !QDir(newFolder).exists())
+        QDir().mkpath(newFolder);
+    folder = !newFolder.isEmpty() && QDir(newFolder).exists() ? newFolder : QString();
+    if (!folder.isEmpty())
+        loadFolder(QDir(folder));
+}
+
+void GJobsManager::loadFolder(const QDir& dir)
+{
+    QList<QFileInfo> files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    // The listing order of the file system is arbitrary: sort so that the same folder always
+    // gives the same jobs.
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QString keyA = a.baseName(), keyB = b.baseName();
+        if (keyA != keyB)
+            return keyA < keyB;
+        if (suffixRank(a) != suffixRank(b))
+            return suffixRank(a) < suffixRank(b);
+        return a.fileName() < b.fileName();
+    });
+    loadJobFiles(files);
+}
+
+void GJobsManager::addJobFile(const QString& path)
+{
+    loadJobFiles({QFileInfo(path)});
+}
+
+void GJobsManager::loadJobFiles(const QList<QFileInfo>& files)
+{
+    for (const QFileInfo& info : files) {
+        const QString key = info.baseName();
+        if (jobs.contains(key))
+            continue;
+        auto* loaded = new Job(folder);
+        if (!loaded->load(info.absoluteFilePath(), false)) {
+            loaded->deleteLater();
+            continue;
+        }
+        insertLoadedJob(key, loaded);
+    }
+}
+
+bool GJobsManager::loadJob(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString key = info.completeBaseName();
+    if (!info.exists() || jobs.contains(key))
+        return false;
+    auto* loaded = new Job(folder);
+    if (!loaded->load(info.absoluteFilePath(), false)) {
+        delete loaded;
+        return false;
+    }
+    insertLoadedJob(key, loaded);
+    return true;
+}
+
+bool GJobsManager::addJob(Job* added)
+{
+    if (!added || jobs.contains(added->name))
+        return false;
+    insertLoadedJob(added->name, added);
+    return true;
+}
+
+void GJobsManager::insertLoadedJob(const QString& key, Job* loaded)
+{
+    jobs.insert(key, loaded);
+    // A rename to a name this folder already holds is refused before the file is touched.
+    loaded->renameAllowed = [this, loaded](const QString& newName) {
+        const Job* holder = jobs.value(newName, nullptr);
+        return !holder || holder == loaded;
+    };
+    connect(loaded, &Job::jobHashChanged, this, &GJobsManager::JobHashChanged);
+    connect(loaded, &Job::jobNameHasChanged, this, &GJobsManager::JobNameHasChanged);
+    connect(loaded, &Job::jobNameWasChanged, this, &GJobsManager::JobNameWasChanged);
+    if (loaded->kind == Utils::PictalKind)
+        registerPictalPrinterAndMedia(loaded);
+    else
+        registerVltPrinterAndMedia(loaded);
+    afterJobLoaded(loaded);
+    emit jobInserted(loaded);
+}
+
+void GJobsManager::duplicateJob(Job* source, Job* copy)
+{
+    if (!source || !copy)
+        return;
+    const QString extension = source->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml");
+    const QString jobFolder = source->folder;
+    const QString target = jobFolder + '/' + copy->name + extension;
+    // A taken name or a failed copy leaves neither a map entry nor a stray file.
+    if (jobs.contains(copy->name) || QFileInfo::exists(target))
+        return;
+    if (!QFile::copy(jobFolder + '/' + source->name + extension, target)) {
+        QFile::remove(target);
+        return;
+    }
+    addJob(copy);
+    afterJobDuplicated(copy);
+    markJobsChanged();
+    markMeasurementsChanged();
+}
+
+void GJobsManager::clear()
+{
+    const auto held = jobs;
+    jobs.clear();
+    for (Job* j : held) {
+        emit jobToBeRemoved(j);
+        delete j;
+    }
+}
+
+void GJobsManager::registerVltPrinterAndMedia(Job* j)
+{
+    if (j && j->kind == Utils::VltKind)
+        registerPrinterAndMedia(j, QStringLiteral("VLTPrinter"), QStringLiteral("VLTMedia"));
+}
+
+void GJobsManager::registerPictalPrinterAndMedia(Job* j)
+{
+    if (j && j->kind == Utils::PictalKind)
+        registerPrinterAndMedia(j, QStringLiteral("PQPrinter"), QStringLiteral("PQMedia"));
+}
+
+void GJobsManager::registerPrinterAndMedia(Job* j, const QString& printerKey, const QString& mediaKey)
+{
+    QString printer, medium;
+    j->getValue(printerKey, printer);
+    j->getValue(mediaKey, medium);
+    if (!printers.contains(printer)) {
+        printers.append(printer);
+        emit printerInserted(printer);
+    }
+    if (!media.contains(medium)) {
+        media.append(medium);
+        emit mediaInserted(medium);
+    }
+}
+
+QString GJobsManager::siblingFolder(const QString& name, bool create) const
+{
+    if (folder.isEmpty())
+        return jobKindRootFolder(kind) + '/' + name;
+    const QString path = QDir::cleanPath(folder + QStringLiteral("/../") + name);
+    if (create && !QDir(path).exists())
+        QDir().mkpath(path);
+    return path;
+}
+
+QString GJobsManager::measurementsFolder(bool create) const { return siblingFolder(QStringLiteral("Measurements"), create); }
+QString GJobsManager::vltReferencesFolder(bool create) const { return siblingFolder(QStringLiteral("VLTReferences"), create); }
+QString GJobsManager::colorLibraryFolder(bool create) const { return siblingFolder(QStringLiteral("Colorlibrary"), create); }
+QString GJobsManager::tolerancesFolder(bool create) const { return siblingFolder(QStringLiteral("Tolerances"), create); }
+
+QString GJobsManager::noxFoldersManagerName() const
+{
+    switch (kind) {
+    case Utils::SpotKind: return QStringLiteral("SpotNoxFoldersManager");
+    case Utils::ChartKind: return QStringLiteral("ChartNoxFoldersManager");
+    case Utils::VltKind: return QStringLiteral("VLTNoxFoldersManager");
+    case Utils::PictalKind: return QStringLiteral("PictalNoxFoldersManager");
+    default: return {};
+    }
+}
+
+void GJobsManager::JobNameHasChanged(QString oldName, QString newName)
+{
+    Job* renamed = jobs.value(oldName, nullptr);
+    if (renamed) {
+        if (jobs.contains(newName)) {
+            renamed->name = oldName;
+        } else {
+            jobs.remove(oldName);
+            jobs.insert(newName, renamed);
+            emit jobNameHasChanged(oldName, newName);
+        }
+    }
+    markJobsChanged();
+    markMeasurementsChanged();
+}
+
+void GJobsManager::markJobsChanged()
+{
+    if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))
+        folders->jobsChangedTime = QDateTime::currentDateTime();
+}
+
+void GJobsManager::markMeasurementsChanged()
+{
+    if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))
+        folders->measurementsChangedTime = QDateTime::currentDateTime();
+}
+
+namespace {
+
+GJobsManager::MeasurementLoader& installedLoader()
+{
+    static GJobsManager::MeasurementLoader loader;
+    return loader;
+}
+
+} // namespace
+
+void GJobsManager::setMeasurementLoader(MeasurementLoader loader)
+{
+    installedLoader() = std::move(loader);
+}
+
+bool GJobsManager::readMeasurementHeader(const QString& name, QMap<QString, QString>* values, QString* referenceFile,
+                                         QString* measurementDate, bool* hasVltReference,
+                                         QString* measurementCondition) const
+{
+    if (values)
+        values->clear();
+    const QString path = measurementsFolder(true) + '/' + name + QStringLiteral(".bin");
+    const MeasurementLoader& load = installedLoader();
+    if (!load || !QFileInfo::exists(path))
+        return false;
+    std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)> record(Job::allocateTarget(), Job::freeTarget);
+    Zudiruv_ParseFile(record.get(), nullptr);
+    Zudiruv_FreeTarget(record.get());
+    if (!load(path, record.get()))
+        return false;
+    const auto text = [](const char* field, std::size_t size) {
+        return QString::fromUtf8(field, qsizetype(qstrnlen(field, size)));
+    };
+    const QString makerInformation = text(record->Job_Text, sizeof record->Job_Text);
+    QMap<QString, QString> pairs;
+    parseMakerInformation(makerInformation, pairs);
+    if (values)
+        *values = pairs;
+    if (referenceFile)
+        *referenceFile = text(record->Reference_File_Name, sizeof record->Reference_File_Name);
+    if (measurementDate)
+        *measurementDate = text(record->Created_Text, sizeof record->Created_Text);
+    if (hasVltReference)
+        *hasVltReference = !pairs.value(QStringLiteral("VLTReferenceFile")).isEmpty();
+    if (measurementCondition)
+        *measurementCondition = measurementConditionOf(makerInformation);
+    return true;
+}

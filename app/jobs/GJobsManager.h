@@ -1,0 +1,100 @@
+// The jobs of one job folder: loaded, owned and keyed by name, with the printer and media names
+// of output-control and image-quality jobs and the sibling folders beside the job folder.
+#pragma once
+
+#include "jobs/Job.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The root folder of a job kind's files: Spot, VLT, Qualify, Pictal, and Chart for every other kind.
+QString jobKindRootFolder(int kind);
+
+// One file of a handheld unit's listing.
+struct NoxFileInfo {
+    QString fileName;
+    QString md5;
+    QDateTime modified;
+    bool isNew = true;
+};
+
+class GJobsManager : public QObject {
+    Q_OBJECT
+
+public:
+    GJobsManager();
+    ~GJobsManager() override;
+
+    virtual void setFolder(int kind, const QString& folder, bool force);
+    virtual void scanListFolder() {}
+
+    void loadFolder(const QDir& dir);
+    void addJobFile(const QString& path);
+    void loadJobFiles(const QList<QFileInfo>& files);
+    bool loadJob(const QString& path);
+    bool addJob(Job* job);
+    void duplicateJob(Job* source, Job* copy);
+    void clear();
+    // The held job of that name, or null; never inserts.
+    Job* job(const QString& name) const { return jobs.value(name, nullptr); }
+
+    void registerVltPrinterAndMedia(Job* job);
+    void registerPictalPrinterAndMedia(Job* job);
+
+    QString measurementsFolder(bool create) const;
+    QString vltReferencesFolder(bool create) const;
+    QString colorLibraryFolder(bool create) const;
+    QString tolerancesFolder(bool create) const;
+
+    // Reads the header of the stored measurement <measurements folder>/<name>.bin: the pairs of
+    // its maker information, its reference file, its date text ("MMMM d, yyyy  hh:mm"), whether it
+    // names a VLT reference, and its measurement condition. False for a missing or unreadable file.
+    bool readMeasurementHeader(const QString& name, QMap<QString, QString>* values, QString* referenceFile,
+                               QString* measurementDate, bool* hasVltReference, QString* measurementCondition) const;
+    // Reads a native measurement file into a preset record; installed by the measurement-file code.
+    using MeasurementLoader = std::function<bool(const QString& path, ZudiruvTarget* record)>;
+    static void setMeasurementLoader(MeasurementLoader loader);
+
+    QString noxFoldersManagerName() const;
+    void markJobsChanged();
+    void markMeasurementsChanged();
+
+    QString folder;
+    int kind = 0;
+    QMap<QString, Job*> jobs;
+    QStringList printers;
+    QStringList media;
+    QMap<QString, NoxFileInfo> noxJobs;
+    QMap<QString, NoxFileInfo> noxMeasurements;
+    QString pendingExportName;
+    bool commandLineRun = false;
+
+signals:
+    void jobInserted(Job*);
+    void jobToBeRemoved(Job*);
+    void jobNameHasChanged(QString, QString);
+    void printerInserted(QString);
+    void mediaInserted(QString);
+    void jobExportedFromLocal();
+    void noxInfoForLocal(int, int);
+
+protected slots:
+    void JobHashChanged(QString jobName);
+    void JobNameHasChanged(QString jobOldName, QString jobNewName);
+    void JobNameWasChanged(QString jobOldName, QString jobNewName);
+
+protected:
+    // Unit side: marks a loaded job against the unit's listing and sends a pending export; sends
+    // a duplicate made in a unit mirror.
+    void afterJobLoaded(Job* job);
+    void afterJobDuplicated(Job* copy);
+    void registerPrinterAndMedia(Job* job, const QString& printerKey, const QString& mediaKey);
+    // Takes a loaded job into the map under `key` and tells the listeners.
+    void insertLoadedJob(const QString& key, Job* job);
+    QString siblingFolder(const QString& name, bool create) const;
+};

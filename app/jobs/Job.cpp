@@ -1,0 +1,368 @@
+// The job record: properties, copying, validation, the tool-tip text and renaming.
+#include "jobs/Job.h"
+
+#include "foundation/Logs.h"
+#include "foundation/Utils.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include "kandrel/target.h"
+
+namespace {
+
+// <folder>/<rest> when `path` begins with `prefix` (case-sensitive), the folder made first.
+QString resolveUnder(QString path, const QString& prefix, const QString& root)
+{
+    if (path.startsWith(prefix)) {
+        Utils::EnsureFolder(root, prefix);
+        path.replace(0, prefix.size(), root + '/' + prefix);
+    }
+    return path;
+}
+
+// Checks that a file exists and is readable; sets the error text of the first failure.
+bool checkReadable(const QString& path, const QString& missingText, const QString& unreadableText,
+                   QString& errorText)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        errorText = missingText.arg(info.absoluteFilePath());
+        return false;
+    }
+    if (!info.isReadable()) {
+        errorText = unreadableText.arg(info.absoluteFilePath());
+        return false;
+    }
+    return true;
+}
+
+bool validateToleranceFile(const Job& job, const QString& property, const QString& kindRoot, QString& errorText)
+{
+    QString value;
+    job.getValue(property, value);
+    if (value.isEmpty()) {
+        errorText = Job::tr("No tolerance file set.");
+        return false;
+    }
+    return checkReadable(resolveUnder(value, QStringLiteral("Tolerances"), kindRoot),
+                         Job::tr("The tolerance file does not exist: %1"),
+                         Job::tr("The tolerance file is not readable: %1"), errorText);
+}
+
+} // namespace
+
+Job::Job(const QString& folderPath)
+    : name(tr("New Job"))
+    , folder(folderPath)
+{
+}
+
+Job::Job(const Job& other)
+    : QObject(nullptr)
+    , kind(other.kind)
+    , commandList(other.commandList)
+    , name(other.name)
+    , isVersion3(other.isVersion3)
+    , measuringMode(other.measuringMode)
+    , properties(other.properties)
+    , onUnit(other.onUnit)
+    , identicalToUnit(other.identicalToUnit)
+    , hash(other.hash)
+    , folder(other.folder)
+    , selectOnInsert(other.selectOnInsert)
+{
+    copyTargetFrom(other);
+    if (other.cloud)
+        cloud = std::make_unique<CloudSettings>(*other.cloud);
+}
+
+Job& Job::operator=(const Job& other)
+{
+    if (this == &other)
+        return *this;
+    isVersion3 = other.isVersion3;
+    kind = other.kind;
+    copyTargetFrom(other);
+    name = other.name;
+    measuringMode = other.measuringMode;
+    properties = other.properties;
+    commandList = other.commandList;
+    onUnit = other.onUnit;
+    hash = other.hash;
+    emit jobHashChanged(name);
+    folder = other.folder;
+    selectOnInsert = other.selectOnInsert;
+    identicalToUnit = other.identicalToUnit;
+    emit jobSyncStateChanged();
+    // A source without cloud settings leaves ours in place.
+    if (other.cloud)
+        cloud = std::make_unique<CloudSettings>(*other.cloud);
+    return *this;
+}
+
+Job::~Job()
+{
+    // The record's patch storage is never the job's: only the block goes.
+    delete target;
+}
+
+ZudiruvTarget* Job::allocateTarget()
+{
+    return new ZudiruvTarget(); // value-initialised: all zero
+}
+
+void Job::freeTarget(ZudiruvTarget* record)
+{
+    if (!record)
+        return;
+    Zudiruv_FreeTarget(record);
+    delete record;
+}
+
+void Job::setTarget(ZudiruvTarget* record)
+{
+    if (record == target)
+        return;
+    delete target;
+    target = record;
+}
+
+void Job::clearAddressSlots(ZudiruvTarget& record)
+{
+    record.Row_Table = nullptr;
+    record.Heap = nullptr;
+    record.Patch_Positions = nullptr;
+    record.Patch_Position_Count = 0;
+}
+
+void Job::releaseRows(ZudiruvTarget& record)
+{
+    Zudiruv_FreeTarget(&record);
+    clearAddressSlots(record);
+}
+
+void Job::copyTargetFrom(const Job& other)
+{
+    if (!other.target) {
+        setTarget(nullptr);
+        return;
+    }
+    auto* copy = allocateTarget();
+    *copy = *other.target;
+    clearAddressSlots(*copy);
+    setTarget(copy);
+}
+
+void Job::releasePatchStorage()
+{
+    if (target)
+        releaseRows(*target);
+}
+
+bool Job::getValue(const QString& propertyName, QString& value) const
+{
+    for (const Property& p : properties) {
+        if (p.first == propertyName) {
+            value = p.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Job::getEitherValue(const QString& first, const QString& second, QString& value) const
+{
+    return getValue(first, value) || getValue(second, value);
+}
+
+void Job::setValue(const QString& propertyName, const QString& value)
+{
+    for (Property& p : properties) {
+        if (p.first == propertyName) {
+            p.second = value;
+            return;
+        }
+    }
+    properties.append({propertyName, value});
+}
+
+bool Job::removeValue(const QString& propertyName)
+{
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        if (properties[i].first == propertyName) {
+            properties.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CloudSettings& Job::cloudSettings()
+{
+    if (!cloud)
+        cloud = std::make_unique<CloudSettings>();
+    return *cloud;
+}
+
+void Job::setCloudSettings(const CloudSettings& settings)
+{
+    cloud = std::make_unique<CloudSettings>(settings);
+}
+
+void Job::createDefaultTarget()
+{
+    setTarget(allocateTarget());
+    Zudiruv_ParseFile(target, nullptr);
+    releasePatchStorage();
+}
+
+bool Job::validate(QString& errorText) const
+{
+    switch (kind) {
+    case Utils::VltKind: {
+        const QString vlt = Utils::GetVltFolder();
+        if (target) {
+            const QString reference = resolveUnder(QString::fromUtf8(target->Reference_File_Name),
+                                                   QStringLiteral("References"), vlt);
+            if (!checkReadable(reference, tr("The reference file does not exist: %1"),
+                               tr("The reference file is not readable: %1"), errorText))
+                return false;
+        }
+        QString vltReference;
+        getValue(QStringLiteral("VLTReferenceFile"), vltReference);
+        if (!vltReference.isEmpty()
+            && !checkReadable(vlt + '/' + vltReference, tr("The VLT reference file does not exist: %1"),
+                              tr("The VLT reference file is not readable: %1"), errorText))
+            return false;
+        return validateToleranceFile(*this, QStringLiteral("VLTSettingsFile"), vlt, errorText);
+    }
+    case Utils::PictalKind:
+        return validateToleranceFile(*this, QStringLiteral("PQSettingsFile"), Utils::GetPictalFolder(), errorText);
+    case Utils::SpotKind:
+        if (commandList.isEmpty()) {
+            errorText = tr("The job contains no command list.");
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+QString Job::infoText() const
+{
+    auto property = [this](const char* key) {
+        QString value;
+        getValue(QString::fromLatin1(key), value);
+        return value;
+    };
+    QString text = tr("Name: ") + name + '\n';
+    text += tr("Measuring: ") + (measuringMode != 0 ? QStringLiteral("Reflection") : QStringLiteral("Transmission")) + '\n';
+    if (target)
+        text += tr("Patch count: ") + QString::number(target->Number_of_Patches) + '\n';
+    if (kind == Utils::VltKind) {
+        text += tr("VLT Reference File: ") + property("VLTReferenceFile") + '\n';
+        text += tr("Tolerance Set : ") + property("VLTSettingsFile") + '\n';
+    } else if (kind == Utils::PictalKind) {
+        text += tr("Report type: ") + property("PQReportTemplate") + '\n';
+        text += tr("Tolerance Set : ") + property("PQSettingsFile") + '\n';
+    }
+    return text;
+}
+
+QString Job::filePath() const
+{
+    return folder + '/' + name + (isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
+}
+
+bool Job::rename(const QString& newName)
+{
+    const QString oldName = name;
+    const bool wasOnUnit = onUnit;
+    if (newName == oldName || (renameAllowed && !renameAllowed(newName)))
+        return false;
+
+    const QString extension = isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml");
+    const QString oldPath = folder + '/' + oldName + extension;
+    const QString newPath = folder + '/' + newName + extension;
+    // Listeners hear of the rename only once the file carries the new name.
+    if (!QFile::rename(oldPath, newPath))
+        return false;
+    name = newName;
+    emit jobNameHasChanged(oldName, newName);
+
+    if (kind == Utils::VltKind) {
+        const qsizetype underscore = newName.indexOf('_');
+        setValue(QStringLiteral("VLTMedia"), underscore < 0 ? newName : newName.mid(underscore + 1));
+    }
+    const bool wasVersion3 = isVersion3;
+    if (wasVersion3) {
+        // Saved as XML below: the renamed text file would otherwise linger beside it as a second,
+        // stale copy of the job.
+        isVersion3 = false;
+    }
+    if (save(QString(), true) && wasVersion3)
+        QFile::remove(newPath);
+    if (wasOnUnit)
+        emit jobNameWasChanged(oldName + extension, newName);
+    return true;
+}
+
+int jobTypeFromName(const QString& text)
+{
+    static const struct {
+        const char* name;
+        int kind;
+    } kinds[] = {{"eSpotJob", 2}, {"eVLTJob", 4}, {"eImageQualityJob", 7}, {"eQualifyJob", 5}, {"eQualityControl", 6}};
+    for (const auto& k : kinds)
+        if (text == QLatin1String(k.name))
+            return k.kind;
+    return Utils::ChartKind;
+}
+
+QString jobTypeName(int kind)
+{
+    switch (kind) {
+    case 2: return QStringLiteral("eSpotJob");
+    case 4: return QStringLiteral("eVLTJob");
+    case 5: return QStringLiteral("eQualifyJob");
+    case 6: return QStringLiteral("eQualityControl");
+    case 7: return QStringLiteral("eImageQualityJob");
+    default: return QStringLiteral("eChartJob");
+    }
+}
+
+QString jobNameFromFile(const QString& path)
+{
+    QString result = path;
+    result.replace('\\', '/');
+    result = result.mid(result.lastIndexOf('/') + 1);
+    const qsizetype dot = result.lastIndexOf('.');
+    return dot < 0 ? result : result.left(dot);
+}
+
+bool moveToRecycleBin(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    QString unused;
+    return QFile::moveToTrash(QFileInfo(path).absoluteFilePath(), &unused);
+}
+
+QString md5Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString fileMd5Hex(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file))
+        return {};
+    return QString::fromLatin1(md5.result().toHex());
+}

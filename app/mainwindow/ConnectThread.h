@@ -1,0 +1,34 @@
+// The worker that opens the instrument link over USB, a COM port or TCP and identifies the
+// instrument; its result arrives in the main window as deviceConnected.
+#pragma once
+
+#include "foundation/GThread.h"
+
+#include <QElapsedTimer>
+
+class InstrumentConnection;
+
+class ConnectThread : public GThread {
+    Q_OBJECT
+public:
+    ConnectThread(InstrumentConnection* connection, bool retryUntilTimeout);
+
+    int timeoutMs = 600000;
+
+signals:
+    void deviceConnected(bool ok);
+
+protected:
+    void run() override;
+
+private:
+    void connectUsb();
+    void connectTcp();
+    void showStatus(const QString& status, const QString& detail = QString());
+    void askMainWindowToDisconnect();
+
+    InstrumentConnection* connection_;
+    QElapsedTimer elapsed_;
+    int deadlineMs_ = 0;
+    bool retryUntilTimeout_;
+};

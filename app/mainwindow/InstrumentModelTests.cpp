@@ -1,0 +1,184 @@
+#include "mainwindow/InstrumentModelTests.h"
+
+#include "foundation/Constants.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/Tessora.h"
+
+#include "kandrel/link.h"
+#include "kandrel/settings.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const InstrumentProperties* connectedProperties()
+{
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    return connection && connection->connected ? connection->properties.get() : nullptr;
+}
+
+bool modelNameHolds(const char* word)
+{
+    const InstrumentProperties* p = connectedProperties();
+    return p && p->modelName.toLower().contains(QLatin1String(word));
+}
+
+bool fullModelTextHolds(const char* word)
+{
+    const InstrumentProperties* p = connectedProperties();
+    return p && p->fullModelText.toLower().contains(QLatin1String(word));
+}
+
+// The first three characters of a version without its dots, as a number ("7.07.1" gives 707).
+int versionNumber(const QString& version)
+{
+    QString digits = version;
+    digits.remove(QLatin1Char('.'));
+    return digits.left(3).toInt();
+}
+
+} // namespace
+
+bool isPivraInstrument() { return modelNameHolds("pivra"); }
+bool isVqInstrument() { return modelNameHolds("-vq"); }
+bool isQmxInstrument() { return modelNameHolds("qmx"); }
+bool isPvqInstrument() { return isQmxInstrument() && fullModelTextHolds("pvq "); }
+bool isQlrInstrument() { return isPvqInstrument() && fullModelTextHolds(" qlr"); }
+bool isVqSpectralUnit() { return fullModelTextHolds("zudiruv vq spectral unit"); }
+bool isNoxInstrument() { return modelNameHolds("nox"); }
+bool isNoxQuillorInstrument() { return isNoxInstrument() && fullModelTextHolds("quillor"); }
+bool isVqNonQmxInstrument() { return !isQmxInstrument() && modelNameHolds(" vq"); }
+
+bool isTcpConnection()
+{
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    if (!connection)
+        return false;
+    if (connection->mainWindow && !connection->mainWindow->argComPort.isEmpty())
+        return false;
+    return Settings::value(Settings::TcpIpEnable).toBool() || !connection->ipAddress.isEmpty();
+}
+
+bool checkGvCommand()
+{
+    if (!isPvqInstrument() || !Zudiruv_SendString("GV\r"))
+        return false;
+    Zudiruv_WaitFor(2, 0);
+    return !QString::fromLatin1(Zudiruv_Get_s_RxBuffer()).contains(QLatin1String("ERROR 1"));
+}
+
+bool hasNewReferenceWhiteSwitch()
+{
+    // The device library does not report the switch type yet (Zudiruv_GetReferenceWhiteSwitchType);
+    // until it does, no instrument counts as having the new switch.
+    const int switchType = 0;
+    if (!isPvqInstrument() || switchType != 2)
+        return false;
+    const QMap<QString, QString> units = readUnitFirmwareVersions();
+    return versionNumber(units.value(QStringLiteral("Platform"))) >= 706
+           && versionNumber(units.value(QStringLiteral("SpectralUnit"))) >= 707;
+}
+
+bool isNotQmxS2BasicOrVq()
+{
+    const InstrumentProperties* p = connectedProperties();
+    if (!p)
+        return true;
+    const QString& name = p->modelName;
+    if (name.contains(QLatin1String("QMX")) && name.contains(QLatin1String("S2"))
+        && (name.contains(QLatin1String("ktx")) || name.contains(QLatin1String("Basic"))))
+        return false;
+    return !isPvqInstrument() && !isVqSpectralUnit();
+}
+
+QString getInstrumentConfigurationFile(bool* found, bool acceptUserInteraction)
+{
+    InstrumentConnection* connection = currentInstrumentConnection;
+    QString primaryName;
+    QString modelName;
+    const QString module = QString::fromLatin1(Zudiruv_Get_s_pModulNumber());
+    if (connection && connection->connectedAtLastEnd && !module.isEmpty()) {
+        // The module number names a file: it keeps only what a file name may hold.
+        QString safeModule = module;
+        safeModule.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
+        safeModule.replace(QLatin1String(".."), QLatin1String("_"));
+        const QString base = QStringLiteral("ini") + safeModule;
+        const QString model = deviceModelText().toLower();
+        if (model.contains(QLatin1String("qmx")))
+            modelName = base + QStringLiteral("-QMX.txt");
+        else if (model.contains(QLatin1String("pivra")))
+            modelName = base + QStringLiteral("-Pivra.txt");
+        primaryName = base + QStringLiteral(".txt");
+    }
+    if (primaryName.isEmpty())
+        return {};
+    const QString folder = Utils::GetConfigFilesFolder();
+    const QString primaryPath = folder + QLatin1Char('/') + primaryName;
+    const QString modelPath = modelName.isEmpty() ? QString() : folder + QLatin1Char('/') + modelName;
+    const bool primaryExists = QFileInfo::exists(primaryPath);
+    const bool modelExists = !modelPath.isEmpty() && QFileInfo::exists(modelPath);
+    if (found)
+        *found = primaryExists || modelExists;
+    if (primaryExists)
+        return primaryPath;
+    if (modelExists)
+        return modelPath;
+    emit connection->downloadConfiguration(primaryName, acceptUserInteraction, false);
+    if (!modelName.isEmpty())
+        emit connection->downloadConfiguration(modelName, acceptUserInteraction, false);
+    return primaryPath;
+}
+
+QString getServiceReportReferenceFile()
+{
+    InstrumentConnection* connection = currentInstrumentConnection;
+    if (!connection || !connection->connected)
+        return {};
+    QString key;
+    if (isPivraInstrument() && !isVqInstrument())
+        key = QStringLiteral("ZudiruvPivra");
+    else if (isVqInstrument())
+        key = QStringLiteral("ZudiruvPivravq");
+    else if (isPvqInstrument())
+        key = QStringLiteral("ZudiruvQMXvq");
+    else if (isQmxInstrument())
+        key = QStringLiteral("ZudiruvQMX");
+    else if (isNoxInstrument())
+        key = QStringLiteral("Zudiruvnox");
+    if (key.isEmpty())
+        return {};
+    const QString name = Constants::ServiceReportReferencePrefix + key + QStringLiteral(".csv");
+    emit connection->downloadConfiguration(name, false, true);
+    return Utils::GetConfigFilesFolder() + QLatin1Char('/') + name;
+}
+
+QMap<QString, QString> parseUnitFirmwareVersions(const QString& reply)
+{
+    QMap<QString, QString> versions;
+    for (const QString& line : reply.split(QLatin1Char('\r'))) {
+        const qsizetype ver = line.indexOf(QLatin1String("ver:"));
+        const QString rest = ver >= 0 ? line.mid(ver + 4) : line.mid(3);
+        const QString version = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+        const QString lower = line.toLower();
+        const bool notConnected = lower.contains(QLatin1String("not connected"));
+        if (lower.contains(QLatin1String("platform")))
+            versions[QStringLiteral("Platform")] = version;
+        else if (lower.contains(QLatin1String("spectral unit")))
+            versions[QStringLiteral("SpectralUnit")] = notConnected ? QStringLiteral("NC") : version;
+        else if (lower.contains(QLatin1String("transmission unit")))
+            versions[QStringLiteral("TransmissionUnit")] = notConnected ? QStringLiteral("NC") : version;
+        else if (lower.contains(QLatin1String("sensing unit")))
+            versions[QStringLiteral("SensingUnit")] = notConnected ? QStringLiteral("NC") : version;
+    }
+    return versions;
+}
+
+QMap<QString, QString> readUnitFirmwareVersions()
+{
+    if (!isPvqInstrument() || Zudiruv_SendCommand("GIV\r") != 1)
+        return {};
+    return parseUnitFirmwareVersions(QString::fromLatin1(Zudiruv_Get_s_RxBuffer()));
+}

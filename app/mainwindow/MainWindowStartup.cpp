@@ -1,0 +1,49 @@
+#include "mainwindow/MainWindowStartup.h"
+
+#include "foundation/LoadWindow.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/Tessora.h"
+
+#include <QApplication>
+
+std::unique_ptr<Tessora> createMainWindow(const CommandLine& commandLine)
+{
+    auto window = std::make_unique<Tessora>(commandLine.commandLineMode());
+    if (!commandLine.jobFile.isEmpty() || commandLine.targetIdentification) {
+        window->currentJobKind = 1;
+        window->argJobFile = commandLine.jobFile;
+        window->commandLineRun = true;
+        window->easyMode = true;
+        window->ui.pushButtonAdvanced->setChecked(false);
+        window->ui.widgetActions->hide();
+        window->argMeasurementFile = commandLine.measurementFile;
+    }
+    window->targetIdentificationRun = commandLine.targetIdentification;
+    window->argComPort = commandLine.port;
+    window->argIpAddress = commandLine.ipAddress;
+    window->argTcpPort = commandLine.ipPort;
+
+    Tessora* mainWindow = window.get();
+    LoadWindow::setConnectionHooks({[](bool retry) { startInstrumentConnection(retry); },
+                                    [] { cancelInstrumentConnection(); },
+                                    [mainWindow] {
+                                        if (QApplication::activeWindow() == mainWindow)
+                                            mainWindow->disconnectInstrument();
+                                    }});
+    return window;
+}
+
+void prepareMainWindowData(Tessora* mainWindow)
+{
+    createInstrumentConnection(mainWindow);
+    // Made here, it must live where its signals are handled.
+    currentInstrumentConnection->moveToThread(mainWindow->thread());
+    const Ui_MainWindow& ui = mainWindow->ui;
+    QObject::connect(ui.buttonChartMeasurement, &QPushButton::pressed, mainWindow, &Tessora::chartTypeJobSelected);
+    QObject::connect(ui.buttonVeltane, &QPushButton::pressed, mainWindow, &Tessora::controlTypeJobSelected);
+    QObject::connect(ui.buttonQualify, &QPushButton::pressed, mainWindow, &Tessora::qualifyTypeJobSelected);
+    QObject::connect(ui.buttonSpotMeasurement, &QPushButton::pressed, mainWindow, &Tessora::spotTypeJobSelected);
+    QObject::connect(ui.buttonImageQuality, &QPushButton::pressed, mainWindow, &Tessora::pictalTypeJobSelected);
+    QObject::connect(ui.buttonTools, &QPushButton::pressed, mainWindow, &Tessora::toolsSelected);
+    QObject::connect(ui.buttonSettings, &QPushButton::pressed, mainWindow, &Tessora::settingsSelected);
+}

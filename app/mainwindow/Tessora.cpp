@@ -1,0 +1,276 @@
+// The main window's construction, lifetime and shutdown, and the end of start-up.
+#include "mainwindow/Tessora.h"
+
+#include "foundation/ColourTransforms.h"
+#include "foundation/Constants.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/Logs.h"
+#include "foundation/ObjectRegistry.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "foundation/WorkflowPage.h"
+#include "mainwindow/DataFolderMove.h"
+#include "mainwindow/GlobalEventListener.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/WorkflowPages.h"
+
+#include "kandrel/errors.h"
+#include "kandrel/library.h"
+#include "kandrel/link.h"
+#include "kandrel/settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QSettings>
+#include <QUrl>
+
+Tessora* mainWindowInstance = nullptr;
+
+namespace {
+
+const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
+
+} // namespace
+
+Tessora::Tessora(bool commandLineRun)
+    : commandLineRun(commandLineRun)
+{
+    mainWindowInstance = this;
+    ui.setupUi(this);
+
+    QFile styleSheet(QStringLiteral(":/Stylessheets/Ui/qss/tessora.qss"));
+    if (styleSheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        ui.stackedWidget->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+
+    const QString dataFolder = Utils::GetDataFolder();
+    if (!dataFolder.isEmpty() && !QDir(dataFolder).exists())
+        Settings::setValue(Settings::AppDataPath, Utils::GetBaseFolder());
+    moveDataFolderIfChanged();
+
+    currentJobKind = 0;
+    easyMode = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
+
+    {
+        QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Geometry"));
+        restoreGeometry(settings.value(QStringLiteral("MainWindowGeometry")).toByteArray());
+        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    }
+    fitIntoScreen();
+
+    const QVariant warnings = Settings::value(Settings::ShowMeasurementConditionWarnings);
+    Settings::setValue(Settings::ShowMeasurementConditionWarnings, warnings);
+    Zudiruv_Set_s_bMeasurementConditionWarnings(warnings.toInt() != Settings::Never ? 1 : 0);
+    Settings::setValue(Settings::EnableTransmissionWorkflow, Settings::value(Settings::EnableTransmissionWorkflow));
+
+    ui.button_Invisible->hide();
+    ui.button_Invisible2->hide();
+    ui.pushButtonAdvanced->setChecked(!easyMode);
+    ui.deviceImage->hide();
+    if (!Settings::value(Settings::Qualify).toBool()) {
+        ui.buttonQualify->hide();
+        ui.spacerAboveQualify->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    }
+    if (!connect(ui.pushButtonAdvanced, SIGNAL(clicked()), this, SLOT(advancedModeSelected())))
+        writeErrorLog(QStringLiteral("Error: Tessora cannot connect signal clicked to advancedModeSelected"));
+
+    ui.actionCalibrationtool->setEnabled(false);
+    ui.actionCalibrationtool->setVisible(false);
+    if (ui.menuTools->actions().size() < 2 || !ui.actionCalibrationtool->isVisible())
+        ui.menubar->removeAction(ui.menuTools->menuAction());
+    ui.actionSyncNox->setEnabled(false);
+    ui.actionSyncNox->setVisible(false);
+    for (QAction* action : {ui.actionEnable_device_debugging, ui.actionDisable_Device_Debugging,
+                            ui.actionDownload_logfiles, ui.actionDelete_Logfiles})
+        action->setVisible(false);
+    ui.labelStatusDeviceDebugMode->hide();
+    ui.buttonOneClick->hide();
+    connect(ui.actionEnable_Debug_Mode, &QAction::changed, this, &Tessora::onMenuEnableDebugMode);
+    connect(ui.actionOperating_Manual, &QAction::triggered, this, &Tessora::onActionUserManual);
+
+    eventListener_ = new GlobalEventListener(this);
+    connect(eventListener_, &GlobalEventListener::keyboardKeyPress, this, &Tessora::arrowKeysPressEvent);
+    connect(eventListener_, &GlobalEventListener::applicationEvent, this, &Tessora::applicationEvent);
+    qApp->installEventFilter(eventListener_);
+
+    const QString data = Utils::GetDataFolder();
+    QDir::setCurrent(data);
+    Zudiruv_Set_s_pZudiruvPath(data.toLatin1().constData());
+
+    hide();
+    Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
+    connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
+    ui.buttonHL->hide();
+
+    noxFoldersDateTime_ = Settings::value(Settings::NoxFoldersDateTime).toMap();
+    objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
+    noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
+
+    for (const QString& key : workflowPageKeys())
+        if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
+            wizards_.insert(key, wizard);
+            ui.stackedWidget->addWidget(wizard);
+        }
+    for (const QString& key : toolPageKeys())
+        if (WorkflowPage* tool = createWorkflowPage(key, this)) {
+            toolPages_.insert(key, tool);
+            ui.stackedWidget->addWidget(tool);
+        }
+
+    connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
+    ui.SyncInfoWidget->hide();
+}
+
+Tessora::~Tessora()
+{
+    qApp->removeEventFilter(eventListener_);
+    delete eventListener_;
+    eventListener_ = nullptr;
+    qDeleteAll(wizards_);
+    wizards_.clear();
+    qDeleteAll(toolPages_);
+    toolPages_.clear();
+
+    closing = true;
+    statusTimer_.stop();
+    // No command may cross a running connect thread on the link.
+    cancelInstrumentConnection();
+    Zudiruv_SendCommand("U\r");
+    if (deviceModelText().contains(QLatin1String("nox")))
+        Zudiruv_SendCommand("SCREEN_HOME\r");
+    delete currentInstrumentConnection;
+    currentInstrumentConnection = nullptr;
+    ColourTransforms::releaseColorTransforms();
+    Zudiruv_Close();
+    Settings::setValue(Settings::NoxFoldersDateTime, noxFoldersDateTime_);
+}
+
+void Tessora::moveDataFolderIfChanged()
+{
+    const QString oldPath = Settings::value(Settings::AppDataPath).toString();
+    const QString newPath = Settings::value(Settings::AppDataPathChange).toString();
+    if (newPath.isEmpty() || newPath == oldPath)
+        return;
+    QString error;
+    const bool move = Settings::value(Settings::AppDataMoveContent).toBool();
+    if (move && !relocateDataFolder(oldPath, newPath, true, &error)) {
+        // The old folder stays in use; the change request is dropped so it is not retried each start.
+        PromptService::warning(nullptr, tr("Tessora"), error);
+        writeErrorLog(error);
+        Settings::setValue(Settings::AppDataPathChange, QString());
+        return;
+    }
+    Settings::setValue(Settings::AppDataPath, newPath);
+    Settings::setValue(Settings::AppDataPathChange, QString());
+}
+
+void Tessora::fitIntoScreen()
+{
+    // A geometry stored on a larger screen, or the form's own size, may not fit this one.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize fitted = size().boundedTo(available.size() - frame);
+    if (fitted != size())
+        resize(fitted);
+    if (!available.contains(frameGeometry()))
+        move(available.topLeft());
+}
+
+bool Tessora::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate && activeLoadWindow && activeLoadWindow->mode() == LoadWindow::StartUp)
+        beginLoadWindowClose(true);
+    return QMainWindow::event(event);
+}
+
+void Tessora::resizeEvent(QResizeEvent* /*event*/)
+{
+    emit mainWindowResized();
+}
+
+void Tessora::closeEvent(QCloseEvent* event)
+{
+    if (!leaveCurrentPage(true)) {
+        event->ignore();
+        return;
+    }
+    QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Geometry"));
+    settings.setValue(QStringLiteral("MainWindowGeometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState(0));
+    event->accept();
+}
+
+void Tessora::dataInitialized()
+{
+    if (targetIdentificationRun) {
+        ui.labelWizardName->setText(tr("Target identification"));
+    } else if (currentJobKind != 1) {
+        currentJobKind = 3;
+        chartTypeJobSelected();
+    } else {
+        // Running a job from the command line needs the job model, which this build lacks.
+        PromptService::warning(this, tr("Tessora"), tr("Jobs passed on the command line cannot be run by this "
+                                                        "version of Tessora."));
+        if (activeLoadWindow)
+            activeLoadWindow->hide();
+        QCoreApplication::exit(1);
+        return;
+    }
+    show();
+    beginLoadWindowClose(false);
+}
+
+void Tessora::displayZudiruvWarningBox(const char* warningStr, char** optArgs)
+{
+    QString text = tr(warningStr ? warningStr : "");
+    for (char** argument = optArgs; argument && *argument; ++argument) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            text.replace(at, 2, QString::fromLocal8Bit(*argument));
+    }
+    writeErrorLog(text);
+    PromptService::warning(nullptr, tr("Kandrel"), text);
+}
+
+void Tessora::showLoadingScreen()
+{
+    if (activeLoadWindow)
+        return;
+    activeLoadWindow = new LoadWindow(this, LoadWindow::Information);
+    activeLoadWindow->setModal(true);
+    activeLoadWindow->show();
+}
+
+void Tessora::onPlaxigen()
+{
+    // The chart generator beside the program.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Plaxigen.exe")));
+}
+
+void Tessora::onActionUserManual()
+{
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Tessora_e_v13 Screen.pdf")));
+}
+
+void Tessora::onMenuEnableDebugMode()
+{
+    debugMode = ui.actionEnable_Debug_Mode->isChecked();
+    Zudiruv_SetDebugMessageHandler(debugMode ? &Utils::DebugMessageCallback : nullptr);
+}
+
+void Tessora::Synchronize()
+{
+    // The handheld synchronisation comes with the handheld unit's file system; nothing to run here.
+}

@@ -1,0 +1,121 @@
+// The program's one main window: the form, the workflow and tool pages, the instrument panel in
+// the footer and the status timer that notices a lost link. Built by main() on its own stack,
+// hidden until the start-up data are ready, destroyed after the event loop.
+#pragma once
+
+#include "ui_mainwindow.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+
+class GlobalEventListener;
+class InstrumentProperties;
+class WorkflowPage;
+
+class Tessora : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tessora(bool commandLineRun);
+    ~Tessora() override;
+
+    // Set by main() from the command line.
+    QString argComPort;
+    QString argIpAddress;
+    QString argTcpPort;
+    QString argJobFile;
+    QString argMeasurementFile;
+    bool targetIdentificationRun = false;
+    bool commandLineRun;
+
+    Ui_MainWindow ui;
+    int currentJobKind = 0;
+    bool easyMode = false;
+    bool closing = false;
+    bool debugMode = false;
+
+    WorkflowPage* activeWizard() const;
+    WorkflowPage* activeToolPage() const;
+    WorkflowPage* page(const QString& key) const;
+    bool leaveCurrentPage(bool closing);
+    void showToolsPage();
+    void setWizardButtonsEnabled(bool enable);
+    void disconnectInstrumentNow();
+    void updateVersionLabels();
+    void updateConnectionTypeLabel();
+    bool isToolBusy() const;
+    QTimer& statusTimer() { return statusTimer_; }
+
+signals:
+    void advancedModeSelected(bool easyMode);
+    void instrumentConnectionEnd(bool connected);
+    void mainWindowResized();
+
+public slots:
+    // Workflow and navigation.
+    void spotTypeJobSelected();
+    void pictalTypeJobSelected();
+    void chartTypeJobSelected();
+    void qualifyTypeJobSelected();
+    void controlTypeJobSelected();
+    void toolsSelected();
+    void settingsSelected();
+    void advancedModeSelected();
+    void setAccessibleWizards(bool wizardEnabled);
+    void arrowKeysPressEvent(QObject* obj, int key, bool isKeyRelease);
+    void applicationEvent(QObject* obj, QEvent::Type type);
+    void StackedWidgetCurrentChanged(int index);
+    void onMenuQuit();
+    void displayDQCWizard() {}
+    void ConnectionTypeHasChanged() {}
+
+    // Instrument connection.
+    void connectInstrument();
+    void disconnectInstrument();
+    void disconnectInstrument_SpectralUnitDetached();
+    void instrumentConnected(bool ok);
+    void InstrumentConnectionEnd();
+    void setCurrentDevice(int device);
+    void devicePropListChanged(InstrumentProperties* properties);
+    void instrumentPowerOff();
+    void spectralUnitDetached();
+    void instrumentDisconnected();
+    void instrumentInBootrom();
+    void OnCheckStatusTimerEvent();
+    void DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported);
+    void downloadConfiguration(QString fileName, bool acceptUserInteraction, bool continueCheckAfterDownload = false);
+
+    // Start-up end and services.
+    void dataInitialized();
+    void displayZudiruvWarningBox(const char* warningStr, char** optArgs);
+    void showLoadingScreen();
+    void onPlaxigen();
+    void onActionUserManual();
+    void onMenuEnableDebugMode();
+    void Synchronize();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void openWorkflow(QPushButton* button, int kind, const QString& key);
+    void showPage(WorkflowPage* page, const QString& key);
+    void checkToolButton(QPushButton* checked);
+    void keepCheckedButtons();
+    void fitIntoScreen();
+    void moveDataFolderIfChanged();
+
+    GlobalEventListener* eventListener_ = nullptr;
+    QTimer statusTimer_;
+    QMap<QString, WorkflowPage*> wizards_;
+    QMap<QString, WorkflowPage*> toolPages_;
+    QVariantMap noxFoldersDateTime_;
+};
+
+// The one main window; set first thing in its constructor and never cleared.
+extern Tessora* mainWindowInstance;

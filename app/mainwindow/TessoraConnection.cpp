@@ -1,0 +1,330 @@
+// The main window's side of the instrument connection: connect and disconnect, the footer's
+// instrument panel, and the status timer that notices a lost link.
+#include "mainwindow/Tessora.h"
+
+#include "foundation/InstrumentUse.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/VersionTexts.h"
+#include "foundation/WorkflowPage.h"
+#include "mainwindow/InstrumentClassification.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/InstrumentModelTests.h"
+
+#include "kandrel/library.h"
+#include "kandrel/link.h"
+#include "kandrel/settings.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QListWidgetItem>
+#include <QPushButton>
+
+namespace {
+
+// The network discovery is offered once per program run.
+bool discoveryOffered = false;
+
+bool workflowButtonChecked(const Ui_MainWindow& ui)
+{
+    for (const QPushButton* b : {ui.buttonChartMeasurement, ui.buttonVeltane, ui.buttonQualify,
+                                 ui.buttonSpotMeasurement, ui.buttonImageQuality})
+        if (b->isChecked())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void Tessora::connectInstrument()
+{
+    if (workflowButtonChecked(ui)) {
+        const WorkflowPage* wizard = activeWizard();
+        if (!wizard || !wizard->allowsConnectionChange())
+            return;
+    }
+    showConnectingLoadWindow();
+}
+
+void Tessora::disconnectInstrument()
+{
+    if (workflowButtonChecked(ui)) {
+        const WorkflowPage* wizard = activeWizard();
+        if (wizard && wizard->allowsConnectionChange())
+            disconnectInstrumentNow();
+    } else if (ui.buttonTools->isChecked() || ui.buttonSettings->isChecked()) {
+        const WorkflowPage* tool = activeToolPage();
+        if (!tool || tool->allowsConnectionChange())
+            disconnectInstrumentNow();
+    }
+}
+
+void Tessora::disconnectInstrument_SpectralUnitDetached()
+{
+    disconnectInstrumentNow();
+    PromptService::critical(this, tr("Tessora"),
+                            tr("The spectral unit has been detached.\nPlease attach the spectral unit to the platform "
+                               "and restart job."));
+}
+
+void Tessora::disconnectInstrumentNow()
+{
+    statusTimer_.stop();
+    writeMeasurementLog(QStringLiteral("Device disconnected"), false);
+    InstrumentConnection* connection = currentInstrumentConnection;
+    // The device is never closed under a worker: ask it to stop and wait for it, serving its
+    // warning boxes meanwhile.
+    if (InstrumentUse::busy()) {
+        Zudiruv_Set_s_bCancel(1);
+        QEventLoop loop;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &loop, [&loop] {
+            if (!InstrumentUse::busy())
+                loop.quit();
+        });
+        look.start(20);
+        loop.exec();
+        Zudiruv_Set_s_bCancel(0);
+    }
+    if (connection && connection->tcpConnection)
+        Zudiruv_CloseTcpConnection();
+    if (connection)
+        connection->connected = false;
+    Zudiruv_Close();
+    if (connection) {
+        connection->properties->clearProperties();
+        emit connection->setAccessibleWizards(true);
+        emit connection->devicePropListChanged(nullptr);
+        emit connection->DisplayDeviceDebugWidgets(false, false, false, false);
+        connection->vqSpectralUnit = false;
+    }
+    ui.deviceImage->hide();
+    ui.buttonConnect->show();
+    ui.buttonOneClick->hide();
+    ui.SyncInfoWidget->hide();
+    emit instrumentConnectionEnd(false);
+}
+
+void Tessora::updateVersionLabels()
+{
+    ui.labelVersionInfo->setText(applicationVersionString());
+    ui.labelKandrelInfo->setText(deviceLibraryVersionString());
+    ui.labelKandrelVLTInfo->setText(reportLibraryVersionString());
+}
+
+void Tessora::updateConnectionTypeLabel()
+{
+    ui.labelInstrumentIP->setText(tr("Connection Type:"));
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    if (!connection)
+        ui.labelInstrumentIPValue->clear();
+    else if (connection->usbConnection)
+        ui.labelInstrumentIPValue->setText(tr("USB"));
+    else if (connection->comPort > 0)
+        ui.labelInstrumentIPValue->setText(tr("COM%1").arg(connection->comPort));
+    else if (isTcpConnection())
+        ui.labelInstrumentIPValue->setText(connection->properties->networkAddress);
+    else
+        ui.labelInstrumentIPValue->clear();
+}
+
+void Tessora::instrumentConnected(bool ok)
+{
+    if (currentInstrumentConnection)
+        currentInstrumentConnection->onInstrumentConnected(ok);
+    updateVersionLabels();
+    // The one-click identification needs a camera unit; its workflow is not part of this build.
+    ui.buttonOneClick->hide();
+    if (Settings::value(Settings::NoxExplorer).toBool()) {
+        const bool nox = ok && deviceModelText().contains(QLatin1String("nox"));
+        ui.actionSyncNox->setEnabled(nox);
+        ui.actionSyncNox->setVisible(nox);
+    }
+    const bool connected = currentInstrumentConnection && currentInstrumentConnection->connected;
+    if (connected) {
+        statusTimer_.start(1500);
+        Settings::setValue(Settings::InstrumentSerialNumber, QString::fromLatin1(Zudiruv_Get_s_pSerialNumber2()));
+        Settings::setValue(Settings::InstrumentModelName, deviceModelText());
+        Settings::setValue(Settings::InstrumentModuleNumber, QString::fromLatin1(Zudiruv_Get_s_pModulNumber()));
+    }
+}
+
+void Tessora::InstrumentConnectionEnd()
+{
+    closeLoadWindow();
+    getInstrumentConfigurationFile(nullptr, false);
+    ui.SyncInfoWidget->setVisible(isNoxInstrument() && !commandLineRun);
+    emit instrumentConnectionEnd(true);
+    for (WorkflowPage* page : wizards_)
+        if (page->isActive())
+            page->instrumentConnectionEnd(true);
+    const int warnings = Settings::value(Settings::ShowMeasurementConditionWarnings).toInt();
+    if (warnings == Settings::Always || warnings == Settings::OnceAfterConnect)
+        Zudiruv_Set_s_bMeasurementConditionWarnings(1);
+}
+
+void Tessora::setCurrentDevice(int device)
+{
+    const QString picture = devicePicture(device);
+    if (picture.isEmpty()) {
+        ui.deviceImage->hide();
+        ui.buttonConnect->show();
+        return;
+    }
+    ui.deviceImage->setIcon(QIcon(picture));
+    ui.deviceImage->show();
+    ui.buttonConnect->hide();
+}
+
+void Tessora::devicePropListChanged(InstrumentProperties* properties)
+{
+    ui.propertiesListWidget->clear();
+    ui.propertiesListWidget->setIconSize(QSize(25, 25));
+    if (!properties) {
+        ui.labelInstrumentFirmwareValue->setText(QStringLiteral("-"));
+        ui.labelInstrumentInfo->setText(tr("No instrument connected."));
+        ui.labelInstrumentInfoValue->setText(tr("Press 'Connect' to search for instrument !"));
+        ui.labelInstrumentIPValue->setText(QStringLiteral("-"));
+        ui.labelPropertiesNone->show();
+        return;
+    }
+    ui.labelPropertiesNone->hide();
+    for (const auto& entry : properties->entries()) {
+        if (!entry->enabled)
+            continue;
+        auto* item = new QListWidgetItem(QIcon(QStringLiteral(":/Devices/Images/Devices/Properties/") + entry->icon),
+                                         QString(), ui.propertiesListWidget);
+        item->setToolTip(entry->description);
+        item->setSizeHint(QSize(25, 25));
+    }
+    QString firmware = deviceModelText();
+    if (isPvqInstrument()) {
+        const QMap<QString, QString> units = readUnitFirmwareVersions();
+        firmware += QStringLiteral(", ") + units.value(QStringLiteral("SensingUnit")) + QLatin1Char('-')
+                    + units.value(QStringLiteral("TransmissionUnit"));
+    }
+    ui.labelInstrumentFirmwareValue->setText(firmware);
+    const bool spectralUnit = isVqSpectralUnit();
+    QString instrument = spectralUnit ? QStringLiteral("Zudiruv QMX vq spectral unit") : properties->displayName;
+    const QString lower = firmware.toLower();
+    if (lower.contains(QLatin1String("zudiruvnox")) || lower.contains(QLatin1String("s2"))
+        || lower.contains(QLatin1String("s3")) || spectralUnit)
+        instrument += QStringLiteral(" SN: ") + QString::fromLatin1(Zudiruv_Get_s_pSerialNumber2());
+    ui.labelInstrumentInfo->setText(instrument);
+    ui.labelInstrumentInfoValue->clear();
+    if (currentInstrumentConnection && currentInstrumentConnection->tcpConnection) {
+        ui.labelInstrumentIP->setText(tr("IP:"));
+        ui.labelInstrumentIPValue->setText(properties->networkAddress);
+    } else {
+        updateConnectionTypeLabel();
+    }
+}
+
+void Tessora::instrumentPowerOff()
+{
+    closeLoadWindow();
+    if (isTcpConnection() && !discoveryOffered) {
+        // The network discovery dialog comes with the discovery of network units; offered once.
+        discoveryOffered = true;
+    }
+    QString text;
+    if (isTcpConnection())
+        text = tr("Unable to find the instrument on network.\nMake sure that the power of instrument is switched on "
+                  "and the device is connected to the network.");
+    else if (Settings::value(Settings::ComPort).toInt() > 0)
+        text = tr("Unable to find the instrument on COM Port.\nMake sure that the power of instrument is switched on "
+                  "and the COM cable is connected.");
+    else
+        text = tr("Unable to find the instrument on USB Port.\nMake sure that the power of instrument is switched on "
+                  "and the USB cable is connected.");
+    PromptService::Message message{PromptService::Kind::Warning, this, tr("Tessora"), text,
+                                   QMessageBox::Retry | QMessageBox::Open | QMessageBox::Close, QMessageBox::Close};
+    // Retry stands for the box's "Connect" button, Open for its "Settings" button.
+    const QMessageBox::StandardButton answer = PromptService::ask(message);
+    if (answer == QMessageBox::Retry)
+        QTimer::singleShot(0, this, &Tessora::connectInstrument);
+    else if (answer == QMessageBox::Open)
+        settingsSelected();
+}
+
+void Tessora::spectralUnitDetached()
+{
+    closeLoadWindow();
+    PromptService::critical(this, tr("Tessora"),
+                            tr("The Zudiruv QMX vq Spectral unit is not attached to the Platform.\nPlease attach and "
+                               "connect again."));
+}
+
+void Tessora::instrumentDisconnected()
+{
+    if (!closing)
+        PromptService::warning(this, tr("Tessora"),
+                               tr("The device was disconnected.\nPlease connect the device then press OK and Connect "
+                                  "button."));
+    ui.deviceImage->hide();
+    ui.buttonConnect->show();
+    devicePropListChanged(nullptr);
+    ui.actionSyncNox->setEnabled(false);
+    ui.buttonOneClick->hide();
+}
+
+void Tessora::instrumentInBootrom()
+{
+    PromptService::Message message{PromptService::Kind::Question, nullptr, tr("Tessora"),
+                                   tr("Your instrument needs a Firmware Update. Would you like to do this now? The "
+                                      "process will take approx. 10 minutes."),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    if (PromptService::ask(message) == QMessageBox::Yes && leaveCurrentPage(false)) {
+        currentJobKind = 0;
+        showToolsPage();
+    }
+}
+
+bool Tessora::isToolBusy() const
+{
+    // A firmware upload of the Tools page counts as a use of the instrument (InstrumentUse).
+    return false;
+}
+
+void Tessora::OnCheckStatusTimerEvent()
+{
+    InstrumentConnection* connection = currentInstrumentConnection;
+    if (!connection || isToolBusy())
+        return;
+    QString lost;
+    // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
+    InstrumentUse::poll([&] {
+        if (connection->tcpConnection) {
+            if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
+                qDebug() << "TCP connection lost";
+                lost = QStringLiteral("Check status: TCP connection lost");
+            }
+        } else if (connection->usbConnection) {
+            unsigned rx = 0, tx = 0, events = 0;
+            if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
+                lost = QStringLiteral("Check status: USB connection lost");
+        }
+    });
+    if (lost.isEmpty())
+        return;
+    writeMeasurementLog(lost, false);
+    disconnectInstrumentNow();
+}
+
+void Tessora::DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported)
+{
+    ui.actionEnable_device_debugging->setVisible(logSupported && !logEnabled);
+    ui.actionDisable_Device_Debugging->setVisible(logSupported && logEnabled);
+    ui.actionDownload_logfiles->setVisible(downloadSupported);
+    ui.actionDelete_Logfiles->setVisible(deleteSupported);
+    ui.labelStatusDeviceDebugMode->setVisible(logEnabled);
+}
+
+void Tessora::downloadConfiguration(QString fileName, bool /*acceptUserInteraction*/, bool /*continueCheckAfterDownload*/)
+{
+    // Configuration files come from the maker's server through the web clients, which this build
+    // lacks; nothing is requested.
+    writeLog(QStringLiteral("Configuration file missing: ") + fileName, MessageLogKind);
+}

@@ -1,0 +1,245 @@
+#include "reportengine/RptEngine.h"
+
+#include "reportengine/RptBandObject.h"
+#include "reportengine/RptColorText.h"
+#include "reportengine/RptDsInline.h"
+#include "reportengine/RptDsPlugin.h"
+#include "reportengine/RptFieldObject.h"
+#include "reportengine/RptScriptEngine.h"
+#include "reportengine/RptSql.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+
+RptEngine::RptEngine(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<DataSetInfo>("DataSetInfo");
+    for (RptScriptEngine*& engine : m_scriptEngines) {
+        engine = new RptScriptEngine(this);
+        engine->setAggregates(&m_aggregateValues, &m_groupRecords[0], &m_groupRecords[1], &m_groupRecords[2]);
+    }
+}
+
+RptEngine::~RptEngine()
+{
+    clearPages();
+    delete m_painter;
+    delete m_printer;
+}
+
+void RptEngine::clearPages()
+{
+    qDeleteAll(pageList);
+    pageList.clear();
+}
+
+bool RptEngine::loadReport(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_aggregateValues.clear();
+    for (QList<int>& records : m_groupRecords)
+        records.clear();
+    QDomDocument document(QStringLiteral("Reports"));
+    const bool parsed = bool(document.setContent(&file));
+    file.close();
+    if (!parsed) {
+        qWarning() << "Report file not found";
+        return false;
+    }
+    m_document = document;
+    parseReportDocument();
+    return true;
+}
+
+void RptEngine::parseReportDocument()
+{
+    clearPages();
+    const QDomElement root = m_document.documentElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.tagName() == QLatin1String("Report")) {
+            auto* page = new RptPageObject(this);
+            page->setProperty(this, element);
+            pageList.append(page);
+        } else if (element.tagName() == QLatin1String("Script")) {
+            if (element.firstChild().isCDATASection())
+                m_script = element.firstChild().toCDATASection().data();
+        }
+    }
+}
+
+RptPageObject* RptEngine::getPage(int pageNo) const
+{
+    return pageNo >= 0 && pageNo < pageList.size() ? pageList.at(pageNo) : nullptr;
+}
+
+void RptEngine::setPageList(const PageList& pages)
+{
+    if (pages != pageList)
+        pageList = pages;
+}
+
+int RptEngine::dataSetRecordCount(int reportPage, int dataSetNo) const
+{
+    int count = 0;
+    for (const DataSetInfo& info : m_dataSets)
+        if (info.reportPage == reportPage && info.dataSetNo == dataSetNo)
+            count = info.recordCount;
+    return count;
+}
+
+int RptEngine::dataSetRecordCountByName(int reportPage, const QString& name) const
+{
+    int count = 0;
+    for (const DataSetInfo& info : m_dataSets)
+        if (info.reportPage == reportPage && info.dataSetName == name)
+            count = info.recordCount;
+    return count;
+}
+
+bool RptEngine::setDataSetRecordCount(int reportPage, int recordCount)
+{
+    bool changed = false;
+    for (DataSetInfo& info : m_dataSets)
+        if (info.reportPage == reportPage && info.dataSetNo == 1) {
+            info.recordCount = recordCount;
+            changed = true;
+        }
+    return changed;
+}
+
+bool RptEngine::setDataSetRecordCountByName(int reportPage, const QString& name, int recordCount)
+{
+    bool changed = false;
+    for (DataSetInfo& info : m_dataSets)
+        if (info.reportPage == reportPage && info.dataSetName == name) {
+            info.recordCount = recordCount;
+            changed = true;
+        }
+    return changed;
+}
+
+void RptEngine::askDataSets(int pageIndex)
+{
+    const RptPageObject* page = getPage(pageIndex);
+    if (!page)
+        return;
+    int largest = 0;
+    for (const RptBandObject* band : page->bandList)
+        if (band->type == MasterData)
+            largest = qMax(largest, band->bandNo);
+    for (int number = 1; number <= largest; ++number) {
+        DataSetInfo info;
+        for (const RptBandObject* band : page->bandList)
+            if (band->type == MasterData && band->bandNo == number) {
+                info.dataSetName = band->dsName;
+                break;
+            }
+        info.reportPage = pageIndex;
+        info.dataSetNo = number;
+        emit setDSInfo(info);
+        m_dataSets.append(info);
+    }
+}
+
+void RptEngine::openDataSources(int pageIndex)
+{
+    RptPageObject* page = getPage(pageIndex);
+    QDomElement pageElement = m_document.documentElement().firstChildElement(QStringLiteral("Report"));
+    for (int i = 0; i < pageIndex && !pageElement.isNull(); ++i)
+        pageElement = pageElement.nextSiblingElement(QStringLiteral("Report"));
+    if (!page || pageElement.isNull())
+        return;
+    auto countSource = [this, pageIndex](const QString& name, int count, bool byNumberToo) {
+        if (setDataSetRecordCountByName(pageIndex, name, count))
+            return;
+        if (byNumberToo && setDataSetRecordCount(pageIndex, count))
+            return;
+        m_dataSets.append({name, pageIndex, 1, count});
+    };
+    for (QDomElement element = pageElement.firstChildElement(QStringLiteral("DataSource")); !element.isNull();
+         element = element.nextSiblingElement(QStringLiteral("DataSource"))) {
+        const QString type = element.attribute(QStringLiteral("type"));
+        if (type == QLatin1String("SQL")) {
+            auto* sql = new RptSql(this);
+            sql->setProperty(element);
+            // A replaced source is unreachable: nothing else keeps it.
+            delete page->sqlDataSource;
+            page->sqlDataSource = sql;
+            if (sql->openQuery())
+                countSource(sql->dsName, sql->getRecordCount(), true);
+        } else if (type == QLatin1String("INLINE")) {
+            RptDsAbstract* source;
+            if (element.attribute(QStringLiteral("plugin")).isEmpty())
+                source = new RptDsInline(this);
+            else
+                source = new RptDsPlugin(this);
+            source->setProperty(element);
+            countSource(source->dsName, source->getRecordCount(), false);
+            delete page->inlineDataSource;
+            page->inlineDataSource = source;
+        }
+    }
+}
+
+QPen RptEngine::borderPen(const RptFieldObject* field) const
+{
+    QPen pen = m_painter && m_painter->isActive() ? m_painter->pen() : QPen();
+    pen.setWidth(field->borderWidth * (printerResolutionMode != 0 ? 5 : 1));
+    pen.setStyle(penStyleFromString(field->borderStyle));
+    return pen;
+}
+
+QVariant RptEngine::getHighlighting(const RptFieldObject* field, int attribute)
+{
+    // Without rules the field keeps what the template gave it.
+    switch (attribute) {
+    case 0: return field->font.bold();
+    case 1: return field->font.italic();
+    case 2: return field->font.underline();
+    case 3: return field->font.strikeOut();
+    case 4: return colorToString(field->templateFontColor);
+    case 5: return colorToString(field->templateBackgroundColor);
+    default: return QVariant();
+    }
+}
+
+void RptEngine::printPreview(QPrinter*)
+{
+    prepareDataSets();
+}
+
+void RptEngine::prepareDataSets()
+{
+    m_aggregateValues.clear();
+    for (QList<int>& records : m_groupRecords)
+        records.clear();
+    m_dataSets.clear();
+    for (int page = 0; page < pageList.size(); ++page) {
+        askDataSets(page);
+        openDataSources(page);
+    }
+}
+
+void RptEngine::printPDF(QString, bool) {}
+
+void RptEngine::printHTML(QString, bool) {}
+
+void RptEngine::printXLSX(QString, bool) {}
+
+void RptEngine::printExec(bool, bool, QString) {}
+
+void RptEngine::exportTo() {}
+
+void RptEngine::previewClosed()
+{
+    emit previewDestroyed();
+    delete m_painter;
+    m_painter = nullptr;
+    delete m_printer;
+    m_printer = nullptr;
+}

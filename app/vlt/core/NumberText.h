@@ -1,0 +1,20 @@
+// Numbers as text in the C locale, whatever the process locale says: files and reports are read
+// by other programs and must not depend on the user's decimal separator.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vltcore {
+
+// printf("%.<decimals>f") in the C locale.
+std::string formatFixed(double value, int decimals);
+
+// scanf("%d") and scanf("%f") in the C locale: leading white space skipped, the number ends at the
+// first character that cannot continue it ("2,50" reads 2, "1.5x" reads 1.5); none when the text
+// does not start with a number.
+std::optional<int> scanInt(std::string_view text);
+std::optional<double> scanDouble(std::string_view text);
+
+} // namespace vltcore

@@ -1,0 +1,121 @@
+#include "vltcore/ToleranceFile.h"
+
+#include "vltcore/NumberText.h"
+#include "vltcore/XmlText.h"
+
+#include <tinyxml2.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace vltcore {
+namespace {
+
+using tinyxml2::XMLElement;
+
+const char* textOf(const XMLElement* element)
+{
+    const char* text = element->GetText();
+    return text ? text : "";
+}
+
+// Depth-first, document order, the element itself excluded.
+const XMLElement* firstDescendant(const tinyxml2::XMLNode* node, const char* name)
+{
+    for (const XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (std::string_view(child->Name()) == name)
+            return child;
+        if (const XMLElement* found = firstDescendant(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void collectReportTypes(const XMLElement* parent, bool anyDepth, std::set<std::string>& into)
+{
+    for (const XMLElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (std::string_view(child->Name()) == "reportType")
+            into.insert(textOf(child));
+        if (anyDepth)
+            collectReportTypes(child, true, into);
+    }
+}
+
+void appendElement(std::string& out, std::string_view name, std::string_view escapedText)
+{
+    out.append("  <").append(name).append(">").append(escapedText).append("</").append(name).append(">\n");
+}
+
+} // namespace
+
+bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading)
+{
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        return false;
+
+    const bool strict = reading == ToleranceReading::Strict;
+    const XMLElement* settings = nullptr;
+    if (strict) {
+        if (const XMLElement* top = document.RootElement())
+            settings = top->FirstChildElement("settings");
+    } else {
+        record.reportTypes.clear();
+        settings = firstDescendant(&document, "settings");
+    }
+    if (!settings)
+        return false;
+
+    collectReportTypes(settings, !strict, record.reportTypes);
+    if (strict && record.reportTypes.empty())
+        return false;
+
+    const XMLElement* formula = settings->FirstChildElement("colorDistanceFormula");
+    if (!formula)
+        return false;
+    if (const auto code = scanInt(textOf(formula)))
+        record.colorDistanceFormula = *code;
+
+    for (const ThresholdKey& key : ThresholdKeys) {
+        const XMLElement* element = settings->FirstChildElement(std::string(key.name).c_str());
+        if (!element)
+            continue;
+        if (const auto value = scanDouble(textOf(element)))
+            record.*key.field = static_cast<float>(*value);
+    }
+    return true;
+}
+
+bool readToleranceFile(const std::string& path, ToleranceRecord& record, ToleranceReading reading)
+{
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return false;
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad())
+            return false;
+        return readToleranceXml(text, record, reading);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string writeToleranceXml(const ToleranceRecord& record)
+{
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"7\">\n"
+        " <settings class_id=\"0\" tracking_level=\"0\" version=\"1\">\n";
+    for (const std::string& type : record.reportTypes) {
+        appendElement(out, "reportType", escapeXmlText(type));
+    }
+    appendElement(out, "colorDistanceFormula", std::to_string(record.colorDistanceFormula));
+    for (const ThresholdKey& key : ThresholdKeys)
+        appendElement(out, key.name, formatFixed(static_cast<double>(record.*key.field), 2));
+    out += " </settings>\n</boost_serialization>\n";
+    return out;
+}
+
+} // namespace vltcore

@@ -1,0 +1,34 @@
+// The tolerance file: one set per XML file, laid out as a serialisation archive.
+#pragma once
+
+#include "vltcore/ToleranceRecord.h"
+
+#include <string>
+#include <string_view>
+
+namespace vltcore {
+
+// The program and the report library read the same files with two strictness rules.
+enum class ToleranceReading {
+    // The program: the first "settings" anywhere, "reportType" at any depth below it, the set
+    // emptied first, no report type is fine.
+    Lenient,
+    // The report library: "settings" directly below the top element, "reportType" directly below
+    // "settings", the set kept, at least one report type.
+    Strict,
+};
+
+// Fills the record from the text of a tolerance file. False when the text is no XML, has no
+// "settings" or no "colorDistanceFormula" (and, strictly read, no report type). Values the text
+// does not supply keep what the record held, so the record's creator decides what they read as.
+// After an XML error the record is unchanged.
+bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading);
+
+// Reads the whole file at `path` (UTF-8, as the file system names it) and parses it.
+bool readToleranceFile(const std::string& path, ToleranceRecord& record, ToleranceReading reading);
+
+// The file text: declaration, document type, the report types, the formula with "%d" and the
+// 39 thresholds with "%.2f", one element a line, indented one blank per level, LF line ends.
+std::string writeToleranceXml(const ToleranceRecord& record);
+
+} // namespace vltcore

@@ -1,0 +1,64 @@
+// One page of a wizard. The wizard drives its pages only through the virtual operations below;
+// pages never switch pages themselves.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class GBaseWizard;
+class GEvent;
+class GJobsManager;
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+
+class GBaseStep : public QWidget {
+public:
+    GBaseStep(const QString& title, GBaseWizard* wizard, QWidget* parent = nullptr);
+    ~GBaseStep() override;
+
+    virtual void onGEvent(GEvent* event, QObject* watched);
+    virtual void enterStep() = 0;
+    // Validates the page, stores its values into the wizard's job and sets `accepted`.
+    virtual void leaveStep() = 0;
+    virtual void afterLeaveStep() {}
+    virtual void loadFromTemplate() {}
+    virtual void selectStepItem();
+    virtual bool isFinalStep() const { return false; }
+    // A page holding several steps answers with the step of its current tab.
+    virtual GBaseStep* activeStep() { return this; }
+    virtual void instrumentConnectionChanged(bool connected);
+    virtual void spectralUnitDetached();
+    virtual void cancelStep();
+    virtual void runOneClick() {}
+    virtual void enableNavigation();
+    // The jobs manager a job-list page shows; null for every other page.
+    virtual GJobsManager* stepJobsManager() const { return nullptr; }
+
+    // Puts the breadcrumb items at the end of the list (once), or takes them out again.
+    void attachItems(QListWidget* list);
+    void detachItems();
+
+    QString title;
+    GBaseWizard* wizard;
+    quint16 modeMask = 0; // shown in no mode until its creator says otherwise
+    QListWidgetItem* titleItem = nullptr;
+    QListWidgetItem* separatorItem = nullptr;
+    bool skipBack = false;
+    bool skipForward = false;
+    bool accepted = true;
+    bool leaveDeclined = false;
+
+private:
+    // The list that holds the items; a list deleted before its pages has deleted them already.
+    QPointer<QListWidget> breadcrumbList;
+    bool inList = false;
+
+protected:
+    // Marks (or unmarks) the item that a job template defines: blue, bold, a blue border.
+    static bool markComboBoxItem(QComboBox* box, const QString& text, bool mark);
+};
+
+// The class name of a page in the form "class GStepJobList", as pages are compared.
+QString stepClassName(const QWidget* page);

@@ -1,0 +1,529 @@
+// The wizard base: pages, modes and navigation.
+#include "wizard/GBaseWizard.h"
+
+#include "wizard/GBaseStep.h"
+#include "wizard/WizardHost.h"
+#include "wizard/WizardSteps.h"
+
+#include "jobs/ChartTemplate.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/GNoxFoldersManagerBase.h"
+#include "jobs/Job.h"
+
+#include "foundation/Logs.h"
+#include "foundation/Settings.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMutexLocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "kandrel/session.h"
+#include "kandrel/settings.h"
+
+namespace {
+
+const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibration Tool");
+
+} // namespace
+
+GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
+    : QWidget(nullptr)
+    , title(wizardTitle)
+    , mainWindow(mainWindowWidget)
+    , host_(dynamic_cast<WizardHost*>(mainWindowWidget))
+{
+    if (!host_)
+        return;
+    commandLineRun = host_->commandLineRun();
+    steps = new WizardSteps;
+    connect(host_->nextButton(), &QAbstractButton::clicked, this, &GBaseWizard::NextButtonClicked, Qt::QueuedConnection);
+    connect(host_->previousButton(), &QAbstractButton::clicked, this, &GBaseWizard::PreviousButtonClicked,
+            Qt::QueuedConnection);
+    connect(host_->homeButton(), &QAbstractButton::clicked, this, &GBaseWizard::HomeButtonClicked, Qt::QueuedConnection);
+    connect(host_->stepIconList(), &QListWidget::itemPressed, this, &GBaseWizard::StepIconClicked);
+    connect(steps, &WizardSteps::animationFinished, this, &GBaseWizard::AnimationFinished);
+    if (QObject* source = host_->signalSource()) {
+        connect(source, SIGNAL(advancedModeSelected(bool)), this, SLOT(AdvancedModeSelected(bool)));
+        connect(source, SIGNAL(instrumentConnectionEnd(bool)), this, SLOT(InstrumentConnectionEnd(bool)));
+        connect(source, SIGNAL(busyCancelRequested()), this, SLOT(cancelEnhancedEasyModeExecution()),
+                Qt::UniqueConnection);
+    }
+    layout = new QVBoxLayout;
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(steps);
+    setLayout(layout);
+    host_->pageStack()->addWidget(this);
+}
+
+GBaseWizard::~GBaseWizard()
+{
+    delete job;
+    delete jobTemplate;
+}
+
+GBaseStep* GBaseWizard::stepAt(int index) const
+{
+    return steps && index >= 0 && index < steps->count() ? dynamic_cast<GBaseStep*>(steps->widget(index)) : nullptr;
+}
+
+int GBaseWizard::stepCount() const
+{
+    return steps ? steps->count() : 0;
+}
+
+void GBaseWizard::addStep(GBaseStep* step, quint16 mask)
+{
+    step->modeMask = mask;
+    if (stepCount() > 0)
+        step->separatorItem = new QListWidgetItem(QStringLiteral("|"));
+    step->titleItem = new QListWidgetItem(step->title);
+    steps->addWidget(step);
+}
+
+GBaseStep* GBaseWizard::findStep(const QString& className) const
+{
+    for (int i = 0; i < stepCount(); ++i) {
+        GBaseStep* page = stepAt(i);
+        GBaseStep* active = page ? page->activeStep() : nullptr;
+        const QString name = stepClassName(active);
+        if (name == className
+            || (className == QLatin1String("class GStepJobList") && name == QLatin1String("class GStepJobListVLT")))
+            return active;
+    }
+    return nullptr;
+}
+
+void GBaseWizard::setStepModeMask(const QString& className, int mask)
+{
+    for (int i = 0; i < stepCount(); ++i) {
+        if (stepClassName(stepAt(i)) == className) {
+            stepAt(i)->modeMask = quint16(mask);
+            return;
+        }
+    }
+}
+
+int GBaseWizard::currentModeBit() const
+{
+    if (!host_)
+        return 0;
+    if (oneClickRun)
+        return OneClick;
+    if (host_->easyMode())
+        return noxSpotJobSelected ? EasyUnitSpotJob : jobSelected ? EasyJob : EasyNoJob;
+    return noxSpotJobSelected ? AdvancedUnitSpotJob : jobSelected ? AdvancedJob : AdvancedNoJob;
+}
+
+bool GBaseWizard::isStepVisible(const GBaseStep* step) const
+{
+    const int bit = currentModeBit();
+    return step && (step->modeMask & bit) == bit;
+}
+
+void GBaseWizard::updateStepVisibility()
+{
+    if (!steps)
+        return;
+    for (int i = 0; i < stepCount(); ++i) {
+        GBaseStep* page = stepAt(i);
+        const bool hidden = !isStepVisible(page);
+        if (page->titleItem)
+            page->titleItem->setHidden(hidden);
+        if (page->separatorItem)
+            page->separatorItem->setHidden(hidden);
+    }
+}
+
+void GBaseWizard::findNextStep(bool forward)
+{
+    targetIndex = -1;
+    const int count = stepCount();
+    if (count == 0) {
+        targetIndex = currentIndex;
+        return;
+    }
+    int i = currentIndex + (forward ? 1 : -1);
+    for (;;) {
+        if (i > count - 1)
+            i = 0;
+        if (i < 0) {
+            // Below the first page the search ends there: page 0 or no target at all.
+            i = 0;
+            const GBaseStep* first = stepAt(0);
+            if (i != currentIndex && isStepVisible(first) && !first->skipBack)
+                targetIndex = 0;
+            else
+                targetIndex = currentIndex;
+            return;
+        }
+        if (i == currentIndex) {
+            targetIndex = currentIndex;
+            return;
+        }
+        const GBaseStep* page = stepAt(i);
+        if (isStepVisible(page) && !(forward ? page->skipForward : page->skipBack)) {
+            targetIndex = i;
+            return;
+        }
+        i += forward ? 1 : -1;
+    }
+}
+
+void GBaseWizard::enterTargetStep()
+{
+    GBaseStep* page = stepAt(targetIndex);
+    if (!page)
+        return;
+    writeMeasurementLog(QStringLiteral("Wizard_Step=") + page->title, false);
+    page->selectStepItem();
+    page->enterStep();
+}
+
+void GBaseWizard::leaveCurrentStep()
+{
+    GBaseStep* current = stepAt(currentIndex);
+    if (!current)
+        return;
+    current->leaveStep();
+    if (!current->accepted)
+        return;
+    current->afterLeaveStep();
+    if (!current->accepted)
+        return;
+    if (!(host_ && (host_->easyMode() || oneClickRun)) || lastMoveBackward)
+        return;
+    // Pages that only the advanced mode shows still give the job their values.
+    const int advancedBit = jobSelected ? AdvancedJob : AdvancedNoJob;
+    for (int i = currentIndex + 1; i < targetIndex; ++i) {
+        GBaseStep* hidden = stepAt(i);
+        if (isStepVisible(hidden) || (hidden->modeMask & advancedBit) != advancedBit)
+            continue;
+        hidden->enterStep();
+        hidden->leaveStep();
+        if (!hidden->accepted) {
+            current->accepted = false;
+            return;
+        }
+    }
+}
+
+bool GBaseWizard::isCurrentStepAccepted() const
+{
+    const GBaseStep* current = stepAt(currentIndex);
+    return !current || current->accepted;
+}
+
+void GBaseWizard::setNavigationEnabled(bool on)
+{
+    host_->nextButton()->setEnabled(on);
+    host_->previousButton()->setEnabled(on);
+    host_->homeButton()->setEnabled(on);
+}
+
+void GBaseWizard::resetRunAtStart()
+{
+    if (QAbstractButton* qr = host_->qrCodeButton())
+        qr->setEnabled(true);
+    host_->setWizardButtonsEnabled(true);
+    qrPageTracking = false;
+    for (Job* j : {job, selectedJob})
+        if (j && j->target)
+            j->target->QR_Code_Text[0] = '\0';
+    stepValues.remove(QStringLiteral("MeasuredPages"));
+    oneClickRun = false;
+    QMutexLocker locker(&mutex);
+    cancelRequested = false;
+}
+
+bool GBaseWizard::startNavigation(int which, bool backward)
+{
+    lastNavigation = which;
+    if (!active)
+        return false;
+    lastMoveBackward = backward;
+    return !stepBusy;
+}
+
+void GBaseWizard::slideToTarget()
+{
+    setNavigationEnabled(false);
+    steps->slideInIdx(targetIndex, WizardSteps::AUTOMATIC);
+}
+
+void GBaseWizard::NextButtonClicked()
+{
+    if (!startNavigation(1, false))
+        return;
+    findNextStep(true);
+    if (targetIndex == currentIndex)
+        return;
+    if (targetIndex == 0 && title == kCalibrationToolTitle) {
+        host_->toolsSelected();
+        return;
+    }
+    if (targetIndex == 0 && Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
+        Zudiruv_SetMultiMeasurementCondition(0);
+    leaveCurrentStep();
+    if (!isCurrentStepAccepted())
+        return;
+    enterTargetStep();
+    if (targetIndex != 0) {
+        if (QAbstractButton* qr = host_->qrCodeButton())
+            qr->setEnabled(false);
+        host_->setWizardButtonsEnabled(false);
+    } else {
+        resetRunAtStart();
+    }
+    slideToTarget();
+}
+
+void GBaseWizard::PreviousButtonClicked()
+{
+    if (!startNavigation(2, true))
+        return;
+    findNextStep(false);
+    if (targetIndex == currentIndex)
+        return;
+    leaveCurrentStep();
+    if (!isCurrentStepAccepted())
+        return;
+    if (targetIndex == 0 && title != kCalibrationToolTitle) {
+        if (!askToSaveJob())
+            return;
+        if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
+            Zudiruv_SetMultiMeasurementCondition(0);
+    }
+    if (targetIndex == 0) {
+        resetRunAtStart();
+    } else {
+        if (QAbstractButton* qr = host_->qrCodeButton())
+            qr->setEnabled(false);
+        host_->setWizardButtonsEnabled(true);
+    }
+    enterTargetStep();
+    if (targetIndex == 0)
+        oneClickRun = false;
+    slideToTarget();
+}
+
+void GBaseWizard::HomeButtonClicked()
+{
+    if (!startNavigation(3, true))
+        return;
+    targetIndex = 0;
+    if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
+        Zudiruv_SetMultiMeasurementCondition(0);
+    if (title == kCalibrationToolTitle) {
+        host_->setWizardButtonsEnabled(true);
+        host_->toolsSelected();
+        return;
+    }
+    if (currentIndex == 0)
+        return;
+    leaveCurrentStep();
+    if (!askToSaveJob())
+        return;
+    targetIndex = 0;
+    enterTargetStep();
+    setNavigationEnabled(false);
+    moveInstrumentHome();
+    resetRunAtStart();
+    slideToTarget();
+}
+
+void GBaseWizard::OneClickButtonClicked()
+{
+    if (!active)
+        return;
+    oneClickRun = true;
+    NextButtonClicked();
+}
+
+void GBaseWizard::StepIconClicked()
+{
+    if (GBaseStep* current = stepAt(currentIndex); current && current->titleItem && host_)
+        host_->stepIconList()->setCurrentItem(current->titleItem);
+}
+
+void GBaseWizard::AnimationFinished()
+{
+    currentIndex = targetIndex;
+    targetIndex = -1;
+    for (QAction* action : host_->deviceDebuggingActions())
+        action->setEnabled(currentIndex == 0);
+    if (currentIndex == 0 && title != kCalibrationToolTitle)
+        returnToStart();
+    GBaseStep* current = stepAt(currentIndex);
+    if (oneClickRun) {
+        if (current)
+            current->runOneClick();
+        return;
+    }
+    if (job && job->target && job->target->Continuous_Measurement_Mode > 0) {
+        if (current)
+            current->enableNavigation();
+        return;
+    }
+    if (stepBusy)
+        return;
+    const QString name = stepClassName(current);
+    const bool lockedPage = (name == QLatin1String("class GStepRecognizeTarget") && lastNavigation == 1)
+        || name == QLatin1String("class GStepTargetCalibration");
+    if (lockedPage && host_->connectedInstrument().pvqOrQmxVqType)
+        return;
+    setNavigationEnabled(true);
+}
+
+void GBaseWizard::deletePagesAfterFirst()
+{
+    while (stepCount() > 1) {
+        QWidget* page = steps->widget(stepCount() - 1);
+        steps->removeWidget(page);
+        delete page;
+    }
+}
+
+void GBaseWizard::returnToStart()
+{
+    Zudiruv_Set_s_nContinuousMeasurementMode(0);
+    Zudiruv_Set_s_nCFOption(1);
+    if (commandLineRun) {
+        // A command-line run that stored no measurement did not do its job.
+        if (host_)
+            host_->endProgram(measurementStored ? 0 : 1);
+        return;
+    }
+    deletePagesAfterFirst();
+    if (ownsJob && job) {
+        delete job;
+        job = nullptr;
+        ownsJob = false;
+    }
+    if (GJobsManager* manager = getJobsManager()) {
+        if (jobSelected && job) {
+            if (Job* held = manager->job(job->name)) {
+                *held = *job;
+                emit held->jobPropertiesChanged();
+            }
+        } else if (job && !lastMoveBackward) {
+            auto* folders = GNoxFoldersManagerBase::lookup(manager->noxFoldersManagerName());
+            GJobsManager* mirror = folders ? folders->connectedNoxManager() : nullptr;
+            if (mirror == manager) {
+                if (Job* unitJob = manager->job(job->name)) {
+                    job->onUnit = unitJob->onUnit;
+                    job->identicalToUnit = unitJob->identicalToUnit;
+                    emit job->jobSyncStateChanged();
+                }
+            }
+            if (Job* held = manager->job(job->name)) {
+                *held = *job;
+                emit held->jobPropertiesChanged();
+            }
+        }
+    }
+    delete job;
+    job = nullptr;
+    selectedJob = nullptr;
+    createSteps(true);
+    if (host_) {
+        host_->wizardNameLabel()->setText(title);
+        for (int i = 0; i < stepCount(); ++i)
+            stepAt(i)->attachItems(host_->stepIconList());
+    }
+    updateStepVisibility();
+    delete jobTemplate;
+    jobTemplate = nullptr;
+}
+
+void GBaseWizard::resetWizard()
+{
+    deletePagesAfterFirst();
+    if (GBaseStep* first = stepAt(0))
+        first->detachItems();
+    delete job;
+    job = nullptr;
+    selectedJob = nullptr;
+    oneClickRun = false;
+    createSteps(true);
+    delete jobTemplate;
+    jobTemplate = nullptr;
+}
+
+void GBaseWizard::buildStepList()
+{
+    if (!host_)
+        return;
+    for (int i = 0; i < stepCount(); ++i)
+        stepAt(i)->attachItems(host_->stepIconList());
+    currentIndex = 0;
+    targetIndex = -1;
+    leavingWizard = false;
+    lastMoveBackward = false;
+    updateStepVisibility();
+    for (QAction* action : host_->deviceDebuggingActions())
+        action->setEnabled(true);
+    if (QAbstractButton* qr = host_->qrCodeButton())
+        qr->setEnabled(true);
+}
+
+void GBaseWizard::gotoStep(const QString& className)
+{
+    for (int i = 0; i < stepCount(); ++i) {
+        GBaseStep* page = stepAt(i);
+        if (stepClassName(page) != className)
+            continue;
+        page->modeMask = quint16(currentModeBit());
+        updateStepVisibility();
+        targetIndex = i;
+        if (i != currentIndex) {
+            enterTargetStep();
+            slideToTarget();
+        }
+        return;
+    }
+}
+
+void GBaseWizard::displayTaskInSplashScreen(QString task)
+{
+    if (!host_)
+        return;
+    bool cancelled;
+    {
+        QMutexLocker locker(&mutex);
+        cancelled = cancelRequested;
+    }
+    host_->showBusyTask(cancelled ? QString() : task);
+}
+
+void GBaseWizard::cancelEnhancedEasyModeExecution()
+{
+    QMutexLocker locker(&mutex);
+    if (!cancelRequested && host_)
+        host_->showBusyTask(tr("Canceling. Please wait."));
+    cancelRequested = true;
+}
+
+void GBaseWizard::AdvancedModeSelected(bool easyMode)
+{
+    Settings::setValue(Settings::WizardMode, easyMode ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
+    updateStepVisibility();
+}
+
+void GBaseWizard::InstrumentConnectionEnd(bool)
+{
+}
+
+void GBaseWizard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (GBaseStep* list = findStep(QStringLiteral("class GStepJobList"))) {
+        list->adjustSize();
+        if (list->layout())
+            list->layout()->update();
+    }
+}

@@ -1,0 +1,141 @@
+// The base of every workflow wizard: a sliding stack of pages shown by mode, the working job and
+// template, navigation by the main window's Next, Previous and Home buttons, and the job services
+// the pages share.
+#pragma once
+
+#include "foundation/GEvent.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class ChartTemplate;
+class GBaseStep;
+class GJobsManager;
+class Job;
+class QVBoxLayout;
+class WizardHost;
+class WizardSteps;
+struct ZudiruvTarget;
+
+class GBaseWizard : public QWidget {
+    Q_OBJECT
+
+public:
+    // Mode bits of a page's mask; a page is shown when (mask & bit) == bit.
+    enum ModeBit : quint16 {
+        EasyNoJob = 1,
+        AdvancedNoJob = 2,
+        EasyJob = 4,
+        AdvancedJob = 8,
+        EasyUnitSpotJob = 16,
+        AdvancedUnitSpotJob = 32,
+        OneClick = 64,
+        AllModes = 127,
+    };
+
+    GBaseWizard(QWidget* mainWindow, const QString& title);
+    ~GBaseWizard() override;
+
+    // The main window as wizards need it; null when the main window offers no wizard services.
+    WizardHost* host() const { return host_; }
+
+    virtual void dispatchGEvent(GEvent event, QObject* watched) = 0;
+    virtual void setStepModeMask(const QString& className, int mask);
+    virtual void gotoStep(const QString& className);
+    virtual bool askToSaveJob();
+    virtual void keyPressed(int key, bool released) = 0;
+    virtual void prepareJobSave(bool saveAs);
+    virtual bool compareJobs(Job* selected, Job* working, bool strict);
+    virtual void resetWizard();
+    virtual void buildStepList();
+
+    GBaseStep* findStep(const QString& className) const;
+    GBaseStep* stepAt(int index) const;
+    int stepCount() const;
+    int currentModeBit() const;
+    bool isStepVisible(const GBaseStep* step) const;
+    void findNextStep(bool forward);
+    void updateStepVisibility();
+    void leaveCurrentStep();
+    void enterTargetStep();
+    void returnToStart();
+    bool isCurrentStepAccepted() const;
+
+    // Job services.
+    void applyTemplateToJob();
+    bool reloadJobFromTemporaryFile(ZudiruvTarget* receiver);
+    GJobsManager* getJobsManager() const;
+    void getJobMeasurementFiles(QStringList* out) const;
+    static QString makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard);
+    void moveInstrumentHome();
+
+    // Gives the verdict (1 passed) of the stored measurement "lastMeasurement" of an output-control
+    // (kind 4) or image-quality (kind 7) job; the report pages install it. Runs in the GUI thread.
+    using VerdictEvaluator = std::function<int(int jobKind, GBaseWizard* wizard, const QMap<QString, QString>& header)>;
+    static void setVerdictEvaluator(VerdictEvaluator evaluator);
+
+    // A page that stored the run's measurement says so; a command-line run ends with exit code 0
+    // only after one.
+    void setMeasurementStored(bool stored = true) { measurementStored = stored; }
+
+    int jobKind = 0;
+    Job* job = nullptr;
+    Job* selectedJob = nullptr;
+    ChartTemplate* jobTemplate = nullptr;
+    QString title;
+    QWidget* mainWindow;
+    WizardSteps* steps = nullptr;
+    QVBoxLayout* layout = nullptr;
+    int currentIndex = 0;
+    int targetIndex = -1;
+    bool jobSelected = true;
+    bool noxSpotJobSelected = false;
+    bool oneClickRun = false;
+    QMutex mutex;
+    bool cancelRequested = false;
+    bool stepBusy = false;
+    bool lastMoveBackward = false;
+    bool ownsJob = false;
+    QMap<QString, QVariant> stepValues;
+    bool commandLineRun = false;
+    bool leavingWizard = false;
+    bool hasOwnJobsManager = false;
+    GJobsManager* ownJobsManager = nullptr;
+    bool active = false;
+    int lastNavigation = 0;
+    bool qrPageTracking = false;
+    bool measurementStored = false;
+
+public slots:
+    void NextButtonClicked();
+    void PreviousButtonClicked();
+    void HomeButtonClicked();
+    void OneClickButtonClicked();
+    void AnimationFinished();
+    void StepIconClicked();
+    void displayTaskInSplashScreen(QString task);
+    void cancelEnhancedEasyModeExecution();
+    void AdvancedModeSelected(bool easyMode);
+    virtual void InstrumentConnectionEnd(bool connected);
+
+protected:
+    virtual void createSteps(bool keepFirst) = 0;
+    // Adds a page with its mask and breadcrumb items ("|" before every page but the first).
+    void addStep(GBaseStep* step, quint16 mask);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setNavigationEnabled(bool on);
+    void resetRunAtStart();
+    void deletePagesAfterFirst();
+    void slideToTarget();
+    // Records the navigation; false when this wizard does not act on it (inactive or busy).
+    bool startNavigation(int which, bool backward);
+
+    WizardHost* host_ = nullptr;
+};

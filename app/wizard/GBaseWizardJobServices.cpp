@@ -1,0 +1,298 @@
+// The wizard's services around the working job: templates, the exit and save questions, the
+// temporary job file, the jobs manager, stored measurements and parking the instrument.
+#include "wizard/GBaseWizard.h"
+
+#include "wizard/GBaseStep.h"
+#include "wizard/InstrumentParking.h"
+#include "wizard/MeasurementFileName.h"
+#include "wizard/WizardHost.h"
+
+#include "jobs/ChartTemplate.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstring>
+
+#include "kandrel/records.h"
+
+namespace {
+
+using T = ZudiruvTarget;
+using Setter = void (*)(T&, const QString&);
+
+template <auto Field>
+void intField(T& t, const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (ok)
+        t.*Field = value;
+}
+
+template <auto Field>
+void doubleField(T& t, const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok)
+        t.*Field = value;
+}
+
+// Cut to `Chars` characters, stored as UTF-8 and never past the field's end.
+template <auto Field, int Chars>
+void textField(T& t, const QString& text)
+{
+    const QByteArray bytes = text.left(Chars).toUtf8();
+    auto& field = t.*Field;
+    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), sizeof field - 1);
+    std::memcpy(field, bytes.constData(), n);
+    field[n] = '\0';
+}
+
+void measurementCondition(T& t, const QString& text)
+{
+    if (text == QLatin1String("M0,M1,M2")) {
+        t.Measurement_Condition = 1;
+        t.Three_Conditions = 1;
+        return;
+    }
+    intField<&T::Measurement_Condition>(t, text);
+    t.Three_Conditions = 0;
+}
+
+// Template keys and the record fields they fill. Keys whose options the record layout does not
+// hold (corner positioning, feed direction, the CF and RP values, the filter options) have no row.
+const struct {
+    const char* key;
+    Setter set;
+} kTemplateFields[] = {
+    {"actual_page", intField<&T::Current_Page>},
+    {"OutputFileName", textField<&T::Output_File_Name, 299>},
+    {"OriginatorName", textField<&T::Originator_Line, 299>},
+    {"OutputFileNameExt", textField<&T::Output_File_Name_Ext, 29>},
+    {"AutoPosMode", intField<&T::AutoPositioning_Mode>},
+    {"fTargetBorderSizeX", doubleField<&T::Target_Border_Size_X>},
+    {"fTargetBorderSizeY", doubleField<&T::Target_Border_Size_Y>},
+    {"fTargetBorderDistanceX", doubleField<&T::Target_Border_Distance_X>},
+    {"fTargetBorderDistanceY", doubleField<&T::Target_Border_Distance_Y>},
+    {"LogFileName", textField<&T::Log_File_Name, 299>},
+    {"ReferenceFileName", textField<&T::Reference_File_Name, 299>},
+    {"ProfileFileName", textField<&T::Profile_File_Name, 299>},
+    {"RunProfiler", intField<&T::Run_Profiler>},
+    {"CloudConnection", intField<&T::Cloud_Connection>},
+    {"PreviewFileName", textField<&T::Target_Image_Preview, 299>},
+    {"SpotMeasurement", intField<&T::Spot_Measurement>},
+    {"DisplayValues", intField<&T::Display_Values>},
+    {"LaserPointer", intField<&T::LaserPointer>},
+    {"SaveDebug", intField<&T::Save_Debug>},
+    {"CalibrationMode", intField<&T::Calibration_Mode>},
+    {"ActualMeasuringAperture", doubleField<&T::Aperture_mm>},
+    {"InstrumentInformation", textField<&T::Instrument_Info, 499>},
+    {"QuenvariInstrumentInfo", textField<&T::Info_0, 499>},
+    {"QuenvariInfo", textField<&T::Job_Text, 2999>},
+    {"HexagonPatch", intField<&T::Hexagon_Patch>},
+    {"SpotMeasurementMode", intField<&T::Spot_Measurement_Mode>},
+    {"job_protection", intField<&T::Job_protection>},
+    {"nextMeasureLine", intField<&T::Current_Row>},
+    {"QualityControl", intField<&T::Quality_Control>},
+    {"ControlReferenceFile", textField<&T::Control_Reference_File, 299>},
+    {"ControlSettingsFile", textField<&T::Control_Settings_File, 299>},
+    {"Measurement_Condition", measurementCondition},
+    {"Patch_Size_X_mm", doubleField<&T::Patch_Size_X_mm>},
+    {"Patch_Size_Y_mm", doubleField<&T::Patch_Size_Y_mm>},
+    {"Separator_Size_X_mm", doubleField<&T::Separator_Size_X_mm>},
+    {"Separator_Size_Y_mm", doubleField<&T::Separator_Size_Y_mm>},
+};
+
+GBaseWizard::VerdictEvaluator& installedEvaluator()
+{
+    static GBaseWizard::VerdictEvaluator evaluator;
+    return evaluator;
+}
+
+} // namespace
+
+void GBaseWizard::applyTemplateToJob()
+{
+    if (!jobTemplate || !job)
+        return;
+    if (!job->target)
+        job->createDefaultTarget();
+    for (const auto& row : kTemplateFields) {
+        QString value;
+        if (jobTemplate->getValue(QString::fromLatin1(row.key), value))
+            row.set(*job->target, value);
+    }
+    for (int i = 0; i < stepCount(); ++i)
+        stepAt(i)->loadFromTemplate();
+}
+
+void GBaseWizard::prepareJobSave(bool)
+{
+}
+
+bool GBaseWizard::compareJobs(Job* selected, Job* working, bool strict)
+{
+    return Job::equalSettings(selected, working, strict);
+}
+
+bool GBaseWizard::askToSaveJob()
+{
+    if (stepBusy)
+        return false;
+    if (currentIndex == 0)
+        return true;
+    const GBaseStep* current = stepAt(currentIndex);
+    if (!(current && current->isFinalStep())) {
+        const auto answer = PromptService::ask({PromptService::Kind::Question, this, QStringLiteral("Tessora"),
+                                                tr("Are you sure you want to exit this job?"),
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    if (!jobSelected)
+        return true;
+    // The camera images of the two records are cleared by the camera library's reset once it
+    // offers one; a job file never stores them, so the comparison and the save below do not see them.
+    stepValues.remove(QStringLiteral("QR code parameters"));
+    // Without a working job there is nothing to save.
+    if (!job || compareJobs(selectedJob, job, false)) {
+        prepareJobSave(false);
+        return true;
+    }
+    // "Save as..." is the Save button under its own text.
+    const auto answer = PromptService::ask(
+        {PromptService::Kind::Question, this, QStringLiteral("Tessora"),
+         tr("Job settings have been changed. Do you want to save changes?"),
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::Yes},
+        {{QMessageBox::Save, tr("Save as...")}});
+    GJobsManager* manager = getJobsManager();
+    if (answer == QMessageBox::Yes) {
+        prepareJobSave(false);
+        job->save();
+        if (Job* held = manager ? manager->job(job->name) : nullptr) {
+            *held = *job;
+            emit held->jobPropertiesChanged();
+        }
+    } else if (answer == QMessageBox::Save) {
+        const QString path = PromptService::getSaveFileName(
+            {this, tr("Save job as"), manager ? manager->folder : job->folder, tr("Job files (*.xml)")});
+        if (path.isEmpty())
+            return false;
+        job->name = QFileInfo(path).completeBaseName();
+        prepareJobSave(true);
+        job->save(path);
+        jobSelected = false;
+    }
+    delete job;
+    job = nullptr;
+    return true;
+}
+
+bool GBaseWizard::reloadJobFromTemporaryFile(ZudiruvTarget* receiver)
+{
+    if (!job)
+        return false;
+    const QString file = jobKindRootFolder(job->kind) + QStringLiteral("/wizard-temporary-job.xml");
+    ZudiruvTarget* t = job->target;
+    const int page = t ? t->Current_Page : 0;
+    QByteArray image;
+    QByteArray qrText;
+    if (t) {
+        image = QByteArray(reinterpret_cast<const char*>(t->Image_Section), ZUDIRUV_IMAGE_BLOCK_SIZE);
+        qrText = QByteArray(t->QR_Code_Text, qsizetype(qstrnlen(t->QR_Code_Text, sizeof t->QR_Code_Text)));
+    }
+    if (!job->save(file, true))
+        return false;
+    const QString name = job->name;
+    const bool loaded = job->load(file, true);
+    job->name = name;
+    if ((t = job->target)) {
+        t->Current_Page = page;
+        if (!image.isEmpty())
+            std::memcpy(t->Image_Section, image.constData(), ZUDIRUV_IMAGE_BLOCK_SIZE);
+        const qsizetype n = std::min<qsizetype>(qrText.size(), 4297);
+        std::memcpy(t->QR_Code_Text, qrText.constData(), std::size_t(n));
+        t->QR_Code_Text[n] = '\0';
+    }
+    if (!loaded)
+        return false;
+    if (receiver && t)
+        std::memcpy(receiver->Job_Text, t->Job_Text, sizeof receiver->Job_Text);
+    QFile::remove(file);
+    return true;
+}
+
+GJobsManager* GBaseWizard::getJobsManager() const
+{
+    if (hasOwnJobsManager)
+        return ownJobsManager;
+    if (GBaseStep* first = stepAt(0))
+        if (GBaseStep* active = first->activeStep())
+            if (GJobsManager* manager = active->stepJobsManager())
+                return manager;
+    qDebug() << "Step jobs list is NULL!";
+    return nullptr;
+}
+
+void GBaseWizard::getJobMeasurementFiles(QStringList* out) const
+{
+    if (!job || !out)
+        return;
+    QDirIterator it(jobKindRootFolder(job->kind) + QStringLiteral("/Measurements/"), {job->name.toLower() + QStringLiteral("-*")},
+                    QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.suffix() == QLatin1String("bin"))
+            out->append(info.completeBaseName().toLower() + '|' + QString::number(info.lastModified().toMSecsSinceEpoch()));
+    }
+}
+
+void GBaseWizard::setVerdictEvaluator(VerdictEvaluator evaluator)
+{
+    installedEvaluator() = std::move(evaluator);
+}
+
+QString GBaseWizard::makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard)
+{
+    // The evaluators are widgets and the jobs manager lives in the GUI thread: a measuring worker
+    // has the name made there.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QString result = baseName;
+        QMetaObject::invokeMethod(
+            app, [&] { result = makeMeasurementFileName(jobKind, baseName, wizard); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    GJobsManager* manager = wizard ? wizard->getJobsManager() : nullptr;
+    if (!manager)
+        return baseName;
+    QMap<QString, QString> header;
+    QString reference, date;
+    bool hasVltReference = false;
+    if (!manager->readMeasurementHeader(QStringLiteral("lastMeasurement"), &header, &reference, &date,
+                                        &hasVltReference, nullptr))
+        return baseName;
+    int passed = 0;
+    if ((jobKind == Utils::VltKind || jobKind == Utils::PictalKind) && installedEvaluator())
+        passed = installedEvaluator()(jobKind, wizard, header) == 1 ? 1 : 0;
+    return measurementFileName(jobKind, baseName, date, passed == 1, hasVltReference);
+}
+
+void GBaseWizard::moveInstrumentHome()
+{
+    if (!jobSelected || !host_)
+        return;
+    parkInstrument(host_->connectedInstrument());
+}

@@ -1,0 +1,57 @@
+#include "wizard/InstrumentParking.h"
+
+#include <atomic>
+
+#include "kandrel/link.h"
+#include "kandrel/session.h"
+#include "kandrel/settings.h"
+#include "kandrel/table.h"
+
+namespace {
+
+std::atomic<bool> HeadLowered{false};
+
+// The Pivra table is moved back at most this many times while its key reads pressed.
+constexpr int kPivraHomeRounds = 11;
+constexpr int kPivraResetY = 500;
+
+} // namespace
+
+bool headLowered()
+{
+    return HeadLowered;
+}
+
+void setHeadLowered(bool lowered)
+{
+    HeadLowered = lowered;
+}
+
+void parkInstrument(const WizardInstrument& instrument)
+{
+    const int homeX = Zudiruv_Get_s_nXYTableHomeX();
+    const int homeY = Zudiruv_Get_s_nXYTableHomeY();
+    if (instrument.nox) {
+        Zudiruv_SendCommand("SCREEN_HOME\r");
+    } else if (instrument.qmx) {
+        Zudiruv_moveabsxy(homeX, homeY);
+        Zudiruv_SendCommand("U\r");
+        setHeadLowered(false);
+        Zudiruv_SetAperture(2);
+        if (instrument.newReferenceWhiteSwitch) {
+            Zudiruv_SetParameter(179, -1);
+            Zudiruv_SendCommand("P3\r");
+        }
+    } else if (instrument.pivra) {
+        Zudiruv_GetKey(); // the first answer may be stale
+        for (int round = 0; round < kPivraHomeRounds && Zudiruv_GetKey() == 1; ++round) {
+            int y = Zudiruv_get_ypos();
+            if (y <= kPivraResetY) {
+                Zudiruv_SendCommand("RESET\r");
+                y = kPivraResetY;
+            }
+            Zudiruv_moverelxy(0, 0);
+            Zudiruv_moverelxy(0, -y);
+        }
+    }
+}

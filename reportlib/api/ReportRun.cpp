@@ -1,0 +1,56 @@
+// The report run as the program calls it: application version, then one run per report.
+#include "api/ErrorReporting.h"
+#include "job/Job.h"
+#include "kandrelvlt/kandrelvlt.h"
+#include "report/ReportGenerator.h"
+
+#include <string>
+
+namespace kandrelvlt {
+namespace {
+
+std::string& applicationVersion()
+{
+    static std::string text;
+    return text;
+}
+
+bool runReport(const char* jobFile, const char* measurementPath, const char* folder)
+{
+    const VltErrorHandler handler = currentErrorHandler();
+    Job job;
+    ensureDeviceLibrary();
+    job.setErrorHandler(handler);
+    if (!job.load(jobFile ? jobFile : ""))
+        return false;
+    ReportGenerator generator(&job, measurementPath ? measurementPath : "", folder ? folder : "");
+    generator.setErrorHandler(handler);
+    generator.setAppVersion(applicationVersion());
+    return generator.generate();
+}
+
+} // namespace
+} // namespace kandrelvlt
+
+extern "C" {
+
+KANDRELVLT_API void Zudiruv_VLT_SetAppVersion(const char* text)
+{
+    try {
+        kandrelvlt::applicationVersion() = text ? text : "";
+    } catch (...) {
+        // Out of memory: the earlier text stays.
+    }
+}
+
+KANDRELVLT_API unsigned char Zudiruv_Generate_Xml_VltReport(const char* jobFile, const char* measurementPath,
+                                                            const char* folder)
+{
+    try {
+        return kandrelvlt::runReport(jobFile, measurementPath, folder) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}

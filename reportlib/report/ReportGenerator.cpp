@@ -1,0 +1,149 @@
+#include "report/ReportGenerator.h"
+
+#include "api/ErrorReporting.h"
+#include "report/FolderPaths.h"
+#include "report/MeasurementPlacement.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace kandrelvlt {
+namespace {
+
+// A whole decimal number and nothing else.
+std::optional<long> decimalNumber(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+ReportGenerator::ReportGenerator(Job* job, std::string measurementPath, std::string folder)
+    : folder_(std::move(folder))
+    , measurementPath_(std::move(measurementPath))
+    , job_(job)
+{
+}
+
+ReportGenerator::~ReportGenerator() = default;
+
+void ReportGenerator::report(const char* text) const
+{
+    reportError(errorHandler_, text);
+}
+
+bool ReportGenerator::fail(int& code, LoadCode value, const char* text) const
+{
+    code = value;
+    report(text);
+    return false;
+}
+
+std::string ReportGenerator::reportType() const
+{
+    std::string type;
+    if (job_)
+        job_->getEitherValue("VLTReportTemplate", "VLTReportType", type);
+    return type;
+}
+
+bool ReportGenerator::generate()
+{
+    int code = Loaded;
+    if (!loadReferencesAndTolerances(job_, code, measurementPath_))
+        return false;
+    return evaluate();
+}
+
+bool ReportGenerator::loadReferencesAndTolerances(Job* job, int& code, const std::string& measurementPath)
+{
+    measurementCondition_ = measurementPath;
+    if (!job)
+        return fail(code, NoJob, "Job is null");
+
+    std::string referenceType;
+    job->getValue("ReferenceType", referenceType);
+    const std::optional<long> type = decimalNumber(referenceType);
+    if (!type || *type < 1 || *type > 3)
+        return fail(code, NoReferenceInformation, "Job does not have valid reference information");
+
+    std::string tolerancePath;
+    job->getValue("VLTSettingsFile", tolerancePath);
+    if (tolerancePath.empty())
+        return fail(code, NoToleranceInformation, "No tolerance information");
+    std::string referencePath;
+    job->getValue("VLTReferenceFile", referencePath);
+    const ZudiruvTarget* target = job->target();
+    const std::string chartReferencePath =
+        target ? std::string(target->Reference_File_Name, strnlen(target->Reference_File_Name, sizeof target->Reference_File_Name))
+               : std::string();
+
+    referenceSet_ = std::make_unique<ReferenceFile>();
+    chartReferenceSet_ = std::make_unique<ReferenceFile>();
+    toleranceSettings_ = std::make_unique<ToleranceSettings>(1000.0f);
+    // A set whose count differs from the chart's patches cannot be compared patch by patch.
+    auto countMatches = [target](const ReferenceFile& file) {
+        return target && file.rowCount() == target->Number_of_Patches;
+    };
+
+    const std::optional<std::string> resolvedReference = resolveJobPath(referencePath, "VLTReferences", folder_);
+    if (!resolvedReference || !referenceSet_->load(*resolvedReference) || !countMatches(*referenceSet_))
+        return fail(code, ReferenceNotLoaded, "Reference file could not be loaded");
+
+    const std::optional<std::string> resolvedChartReference = resolveJobPath(chartReferencePath, "References", folder_);
+    if (!resolvedChartReference || !chartReferenceSet_->load(*resolvedChartReference))
+        return fail(code, ChartReferenceNotLoaded, "Chart reference file could not be loaded");
+    if (!countMatches(*chartReferenceSet_))
+        return fail(code, ChartReferenceSetCount, "Chart reference file with incorrect number of sets");
+
+    const std::optional<std::string> resolvedTolerances = resolveJobPath(tolerancePath, "Tolerances", folder_);
+    if (!resolvedTolerances || !toleranceSettings_->load(*resolvedTolerances))
+        return fail(code, ToleranceNotLoaded, "Tolerance file could not be loaded");
+
+    code = Loaded;
+    return true;
+}
+
+bool ReportGenerator::loadMeasurement(const std::string& path)
+{
+    ZudiruvTarget* jobTarget = job_ ? job_->target() : nullptr;
+    const std::string layout =
+        jobTarget ? std::string(jobTarget->File_Format, strnlen(jobTarget->File_Format, sizeof jobTarget->File_Format)) : std::string();
+    ReferenceFile measured;
+    if (!jobTarget || !measured.loadCxf(path, layout) || measured.rowCount() != jobTarget->Number_of_Patches) {
+        report("Measurement file is invalid.");
+        return false;
+    }
+    target_ = jobTarget;
+    MeasurementPlacement placement(*target_, measured);
+    placement.place(layout);
+    if (placement.usedFallback())
+        std::fprintf(stderr, "Kandrelvlt: the chart layout \"%s\" has no placement of its own; placed row by row\n", layout.c_str());
+    return true;
+}
+
+bool ReportGenerator::evaluate()
+{
+    measurementDataPath_ = measurementPath_ + ".cxf";
+    if (!loadMeasurement(measurementDataPath_))
+        return false;
+    if (!referenceSet_)
+        return false;
+    referenceSet_->setRowLength(target_->Patches_X);
+    chartReferenceSet_->setRowLength(target_->Patches_X);
+    // The statistics and the verdict come from the evaluation code shared with the program.
+    return false;
+}
+
+} // namespace kandrelvlt

@@ -1,0 +1,12 @@
+#include "report/ToleranceSettings.h"
+
+#include "vltcore/ToleranceFile.h"
+
+namespace kandrelvlt {
+
+bool ToleranceSettings::load(const std::string& path)
+{
+    return vltcore::readToleranceFile(path, *this, vltcore::ToleranceReading::Strict);
+}
+
+} // namespace kandrelvlt

@@ -1,0 +1,45 @@
+#include "ReportTestSupport.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+MessageLogCapture* current = nullptr;
+
+void capture(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (current)
+        current->messages.append(message);
+}
+} // namespace
+
+MessageLogCapture::MessageLogCapture()
+{
+    current = this;
+    m_previous = qInstallMessageHandler(capture);
+}
+
+MessageLogCapture::~MessageLogCapture()
+{
+    qInstallMessageHandler(m_previous);
+    current = nullptr;
+}
+
+bool MessageLogCapture::contains(const QString& text) const
+{
+    for (const QString& message : messages)
+        if (message.contains(text))
+            return true;
+    return false;
+}
+
+int main(int argc, char** argv)
+{
+    // Pictures, fonts and text documents need a GUI application; the offscreen platform serves.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // test discovery runs without the test's environment
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,215 @@
+// The report library's job input and the start of a report run, through the exported functions
+// as the program calls them, and the job record directly.
+#include "ReportFixture.h"
+#include "job/Job.h"
+#include "kandrelvlt/kandrelvlt.h"
+#include "report/ReportGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using tessora::test::VltFolder;
+using tessora::test::vltJobKeys;
+using tessora::test::SmallTargetText;
+
+namespace {
+
+std::vector<std::string> Received;
+int collect(const char* text)
+{
+    Received.emplace_back(text);
+    return 1;
+}
+
+class ReportRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Received.clear();
+        Zudiruv_VLT_SetAppVersion("Tessora 4.7.19");
+        Zudiruv_VLT_SetErrorHandler(collect);
+    }
+
+    // Runs the report and returns the handler's texts; the result must be 0.
+    std::vector<std::string> failingRun(const std::string& jobPath, const std::string& measurement = "/Measurements/m")
+    {
+        Received.clear();
+        EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(jobPath.c_str(), (vlt.folder + measurement).c_str(),
+                                                 vlt.folder.c_str()),
+                  0)
+            << jobPath;
+        return Received;
+    }
+
+    VltFolder vlt;
+};
+
+const std::string Missing = "The jobfile passed as parameter does not exist.";
+const std::string Invalid = "The jobfile passed as parameter has an invalid format";
+const std::string NoReference = "Job does not have valid reference information";
+const std::string NoTolerance = "No tolerance information";
+const std::string ToleranceFailed = "Tolerance file could not be loaded";
+const std::string ReferenceFailed = "Reference file could not be loaded";
+const std::string ChartReferenceFailed = "Chart reference file could not be loaded";
+const std::string ChartReferenceCount = "Chart reference file with incorrect number of sets";
+const std::string MeasurementInvalid = "Measurement file is invalid.";
+
+} // namespace
+
+TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
+{
+    // Every temporary job text must be gone after the table.
+    const std::string tmp = vlt.root + "/tmp";
+    std::filesystem::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+
+    vlt.write("Tolerances/Broken.xml", "<boost_serialization><settings>");
+    // A reference with a seventh set does not fit the six patches.
+    std::string seven;
+    {
+        std::ifstream in(tessora::test::FixtureFolder + "quoted-header.txt", std::ios::binary);
+        seven.assign(std::istreambuf_iterator<char>(in), {});
+        seven.replace(seven.find("NUMBER_OF_SETS 6"), 16, "NUMBER_OF_SETS 7");
+        seven.replace(seven.find("END_DATA\r\n"), 0, "7 \"extra\" 0 0 0 0 50 0 0\r\n");
+    }
+    vlt.write("VLTReferences/Seven.txt", seven);
+    vlt.write("References/Seven.ref", seven);
+    struct Case {
+        std::string job;
+        std::string text;
+    } cases[] = {
+        {vlt.folder + "/Template/missing.xml", Missing},
+        {vlt.xmlJob("chart.xml", "<Type>eChartJob</Type>\n"), Invalid},
+        {vlt.xmlJob("empty-target.xml", vltJobKeys(), ""), Invalid},
+        {vlt.write("Template/no-target.xml", "<Job><Type>eVLTJob</Type></Job>"), Invalid},
+        {vlt.write("Template/job.dat", "<Job/>"), Invalid},
+        {vlt.write("Template/bad.xml", "<Job><Type>eVLTJob</Type>"), Invalid},
+        {vlt.xmlJob("ref0.xml", vltJobKeys("0")), NoReference},
+        {vlt.xmlJob("ref4.xml", vltJobKeys("4")), NoReference},
+        {vlt.xmlJob("refabc.xml", vltJobKeys("abc")), NoReference},
+        {vlt.xmlJob("ref1x.xml", vltJobKeys("1x")), NoReference},
+        {vlt.xmlJob("refnone.xml", vltJobKeys("")), NoReference},
+        {vlt.xmlJob("nosettings.xml", vltJobKeys("1", "")), NoTolerance},
+        {vlt.xmlJob("unreadable.xml", vltJobKeys("2", "Tolerances/Broken.xml")), ToleranceFailed},
+        {vlt.xmlJob("absent.xml", vltJobKeys("2", "Tolerances/Absent.xml")), ToleranceFailed},
+        {vlt.xmlJob("escaping.xml", vltJobKeys("3", "Tolerances/../../x")), ToleranceFailed},
+        {vlt.xmlJob("noref.xml", vltJobKeys("1", "Tolerances/Press.xml", "")), ReferenceFailed},
+        {vlt.xmlJob("refgone.xml", vltJobKeys("1", "Tolerances/Press.xml", "VLTReferences/Gone.txt")), ReferenceFailed},
+        {vlt.xmlJob("refescape.xml", vltJobKeys("1", "Tolerances/Press.xml", "VLTReferences/../References/Strip.ref")), ReferenceFailed},
+        {vlt.xmlJob("refcount.xml", vltJobKeys("1", "Tolerances/Press.xml", "VLTReferences/Seven.txt")), ReferenceFailed},
+        {vlt.xmlJob("chartgone.xml", vltJobKeys(), std::string(SmallTargetText) + "Reference_File_Name=References/Gone.ref\n"), ChartReferenceFailed},
+        {vlt.xmlJob("chartcount.xml", vltJobKeys(), std::string(SmallTargetText) + "Reference_File_Name=References/Seven.ref\n"), ChartReferenceCount},
+        {vlt.xmlJob("nomeasurement.xml", vltJobKeys()), MeasurementInvalid},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failingRun(c.job, c.text == MeasurementInvalid ? "/Measurements/none" : "/Measurements/m"),
+                  std::vector<std::string>{c.text})
+            << c.job;
+
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a temporary job text was left behind";
+    ::unsetenv("TMPDIR");
+}
+
+TEST_F(ReportRun, WithoutAHandlerTheTextsAreDropped)
+{
+    Zudiruv_VLT_SetErrorHandler(nullptr);
+    EXPECT_EQ(Zudiruv_Generate_Xml_VltReport((vlt.folder + "/nothing.xml").c_str(), "m", vlt.folder.c_str()), 0);
+    EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(Received.empty());
+}
+
+TEST_F(ReportRun, TheToleranceSetLoadsBelowTheVltFolder)
+{
+    kandrelvlt::ensureDeviceLibrary();
+    kandrelvlt::Job job;
+    ASSERT_TRUE(job.load(vlt.xmlJob("press.xml", vltJobKeys("1", "Tolerances/Press.xml"))));
+    kandrelvlt::ReportGenerator generator(&job, vlt.folder + "/Measurements/m", vlt.folder);
+    int code = -1;
+    ASSERT_TRUE(generator.loadReferencesAndTolerances(&job, code, vlt.folder + "/Measurements/m"));
+    EXPECT_EQ(code, 0);
+    ASSERT_NE(generator.toleranceSettings(), nullptr);
+    EXPECT_FLOAT_EQ(generator.toleranceSettings()->averageTotalError, 3.0f);
+    EXPECT_TRUE(generator.toleranceSettings()->hasReportType("QUENVARI_VLT"));
+
+    code = -1;
+    EXPECT_FALSE(generator.loadReferencesAndTolerances(nullptr, code, "m"));
+    EXPECT_EQ(code, 1);
+}
+
+class JobRecord : public ::testing::Test {
+protected:
+    void SetUp() override { kandrelvlt::ensureDeviceLibrary(); }
+    VltFolder vlt;
+};
+
+TEST_F(JobRecord, XmlJobKeepsPropertiesCommandsAndTarget)
+{
+    kandrelvlt::Job job;
+    const std::string path = vlt.xmlJob("Press-1.job.xml", "<JobName>Press</JobName>\n<VLTSettingsFile>Tolerances/Press.xml</VLTSettingsFile>\n<pos1/>\n",
+                                        tessora::test::SmallTargetText,
+                                        "<CommandList>A\r\nB\n\nC</CommandList>\n<VLTPrinter>P</VLTPrinter>\n<VLTPrinter>Q</VLTPrinter>\n");
+    ASSERT_TRUE(job.load(path)) << "a job without Type loads";
+    EXPECT_EQ(job.name(), "Press-1.job");
+    EXPECT_FALSE(job.isVersion3());
+    ASSERT_NE(job.target(), nullptr);
+    EXPECT_EQ(job.target()->Patches_X, 3);
+    EXPECT_EQ(job.target()->Row_Table, nullptr);
+    EXPECT_EQ(job.target()->Pos_Number, 1) << "\"pos1\" in any case";
+    EXPECT_STREQ(job.target()->Control_Settings_File, "Tolerances/Press.xml");
+    EXPECT_EQ(job.commandList(), (std::vector<std::string>{"A", "B", "C"}));
+
+    std::string value = "untouched";
+    EXPECT_TRUE(job.getValue("VLTPrinter", value));
+    EXPECT_EQ(value, "P") << "a repeated tag: the first pair";
+    EXPECT_EQ(std::string(job.target()->Job_Text).find("VLTPrinter"), std::string::npos)
+        << "keys after the target text are not in the job-data text";
+    value = "untouched";
+    EXPECT_FALSE(job.getValue("vltprinter", value));
+    EXPECT_EQ(value, "untouched");
+    EXPECT_TRUE(job.getEitherValue("VLTReportTemplate", "JobName", value));
+    EXPECT_EQ(value, "Press");
+}
+
+TEST_F(JobRecord, NoValueInjectsTargetKeysOrATolerancePath)
+{
+    kandrelvlt::Job job;
+    const std::string path = vlt.xmlJob(
+        "inject.xml",
+        "<VLTMedia>x&#13;&#10;Zudiruv_xy_version=2&#13;&#10;Patches_X=99&#13;&#10;"
+        "&lt;VLTSettingsFile&gt;Tolerances/evil.xml&lt;/VLTSettingsFile&gt;</VLTMedia>\n"
+        "<Zudiruv_xy_version>2</Zudiruv_xy_version>\n<VLTPrinter>P</VLTPrinter>\n");
+    ASSERT_TRUE(job.load(path));
+    EXPECT_STREQ(job.target()->Control_Settings_File, "");
+    EXPECT_EQ(job.target()->Patches_X, 3);
+    const std::string jobText = job.target()->Job_Text;
+    EXPECT_NE(jobText.find("<VLTPrinter>P</VLTPrinter>"), std::string::npos) << jobText;
+    std::string media;
+    ASSERT_TRUE(job.getValue("VLTMedia", media));
+    EXPECT_NE(media.find("\r\n"), std::string::npos) << "the property itself is kept as read";
+}
+
+TEST_F(JobRecord, TextJobsByContainment)
+{
+    struct Case {
+        const char* file;
+        bool version3;
+    } cases[] = {{"report.txt.xml", true}, {"Press.TXT", true}, {"press.xml", false}};
+    for (const Case& c : cases) {
+        kandrelvlt::Job job;
+        const std::string text = c.version3 ? std::string(tessora::test::SmallTargetText) + "Continuous_Measurement_Mode=5\nContinuous_Measurement_Page=4\n"
+                                            : "<Job><ZudiruvTarget>" + std::string(tessora::test::SmallTargetText) + "</ZudiruvTarget></Job>";
+        ASSERT_TRUE(job.load(vlt.write(std::string("Template/") + c.file, text))) << c.file;
+        EXPECT_EQ(job.isVersion3(), c.version3) << c.file;
+        if (c.version3) {
+            EXPECT_EQ(job.target()->Use_AutoRecognition, 1);
+            EXPECT_EQ(job.target()->Continuous_Measurement_Page, 1) << "beyond the page count";
+        }
+    }
+    EXPECT_EQ(kandrelvlt::jobBaseName("C:\\jobs\\a.b.xml"), "C:\\jobs\\a.b");
+    EXPECT_EQ(kandrelvlt::jobBaseName("/jobs/x.y/name"), "name");
+}

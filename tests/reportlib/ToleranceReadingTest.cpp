@@ -1,0 +1,185 @@
+// Both readers of the tolerance file, the program's (lenient) and the report library's (strict),
+// over the same texts; and the report library's path and split helpers.
+#include "report/FolderPaths.h"
+#include "report/ToleranceSettings.h"
+#include "vltcore/NumberText.h"
+#include "vltcore/ToleranceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+using vltcore::ToleranceReading;
+using vltcore::ToleranceRecord;
+
+namespace {
+
+const std::string Head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<!DOCTYPE boost_serialization>\n"
+                         "<boost_serialization signature=\"serialization::archive\" version=\"7\">\n";
+
+std::string setFile(const std::string& settingsBody)
+{
+    return Head + " <settings class_id=\"0\" tracking_level=\"0\" version=\"1\">\n" + settingsBody +
+           " </settings>\n</boost_serialization>\n";
+}
+
+struct Outcome {
+    bool ok;
+    ToleranceRecord record;
+};
+
+Outcome read(const std::string& text, ToleranceReading reading, float start)
+{
+    Outcome outcome{false, ToleranceRecord::withThreshold(start)};
+    outcome.ok = vltcore::readToleranceXml(text, outcome.record, reading);
+    return outcome;
+}
+
+} // namespace
+
+TEST(ToleranceFile, WrittenSetReadsBackTheSameInBothReaders)
+{
+    ToleranceRecord written = ToleranceRecord::cleared();
+    written.reportTypes = {"FOGRA_PSD", "IDEAllianceDCS_2009"};
+    written.colorDistanceFormula = 7; // not range-checked
+    written.averageTotalError = 1000.0f;
+    written.maximumTotalError = 0.126f;
+    written.mr_blackpoint = -2.5f;
+    const std::string text = vltcore::writeToleranceXml(written);
+    EXPECT_NE(text.find("  <averageTotalError>1000.00</averageTotalError>\n"), std::string::npos);
+    EXPECT_NE(text.find("  <maximumTotalError>0.13</maximumTotalError>\n"), std::string::npos);
+    EXPECT_NE(text.find("  <mr_blackpoint>-2.50</mr_blackpoint>\n"), std::string::npos);
+
+    for (ToleranceReading reading : {ToleranceReading::Lenient, ToleranceReading::Strict}) {
+        const Outcome back = read(text, reading, 0.0f);
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.record.reportTypes, written.reportTypes);
+        EXPECT_EQ(back.record.colorDistanceFormula, 7);
+        EXPECT_FLOAT_EQ(back.record.averageTotalError, 1000.0f);
+        EXPECT_FLOAT_EQ(back.record.maximumTotalError, 0.13f) << "the two-decimal value, not the unrounded one";
+        EXPECT_FLOAT_EQ(back.record.mr_blackpoint, -2.5f);
+    }
+}
+
+TEST(ToleranceFile, NumbersIgnoreTheProcessLocale)
+{
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    ToleranceRecord written = ToleranceRecord::withThreshold(2.5f);
+    const std::string text = vltcore::writeToleranceXml(written);
+    EXPECT_EQ(text.find("2,50"), std::string::npos);
+    Outcome back = read(text, ToleranceReading::Lenient, 0.0f);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_FLOAT_EQ(back.record.cp_averageTotalError, 2.5f);
+}
+
+TEST(ToleranceFile, ReadersDifferOnlyWhereTheyShould)
+{
+    const std::string one = "  <reportType>FOGRA_PSD</reportType>\n  <colorDistanceFormula>3</colorDistanceFormula>\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool lenient;
+        bool strict;
+    } cases[] = {
+        {"plain", setFile(one + "  <averageTotalError>2.5</averageTotalError>\n"), true, true},
+        {"reordered, extra elements and attributes", setFile("  <averageTotalError a=\"1\">2.5</averageTotalError>\n  <extra>x</extra>\n" + one), true, true},
+        {"doubled type", setFile(one + "  <reportType>FOGRA_PSD</reportType>\n"), true, true},
+        {"no line breaks", Head.substr(0, Head.size() - 1) + "<settings>" + one + "</settings></boost_serialization>", true, true},
+        {"no report type", setFile("  <colorDistanceFormula>3</colorDistanceFormula>\n"), true, false},
+        {"report type one level deeper", setFile("  <x><reportType>FOGRA_PSD</reportType></x>\n  <colorDistanceFormula>3</colorDistanceFormula>\n"), true, false},
+        {"settings one level deeper", Head + "<a><settings>" + one + "</settings></a></boost_serialization>", true, false},
+        {"no formula", setFile("  <reportType>FOGRA_PSD</reportType>\n"), false, false},
+        {"no settings", Head + "</boost_serialization>", false, false},
+        {"not XML", "<boost_serialization><settings>", false, false},
+        {"empty", "", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(c.text, ToleranceReading::Lenient, 0.0f).ok, c.lenient) << c.what;
+        EXPECT_EQ(read(c.text, ToleranceReading::Strict, 0.0f).ok, c.strict) << c.what;
+    }
+    // Where both read a file, they read the same values.
+    const Outcome lenient = read(cases[1].text, ToleranceReading::Lenient, 1000.0f);
+    const Outcome strict = read(cases[1].text, ToleranceReading::Strict, 1000.0f);
+    EXPECT_EQ(lenient.record.reportTypes, strict.record.reportTypes);
+    EXPECT_EQ(lenient.record.colorDistanceFormula, 3);
+    EXPECT_EQ(strict.record.colorDistanceFormula, 3);
+    EXPECT_FLOAT_EQ(strict.record.averageTotalError, 2.5f);
+    EXPECT_FLOAT_EQ(lenient.record.averageTotalError, 2.5f);
+    EXPECT_FLOAT_EQ(strict.record.mr_blackpoint, 1000.0f) << "a missing key keeps the creator's value";
+    EXPECT_EQ(read(cases[2].text, ToleranceReading::Strict, 0).record.reportTypes.size(), 1u);
+}
+
+TEST(ToleranceFile, FailuresLeaveWhatThePartSays)
+{
+    ToleranceRecord record = ToleranceRecord::withThreshold(4.0f);
+    record.reportTypes = {"QUENVARI_VLT"};
+    record.colorDistanceFormula = 1;
+    EXPECT_FALSE(vltcore::readToleranceXml("<a>", record, ToleranceReading::Lenient));
+    EXPECT_EQ(record.reportTypes.size(), 1u) << "an XML error changes nothing";
+
+    EXPECT_FALSE(vltcore::readToleranceXml(setFile("  <reportType>FOGRA_PSD</reportType>\n"), record,
+                                           ToleranceReading::Lenient));
+    EXPECT_EQ(record.reportTypes, std::set<std::string>{"FOGRA_PSD"}) << "the file's types without a formula";
+    EXPECT_EQ(record.colorDistanceFormula, 1);
+
+    // Unreadable values keep the old ones; scanning stops where a number ends.
+    const std::string text = setFile(
+        "  <reportType/>\n  <colorDistanceFormula>x</colorDistanceFormula>\n"
+        "  <averageTotalError>2,50</averageTotalError>\n  <maximumTotalError>1.5x</maximumTotalError>\n"
+        "  <grayBalanceError>abc</grayBalanceError>\n  <paperWhiteTotalError></paperWhiteTotalError>\n");
+    ASSERT_TRUE(vltcore::readToleranceXml(text, record, ToleranceReading::Lenient));
+    EXPECT_EQ(record.reportTypes, std::set<std::string>{""}) << "an empty reportType inserts the empty name";
+    EXPECT_EQ(record.colorDistanceFormula, 1);
+    EXPECT_FLOAT_EQ(record.averageTotalError, 2.0f);
+    EXPECT_FLOAT_EQ(record.maximumTotalError, 1.5f);
+    EXPECT_FLOAT_EQ(record.grayBalanceError, 4.0f);
+    EXPECT_FLOAT_EQ(record.paperWhiteTotalError, 4.0f);
+}
+
+TEST(ToleranceFile, TheKeyTableHoldsThe39KeysInFileOrder)
+{
+    ASSERT_EQ(vltcore::ThresholdKeys.size(), 39u);
+    EXPECT_EQ(vltcore::ThresholdKeys.front().name, "averageTotalError");
+    EXPECT_EQ(vltcore::ThresholdKeys[16].name, "deviationTotalError");
+    EXPECT_EQ(vltcore::ThresholdKeys.back().name, "mr_blackpoint");
+    EXPECT_EQ(vltcore::FormulaNames[vltcore::DeltaE2000], "Delta E 2000");
+    EXPECT_EQ(vltcore::ReportTypeNames.size(), 11u);
+}
+
+TEST(ReportLibraryPaths, JobPathsStayBelowTheirFolder)
+{
+    using kandrelvlt::resolveJobPath;
+    EXPECT_EQ(resolveJobPath("Tolerances/Press.xml", "Tolerances", "D:/Data/VLT"), "D:/Data/VLT/Tolerances/Press.xml");
+    EXPECT_EQ(resolveJobPath("Tolerances\\Press.xml", "Tolerances", "/v"), "/v/Tolerances/Press.xml");
+    EXPECT_EQ(resolveJobPath("VLTReferences/Ref1.txt", "VLTReferences", "/v"), "/v/VLTReferences/Ref1.txt");
+    EXPECT_EQ(resolveJobPath("Tolerances/a/../b.xml", "Tolerances", "/v"), "/v/Tolerances/a/../b.xml");
+    EXPECT_EQ(resolveJobPath("/elsewhere/Press.xml", "Tolerances", "/v"), "/elsewhere/Press.xml");
+    EXPECT_EQ(resolveJobPath("Press.xml", "Tolerances", "/v"), "Press.xml");
+    for (const char* escaping : {"Tolerances/../../x", "Tolerances/../x.xml", "Tolerances", "Tolerances/..", "TolerancesX.xml"})
+        EXPECT_EQ(resolveJobPath(escaping, "Tolerances", "/v"), std::nullopt) << escaping;
+    EXPECT_EQ(kandrelvlt::joinReferencesFolder("/v"), "/v/References");
+}
+
+TEST(ReportLibraryPaths, SplitKeepsEmptyPieces)
+{
+    std::vector<std::string> pieces{"stale"};
+    EXPECT_EQ(kandrelvlt::splitText("a;;b;", pieces, ';'), 4u);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(kandrelvlt::splitText("", pieces, ';'), 1u);
+    EXPECT_EQ(pieces, std::vector<std::string>{""});
+    EXPECT_EQ(kandrelvlt::splitText("abc", pieces, ';'), 1u);
+}
+
+TEST(NumberText, CLocaleScanning)
+{
+    EXPECT_EQ(vltcore::scanInt("  +12x"), 12);
+    EXPECT_EQ(vltcore::scanInt("-1"), -1);
+    EXPECT_EQ(vltcore::scanInt("x1"), std::nullopt);
+    EXPECT_EQ(vltcore::scanDouble("\t-0.5e1"), -5.0);
+    EXPECT_EQ(vltcore::scanDouble("."), std::nullopt);
+    EXPECT_EQ(vltcore::formatFixed(0.125, 2), "0.12");
+    EXPECT_EQ(vltcore::formatFixed(-1.0, 2), "-1.00");
+}
