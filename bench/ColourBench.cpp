@@ -1,5 +1,5 @@
 // Per-patch cost of the colour values and of the whole chain from raw counts to colour values.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,6 @@ headers and those of the folders it names, nothing of the others ("<folder>/Name
 
 Kandrel64: each device/<folder>/CMakeLists.txt declares its layer the same way with
 `kandrel_layer(<folder> USES <folder>...)`; the public headers ("kandrel/...") are open to all.
-A layer marked OPEN is not separated yet and may include any layer.
 
 Usage: include_layers.py <repository root>
 """
@@ -23,23 +22,20 @@ DECLARATIONS = {"app": re.compile(r"tessora_subsystem\(\s*(\w+)([^)]*)\)", re.S)
 def rules_of(root, base):
     """folder -> set of folders it may include."""
     declaration = DECLARATIONS[base]
-    declared = {}
+    rules = {}
     for cmake in sorted((root / base).glob("*/CMakeLists.txt")):
         match = declaration.search(cmake.read_text())
         if not match:
             continue
         folder, args = match.group(1), match.group(2).split()
-        uses, keyword, open_layer = set(), None, False
+        uses, keyword = set(), None
         for word in args:
-            if word == "OPEN":
-                open_layer = True
             if word.isupper():
                 keyword = word
             elif keyword == "USES":
                 uses.add(word)
-        declared[folder] = (uses | {folder}, open_layer)
-    return {folder: set(declared) if open_layer else uses
-            for folder, (uses, open_layer) in declared.items()}
+        rules[folder] = uses | {folder}
+    return rules
 
 
 def violations(root, base, rules):

@@ -3,6 +3,9 @@
 
 #include "jobs/GNoxFoldersManagerBase.h"
 #include "jobs/MeasurementHeader.h"
+#include "jobs/GZudiruvNoxFS.h"
+
+#include "foundation/Logs.h"
 
 #include "foundation/Utils.h"
 
@@ -82,12 +85,17 @@ void GJobsManager::loadJobFiles(const QList<QFileInfo>& files)
         const QString key = info.baseName();
         if (jobs.contains(key))
             continue;
+        const bool exportPending = pendingExportApplies(key);
         auto* loaded = new Job(folder);
         if (!loaded->load(info.absoluteFilePath(), false)) {
             loaded->deleteLater();
             continue;
         }
         insertLoadedJob(key, loaded);
+        if (exportPending) {
+            exportJob(loaded);
+            pendingExportName.clear();
+        }
     }
 }
 
@@ -161,6 +169,88 @@ void GJobsManager::clear()
         emit jobToBeRemoved(j);
         delete j;
     }
+}
+
+void GJobsManager::deleteJob(Job* job, bool unitJob, bool unitReference, bool unitMeasurements, bool local)
+{
+    if (!job)
+        return;
+    const QString fileName = job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
+    GZudiruvNoxFS* fs = GZudiruvNoxFS::instance();
+    if (fs->unitConnected()) {
+        if (unitJob) {
+            fs->deleteJobFile(job->kind, fileName);
+            noxJobs.remove(fileName);
+        }
+        if (unitReference)
+            fs->deleteReferenceFile(job->kind, fileName);
+        if (unitMeasurements)
+            for (const QString& removed : fs->deleteMeasurementFiles(job->kind, job->name, noxMeasurements))
+                noxMeasurements.remove(removed);
+    }
+    if (!local) {
+        if (unitJob) {
+            job->onUnit = false;
+            job->identicalToUnit = false;
+            emit job->jobSyncStateChanged();
+        }
+        return;
+    }
+    QFile::remove(folder + '/' + fileName);
+    if (job->kind == Utils::VltKind)
+        removeVltReference(job);
+    if (!unitJob && noxJobs.contains(fileName))
+        noxJobs[fileName].isNew = true;
+    markJobsChanged();
+    markMeasurementsChanged();
+    jobs.remove(jobs.key(job));
+    emit jobToBeRemoved(job);
+    job->deleteLater();
+}
+
+void GJobsManager::removeVltReference(const Job* job)
+{
+    QString reference, type;
+    job->getValue(QStringLiteral("VLTReferenceFile"), reference);
+    job->getValue(QStringLiteral("ReferenceType"), type);
+    if (reference.isEmpty() || type == QLatin1String("3"))
+        return;
+    // Duplicates share their reference: it goes only with the last job that names it.
+    for (const Job* other : std::as_const(jobs)) {
+        QString otherReference;
+        if (other != job && other->getValue(QStringLiteral("VLTReferenceFile"), otherReference) && otherReference == reference)
+            return;
+    }
+    const QString referencesFolder = vltReferencesFolder(true);
+    QString path = reference;
+    if (path.startsWith(QLatin1String("VLTReferences")))
+        path.replace(0, int(qstrlen("VLTReferences")), referencesFolder);
+    else if (QFileInfo(path).isRelative())
+        path = referencesFolder + '/' + path;
+    // A job file is outside data: its reference may only name a file of the references folder.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString inside = QDir(referencesFolder).canonicalPath() + '/';
+    if (QFileInfo(reference).isAbsolute() || canonical.isEmpty() || !canonical.startsWith(inside)) {
+        writeErrorLog(QStringLiteral("deleteJob: reference file left in place, not inside the references folder: ")
+                      + reference);
+        return;
+    }
+    QFile::remove(canonical);
+}
+
+void GJobsManager::deletePrinter(const QString& printer)
+{
+    if (printer.isEmpty())
+        return;
+    QList<Job*> named;
+    for (Job* j : std::as_const(jobs)) {
+        QString value;
+        j->getValue(j->kind == Utils::PictalKind ? QStringLiteral("PQPrinter") : QStringLiteral("VLTPrinter"), value);
+        if (value == printer)
+            named.append(j);
+    }
+    for (Job* j : named)
+        deleteJob(j, true, false, true, true);
 }
 
 void GJobsManager::registerVltPrinterAndMedia(Job* j)

@@ -43,6 +43,12 @@ public:
     // The held job of that name, or null; never inserts.
     Job* job(const QString& name) const { return jobs.value(name, nullptr); }
 
+    // Deletes a job where the delete dialog chose: its file on the unit, its reference on the
+    // unit, its measurements on the unit, and locally (the file, and a VLT job's reference when no
+    // other held job names it).
+    void deleteJob(Job* job, bool unitJob, bool unitReference, bool unitMeasurements, bool local);
+    void deletePrinter(const QString& printer);
+
     void registerVltPrinterAndMedia(Job* job);
     void registerPictalPrinterAndMedia(Job* job);
 
@@ -59,6 +65,21 @@ public:
     // Reads a native measurement file into a preset record; installed by the measurement-file code.
     using MeasurementLoader = std::function<bool(const QString& path, ZudiruvTarget* record)>;
     static void setMeasurementLoader(MeasurementLoader loader);
+
+    // The handheld unit (GJobsManagerUnit.cpp).
+    void GetZudiruvNoxJobsInfo(int kind);
+    void GetZudiruvNoxMeasurementsInfo(int kind);
+    void matchWithNoxListing(Job* job);
+    void countNewOnNox(int* jobs, int* measurements) const;
+    void markNoxMeasurementsSeen(const QStringList& fileNames);
+    bool isSyncNeeded() const;
+    bool isNoxMirror() const;
+    QString noxSerialNumber() const;
+    void exportJob(Job* job);
+    void copyJobToLocal(Job* job);
+    // GUI thread: gives the held job of a file fetched from the unit into this folder its new
+    // content (or loads it when it is not held).
+    void takeUnitCopy(const QString& fileName);
 
     QString noxFoldersManagerName() const;
     void markJobsChanged();
@@ -94,6 +115,10 @@ protected:
     void afterJobLoaded(Job* job);
     void afterJobDuplicated(Job* copy);
     void registerPrinterAndMedia(Job* job, const QString& printerKey, const QString& mediaKey);
+    void recordExport(const Job* job, const QString& localFile);
+    bool pendingExportApplies(const QString& key) const;
+    // Removes a VLT job's reference file when it lies inside this manager's references folder.
+    void removeVltReference(const Job* job);
     // Takes a loaded job into the map under `key` and tells the listeners.
     void insertLoadedJob(const QString& key, Job* job);
     QString siblingFolder(const QString& name, bool create) const;

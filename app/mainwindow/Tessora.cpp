@@ -1,5 +1,6 @@
 // The main window's construction, lifetime and shutdown, and the end of start-up.
 #include "mainwindow/Tessora.h"
+#include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
 #include "foundation/Constants.h"
@@ -113,6 +114,7 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
+    registerWizardHost(this);
     for (const QString& key : workflowPageKeys())
         if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
             wizards_.insert(key, wizard);

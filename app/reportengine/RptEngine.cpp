@@ -6,6 +6,7 @@
 #include "reportengine/RptDsPlugin.h"
 #include "reportengine/RptFieldObject.h"
 #include "reportengine/RptScriptEngine.h"
+#include "reportengine/RptScriptFacade.h"
 #include "reportengine/RptSql.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ RptEngine::RptEngine(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<DataSetInfo>("DataSetInfo");
+    m_facade = new RptScriptFacade(this);
     for (RptScriptEngine*& engine : m_scriptEngines) {
         engine = new RptScriptEngine(this);
         engine->setAggregates(&m_aggregateValues, &m_groupRecords[0], &m_groupRecords[1], &m_groupRecords[2]);
@@ -25,6 +27,8 @@ RptEngine::RptEngine(QObject* parent)
 RptEngine::~RptEngine()
 {
     clearPages();
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
     delete m_painter;
     delete m_printer;
 }
@@ -186,32 +190,7 @@ void RptEngine::openDataSources(int pageIndex)
     }
 }
 
-QPen RptEngine::borderPen(const RptFieldObject* field) const
-{
-    QPen pen = m_painter && m_painter->isActive() ? m_painter->pen() : QPen();
-    pen.setWidth(field->borderWidth * (printerResolutionMode != 0 ? 5 : 1));
-    pen.setStyle(penStyleFromString(field->borderStyle));
-    return pen;
-}
-
-QVariant RptEngine::getHighlighting(const RptFieldObject* field, int attribute)
-{
-    // Without rules the field keeps what the template gave it.
-    switch (attribute) {
-    case 0: return field->font.bold();
-    case 1: return field->font.italic();
-    case 2: return field->font.underline();
-    case 3: return field->font.strikeOut();
-    case 4: return colorToString(field->templateFontColor);
-    case 5: return colorToString(field->templateBackgroundColor);
-    default: return QVariant();
-    }
-}
-
-void RptEngine::printPreview(QPrinter*)
-{
-    prepareDataSets();
-}
+QObject* RptEngine::scriptFacade() const { return m_facade; }
 
 void RptEngine::prepareDataSets()
 {
@@ -221,25 +200,7 @@ void RptEngine::prepareDataSets()
     m_dataSets.clear();
     for (int page = 0; page < pageList.size(); ++page) {
         askDataSets(page);
+        m_currentPage = page;
         openDataSources(page);
     }
-}
-
-void RptEngine::printPDF(QString, bool) {}
-
-void RptEngine::printHTML(QString, bool) {}
-
-void RptEngine::printXLSX(QString, bool) {}
-
-void RptEngine::printExec(bool, bool, QString) {}
-
-void RptEngine::exportTo() {}
-
-void RptEngine::previewClosed()
-{
-    emit previewDestroyed();
-    delete m_painter;
-    m_painter = nullptr;
-    delete m_printer;
-    m_printer = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "wizard/WizardHost.h"
 
 #include "foundation/GEvent.h"
+#include "foundation/LoadWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -91,8 +92,7 @@ void GBaseStep::spectralUnitDetached()
 
 void GBaseStep::cancelStep()
 {
-    if (WizardHost* host = wizard ? wizard->host() : nullptr)
-        host->closeBusyWindow();
+    closeLoadWindow();
     Zudiruv_Set_s_bCancel(0);
     if (wizard) {
         QMutexLocker locker(&wizard->mutex);

@@ -10,7 +10,9 @@
 #include "jobs/GNoxFoldersManagerBase.h"
 #include "jobs/Job.h"
 
+#include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
+#include "foundation/ObjectRegistry.h"
 #include "foundation/Settings.h"
 
 #include <QAbstractButton>
@@ -30,11 +32,23 @@ const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibrati
 
 } // namespace
 
+namespace {
+
+// The main window's wizard services: the main window itself, or the host it registered.
+WizardHost* hostOf(QWidget* mainWindow)
+{
+    if (auto* host = dynamic_cast<WizardHost*>(mainWindow))
+        return host;
+    WizardHost* registered = mainWindow ? registeredObject<WizardHost>(QStringLiteral("WizardHost")) : nullptr;
+    return registered && registered->hostWidget() == mainWindow ? registered : nullptr;
+}
+
+} // namespace
+
 GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
-    : QWidget(nullptr)
-    , title(wizardTitle)
+    : WorkflowPage(wizardTitle)
     , mainWindow(mainWindowWidget)
-    , host_(dynamic_cast<WizardHost*>(mainWindowWidget))
+    , host_(hostOf(mainWindowWidget))
 {
     if (!host_)
         return;
@@ -49,8 +63,6 @@ GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
     if (QObject* source = host_->signalSource()) {
         connect(source, SIGNAL(advancedModeSelected(bool)), this, SLOT(AdvancedModeSelected(bool)));
         connect(source, SIGNAL(instrumentConnectionEnd(bool)), this, SLOT(InstrumentConnectionEnd(bool)));
-        connect(source, SIGNAL(busyCancelRequested()), this, SLOT(cancelEnhancedEasyModeExecution()),
-                Qt::UniqueConnection);
     }
     layout = new QVBoxLayout;
     layout->setSpacing(0);
@@ -243,7 +255,7 @@ void GBaseWizard::resetRunAtStart()
 bool GBaseWizard::startNavigation(int which, bool backward)
 {
     lastNavigation = which;
-    if (!active)
+    if (!isActive())
         return false;
     lastMoveBackward = backward;
     return !stepBusy;
@@ -262,7 +274,7 @@ void GBaseWizard::NextButtonClicked()
     findNextStep(true);
     if (targetIndex == currentIndex)
         return;
-    if (targetIndex == 0 && title == kCalibrationToolTitle) {
+    if (targetIndex == 0 && title() == kCalibrationToolTitle) {
         host_->toolsSelected();
         return;
     }
@@ -292,7 +304,7 @@ void GBaseWizard::PreviousButtonClicked()
     leaveCurrentStep();
     if (!isCurrentStepAccepted())
         return;
-    if (targetIndex == 0 && title != kCalibrationToolTitle) {
+    if (targetIndex == 0 && title() != kCalibrationToolTitle) {
         if (!askToSaveJob())
             return;
         if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
@@ -318,7 +330,7 @@ void GBaseWizard::HomeButtonClicked()
     targetIndex = 0;
     if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
         Zudiruv_SetMultiMeasurementCondition(0);
-    if (title == kCalibrationToolTitle) {
+    if (title() == kCalibrationToolTitle) {
         host_->setWizardButtonsEnabled(true);
         host_->toolsSelected();
         return;
@@ -338,7 +350,7 @@ void GBaseWizard::HomeButtonClicked()
 
 void GBaseWizard::OneClickButtonClicked()
 {
-    if (!active)
+    if (!isActive())
         return;
     oneClickRun = true;
     NextButtonClicked();
@@ -356,7 +368,7 @@ void GBaseWizard::AnimationFinished()
     targetIndex = -1;
     for (QAction* action : host_->deviceDebuggingActions())
         action->setEnabled(currentIndex == 0);
-    if (currentIndex == 0 && title != kCalibrationToolTitle)
+    if (currentIndex == 0 && title() != kCalibrationToolTitle)
         returnToStart();
     GBaseStep* current = stepAt(currentIndex);
     if (oneClickRun) {
@@ -431,7 +443,7 @@ void GBaseWizard::returnToStart()
     selectedJob = nullptr;
     createSteps(true);
     if (host_) {
-        host_->wizardNameLabel()->setText(title);
+        host_->wizardNameLabel()->setText(title());
         for (int i = 0; i < stepCount(); ++i)
             stepAt(i)->attachItems(host_->stepIconList());
     }
@@ -490,21 +502,24 @@ void GBaseWizard::gotoStep(const QString& className)
 
 void GBaseWizard::displayTaskInSplashScreen(QString task)
 {
-    if (!host_)
-        return;
+    LoadWindow* window = showBusyLoadWindow(false);
+    connect(window, &LoadWindow::cancelButtonClickedSignal, this, &GBaseWizard::cancelEnhancedEasyModeExecution,
+            Qt::UniqueConnection);
     bool cancelled;
     {
         QMutexLocker locker(&mutex);
         cancelled = cancelRequested;
     }
-    host_->showBusyTask(cancelled ? QString() : task);
+    if (!cancelled)
+        showLoadWindowTask(task);
+    window->show();
 }
 
 void GBaseWizard::cancelEnhancedEasyModeExecution()
 {
     QMutexLocker locker(&mutex);
-    if (!cancelRequested && host_)
-        host_->showBusyTask(tr("Canceling. Please wait."));
+    if (!cancelRequested)
+        showLoadWindowTask(tr("Canceling. Please wait."));
     cancelRequested = true;
 }
 
@@ -526,4 +541,42 @@ void GBaseWizard::showEvent(QShowEvent* event)
         if (list->layout())
             list->layout()->update();
     }
+}
+
+void GBaseWizard::enterPage()
+{
+    buildStepList();
+    if (host_)
+        host_->wizardNameLabel()->setText(title());
+    if (GBaseStep* first = stepAt(0))
+        first->enterStep();
+}
+
+bool GBaseWizard::leavePage(bool closing)
+{
+    leavingWizard = true;
+    if (currentIndex != 0)
+        if (GBaseStep* current = stepAt(currentIndex))
+            current->leaveStep();
+    if (selectedJob && !askToSaveJob()) {
+        leavingWizard = false;
+        return false;
+    }
+    setActive(false);
+    if (closing) {
+        moveInstrumentHome();
+        return true;
+    }
+    resetWizard();
+    return true;
+}
+
+void GBaseWizard::keyPressed(QObject*, int key, bool isKeyRelease)
+{
+    keyPressed(key, isKeyRelease);
+}
+
+void GBaseWizard::mouseEvent(QObject* target, QEvent::Type type)
+{
+    dispatchGEvent(GEvent(GEvent::ApplicationMouseEvent, nullptr, type), target);
 }

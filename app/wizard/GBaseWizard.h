@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/GEvent.h"
+#include "foundation/WorkflowPage.h"
 
 #include <QMap>
 #include <QMutex>
@@ -22,7 +23,7 @@ class WizardHost;
 class WizardSteps;
 struct ZudiruvTarget;
 
-class GBaseWizard : public QWidget {
+class GBaseWizard : public WorkflowPage {
     Q_OBJECT
 
 public:
@@ -40,6 +41,14 @@ public:
 
     GBaseWizard(QWidget* mainWindow, const QString& title);
     ~GBaseWizard() override;
+
+    // The main window's page interface: showing the wizard builds its breadcrumb; leaving it
+    // leaves the current page, asks about a changed job and resets the run.
+    void enterPage() override;
+    bool leavePage(bool closing) override;
+    bool allowsConnectionChange() const override { return currentIndex == 0; }
+    void keyPressed(QObject* target, int key, bool isKeyRelease) override;
+    void mouseEvent(QObject* target, QEvent::Type type) override;
 
     // The main window as wizards need it; null when the main window offers no wizard services.
     WizardHost* host() const { return host_; }
@@ -87,7 +96,6 @@ public:
     Job* job = nullptr;
     Job* selectedJob = nullptr;
     ChartTemplate* jobTemplate = nullptr;
-    QString title;
     QWidget* mainWindow;
     WizardSteps* steps = nullptr;
     QVBoxLayout* layout = nullptr;
@@ -106,7 +114,6 @@ public:
     bool leavingWizard = false;
     bool hasOwnJobsManager = false;
     GJobsManager* ownJobsManager = nullptr;
-    bool active = false;
     int lastNavigation = 0;
     bool qrPageTracking = false;
     bool measurementStored = false;

@@ -1,7 +1,6 @@
 // What the wizards need of the main window. The main window implements this interface; a wizard
 // whose main window does not has no page stack and no navigation. Its signal source emits
-// advancedModeSelected(bool easyMode), instrumentConnectionEnd(bool connected) and
-// busyCancelRequested() (the busy window's Cancel button).
+// advancedModeSelected(bool easyMode) and instrumentConnectionEnd(bool connected).
 #pragma once
 
 #include <QList>
@@ -13,6 +12,7 @@ class QLabel;
 class QListWidget;
 class QObject;
 class QStackedWidget;
+class QWidget;
 
 // The model families of the connected instrument, as the main window's model tests answer them;
 // all false when none is connected.
@@ -46,10 +46,10 @@ public:
     virtual void setWizardButtonsEnabled(bool on) = 0;
     virtual void toolsSelected() = 0;
     virtual void spectralUnitDetached() = 0;
-    // The busy window: a running task line, and hiding (deleting) the window.
-    virtual void showBusyTask(const QString& task) = 0;
-    virtual void closeBusyWindow() = 0;
     // Ends the program with the code; a command-line run ends here when it returns to its start.
     virtual void endProgram(int exitCode) = 0;
     virtual QObject* signalSource() = 0;
+    // The main window widget the wizards are given; a host registered as "WizardHost" serves the
+    // wizards of this window.
+    virtual QWidget* hostWidget() const = 0;
 };

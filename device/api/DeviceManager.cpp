@@ -1,7 +1,7 @@
 #include "api/DeviceManager.h"
 
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 #include <new>
 

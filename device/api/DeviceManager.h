@@ -2,7 +2,7 @@
 // objects it keeps alive, and a weak link to the object that is the global instance.
 #pragma once
 
-#include "api/DeviceConnectionInfo.h"
+#include "object/DeviceConnectionInfo.h"
 
 #include <map>
 #include <memory>

@@ -8,8 +8,8 @@
 // member function pointer.
 #pragma once
 
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/export.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Library-wide state and the lifecycle exports: initialisation, clean-up, close, version texts.
-#include "api/Library.h"
+#include "object/Library.h"
 
-#include "api/DebugMessage.h"
+#include "object/DebugMessage.h"
 #include "api/DeviceManager.h"
 #include "api/ExportForms.h"
 #include "api/UsbEnumeration.h"

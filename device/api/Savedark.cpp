@@ -1,5 +1,5 @@
 // Keeping the current record's raw counts as its dark reading.
-#include "api/ErrorReport.h"
+#include "object/ErrorReport.h"
 #include "api/ExportForms.h"
 #include "kandrel/dark.h"
 

@@ -3,9 +3,9 @@
 // the global instance, so a plain call before any instance exists reads 0 instead of crashing.
 #include "kandrel/settings.h"
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,12 +62,14 @@ void AfterStore(CZudiruvOperations&)
 {
 }
 
-// The connection entry follows the link kind: 1 is a TCP link, every other value USB.
+// The connection entry and the link's transport follow the link kind: 1 is a TCP link, every
+// other value USB.
 template <>
 void AfterStore<&CZudiruvOperations::s_nEnableSocket>(CZudiruvOperations& d)
 {
     if (d.ConnectionInfo)
         d.ConnectionInfo->nType = d.s_nEnableSocket == 1 ? kTcpConnection : kUsbConnection;
+    d.Protocol.ChooseTransport();
 }
 
 template <auto Member, typename Value>

@@ -1,6 +1,6 @@
 #include "api/UsbEnumeration.h"
 
-#include "api/DeviceConnectionInfo.h"
+#include "object/DeviceConnectionInfo.h"
 #include "api/DeviceManager.h"
 #include "link/FtdiLibrary.h"
 

@@ -1,9 +1,12 @@
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/ErrorReport.h"
+#include "object/DebugMessage.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/ErrorReport.h"
+#include "object/Library.h"
+#include "control/MqttSession.h"
 #include "link/FtdiLibrary.h"
-#include "link/MqttLink.h"
+#include "util/DebugSink.h"
 #include "util/PrivateHeap.h"
 
 #include <algorithm>
@@ -28,12 +31,33 @@ void Zero(std::vector<T>& buffer)
     std::fill(buffer.begin(), buffer.end(), T{});
 }
 
+// Points the link at the device settings it reads and writes, tells it what closing the socket
+// means to this device, and sends the debug texts of the lower layers to the global instance.
+void ShareFieldsWithLink(CZudiruvOperations& d)
+{
+    CInstrumentProtocol::SharedFields& s = d.Protocol.Shared;
+    s.RxText = d.s_RxBuffer;
+    s.Cancel = &d.s_bCancel;
+    s.ReturnCode = &d.nReturnCode;
+    s.IntegrationTime = &d.s_nIntTime;
+    s.CfOption = &d.s_nCFOption;
+    s.LogCommands = &d.s_bLogCommands;
+    s.LogFolder = d.s_pZudiruvPath;
+    s.EnableEvents = &d.s_nEnableEvents;
+    s.SocketSwitch = &d.s_nEnableSocket;
+    d.Protocol.CloseSocketLink = [](CInstrumentProtocol& p) { p.Owner->CloseTcpConnection(); };
+    kandrel::InstallDebugSink(
+        {[] { return GlobalDeviceInstance && GlobalDeviceInstance->Protocol.DebugMessageHandler; },
+         [](const char* text) { DebugMessage(text); }});
+}
+
 } // namespace
 
 CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> connection)
 {
     CInstrumentProtocol& p = Protocol;
     p.Owner = this;
+    ShareFieldsWithLink(*this);
 
     p.hHeap = !kandrel::PrivateHeapFailsForTests();
     if (!p.hHeap)
@@ -68,6 +92,7 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
         p.nUsbDeviceIndex = ConnectionInfo->nUsbIndex;
         p.nPortNumber = 0;
     }
+    p.ChooseTransport();
 }
 
 CZudiruvOperations::~CZudiruvOperations()
@@ -81,9 +106,9 @@ CZudiruvOperations::~CZudiruvOperations()
 
     kandrel::CloseMqttLink(*this);
     // A socket left open by a caller that did not close the TCP link first is not leaked either.
-    if (hSocket != kandrel::kInvalidFd) {
-        ::close(hSocket);
-        hSocket = kandrel::kInvalidFd;
+    if (Protocol.hSocket != kandrel::kInvalidFd) {
+        ::close(Protocol.hSocket);
+        Protocol.hSocket = kandrel::kInvalidFd;
     }
 
     Protocol.ResetState();
@@ -166,6 +191,7 @@ void CInstrumentProtocol::ResetState()
     if (Owner) {
         Owner->nReturnCode = 0;
         std::memset(Owner->s_pModel, 0, sizeof Owner->s_pModel);
+        ResolveCapabilities();
         std::memset(Owner->s_pInstrumentVersion, 0, sizeof Owner->s_pInstrumentVersion);
     }
 }

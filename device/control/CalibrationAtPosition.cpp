@@ -1,6 +1,6 @@
 // Readings around the calibration: the plain dark reading, the transmission reference taken where
 // the table stands, and the state of the reference-white slider.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/CalibrationSteps.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"

@@ -1,9 +1,9 @@
 // Measuring the calibration data: the white data of reflection and transmission written to the
 // calibration-data file, and the absolute transmission white kept in memory for the next
 // transmission calibration.
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "control/CalibrationDataFile.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"

@@ -3,9 +3,9 @@
 // session start.
 #include "control/CalibrationDataFile.h"
 
-#include "api/Library.h"
+#include "object/Library.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "util/IniDocument.h"
 #include "util/Utf8Files.h"
 #include "formats/ExportText.h"

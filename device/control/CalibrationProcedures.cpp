@@ -1,6 +1,6 @@
 // The model-specific white calibrations: the standard one (reflection and transmission, with the
 // stored transmission white data), the table models' transmission and the translucency one.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/CalibrationSteps.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"

@@ -1,9 +1,9 @@
 #include "control/CalibrationSteps.h"
 
-#include "api/DebugMessage.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"
 

@@ -1,6 +1,6 @@
 // The device's colour values: the colour core's functions on the device's current record, with
 // the device's settings.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "colour/ColourMath.h"
 #include "colour/ColourTables.h"
 

@@ -2,7 +2,7 @@
 // search that moves the chart's corners to where the instrument finds the column really starts.
 #include "control/TableLineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/FilterCheck.h"
 #include "control/LineMeasuring.h"
 #include "control/ModelTable.h"

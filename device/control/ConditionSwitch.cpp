@@ -1,6 +1,6 @@
 // Switching measured records between the conditions M0, M1 and M2 of a multi-condition
 // measurement, without measuring again, and the aperture that suits a target's patches.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ConditionSwitch.h"
 
 #include <algorithm>

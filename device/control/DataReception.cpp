@@ -2,7 +2,7 @@
 // and binary blocks ("SB", "TB", "SEA", "UB") with their CRC and byte-count checks. One received
 // byte is handled per call; QueryMeasure acts on the line codes and hands complete blocks to the
 // decoders.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"
 #include "link/Crc16.h"

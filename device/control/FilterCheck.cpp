@@ -2,10 +2,10 @@
 // new calibration says which way the measurement continues.
 #include "control/FilterCheck.h"
 
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 // Identifying the instrument from its "GV" reply and reading the unit versions of modular units.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 
@@ -33,6 +33,7 @@ int CInstrumentProtocol::IdentifyModel()
     bTableCommands = 1;
     std::snprintf(VersionLine, sizeof VersionLine, "ERROR");
     std::snprintf(d.s_pModel, sizeof d.s_pModel, "ERROR");
+    ResolveCapabilities();
 
     std::string line;
     for (int attempt = 0;; ++attempt) {
@@ -54,6 +55,7 @@ int CInstrumentProtocol::IdentifyModel()
     const m::Identity id = m::Classify(line);
     if (id.bootManager) {
         CopyLine(d.s_pModel, 300, line);
+        ResolveCapabilities();
         if (WaitFor(2, 0) != kReplyData || !std::strstr(d.s_RxBuffer, "Version"))
             return 0;
         nFirmwareVersion = std::max(m::ParseBootVersion(d.s_RxBuffer), 0);
@@ -72,6 +74,7 @@ int CInstrumentProtocol::IdentifyModel()
         d.s_Extrapolate = 1;
     CopyLine(VersionLine, sizeof VersionLine, line);
     CopyLine(d.s_pModel, sizeof d.s_pModel, line);
+    ResolveCapabilities();
     nModelCode = id.modelCode;
     SendString("\r");
 
@@ -83,6 +86,11 @@ int CInstrumentProtocol::IdentifyModel()
             return 0;
     }
     return nFirmwareVersion;
+}
+
+void CInstrumentProtocol::ResolveCapabilities()
+{
+    Caps = Owner ? kandrel::models::Resolve(Owner->s_pModel) : kandrel::Capabilities{};
 }
 
 int CInstrumentProtocol::ReadInstrumentVersions()

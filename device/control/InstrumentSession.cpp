@@ -1,10 +1,10 @@
 // Finding an instrument on a link (the probe), opening and closing its session, and the raw
 // parameter command.
-#include "api/DebugMessage.h"
-#include "api/DeviceConnectionInfo.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "util/Clock.h"
@@ -87,17 +87,19 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
     if (p.bSessionOpen == 1)
         return 1;
     std::snprintf(s_pModel, sizeof s_pModel, "ERROR");
+    p.ResolveCapabilities();
     FillWorkingFolder(*this);
     p.bPortClosed = 0;
     p.bQuietOpen = 1;
     ResetReceiveState(p);
     int identified = 0;
     if (IsTcpDevice(*this)) {
-        if (hSocket == kandrel::kInvalidFd) {
+        if (Protocol.hSocket == kandrel::kInvalidFd) {
             if (!OpenTcpConnection()) {
                 p.bPortClosed = 1;
             } else {
                 s_nEnableSocket = 1;
+                p.ChooseTransport();
                 identified = IdentifyOverTcp(*this);
                 if (identified != 0)
                     p.bPortClosed = 0;
@@ -139,6 +141,7 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
     if (s_nEnableSocket == 1) {
         CloseTcpConnection();
         s_nEnableSocket = 0;
+        p.ChooseTransport();
     } else {
         p.ClosePort();
     }
@@ -149,10 +152,11 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
 int CZudiruvOperations::Init(int port, int baudRate)
 {
     std::setlocale(LC_NUMERIC, "C");
-    if (IsTcpDevice(*this) && hSocket == kandrel::kInvalidFd) {
+    if (IsTcpDevice(*this) && Protocol.hSocket == kandrel::kInvalidFd) {
         if (!OpenTcpConnection())
             return 0;
         s_nEnableSocket = 1;
+        Protocol.ChooseTransport();
     }
     if (!InitCore(port, baudRate))
         return 0;
@@ -290,7 +294,7 @@ int CZudiruvOperations::Close()
         if (s_bMultiMeasurementConditionEnabled == 1)
             Protocol.SendCommand("V154=0\r");
         Protocol.ClosePort();
-    } else if (hSocket != kandrel::kInvalidFd && s_bMultiMeasurementConditionEnabled == 1) {
+    } else if (Protocol.hSocket != kandrel::kInvalidFd && s_bMultiMeasurementConditionEnabled == 1) {
         Protocol.SendCommand("V154=0\r");
     }
     Protocol.ResetState();

@@ -2,7 +2,7 @@
 // unit scan a line themselves, every other model is a table the library drives.
 #include "control/LineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 
 using namespace kandrel;

@@ -3,8 +3,8 @@
 // reading is stored.
 #include "control/LineMeasuring.h"
 
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ScanReception.h"
 #include "util/Clock.h"

@@ -1,8 +1,8 @@
 // Shared steps of the line and target measuring drivers.
 #include "control/LineMeasuring.h"
 
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // The spot measurement: the measuring command, the wait for its data block with up to three
 // attempts, the second exposure at half the integration time when pixels saturate, and the long
 // exposure at ten times the integration time for dense samples.
-#include "api/DebugMessage.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "control/MeasurementRepair.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"

@@ -1,8 +1,8 @@
 // Per-target measurement records of line and target measuring: one table per column (plus one),
 // each with a record block per x repeat holding the y repeats.
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "util/PrivateHeap.h"
 
 #include <algorithm>

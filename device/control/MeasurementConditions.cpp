@@ -1,9 +1,9 @@
 // Measurement conditions, multi-condition measuring, the aperture and the switch between
 // reflection and transmission, as commands to the instrument.
-#include "api/DebugMessage.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ConditionSwitch.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"

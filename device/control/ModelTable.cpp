@@ -35,17 +35,18 @@ struct Row {
     bool tableCommands;
     bool extrapolate;
     bool bootManager;
+    UnitFamily family;
 };
 
 // The identification table, tested in this order; the first row that matches decides.
 const Row kRows[] = {
-    {{"T100"}, 1000, Modes::Keep, true, false, false},
-    {{" T50"}, 50, Modes::RtRule, true, false, false},
-    {{" Pivra", "PIVRA-VQ", "QMX"}, 50, Modes::Transmitter, true, false, false},
-    {{" T40"}, 50, Modes::RtRule, true, false, false},
-    {{"nox"}, 50, Modes::Handheld, false, true, false},
-    {{"Boot Manager"}, 0, Modes::Keep, true, false, true},
-    {{" vq"}, 50, Modes::Handheld, false, true, false},
+    {{"T100"}, 1000, Modes::Keep, true, false, false, UnitFamily::Table},
+    {{" T50"}, 50, Modes::RtRule, true, false, false, UnitFamily::Table},
+    {{" Pivra", "PIVRA-VQ", "QMX"}, 50, Modes::Transmitter, true, false, false, UnitFamily::TransmissionTable},
+    {{" T40"}, 50, Modes::RtRule, true, false, false, UnitFamily::Table},
+    {{"nox"}, 50, Modes::Handheld, false, true, false, UnitFamily::Handheld},
+    {{"Boot Manager"}, 0, Modes::Keep, true, false, true, UnitFamily::BootManager},
+    {{" vq"}, 50, Modes::Handheld, false, true, false, UnitFamily::NetworkUnit},
 };
 constexpr int kUnknownRow = static_cast<int>(sizeof kRows / sizeof kRows[0]) + 1;
 
@@ -75,6 +76,7 @@ Identity Classify(std::string_view line)
             id.tableCommands = row.tableCommands;
             id.extrapolate = row.extrapolate;
             id.bootManager = row.bootManager;
+            id.family = row.family;
             const bool rt = Has(line, "RT");
             switch (row.modes) {
             case Modes::Keep:
@@ -102,6 +104,25 @@ Identity Classify(std::string_view line)
     id.modelCode = 1000;
     id.tableCommands = false;
     return id;
+}
+
+Capabilities Resolve(std::string_view model)
+{
+    const Identity id = Classify(model);
+    Capabilities c;
+    c.row = id.row;
+    c.modelCode = id.modelCode;
+    c.tableCommands = id.tableCommands;
+    c.transmission = id.transmission;
+    c.reflection = id.reflection;
+    c.family = id.family;
+    c.vqLine = IsNetworkLineUnit(model);
+    c.vqFamily = IsVqFamily(model);
+    c.networkUnit = IsNetworkUnit(model);
+    c.spotMode = HasSpotMode(model);
+    c.camera = RunsCameraPositioning(model);
+    c.wavelengthDivision = UsesWavelengthDivision(model);
+    return c;
 }
 
 int ParseVersionField(std::string_view line, bool skipBlank, bool withDecimals)

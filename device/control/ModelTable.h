@@ -3,6 +3,8 @@
 // Every test of a model text or a firmware threshold in the device library asks here.
 #pragma once
 
+#include "link/Capabilities.h"
+
 #include <string_view>
 
 namespace kandrel::models {
@@ -16,10 +18,13 @@ struct Identity {
     bool transmission = true; // s_bT_Mode
     bool reflection = true;   // s_bR_Mode
     bool extrapolate = false;
+    UnitFamily family = UnitFamily::Unknown;
 };
 
 // Decides the model by the identification table, first matching row first.
 Identity Classify(std::string_view line);
+// Everything the model text says about the unit, read once; "" and "ERROR" give the unknown unit.
+Capabilities Resolve(std::string_view model);
 
 // Firmware version major*100 + two decimals from the "ver:" field of a reply line; -1 without the
 // field or without a readable d.dd. `skipBlank` skips one blank after the colon; `withDecimals`

@@ -1,6 +1,6 @@
 #include "control/ParameterBlocks.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "control/ParameterLoad.h"
 
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/Library.h"
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/Library.h"
+#include "object/DebugMessage.h"
+#include "object/ZudiruvOperations.h"
 #include "util/AtomicFileWriter.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
@@ -507,6 +507,7 @@ int ParameterLoad::RunOfflineLoad()
             model = line;
     });
     CopyText(d.s_pModel, sizeof d.s_pModel, model);
+    P().ResolveCapabilities();
     P().nModelCode = model.find("T100") != std::string_view::npos ? 1000 : 50;
     // One blank after "ver:" is skipped as the identification does; read as the major digit it
     // would give a meaningless version.

@@ -3,10 +3,10 @@
 // correction from a found patch and the positions of repeated measurements within a patch.
 #include "control/PatchGeometry.h"
 
-#include "api/DebugMessage.h"
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "util/AffineTransform.h"
 #include "control/ModelTable.h"
 

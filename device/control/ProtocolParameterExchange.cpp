@@ -1,5 +1,5 @@
 // The parameter load over the device's own command exchange.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "control/ParameterLoad.h"
 #include "util/Clock.h"

@@ -1,7 +1,7 @@
 // Decoding of a received block into the 256 raw counts of the current record: text values, plain
 // 16-bit words, descrambled words and the multi-condition block with its M1 and M2 exposures.
 // A block is taken over only when it is whole, so a short or garbled block leaves the record as it was.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 
 #include <array>
 #include <cstdlib>

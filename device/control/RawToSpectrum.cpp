@@ -1,4 +1,4 @@
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "colour/RawToSpectrum.h"
 #include "colour/SystematicErrors.h"

@@ -1,6 +1,6 @@
 // A white reading (raw counts, with its dark in the dark counts) made the record's white reference:
 // filter detection, white counts, white signal, and the reference colour values.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Reception of a streaming table scan and the flush after an incomplete one.
 #include "control/ScanReception.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 
 #include <algorithm>

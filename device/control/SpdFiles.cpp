@@ -1,6 +1,6 @@
 // SPD files: the device's whole current patch record saved to and restored from a numbered slot in
 // the data folder.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "util/Utf8Files.h"
 #include "formats/ExportText.h"
 

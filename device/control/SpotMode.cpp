@@ -1,7 +1,7 @@
 // Spot mode of the handheld and vq units (the operator starts each reading at the instrument) and
 // the single-character read of the client's own exchanges.
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "api/Library.h"
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/DebugMessage.h"
+#include "object/ZudiruvOperations.h"
 #include "colour/Straylight.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // measured, and the steps after the last line.
 #include "control/TableLineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/LineMeasuring.h"
 #include "control/ModelTable.h"
 

@@ -2,7 +2,7 @@
 // the transmission offsets of the bare light table taken off every density.
 #include "control/TableLineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/LineMeasuring.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // patches scanned again from the first missing one, repeats along y averaged per patch.
 #include "control/TableLineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/FilterCheck.h"
 #include "control/LineMeasuring.h"
 #include "control/ModelTable.h"

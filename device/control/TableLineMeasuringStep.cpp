@@ -2,7 +2,7 @@
 // averaged once all of its sub-positions are measured.
 #include "control/TableLineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/LineMeasuring.h"
 
 #include <algorithm>

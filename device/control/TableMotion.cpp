@@ -1,5 +1,5 @@
 // Table moves and the position query, with the library's copy of the last commanded position.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"
 

@@ -1,6 +1,6 @@
 // Inserting a target on the XY table with the operator's key, finding the chart's edge on old
 // firmware, and starting auto-positioning on an inserted target.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ModelTable.h"
 #include "util/Clock.h"
 

@@ -2,7 +2,7 @@
 // row targets and step mode, with the target's own reading count and edge offsets.
 #include "control/TableLineMeasuring.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/LineMeasuring.h"
 #include "control/ModelTable.h"
 #include "control/ScanReception.h"

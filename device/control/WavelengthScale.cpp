@@ -1,6 +1,6 @@
 // The device's pixel/wavelength conversion: the colour core's scale filled with the device's
 // coefficients and its position cache.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "colour/RawToSpectrum.h"
 
 // ---- Conversions of a device (its coefficients and cache) ----

@@ -1,6 +1,6 @@
 #include "formats/CgatsFile.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 
 #include <atomic>
 #include <cerrno>

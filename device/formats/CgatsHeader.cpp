@@ -1,7 +1,7 @@
 #include "formats/CgatsHeader.h"
 
-#include "api/NameTables.h"
-#include "api/ZudiruvOperations.h"
+#include "object/NameTables.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "formats/CgatsReader.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "formats/CgatsWriter.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsFile.h"
 #include "formats/CgatsHeader.h"
 #include "formats/CgatsText.h"

@@ -1,6 +1,6 @@
 // The column-ordered CGATS variants for software that reads charts column by column: variant 1
 // goes through the columns left to right, variant 2 right to left.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsWriter.h"
 
 using namespace kandrel;

@@ -1,5 +1,5 @@
 // Raw-data dumps for service: sensor counts, dark counts and white data of every patch.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 #include "formats/CgatsWriter.h"
 

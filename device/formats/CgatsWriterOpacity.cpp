@@ -1,6 +1,6 @@
 // The opacity file: along each line, segments bounded by a jump of the visual density are
 // averaged into one sample each.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 #include "formats/CgatsWriter.h"
 

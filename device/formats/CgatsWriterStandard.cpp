@@ -1,5 +1,5 @@
 // The standard CGATS writers: spectra, L*a*b*, XYZ and densities in row order.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 #include "formats/CgatsWriter.h"
 

@@ -1,4 +1,4 @@
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CxfWriter.h"
 
 using namespace kandrel;

@@ -1,5 +1,5 @@
 // The instrument texts of the CGATS headers: INSTRUMENTATION and QUENVARI_INFO_0.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 
 #include <cstring>

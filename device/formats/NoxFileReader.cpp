@@ -1,8 +1,8 @@
 #include "formats/NoxFileReader.h"
 
-#include "api/DebugMessage.h"
-#include "api/NameTables.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/NameTables.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/CgatsFile.h"
 #include "formats/CgatsText.h"
 #include "formats/TargetRecord.h"

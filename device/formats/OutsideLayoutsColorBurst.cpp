@@ -1,5 +1,5 @@
 // ColorBurst: one table of densities and Lab values.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
 

@@ -1,5 +1,5 @@
 // ColorGATE: the CMYK quick linearisation target, 4 inks of 21 tones, with spectra.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
 

@@ -1,6 +1,6 @@
 // Density lists of the first page: Roland VersaWorks, DURST_DENSTEST and the maker's own
 // density-correction list.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/OutsideLayouts.h"
 #include "formats/PatchWalk.h"

@@ -1,8 +1,8 @@
 // GMG: one CGATS file of XYZ and Lab values in column order.
-#include "api/NameTables.h"
+#include "object/NameTables.h"
 
 #include <string>
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/CgatsText.h"
 #include "formats/PatchWalk.h"

@@ -1,5 +1,5 @@
 // Monaco profiler: a bare Lab list, rows right to left or columns.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
 

@@ -1,5 +1,5 @@
 // Onyx and Ergosoft PosterPrint: a density list, a spectral table and a Lab list.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/OutsideLayouts.h"
 #include "formats/PatchWalk.h"

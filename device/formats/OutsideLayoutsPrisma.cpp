@@ -1,5 +1,5 @@
 // PrismaProfiler: the measured values beside the device values of the chart's reference file.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
 

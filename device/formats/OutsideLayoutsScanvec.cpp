@@ -1,5 +1,5 @@
 // Scanvec Amiable: a Status A density list and an XYZ list of the first page.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/OutsideLayouts.h"
 #include "formats/PatchWalk.h"

@@ -2,7 +2,7 @@
 // the text exports joined row by row into one CGATS file, with a ".CIE" copy for the profiler.
 // The merge works on the text of the files and pairs rows by position, not by id or name. It
 // resolves relative names itself and never changes the process's current directory.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportPath.h"
 #include "formats/ExportText.h"
 

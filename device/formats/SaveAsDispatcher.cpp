@@ -1,5 +1,5 @@
 // Save-as: the target's layout name decides which export files are written, and with which writer.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/ExportPath.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Reading a target text file into a target record.
-#include "api/DebugMessage.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DebugMessage.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 #include "formats/TargetText.h"
 #include "formats/TargetTextValues.h"

@@ -1,6 +1,6 @@
 #include "formats/TargetRecord.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetHeap.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The key table of the target text and the application of one line.
 #include "formats/TargetText.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetTextValues.h"
 #include "kandrel/library.h"
 

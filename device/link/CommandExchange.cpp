@@ -1,11 +1,10 @@
 // Sending text commands and awaiting their replies: plain lines on older firmware, '&' packets on
 // newer, reply codes 3 "OK", 4 "ERROR", 100 data and 0 none, per-command time-outs and the
 // "STOP" of a cancelled command.
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
-#include "util/Clock.h"
 #include "link/Crc16.h"
+#include "link/InstrumentProtocol.h"
 #include "link/LinkDebug.h"
+#include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +31,7 @@ void ReportCommandFailed(CInstrumentProtocol& p, const char* text)
     p.ReportError(kErrorCommandFailed, "Error: Command failed: %s.\n", parameters);
 }
 
-// The reply being received, kept in ReplyBuffer, its mirror and the owner's s_RxBuffer.
+// The reply being received, kept in ReplyBuffer, its mirror and the device's reply text.
 class Reply {
 public:
     explicit Reply(CInstrumentProtocol& p) : p_(p) {}
@@ -45,12 +44,14 @@ public:
             const auto at = static_cast<std::size_t>(p_.nReplyLength++);
             p_.ReplyBuffer[at] = bytes[i];
             p_.ReplyBuffer2[at] = bytes[i];
-            p_.Owner->s_RxBuffer[at] = bytes[i];
+            if (p_.Shared.RxText)
+                p_.Shared.RxText[at] = bytes[i];
         }
         const auto end = static_cast<std::size_t>(p_.nReplyLength);
         p_.ReplyBuffer[end] = 0;
         p_.ReplyBuffer2[end] = 0;
-        p_.Owner->s_RxBuffer[end] = 0;
+        if (p_.Shared.RxText)
+            p_.Shared.RxText[end] = 0;
     }
 
     // Reply text; NUL bytes in it end the text as they end s_RxBuffer for its readers.
@@ -59,8 +60,8 @@ public:
     // s_RxBuffer becomes the reply from `from` on.
     void KeepFrom(const char* from)
     {
-        char* rx = p_.Owner->s_RxBuffer;
-        std::memmove(rx, from, std::strlen(from) + 1);
+        if (char* rx = p_.Shared.RxText)
+            std::memmove(rx, from, std::strlen(from) + 1);
     }
 
 private:
@@ -85,10 +86,10 @@ int KeepErrorOrOk(Reply& reply, const char* error, const char* ok)
 int Classify(CInstrumentProtocol& p, Reply& reply, int keepWaiting)
 {
     const char* text = reply.Text();
-    const CZudiruvOperations& owner = *p.Owner;
+    const int cfOption = p.Shared.CfOption ? *p.Shared.CfOption : 0;
     const char* error = std::strstr(text, "ERROR");
     const char* ok = std::strstr(text, "OK\r");
-    if (owner.s_nCFOption > 1) {
+    if (cfOption > 1) {
         if (const char* cf = std::strstr(text, "CF=")) {
             const char* second = std::strstr(cf + 3, "CF=");
             reply.KeepFrom(second ? second : cf);
@@ -96,7 +97,7 @@ int Classify(CInstrumentProtocol& p, Reply& reply, int keepWaiting)
         }
         if (const int code = KeepErrorOrOk(reply, error, ok); code >= 0)
             return code;
-        return owner.s_nCFOption > 2 || keepWaiting ? -1 : kReplyData;
+        return cfOption > 2 || keepWaiting ? -1 : kReplyData;
     }
     if (p.nPendingApIndex >= 0) {
         char tag[24];
@@ -126,7 +127,7 @@ int CInstrumentProtocol::SendString(const char* text)
     char command[kMaxCommand + 1];
     std::snprintf(command, sizeof command, "%s", text ? text : "");
     WriteDebugLog(command);
-    DebugMessage(command);
+    LinkDebug(command);
     nReplyLength = 0;
     const bool stop = Contains(command, "STOP");
     if (nFirmwareVersion > 318 && !stop) {
@@ -144,11 +145,11 @@ int CInstrumentProtocol::SendString(const char* text)
 int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
 {
     if (bPortClosed == 1 || ReplyBuffer.empty() || ReplyBuffer2.empty()) {
-        DebugMessage("Serial error\n");
+        LinkDebug("Serial error\n");
         return 0;
     }
     int timeout = std::max(seconds, 3);
-    if (CurrentPath() == LinkPath::Socket)
+    if (OverSocket())
         timeout = std::max(timeout, 30);
     if (nPendingApIndex >= 0)
         timeout *= 3;
@@ -167,13 +168,13 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
             WaitForInput(1);
         if (++passes % kPumpEvery == 0)
             DoEvents();
-        if (Owner->s_bCancel == 1) {
-            Owner->s_bCancel = 2;
+        if (CancelState() == 1) {
+            SetCancel(2);
             SendString("STOP\r");
         }
         if (bPortClosed == 1) {
             // The link went away under the wait.
-            DebugMessage("Serial error\n");
+            LinkDebug("Serial error\n");
             FrameParser.bHeader = 0;
             nReplyLength = 0;
             return 0;
@@ -205,7 +206,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
                     if (b != '%') {
                         const char one[2] = {static_cast<char>(b), 0};
                         WriteReceiveLog(one);
-                        DebugMessage(one);
+                        LinkDebug(one);
                     }
                     if (!FrameParser.bInBody && !FrameParser.bHeader && !FrameParser.bSkipRepeat && !wasSkipping) {
                         const char c = static_cast<char>(b);
@@ -215,7 +216,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
                 }
             } else if (fromFrame) {
                 WriteReceiveLog("\r");
-                DebugMessage("\r");
+                LinkDebug("\r");
             }
             if (classify) {
                 const int code = Classify(*this, reply, keepWaiting);
@@ -229,7 +230,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
         if (!byteRead && Clock::nowSeconds() >= deadline)
             break;
     }
-    DebugMessage("x\n");
+    LinkDebug("x\n");
     FrameParser.bHeader = 0;
     nReplyLength = 0;
     return 0;
@@ -250,7 +251,7 @@ int CInstrumentProtocol::SendAndWait(const char* text, int report, int seconds, 
         nReplyLength = 0;
         return code;
     }
-    if (Owner->s_bCancel != 0) {
+    if (CancelState() != 0) {
         nReplyLength = 0;
         return 0;
     }
@@ -279,7 +280,7 @@ int CInstrumentProtocol::CommandTimeout(const char* text) const
     if (Contains(text, "D\r") || Contains(text, "U\r"))
         return 10;
     if (Contains(text, "S1\r"))
-        return 10 * (Owner->s_nIntTime / 1000 + 1);
+        return 10 * ((Shared.IntegrationTime ? *Shared.IntegrationTime : 0) / 1000 + 1);
     if (Contains(text, "F3\r") || Contains(text, "F1\r"))
         return 20;
     if (Contains(text, "zudiruv_format"))
@@ -291,16 +292,22 @@ int CInstrumentProtocol::CommandTimeout(const char* text) const
     return 15;
 }
 
+void CInstrumentProtocol::SetReturnCode(int code)
+{
+    if (Shared.ReturnCode)
+        *Shared.ReturnCode = code;
+}
+
 int CInstrumentProtocol::SendCommand(const char* text)
 {
-    Owner->nReturnCode = 1;
+    SetReturnCode(1);
     if (bPortClosed == 1) {
         LinkDebugF("Serial error: %s\n", text);
         return 0;
     }
     // Commands the identified instrument cannot execute count as done.
     if (bTableCommands == 0
-        && (Contains(text, "GL=P") || (Contains(text, "GC") && !Contains(Owner->s_pModel, " vq"))))
+        && (Contains(text, "GL=P") || (Contains(text, "GC") && !Caps.vqLine)))
         return 1;
     if (nModelCode == 50 && nFirmwareVersion < 363 && (Contains(text, "P2\r") || Contains(text, "P3\r")))
         return 1;
@@ -308,7 +315,7 @@ int CInstrumentProtocol::SendCommand(const char* text)
     const int timeout = CommandTimeout(text);
     if (nFirmwareVersion >= 369) {
         const int code = SendAndWait(text, 1, timeout, 1);
-        Owner->nReturnCode = code;
+        SetReturnCode(code);
         if (code == 0)
             return 0;
         if (const char* smc = std::strstr(text, "SMC="))

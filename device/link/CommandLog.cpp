@@ -1,5 +1,5 @@
 // The daily command log: "T:" and each sent command, "R:" and what came back, lines ended by CR.
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,13 +12,13 @@ namespace {
 constexpr int kErrorOpenFile = 0x1102;
 constexpr std::size_t kLogFlushAbove = 24000;
 
-std::string LogPath(const CZudiruvOperations& owner)
+std::string LogPath(const char* folder)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char path[400];
-    std::snprintf(path, sizeof path, "%s/debug__%04i%02i%02i%s", owner.s_pZudiruvPath, local.tm_year + 1900,
+    std::snprintf(path, sizeof path, "%s/debug__%04i%02i%02i%s", folder, local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, ".txt");
     return path;
 }
@@ -33,13 +33,18 @@ std::FILE* OpenLog(CInstrumentProtocol& p, const std::string& path, const char* 
     return file;
 }
 
+bool Logging(const CInstrumentProtocol& p)
+{
+    return p.Shared.LogCommands && *p.Shared.LogCommands != 0 && p.Shared.LogFolder;
+}
+
 } // namespace
 
 void CInstrumentProtocol::WriteDebugLog(const char* sent)
 {
-    if (!Owner || Owner->s_bLogCommands == 0)
+    if (!Logging(*this))
         return;
-    std::FILE* file = OpenLog(*this, LogPath(*Owner), "Error: Unable to open file: <%s>. Code %s.\n");
+    std::FILE* file = OpenLog(*this, LogPath(Shared.LogFolder), "Error: Unable to open file: <%s>. Code %s.\n");
     if (!file)
         return;
     if (!ReceiveLogBuffer.empty()) {
@@ -61,13 +66,13 @@ void CInstrumentProtocol::WriteDebugLog(const char* sent)
 
 void CInstrumentProtocol::WriteReceiveLog(const char* received)
 {
-    if (!Owner || Owner->s_bLogCommands == 0 || ReceiveLogBuffer.empty())
+    if (!Logging(*this) || ReceiveLogBuffer.empty())
         return;
     char* buffer = ReceiveLogBuffer.data();
     std::size_t length = std::strlen(buffer);
     for (const char* c = received; *c; ++c) {
         if (length > kLogFlushAbove) {
-            std::FILE* file = OpenLog(*this, LogPath(*Owner), "Error: Unable to open file <%s>. Code %s.\n");
+            std::FILE* file = OpenLog(*this, LogPath(Shared.LogFolder), "Error: Unable to open file <%s>. Code %s.\n");
             if (!file)
                 return;
             std::fputs(buffer, file);

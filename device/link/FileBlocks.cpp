@@ -1,5 +1,5 @@
 // File transfer in blocks of at most 5,000 bytes: request a block, store it, send a block.
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "util/Clock.h"
 #include "link/Crc16.h"
 #include "link/FrameFields.h"

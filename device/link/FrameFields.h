@@ -32,7 +32,7 @@ inline void StartPacketSequence(CInstrumentProtocol& p)
 inline bool IsOldNetworkLink(const CInstrumentProtocol& p)
 {
     constexpr int kOldNetworkFirmware = 570;
-    return p.CurrentPath() == CInstrumentProtocol::LinkPath::Socket && p.nFirmwareVersion < kOldNetworkFirmware;
+    return p.OverSocket() && p.nFirmwareVersion < kOldNetworkFirmware;
 }
 
 } // namespace kandrel

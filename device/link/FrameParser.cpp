@@ -1,6 +1,6 @@
 // Byte-by-byte parser of reply frames inside the reply wait. Results: 0 nothing complete, 1 a valid
 // frame (its body is in FrameBuffer from the SOH), 2 CRC mismatch, 3 EOT out of place.
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "link/Crc16.h"
 
 using namespace kandrel;

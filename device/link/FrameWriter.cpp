@@ -1,6 +1,6 @@
 // Assembling one outgoing frame: header, escaped payload, CRC, end byte. The frame collects in the
 // send buffer and leaves in one write at EOT.
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "util/Clock.h"
 #include "link/Crc16.h"
 

@@ -4,12 +4,16 @@
 
 #include "colour/SpectralLayout.h"
 #include "kandrel/callbacks.h"
+#include "kandrel/files.h"
+#include "link/Capabilities.h"
+#include "link/Transports.h"
 #include "kandrel/records.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 class CZudiruvOperations;
@@ -99,10 +103,14 @@ public:
     void ResetSpectralCache();
     // The owner's pixel/wavelength conversion with this protocol's model code and cache.
     kandrel::WavelengthScale Scale();
-    // ---- Link primitives: the path is chosen again for every byte (link/LinkPrimitives.cpp,
-    // link/SerialPort.cpp, link/UsbPort.cpp) ----
-    enum class LinkPath { Socket, Usb, Serial };
-    LinkPath CurrentPath() const;
+    // ---- Link primitives over the transport chosen when the link opened (link/LinkPrimitives.cpp,
+    // link/SerialPort.cpp, link/UsbPort.cpp, link/SocketTransport.cpp) ----
+    // Picks the transport table: the socket while the device's socket switch is on, else the USB
+    // device while an index is set, else the COM port. Opening or closing a link and turning the
+    // switch call it; bytes never ask again.
+    void ChooseTransport();
+    // The TCP socket carries the link (the old network firmware frames differently).
+    bool OverSocket() const;
     int OpenPort(int port, int baud);
     int ClosePort();
     void PutChar(std::uint8_t c);
@@ -116,6 +124,24 @@ public:
     void WaitForInput(int ms);
     // The link went away under a read or write: nothing more is sent until the next open.
     void MarkLinkLost();
+
+    // ---- The TCP socket of network instruments (link/SocketTransport.cpp) ----
+    // Remembers the peer the next OpenSocket connects to (and that socket messages name).
+    void SetSocketPeer(const std::string& ip, int port, bool addressSet);
+    // False (reported) when the peer's address is no IPv4 address.
+    bool SocketPeerValid();
+    // Connects to the peer, bounded by 5 s; 1 when connected.
+    int OpenSocket();
+    int CheckSocket();
+    // Waits at most 1 ms for data; 0 when nothing came or the socket is gone (the running command
+    // is cancelled then).
+    int SocketRead(char* buffer, int size, int* received);
+    int SocketWrite(const char* data, int count);
+    // One byte through the client's read handler or the socket.
+    void ReadSocketByte(char* buffer, int* count);
+    // Shuts down and closes the descriptor; always 1.
+    int CloseSocket();
+    void ReportSocketError(const char* text, int code);
 
     // ---- Framed packets and file blocks (link/FrameWriter.cpp, link/FrameParser.cpp,
     // link/PacketExchange.cpp, link/FileBlocks.cpp) ----
@@ -134,6 +160,10 @@ public:
     int StoreFileBlock(const char* localPath, int block, int blockCount, int blockLength, const std::uint8_t* data);
     int SendFileBlock(int block, int blockCount, int position, int blockLength, const std::uint8_t* data,
                       const char* deviceFile);
+    // One whole file in blocks, checked by digest afterwards (link/FileTransfer.cpp): 1 done,
+    // 2 digests differ, 0 failed.
+    int GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath, ZudiruvFileProgress progress);
+    int SendFile(CZudiruvOperations* device, const char* localPath, char* devicePath, ZudiruvFileProgress progress);
 
     // ---- Command exchange, key query and command log (link/CommandExchange.cpp,
     // link/MessagePump.cpp, link/KeyQuery.cpp, link/CommandLog.cpp) ----
@@ -141,6 +171,8 @@ public:
     int WaitFor(int seconds, int keepWaiting);
     int SendAndWait(const char* text, int report, int seconds, int keepWaiting);
     int SendCommand(const char* text);
+    // Stores the code of the last command where the device keeps it.
+    void SetReturnCode(int code);
     // Reply time-out in seconds that SendCommand gives `text`.
     int CommandTimeout(const char* text) const;
     void DoEvents();
@@ -170,6 +202,8 @@ public:
     // ---- Identification and measurement conditions (device/control) ----
     // Firmware version (> 0), 0 when nothing usable answered, -1 for "ERROR 1".
     int IdentifyModel();
+    // Reads the owner's model text once into Caps; every change of the model text calls it.
+    void ResolveCapabilities();
     // 1 when "GIV" filled UnitVersions, 0 for other models or a failed query.
     int ReadInstrumentVersions();
     int SetMeasurementCondition();
@@ -202,6 +236,7 @@ public:
     std::int32_t nFirmwareVersion = 200;
     std::int32_t nModelCode = 50;
     std::int32_t bTableCommands = 0;
+    kandrel::Capabilities Caps;
     char VersionLine[500] = {};
     std::int32_t nWritePauseMs = 0;
     std::int32_t bPortClosed = 1;
@@ -307,5 +342,41 @@ public:
     std::int32_t bBufferedOutput = 0;
     std::array<std::uint8_t, kandrel::kSendBufferSize> SendBuffer{};
     std::int32_t nSendCount = 0;
+
+    // The transport of the open link and the socket it may use; the link owns the socket.
+    const kandrel::Transport* Link = &kandrel::kSerialTransport;
+    int hSocket = kandrel::kInvalidFd;
+    ZudiruvReadHandler ReadHandler = nullptr;   // the client's socket I/O, when it supplies its own
+    ZudiruvWriteHandler WriteHandler = nullptr;
+    std::string SocketHost;
+    std::int32_t nSocketPort = 0;
+    bool bSocketAddressSet = false;
+    // What closing the socket link means to the session that owns it (a last command, other
+    // links going down with it); without one the socket alone is closed.
+    void (*CloseSocketLink)(CInstrumentProtocol&) = nullptr;
+
+    // The device fields the link reads and writes: the device that owns this protocol points them
+    // at its own settings once, at construction. The link knows them only as plain values.
+    struct SharedFields {
+        char* RxText = nullptr;                       // the reply as its readers see it (s_RxBuffer)
+        std::int32_t* Cancel = nullptr;               // 0 none, 1 requested, 2 stop sent
+        std::int32_t* ReturnCode = nullptr;           // code of the last command
+        const std::int32_t* IntegrationTime = nullptr; // ms, sets the "S1" time-out
+        const std::int32_t* CfOption = nullptr;        // how "CF=" replies end
+        const std::int32_t* LogCommands = nullptr;
+        const char* LogFolder = nullptr;              // the daily command log's folder
+        const std::int32_t* EnableEvents = nullptr;    // > 0: the do-events handler is called
+        const std::int32_t* SocketSwitch = nullptr;    // 1: the link runs over the socket
+    };
+    SharedFields Shared;
+    int CancelState() const { return Shared.Cancel ? *Shared.Cancel : 0; }
+    void SetCancel(int value)
+    {
+        if (Shared.Cancel)
+            *Shared.Cancel = value;
+    }
+    bool SocketSwitchOn() const { return Shared.SocketSwitch && *Shared.SocketSwitch == 1; }
+
+    // The device that owns this protocol. Only layers above the link know its type.
     CZudiruvOperations* Owner = nullptr;
 };

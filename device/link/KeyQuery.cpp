@@ -1,5 +1,5 @@
 // The instrument's key: "GK\r" answered with "GK=1" (pressed) or "GK=0".
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "util/Clock.h"
 
 #include <cctype>
@@ -14,7 +14,9 @@ int CInstrumentProtocol::QueryKey()
 {
     if (SendAndWait("GK\r", 0, 3, 0) != kReplyData)
         return -1;
-    char* rx = Owner->s_RxBuffer;
+    char* rx = Shared.RxText;
+    if (!rx)
+        return -1;
     for (char* c = rx; *c; ++c)
         *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     const char* answer = std::strstr(rx, "GK=");
@@ -34,7 +36,7 @@ int CInstrumentProtocol::GetKey()
     for (;;) {
         const int answer = QueryKey();
         if (answer < 0) {
-            if (Owner->s_bCancel != 0)
+            if (CancelState() != 0)
                 return -2;
             previous = -1;
             if (++failures >= kFailuresBeforePause) {

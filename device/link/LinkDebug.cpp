@@ -1,25 +1,28 @@
 #include "link/LinkDebug.h"
 
-#include "api/DebugMessage.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "util/DebugSink.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace kandrel {
 
+void LinkDebug(const char* text)
+{
+    DebugText(text);
+}
+
 void LinkDebugF(const char* format, ...)
 {
     // Nothing to format when no handler would see the text.
-    if (!GlobalDeviceInstance || !GlobalDeviceInstance->Protocol.DebugMessageHandler)
+    if (!DebugWanted())
         return;
     char text[2000];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    DebugMessage(text);
+    DebugText(text);
 }
 
 } // namespace kandrel

@@ -1,9 +1,10 @@
-// The byte primitives of the link. Each call chooses its path again: the TCP socket while the
-// device is a network instrument, the FTDI device while a USB index is set, else the COM port.
-#include "api/ZudiruvOperations.h"
-#include "util/Clock.h"
+// The byte primitives of the link, over the transport chosen when the link opened: the TCP socket
+// while the device is a network instrument, the FTDI device while a USB index is set, else the
+// COM port.
 #include "link/Crc16.h"
+#include "link/InstrumentProtocol.h"
 #include "link/Transports.h"
+#include "util/Clock.h"
 
 #include <cstring>
 
@@ -11,15 +12,20 @@ using kandrel::ByteRead;
 
 namespace {
 constexpr int kDefaultBaudRate = 57600;
-constexpr int kPurgeReadLimit = 1000001;
 constexpr std::size_t kPurgeClearBytes = 550;
 } // namespace
 
-CInstrumentProtocol::LinkPath CInstrumentProtocol::CurrentPath() const
+void CInstrumentProtocol::ChooseTransport()
 {
-    if (Owner && Owner->s_nEnableSocket == 1)
-        return LinkPath::Socket;
-    return nUsbDeviceIndex >= 0 ? LinkPath::Usb : LinkPath::Serial;
+    if (SocketSwitchOn())
+        Link = &kandrel::kSocketTransport;
+    else
+        Link = nUsbDeviceIndex >= 0 ? &kandrel::kUsbTransport : &kandrel::kSerialTransport;
+}
+
+bool CInstrumentProtocol::OverSocket() const
+{
+    return Link == &kandrel::kSocketTransport;
 }
 
 int CInstrumentProtocol::OpenPort(int port, int baud)
@@ -38,12 +44,16 @@ int CInstrumentProtocol::OpenPort(int port, int baud)
     FrameParser.bHeader = 0;
     FrameParser.bRepeatAck = 0;
     FrameParser.bSkipRepeat = 0;
-    return port != 0 ? kandrel::OpenSerialPort(*this, port) : kandrel::OpenUsbPort(*this);
+    const int opened = port != 0 ? kandrel::OpenSerialPort(*this, port) : kandrel::OpenUsbPort(*this);
+    ChooseTransport();
+    return opened;
 }
 
 int CInstrumentProtocol::ClosePort()
 {
-    return nUsbDeviceIndex >= 0 ? kandrel::CloseUsb(*this) : kandrel::CloseSerial(*this);
+    const int closed = nUsbDeviceIndex >= 0 ? kandrel::CloseUsb(*this) : kandrel::CloseSerial(*this);
+    ChooseTransport();
+    return closed;
 }
 
 void CInstrumentProtocol::MarkLinkLost()
@@ -78,25 +88,9 @@ void CInstrumentProtocol::FlushSendBuffer(const std::uint8_t* bytes, int count)
 {
     if (bPortClosed == 1 || count <= 0)
         return;
-    switch (CurrentPath()) {
-    case LinkPath::Socket:
-        if (Owner->WriteHandler)
-            Owner->WriteHandler(reinterpret_cast<const char*>(bytes), count);
-        else
-            Owner->TcpSocketWrite(reinterpret_cast<const char*>(bytes), count);
-        break;
-    case LinkPath::Serial:
-        if (!kandrel::WriteSerial(*this, bytes, count)) {
-            MarkLinkLost();
-            return;
-        }
-        break;
-    case LinkPath::Usb:
-        if (!kandrel::WriteUsb(*this, bytes, count)) {
-            MarkLinkLost();
-            return;
-        }
-        break;
+    if (!Link->write(*this, bytes, count)) {
+        MarkLinkLost();
+        return;
     }
     if (nWritePauseMs > 0)
         kandrel::Clock::sleepMs(nWritePauseMs);
@@ -106,20 +100,7 @@ bool CInstrumentProtocol::ReadWaitingByte(std::uint8_t& byte)
 {
     if (bPortClosed == 1)
         return false;
-    ByteRead result = ByteRead::None;
-    switch (CurrentPath()) {
-    case LinkPath::Socket: {
-        int count = 0;
-        Owner->ReadSocketByte(reinterpret_cast<char*>(&byte), &count);
-        return count == 1;
-    }
-    case LinkPath::Serial:
-        result = kandrel::ReadSerialByte(hComPort, byte);
-        break;
-    case LinkPath::Usb:
-        result = kandrel::ReadUsbByte(*this, byte);
-        break;
-    }
+    const ByteRead result = Link->readByte(*this, byte);
     if (result == ByteRead::Lost)
         MarkLinkLost();
     return result == ByteRead::Byte;
@@ -127,76 +108,30 @@ bool CInstrumentProtocol::ReadWaitingByte(std::uint8_t& byte)
 
 void CInstrumentProtocol::WaitForInput(int ms)
 {
-    switch (CurrentPath()) {
-    case LinkPath::Socket:
-        if (!Owner->ReadHandler && Owner->hSocket >= 0) {
-            kandrel::WaitReadable(Owner->hSocket, ms);
-            return;
-        }
-        break;
-    case LinkPath::Serial:
-        if (hComPort >= 0) {
-            kandrel::WaitReadable(hComPort, ms);
-            return;
-        }
-        break;
-    case LinkPath::Usb:
-        break;
-    }
-    kandrel::Clock::sleepMs(ms);
+    if (!Link->wait(*this, ms))
+        kandrel::Clock::sleepMs(ms);
 }
 
-int CInstrumentProtocol::ReadChar(int handle, std::uint8_t* byte, int* count)
+int CInstrumentProtocol::ReadChar(int, std::uint8_t* byte, int* count)
 {
     *byte = 0;
     *count = 0;
-    switch (CurrentPath()) {
-    case LinkPath::Socket:
-        Owner->ReadSocketByte(reinterpret_cast<char*>(byte), count);
-        return 1;
-    case LinkPath::Serial: {
-        const ByteRead r = kandrel::ReadSerialByte(handle, *byte);
-        if (r == ByteRead::Lost) {
-            MarkLinkLost();
-            return 0;
-        }
-        *count = r == ByteRead::Byte ? 1 : 0;
-        return 1;
-    }
-    case LinkPath::Usb: {
-        const ByteRead r = kandrel::ReadUsbByte(*this, *byte);
-        if (r == ByteRead::Lost)
-            MarkLinkLost();
-        if (r != ByteRead::Byte) {
-            *byte = 0;
-            return 0;
-        }
+    const ByteRead result = Link->readByte(*this, *byte);
+    if (result == ByteRead::Byte) {
         *count = 1;
         return 1;
     }
+    *byte = 0;
+    if (result == ByteRead::Lost) {
+        MarkLinkLost();
+        return 0;
     }
-    return 0;
+    return Link->emptyReadSucceeds ? 1 : 0;
 }
 
 void CInstrumentProtocol::PurgePort()
 {
-    switch (CurrentPath()) {
-    case LinkPath::Socket:
-        for (int i = 0; i < kPurgeReadLimit; ++i) {
-            char c = 0;
-            int count = 0;
-            Owner->ReadSocketByte(&c, &count);
-            if (count == 0)
-                break;
-        }
-        break;
-    case LinkPath::Serial:
-        kandrel::PurgeSerial(*this);
-        break;
-    case LinkPath::Usb:
-        kandrel::PurgeUsb(*this);
-        break;
-    }
+    Link->purge(*this);
     if (!ReplyBuffer.empty())
         std::memset(ReplyBuffer.data(), 0, kPurgeClearBytes);
     nReplyLength = 0;

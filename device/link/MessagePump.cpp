@@ -1,6 +1,6 @@
 // The library has no window-message loop of its own on this platform: a pump yields the processor
 // and keeps the client's do-events handler on every eleventh pump.
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "util/Clock.h"
 
 namespace {
@@ -10,7 +10,7 @@ constexpr int kPumpsPerHandlerCall = 11;
 void CInstrumentProtocol::DoEvents()
 {
     kandrel::Clock::sleepMs(0);
-    if (!Owner || Owner->s_nEnableEvents <= 0 || !DoEventsHandler)
+    if (!Shared.EnableEvents || *Shared.EnableEvents <= 0 || !DoEventsHandler)
         return;
     if (++nPumpCount >= kPumpsPerHandlerCall) {
         nPumpCount = 0;

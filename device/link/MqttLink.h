@@ -10,7 +10,6 @@
 
 struct mosquitto;
 struct mosquitto_message;
-class CZudiruvOperations;
 
 // Where received data go, shared with the message handler.
 struct MqttTransfer {
@@ -80,10 +79,3 @@ public:
     std::string mainrecipient;
     std::string sensingunit;
 };
-
-namespace kandrel {
-
-// Disconnects and drops the device's MQTT client together with its TCP connection.
-void CloseMqttLink(CZudiruvOperations& device);
-
-} // namespace kandrel

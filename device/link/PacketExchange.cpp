@@ -1,6 +1,6 @@
 // Sending one framed packet with its retries, and collecting and checking the reply frame.
-#include "api/DebugMessage.h"
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
+#include "link/LinkDebug.h"
 #include "util/Clock.h"
 #include "link/Crc16.h"
 #include "link/FrameFields.h"
@@ -100,7 +100,7 @@ int CInstrumentProtocol::SendPacket(std::uint8_t command, std::uint8_t argument,
                     break;
                 }
                 if (reply == kNak) {
-                    DebugMessage("NAK\r");
+                    kandrel::LinkDebug("NAK\r");
                     break;
                 }
                 if (reply != 0)

@@ -1,7 +1,7 @@
 // COM ports on POSIX termios. A read never blocks: the port is non-blocking with VMIN = VTIME = 0.
 #include "link/Transports.h"
 
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "util/Clock.h"
 
 #include <cerrno>
@@ -136,6 +136,14 @@ void PurgeSerial(CInstrumentProtocol& p)
     if (p.hComPort >= 0)
         ::tcflush(p.hComPort, TCIOFLUSH);
 }
+
+const Transport kSerialTransport = {
+    WriteSerial,
+    [](CInstrumentProtocol& p, std::uint8_t& byte) { return ReadSerialByte(p.hComPort, byte); },
+    [](CInstrumentProtocol& p, int ms) { return p.hComPort >= 0 && (WaitReadable(p.hComPort, ms), true); },
+    PurgeSerial,
+    true,
+};
 
 int CloseSerial(CInstrumentProtocol& p)
 {

@@ -1,4 +1,6 @@
-// The serial and USB halves of the link primitives; CInstrumentProtocol chooses between them.
+// The transports of the link: one table of functions per way to reach an instrument (COM port,
+// FTDI USB device, TCP socket). The protocol picks one table when a link opens and calls only it;
+// a transport works on the link state it is given and knows no device.
 #pragma once
 
 #include "link/FdIo.h"
@@ -9,6 +11,22 @@
 class CInstrumentProtocol;
 
 namespace kandrel {
+
+struct Transport {
+    // Writes all bytes; false when the link failed (the caller marks it lost).
+    bool (*write)(CInstrumentProtocol& p, const std::uint8_t* bytes, int count);
+    // Takes one waiting byte without blocking.
+    ByteRead (*readByte)(CInstrumentProtocol& p, std::uint8_t& byte);
+    // Blocks up to `ms` clock milliseconds for input; false when it has nothing to wait on.
+    bool (*wait)(CInstrumentProtocol& p, int ms);
+    void (*purge)(CInstrumentProtocol& p);
+    // A read that finds nothing waiting still counts as a read (not so for the USB device).
+    bool emptyReadSucceeds;
+};
+
+extern const Transport kSerialTransport;
+extern const Transport kUsbTransport;
+extern const Transport kSocketTransport;
 
 // Device path of COM port n: the path named by KANDREL_COM<n>, else /dev/ttyS(n-1).
 std::string SerialDevicePath(int port);

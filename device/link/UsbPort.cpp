@@ -1,7 +1,7 @@
 // USB instruments behind the FTDI D2XX driver library.
 #include "link/Transports.h"
 
-#include "api/ZudiruvOperations.h"
+#include "link/InstrumentProtocol.h"
 #include "link/FtdiLibrary.h"
 #include "link/LinkDebug.h"
 
@@ -150,6 +150,15 @@ void PurgeUsb(CInstrumentProtocol& p)
     if (p.hFtdi && Ftdi().Purge)
         Ftdi().Purge(p.hFtdi, kFtPurgeRxTx);
 }
+
+// The USB device has no descriptor to wait on: the caller's tick paces the polling.
+const Transport kUsbTransport = {
+    WriteUsb,
+    ReadUsbByte,
+    [](CInstrumentProtocol&, int) { return false; },
+    PurgeUsb,
+    false,
+};
 
 int CloseUsb(CInstrumentProtocol& p)
 {

@@ -1,8 +1,8 @@
 // Outcome texts of auto-positioning and the instrument's own preview image.
 #include "vision/AutoPositioningOutcome.h"
 
-#include "api/ZudiruvOperations.h"
-#include "vision/InstrumentFileSeam.h"
+#include "object/ZudiruvOperations.h"
+#include "vision/InstrumentFile.h"
 #include "vision/VisionText.h"
 
 #include <cerrno>

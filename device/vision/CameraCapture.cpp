@@ -1,13 +1,13 @@
 // Photographing the inserted target: "GI=" makes the camera unit take the picture and answer
 // with the table markers it saw ("CP=") and the image's transforms ("GI="); the picture itself
 // arrives over MQTT (network units) or is fetched as an instrument file.
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 #include "vision/CameraImageMessage.h"
 #include "vision/CaptureReply.h"
-#include "vision/InstrumentFileSeam.h"
+#include "vision/InstrumentFile.h"
 #include "vision/VisionText.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "vision/CameraImageMessage.h"
 
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 #include "link/MqttLink.h"
 #include "vision/ImageFiles.h"

@@ -1,9 +1,9 @@
 // The image libraries the camera code is linked with. They are checked before every recognition,
 // identification and image auto-positioning, so that a broken installation gives a clear message
 // naming the missing file instead of a failure deep inside an image operation.
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 
 #include <dlfcn.h>
 

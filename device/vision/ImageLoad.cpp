@@ -1,8 +1,8 @@
 // Taking an image file that carries its own calibration (JSON in its EXIF comment) as the
 // target's camera image.
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "util/FileOperations.h"
 #include "vision/ImageFiles.h"
 #include "vision/ImageMetadata.h"

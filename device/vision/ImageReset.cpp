@@ -1,5 +1,5 @@
 // The camera section's defaults and the recognition working path.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "vision/VisionText.h"
 
 using namespace kandrel::vision;

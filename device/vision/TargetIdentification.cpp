@@ -1,9 +1,9 @@
 // Identifying an inserted target by the QR code printed in a band of its camera image.
 #include "vision/TargetIdentification.h"
 
-#include "api/ErrorCatalogue.h"
-#include "api/ErrorReport.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
 #include "vision/ImageFiles.h"
 #include "vision/VisionText.h"
 #include "vision/qr/QrReader.h"

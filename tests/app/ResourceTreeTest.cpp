@@ -90,7 +90,8 @@ TEST(ResourceTree, DefaultPreviewIsStoredCompressedAndReadsUncompressed)
 
 TEST(ResourceTree, MissingPathsFailLikeMissingFiles)
 {
-    for (const char* path : {":/html.png", ":/pdf.png", ":/Translation/TranslationFiles/tessora_fr.qm"})
+    // The report engine's export icons ":/pdf.png" and ":/html.png" are part of the tree.
+    for (const char* path : {":/no-such-picture.png", ":/Translation/TranslationFiles/tessora_fr.qm"})
         EXPECT_FALSE(QFile(path).open(QIODevice::ReadOnly)) << path;
 }
 

@@ -21,5 +21,6 @@
 #include "kandrel/lines.h"
 #include "kandrel/measure.h"
 #include "kandrel/camera.h"
+#include "kandrel/files.h"
 
 #endif

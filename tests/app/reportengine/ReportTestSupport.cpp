@@ -1,6 +1,9 @@
 #include "ReportTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,17 @@ bool MessageLogCapture::contains(const QString& text) const
         if (message.contains(text))
             return true;
     return false;
+}
+
+void keepArtifact(const QString& path)
+{
+    const QString folder = qEnvironmentVariable("TESSORA_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(QFileInfo(path).fileName());
+    QFile::remove(target);
+    QFile::copy(path, target);
 }
 
 int main(int argc, char** argv)

@@ -10,6 +10,9 @@ inline QString reportFixture(const QString& name)
     return QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/reportengine/") + name;
 }
 
+// Copies an output file into $TESSORA_TEST_ARTIFACTS when that is set, to be looked at.
+void keepArtifact(const QString& path);
+
 // Collects every message of the Qt log while it lives.
 class MessageLogCapture {
 public:

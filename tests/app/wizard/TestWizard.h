@@ -54,10 +54,9 @@ public:
     void setWizardButtonsEnabled(bool on) override { workflowButtonsEnabled = on; }
     void toolsSelected() override { ++toolsShown; }
     void spectralUnitDetached() override {}
-    void showBusyTask(const QString& task) override { busyTasks << task; }
-    void closeBusyWindow() override { ++busyClosed; }
     void endProgram(int exitCode) override { exitCodes.push_back(exitCode); }
     QObject* signalSource() override { return this; }
+    QWidget* hostWidget() const override { return const_cast<TestMainWindow*>(this); }
 
     void setEasy(bool on)
     {
@@ -75,14 +74,11 @@ public:
     WizardInstrument instrument;
     bool workflowButtonsEnabled = true;
     int toolsShown = 0;
-    int busyClosed = 0;
-    QStringList busyTasks;
     std::vector<int> exitCodes;
 
 signals:
     void advancedModeSelected(bool);
     void instrumentConnectionEnd(bool);
-    void busyCancelRequested();
 };
 
 class DummyStep : public GBaseStep {

@@ -2,6 +2,7 @@
 #include "../TestHome.h"
 #include "TestWizard.h"
 
+#include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ protected:
         window->stack->setCurrentWidget(wizard);
         window->show();
         wizard->buildStepList();
-        wizard->active = true;
+        wizard->setActive(true);
         questions.clear();
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             questions << m.text;
@@ -156,10 +157,10 @@ TEST_F(WizardNavigationTest, PreviousAndHomeAskBeforeLeavingTheRun)
 
 TEST_F(WizardNavigationTest, InactiveOrBusyWizardsDoNotMove)
 {
-    wizard->active = false;
+    wizard->setActive(false);
     clickWithoutMove(window->next);
     EXPECT_EQ(wizard->lastNavigation, 1);
-    wizard->active = true;
+    wizard->setActive(true);
     wizard->stepBusy = true;
     clickWithoutMove(window->next);
     wizard->stepBusy = false;
@@ -174,7 +175,7 @@ TEST_F(WizardNavigationTest, CommandLineRunEndsWithItsResult)
         host.commandLine = true;
         SixPageWizard run(&host);
         run.buildStepList();
-        run.active = true;
+        run.setActive(true);
         run.setMeasurementStored(stored);
         run.currentIndex = 5;
         run.targetIndex = 0;
@@ -262,16 +263,19 @@ TEST_F(WizardNavigationTest, MarkComboBoxItem)
     EXPECT_FALSE(box.itemData(1, Qt::FontRole).value<QFont>().bold());
 }
 
-TEST_F(WizardNavigationTest, CancelStepClearsTheCancelFlags)
+TEST_F(WizardNavigationTest, CancelStepClearsTheCancelFlagsAndTheBusyWindow)
 {
     wizard->cancelRequested = true;
     wizard->page(1)->cancelStep();
-    EXPECT_FALSE(wizard->cancelRequested);
-    EXPECT_EQ(window->busyClosed, 1);
-    wizard->cancelEnhancedEasyModeExecution();
-    wizard->cancelEnhancedEasyModeExecution();
+    EXPECT_FALSE(wizard->cancelRequested) << "also without a busy window";
+
+    wizard->displayTaskInSplashScreen(QStringLiteral("Measuring page 1"));
+    ASSERT_NE(activeLoadWindow, nullptr);
+    emit activeLoadWindow->cancelButtonClickedSignal();
     EXPECT_TRUE(wizard->cancelRequested);
-    EXPECT_EQ(window->busyTasks, QStringList{QStringLiteral("Canceling. Please wait.")});
+    wizard->page(1)->cancelStep();
+    EXPECT_EQ(activeLoadWindow, nullptr);
+    EXPECT_FALSE(wizard->cancelRequested);
 }
 
 } // namespace

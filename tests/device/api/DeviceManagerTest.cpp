@@ -1,6 +1,6 @@
 #include "api/DeviceManager.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 #include <gtest/gtest.h>
 

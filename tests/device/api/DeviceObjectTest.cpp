@@ -1,6 +1,6 @@
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/errors.h"
 #include "util/PrivateHeap.h"
 
@@ -36,7 +36,7 @@ TEST(DeviceObject, NewObjectIsUnconnectedWithItsDefaults)
     EXPECT_DOUBLE_EQ(d->s_fDensityCorrFactorA, 1.0);
     EXPECT_DOUBLE_EQ(d->s_ZudiruvData.Slope_Factor, 1.0);
     EXPECT_FLOAT_EQ(d->LowSignalCoefficients[5], -0.444f);
-    EXPECT_EQ(d->hSocket, -1);
+    EXPECT_EQ(d->Protocol.hSocket, -1);
     EXPECT_EQ(p.ReplyBuffer.size(), kandrel::kReplyBufferSize);
     EXPECT_EQ(p.AutoPosBuffer.size(), kandrel::kAutoPosBufferSize);
 }

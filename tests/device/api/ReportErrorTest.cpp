@@ -1,7 +1,7 @@
 #include "api/DeviceManager.h"
-#include "api/ErrorReport.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ErrorReport.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/errors.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Every settings accessor, driven by the same table the accessors are generated from.
 #include "kandrel/kandrel.h"
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 
 #include <gtest/gtest.h>
 

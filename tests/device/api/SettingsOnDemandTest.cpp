@@ -1,7 +1,7 @@
 // The plain accessors that initialise on demand give a program without any instance a usable one.
 #include "kandrel/kandrel.h"
 
-#include "api/Library.h"
+#include "object/Library.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Enumeration mode against the stand-in FTDI driver (simulator/ftd2xx): the devices it lists are
 // the ones KANDREL_SIMFTDI_DEVICES names. Own program: the driver is loaded once per process.
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/kandrel.h"
 #include "link/FtdiLibrary.h"
 

@@ -231,3 +231,46 @@ TEST(ModelTable, WavelengthDivisionRoute)
 }
 
 } // namespace
+
+namespace {
+
+// The capabilities record read once from a model text: one row per unit family.
+struct CapabilityCase {
+    const char* model;
+    kandrel::UnitFamily family;
+    int modelCode;
+    bool tableCommands, vqLine, vqFamily, networkUnit, spotMode, camera;
+};
+
+TEST(ModelTable, CapabilitiesRecord)
+{
+    using F = kandrel::UnitFamily;
+    const CapabilityCase cases[] = {
+        {"Zudiruv T100 ver: 2.45", F::Table, 1000, true, false, false, false, false, false},
+        {"Zudiruv T50 RT ver:3.27", F::Table, 50, true, false, false, false, false, false},
+        {"Zudiruv T40 ver: 4.19", F::Table, 50, true, false, false, false, false, false},
+        {"Zudiruv Pivra T ver: 6.10", F::TransmissionTable, 50, true, false, false, false, false, false},
+        {"Zudiruv PIVRA-VQ RT ver: 6.95", F::TransmissionTable, 50, true, false, true, false, false, false},
+        {"Zudiruv nox ver: 5.22", F::Handheld, 50, false, false, false, false, true, false},
+        {"Zudiruv vq spectral unit ver: 6.95", F::NetworkUnit, 50, false, true, false, false, true, false},
+        // The network platform's own text names no row: the unknown row's values, its families by text.
+        {"Zudiruv Pvq ver: 6.95", F::Unknown, 1000, false, false, true, true, false, true},
+        {"Boot Manager Version 1.02", F::BootManager, 0, true, false, false, false, false, false},
+        {"ERROR", F::Unknown, 1000, false, false, false, false, false, false},
+        {"", F::Unknown, 1000, false, false, false, false, false, false},
+    };
+    for (const CapabilityCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        const kandrel::Capabilities caps = m::Resolve(c.model);
+        EXPECT_EQ(caps.family, c.family);
+        EXPECT_EQ(caps.modelCode, c.modelCode);
+        EXPECT_EQ(caps.tableCommands, c.tableCommands);
+        EXPECT_EQ(caps.vqLine, c.vqLine);
+        EXPECT_EQ(caps.vqFamily, c.vqFamily);
+        EXPECT_EQ(caps.networkUnit, c.networkUnit);
+        EXPECT_EQ(caps.spotMode, c.spotMode);
+        EXPECT_EQ(caps.camera, c.camera);
+    }
+}
+
+} // namespace

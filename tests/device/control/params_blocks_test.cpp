@@ -1,5 +1,5 @@
 // Parameter blocks: list rules, white tables, correction flags and coefficients, set-parameter commands.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ParameterBlocks.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // reuse, the offline load of the same section and the instrument clock rule.
 #include "ScriptedExchange.h"
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/ParameterFile.h"
 #include "control/ParameterLoad.h"
 

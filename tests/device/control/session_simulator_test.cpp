@@ -117,7 +117,7 @@ TEST_F(SessionAgainstSimulator, EveryPersonaIdentifiesAsItsFamily)
         LinkTestDevice probe;
         probe->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
         EXPECT_EQ(probe->GetInstrument(0, 0), row.found);
-        EXPECT_EQ(probe->hSocket, -1) << "the probe closes the link again";
+        EXPECT_EQ(probe->Protocol.hSocket, -1) << "the probe closes the link again";
         EXPECT_EQ(probe->nLastError, 0) << "a TCP probe reports nothing";
         if (!row.model)
             continue;

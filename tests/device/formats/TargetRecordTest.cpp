@@ -1,5 +1,5 @@
 // Allocation, re-allocation, mirror and release of target rows.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 #include "kandrel/target.h"
 #include "util/PrivateHeap.h"

@@ -1,7 +1,7 @@
 // A device object and a scratch folder for tests that parse target texts.
 #pragma once
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/target.h"
 
 #include <gtest/gtest.h>

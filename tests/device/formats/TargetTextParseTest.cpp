@@ -1,7 +1,7 @@
 // Reading target texts: keys, presets, the head and Job_Text, and the errors.
 #include "TargetTextFixture.h"
 
-#include "api/Library.h"
+#include "object/Library.h"
 #include "formats/TargetText.h"
 #include "kandrel/library.h"
 

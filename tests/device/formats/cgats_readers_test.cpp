@@ -1,7 +1,7 @@
 // The handheld-file reader and the spectral CGATS reader.
 #include "cgats_support.h"
 
-#include "api/Library.h"
+#include "object/Library.h"
 #include "formats/NoxFileReader.h"
 #include "kandrel/formats.h"
 

@@ -2,7 +2,7 @@
 // folders and the independent Little CMS checker.
 #pragma once
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 #include "formats/TargetText.h"
 

@@ -64,8 +64,9 @@ int NothingToRead(char*, int, int* received)
 std::vector<std::uint8_t> BuildFrame(LinkTestDevice& device, const std::vector<std::uint8_t>& payload)
 {
     device->s_nEnableSocket = 1;
-    device->WriteHandler = CaptureWrite;
-    device->ReadHandler = NothingToRead;
+    device->Protocol.ChooseTransport();
+    device->Protocol.WriteHandler = CaptureWrite;
+    device->Protocol.ReadHandler = NothingToRead;
     device.protocol().bPortClosed = 0;
     Written().clear();
     device.protocol().BeginFrame(0);

@@ -1,9 +1,9 @@
 // A device object for link tests: global instance while it lives, debug texts collected.
 #pragma once
 
-#include "api/DeviceConnectionInfo.h"
-#include "api/Library.h"
-#include "api/ZudiruvOperations.h"
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 
 #include <memory>
@@ -32,7 +32,7 @@ public:
     }
     ~LinkTestDevice()
     {
-        if (device_->hSocket >= 0)
+        if (device_->Protocol.hSocket >= 0)
             device_->CloseTcpConnection();
         device_->Protocol.ClosePort();
         GlobalDeviceInstance = nullptr;

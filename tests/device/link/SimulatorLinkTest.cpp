@@ -163,7 +163,7 @@ TEST_F(SimulatorLink, DroppedLinkMidReplyEndsTheCommand)
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 0);
     EXPECT_LT(kandrel::Clock::nowMs() - start, 10000) << "ends at once, not after the 30 s time-out";
     EXPECT_EQ(device->nLastError, 0x1203);
-    EXPECT_EQ(device->hSocket, -1);
+    EXPECT_EQ(device->Protocol.hSocket, -1);
     EXPECT_EQ(device.protocol().bPortClosed, 1);
     EXPECT_NE(DebugLog().find("connection closed by the instrument"), std::string::npos) << DebugLog();
     EXPECT_EQ(device.protocol().WaitFor(3, 0), 0) << "the link stays closed";

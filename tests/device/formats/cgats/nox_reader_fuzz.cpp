@@ -1,5 +1,5 @@
 // Fuzz target of the handheld-file reader: any bytes as a unit's measurement file.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/NoxFileReader.h"
 #include "formats/TargetRecord.h"
 #include "formats/TargetText.h"

@@ -1,7 +1,7 @@
 // A measured target with deterministic values, a device object and a scratch folder.
 #pragma once
 
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "kandrel/exchange.h"
 
 #include <gtest/gtest.h>

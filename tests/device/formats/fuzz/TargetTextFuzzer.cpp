@@ -1,6 +1,6 @@
 // Fuzz target of the target text reader: any input must parse without a crash, a leak or a
 // sanitizer report, and a target that parsed must survive writing and reading back unchanged.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 #include "formats/TargetText.h"
 #include "kandrel/target.h"

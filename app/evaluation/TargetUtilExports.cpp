@@ -1,0 +1,521 @@
+// Export layouts for outside profiling packages: DuPont Cromanet CS, Mimaki RasterLink, Mimaki
+// Profiling and Bodoni Systems pressSIGN are written here line by line; every other layout goes to
+// the device library. Every line ends with CR LF; numbers are written in the C locale.
+#include "evaluation/TargetUtil.h"
+
+#include "evaluation/EvaluationColourTransforms.h"
+
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+
+#include "evaluationcore/ReferenceFile.h"
+
+#include "kandrel/exchange.h"
+#include "kandrel/library.h"
+#include "kandrel/settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <memory>
+
+namespace {
+
+const char* const EnglishMonths[] = {"January", "February", "March", "April", "May", "June", "July", "August",
+    "September", "October", "November", "December"};
+
+// A text field of the record, bounded by its capacity.
+template <std::size_t N>
+QByteArray field(const char (&text)[N])
+{
+    return QByteArray(text, static_cast<qsizetype>(strnlen(text, N)));
+}
+
+template <std::size_t N>
+void setField(char (&text)[N], const QByteArray& value)
+{
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(value.size()), N - 1);
+    std::memcpy(text, value.constData(), n);
+    text[n] = '\0';
+}
+
+// Lines of one export file; written complete or not at all.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& path) : file(path) {}
+    bool open() { return file.open(QIODevice::WriteOnly); }
+    void raw(const QByteArray& bytes) { data += bytes; }
+    void line(const QByteArray& bytes = {}) { data += bytes + "\r\n"; }
+    void format(const char* pattern, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buffer[2048];
+        va_list args;
+        va_start(args, pattern);
+        std::vsnprintf(buffer, sizeof buffer, pattern, args);
+        va_end(args);
+        data += buffer;
+    }
+    bool commit() { return file.write(data) == data.size() && file.commit(); }
+
+private:
+    QSaveFile file;
+    QByteArray data;
+};
+
+QByteArray padded(const char* keyword)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%-20s", keyword);
+    return buffer;
+}
+
+QByteArray quoted(const QByteArray& text)
+{
+    return '"' + text + '"';
+}
+
+QByteArray createdText(const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%s %d, %d  %02d:%02d", EnglishMonths[(d.month() - 1) % 12], d.day(), d.year(),
+        t.hour(), t.minute());
+    return buffer;
+}
+
+QByteArray illuminantName()
+{
+    return Zudiruv_Get_s_pIlluminant(Zudiruv_Get_s_nIlluminant());
+}
+
+QByteArray observerName()
+{
+    return Zudiruv_Get_s_pObserver(Zudiruv_Get_s_nObserver());
+}
+
+// The reference file of the writers: a name beginning with "References" is taken from the
+// References folder of the current job kind.
+QString referencePath(const ZudiruvTarget& target)
+{
+    QString name = QString::fromLatin1(field(target.Reference_File_Name));
+    if (name.startsWith(QLatin1String("References")))
+        name = Utils::GetReferencesFolder(TargetUtil::referenceJobKind) + QLatin1Char('/') + name.mid(11);
+    return QDir::fromNativeSeparators(name);
+}
+
+// Reads the reference of pressSIGN, RasterLink and Mimaki Profiling; false after logging.
+bool loadReference(const ZudiruvTarget& target, ReferenceFile& reference, bool& present)
+{
+    const QString path = referencePath(target);
+    present = !path.isEmpty();
+    if (!present)
+        return true;
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+        writeErrorLog(QStringLiteral("Reference file not found or the size is Zero Byte: ") + path);
+        return false;
+    }
+    EvaluationColourTransforms::install();
+    if (!reference.load(QFile::encodeName(path).toStdString())) {
+        writeErrorLog(QStringLiteral("Can't load reference file: ") + path);
+        return false;
+    }
+    return true;
+}
+
+QString outputPath(const ZudiruvTarget& target)
+{
+    return QString::fromLatin1(field(target.Output_File_Name)) + QLatin1Char('.')
+        + QString::fromLatin1(field(target.Output_File_Name_Ext));
+}
+
+bool openOutput(ExportFile& out, const QString& path)
+{
+    if (out.open())
+        return true;
+    writeErrorLog(QStringLiteral("Error: Cannot open File: ") + path);
+    return false;
+}
+
+// Patches page by page, row by row, column by column; nullptr past the record's rows.
+const ZudiruvData* rowWisePatch(const ZudiruvTarget& t, long long n)
+{
+    if (t.Patches_X < 1 || !t.Row_Table)
+        return nullptr;
+    const long long row = n / t.Patches_X;
+    if (row >= static_cast<long long>(std::max(0, t.Patches_Y)) * std::max(0, t.Number_of_Pages) || !t.Row_Table[row])
+        return nullptr;
+    return &t.Row_Table[row][n % t.Patches_X];
+}
+
+long long patchCount(const ZudiruvTarget& t)
+{
+    return static_cast<long long>(std::max(0, t.Patches_X)) * std::max(0, t.Patches_Y) * std::max(0, t.Number_of_Pages);
+}
+
+bool isRgb(const ReferenceFile& r)
+{
+    return r.hasRgb;
+}
+
+bool isCmyk(const ReferenceFile& r)
+{
+    return r.hasCmyk && !r.hasRgb;
+}
+
+// Zudiruv_CalculateLightbox is a later export of the device library; until it is there, no
+// light-box illumination is fitted.
+int calculateLightbox(ZudiruvTarget* target)
+{
+    using Fit = int (*)(ZudiruvTarget*);
+    static const auto fit = reinterpret_cast<Fit>(dlsym(RTLD_DEFAULT, "Zudiruv_CalculateLightbox"));
+    return fit ? fit(target) : 0;
+}
+
+} // namespace
+
+bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, const QString&, ZudiruvTarget* target)
+{
+    if (!target)
+        return false;
+    const QByteArray layout = field(target->File_Format);
+    if (layout.contains("DuPont Cromanet CS")) {
+        QString folder = folderIn;
+        if (folder.isEmpty())
+            folder = QDir::homePath() + QStringLiteral("/dupont/dcc/color/measure/clb");
+        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
+            folder.chop(1);
+        if (!QDir().mkpath(folder)) {
+            writeErrorLog(QStringLiteral("Couldn't create new directory: ") + folder);
+            return false;
+        }
+        return SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + baseName + QStringLiteral(".clb"));
+    }
+    if (!target->Save_Lab && !target->Save_XYZ && !target->Save_Spectral && !target->Save_Density && !target->Save_CxF)
+        target->Save_Lab = 1;
+    if (layout.contains("Mimaki RasterLink"))
+        return SaveMimakiRasterLink(target);
+    if (layout.contains("Mimaki Profiling"))
+        return SaveMimakiProfiling(target);
+    if (layout.contains("Bodoni Systems pressSIGN"))
+        return SaveBodoniPressSign(target);
+
+    // Any other layout: the device library writes the files the save flags select.
+    const QByteArray savedReference = field(target->Reference_File_Name);
+    if (!savedReference.isEmpty()) {
+        QString name = QString::fromLatin1(savedReference);
+        if (name.startsWith(QLatin1String("References")))
+            name = name.mid(11);
+        const QByteArray resolved = QFile::encodeName(Utils::ResolveJobPath(referenceJobKind, QStringLiteral("References"), name));
+        if (resolved.size() > static_cast<qsizetype>(sizeof target->Reference_File_Name) - 1)
+            return false;
+        setField(target->Reference_File_Name, resolved);
+    }
+    int saved = Zudiruv_SaveTarget(target);
+    if (calculateLightbox(target) == 1) {
+        const QByteArray output = field(target->Output_File_Name);
+        QByteArray custom = output.size() >= 505 ? output.left(504) + "_custom" : output + "_custom";
+        setField(target->Output_File_Name, custom);
+        saved = Zudiruv_SaveTarget(target);
+        const QString base = QString::fromLatin1(custom);
+        const QByteArray folder = QFile::encodeName(QFileInfo(base).canonicalPath());
+        if (!Zudiruv_MergeProfileData(target, folder.constData())) {
+            writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
+            PromptService::warning(nullptr, tr("Tessora"), tr("Failed to save CIE file."));
+        } else if (QFile::exists(base + QStringLiteral(".CIE"))) {
+            QFile::remove(base + QStringLiteral(".cie"));
+            QFile::rename(base + QStringLiteral(".CIE"), base + QStringLiteral(".cie"));
+            QFile::remove(base + QStringLiteral(".CIE.txt"));
+            QFile::copy(base + QStringLiteral(".cie"), base + QStringLiteral(".CIE.txt"));
+        }
+        setField(target->Output_File_Name, output);
+    }
+    setField(target->Reference_File_Name, savedReference);
+    return saved != 0;
+}
+
+bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
+{
+    if (!target)
+        return false;
+    ReferenceFile reference;
+    bool hasReference = false;
+    if (!loadReference(*target, reference, hasReference))
+        return false;
+    const QString path = outputPath(*target);
+    ExportFile out(path);
+    if (!openOutput(out, path))
+        return false;
+    const bool rgb = hasReference && isRgb(reference);
+    const bool cmyk = hasReference && isCmyk(reference);
+    const bool lab = target->Save_Lab == 1, spectral = target->Save_Spectral == 1;
+
+    out.line("CGATS.17");
+    out.raw(field(target->Originator_Line));
+    out.line(padded("DESCRIPTOR") + quoted(QByteArray::fromStdString(reference.descriptor)));
+    out.line(padded("CREATED") + quoted(createdText(QDateTime::currentDateTime())));
+    out.line(padded("FORMAT_VERSION") + "1");
+    out.line(padded("INSTRUMENTATION") + quoted(field(target->Instrument_Info)));
+    const int fields = (rgb ? 4 : cmyk ? 5 : 1) + (lab ? 3 : 0) + (spectral ? 31 : 0);
+    out.line(padded("NUMBER_OF_FIELDS") + QByteArray::number(fields));
+    out.line(padded("WEIGHTING_FUNCTION") + quoted("ILLUMINANT, " + illuminantName()));
+    out.line(padded("WEIGHTING_FUNCTION") + quoted("OBSERVER, " + observerName() + " degree"));
+    out.line("BEGIN_DATA_FORMAT");
+    QByteArray names = "SAMPLE_ID\t";
+    if (rgb)
+        names += "RGB_R\tRGB_G\tRGB_B\t";
+    else if (cmyk)
+        names += "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t";
+    if (lab)
+        names += "LAB_L\tLAB_A\tLAB_B\t";
+    for (int nm = 400; spectral && nm <= 700; nm += 10)
+        names += "SPECTRAL_" + QByteArray::number(nm) + '\t';
+    out.line(names);
+    out.line("END_DATA_FORMAT");
+    const long long sets = hasReference && !reference.sets.empty() ? static_cast<long long>(reference.sets.size())
+                                                                   : target->Number_of_Patches;
+    out.line(padded("NUMBER_OF_SETS") + QByteArray::number(sets));
+    out.line("BEGIN_DATA");
+    const long long count = std::min(sets, patchCount(*target));
+    for (long long n = 0; n < count; ++n) {
+        const ZudiruvData* p = rowWisePatch(*target, n);
+        if (!p)
+            break;
+        const ReferenceFileSet* row = n < static_cast<long long>(reference.sets.size()) ? reference.sets[static_cast<std::size_t>(n)].get() : nullptr;
+        if (rgb && row)
+            out.format("%i\t%0.3f\t%0.3f\t%0.3f\t", row->sampleId, row->red, row->green, row->blue);
+        else if (cmyk && row)
+            out.format("%i\t%0.0f\t%0.0f\t%0.0f\t%0.0f\t", row->sampleId, row->cyan, row->magenta, row->yellow, row->black);
+        else
+            out.format("%lld\t", n + 1);
+        if (lab)
+            out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
+        for (int k = 2; spectral && k <= 32; ++k) // 400 nm to 700 nm
+            out.format("%0.2f\t", p->Spectrum[k] * 100);
+        out.line();
+    }
+    out.line("END_DATA");
+    out.line();
+    out.line();
+    return out.commit();
+}
+
+bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
+{
+    if (!target)
+        return false;
+    ReferenceFile reference;
+    bool hasReference = false;
+    if (!loadReference(*target, reference, hasReference))
+        return false;
+    const QString path = outputPath(*target);
+    ExportFile out(path);
+    if (!openOutput(out, path))
+        return false;
+    const QByteArray instrumentation = "INSTRUMENTATION\t" + quoted(field(target->Instrument_Info));
+    bool instrumentationWritten = false;
+    const auto& lines = reference.headerLines;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const QByteArray line = QByteArray::fromStdString(lines[k]);
+        if (line.contains("ORIGINATOR")) {
+            out.raw(field(target->Originator_Line));
+        } else if (line.contains("INSTRUMENTATION")) {
+            out.line(instrumentation);
+            instrumentationWritten = true;
+        } else if (line.contains("BEGIN_DATA_FORMAT")) {
+            if (!instrumentationWritten)
+                out.line(instrumentation);
+            instrumentationWritten = true;
+            out.line(line);
+            QByteArray names = "SampleID\tSAMPLE_NAME\t";
+            if (isRgb(reference))
+                names += "RGB_R\tRGB_G\tRGB_B\t";
+            else if (isCmyk(reference))
+                names += "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t";
+            out.line(names + "LAB_L\tLAB_A\tLAB_B");
+            // The reference's own field line is replaced; its END_DATA_FORMAT follows it.
+            out.line(k + 2 < lines.size() ? QByteArray::fromStdString(lines[k + 2]) : QByteArray("END_DATA_FORMAT"));
+            k += 2;
+        } else if (line.contains("NUMBER_OF_SETS")) {
+            out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches));
+        }
+    }
+    out.line("BEGIN_DATA");
+    const long long count = std::min<long long>(target->Number_of_Patches, patchCount(*target));
+    for (long long n = 0; n < count; ++n) {
+        const ZudiruvData* p = rowWisePatch(*target, n);
+        // Every data line needs its reference row: without one the data end there.
+        if (!p || n >= static_cast<long long>(reference.sets.size()))
+            break;
+        const ReferenceFileSet& row = *reference.sets[static_cast<std::size_t>(n)];
+        out.format("%i\t%s\t", row.sampleId, row.sampleName.c_str());
+        out.format("%0.0f\t%0.0f\t%0.0f\t%0.0f\t", row.cyan, row.magenta, row.yellow, row.black);
+        out.format("%0.3f\t%0.3f\t%0.3f\t", p->Lab_L, p->Lab_a, p->Lab_b);
+        out.line();
+    }
+    out.line("END_DATA");
+    out.line();
+    out.line();
+    return out.commit();
+}
+
+bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target)
+{
+    if (!target)
+        return false;
+    ReferenceFile reference;
+    bool hasReference = false;
+    if (!loadReference(*target, reference, hasReference))
+        return false;
+    const QString path = outputPath(*target);
+    ExportFile out(path);
+    if (!openOutput(out, path))
+        return false;
+    const bool rgb = isRgb(reference), cmyk = isCmyk(reference);
+    const bool lab = target->Save_Lab == 1, xyz = target->Save_XYZ == 1, density = target->Save_Density == 1,
+               spectral = target->Save_Spectral == 1;
+    const QDateTime now = QDateTime::currentDateTime();
+
+    out.raw(field(target->Originator_Line));
+    out.line(padded("FILE_DESCRIPTOR") + quoted(QByteArray::fromStdString(reference.descriptor)));
+    out.format("%s\"%d-%d-%d  %02d:%02d:%02d\"\r\n", padded("CREATED").constData(), now.date().year(), now.date().month(),
+        now.date().day(), now.time().hour(), now.time().minute(), now.time().second());
+    out.line(padded("INSTRUMENTATION") + quoted(field(target->Instrument_Info)));
+    out.line(padded("MEASUREMENT_SOURCE")
+        + quoted("Illumination=" + illuminantName() + "\tObserverAngle=" + observerName() + "degree\tWhiteBase=Abs\tFilter=No"));
+    out.line(padded("LGOROWLENGTH") + QByteArray::number(target->Patches_X));
+    const int fields = 2 + (rgb ? 3 : cmyk ? 4 : 0) + (lab ? 3 : 0) + 3 + (xyz ? 3 : 0) + (density ? 4 : 0) + (spectral ? 41 : 0);
+    out.line(padded("NUMBER_OF_FIELDS") + QByteArray::number(fields));
+    out.line(padded("NumberOfStrips") + QByteArray::number(target->Number_of_Pages));
+    out.line(padded("NumberOfColumns") + QByteArray::number(target->Patches_X));
+    out.line(padded("NumberOfRows") + QByteArray::number(target->Patches_Y));
+    for (const char* keyword : {"SAMPLE_NAME", "D_CYAN", "D_MAGENTA", "D_YELLOW", "D_BLACK"})
+        out.line(padded("KEYWORD") + quoted(keyword));
+    out.line("BEGIN_DATA_FORMAT");
+    QByteArray names = "SAMPLE_ID\tSAMPLE_NAME\t";
+    if (rgb)
+        names += "RGB_R\tRGB_G\tRGB_B\t";
+    else if (cmyk)
+        names += "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\t";
+    if (lab)
+        names += "LAB_L\tLAB_A\tLAB_B\t";
+    names += "LCH_L\tLCH_C\tLCH_H\t";
+    if (xyz)
+        names += "XYZ_X\tXYZ_Y\tXYZ_Z\t";
+    if (density)
+        names += "D_CYAN\tD_MAGENTA D_YELLOW D_BLACK\t";
+    for (int nm = 380; spectral && nm <= 780; nm += 10)
+        names += "SPECTRAL_NM_" + QByteArray::number(nm) + '\t';
+    out.line(names);
+    out.line("END_DATA_FORMAT");
+    const long long sets = static_cast<long long>(reference.sets.size());
+    out.line("NUMBER_OF_SETS\t" + QByteArray::number(sets));
+    out.line("BEGIN_DATA");
+    const long long count = std::min(sets, patchCount(*target));
+    for (long long n = 0; n < count; ++n) {
+        const ZudiruvData* p = rowWisePatch(*target, n);
+        if (!p)
+            break;
+        const ReferenceFileSet& row = *reference.sets[static_cast<std::size_t>(n)];
+        out.format("%i\t%s\t", row.sampleId, row.sampleName.c_str());
+        if (rgb)
+            out.format("%0.3f\t%0.3f\t%0.3f\t", row.red, row.green, row.blue);
+        else if (cmyk)
+            out.format("%0.0f\t%0.0f\t%0.0f\t%0.0f\t", row.cyan, row.magenta, row.yellow, row.black);
+        if (lab)
+            out.format("%0.2f\t%0.2f\t%0.2f\t", p->Lab_L, p->Lab_a, p->Lab_b);
+        out.format("%0.2f\t%0.2f\t%0.2f\t", p->Lab_L, p->LCh_C, p->LCh_h);
+        if (xyz)
+            out.format("%0.2f\t%0.2f\t%0.2f\t", p->XYZ[0], p->XYZ[1], p->XYZ[2]);
+        if (density)
+            out.format("%0.3f\t%0.3f\t%0.3f\t%0.3f\t", p->Density_A[0], p->Density_A[1], p->Density_A[2], p->Density_Vis);
+        for (int k = 0; spectral && k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+            out.format("%0.6f\t", p->Spectrum[k]);
+        out.line();
+    }
+    out.line("END_DATA");
+    out.line();
+    out.line();
+    return out.commit();
+}
+
+bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path)
+{
+    if (!target)
+        return false;
+    ExportFile out(path);
+    if (!out.open()) {
+        writeErrorLog(QStringLiteral("File error: Cannot open File: ") + path);
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    out.line("DUP_TAB");
+    out.format("%-17s\t\"%d,%d,%d  %02d:%02d\"\r\n", "CREATED", now.date().month(), now.date().day(), now.date().year(),
+        now.time().hour(), now.time().minute());
+    out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches));
+    out.line("NUMBER_OF_POINTS\t" + QByteArray::number(target->Number_of_Patches));
+    out.line("NUMBER_OF_FIELDS\t48");
+    out.line("BEGIN_DATA_FORMAT");
+    QByteArray names = "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\tLAB_L\tLAB_A\tLAB_B";
+    for (int nm = 380; nm <= 730; nm += 10)
+        names += "\tR_" + QByteArray::number(nm);
+    out.line(names);
+    out.line("END_DATA_FORMAT");
+
+    const QString referenceName = referencePath(*target);
+    QFile referenceFile(referenceName);
+    if (!referenceFile.open(QIODevice::ReadOnly)) {
+        writeErrorLog(QStringLiteral("File error: Cannot open File: ") + referenceName);
+        return false;
+    }
+    // The reference's data words after its BEGIN_DATA line, line by line.
+    QList<QList<QByteArray>> dataLines;
+    bool inData = false;
+    for (const QByteArray& raw : referenceFile.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!inData) {
+            inData = line.contains("BEGIN_DATA") && !line.contains("BEGIN_DATA_FORMAT");
+            continue;
+        }
+        dataLines.append(line.simplified().split(' '));
+    }
+    if (!inData) {
+        writeErrorLog(QStringLiteral("SaveDuPontCromanetCS: Error in Input File"));
+        return false;
+    }
+    out.line("BEGIN_DATA");
+    long long written = 0;
+    qsizetype next = 0;
+    const int columns = std::max(0, target->Patches_X), rows = std::max(0, target->Patches_Y);
+    for (int page = 0; page < target->Number_of_Pages && written < target->Number_of_Patches; ++page)
+        for (int column = columns - 1; column >= 0 && written < target->Number_of_Patches; --column)
+            for (int row = 0; row < rows && written < target->Number_of_Patches; ++row) {
+                if (next >= dataLines.size() || dataLines[next].value(0).contains("END_DATA"))
+                    goto done;
+                const ZudiruvData* p = rowWisePatch(*target, (static_cast<long long>(page) * rows + row) * columns + column);
+                if (!p)
+                    goto done;
+                const QList<QByteArray>& words = dataLines[next++];
+                for (int w = 0; w < 9 && w < words.size(); ++w)
+                    if (!words[w].contains("END_DATA"))
+                        out.raw(words[w] + '\t');
+                out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
+                for (int k = 0; k < 36; ++k) // 380 nm to 730 nm
+                    out.format(k ? "\t%0.5f" : "%0.5f", p->Spectrum[k]);
+                out.line();
+                ++written;
+            }
+done:
+    out.line("END_DATA");
+    out.line();
+    out.line();
+    return out.commit();
+}

@@ -1,0 +1,433 @@
+// Reading a ReferenceFile from CGATS through the IT8 parser of Little CMS: column names of several
+// conventions, unquoted header values and quote-wrapped lines (both mended in memory, the user's file
+// is never rewritten), the maker's header block that names the chart layout, and channel information
+// for extra colorants.
+#include "evaluationcore/ReferenceFile.h"
+
+#include "evaluationcore/ReferenceColourTransforms.h"
+#include "evaluationcore/TextUtil.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+using namespace textutil;
+
+namespace {
+
+constexpr std::size_t MaxFileSize = 256u << 20;
+constexpr int MaxRows = 0x7ffe; // the IT8 parser's own limit
+constexpr int MaxExtraColumns = 11;
+
+void ignoreLcmsError(cmsContext, cmsUInt32Number, const char*) {}
+
+struct ContextDeleter {
+    void operator()(cmsContext context) const { cmsDeleteContext(context); }
+};
+struct It8Deleter {
+    void operator()(void* handle) const { cmsIT8Free(handle); }
+};
+
+// Some programs write these values without the quotes the IT8 parser needs for texts with blanks.
+std::string quoteHeaderLine(const std::string& line, bool& changed)
+{
+    static const std::array<const char*, 4> keywords{"CREATED", "DESCRIPTOR", "ORIGINATOR", "kMEASUREMENT_SOURCE"};
+    std::size_t at = std::string::npos, keywordLength = 0;
+    for (const char* keyword : keywords) {
+        at = line.find(keyword);
+        if (at != std::string::npos) {
+            keywordLength = std::char_traits<char>::length(keyword);
+            break;
+        }
+    }
+    if (at == std::string::npos || line.find('"', at) != std::string::npos)
+        return line;
+    const std::size_t gap = line.find_first_of(" \t", at + keywordLength);
+    if (gap == std::string::npos)
+        return line;
+    std::size_t valueEnd = line.size();
+    while (valueEnd > gap + 1 && (line[valueEnd - 1] == ' ' || line[valueEnd - 1] == '\t'))
+        --valueEnd;
+    if (valueEnd <= gap + 1)
+        return line;
+    changed = true;
+    std::string out = line.substr(0, gap + 1) + '"' + line.substr(gap + 1, valueEnd - gap - 1) + '"';
+    if (valueEnd < line.size())
+        out += line.substr(valueEnd + 1); // the first trailing blank gives way to the quote
+    return out;
+}
+
+std::string quoteHeaderValues(const std::string& bytes)
+{
+    bool changed = false;
+    std::string out;
+    out.reserve(bytes.size() + 64);
+    for (const std::string& line : splitLines(bytes))
+        out += quoteHeaderLine(line, changed) + '\n';
+    return changed ? out : bytes;
+}
+
+// Files saved by spreadsheet programs wrap every line in quotes and double the inner ones.
+std::string unwrapQuotedLines(const std::string& bytes)
+{
+    std::string out;
+    for (const std::string& raw : splitLines(bytes)) {
+        std::string line(trim(raw));
+        if (line.empty())
+            continue;
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+            std::string inner = line.substr(1, line.size() - 2);
+            line.clear();
+            for (std::size_t i = 0; i < inner.size(); ++i) {
+                line += inner[i];
+                if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
+                    ++i;
+            }
+        }
+        out += line + '\n';
+    }
+    return out;
+}
+
+cmsHANDLE parse(cmsContext context, const std::string& text)
+{
+    if (text.empty() || text.size() > 0xffffffffu)
+        return nullptr;
+    return cmsIT8LoadFromMem(context, text.data(), static_cast<cmsUInt32Number>(text.size()));
+}
+
+std::string property(cmsHANDLE it8, const char* key)
+{
+    const char* value = cmsIT8GetProperty(it8, key);
+    return value ? value : "";
+}
+
+// Parsed ChannelInfo line: [name, L*, a*, b*, ...].
+std::vector<std::string> parseChannelLine(const std::string& line)
+{
+    const std::string type = contains(line, "Lab") ? "Lab" : "RGB";
+    const std::size_t typeAt = line.find(type);
+    std::string numbers;
+    if (typeAt + 4 < line.size())
+        numbers = std::string(trim(std::string_view(line).substr(typeAt + 4)));
+    numbers.erase(std::remove(numbers.begin(), numbers.end(), '"'), numbers.end());
+    std::vector<std::string> values = split(numbers, ' ');
+    if (type == "RGB") {
+        while (values.size() < 3)
+            values.emplace_back();
+        const auto lab = ReferenceColourTransforms::rgbToLab(toInt(toNumber(values[0])), toInt(toNumber(values[1])),
+            toInt(toNumber(values[2])));
+        const LabValue v = lab.value_or(LabValue{0, 0, 0});
+        values = {shortNumber(v[0]), shortNumber(v[1]), shortNumber(v[2])};
+    }
+    const std::size_t quote = line.find('"');
+    std::string name = quote == std::string::npos ? line : line.substr(quote + 1);
+    const std::size_t typeInName = name.find(type);
+    if (typeInName != std::string::npos && typeInName > 0)
+        name = name.substr(0, typeInName - 1);
+    if (name.empty())
+        name = "Dummy";
+    values.insert(values.begin(), name);
+    return values;
+}
+
+bool isChannelLine(const std::string& line)
+{
+    return startsWith(line, "ChannelInfo") && (contains(line, "Lab") || contains(line, "RGB"));
+}
+
+} // namespace
+
+bool ReferenceFile::load(const std::string& filePath)
+{
+    path = boundedText(filePath, PathLimit);
+    const auto bytes = readFile(filePath, MaxFileSize);
+    if (!bytes)
+        return false;
+    const auto lines = splitLines(std::string_view(*bytes).substr(0, std::min<std::size_t>(bytes->size(), 1023)));
+    if (!lines.empty() && startsWith(trim(lower(lines.front())), "<"))
+        return loadCxfFromMemory(*bytes);
+    return loadCgatsFromMemory(filePath, *bytes);
+}
+
+bool ReferenceFile::loadCgats(const std::string& filePath)
+{
+    path = boundedText(filePath, PathLimit);
+    const auto bytes = readFile(filePath, MaxFileSize);
+    return bytes && loadCgatsFromMemory(filePath, *bytes);
+}
+
+void ReferenceFile::noteMakerHeaderLine(const std::string& line, const std::string& suffix)
+{
+    const std::string word = lower(firstWord(line));
+    const std::size_t equals = line.find("File_Format=");
+    if (equals == std::string::npos)
+        return;
+    const std::string rest = line.substr(equals + std::string_view("File_Format=").size());
+    std::optional<std::string> name;
+    if (suffix == "lab.txt" && word == "quenvari_info_4") {
+        const std::size_t patches = rest.find("Patches_X=");
+        if (patches != std::string::npos)
+            name = rest.substr(0, patches > 0 ? patches - 1 : 0);
+        else if (const std::size_t comma = rest.rfind(','); comma != std::string::npos)
+            name = rest.substr(0, comma);
+    } else if (suffix == "nox.ref" && word == "quenvari_info_vlt") {
+        name = rest.empty() ? rest : rest.substr(0, rest.size() - 1);
+    }
+    if (name) {
+        layoutName = boundedText(*name, TextLimit);
+        hasLayoutName = true;
+    }
+}
+
+bool ReferenceFile::readHeader(const std::string& bytes)
+{
+    headerLines.clear();
+    const std::size_t slash = path.rfind('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = fileName.find('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    for (const std::string& line : splitLines(bytes)) {
+        if (line.empty())
+            continue;
+        if (lower(firstWord(line)) == "begin_data")
+            return true;
+        headerLines.push_back(line);
+        noteMakerHeaderLine(line, suffix);
+    }
+    return false;
+}
+
+std::vector<std::string> ReferenceFile::channelInfo(const std::string& needle)
+{
+    // A needle can sit inside a longer name or key (Cyan in Light Cyan, ChannelInfo1 in
+    // ChannelInfo10): a line whose keyword or channel name is exactly the needle wins.
+    std::vector<std::string> found, exact;
+    for (const std::string& line : headerLines) {
+        if (!isChannelLine(line) || !contains(line, needle))
+            continue;
+        hasChannelInfo = true;
+        std::vector<std::string> parsed = parseChannelLine(line);
+        if (firstWord(line) == needle || parsed.front() == needle)
+            exact = parsed;
+        found = std::move(parsed);
+    }
+    return exact.empty() ? found : exact;
+}
+
+bool ReferenceFile::hasProcessChannelInfo() const
+{
+    static const std::array<const char*, 4> names{"cyan", "magenta", "yellow", "black"};
+    std::size_t matched = 0;
+    for (const std::string& line : headerLines) {
+        if (!isChannelLine(line))
+            continue;
+        if (!contains(lower(line), names[matched]))
+            return false;
+        if (++matched == names.size())
+            return true;
+    }
+    return false;
+}
+
+void ReferenceFile::initProcessChannelLab()
+{
+    if (!hasCmyk)
+        return;
+    static const std::array<const char*, 4> names{"Cyan", "Magenta", "Yellow", "Black"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        LabValue lab{0, 0, 0};
+        const std::vector<std::string> info = channelInfo(names[i]);
+        if (!info.empty()) {
+            for (std::size_t k = 0; k < 3; ++k)
+                lab[k] = k + 1 < info.size() ? toNumber(info[k + 1]) : 0.0;
+        } else {
+            std::array<double, 4> solid{0, 0, 0, 0};
+            solid[i] = 100;
+            lab = ReferenceColourTransforms::cmykToLab(solid[0], solid[1], solid[2], solid[3]).value_or(lab);
+        }
+        channelLab.insert(channelLab.begin() + static_cast<long>(std::min(i, channelLab.size())), lab);
+    }
+}
+
+bool ReferenceFile::setExtraChannelInfo(const std::vector<std::string>& parts, int index)
+{
+    if (parts.size() < 4 || index < 0 || index >= MaxExtraChannels)
+        return false;
+    extraChannelNames[static_cast<std::size_t>(index)] = parts[0];
+    const LabValue lab{toNumber(parts[1]), toNumber(parts[2]), toNumber(parts[3])};
+    extraChannelLab[static_cast<std::size_t>(index)] = lab;
+    setChannelLab(static_cast<std::size_t>(index) + (hasCmyk ? 4 : 0), lab);
+    return true;
+}
+
+bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::string& original)
+{
+    path = boundedText(filePath, PathLimit);
+    const std::string bytes = quoteHeaderValues(original);
+    readHeader(bytes);
+
+    std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(cmsCreateContext(nullptr, nullptr));
+    if (!context)
+        return false;
+    cmsSetLogErrorHandlerTHR(context.get(), ignoreLcmsError);
+    std::unique_ptr<void, It8Deleter> it8(parse(context.get(), bytes));
+    if (!it8)
+        it8.reset(parse(context.get(), unwrapQuotedLines(bytes)));
+    if (!it8)
+        return false;
+
+    char** names = nullptr;
+    const int columnCount = std::max(0, cmsIT8EnumDataFormat(it8.get(), &names));
+    auto name = [&](int c) { return std::string(names && names[c] ? names[c] : ""); };
+
+    std::array<int, 3> rgb{-1, -1, -1}, lab{-1, -1, -1}, xyz{-1, -1, -1};
+    std::array<int, 4> cmyk{-1, -1, -1, -1};
+    int gray = -1, id = -1, sampleName = -1, locX = -1, locY = -1, pageColumn = -1, spectral = -1;
+    std::vector<int> extras;
+
+    bool channelMode = hasProcessChannelInfo();
+    if (!channelMode)
+        channelMode = std::any_of(headerLines.begin(), headerLines.end(), [](const std::string& l) { return startsWith(l, "PLUS_"); });
+    if (channelMode) {
+        int start = 0;
+        for (int c = 0; c < columnCount; ++c)
+            if (contains(name(c), "1") || contains(name(c), "CMYK_C")) {
+                start = c;
+                break;
+            }
+        for (int k = 0; k < 4; ++k)
+            cmyk[static_cast<std::size_t>(k)] = start + k;
+    }
+
+    for (int c = 0; c < columnCount; ++c) {
+        const std::string n = name(c);
+        bool classified = true;
+        if (n == "RGB_R") rgb[0] = c;
+        else if (n == "RGB_G") rgb[1] = c;
+        else if (n == "RGB_B") rgb[2] = c;
+        else if (n == "CMYK_C") cmyk[0] = c;
+        else if (n == "CMYK_M") cmyk[1] = c;
+        else if (n == "CMYK_Y") cmyk[2] = c;
+        else if (n == "CMYK_K") cmyk[3] = c;
+        else if (n == "LAB_L") lab[0] = c;
+        else if (n == "LAB_A") lab[1] = c;
+        else if (n == "LAB_B") lab[2] = c;
+        else if (n == "XYZ_X") xyz[0] = c;
+        else if (n == "XYZ_Y") xyz[1] = c;
+        else if (n == "XYZ_Z") xyz[2] = c;
+        else if (n == "GRAY") gray = c;
+        else if (n == "SAMPLE_ID" || n == "SampleID" || n == "Sample_Id") id = c;
+        else if (n == "SAMPLE_LOC" || n == "SAMPLE_NAME" || n == "Sample_Name") sampleName = c;
+        else if (n == "LOC_X") locX = c;
+        else if (n == "LOC_Y") locY = c;
+        else if (n == "PAGE") pageColumn = c;
+        else if (startsWith(n, "SPECTRAL_")) {
+            if (spectral < 0)
+                spectral = c;
+        } else if (channelMode && c <= cmyk[3]) {
+            classified = std::find(cmyk.begin(), cmyk.end(), c) != cmyk.end();
+        } else if (static_cast<int>(extras.size()) < MaxExtraColumns) {
+            extraChannelNames[extras.size()] = n;
+            extras.push_back(c);
+        } else {
+            classified = false;
+        }
+        if (classified) {
+            if (contains(n, "CLR_"))
+                channelNamePattern = "%1CLR_";
+            else if (contains(n, "PC"))
+                channelNamePattern = "PC%1_";
+        }
+    }
+
+    auto all = [](const auto& columns) { return std::all_of(columns.begin(), columns.end(), [](int c) { return c >= 0; }); };
+    extraChannelCount = static_cast<int>(extras.size());
+    hasRgb = all(rgb);
+    hasCmyk = all(cmyk);
+    hasLab = all(lab);
+    hasXyz = all(xyz);
+    hasGray = gray >= 0;
+    hasSampleName = sampleName >= 0;
+    hasLocation = locX >= 0 && locY >= 0;
+    hasPage = pageColumn >= 0;
+    hasSampleId = id >= 0;
+
+    initProcessChannelLab();
+
+    for (int i = 0; i < columnCount; ++i) {
+        if (hasCmyk && i < 4)
+            continue;
+        const std::vector<std::string> info = channelInfo("ChannelInfo" + std::to_string(i));
+        if (info.empty())
+            break;
+        setExtraChannelInfo(info, hasCmyk ? i - 4 : i);
+    }
+    for (int i = 0; i < extraChannelCount; ++i) {
+        const std::string key = "PLUS_" + std::to_string(i + 1) + "_COLOR";
+        const std::string value = property(it8.get(), key.c_str());
+        if (!value.empty())
+            setExtraChannelInfo(split(value, '|'), i);
+    }
+
+    target = boundedText(property(it8.get(), "TARGET"), TextLimit);
+    created = boundedText(property(it8.get(), "CREATED"), CreatedLimit);
+    descriptor = boundedText(property(it8.get(), "DESCRIPTOR"), TextLimit);
+    originator = boundedText(property(it8.get(), "ORIGINATOR"), TextLimit);
+
+    const int rows = std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, MaxRows);
+    rowLength = std::max(0, toInt(cmsIT8GetPropertyDbl(it8.get(), "LGOROWLENGTH")));
+    auto number = [&](int row, int column) { return column >= 0 ? cmsIT8GetDataRowColDbl(it8.get(), row, column) : 0.0; };
+    for (int r = 0; r < rows; ++r) {
+        auto set = std::make_unique<ReferenceFileSet>(this);
+        if (hasSampleId)
+            set->sampleId = toInt(number(r, id));
+        if (hasSampleName) {
+            const char* text = cmsIT8GetDataRowCol(it8.get(), r, sampleName);
+            set->sampleName = boundedText(text ? text : "", ReferenceFileSet::SampleNameLimit);
+        }
+        if (hasLocation) {
+            set->locX = toInt(number(r, locX));
+            set->locY = toInt(number(r, locY));
+        }
+        if (hasPage)
+            set->page = toInt(number(r, pageColumn));
+        if (hasRgb) {
+            set->red = number(r, rgb[0]);
+            set->green = number(r, rgb[1]);
+            set->blue = number(r, rgb[2]);
+        }
+        if (hasCmyk) {
+            set->cyan = number(r, cmyk[0]);
+            set->magenta = number(r, cmyk[1]);
+            set->yellow = number(r, cmyk[2]);
+            set->black = number(r, cmyk[3]);
+        }
+        if (hasLab) {
+            set->labL = number(r, lab[0]);
+            set->labA = number(r, lab[1]);
+            set->labB = number(r, lab[2]);
+        }
+        if (hasXyz) {
+            set->x = number(r, xyz[0]);
+            set->y = number(r, xyz[1]);
+            set->z = number(r, xyz[2]);
+        }
+        if (hasGray)
+            set->gray = number(r, gray);
+        for (std::size_t e = 0; e < extras.size(); ++e)
+            set->extraChannels[e] = number(r, extras[e]);
+        if (spectral >= 0) {
+            std::array<double, ReferenceFileSet::SpectrumSize> values{};
+            for (int k = 0; k < ReferenceFileSet::SpectrumSize; ++k)
+                values[static_cast<std::size_t>(k)] = number(r, spectral + k);
+            set->setSpectrum(values.data());
+        }
+        sets.push_back(std::move(set));
+    }
+    it8.reset();
+    deriveLabIfMissing();
+    return true;
+}

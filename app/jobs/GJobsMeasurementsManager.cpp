@@ -1,0 +1,313 @@
+// The measurements manager: list models of the sibling folders of a job folder.
+#include "jobs/GJobsMeasurementsManager.h"
+
+#include "foundation/ObjectRegistry.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+
+#include <QIcon>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+const QString kLocalKey = QStringLiteral("Local (Zudiruv QMX, Pivra)");
+
+// The type text of a measurement file by its suffixes; empty when the file is not listed.
+QString measurementType(const QFileInfo& file)
+{
+    const QString last = file.suffix();
+    if (last == QLatin1String("bin"))
+        return QStringLiteral("binary");
+    if (last == QLatin1String("txt")) {
+        QString middle = file.completeSuffix();
+        middle.chop(last.size());
+        if (middle.endsWith('.'))
+            middle.chop(1);
+        middle = middle.toLower();
+        if (middle == QLatin1String("cie") || middle == QLatin1String("lab") || middle == QLatin1String("spd")
+            || middle == QLatin1String("xyz"))
+            return middle;
+        return middle == QLatin1String("den") ? QStringLiteral("density") : QStringLiteral("?");
+    }
+    if (last == QLatin1String("CIE") || last == QLatin1String("cie"))
+        return QStringLiteral("cie");
+    if (last == QLatin1String("mxf") || last == QLatin1String("pdf") || last == QLatin1String("xml"))
+        return last;
+    return {};
+}
+
+void setHeaders(QStandardItemModel& model, const QStringList& labels)
+{
+    model.clear();
+    model.setHorizontalHeaderLabels(labels);
+}
+
+bool isMirrorRoot(const QString& name)
+{
+    return name.startsWith(QLatin1String("Zudiruvnox"));
+}
+
+} // namespace
+
+QVariantMap* noxFoldersDateTimeMap()
+{
+    return registeredObject<QVariantMap>(QStringLiteral("NoxFoldersDateTime"));
+}
+
+void GJobsMeasurementsManager::setFolder(int newKind, const QString& newFolder, bool)
+{
+    // Every call reloads the jobs.
+    GJobsManager::setFolder(newKind, newFolder, true);
+}
+
+void GJobsMeasurementsManager::scanListFolder(const QString& path)
+{
+    const QDir dir(path);
+    if (path.isEmpty() || !dir.exists())
+        return;
+    const QString name = dir.dirName();
+    if (isMirrorRoot(name)) {
+        measurementsFolderPath = path + QStringLiteral("/Measurements");
+        scanTolerancesFolder(QDir(path + QStringLiteral("/Tolerances")));
+        scanVltReferencesFolder(QDir(path + QStringLiteral("/VLTReferences")));
+        scanMeasurementsFolder(QDir(measurementsFolderPath));
+        scanColorLibraryFolder(QDir(path + QStringLiteral("/Colorlibrary")));
+    } else if (name == QLatin1String("Tolerances")) {
+        scanTolerancesFolder(dir);
+    } else if (name == QLatin1String("Measurements")) {
+        measurementsFolderPath = path;
+        scanMeasurementsFolder(dir);
+    } else if (name == QLatin1String("VLTReferences")) {
+        scanVltReferencesFolder(dir);
+    } else if (name == QLatin1String("Colorlibrary")) {
+        scanColorLibraryFolder(dir);
+    }
+}
+
+void GJobsMeasurementsManager::setMeasurementsFolder(const QString& path)
+{
+    measurementsFolderPath = path;
+    scanMeasurementsFolder(QDir(path));
+}
+
+void GJobsMeasurementsManager::rescan(GDragModel& model, const QStringList& headers, const QDir& dir,
+                                      void (GJobsMeasurementsManager::*add)(const QFileInfo&))
+{
+    setHeaders(model, headers);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        (this->*add)(file);
+}
+
+void GJobsMeasurementsManager::scanTolerancesFolder(const QDir& dir)
+{
+    if (dir.exists())
+        rescan(tolerancesModel, {QStringLiteral("Tolerance"), QStringLiteral("Date")}, dir,
+               &GJobsMeasurementsManager::addToleranceFile);
+}
+
+void GJobsMeasurementsManager::scanVltReferencesFolder(const QDir& dir)
+{
+    if (dir.exists())
+        rescan(vltReferencesModel, {QStringLiteral("VltReference"), QStringLiteral("Date")}, dir,
+               &GJobsMeasurementsManager::addVltReferenceFile);
+}
+
+void GJobsMeasurementsManager::scanColorLibraryFolder(const QDir& dir)
+{
+    if (dir.exists())
+        rescan(colorLibrariesModel, {QStringLiteral("Spotcolor Libraries"), QStringLiteral("Date")}, dir,
+               &GJobsMeasurementsManager::addColorLibraryFile);
+}
+
+void GJobsMeasurementsManager::scanMeasurementsFolder(const QDir& dir)
+{
+    if (!dir.exists())
+        return;
+    if (const QVariantMap* seen = noxFoldersDateTimeMap()) {
+        const bool mirror = isMirrorRoot(QDir(QDir::cleanPath(measurementsFolderPath + QStringLiteral("/.."))).dirName());
+        const QString key = mirror ? measurementsFolderPath : kLocalKey;
+        if (seen->contains(key))
+            noxFoldersDateTime = seen->value(key).toString();
+    }
+    rescan(measurementsModel, {QStringLiteral("Measurements"), QStringLiteral("Date"), QStringLiteral("Type")}, dir,
+           &GJobsMeasurementsManager::addMeasurementFile);
+}
+
+void GJobsMeasurementsManager::addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name,
+                                               const QString& folderPath, const QString& suffix)
+{
+    const QDateTime modified = file.lastModified();
+    auto* item = new QStandardItem(name);
+    item->setData(name, BaseNameRole);
+    item->setData(modified.date(), DateRole);
+    item->setData(folderPath, FolderRole);
+    item->setData(QStringList{suffix}, SuffixesRole);
+    model.appendRow({item, new QStandardItem(modified.toString(Qt::ISODate))});
+}
+
+void GJobsMeasurementsManager::addToleranceFile(const QFileInfo& file)
+{
+    if (file.exists())
+        addNamedFileRow(tolerancesModel, file, file.baseName(), tolerancesFolder(true), file.completeSuffix());
+}
+
+void GJobsMeasurementsManager::addVltReferenceFile(const QFileInfo& file)
+{
+    if (file.exists())
+        addNamedFileRow(vltReferencesModel, file, file.baseName(), vltReferencesFolder(true), file.completeSuffix());
+}
+
+void GJobsMeasurementsManager::addColorLibraryFile(const QFileInfo& file)
+{
+    if (file.exists() && file.suffix() == QLatin1String("txt"))
+        addNamedFileRow(colorLibrariesModel, file, file.completeBaseName(), colorLibraryFolder(true), file.suffix());
+}
+
+bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed,
+                                                    bool* evaluated)
+{
+    const qsizetype dash = baseName.lastIndexOf('-');
+    if (dash < 0)
+        return false;
+    QString tail = baseName.mid(dash + 1);
+    if (tail.size() < 16)
+        return false;
+    if (tail.startsWith('p')) {
+        if (tail.size() < 17)
+            return false;
+        tail.remove(0, 1);
+    }
+    const QString stamp = tail.left(14);
+    if (stamp == QLatin1String("00000000000000"))
+        return false;
+    const QDateTime date = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss"));
+    if (!date.isValid())
+        return false;
+    if (isoDate)
+        *isoDate = date.toString(Qt::ISODate);
+    if (evaluated)
+        *evaluated = tail.at(15) == '1';
+    if (passed)
+        *passed = tail.at(14) == '1';
+    return true;
+}
+
+QStandardItem* GJobsMeasurementsManager::measurementGroupItem(const QString& baseName)
+{
+    const auto found = measurementsModel.findItems(baseName, Qt::MatchExactly, 0);
+    if (!found.isEmpty())
+        return found.first();
+    auto* group = new QStandardItem(baseName);
+    group->setData(baseName, BaseNameRole);
+    group->setData(measurementsFolder(true), FolderRole);
+    group->setData(QStringList(), SuffixesRole);
+    QList<QStandardItem*> row = {group, new QStandardItem};
+    QStandardItem* state = nullptr;
+    if (kind == Utils::VltKind)
+        row.append(state = new QStandardItem);
+    QString isoDate;
+    bool passed = false, evaluated = false;
+    const bool parsed = parseMeasurementName(baseName, &isoDate, &passed, &evaluated);
+    if (parsed) {
+        group->setData(isoDate, NameDateRole);
+        if (state && evaluated)
+            state->setIcon(QIcon(passed ? QStringLiteral(":/General/Images/green.png") : QStringLiteral(":/General/Images/red.png")));
+        group->setData(evaluated, EvaluatedRole);
+    }
+    group->setData(parsed, NameParsedRole);
+    measurementsModel.appendRow(row);
+    return group;
+}
+
+void GJobsMeasurementsManager::addMeasurementFile(const QFileInfo& file)
+{
+    if (!file.exists())
+        return;
+    const QString base = file.baseName();
+    const QString fileName = file.fileName();
+    const QString complete = file.completeSuffix();
+    QStandardItem* group = measurementGroupItem(base);
+    for (int i = 0; i < group->rowCount(); ++i)
+        if (group->child(i)->text() == fileName)
+            return;
+    const QString type = measurementType(file);
+    if (type.isEmpty())
+        return;
+    if (file.suffix() == QLatin1String("bin")) {
+        const QFileInfo binary(measurementsFolder(true) + '/' + base + QStringLiteral(".bin"));
+        if (binary.exists()) {
+            const QDateTime modified = binary.lastModified();
+            group->setData(modified, BinaryTimeRole);
+            const QDateTime seen = QDateTime::fromString(noxFoldersDateTime, Qt::ISODate);
+            if (seen.isValid() && modified >= seen) {
+                QFont bold = group->font();
+                bold.setBold(true);
+                group->setFont(bold);
+            }
+        }
+    }
+    QString dateText = group->data(NameDateRole).toString();
+    if (dateText.isEmpty() || file.suffix() == QLatin1String("pdf"))
+        dateText = file.lastModified().toString(Qt::ISODate);
+    const QDate date = QDateTime::fromString(dateText, Qt::ISODate).date();
+
+    auto* child = new QStandardItem(fileName);
+    child->setData(base, BaseNameRole);
+    child->setData(date, DateRole);
+    child->setData(measurementsFolder(true), FolderRole);
+    child->setData(QStringList{complete}, SuffixesRole);
+
+    const QDate groupDate = group->data(DateRole).toDate();
+    if (!groupDate.isValid() || groupDate > date) {
+        group->setData(date, DateRole);
+        if (QStandardItem* dateItem = measurementsModel.item(group->row(), 1))
+            dateItem->setText(dateText);
+    }
+    group->setData(group->data(SuffixesRole).toStringList() << complete, SuffixesRole);
+    group->appendRow({child, new QStandardItem(dateText), new QStandardItem(type)});
+}
+
+void GJobsMeasurementsManager::setNoxFoldersDateTime(const QString& isoText)
+{
+    noxFoldersDateTime = isoText;
+    if (!measurementsFolderPath.isEmpty() && QDir(measurementsFolderPath).exists()) {
+        if (QVariantMap* seen = noxFoldersDateTimeMap()) {
+            seen->insert(measurementsFolderPath, isoText);
+            Settings::setValue(Settings::NoxFoldersDateTime, *seen);
+        }
+    }
+    const QDateTime seenTime = QDateTime::fromString(isoText, Qt::ISODate);
+    for (int row = 0; row < measurementsModel.rowCount(); ++row) {
+        QStandardItem* group = measurementsModel.item(row, 0);
+        QFont font = group->font();
+        font.setBold(!(group->data(BinaryTimeRole).toDateTime() < seenTime));
+        group->setFont(font);
+    }
+}
+
+QMimeData* GJobsMeasurementsManager::GDragModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    QList<QUrl> urls;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.column() != 0)
+            continue;
+        const QStandardItem* row = index.parent().isValid() ? itemFromIndex(index.parent())->child(index.row(), 0)
+                                                            : item(index.row(), 0);
+        if (!row)
+            continue;
+        const QString folderPath = row->data(FolderRole).toString();
+        const QString base = row->data(BaseNameRole).toString();
+        for (const QString& suffix : row->data(SuffixesRole).toStringList()) {
+            // The path as it is: no 8-bit round trip that would lose characters.
+            const QUrl url = QUrl::fromLocalFile(folderPath + '/' + base + '.' + suffix);
+            if (!urls.contains(url))
+                urls.append(url);
+        }
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}

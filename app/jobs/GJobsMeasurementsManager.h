@@ -1,0 +1,71 @@
+// A jobs manager with the list models of its sibling folders: measurements grouped by base name,
+// tolerance sets, VLT references and spot colour libraries, each draggable as local-file URLs.
+#pragma once
+
+#include "jobs/GJobsManager.h"
+
+#include <QStandardItemModel>
+
+class QMimeData;
+
+class GJobsMeasurementsManager : public GJobsManager {
+    Q_OBJECT
+
+public:
+    // Item roles on column 0 of a row.
+    enum Role {
+        BaseNameRole = Qt::UserRole + 1,
+        DateRole = Qt::UserRole + 2,
+        FolderRole = Qt::UserRole + 3,
+        SuffixesRole = Qt::UserRole + 4,
+        NameDateRole = Qt::UserRole + 5,
+        NameParsedRole = Qt::UserRole + 6,
+        EvaluatedRole = Qt::UserRole + 7,
+        BinaryTimeRole = Qt::UserRole + 8,
+    };
+
+    class GDragModel : public QStandardItemModel {
+    public:
+        QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    };
+
+    GJobsMeasurementsManager() = default;
+
+    void setFolder(int kind, const QString& folder, bool force) override;
+    void scanListFolder() override {}
+    void scanListFolder(const QString& folder);
+    void setMeasurementsFolder(const QString& path);
+    void setNoxFoldersDateTime(const QString& isoText);
+
+    void scanMeasurementsFolder(const QDir& dir);
+    void scanTolerancesFolder(const QDir& dir);
+    void scanVltReferencesFolder(const QDir& dir);
+    void scanColorLibraryFolder(const QDir& dir);
+    void addMeasurementFile(const QFileInfo& file);
+    void addToleranceFile(const QFileInfo& file);
+    void addVltReferenceFile(const QFileInfo& file);
+    void addColorLibraryFile(const QFileInfo& file);
+
+    QStandardItem* measurementGroupItem(const QString& baseName);
+    static bool parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed, bool* evaluated);
+
+    GDragModel tolerancesModel;
+    GDragModel vltReferencesModel;
+    GDragModel measurementsModel;
+    GDragModel colorLibrariesModel;
+    QString noxFoldersDateTime;
+    QString measurementsFolderPath;
+
+signals:
+    void ScanComplete();
+
+private:
+    // Clears the model, sets its headers and adds every file of the folder, in name order.
+    void rescan(GDragModel& model, const QStringList& headers, const QDir& dir,
+                void (GJobsMeasurementsManager::*add)(const QFileInfo&));
+    void addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name, const QString& folder,
+                         const QString& suffix);
+};
+
+// The main window's map of last-seen times, registered as "NoxFoldersDateTime"; null when none.
+QVariantMap* noxFoldersDateTimeMap();

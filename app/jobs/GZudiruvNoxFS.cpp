@@ -1,0 +1,75 @@
+#include "jobs/GZudiruvNoxFS.h"
+
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GZudiruvNoxFS>& installed()
+{
+    static std::unique_ptr<GZudiruvNoxFS> fileSystem;
+    return fileSystem;
+}
+
+const char* kindWord(int kind)
+{
+    switch (kind) {
+    case 2: return "SPOT";
+    case 3: return "CHART";
+    case 4: return "VLT";
+    case 7: return "PICTAL";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+GZudiruvNoxFS* GZudiruvNoxFS::instance()
+{
+    if (!installed())
+        installed() = std::make_unique<GZudiruvNoxFS>();
+    return installed().get();
+}
+
+GZudiruvNoxFS* GZudiruvNoxFS::install(GZudiruvNoxFS* fileSystem)
+{
+    GZudiruvNoxFS* old = installed().release();
+    installed().reset(fileSystem);
+    return old;
+}
+
+QString GZudiruvNoxFS::jobFolder(int kind)
+{
+    const char* word = kindWord(kind);
+    return word ? QStringLiteral("\\NOX\\%1\\TEMPLATE\\").arg(QLatin1String(word)) : QString();
+}
+
+QString GZudiruvNoxFS::measurementFolder(int kind)
+{
+    const char* word = kindWord(kind);
+    return word ? QStringLiteral("\\NOX\\%1\\MEASUREMENTS\\").arg(QLatin1String(word)) : QString();
+}
+
+void GZudiruvNoxFS::parseFolderListing(const QString& reply, QMap<QString, NoxFileInfo>& listing)
+{
+    // A file line: the time (19 characters, "d.M.yyyy hh:mm:ss" with blanks after the dots), "MD5:"
+    // and 32 hexadecimal digits, the size, " Bytes " and the name up to the end of the line.
+    for (QString line : reply.split('\r')) {
+        line.remove('\n'); // a reply read with CR LF line ends
+        const qsizetype bytes = line.indexOf(QLatin1String(" Bytes "));
+        if (bytes < 0)
+            continue;
+        NoxFileInfo info;
+        info.fileName = line.mid(bytes + 7);
+        if (info.fileName.isEmpty())
+            continue;
+        const qsizetype md5 = line.indexOf(QLatin1String("MD5:"));
+        if (md5 >= 0)
+            info.md5 = line.mid(md5 + 4, 32);
+        QString time = line.left(19).trimmed();
+        time.replace(QLatin1String(". "), QLatin1String("."));
+        info.modified = QDateTime::fromString(time, QStringLiteral("d'.'M'.'yyyy hh':'mm':'ss"));
+        info.isNew = true;
+        listing.insert(info.fileName, info);
+    }
+}

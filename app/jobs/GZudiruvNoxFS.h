@@ -1,0 +1,74 @@
+// The handheld unit's file system as the jobs managers and the copy thread use it. The program has
+// one replaceable instance: the unit's real file system over the device library takes its place
+// when it exists; until then, and for tests, another implementation can be installed. The base
+// answers as a program without a connected unit.
+//
+// File work (listing, fetching, sending, removing) may run in a worker thread; it never changes a
+// jobs manager's maps or a Job object: the manager does that in the GUI thread afterwards.
+#pragma once
+
+#include "jobs/GJobsManager.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class GZudiruvNoxFS {
+public:
+    virtual ~GZudiruvNoxFS() = default;
+
+    // The installed instance (created on first use); `install` replaces it and returns the old one.
+    static GZudiruvNoxFS* instance();
+    static GZudiruvNoxFS* install(GZudiruvNoxFS* fileSystem);
+
+    // Unit folders of a kind ("\NOX\CHART\TEMPLATE\", ...); empty for kinds without one.
+    static QString jobFolder(int kind);
+    static QString measurementFolder(int kind);
+
+    // Whether a handheld unit is connected.
+    virtual bool unitConnected() const { return false; }
+    // The unit's listing of one folder; false when it could not be listed.
+    virtual bool listFolder(const QString& unitFolder, QString& reply) { return (void)unitFolder, reply.clear(), false; }
+    // One entry per listed file, keyed by file name, marked new; lines without a name are skipped.
+    virtual void parseFolderListing(const QString& reply, QMap<QString, NoxFileInfo>& listing);
+    virtual bool sendJob(Job* job, GJobsManager* manager) { return (void)job, (void)manager, false; }
+    virtual bool removeFile(int kind, const QString& unitFolder, const QString& fileName)
+    {
+        return (void)kind, (void)unitFolder, (void)fileName, false;
+    }
+    virtual void deleteJobFile(int kind, const QString& fileName) { (void)kind, (void)fileName; }
+    virtual void deleteReferenceFile(int kind, const QString& jobFileName) { (void)kind, (void)jobFileName; }
+    // Removes the listed measurements of the job ("<job>-...") and returns their file names.
+    virtual QStringList deleteMeasurementFiles(int kind, const QString& jobName, const QMap<QString, NoxFileInfo>& listing)
+    {
+        return (void)kind, (void)jobName, (void)listing, QStringList();
+    }
+    // Fetches the unit's job folder of the kind into `targetFolder` and the unit's reference folder
+    // into the kind's local references folder. Each file is replaced only when it is complete: the
+    // GUI thread may load the folder's jobs meanwhile.
+    virtual void copyJobFromNox(int kind, const QString& fileName, const QString& targetFolder)
+    {
+        (void)kind, (void)fileName, (void)targetFolder;
+    }
+    // VLT tolerance and reference folders, and the spot colour libraries, into the given folders.
+    virtual void copyVltFilesFromNox(const QString& tolerancesFolder, const QString& vltReferencesFolder)
+    {
+        (void)tolerancesFolder, (void)vltReferencesFolder;
+    }
+    virtual void copyColorLibrariesFromNox(const QString& colorLibraryFolder) { (void)colorLibraryFolder; }
+    // Fetches the measurements into `measurementsFolder`, stopping between files when cancelled;
+    // appends the name of every file fetched and read to `fetched`.
+    using Progress = std::function<void(int done, int total)>;
+    virtual void copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries, const QString& measurementsFolder,
+                                         const Progress& progress, QStringList& fetched)
+    {
+        (void)kind, (void)entries, (void)measurementsFolder, (void)progress, (void)fetched;
+    }
+
+    // Read by every copy loop between files; set by whoever cancels a transfer.
+    std::atomic<bool> cancel{false};
+};

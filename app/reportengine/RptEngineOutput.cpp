@@ -1,0 +1,186 @@
+// Where a report goes: a PDF file, an HTML file, the print-preview window with its export
+// actions, or straight to a printer.
+#include "reportengine/RptEngine.h"
+
+#include "reportengine/ReportDesktop.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QToolBar>
+
+#include <cstdio>
+
+QPrinter* RptEngine::ensurePrinter()
+{
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::PrinterMode(printerResolutionMode));
+    return m_printer;
+}
+
+void RptEngine::ensurePainter()
+{
+    if (!m_painter)
+        m_painter = new QPainter;
+}
+
+bool RptEngine::writePdf(const QString& filePath)
+{
+    // The report is written beside its target and moved over it only once complete.
+    const QFileInfo target(filePath);
+    QTemporaryFile part(target.absoluteDir().filePath(target.fileName() + QLatin1String(".XXXXXX")));
+    if (!part.open()) {
+        qWarning().noquote() << "Report not written, the folder is not writable:" << target.absolutePath();
+        return false;
+    }
+    part.close();
+    QPrinter* printer = ensurePrinter();
+    const QPrinter::OutputFormat previousFormat = printer->outputFormat();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(part.fileName());
+    ensurePainter();
+    const bool printed = printPreview(printer);
+    printer->setOutputFileName(QString());
+    printer->setOutputFormat(previousFormat);
+    if (!printed || std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(filePath).constData()) != 0) {
+        qWarning().noquote() << "Report not written:" << filePath;
+        return false;
+    }
+    part.setAutoRemove(false);
+    return true;
+}
+
+bool RptEngine::printPDF(QString filePath, bool open)
+{
+    m_outputMode = PdfOutput;
+    if (!writePdf(filePath))
+        return false;
+    if (open)
+        ReportDesktop::openLocalFile(filePath);
+    return true;
+}
+
+bool RptEngine::printHTML(QString filePath, bool open)
+{
+    m_outputMode = HtmlOutput;
+    m_html = QStringLiteral("<HTML><HEAD><meta charset=\"UTF-8\"></HEAD><BODY>");
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning().noquote() << "Report not written:" << filePath << file.errorString();
+        return false;
+    }
+    QPrinter* printer = ensurePrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    ensurePainter();
+    printPreview(printer);
+    m_html += QLatin1String("</BODY></HTML>");
+    file.write(m_html.toUtf8());
+    if (!file.commit()) {
+        qWarning().noquote() << "Report not written:" << filePath << file.errorString();
+        return false;
+    }
+    if (open)
+        ReportDesktop::openLocalFile(filePath);
+    return true;
+}
+
+void RptEngine::printXLSX(QString, bool) {}
+
+void RptEngine::printExec(bool maximum, bool direct, QString printerName)
+{
+    m_outputMode = PrinterOutput;
+    QPrinter* printer = ensurePrinter();
+    if (!printerName.isEmpty()) {
+        printer->setPrinterName(printerName);
+        if (!printer->isValid())
+            printer->setPrinterName(QPrinterInfo::defaultPrinter().printerName());
+    }
+    ensurePainter();
+    if (direct) {
+        printPreview(printer);
+        return;
+    }
+    auto* dialog = new QPrintPreviewDialog(printer, qobject_cast<QWidget*>(parent()), Qt::Window);
+    m_previewWidget = dialog->findChild<QPrintPreviewWidget*>();
+    if (maximum && m_previewWidget)
+        m_previewWidget->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    connect(dialog, &QPrintPreviewDialog::paintRequested, this, &RptEngine::printPreview);
+
+    const QPoint probe = dialog->mapToGlobal(QPoint(dialog->width() / 2, 0));
+    if (QScreen* screen = QGuiApplication::screenAt(probe) ? QGuiApplication::screenAt(probe) : QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        area.setLeft(5);
+        area.setTop(30);
+        area.setRight(area.right() - 6);
+        area.setBottom(area.bottom() - 6);
+        dialog->setGeometry(area);
+    }
+    m_previewActions = dialog->findChildren<QAction*>();
+    auto* toPdf = new QAction(QIcon(QStringLiteral(":/pdf.png")), tr("Save as PDF"), this);
+    toPdf->setObjectName(QStringLiteral("actExpToPdf"));
+    auto* toHtml = new QAction(QIcon(QStringLiteral(":/html.png")), tr("Save as HTML"), this);
+    toHtml->setObjectName(QStringLiteral("actExpToHtml"));
+    for (QAction* action : {toPdf, toHtml})
+        connect(action, &QAction::triggered, this, &RptEngine::exportTo);
+    if (QToolBar* toolBar = dialog->findChild<QToolBar*>())
+        toolBar->addActions({toPdf, toHtml});
+    if (m_previewWidget)
+        m_previewWidget->installEventFilter(this);
+    dialog->exec();
+    connect(dialog, &QObject::destroyed, this, &RptEngine::previewClosed);
+    delete dialog;
+}
+
+bool RptEngine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_previewWidget && event->type() == QEvent::Show) {
+        for (QAction* action : std::as_const(m_previewActions))
+            if (action->text().contains(QLatin1String("Previous page"), Qt::CaseInsensitive))
+                action->trigger();
+        m_previewWidget->setCurrentPage(0);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RptEngine::exportTo()
+{
+    QWidget* parentWidget = qobject_cast<QWidget*>(parent());
+    const QString name = sender() ? sender()->objectName() : QString();
+    if (name == QLatin1String("actExpToPdf")) {
+        const QString file = ReportDesktop::saveFileName(parentWidget, tr("Save File"), tr("PDF Files (*.pdf)"));
+        if (file.isEmpty())
+            return;
+        m_outputMode = PdfOutput;
+        writePdf(file);
+    } else if (name == QLatin1String("actExpToHtml")) {
+        const QString file = ReportDesktop::saveFileName(parentWidget, tr("Save File"), tr("HTML Files (*.html)"));
+        if (!file.isEmpty())
+            printHTML(file, true);
+    } else if (name == QLatin1String("actExpToXlsx")) {
+        ReportDesktop::saveFileName(parentWidget, tr("Save File"), tr("XLSX Files (*.xlsx)"));
+    }
+}
+
+void RptEngine::previewClosed()
+{
+    emit previewDestroyed();
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    delete m_painter;
+    m_painter = nullptr;
+    delete m_printer;
+    m_printer = nullptr;
+    m_previewActions.clear();
+}

@@ -1,0 +1,42 @@
+#include "reportengine/RptPreviewWidget.h"
+
+#include "reportengine/RptEngine.h"
+#include "ui_RptPreviewWidget.h"
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+RptPreviewWidget::RptPreviewWidget(QWidget* parent, const QString& fileName)
+    : QWidget(parent), m_ui(std::make_unique<Ui::VLTStep_RptQCReport>())
+{
+    Q_UNUSED(fileName)
+    const QString ownName = objectName();
+    m_ui->setupUi(this);
+    if (!ownName.isEmpty())
+        setObjectName(ownName);
+    m_engine = new RptEngine(nullptr);
+    m_printer = new QPrinter(QPrinter::HighResolution);
+    m_preview = new QPrintPreviewWidget(m_printer, this);
+    connect(m_ui->pushButtonPrint, &QToolButton::clicked, this, &RptPreviewWidget::printPreview);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &RptPreviewWidget::print);
+    m_preview->setZoomFactor(1.0);
+    m_preview->show();
+    m_ui->scrollArea->setWidget(m_preview);
+}
+
+RptPreviewWidget::~RptPreviewWidget()
+{
+    delete m_preview;
+    delete m_printer;
+    delete m_engine;
+}
+
+QToolButton* RptPreviewWidget::printButton() const { return m_ui->pushButtonPrint; }
+
+void RptPreviewWidget::print(QPrinter* printer)
+{
+    m_engine->printPreview(printer);
+    m_preview->setZoomFactor(1.1);
+}
+
+void RptPreviewWidget::printPreview() { m_preview->print(); }

@@ -1,0 +1,7 @@
+#include "reportengine/RptScriptFacade.h"
+
+RptScriptFacade::RptScriptFacade(RptEngine* engine)
+    : QObject(engine), m_engine(engine)
+{
+    setObjectName(QStringLiteral("RptEngine"));
+}

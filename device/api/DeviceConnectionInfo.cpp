@@ -1,9 +1,0 @@
-#include "api/DeviceConnectionInfo.h"
-
-#include "link/FtdiLibrary.h"
-
-DeviceConnectionInfo::~DeviceConnectionInfo()
-{
-    if (hFtdi)
-        kandrel::CloseFtdiDevice(hFtdi);
-}

@@ -1,0 +1,314 @@
+// The device object: everything the library knows about one instrument. Clients hold it only as
+// the opaque device handle, which also reads as the model text (s_pModel comes first, and the
+// class has no base and no virtual operations).
+#pragma once
+
+#include "kandrel/callbacks.h"
+#include "kandrel/files.h"
+#include "kandrel/records.h"
+#include "link/InstrumentProtocol.h"
+
+#include <cstdint>
+#include <memory>
+
+struct DeviceConnectionInfo;
+class MqttLink;
+
+class CZudiruvOperations {
+public:
+    // Only the device manager creates device objects.
+    explicit CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> connection);
+    ~CZudiruvOperations();
+
+    CZudiruvOperations(const CZudiruvOperations&) = delete;
+    CZudiruvOperations& operator=(const CZudiruvOperations&) = delete;
+
+    // --- Library frame and device manager ---
+    // Closes the instrument link and returns the protocol to the unconnected state; 1 when done.
+    int CloseInstrumentLink();
+    // ---- Colour values and pixel/wavelength conversion (device/control) ----
+    // Colour values of s_ZudiruvData; 0 when an index names no table, else 1.
+    int CalculateColorVal(int illuminant, int observer);
+    // Correlated colour temperature in kelvin (0 when none); rewrites the spectrum.
+    int CalculateColorTemperature(int illuminant, int observer);
+    double DnrToLambda(int pixel, int modelCode);
+    double fDnrToLambda(double pixel, int modelCode);
+    double LambdaToDnr(double wavelength, int modelCode, const char* serialNumber, double firmwareVersion);
+    // --- Target record and target text (device/formats) ---
+    // Allocates or re-sizes the target's rows; errors are reported through this device.
+    int InitTarget(ZudiruvTarget* target);
+    // Presets the target and this device's job settings, applies the target text at `path`
+    // (null: none, and the camera section is reset) and allocates the rows.
+    int ParseFile(ZudiruvTarget* target, const char* path);
+
+    // --- Camera auto-positioning (device/vision) ---
+    // Resets a target's camera section to its defaults; always 1.
+    int ResetImage(ZudiruvImageSection* section);
+    // Photographs the inserted target (mode 1 with perspective data, 2 without, 0 nothing):
+    // 0 no image, 1 calibrated, 2 to 4 markers not (all) detected or the unit not calibrated.
+    int GetImage(int x, int y, int mode, ZudiruvTarget* target);
+    // Takes an image file with its calibration metadata into the target's section; 0 on failure.
+    int LoadImage(const char* imagePath, ZudiruvTarget* target);
+    // True when an image library cannot be loaded (reported with the feature's name).
+    bool CheckImageLibraries(const char* featureName);
+    // Reads the target's QR code in a band of its camera image; 1 when one was decoded.
+    int TargetIdentification(ZudiruvTarget* target, int positionCode);
+    // Fetches the preview image that an instrument auto-positioning reply names; 1 when fetched.
+    int FetchAPPreviewImage(const char* reply);
+    void DeleteAPPreviewImage();
+    // The recognition working path, set to the library path first when it is empty.
+    const char* WorkingPath();
+    // The instrument's own positioning of an inserted target; 1 when found and positioned.
+    int AutoPositioningOnInstrument(ZudiruvTarget* target, int mode, int modelValue, int flag);
+    // Camera or instrument positioning of the network units; 1 on success.
+    int RunAutoPositioning(ZudiruvTarget* target, int mode);
+    // ---- TCP link of network instruments: the link owns the socket (control/TcpConnection.cpp) ----
+    int OpenTcpConnection();
+    int CheckTcpConnection();
+    int TcpSocketRead(char* buffer, int size, int* received);
+    int TcpSocketWrite(const char* data, int count);
+    void ReadSocketByte(char* buffer, int* count);
+    int CloseTcpConnection();
+    void ReportTcpError(const char* text, int code);
+
+    // ---- Spot measurement, calibration and the XY table (device/control) ----
+    int Measure(int mode, int noStart);
+    int DoMessen(int mode, int noStart);
+    int DoMessenLongExposure(int mode, int noStart);
+    int EnableSpotMode(int condition);
+    int DisableSpotMode();
+    int GetChar(char* c, int* count);
+    int Calibrate();
+    int CalibrateStandard();
+    int CalibrateTableTransmission();
+    int CalibrateTranslucency();
+    int CalibrateForTarget();
+    int GetDark();
+    int CalibrateOnActualPosition();
+    int GetReferenceWhiteSwitch();
+    int GetCalibrationData(const char* path);
+    int GetTransmissionAbsCalibrationData(int prompt);
+    bool LoadCalibrationData();
+    int SaveZudiruvdata(int slot);
+    int LoadZudiruvdata(int slot);
+    int get_xpos();
+    int get_ypos();
+    int InsertTarget(int timeoutSeconds);
+    int AutoPositioning(ZudiruvTarget* target, int mode);
+    int GetPatchPosition(const ZudiruvTarget* target, int column, int row, int* x, int* y);
+    int PatchCentre(const ZudiruvTarget* target, int column, int row, double* x, double* y);
+    int CorrectCorners(ZudiruvTarget* target, int column, int row, int foundX, int foundY);
+    int CheckPatchSize(ZudiruvTarget* target, int warn);
+    int MeasurementPosition(const ZudiruvTarget* target, int row, int column, int xRepeat, int yRepeat, int* x,
+                            int* y);
+
+    char s_pModel[300] = {};
+    ZudiruvData s_ZudiruvData{};
+    ZudiruvData IlluminationData{};
+    std::int32_t nTransmissionWorkflow = 0;
+    CInstrumentProtocol Protocol;
+    std::int32_t MeasuringMode = 0; // 1 reflection, 0 transmission
+    std::int32_t s_nIlluminant = 0;
+    std::int32_t s_nObserver = 0;
+    char s_pZudiruvPath[300] = {};
+    char s_pSerialNumber[50] = {};
+    char s_pSerialNumber2[50] = {};
+    char s_pModulNumber[50] = {};
+    std::int32_t s_bT_Mode = 1;
+    std::int32_t s_bR_Mode = 1;
+    std::int32_t s_bNoDark = 0;
+    std::int32_t s_nIntTime = 0;
+    std::int32_t s_nLampWarmUp = 0;
+    std::int32_t s_nLampOff = 0;
+    std::int32_t s_nStraylightOn = 1;
+    std::int32_t s_nPannelTimeout = 0;
+    std::int32_t s_nNoFlashRefresh = 0;
+    std::int32_t s_nProtocol = 0;
+    std::int32_t s_nMeasuringValueType = 0;
+    double s_fK1 = 0.0;
+    double s_fK2 = 0.0;
+    double s_fK3 = 0.0;
+    double s_fA0 = 0.0;
+    double s_fA1 = 0.0;
+    double s_fA2 = 0.0;
+    std::int32_t s_nCorrMode = 0;
+    double s_fCorrFactor = 0.0;
+    std::int32_t s_nFitOrder = 0;
+    double s_fCoef[6] = {};
+    double s_fCoef_1[6] = {};
+    std::int32_t s_bSmallAperture = 0;
+    std::int32_t s_bLaserOn = 0;
+    std::int32_t s_bLogVal = 0;
+    std::int32_t s_bLogCommands = 0;
+    std::int32_t s_bUseLightTable = 0;
+    std::int32_t s_nXYTableHomeX = 0;
+    std::int32_t s_nXYTableHomeY = 0;
+    std::int32_t s_nXYTableMaxX = 0;
+    std::int32_t s_nXYTableMaxY = 0;
+    std::int32_t s_nXYTableWhiteRefX = 0;
+    std::int32_t s_nXYTableWhiteRefY = 0;
+    std::int32_t s_nXYTablePositionOffsetX = 0;
+    std::int32_t s_nXYTablePositionOffsetY = 0;
+    std::int32_t s_nXYTableCheckMaxXY = 0;
+    std::int32_t s_nXYTableWhiteRefXT = 0;
+    std::int32_t s_nXYTableWhiteRefYT = 0;
+    std::int32_t s_Extrapolate = 0;
+    char s_RxBuffer[25000] = {};
+    std::int32_t s_bCancel = 0; // 0 none, 1 requested, 2 stop sent
+    std::int32_t s_nButton_JobDetails = 0;
+    std::int32_t s_nButton_Connect = 0;
+    std::int32_t s_nButton_Settings = 0;
+    char s_pTxt_InsertTarget[500] = {};
+    std::int32_t s_nContinuousMeasurementMode = 0;
+    std::int32_t s_nProgress = 0;
+    std::int32_t s_nAPTest = 0;
+    std::int32_t s_nCalibrationFrequency = 0;
+    std::int32_t s_nMeasuringAperture = 0;
+    std::int32_t s_nContactlessMode = 0;
+    std::int32_t s_nEnableEvents = 1;
+    std::int32_t s_nMeasuringApertureMin = 2;
+    std::int32_t s_nMeasuringApertureMax = 6;
+    std::int32_t s_nCFTest = 0;
+    std::int32_t s_nCalMode = 1;
+    std::int32_t s_nCalibrationMode = 0;
+    double s_fDensityCorrFactorA = 1.0;
+    std::int32_t s_nCFOption = 1;
+    std::int32_t s_nUVCut = 0;
+    std::int32_t s_nPolFilter = 0;
+    char s_pZudiruvDataFile[300] = {};
+    std::int32_t s_nEnableSocket = 0;
+    std::int32_t nLastError = 0;
+    std::int32_t s_bMeasurementConditionWarnings = 0;
+    std::int32_t nReturnCode = 0;
+    char s_pInstrumentVersion[400] = {};
+    std::int32_t s_nModelID = 0;
+    std::int32_t nAutoPosParam = 0;
+    std::int32_t bMqttConnected = 0;
+    std::int32_t nRefWhiteSwitchA = 0;
+    std::int32_t nRefWhiteSwitchB = 0;
+    std::int32_t nMeasurementCondition = 0;
+    std::int32_t nMultiMeasurementCondition = 0;
+    std::int32_t s_bMultiMeasurementConditionEnabled = 0;
+    float LowSignalCoefficients[6] = {0.0f, 844.0f, -4.44f, 0.0f, 84.4f, -0.444f};
+    std::int32_t nSmoothingMode = 0; // 0 none, 1 five-point quadratic, 2 adaptive
+    unsigned char s_ZudiruvData_Z[8448] = {};
+    ZudiruvProgressor Progressor = nullptr;
+    char WorkingPathTRO[260] = {};
+    char ParamFilePath[512] = {};
+    char ParamModuleNumber[56] = {};
+    MqttLink* Mqtt = nullptr;
+    std::shared_ptr<DeviceConnectionInfo> ConnectionInfo;
+
+    // ---- Exchange formats (device/formats): CxF3, outside layouts, save-as, profile merge ----
+    // Each writer returns 1 when its file was written, 0 otherwise; paths are UTF-8.
+    int SaveTarget(ZudiruvTarget* target);
+    int SaveTargetAs(ZudiruvTarget* target);
+    int SaveTarget_Cxf(ZudiruvTarget* target, const char* path);
+    int SaveTarget_CxfProfileMaker(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Onyx(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Ergosoft(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ColorGate(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ScanvecAmiable(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ColorBurst(ZudiruvTarget* target, const char* path);
+    int SaveTarget_GmgColor(ZudiruvTarget* target, const char* path);
+    int SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path);
+    int SaveTarget_MonacoHorizontal(ZudiruvTarget* target, const char* path);
+    int SaveTarget_MonacoVertical(ZudiruvTarget* target, const char* path);
+    int SaveTarget_RolandVersaWorks(ZudiruvTarget* target, const char* path);
+    int SaveTarget_DurstDensTest(ZudiruvTarget* target, const char* path);
+    int SaveTarget_DensityCorrection(ZudiruvTarget* target, const char* path);
+    int MergeProfileData(ZudiruvTarget* target, const char* folder);
+
+    // ---- Measurement conditions (device/control) ----
+    // Recomputes the measured patches of a three-condition target for M0, M1 or M2.
+    int SwitchToMeasurementCondition(ZudiruvTarget* target, int condition);
+    // The same for one record; the record is rewritten also after a failure.
+    int SwitchToMeasurementCondition_SD(ZudiruvData* record, int condition);
+    int SetMultiMeasurementCondition(int value);
+    // Aperture in mm (0.0 unknown, -1.0 when the query cannot be sent).
+    double GetAperture();
+    int SetAperture(int size);
+    int SetTransmission(int number);
+    int SetReflection(int ignored);
+
+    // ---- Line and target measuring (device/control) ----
+    // 1 measured, 0 failed or cancelled, 2 line index out of range.
+    int MeasureLine(ZudiruvTarget* target, int line);
+    int MeasureTarget(ZudiruvTarget* target);
+
+    // ---- Connecting, session and parameters (device/control) ----
+    int GetInstrument(int port, int baudRate);
+    int Init(int port, int baudRate);
+    int InitCore(int port, int baudRate);
+    int CheckUnitsAttached();
+    int Close();
+    int SetParameter(int number, int value);
+    // Number of parameter lines evaluated; 0 on failure.
+    int LoadParameters();
+
+    // ---- MQTT link of network units (device/link) ----
+    void SetupMqttClient();
+    void InitMqttIdentity();
+    // 1 received, 0 failed, 2 cancelled.
+    int GetFileMqtt(const char* deviceFile, const char* localPath);
+
+    // ---- CGATS measurement files (device/formats) ------------------------------------------
+    // Writers: 1 when the file was written, 0 after a reported failure. `direction` 1 writes each
+    // line left to right, 0 right to left.
+    int SaveTarget_Spectral(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Lab(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_XYZ(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Density(ZudiruvTarget* target, const char* path, int direction);
+    int SaveTarget_Opacity(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Spectral1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Lab1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_XYZ1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Density1(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Spectral2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Lab2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_XYZ2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Density2(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADC(ZudiruvTarget* target, const char* path);
+    int SaveTarget_Dark(ZudiruvTarget* target, const char* path);
+    int SaveTarget_White(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADCWhite(ZudiruvTarget* target, const char* path);
+    int SaveTarget_ADC10(ZudiruvTarget* target, const char* path);
+    // Fills the target's INSTRUMENTATION and QUENVARI_INFO_0 texts; returns 1.
+    int SetInstrumentInfo(ZudiruvTarget* target);
+    // Reads a handheld unit's measurement file into the target (no path: preset target only).
+    int ParseNoxFile(ZudiruvTarget* target, const char* path);
+    // Reads the spectrum of the first data set of a CGATS file into `output`.
+    int ReadSpectralCgats(const char* path, ZudiruvData* output);
+
+    // ---- Instrument file system: single files (link/FileTransfer.cpp) ----
+    // Device paths are rewritten in place with "\" for "/".
+    int GetFile(char* devicePath, const char* localPath, ZudiruvFileProgress progress);
+    int PutFile(const char* localPath, char* devicePath, ZudiruvFileProgress progress);
+    int SynchFile(const char* localPath, char* devicePath, ZudiruvFileProgress progress);
+    int SynchFolder(const char* folder, const char* root, ZudiruvFileProgress progress);
+    int FileExists(const char* localPath);
+    int FileExistsOnDevice(const char* folder, const char* fileName);
+    // 1 digests equal (or an answer with neither word), 2 different, 0 no answer or no such file.
+    int VerifyFileOnDevice(char* devicePath, const char* localPath);
+
+    // ---- Folders and file lists (control/DeviceFolders.cpp) ----
+    int GetFolderStructure(s_list* folders, s_list* toList);
+    int SearchNewFiles(const char* deviceFolder, const char* localFolder, const char* prefix, int* equal,
+                       int* changed, int* added, DeviceFileList* list);
+    int GetAllDeviceData(const char* localRoot, const char* prefix, DeviceFileList* list);
+    int GetFolderFromDevice(const char* mainfolderdevice, const char* mainfolderpc, const char* prefix,
+                            DeviceFileList* list);
+    int GetFilesFromDevice(DeviceFileList* list, ZudiruvFileProgress progress);
+    int SendFilesToDevice(DeviceFileList* list, ZudiruvFileProgress progress);
+    int SendFolderToDevice(const char* localFolder, const char* deviceFolder, int* counter, DeviceFileList* list);
+    int CheckExistingFilesOnDevice(const char* deviceFolder, const char* localFolder, const char* fileName);
+    int SearchFilesInPcFolder(const char* localFolder, const char* prefix, DeviceFileList* list);
+    int CheckFolderExistsPc(const char* localPath);
+    int RemoveFolderDevice(const char* devicePath);
+    int RemoveFileDevice(const char* devicePath);
+
+    // ---- Jobs for the handheld unit (control/JobExport.cpp) ----
+    int ExportToNox(const char* jobPath, ZudiruvFileProgress progress);
+    int SendCompleteJobToDevice(const char* jobpath, DeviceFileList* list);
+
+};

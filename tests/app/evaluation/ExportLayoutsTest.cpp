@@ -1,0 +1,157 @@
+// The export layouts for outside profiling packages: field counts read back by Little CMS's IT8
+// reader where the layout is CGATS, line structure of the others, and the writer choice.
+#include "TestHome.h"
+
+#include "evaluation/TargetUtil.h"
+
+#include "foundation/Utils.h"
+
+#include "kandrel/target.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstring>
+
+namespace {
+
+class ExportLayoutsTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        target.Patches_X = 2;
+        target.Patches_Y = 2;
+        target.Number_of_Pages = 1;
+        target.Number_of_Patches = 4;
+        ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
+        for (int n = 0; n < 4; ++n) {
+            ZudiruvData& p = target.Row_Table[n / 2][n % 2];
+            p.Lab_L = 90 - n * 10;
+            p.Lab_a = n;
+            p.Lab_b = -n;
+            for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+                p.Spectrum[k] = 0.5 + 0.01 * n;
+        }
+        std::strcpy(target.Originator_Line, "ORIGINATOR\t\"Quenvari Tessora\"\r\n");
+        std::strcpy(target.Instrument_Info, "Zudiruv QMX");
+        reference = home.path() + "/ref.txt";
+        QFile file(reference);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("CGATS.17\nORIGINATOR \"maker\"\nDESCRIPTOR \"Four patches\"\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+                   "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                   "NUMBER_OF_SETS 4\nBEGIN_DATA\n1 A1 0 0 0 0 95 0 0\n2 A2 100 0 0 0 55 -37 -50\n"
+                   "3 B1 0 100 0 0 48 74 -3\n4 B2 0 0 0 100 16 0 0\nEND_DATA\n");
+        file.close();
+        std::strcpy(target.Reference_File_Name, QFile::encodeName(reference).constData());
+        output = home.path() + "/out";
+        std::strcpy(target.Output_File_Name, QFile::encodeName(output).constData());
+        std::strcpy(target.Output_File_Name_Ext, "txt");
+    }
+    void TearDown() override { Zudiruv_FreeTarget(&target); }
+
+    QString it8dump(const QString& path)
+    {
+        QProcess p;
+        p.start(IT8DUMP_PATH, {path});
+        p.waitForFinished(10000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromLatin1(p.readAllStandardOutput());
+    }
+    QByteArray outputText()
+    {
+        QFile f(output + ".txt");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    ZudiruvTarget target{};
+    QString reference, output;
+};
+
+} // namespace
+
+TEST_F(ExportLayoutsTest, PressSignLoadsInLittleCmsWithItsFieldCount)
+{
+    std::strcpy(target.File_Format, "Bodoni Systems pressSIGN");
+    target.Save_Lab = 1;
+    target.Save_Spectral = 1;
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    const QString dump = it8dump(output + ".txt");
+    EXPECT_TRUE(dump.contains("fields 39")) << dump.toStdString(); // SAMPLE_ID + CMYK + Lab + 31 spectral
+    EXPECT_TRUE(dump.contains("property NUMBER_OF_FIELDS=39"));
+    EXPECT_TRUE(dump.contains("sets 4"));
+    EXPECT_TRUE(dump.contains("field SPECTRAL_700"));
+    EXPECT_TRUE(outputText().contains("\r\n2\t100\t0\t0\t0\t80.00000\t1.00000\t-1.00000\t51.00\t"));
+}
+
+TEST_F(ExportLayoutsTest, PressSignWithoutReferenceNumbersItsRows)
+{
+    std::strcpy(target.File_Format, "Bodoni Systems pressSIGN");
+    target.Reference_File_Name[0] = '\0';
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    EXPECT_EQ(target.Save_Lab, 1); // all flags were off: Lab is exported
+    const QString dump = it8dump(output + ".txt");
+    EXPECT_TRUE(dump.contains("fields 4")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("row 4\t"));
+}
+
+TEST_F(ExportLayoutsTest, MimakiProfilingFieldsAndDates)
+{
+    std::strcpy(target.File_Format, "Mimaki Profiling");
+    target.Save_Lab = target.Save_XYZ = target.Save_Density = 1;
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    const QByteArray text = outputText();
+    EXPECT_TRUE(text.startsWith("ORIGINATOR\t\"Quenvari Tessora\"\r\nFILE_DESCRIPTOR     \"Four patches\"\r\n"));
+    EXPECT_TRUE(text.contains("NUMBER_OF_FIELDS    19\r\n")) << text.toStdString(); // 2 + 4 + 3 + 3 + 3 + 4
+    EXPECT_TRUE(text.contains("SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\tLCH_L\t"));
+    EXPECT_TRUE(text.contains("NUMBER_OF_SETS\t4\r\n"));
+    EXPECT_TRUE(text.contains("\r\n4\tB2\t0\t0\t0\t100\t60.00\t3.00\t-3.00\t"));
+    EXPECT_TRUE(text.endsWith("END_DATA\r\n\r\n\r\n"));
+}
+
+TEST_F(ExportLayoutsTest, RasterLinkRewritesTheReferenceHeader)
+{
+    std::strcpy(target.File_Format, "Mimaki RasterLink");
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    // The layout keeps only the reference's ORIGINATOR, INSTRUMENTATION, data format and
+    // NUMBER_OF_SETS lines, so it is no CGATS file Little CMS reads: its lines are checked here.
+    const QList<QByteArray> lines = outputText().split('\n');
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_EQ(lines[0], "ORIGINATOR\t\"Quenvari Tessora\"\r");
+    EXPECT_EQ(lines[1], "INSTRUMENTATION\t\"Zudiruv QMX\"\r");
+    EXPECT_EQ(lines[2], "BEGIN_DATA_FORMAT\r");
+    EXPECT_EQ(lines[3], "SampleID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\r");
+    EXPECT_EQ(lines[4], "END_DATA_FORMAT\r");
+    EXPECT_EQ(lines[5], "NUMBER_OF_SETS\t4\r");
+    EXPECT_EQ(lines[6], "BEGIN_DATA\r");
+    EXPECT_EQ(lines[8], "2\tA2\t100\t0\t0\t0\t80.000\t1.000\t-1.000\t\r");
+}
+
+TEST_F(ExportLayoutsTest, CromanetWalksColumnsFromTheRight)
+{
+    std::strcpy(target.File_Format, "DuPont Cromanet CS and Mimaki RasterLink");
+    const QString folder = home.path() + "/dupont/clb";
+    ASSERT_TRUE(TargetUtil::saveCIEFile(folder + "\\", "chart", "txt", &target));
+    QFile f(folder + "/chart.clb");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 12);
+    EXPECT_EQ(lines[0], "DUP_TAB\r");
+    EXPECT_TRUE(lines[4].startsWith("NUMBER_OF_FIELDS\t48"));
+    EXPECT_EQ(lines[6].count('\t'), 47);
+    // First data line: reference row 1 with the patch of the last column, row 0 (patch index 1).
+    const QByteArray first = lines[9];
+    EXPECT_TRUE(first.startsWith("1\tA1\t0\t0\t0\t0\t95\t0\t0\t80.00000\t1.00000\t-1.00000\t0.51000")) << first.toStdString();
+    EXPECT_EQ(first.count('\t'), 47);
+    EXPECT_TRUE(lines[10].startsWith("2\tA2\t100\t0\t0\t0\t55\t-37\t-50\t60.00000"));
+}
+
+TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)
+{
+    std::strcpy(target.File_Format, "Mimaki Profiling");
+    std::strcpy(target.Reference_File_Name, "/nowhere/ref.txt");
+    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    EXPECT_FALSE(QFile::exists(output + ".txt"));
+}

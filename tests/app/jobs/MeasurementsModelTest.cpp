@@ -1,0 +1,166 @@
+// The measurements manager's list models: groups, types, dates, state icons, bold rows, drags.
+#include "JobsTestHome.h"
+
+#include "jobs/GJobsMeasurementsManager.h"
+
+#include "foundation/ObjectRegistry.h"
+#include "foundation/Settings.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTreeView>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+class MeasurementsModelTest : public JobsTestHome {
+protected:
+    void SetUp() override
+    {
+        JobsTestHome::SetUp();
+        QDir().mkpath(root.path() + QStringLiteral("/Template"));
+        measurements = root.path() + QStringLiteral("/Measurements");
+        QDir().mkpath(measurements);
+        objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &seen);
+    }
+    void TearDown() override { objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), static_cast<QVariantMap*>(nullptr)); }
+
+    void touch(const QString& path, const QDateTime& modified)
+    {
+        ASSERT_TRUE(writeFile(path, path.toUtf8()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    QTemporaryDir root;
+    QString measurements;
+    QVariantMap seen;
+};
+
+TEST_F(MeasurementsModelTest, OneGroupPerMeasurementWithTypesDatesAndState)
+{
+    const QDateTime pdfTime(QDate(2026, 1, 2), QTime(8, 0));
+    const QString stamp = QStringLiteral("Press-20251224235900");
+    touch(measurements + '/' + stamp + QStringLiteral("11.bin"), QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    touch(measurements + '/' + stamp + QStringLiteral("11.spd.txt"), QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    touch(measurements + '/' + stamp + QStringLiteral("11.pdf"), pdfTime);
+    touch(measurements + '/' + stamp + QStringLiteral("11.doc"), pdfTime);
+    touch(measurements + QStringLiteral("/Press-2025122423590001.bin"), pdfTime);
+    touch(measurements + QStringLiteral("/Press-2025122423590010.bin"), pdfTime);
+    touch(measurements + QStringLiteral("/Press-00000000000000.bin"), pdfTime);
+    seen.insert(QStringLiteral("Local (Zudiruv QMX, Pivra)"), QDateTime(QDate(2026, 2, 1), QTime(0, 0)).toString(Qt::ISODate));
+
+    GJobsMeasurementsManager manager;
+    manager.setFolder(4, root.path() + QStringLiteral("/Template"), false);
+    manager.scanListFolder(measurements);
+    QStandardItemModel& model = manager.measurementsModel;
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.horizontalHeaderItem(2)->text(), QStringLiteral("Type"));
+
+    QStandardItem* group = manager.measurementGroupItem(stamp + QStringLiteral("11"));
+    ASSERT_EQ(group->rowCount(), 3) << "the .doc file is not listed";
+    QStringList types, dates;
+    for (int i = 0; i < group->rowCount(); ++i) {
+        dates << group->child(i, 1)->text();
+        types << group->child(i, 2)->text();
+    }
+    EXPECT_EQ(types, (QStringList{QStringLiteral("binary"), QStringLiteral("pdf"), QStringLiteral("spd")}));
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2025-12-24T23:59:00"), pdfTime.toString(Qt::ISODate),
+                                  QStringLiteral("2025-12-24T23:59:00")}));
+    EXPECT_EQ(model.item(group->row(), 1)->text(), QStringLiteral("2025-12-24T23:59:00"));
+    EXPECT_TRUE(group->font().bold()) << "its binary is newer than the last look";
+    EXPECT_EQ(group->data(GJobsMeasurementsManager::SuffixesRole).toStringList(),
+              (QStringList{QStringLiteral("bin"), QStringLiteral("pdf"), QStringLiteral("spd.txt")}));
+
+    const auto icon = [&](const QString& name) { return !model.item(manager.measurementGroupItem(name)->row(), 2)->icon().isNull(); };
+    EXPECT_TRUE(icon(stamp + QStringLiteral("11")));
+    EXPECT_TRUE(icon(QStringLiteral("Press-2025122423590001")));
+    EXPECT_FALSE(icon(QStringLiteral("Press-2025122423590010"))) << "not evaluated: no icon";
+    QStandardItem* unparsed = manager.measurementGroupItem(QStringLiteral("Press-00000000000000"));
+    EXPECT_FALSE(unparsed->data(GJobsMeasurementsManager::NameParsedRole).toBool());
+    EXPECT_FALSE(icon(QStringLiteral("Press-00000000000000")));
+    EXPECT_FALSE(manager.measurementGroupItem(QStringLiteral("Press-2025122423590001"))->font().bold());
+
+    manager.addMeasurementFile(QFileInfo(measurements + '/' + stamp + QStringLiteral("11.pdf")));
+    EXPECT_EQ(group->rowCount(), 3) << "a repeated add is ignored";
+
+    // Looking now makes nothing bold, and the time is kept per folder in setting 19.
+    manager.setNoxFoldersDateTime(QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate));
+    EXPECT_FALSE(group->font().bold());
+    EXPECT_TRUE(seen.contains(measurements));
+    EXPECT_EQ(Settings::value(Settings::NoxFoldersDateTime).toMap().value(measurements), seen.value(measurements));
+
+    // A look at the list as the job list shows it: groups with their files, state icons, bold rows.
+    group->setFont([&] { QFont f = group->font(); f.setBold(true); return f; }());
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    view.resize(620, 260);
+    view.header()->resizeSection(0, 260);
+    view.show();
+    EXPECT_TRUE(view.grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/jobs/measurements-list.png")));
+    manager.setNoxFoldersDateTime(QDateTime::currentDateTime().addSecs(60).toString(Qt::ISODate));
+
+    std::unique_ptr<QMimeData> dragged(model.mimeData({group->index(), group->child(1)->index()}));
+    ASSERT_TRUE(dragged);
+    const QString base = measurements + '/' + stamp + QStringLiteral("11.");
+    EXPECT_EQ(dragged->urls(), (QList<QUrl>{QUrl::fromLocalFile(base + "bin"), QUrl::fromLocalFile(base + "pdf"),
+                                            QUrl::fromLocalFile(base + "spd.txt")}));
+    EXPECT_EQ(model.mimeData({}), nullptr);
+}
+
+TEST_F(MeasurementsModelTest, ToleranceReferenceAndLibraryRows)
+{
+    const QString tolerances = root.path() + QStringLiteral("/Tolerances");
+    const QString libraries = root.path() + QStringLiteral("/Colorlibrary");
+    QDir().mkpath(tolerances);
+    QDir().mkpath(libraries);
+    touch(tolerances + QStringLiteral("/x.y.xml"), QDateTime::currentDateTime());
+    touch(libraries + QStringLiteral("/brand.v2.txt"), QDateTime::currentDateTime());
+    touch(libraries + QStringLiteral("/lib.csv"), QDateTime::currentDateTime());
+
+    GJobsMeasurementsManager manager;
+    manager.setFolder(4, root.path() + QStringLiteral("/Template"), false);
+    manager.scanListFolder(tolerances);
+    manager.scanListFolder(libraries);
+    ASSERT_EQ(manager.tolerancesModel.rowCount(), 1);
+    EXPECT_EQ(manager.tolerancesModel.item(0)->text(), QStringLiteral("x"));
+    std::unique_ptr<QMimeData> dragged(manager.tolerancesModel.mimeData({manager.tolerancesModel.index(0, 0)}));
+    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(tolerances + QStringLiteral("/x.y.xml"))});
+    ASSERT_EQ(manager.colorLibrariesModel.rowCount(), 1);
+    EXPECT_EQ(manager.colorLibrariesModel.item(0)->text(), QStringLiteral("brand.v2"));
+}
+
+TEST_F(MeasurementsModelTest, MeasurementNames)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+        const char* iso;
+        bool passed, evaluated;
+    } cases[] = {
+        {"Job-2026030509070011", true, "2026-03-05T09:07:00", true, true},
+        {"Job-p2026030509070001", true, "2026-03-05T09:07:00", false, true},
+        {"A-B-2026030509070010", true, "2026-03-05T09:07:00", true, false},
+        {"Job-0000000000000011", false, "", false, false},
+        {"Job-202603050907001", false, "", false, false},
+        {"Job-p202603050907001", false, "", false, false},
+        {"Job-2026133509070011", false, "", false, false},
+        {"NoDash2026030509070011", false, "", false, false},
+    };
+    for (const auto& c : cases) {
+        QString iso;
+        bool passed = false, evaluated = false;
+        EXPECT_EQ(GJobsMeasurementsManager::parseMeasurementName(QLatin1String(c.name), &iso, &passed, &evaluated), c.ok)
+            << c.name;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(iso, QLatin1String(c.iso)) << c.name;
+        EXPECT_EQ(passed, c.passed) << c.name;
+        EXPECT_EQ(evaluated, c.evaluated) << c.name;
+    }
+}
+
+} // namespace
