@@ -349,6 +349,11 @@ void GJobsManager::setMeasurementLoader(MeasurementLoader loader)
     installedLoader() = std::move(loader);
 }
 
+bool GJobsManager::hasMeasurementLoader()
+{
+    return bool(installedLoader());
+}
+
 bool GJobsManager::readMeasurementHeader(const QString& name, QMap<QString, QString>* values, QString* referenceFile,
                                          QString* measurementDate, bool* hasVltReference,
                                          QString* measurementCondition) const

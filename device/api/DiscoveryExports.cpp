@@ -1,7 +1,7 @@
 // Exports of network discovery: the discovery replaces the device manager's lists; the getters
 // read its TCP list by index.
 #include "api/DeviceManager.h"
-#include "api/Library.h"
+#include "object/Library.h"
 #include "kandrel/files.h"
 #include "link/Discovery.h"
 

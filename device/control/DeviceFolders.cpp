@@ -2,7 +2,7 @@
 // and sending lists of files, removing files and folders. Names the instrument lists are outside
 // data: they become local paths only after the plain-name check.
 #include "util/FileLists.h"
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "util/FileOperations.h"
 #include "control/JobPlan.h"
 #include "formats/TargetRecord.h"

@@ -1,6 +1,6 @@
 // Single files between a local file and the instrument's tree: fetched and sent in blocks, checked
 // by the MD5 the instrument reports for its copy, and repeated while the digests differ.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "util/FileMd5.h"
 #include "util/Utf8Files.h"
 #include "util/Clock.h"

@@ -2,7 +2,7 @@
 // folders (ExportToNox), or planned as a transfer list for the synchronisation
 // (SendCompleteJobToDevice). Paths and names from the job are outside data: a named file is taken
 // only from inside the job's workflow folder.
-#include "api/ZudiruvOperations.h"
+#include "object/ZudiruvOperations.h"
 #include "control/JobPlan.h"
 #include "formats/TargetRecord.h"
 #include "link/DeviceNames.h"
