@@ -22,5 +22,6 @@
 #include "kandrel/measure.h"
 #include "kandrel/camera.h"
 #include "kandrel/files.h"
+#include "kandrel/service.h"
 
 #endif
