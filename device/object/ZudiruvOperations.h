@@ -293,6 +293,16 @@ public:
     int RemoveFolderDevice(const char* devicePath);
     int RemoveFileDevice(const char* devicePath);
 
+    // ---- Service functions (control/ConfigUpload.cpp, control/LightboxFit.cpp, control/Firmware*.cpp) ----
+    // 1 when the file was sent (refused lines are reported one by one), 0 when not started.
+    int SetConfig(const char* path, ZudiruvFileProgress progress);
+    // Replaces every patch spectrum by its equivalent under the standard illuminant; 1 when every
+    // patch was fitted, 0 without the workflow, the light box or the substrate, or after a failed fit.
+    int CalculateLightbox(ZudiruvTarget* target);
+    // One patch in s_ZudiruvData: measured (41), observer (41 x 3, row by row), light box and
+    // standard illuminant (41 each). False, with the record unchanged, when the optimiser failed.
+    bool FitLightbox(const double* measured, const double* observer, const double* lightbox, const double* standard);
+
     // ---- Jobs for the handheld unit (control/JobExport.cpp) ----
     int ExportToNox(const char* jobPath, ZudiruvFileProgress progress);
     int SendCompleteJobToDevice(const char* jobpath, DeviceFileList* list);

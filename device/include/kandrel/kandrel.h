@@ -21,5 +21,6 @@
 #include "kandrel/lines.h"
 #include "kandrel/measure.h"
 #include "kandrel/files.h"
+#include "kandrel/service.h"
 
 #endif
