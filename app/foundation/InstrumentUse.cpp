@@ -11,6 +11,8 @@ QMutex& pollLock()
 }
 
 int uses = 0; // guarded by pollLock()
+int polls = 0;
+int skipped = 0;
 
 } // namespace
 
@@ -45,8 +47,23 @@ bool InstrumentUse::busy()
 bool InstrumentUse::poll(const std::function<void()>& talkToInstrument)
 {
     QMutexLocker locker(&pollLock());
-    if (uses > 0)
+    if (uses > 0) {
+        ++skipped;
         return false;
+    }
+    ++polls;
     talkToInstrument();
     return true;
+}
+
+int InstrumentUse::pollsRun()
+{
+    QMutexLocker locker(&pollLock());
+    return polls;
+}
+
+int InstrumentUse::pollsSkipped()
+{
+    QMutexLocker locker(&pollLock());
+    return skipped;
 }

@@ -20,4 +20,7 @@ public:
     // Runs the poll unless a use is running; a use that begins meanwhile waits for the poll.
     // Returns whether the poll ran.
     static bool poll(const std::function<void()>& talkToInstrument);
+    // How many polls ran and how many were skipped since the program started.
+    static int pollsRun();
+    static int pollsSkipped();
 };

@@ -222,7 +222,8 @@ void GJobsManager::removeVltReference(const Job* job)
             return;
     }
     const QString referencesFolder = vltReferencesFolder(true);
-    QString path = reference;
+    const QString named = QString(reference).replace('\\', '/');
+    QString path = named;
     if (path.startsWith(QLatin1String("VLTReferences")))
         path.replace(0, int(qstrlen("VLTReferences")), referencesFolder);
     else if (QFileInfo(path).isRelative())
@@ -230,7 +231,7 @@ void GJobsManager::removeVltReference(const Job* job)
     // A job file is outside data: its reference may only name a file of the references folder.
     const QString canonical = QFileInfo(path).canonicalFilePath();
     const QString inside = QDir(referencesFolder).canonicalPath() + '/';
-    if (QFileInfo(reference).isAbsolute() || canonical.isEmpty() || !canonical.startsWith(inside)) {
+    if (QFileInfo(named).isAbsolute() || canonical.isEmpty() || !canonical.startsWith(inside)) {
         writeErrorLog(QStringLiteral("deleteJob: reference file left in place, not inside the references folder: ")
                       + reference);
         return;
@@ -347,6 +348,11 @@ GJobsManager::MeasurementLoader& installedLoader()
 void GJobsManager::setMeasurementLoader(MeasurementLoader loader)
 {
     installedLoader() = std::move(loader);
+}
+
+bool GJobsManager::hasMeasurementLoader()
+{
+    return bool(installedLoader());
 }
 
 bool GJobsManager::readMeasurementHeader(const QString& name, QMap<QString, QString>* values, QString* referenceFile,

@@ -31,7 +31,8 @@ public:
     ~GJobsManager() override;
 
     virtual void setFolder(int kind, const QString& folder, bool force);
-    virtual void scanListFolder() {}
+    // Rescans the list models a changed folder belongs to; the measurements manager has them.
+    virtual void scanListFolder(const QString& folder) { (void)folder; }
 
     void loadFolder(const QDir& dir);
     void addJobFile(const QString& path);
@@ -65,6 +66,7 @@ public:
     // Reads a native measurement file into a preset record; installed by the measurement-file code.
     using MeasurementLoader = std::function<bool(const QString& path, ZudiruvTarget* record)>;
     static void setMeasurementLoader(MeasurementLoader loader);
+    static bool hasMeasurementLoader();
 
     // The handheld unit (GJobsManagerUnit.cpp).
     void GetZudiruvNoxJobsInfo(int kind);

@@ -32,8 +32,7 @@ public:
     GJobsMeasurementsManager() = default;
 
     void setFolder(int kind, const QString& folder, bool force) override;
-    void scanListFolder() override {}
-    void scanListFolder(const QString& folder);
+    void scanListFolder(const QString& folder) override;
     void setMeasurementsFolder(const QString& path);
     void setNoxFoldersDateTime(const QString& isoText);
 

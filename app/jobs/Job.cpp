@@ -15,6 +15,7 @@ namespace {
 // <folder>/<rest> when `path` begins with `prefix` (case-sensitive), the folder made first.
 QString resolveUnder(QString path, const QString& prefix, const QString& root)
 {
+    path.replace('\\', '/'); // jobs written on Windows name their files with "\"
     if (path.startsWith(prefix)) {
         Utils::EnsureFolder(root, prefix);
         path.replace(0, prefix.size(), root + '/' + prefix);

@@ -12,8 +12,8 @@ std::unique_ptr<Tessora> createMainWindow(const CommandLine& commandLine)
     if (!commandLine.jobFile.isEmpty() || commandLine.targetIdentification) {
         window->currentJobKind = 1;
         window->argJobFile = commandLine.jobFile;
-        window->commandLineRun = true;
-        window->easyMode = true;
+        window->setCommandLineRun(true);
+        window->setEasyMode(true);
         window->ui.pushButtonAdvanced->setChecked(false);
         window->ui.widgetActions->hide();
         window->argMeasurementFile = commandLine.measurementFile;

@@ -41,7 +41,7 @@ const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
 } // namespace
 
 Tessora::Tessora(bool commandLineRun)
-    : commandLineRun(commandLineRun)
+    : commandLineRun_(commandLineRun)
 {
     mainWindowInstance = this;
     ui.setupUi(this);
@@ -56,7 +56,7 @@ Tessora::Tessora(bool commandLineRun)
     moveDataFolderIfChanged();
 
     currentJobKind = 0;
-    easyMode = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
+    easyMode_ = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
 
     {
         QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
@@ -73,7 +73,7 @@ Tessora::Tessora(bool commandLineRun)
 
     ui.button_Invisible->hide();
     ui.button_Invisible2->hide();
-    ui.pushButtonAdvanced->setChecked(!easyMode);
+    ui.pushButtonAdvanced->setChecked(!easyMode_);
     ui.deviceImage->hide();
     if (!Settings::value(Settings::Qualify).toBool()) {
         ui.buttonQualify->hide();
@@ -276,3 +276,4 @@ void Tessora::Synchronize()
 {
     // The handheld synchronisation comes with the handheld unit's file system; nothing to run here.
 }
+

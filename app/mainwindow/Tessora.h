@@ -29,13 +29,17 @@ public:
     QString argJobFile;
     QString argMeasurementFile;
     bool targetIdentificationRun = false;
-    bool commandLineRun;
 
     Ui_MainWindow ui;
     int currentJobKind = 0;
-    bool easyMode = false;
     bool closing = false;
     bool debugMode = false;
+
+    void setEasyMode(bool easy) { easyMode_ = easy; }
+    void setCommandLineRun(bool run) { commandLineRun_ = run; }
+
+    bool easyMode() const { return easyMode_; }
+    bool commandLineRun() const { return commandLineRun_; }
 
     WorkflowPage* activeWizard() const;
     WorkflowPage* activeToolPage() const;
@@ -81,6 +85,7 @@ public slots:
     void setCurrentDevice(int device);
     void devicePropListChanged(InstrumentProperties* properties);
     void instrumentPowerOff();
+    // The spectral unit is missing: found by a connection attempt, or by a step while connected.
     void spectralUnitDetached();
     void instrumentDisconnected();
     void instrumentInBootrom();
@@ -111,6 +116,8 @@ private:
     void moveDataFolderIfChanged();
 
     GlobalEventListener* eventListener_ = nullptr;
+    bool commandLineRun_;
+    bool easyMode_ = false;
     QTimer statusTimer_;
     QMap<QString, WorkflowPage*> wizards_;
     QMap<QString, WorkflowPage*> toolPages_;

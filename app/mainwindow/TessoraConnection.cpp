@@ -155,7 +155,7 @@ void Tessora::InstrumentConnectionEnd()
 {
     closeLoadWindow();
     getInstrumentConfigurationFile(nullptr, false);
-    ui.SyncInfoWidget->setVisible(isNoxInstrument() && !commandLineRun);
+    ui.SyncInfoWidget->setVisible(isNoxInstrument() && !commandLineRun_);
     emit instrumentConnectionEnd(true);
     for (WorkflowPage* page : wizards_)
         if (page->isActive())
@@ -251,6 +251,10 @@ void Tessora::instrumentPowerOff()
 
 void Tessora::spectralUnitDetached()
 {
+    if (currentInstrumentConnection && currentInstrumentConnection->connected) {
+        disconnectInstrument_SpectralUnitDetached();
+        return;
+    }
     closeLoadWindow();
     PromptService::critical(this, tr("Tessora"),
                             tr("The Zudiruv QMX vq Spectral unit is not attached to the Platform.\nPlease attach and "

@@ -165,8 +165,8 @@ void Tessora::settingsSelected()
 
 void Tessora::advancedModeSelected()
 {
-    easyMode = !ui.pushButtonAdvanced->isChecked();
-    emit advancedModeSelected(easyMode);
+    easyMode_ = !ui.pushButtonAdvanced->isChecked();
+    emit advancedModeSelected(easyMode_);
 }
 
 void Tessora::setWizardButtonsEnabled(bool enable)

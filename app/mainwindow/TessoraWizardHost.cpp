@@ -37,8 +37,8 @@ public:
         return {w->ui.actionEnable_device_debugging, w->ui.actionDownload_logfiles, w->ui.actionDisable_Device_Debugging,
                 w->ui.actionDelete_Logfiles};
     }
-    bool easyMode() const override { return w->easyMode; }
-    bool commandLineRun() const override { return w->commandLineRun; }
+    bool easyMode() const override { return w->easyMode(); }
+    bool commandLineRun() const override { return w->commandLineRun(); }
     WizardInstrument connectedInstrument() const override
     {
         WizardInstrument instrument;

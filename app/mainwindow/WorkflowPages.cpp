@@ -4,6 +4,7 @@
 #include "mainwindow/PlaceholderPage.h"
 
 #include <QCoreApplication>
+#include <QMap>
 
 namespace {
 
@@ -23,6 +24,12 @@ const PageRow Pages[] = {
     {&Constants::ToolsWizardKey, QT_TRANSLATE_NOOP("Tessora", "Tools"), true},
     {&Constants::SettingsWizardKey, QT_TRANSLATE_NOOP("Tessora", "Settings"), true},
 };
+
+QMap<QString, WorkflowPageFactory>& factories()
+{
+    static QMap<QString, WorkflowPageFactory> replaced;
+    return replaced;
+}
 
 QStringList keys(bool toolPages)
 {
@@ -45,8 +52,18 @@ QStringList toolPageKeys()
     return keys(true);
 }
 
-WorkflowPage* createWorkflowPage(const QString& key, Tessora* /*mainWindow*/)
+void setWorkflowPageFactory(const QString& key, WorkflowPageFactory factory)
 {
+    if (factory)
+        factories().insert(key, std::move(factory));
+    else
+        factories().remove(key);
+}
+
+WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
+{
+    if (const WorkflowPageFactory factory = factories().value(key))
+        return factory(mainWindow);
     // Seam: each subsystem's page replaces its placeholder here when it lands.
     for (const PageRow& row : Pages)
         if (*row.key == key)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Tessora;
 class WorkflowPage;
 
@@ -15,3 +17,8 @@ QStringList workflowPageKeys();
 QStringList toolPageKeys();
 // A new page for the key, owned by the caller; null for an unknown key.
 WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow);
+
+// Replaces the page of a key (an empty factory restores the built-in one); for pages built outside
+// this table and for tests.
+using WorkflowPageFactory = std::function<WorkflowPage*(Tessora* mainWindow)>;
+void setWorkflowPageFactory(const QString& key, WorkflowPageFactory factory);

@@ -1,5 +1,6 @@
 #include "reportengine/RptEngine.h"
 
+#include "reportengine/DormantWidgets.h"
 #include "reportengine/RptBandObject.h"
 #include "reportengine/RptColorText.h"
 #include "reportengine/RptDsInline.h"
@@ -17,6 +18,7 @@ RptEngine::RptEngine(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<DataSetInfo>("DataSetInfo");
+    registerReportEngineTypes();
     m_facade = new RptScriptFacade(this);
     for (RptScriptEngine*& engine : m_scriptEngines) {
         engine = new RptScriptEngine(this);

@@ -50,6 +50,7 @@ GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
     , mainWindow(mainWindowWidget)
     , host_(hostOf(mainWindowWidget))
 {
+    useNativeMeasurementFiles();
     if (!host_)
         return;
     commandLineRun = host_->commandLineRun();

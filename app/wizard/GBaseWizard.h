@@ -87,6 +87,8 @@ public:
     // (kind 4) or image-quality (kind 7) job; the report pages install it. Runs in the GUI thread.
     using VerdictEvaluator = std::function<int(int jobKind, GBaseWizard* wizard, const QMap<QString, QString>& header)>;
     static void setVerdictEvaluator(VerdictEvaluator evaluator);
+    // The jobs managers read stored measurements with the program's native file reader.
+    static void useNativeMeasurementFiles();
 
     // A page that stored the run's measurement says so; a command-line run ends with exit code 0
     // only after one.

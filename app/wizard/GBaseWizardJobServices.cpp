@@ -7,6 +7,8 @@
 #include "wizard/MeasurementFileName.h"
 #include "wizard/WizardHost.h"
 
+#include "evaluation/TargetUtil.h"
+
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -121,6 +123,13 @@ GBaseWizard::VerdictEvaluator& installedEvaluator()
 }
 
 } // namespace
+
+void GBaseWizard::useNativeMeasurementFiles()
+{
+    if (!GJobsManager::hasMeasurementLoader())
+        GJobsManager::setMeasurementLoader(
+            [](const QString& path, ZudiruvTarget* record) { return TargetUtil::loadMeasurement(path, record, false); });
+}
 
 void GBaseWizard::applyTemplateToJob()
 {

@@ -4,6 +4,7 @@
 
 #include "colour/SpectralLayout.h"
 #include "kandrel/callbacks.h"
+#include "kandrel/files.h"
 #include "link/Capabilities.h"
 #include "link/Transports.h"
 #include "kandrel/records.h"
@@ -159,6 +160,10 @@ public:
     int StoreFileBlock(const char* localPath, int block, int blockCount, int blockLength, const std::uint8_t* data);
     int SendFileBlock(int block, int blockCount, int position, int blockLength, const std::uint8_t* data,
                       const char* deviceFile);
+    // One whole file in blocks, checked by digest afterwards (link/FileTransfer.cpp): 1 done,
+    // 2 digests differ, 0 failed.
+    int GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath, ZudiruvFileProgress progress);
+    int SendFile(CZudiruvOperations* device, const char* localPath, char* devicePath, ZudiruvFileProgress progress);
 
     // ---- Command exchange, key query and command log (link/CommandExchange.cpp,
     // link/MessagePump.cpp, link/KeyQuery.cpp, link/CommandLog.cpp) ----

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kandrel/callbacks.h"
+#include "kandrel/files.h"
 #include "kandrel/records.h"
 #include "link/InstrumentProtocol.h"
 
@@ -41,8 +42,22 @@ public:
     int ParseFile(ZudiruvTarget* target, const char* path);
 
     // --- Camera auto-positioning (device/vision) ---
-    // Resets a target's camera section to its defaults.
-    int ResetImage(unsigned char* imageSection);
+    // Resets a target's camera section to its defaults; always 1.
+    int ResetImage(ZudiruvImageSection* section);
+    // Photographs the inserted target (mode 1 with perspective data, 2 without, 0 nothing):
+    // 0 no image, 1 calibrated, 2 to 4 markers not (all) detected or the unit not calibrated.
+    int GetImage(int x, int y, int mode, ZudiruvTarget* target);
+    // Takes an image file with its calibration metadata into the target's section; 0 on failure.
+    int LoadImage(const char* imagePath, ZudiruvTarget* target);
+    // True when an image library cannot be loaded (reported with the feature's name).
+    bool CheckImageLibraries(const char* featureName);
+    // Reads the target's QR code in a band of its camera image; 1 when one was decoded.
+    int TargetIdentification(ZudiruvTarget* target, int positionCode);
+    // Fetches the preview image that an instrument auto-positioning reply names; 1 when fetched.
+    int FetchAPPreviewImage(const char* reply);
+    void DeleteAPPreviewImage();
+    // The recognition working path, set to the library path first when it is empty.
+    const char* WorkingPath();
     // The instrument's own positioning of an inserted target; 1 when found and positioned.
     int AutoPositioningOnInstrument(ZudiruvTarget* target, int mode, int modelValue, int flag);
     // Camera or instrument positioning of the network units; 1 on success.
@@ -264,5 +279,46 @@ public:
     int ParseNoxFile(ZudiruvTarget* target, const char* path);
     // Reads the spectrum of the first data set of a CGATS file into `output`.
     int ReadSpectralCgats(const char* path, ZudiruvData* output);
+
+    // ---- Instrument file system: single files (link/FileTransfer.cpp) ----
+    // Device paths are rewritten in place with "\" for "/".
+    int GetFile(char* devicePath, const char* localPath, ZudiruvFileProgress progress);
+    int PutFile(const char* localPath, char* devicePath, ZudiruvFileProgress progress);
+    int SynchFile(const char* localPath, char* devicePath, ZudiruvFileProgress progress);
+    int SynchFolder(const char* folder, const char* root, ZudiruvFileProgress progress);
+    int FileExists(const char* localPath);
+    int FileExistsOnDevice(const char* folder, const char* fileName);
+    // 1 digests equal (or an answer with neither word), 2 different, 0 no answer or no such file.
+    int VerifyFileOnDevice(char* devicePath, const char* localPath);
+
+    // ---- Folders and file lists (control/DeviceFolders.cpp) ----
+    int GetFolderStructure(s_list* folders, s_list* toList);
+    int SearchNewFiles(const char* deviceFolder, const char* localFolder, const char* prefix, int* equal,
+                       int* changed, int* added, DeviceFileList* list);
+    int GetAllDeviceData(const char* localRoot, const char* prefix, DeviceFileList* list);
+    int GetFolderFromDevice(const char* mainfolderdevice, const char* mainfolderpc, const char* prefix,
+                            DeviceFileList* list);
+    int GetFilesFromDevice(DeviceFileList* list, ZudiruvFileProgress progress);
+    int SendFilesToDevice(DeviceFileList* list, ZudiruvFileProgress progress);
+    int SendFolderToDevice(const char* localFolder, const char* deviceFolder, int* counter, DeviceFileList* list);
+    int CheckExistingFilesOnDevice(const char* deviceFolder, const char* localFolder, const char* fileName);
+    int SearchFilesInPcFolder(const char* localFolder, const char* prefix, DeviceFileList* list);
+    int CheckFolderExistsPc(const char* localPath);
+    int RemoveFolderDevice(const char* devicePath);
+    int RemoveFileDevice(const char* devicePath);
+
+    // ---- Service functions (control/ConfigUpload.cpp, control/LightboxFit.cpp, control/Firmware*.cpp) ----
+    // 1 when the file was sent (refused lines are reported one by one), 0 when not started.
+    int SetConfig(const char* path, ZudiruvFileProgress progress);
+    // Replaces every patch spectrum by its equivalent under the standard illuminant; 1 when every
+    // patch was fitted, 0 without the workflow, the light box or the substrate, or after a failed fit.
+    int CalculateLightbox(ZudiruvTarget* target);
+    // One patch in s_ZudiruvData: measured (41), observer (41 x 3, row by row), light box and
+    // standard illuminant (41 each). False, with the record unchanged, when the optimiser failed.
+    bool FitLightbox(const double* measured, const double* observer, const double* lightbox, const double* standard);
+
+    // ---- Jobs for the handheld unit (control/JobExport.cpp) ----
+    int ExportToNox(const char* jobPath, ZudiruvFileProgress progress);
+    int SendCompleteJobToDevice(const char* jobpath, DeviceFileList* list);
 
 };

@@ -2,7 +2,9 @@
 
 #include "api/ErrorReporting.h"
 #include "report/FolderPaths.h"
+#include "report/Evaluation.h"
 #include "report/MeasurementPlacement.h"
+#include "report/TemplateParser.h"
 
 #include <cerrno>
 #include <climits>
@@ -33,10 +35,16 @@ ReportGenerator::ReportGenerator(Job* job, std::string measurementPath, std::str
     : folder_(std::move(folder))
     , measurementPath_(std::move(measurementPath))
     , job_(job)
+    , parser_(std::make_unique<GPDFTemplateParser>(this))
 {
 }
 
-ReportGenerator::~ReportGenerator() = default;
+ReportGenerator::~ReportGenerator()
+{
+    // The parser is stopped before anything it may ask for goes away.
+    parser_->setAbortRequested();
+    parser_.reset();
+}
 
 void ReportGenerator::report(const char* text) const
 {
@@ -63,7 +71,9 @@ bool ReportGenerator::generate()
     int code = Loaded;
     if (!loadReferencesAndTolerances(job_, code, measurementPath_))
         return false;
-    return evaluate();
+    if (!evaluate())
+        return false;
+    return produceReport();
 }
 
 bool ReportGenerator::loadReferencesAndTolerances(Job* job, int& code, const std::string& measurementPath)
@@ -115,6 +125,13 @@ bool ReportGenerator::loadReferencesAndTolerances(Job* job, int& code, const std
     return true;
 }
 
+bool ReportGenerator::produceReport()
+{
+    if (!parser_->fillTagValues())
+        return false;
+    return writeReport();
+}
+
 bool ReportGenerator::loadMeasurement(const std::string& path)
 {
     ZudiruvTarget* jobTarget = job_ ? job_->target() : nullptr;
@@ -125,7 +142,12 @@ bool ReportGenerator::loadMeasurement(const std::string& path)
         report("Measurement file is invalid.");
         return false;
     }
+    measurementDataPath_ = path;
     target_ = jobTarget;
+    if (referenceSet_)
+        referenceSet_->setRowLength(target_->Patches_X);
+    if (chartReferenceSet_)
+        chartReferenceSet_->setRowLength(target_->Patches_X);
     MeasurementPlacement placement(*target_, measured);
     placement.place(layout);
     if (placement.usedFallback())
@@ -140,10 +162,14 @@ bool ReportGenerator::evaluate()
         return false;
     if (!referenceSet_)
         return false;
-    referenceSet_->setRowLength(target_->Patches_X);
-    chartReferenceSet_->setRowLength(target_->Patches_X);
-    // The statistics and the verdict come from the evaluation code shared with the program.
-    return false;
+    // The statistics, the checker and the verdict come from the evaluation code shared with the
+    // program (evaluateMeasurement).
+    if (!evaluateMeasurement(*this))
+        return false;
+    verdict_ = evaluation_.checker ? evaluation_.checker->checkOverall()
+                                   : vltcore::fixedRulesVerdict([this](int id) { return evaluation_.statisticOf(id); },
+                                                                evaluation_.paperDifferences, *toleranceSettings_, reportType());
+    return true;
 }
 
 } // namespace kandrelvlt

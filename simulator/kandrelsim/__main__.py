@@ -6,14 +6,17 @@ import sys
 import tempfile
 import threading
 
-from . import (calibrationcommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
-               tablecommands, transports)  # (importing registers their commands)
-from .instrument import Instrument
+from . import (calibrationcommands, cameracommands, control, identitycommands, measurecommands,  # noqa: F401
+               scancommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
+from .instrument import PACKETS, Instrument
 
 try:
     from . import mqttunit  # noqa: F401 (registers the unit's MQTT side; needs python3-paho-mqtt)
 except ImportError:
     mqttunit = None
+
+
+PACKETS.update(unitfiles.PACKETS)
 
 
 class Simulator:

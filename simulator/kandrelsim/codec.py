@@ -7,13 +7,25 @@ exchange instead of hiding behind the same mistake on the other.
 STX, SOH, ETX, EOT, ESC, ACK, NAK, MARKER = 0x02, 0x01, 0x03, 0x04, 0x1B, 0x06, 0x15, 0xA5
 
 
-def crc16(data, crc=0):
+def crc16_bitwise(data, crc=0):
     """CRC-16 with polynomial 0x1021, start 0, MSB first, no final XOR (bitwise on purpose)."""
     for byte in data:
         crc ^= byte << 8
         for _ in range(8):
             crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else (crc << 1)
             crc &= 0xFFFF
+    return crc
+
+
+# One step per byte, each entry made by the bitwise definition above: file blocks of 5,000 bytes
+# are checked in time.
+_CRC_TABLE = [crc16_bitwise(bytes((n,))) for n in range(256)]
+
+
+def crc16(data, crc=0):
+    table = _CRC_TABLE
+    for byte in data:
+        crc = ((crc << 8) & 0xFFFF) ^ table[(crc >> 8) ^ byte]
     return crc
 
 

@@ -13,7 +13,10 @@ from .personas import persona as find_persona
 
 ACK_WAIT_S = 1.0
 FRAME_SEND_ATTEMPTS = 3
-FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup", "badblock", "garble")
+FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup", "badblock", "garble",
+          "md5bad", "blockrefuse", "sendrefuse")
+# Packet handlers by command byte (payload -> reply payload); modules register theirs here.
+PACKETS = {}
 
 
 def show(data):
@@ -120,6 +123,11 @@ class Session:
             self._write(bytes((codec.NAK,)))
             return
         self._write(bytes((codec.ACK,)))
+        handler = PACKETS.get(frame.payload[0]) if frame.payload else None
+        if handler is not None:
+            # Packets are answered each time they arrive: a repeat means the library lost the answer.
+            self.work.put((handler, frame.payload))
+            return
         if frame.sub_sequence > 0 and frame.sequence == self.last_rx_sequence:
             return  # a re-send of a packet already executed
         self.last_rx_sequence = frame.sequence
@@ -145,7 +153,10 @@ class Session:
             except queue.Empty:
                 continue
             self.cancel.clear()
-            self._execute(text, framed)
+            if callable(text):
+                self._answer_packet(text, framed)
+            else:
+                self._execute(text, framed)
 
     def _execute(self, text, framed):
         inst = self.instrument
@@ -177,6 +188,14 @@ class Session:
             self._write(bytes(lines))
             return
         self._reply(lines, framed and inst.framed_replies)
+
+    def _answer_packet(self, handler, payload):
+        """One reply frame, sent once: the library does not acknowledge packet replies."""
+        reply = handler(self.instrument, payload)
+        if reply is None or self.instrument.take_fault("drop") is not None:
+            return
+        self.tx_sequence = (self.tx_sequence + 1) % 10
+        self._write(codec.build_frame(self.tx_sequence, 0, reply))
 
     def _stream(self, chunks):
         """Measurement data: raw byte chunks as they are produced, plain even after a framed command;

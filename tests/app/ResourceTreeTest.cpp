@@ -15,12 +15,13 @@
 
 namespace {
 
-// Resource paths written in the program's sources (":/..." inside a string literal).
+// Resource paths written in the program's sources (":/..." inside a string literal) and forms
+// (">:/...<" in an element, "url(:/...)" in a style sheet).
 std::set<QString> pathsInSources()
 {
     std::set<QString> paths;
-    const QRegularExpression literal(QStringLiteral("\":(/[^\"%]+)\""));
-    QDirIterator it(QStringLiteral(TESSORA_APP_SOURCE_DIR), {"*.cpp", "*.h"}, QDir::Files,
+    const QRegularExpression literal(QStringLiteral("[\">(]:(/[^\"%<>)]+)[\"<)]"));
+    QDirIterator it(QStringLiteral(TESSORA_APP_SOURCE_DIR), {"*.cpp", "*.h", "*.ui"}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());

@@ -100,6 +100,9 @@ public:
         return ReadLine(control_, 5000);
     }
 
+    // The next answer line of a control command that answers several ("transcript", "fslist").
+    std::string ReadControlLine() { return ReadLine(control_, 5000); }
+
     void Inject(const std::string& fault, int count = 1, int argument = 0)
     {
         EXPECT_EQ(Control("inject " + fault + " " + std::to_string(count) + " " + std::to_string(argument)), "ok");

@@ -169,7 +169,8 @@ double MeasurementStatistics::deltaH(const LabValue& reference, double L, double
     const double dL = L - reference[0], da = a - ra, db = b - rb;
     const double dE2 = dL * dL + da * da + db * db;
     const double dC = std::sqrt(a * a + b * b) - std::sqrt(ra * ra + rb * rb);
-    return std::sqrt(dE2 - dL * dL - dC * dC);
+    // Rounding can leave the difference a hair below zero; ΔH is then 0, never NaN.
+    return std::sqrt(std::max(0.0, dE2 - dL * dL - dC * dC));
 }
 
 double MeasurementStatistics::deltaCh(const LabValue& reference, double L, double a, double b, bool relative) const
@@ -199,25 +200,13 @@ LabValue MeasurementStatistics::mediaRelative(const LabValue& lab, const LabValu
 
 double MeasurementStatistics::quantile(const Values& values, float fraction)
 {
-    const int n = static_cast<int>(static_cast<float>(values.size()) * fraction);
-    double hi = maximumFromZero(values), lo = 0, t = hi / 2, e = 0;
-    for (int round = 0; round < 51; ++round) {
-        int j = 0;
-        e = 0;
-        for (double v : values)
-            if (v < t) {
-                ++j;
-                e = std::max(e, v);
-            }
-        if (j > n)
-            hi = t;
-        else if (j < n)
-            lo = t;
-        t = lo + (hi - lo) / 2;
-        if (j == n)
-            break;
-    }
-    return e;
+    // The n-th smallest value; equal values count each, so a list of ties gives that value.
+    const auto n = static_cast<std::size_t>(static_cast<float>(values.size()) * fraction);
+    if (n == 0)
+        return -1.0;
+    Values sorted(values);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n - 1), sorted.end());
+    return sorted[n - 1];
 }
 
 double MeasurementStatistics::quantileNoBoundaryColors(float fraction) const

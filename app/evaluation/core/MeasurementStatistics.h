@@ -26,7 +26,8 @@ public:
     static double deltaE(int formula, const LabValue& reference, const LabValue& measured);
     static double deltaH(const LabValue& reference, double L, double a, double b);
     double deltaCh(const LabValue& reference, double L, double a, double b, bool mediaRelative) const;
-    // The n-th smallest value, n = count x fraction (single precision, truncated); 0 when n is 0.
+    // The n-th smallest value, n = count x fraction (single precision, truncated); -1.0 (not
+    // computed) when n is 0.
     static double quantile(const Values& values, float fraction);
     double quantileNoBoundaryColors(float fraction) const;
     // Lab relative to a paper white (XYZ scaled so the paper becomes D50 white).

@@ -155,3 +155,15 @@ TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)
     EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
     EXPECT_FALSE(QFile::exists(output + ".txt"));
 }
+
+// Other layouts go to the device library; a resolved reference name that does not fit the record's
+// field makes the export fail without writing anything, and the record keeps its own name.
+TEST_F(ExportLayoutsTest, DeviceLibraryLayoutsNeedAReferenceNameThatFits)
+{
+    std::strcpy(target.File_Format, "QUENVARI - Horizontal (default)");
+    // Fits the field, but not once it is resolved under the References folder.
+    std::strcpy(target.Reference_File_Name, QByteArray("References/").append(QByteArray(290, 'n')).constData());
+    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    EXPECT_EQ(QByteArray(target.Reference_File_Name), QByteArray("References/").append(QByteArray(290, 'n')));
+    EXPECT_FALSE(QFile::exists(output + ".txt"));
+}

@@ -153,7 +153,7 @@ TEST_F(GJobsManagerTest, VltReferencesAreDeletedOnlyInsideTheirFolderAndWhenUnsh
     ASSERT_TRUE(writeFile(victim, "keep me"));
     saveJob(QStringLiteral("First"), 4, {{"VLTReferenceFile", "VLTReferences/shared.txt"}});
     saveJob(QStringLiteral("Second"), 4, {{"VLTReferenceFile", "VLTReferences/shared.txt"}});
-    saveJob(QStringLiteral("Own"), 4, {{"VLTReferenceFile", "own.txt"}});
+    saveJob(QStringLiteral("Own"), 4, {{"VLTReferenceFile", "VLTReferences\\own.txt"}});
     saveJob(QStringLiteral("Kept"), 4, {{"VLTReferenceFile", "own2.txt"}, {"ReferenceType", "3"}});
     saveJob(QStringLiteral("Escape"), 4, {{"VLTReferenceFile", "../victim.txt"}});
     saveJob(QStringLiteral("Prefixed"), 4, {{"VLTReferenceFile", "VLTReferences/../victim.txt"}});

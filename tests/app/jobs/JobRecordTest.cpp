@@ -125,6 +125,7 @@ TEST_F(JobRecordTest, ValidationTexts)
         QString error;
     } cases[] = {
         {"all present", "References/press.txt", "media.txt", "Tolerances/gloss.xml", true, {}},
+        {"Windows separators", "References\\press.txt", "media.txt", "Tolerances\\gloss.xml", true, {}},
         {"missing reference", "References/none.txt", nullptr, "Tolerances/gloss.xml", false,
          "The reference file does not exist: " + vlt + "/References/none.txt"},
         {"missing VLT reference", "References/press.txt", "gone.txt", "Tolerances/gloss.xml", false,

@@ -361,3 +361,100 @@ TEST_F(CopyThreadTest, RejectingCancelsTheUnitTransfers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoxUnitTest, SavedJobsFollowTheUnit)
+{
+    GJobsManager mirror;
+    ASSERT_TRUE(writeFile(mirrorFolder + QStringLiteral("/Held.xml"), jobBytes(QStringLiteral("Held"), 4)));
+    mirror.setFolder(3, mirrorFolder, false);
+    folders.serialNumber = QStringLiteral("A1234");
+    unit->folders[kChartJobs][QStringLiteral("Held.xml")] = readAll(mirrorFolder + QStringLiteral("/Held.xml"));
+    mirror.GetZudiruvNoxJobsInfo(3);
+    Job* held = mirror.job(QStringLiteral("Held"));
+    ASSERT_TRUE(held->identicalToUnit);
+
+    // The wizard's working copy saves the job: the held job takes the new hash and differs now.
+    Job working(*held);
+    QObject::connect(&working, SIGNAL(jobHashChanged(QString)), &mirror, SLOT(JobHashChanged(QString)));
+    working.target->Patches_X = 11;
+    ASSERT_TRUE(working.save());
+    EXPECT_EQ(held->hash, working.hash);
+    EXPECT_FALSE(held->identicalToUnit);
+    EXPECT_TRUE(held->onUnit);
+
+    // A job saved into the mirror under a new name is sent once its file is loaded.
+    Job saveAs(working);
+    saveAs.name = QStringLiteral("Fresh");
+    QObject::connect(&saveAs, SIGNAL(jobHashChanged(QString)), &mirror, SLOT(JobHashChanged(QString)));
+    ASSERT_TRUE(saveAs.save());
+    EXPECT_EQ(mirror.pendingExportName, QStringLiteral("Fresh"));
+    mirror.addJobFile(mirrorFolder + QStringLiteral("/Fresh.xml"));
+    EXPECT_TRUE(mirror.pendingExportName.isEmpty());
+    EXPECT_TRUE(unit->folders[kChartJobs].contains(QStringLiteral("Fresh.xml")));
+    EXPECT_TRUE(mirror.job(QStringLiteral("Fresh"))->identicalToUnit);
+
+    // A rename of a job on the unit removes the old file there and sends the new one.
+    ASSERT_TRUE(mirror.job(QStringLiteral("Fresh"))->rename(QStringLiteral("Renamed")));
+    EXPECT_FALSE(unit->folders[kChartJobs].contains(QStringLiteral("Fresh.xml")));
+    EXPECT_TRUE(unit->folders[kChartJobs].contains(QStringLiteral("Renamed.xml")));
+
+    // Deleting on the unit only keeps the local file and clears the marks.
+    Job* renamed = mirror.job(QStringLiteral("Renamed"));
+    mirror.deleteJob(renamed, true, false, false, false);
+    EXPECT_FALSE(unit->folders[kChartJobs].contains(QStringLiteral("Renamed.xml")));
+    EXPECT_FALSE(renamed->onUnit);
+    EXPECT_TRUE(QFile::exists(mirrorFolder + QStringLiteral("/Renamed.xml")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(NoxListing, FileLinesOfTheUnitsReply)
+{
+    const QString md5 = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    QMap<QString, NoxFileInfo> listing;
+    listing.insert(QStringLiteral("Old.xml"), NoxFileInfo{QStringLiteral("Old.xml"), QString(), {}, false});
+    GZudiruvNoxFS().parseFolderListing(QStringLiteral(" 5. 3.2024 14:07:09 MD5:") + md5
+                                           + QStringLiteral(" 1234 Bytes JOB1.xml\r\n\\NOX\\CHART\\TEMPLATE\\\r")
+                                           + QStringLiteral("31.12.2025 23:59:59 MD5:") + md5
+                                           + QStringLiteral(" 9 Bytes My Job.txt\rbad date MD5:x 1 Bytes Odd.txt\r 1 Bytes \rOK\r"),
+                                       listing);
+    ASSERT_EQ(listing.keys(), (QStringList{QStringLiteral("JOB1.xml"), QStringLiteral("My Job.txt"),
+                                           QStringLiteral("Odd.txt"), QStringLiteral("Old.xml")}));
+    const NoxFileInfo job = listing.value(QStringLiteral("JOB1.xml"));
+    EXPECT_EQ(job.md5, md5);
+    EXPECT_EQ(job.modified, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_TRUE(job.isNew);
+    EXPECT_EQ(listing.value(QStringLiteral("My Job.txt")).modified, QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
+    EXPECT_FALSE(listing.value(QStringLiteral("Odd.txt")).modified.isValid()) << "kept with an invalid date";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NoxUnitTest, ASendFromTheSynchronisationThreadChangesJobsInTheGuiThread)
+{
+    GJobsManager mirror, localManager;
+    mirror.setFolder(3, mirrorFolder, false);
+    ASSERT_TRUE(writeFile(local + QStringLiteral("/Sent.xml"), jobBytes(QStringLiteral("Sent"), 7)));
+    localManager.setFolder(3, local, false);
+    folders.mirror = &mirror;
+    QThread* guiThread = QThread::currentThread();
+    QThread* insertedIn = nullptr;
+    QObject::connect(&mirror, &GJobsManager::jobInserted, &mirror, [&] { insertedIn = QThread::currentThread(); });
+
+    std::unique_ptr<QThread> sync(QThread::create([&] { localManager.exportJob(localManager.job(QStringLiteral("Sent"))); }));
+    QSignalSpy finished(sync.get(), &QThread::finished);
+    sync->start();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(insertedIn, guiThread);
+    ASSERT_NE(mirror.job(QStringLiteral("Sent")), nullptr);
+    EXPECT_TRUE(mirror.noxJobs.contains(QStringLiteral("Sent.xml")));
+    EXPECT_TRUE(unit->folders[kChartJobs].contains(QStringLiteral("Sent.xml")));
+}
+
+} // namespace

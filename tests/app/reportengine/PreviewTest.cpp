@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -153,4 +155,47 @@ TEST(Preview, WidgetShowsTheReportOfItsEngine)
     const QString shot = dir.filePath("report-preview-widget.png");
     widget.grab().save(shot);
     keepArtifact(shot);
+}
+
+// Run by direct_print.py, which starts a private cupsd with a cups-pdf queue.
+TEST(DirectPrint, LandsInTheCupsPdfFolder)
+{
+    const QString queue = qEnvironmentVariable("TESSORA_CUPS_QUEUE");
+    const QString folder = qEnvironmentVariable("TESSORA_CUPS_PDF_DIR");
+    if (queue.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "needs the private cupsd of direct_print.py";
+    const auto pdfs = [&folder]() { return QDir(folder).entryInfoList({"*.pdf"}, QDir::Files); };
+    QStringList before;
+    for (const QFileInfo& info : pdfs())
+        before << info.absoluteFilePath();
+
+    RptEngine engine;
+    ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
+    engine.printExec(false, true, queue);
+    // The queue's file is complete once pdfinfo can read it.
+    const auto run = [](const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+        QProcess process;
+        process.start(program, arguments);
+        const bool ok = process.waitForFinished(10000) && process.exitCode() == 0;
+        if (output)
+            *output = process.readAllStandardOutput();
+        return ok;
+    };
+    QString printed;
+    ASSERT_TRUE(waitFor([&]() {
+        for (const QFileInfo& info : pdfs())
+            if (!before.contains(info.absoluteFilePath()) && run("pdfinfo", {info.absoluteFilePath()}))
+                printed = info.absoluteFilePath();
+        return !printed.isEmpty();
+    }, 30000)) << "no PDF from the cups-pdf queue in " << folder.toStdString();
+    QByteArray info;
+    QByteArray fonts;
+    ASSERT_TRUE(run("pdfinfo", {printed}, &info));
+    ASSERT_TRUE(run("pdffonts", {printed}, &fonts));
+    EXPECT_TRUE(info.contains("Pages:           1")) << info.toStdString();
+    EXPECT_TRUE(info.contains("841 x 595 pts")) << info.toStdString();
+    // The queue turns the text into drawn glyphs: a font on the page shows the title was printed.
+    EXPECT_GE(fonts.count('\n'), 3) << fonts.toStdString();
+    if (!::testing::Test::HasFailure())
+        QFile::remove(printed);
 }

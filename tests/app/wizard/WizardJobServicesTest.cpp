@@ -5,6 +5,7 @@
 
 #include "wizard/MeasurementFileName.h"
 
+#include "evaluation/TargetUtil.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "kandrel/library.h"
+#include "kandrel/target.h"
 
 namespace {
 
@@ -278,6 +280,39 @@ TEST_F(WizardJobServicesTest, StoredMeasurementsOfTheJob)
     ASSERT_EQ(files.size(), 1);
     const QFileInfo info(folder + QStringLiteral("/job-2026030509070000.bin"));
     EXPECT_EQ(files[0], QStringLiteral("job-2026030509070000|") + QString::number(info.lastModified().toMSecsSinceEpoch()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WizardJobServicesTest, StoredNativeMeasurementGivesTheName)
+{
+    GJobsManager::setMeasurementLoader({});
+    GBaseWizard::useNativeMeasurementFiles();
+    ZudiruvTarget record{};
+    ASSERT_EQ(Zudiruv_ParseFile(&record, nullptr), 1);
+    record.Patches_X = 2;
+    record.Number_of_Patches = 2;
+    ASSERT_EQ(Zudiruv_InitTarget(&record), 1);
+    std::strcpy(record.Created_Text, "March 5, 2026  09:07");
+    std::strcpy(record.Job_Text, "<VLTReferenceFile>r.txt</VLTReferenceFile>, <deltaE>2</deltaE>, ");
+    std::strcpy(record.Reference_File_Name, "References/press.txt");
+    ASSERT_TRUE(TargetUtil::saveMeasurement(manager.measurementsFolder(true), QStringLiteral("lastMeasurement"),
+                                            QStringLiteral("bin"), &record));
+    Zudiruv_FreeTarget(&record);
+
+    QMap<QString, QString> header;
+    QString reference, date;
+    bool hasVltReference = false;
+    ASSERT_TRUE(manager.readMeasurementHeader(QStringLiteral("lastMeasurement"), &header, &reference, &date,
+                                              &hasVltReference, nullptr));
+    EXPECT_EQ(reference, QStringLiteral("References/press.txt"));
+    EXPECT_TRUE(hasVltReference);
+    EXPECT_EQ(header.value(QStringLiteral("deltaE")), QStringLiteral("2"));
+    const QString name = GBaseWizard::makeMeasurementFileName(3, QStringLiteral("Sheet"), wizard);
+    EXPECT_EQ(name, measurementFileName(3, QStringLiteral("Sheet"), date, false, false));
+    EXPECT_EQ(name.size(), QStringLiteral("Sheet-").size() + 16);
 }
 
 } // namespace

@@ -30,7 +30,17 @@ TEST(MeasurementStatisticsQuantile, NthSmallestValue)
     for (int k = 20; k >= 1; --k)
         values.push_back(k);
     EXPECT_DOUBLE_EQ(MeasurementStatistics::quantile(values, 0.95f), 19);
-    EXPECT_DOUBLE_EQ(MeasurementStatistics::quantile({}, 0.95f), 0);
+    EXPECT_DOUBLE_EQ(MeasurementStatistics::quantile({}, 0.95f), -1.0);
+    EXPECT_DOUBLE_EQ(MeasurementStatistics::quantile({2.5}, 0.95f), -1.0) << "n = 0: not computed";
+    EXPECT_DOUBLE_EQ(MeasurementStatistics::quantile(MeasurementStatistics::Values(20, 1.75), 0.95f), 1.75)
+        << "ties give their value";
+}
+
+TEST(MeasurementStatisticsDeltaH, NeverNaN)
+{
+    // Equal chroma and lightness: the hue difference is all that is left, rounding may make it negative.
+    for (double a : {1e-9, 0.1, 33.3, -80.0})
+        EXPECT_FALSE(std::isnan(MeasurementStatistics::deltaH({50.0, a, a}, 50.0, a, a))) << a;
 }
 
 namespace {

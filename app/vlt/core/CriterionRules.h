@@ -1,0 +1,51 @@
+// The rules of the output-control report that need no checker: which threshold judges a criterion,
+// how many decimals its value shows, a criterion's and a patch's status, and the fixed pass rules
+// of the report types without a checker. The program's QC report and the report library share them.
+#pragma once
+
+#include "vltcore/ToleranceRecord.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vltcore {
+
+// A statistic that was not computed.
+inline constexpr double NotComputed = -1.0;
+
+// Verdicts.
+enum Verdict { Passed = 1, PassedAboveAverage = 2, Failed = 3 };
+
+// The threshold field that judges criterion `id` without a checker; null for ids that have none
+// (11, 14 and 22 upwards).
+float ToleranceRecord::*criterionThreshold(int id);
+
+// 1 decimal for the FOGRA PSD, FOGRA PSD 2022 and G7 Master types, 2 for the others.
+int criterionDecimals(std::string_view reportType);
+// A statistic as the report shows it; -1.0 reads "-1.0" or "-1.00".
+std::string criterionValueText(double statistic, std::string_view reportType);
+
+struct CriterionJudgement {
+    std::string status; // "GREEN", "RED" or "GRAY"
+    std::string limit;  // "< 2.50", or " 2.50" when not computed
+};
+// Without a checker a criterion fails at or above its threshold; -1.0 is "not calculated".
+// Ids without a threshold are "GRAY" with the limit " 0.00". Id 14 compares the paper white's L*,
+// a* and b* differences (`paperDifferences`) with their three thresholds.
+CriterionJudgement judgeCriterion(int id, double statistic, const ToleranceRecord& tolerances,
+                                  const double paperDifferences[3]);
+
+// The colour class of a patch as the patch rules see it.
+enum class PatchClass { Primary, Paper, GrayBalance, Other };
+// Without a checker a patch fails only strictly above its threshold: "GREEN", "YELLOW" or "RED".
+std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRecord& tolerances,
+                        std::string_view reportType);
+
+// The fixed rules of report types without a checker over the criterion statistics (by id) and the
+// paper white's L*, a*, b* differences. "Grayscale" (id 12) is judged by `grayBalanceError` and
+// "IdeSpecialgray" (id 13) by `grayBalanceIDEASpecialError`, as their criterion statuses are.
+int fixedRulesVerdict(const std::function<double(int id)>& statistic, const double paperDifferences[3],
+                      const ToleranceRecord& tolerances, std::string_view reportType);
+
+} // namespace vltcore

@@ -1,0 +1,24 @@
+/* Service functions: instrument configuration upload, firmware update and the light-box fit of
+   the transmission workflow. */
+#ifndef KANDREL_SERVICE_H
+#define KANDREL_SERVICE_H
+
+#include "kandrel/export.h"
+#include "kandrel/files.h"
+#include "kandrel/records.h"
+
+KANDREL_BEGIN_DECLS
+
+/* Sends a configuration file (".txt") line by line; 1 sent (refused lines are reported one by
+   one), 0 not started. An empty path is a cancelled choice. */
+KANDREL_API int Zudiruv_SetConfig(const char* path, ZudiruvFileProgress progress);
+KANDREL_API int Zudiruv_SetConfig_d(const char* path, ZudiruvFileProgress progress, ZudiruvDevice device);
+
+/* Replaces each patch spectrum of a transmission-workflow target by its equivalent under the
+   standard illuminant; 1 when every patch was fitted. */
+KANDREL_API int Zudiruv_CalculateLightbox(ZudiruvTarget* target);
+KANDREL_API int Zudiruv_CalculateLightbox_d(ZudiruvTarget* target, ZudiruvDevice device);
+
+KANDREL_END_DECLS
+
+#endif

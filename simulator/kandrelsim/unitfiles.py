@@ -1,0 +1,289 @@
+"""The unit's own file system: folders under "\\NOX" and "\\SYS", the listing commands, existence
+with MD5, folder operations and files moved in numbered blocks inside framed packets.
+
+Paths are backslash-separated and compared without regard to case, as the unit does; folder names
+are kept in upper case. A path that climbs out of the tree ("..") is refused like any unknown path.
+
+Block packets (payload after SOH, little-endian fields):
+  ',' request  ',' '0' 0 block(16) size(16) name 0
+      reply    ',' status 0 0 0 count(16) position(32) length(16) name 0 data   (status NAK: no file)
+  '-' send     '-' '0' 0 block(16) count(16) position(32) length(16) name 0 data
+      reply    '-' ACK code(16, negative = refused)
+The position of a fetched block is the number of bytes delivered with it.
+
+Control commands:
+  fsput <path> <length>        a file of <length> pattern bytes (i * 7 + 3 mod 256)
+  fsdigest <path>              answers the MD5 of a unit file (upper case) or "none"
+  fslist                       every file as "<path> <length>", then "."
+  fsblock <bytes>              block length of fetched files (default 4096, at most 5000)
+  fsrawname <folder> <name>    a listing line naming <name> as it stands (e.g. "..\\evil.txt")
+  fsreset                      the empty standard tree
+Faults: md5bad (the next "exists" answers a wrong digest; argument 1: neither "YES" nor "NO"), blockrefuse (the next block request is
+refused with NAK), sendrefuse <code> (the next sent block is refused with that negative code).
+"""
+import hashlib
+import struct
+import time
+
+from . import codec
+from .commands import command
+from .control import control
+
+MAX_BLOCK = 5000
+WORKFLOWS = {
+    "CHART": ("TEMPLATE", "TEMPLATES", "REFERENCES", "MEASUREMENTS"),
+    "SPOT": ("TEMPLATE", "TEMPLATES", "REFERENCES", "MEASUREMENTS", "COLORLIBRARY"),
+    "VLT": ("TEMPLATE", "TEMPLATES", "REFERENCES", "MEASUREMENTS", "TOLERANCES", "VLTREFERENCES"),
+    "PICTAL": ("TEMPLATE", "TEMPLATES", "REFERENCES", "MEASUREMENTS"),
+}
+
+
+def pattern(length):
+    return bytes((i * 7 + 3) % 256 for i in range(length))
+
+
+def split(path):
+    """The components of a unit path, or None when it names no place inside the tree."""
+    parts = [p for p in path.replace("/", "\\").split("\\") if p]
+    if any(p in (".", "..") for p in parts):
+        return None
+    return parts
+
+
+def key(parts):
+    return "\\" + "\\".join(p.upper() for p in parts)
+
+
+class UnitFileSystem:
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.folders = {"\\"}
+        self.files = {}  # key -> [display name, data, mtime]
+        self.raw_names = {}  # folder key -> extra names listed as they stand
+        self.current = "\\"
+        self.block_length = 4096
+        self.incoming = {}  # key -> bytearray of a file being received
+        for workflow, subfolders in WORKFLOWS.items():
+            for sub in subfolders:
+                self.make_folder(["NOX", workflow, sub])
+        self.make_folder(["SYS", "UPDATE"])
+
+    def make_folder(self, parts):
+        for i in range(1, len(parts) + 1):
+            self.folders.add(key(parts[:i]))
+
+    def resolve(self, path):
+        """Parts of an absolute path, or of a path relative to the current folder."""
+        text = path.strip().replace("/", "\\")
+        if not text.startswith("\\"):
+            text = self.current.rstrip("\\") + "\\" + text
+        return split(text)
+
+    def put(self, path, data):
+        parts = self.resolve(path)
+        if not parts:
+            return False
+        self.make_folder(parts[:-1])
+        self.files[key(parts)] = [parts[-1], bytes(data), time.time()]
+        return True
+
+    def get(self, path):
+        parts = self.resolve(path)
+        entry = self.files.get(key(parts)) if parts else None
+        return entry[1] if entry else None
+
+    def children(self, folder_parts):
+        """(folders, files) directly inside a folder, in name order."""
+        prefix = key(folder_parts).rstrip("\\") + "\\"
+        depth = len(folder_parts) + 1
+        folders = sorted(f.rsplit("\\", 1)[1] for f in self.folders
+                         if f.startswith(prefix) and f.count("\\") == depth)
+        files = sorted((entry for k, entry in self.files.items()
+                        if k.startswith(prefix) and k.count("\\") == depth), key=lambda e: e[0].upper())
+        return folders, files
+
+    def listing(self, path):
+        parts = self.resolve(path)
+        if parts is None or key(parts) not in self.folders:
+            return None
+        folders, files = self.children(parts)
+        lines = []
+        for name in folders:
+            lines.append("%s  <DIR>  %s" % (stamp(time.time()), name))
+        for name, data, mtime in files:
+            lines.append("%s MD5:%s %10d Bytes %s" % (stamp(mtime), hashlib.md5(data).hexdigest().upper(),
+                                                      len(data), name))
+        for name in self.raw_names.get(key(parts), ()):
+            lines.append("%s MD5:%s %10d Bytes %s" % (stamp(time.time()), hashlib.md5(b"x").hexdigest(), 1, name))
+        return lines
+
+
+def stamp(seconds):
+    t = time.localtime(seconds)
+    return "%02d.%02d.%04d %02d:%02d:%02d" % (t.tm_mday, t.tm_mon, t.tm_year, t.tm_hour, t.tm_min, t.tm_sec)
+
+
+def fs_of(instrument):
+    fs = getattr(instrument, "unit_fs", None)
+    if fs is None:
+        fs = instrument.unit_fs = UnitFileSystem()
+    return fs
+
+
+# ---- commands ----
+
+@command("zudiruv_exists")
+def exists(instrument, argument):
+    data = fs_of(instrument).get(argument)
+    if data is None:
+        return ["NO"]
+    digest = hashlib.md5(data).hexdigest()
+    fault = instrument.take_fault("md5bad")
+    if fault == 1:
+        return ["MAYBE"]
+    if fault is not None:
+        digest = hashlib.md5(data + b"!").hexdigest()
+    return ["YES " + digest]  # lower case: the library compares without regard to case
+
+
+def _list(instrument, argument):
+    lines = fs_of(instrument).listing(argument)
+    return ["ERROR"] if lines is None else lines + ["OK"]
+
+
+command("zudiruv_lsd_MD5")(_list)
+command("zudiruv_lsp_MD5")(_list)
+
+
+@command("zudiruv_lsp")
+def list_plain(instrument, argument):
+    lines = fs_of(instrument).listing(argument)
+    if lines is None:
+        return ["ERROR"]
+    return [line.replace(line[line.find("MD5:"):line.find("MD5:") + 37], "") if "MD5:" in line else line
+            for line in lines] + ["OK"]
+
+
+@command("zudiruv_cd")
+def change_folder(instrument, argument):
+    fs = fs_of(instrument)
+    parts = fs.resolve(argument)
+    if parts is None or key(parts) not in fs.folders:
+        return ["ERROR"]
+    fs.current = key(parts)
+    return ["OK"]
+
+
+@command("zudiruv_mkdir")
+def make_folder(instrument, argument):
+    fs = fs_of(instrument)
+    parts = fs.resolve(argument)
+    if not parts:
+        return ["ERROR"]
+    fs.make_folder(parts)
+    return ["OK"]
+
+
+@command("zudiruv_rmdir")
+def remove_folder(instrument, argument):
+    fs = fs_of(instrument)
+    parts = fs.resolve(argument.strip().lstrip("\\"))
+    if not parts or key(parts) not in fs.folders:
+        return ["ERROR"]
+    gone = key(parts)
+    fs.folders = {f for f in fs.folders if f != gone and not f.startswith(gone + "\\")}
+    fs.files = {k: v for k, v in fs.files.items() if not k.startswith(gone + "\\")}
+    return ["OK"]
+
+
+@command("zudiruv_delete")
+def delete_file(instrument, argument):
+    fs = fs_of(instrument)
+    parts = fs.resolve(argument)
+    if not parts or fs.files.pop(key(parts), None) is None:
+        return ["ERROR"]
+    return ["OK"]
+
+
+# ---- block packets ----
+
+def _name_at(payload, offset):
+    end = payload.index(0, offset)
+    return payload[offset:end].decode("latin-1"), end + 1
+
+
+def block_request(instrument, payload):
+    block, size = struct.unpack_from("<HH", payload, 3)
+    name, _ = _name_at(payload, 7)
+    fs = fs_of(instrument)
+    data = fs.get(name)
+    instrument.record("block-request", block, name)
+    if data is None or instrument.take_fault("blockrefuse") is not None:
+        return bytes((ord(","), codec.NAK, 0, 0, 0)) + struct.pack("<HIH", 0, 0, 0) + name.encode("latin-1") + b"\0"
+    length = max(1, min(fs.block_length, size or MAX_BLOCK, MAX_BLOCK))
+    count = max(1, -(-len(data) // length))
+    chunk = data[(block - 1) * length: block * length] if 1 <= block <= count else b""
+    position = min(len(data), block * length)
+    return (bytes((ord(","), codec.ACK, 0, 0, 0)) + struct.pack("<HIH", count, position, len(chunk))
+            + name.encode("latin-1") + b"\0" + chunk)
+
+
+def block_send(instrument, payload):
+    block, count, position, length = struct.unpack_from("<HHIH", payload, 3)
+    name, at = _name_at(payload, 13)
+    data = payload[at:at + length]
+    instrument.record("block-send", block, count, length, name)
+    refusal = instrument.take_fault("sendrefuse")
+    fs = fs_of(instrument)
+    parts = fs.resolve(name)
+    if refusal is not None or not parts or len(data) != length:
+        return b"-" + bytes((codec.ACK,)) + struct.pack("<h", -abs(refusal or 2))
+    incoming = fs.incoming.setdefault(key(parts), bytearray()) if block > 1 else bytearray()
+    fs.incoming[key(parts)] = incoming
+    incoming[position:position + length] = data
+    if block >= count:
+        fs.put(name, fs.incoming.pop(key(parts)))
+    return b"-" + bytes((codec.ACK,)) + struct.pack("<h", 0)
+
+
+PACKETS = {ord(","): block_request, ord("-"): block_send}
+
+
+# ---- control ----
+
+@control("fsput")
+def _fs_put(sim, args):
+    if not fs_of(sim.instrument).put(args[0], pattern(int(args[1]))):
+        raise ValueError("bad path")
+
+
+@control("fsdigest")
+def _fs_digest(sim, args):
+    data = fs_of(sim.instrument).get(args[0])
+    return ("none" if data is None else hashlib.md5(data).hexdigest().upper()) + "\n"
+
+
+@control("fslist")
+def _fs_list(sim, args):
+    fs = fs_of(sim.instrument)
+    lines = ["%s %d" % (k, len(v[1])) for k, v in sorted(fs.files.items())]
+    return "".join(line + "\n" for line in lines) + ".\n"
+
+
+@control("fsblock")
+def _fs_block(sim, args):
+    fs_of(sim.instrument).block_length = max(1, min(MAX_BLOCK, int(args[0])))
+
+
+@control("fsrawname")
+def _fs_raw_name(sim, args):
+    fs = fs_of(sim.instrument)
+    parts = fs.resolve(args[0])
+    fs.raw_names.setdefault(key(parts), []).append(args[1])
+
+
+@control("fsreset")
+def _fs_reset(sim, args):
+    fs_of(sim.instrument).reset()

@@ -1,0 +1,264 @@
+// The main window as a whole: its pages and the leave protocol, the status poll beside a worker
+// that talks to the instrument, cancelling a connection attempt, and what closing leaves behind.
+#include "TestHome.h"
+
+#include "foundation/Constants.h"
+#include "foundation/GThread.h"
+#include "foundation/InstrumentUse.h"
+#include "foundation/PromptService.h"
+#include "foundation/WorkflowPage.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/PlaceholderPage.h"
+#include "mainwindow/Tessora.h"
+#include "mainwindow/WorkflowPages.h"
+#include "support/SimulatorFixture.h"
+
+#include "kandrel/library.h"
+#include "kandrel/link.h"
+#include "kandrel/settings.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A wizard page whose user answers No to leaving.
+class StubbornPage : public WorkflowPage {
+public:
+    StubbornPage()
+        : WorkflowPage(QStringLiteral("Stubborn"))
+    {
+    }
+    bool leavePage(bool /*closing*/) override
+    {
+        ++asked;
+        return mayLeave;
+    }
+    bool mayLeave = false;
+    int asked = 0;
+};
+
+class MainWindowTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        PromptService::setAnswerer([this](const PromptService::Message& message) {
+            prompts << message.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setWorkflowPageFactory(Constants::VltWizardKey, {});
+        PromptService::setAnswerer({});
+    }
+    Tessora& open(const CommandLine& commandLine = {})
+    {
+        window = createMainWindow(commandLine);
+        prepareMainWindowData(window.get());
+        return *window;
+    }
+
+    std::unique_ptr<Tessora> window;
+    QStringList prompts;
+};
+
+struct PageButton {
+    QPushButton* Ui_MainWindow::*button;
+    const QString* key;
+    int jobKind;
+};
+
+const PageButton PageButtons[] = {
+    {&Ui_MainWindow::buttonChartMeasurement, &Constants::ChartWizardKey, 3},
+    {&Ui_MainWindow::buttonVeltane, &Constants::VltWizardKey, 4},
+    {&Ui_MainWindow::buttonQualify, &Constants::QualifyWizardKey, 5},
+    {&Ui_MainWindow::buttonSpotMeasurement, &Constants::SpotWizardKey, 2},
+    {&Ui_MainWindow::buttonImageQuality, &Constants::PictalWizardKey, 7},
+    {&Ui_MainWindow::buttonTools, &Constants::ToolsWizardKey, 0},
+    {&Ui_MainWindow::buttonSettings, &Constants::SettingsWizardKey, 0},
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
+{
+    for (const PageButton& row : PageButtons) {
+        Tessora& w = open();
+        QPushButton* button = w.ui.*row.button;
+        emit button->pressed();
+        WorkflowPage* page = w.page(*row.key);
+        ASSERT_NE(page, nullptr) << row.key->toStdString();
+        EXPECT_EQ(w.ui.stackedWidget->currentWidget(), page);
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_TRUE(page->isActive());
+        EXPECT_EQ(w.currentJobKind, row.jobKind);
+        EXPECT_EQ(w.ui.labelWizardName->text(), page->title());
+        // Not built in this program: an honest empty page with its title.
+        EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
+        EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
+        EXPECT_EQ(w.ui.widgetStepProgress->isHidden(), row.jobKind == 0);
+        w.show();
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.isVisible());
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, APageThatRefusesLeavingKeepsTheUserThere)
+{
+    StubbornPage* stubborn = nullptr;
+    setWorkflowPageFactory(Constants::VltWizardKey, [&stubborn](Tessora*) { return stubborn = new StubbornPage; });
+    Tessora& w = open();
+    emit w.ui.buttonVeltane->pressed();
+    ASSERT_NE(stubborn, nullptr);
+    ASSERT_EQ(w.ui.stackedWidget->currentWidget(), stubborn);
+
+    for (QPushButton* other : {w.ui.buttonChartMeasurement, w.ui.buttonTools, w.ui.buttonSettings}) {
+        emit other->pressed();
+        other->click(); // the release of the press must not check it either
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.ui.stackedWidget->currentWidget(), stubborn);
+        EXPECT_TRUE(w.ui.buttonVeltane->isChecked());
+        EXPECT_FALSE(other->isChecked()) << other->objectName().toStdString();
+        EXPECT_EQ(w.currentJobKind, 4);
+    }
+    // Pressing the button of the page on show asks nothing.
+    const int asked = stubborn->asked;
+    emit w.ui.buttonVeltane->pressed();
+    EXPECT_EQ(stubborn->asked, asked);
+
+    w.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    stubborn->mayLeave = true;
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(MainWindowTest, CommandLineConnectionValuesReachTheWindow)
+{
+    CommandLine commandLine;
+    commandLine.ipAddress = "127.0.0.1";
+    commandLine.ipPort = "9761";
+    commandLine.port = "";
+    Tessora& w = open(commandLine);
+    EXPECT_EQ(w.argIpAddress, "127.0.0.1");
+    EXPECT_EQ(w.argTcpPort, "9761");
+    EXPECT_FALSE(w.commandLineRun());
+    ASSERT_NE(currentInstrumentConnection, nullptr);
+    EXPECT_EQ(currentInstrumentConnection->thread(), w.thread());
+}
+
+namespace {
+
+// A worker that talks to the instrument for a while, as a measuring thread does.
+class QueryThread : public GThread {
+public:
+    void run() override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < runMs) {
+            ++asked;
+            // The serial number query is answered with one line and no "OK".
+            if (Zudiruv_SendString("GSN\r") == 0 || Zudiruv_WaitFor(3, 0) != 100
+                || !QString::fromLatin1(Zudiruv_Get_s_RxBuffer()).contains(QLatin1String(expected)))
+                ++lost;
+        }
+    }
+    int runMs = 4000;
+    const char* expected = "";
+    std::atomic<int> asked{0};
+    std::atomic<int> lost{0};
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
+{
+    tessora::test::SimulatorProcess sim("qmx");
+    ASSERT_TRUE(sim.Started());
+    CommandLine commandLine;
+    commandLine.ipAddress = "127.0.0.1";
+    commandLine.ipPort = QString::number(sim.tcpPort);
+    Tessora& w = open(commandLine);
+    startInstrumentConnection(false);
+    ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection->connected && w.statusTimer().isActive(); }, 30000));
+    EXPECT_EQ(w.statusTimer().interval(), 1500);
+
+    QueryThread worker;
+    worker.expected = "SN000001";
+    const int pollsBefore = InstrumentUse::pollsRun();
+    const int skippedBefore = InstrumentUse::pollsSkipped();
+    worker.start();
+    // The poll fires at least twice while the worker runs.
+    ASSERT_TRUE(waitFor([&] { return worker.isFinished(); }, 20000)) << worker.asked << " asked, " << worker.lost << " lost; " << [&] {
+        std::string all;
+        for (const auto& e : sim.Transcript()) {
+            for (const auto& f : e)
+                all += f + "|";
+            all += "\n";
+        }
+        return all;
+    }();
+    EXPECT_GT(worker.asked, 10);
+    EXPECT_EQ(worker.lost, 0);
+    // The timer fired while the worker ran, and every such tick left the link alone.
+    EXPECT_GE(InstrumentUse::pollsSkipped() - skippedBefore, 2);
+    EXPECT_LE(InstrumentUse::pollsRun() - pollsBefore, 1); // at most one tick just before the start
+    EXPECT_TRUE(currentInstrumentConnection->connected);
+    EXPECT_TRUE(w.statusTimer().isActive());
+    // The simulator heard the worker's commands whole: no poll byte crept into one.
+    for (const std::string& command : sim.Commands())
+        EXPECT_TRUE(command.find("GSN") == std::string::npos || command == "GSN\\r") << command;
+    // After the worker the poll runs again and finds the link alive.
+    QElapsedTimer pause;
+    pause.start();
+    const int pollsAfter = InstrumentUse::pollsRun();
+    waitFor([&] { return pause.elapsed() > 1700; }, 2000);
+    EXPECT_GT(InstrumentUse::pollsRun(), pollsAfter);
+    EXPECT_TRUE(currentInstrumentConnection->connected);
+}
+
+TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)
+{
+    tessora::test::SimulatorProcess sim("t100");
+    ASSERT_TRUE(sim.Started());
+    CommandLine commandLine;
+    commandLine.ipAddress = "127.0.0.1";
+    commandLine.ipPort = QString::number(sim.tcpPort);
+    Tessora& w = open(commandLine);
+    (void)w;
+    // Every reply comes late: the attempt hangs in the identification.
+    sim.Inject("delay", 50, 8000);
+    startInstrumentConnection(false);
+    ASSERT_TRUE(sim.WaitForTranscript([](const auto& entries) {
+        for (const auto& e : entries)
+            if (!e.empty() && e[0] == "cmd")
+                return true;
+        return false;
+    }, 10000));
+    QElapsedTimer cancelTime;
+    cancelTime.start();
+    std::thread canceller([] { cancelInstrumentConnection(); });
+    canceller.join();
+    EXPECT_LT(cancelTime.elapsed(), 1000);
+    EXPECT_EQ(currentInstrumentConnection->connectThread, nullptr);
+    EXPECT_FALSE(currentInstrumentConnection->connected);
+}

@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""Runs the report library through tests/support/vltreport on fixture runs and checks each report
+independently: the schema, the averages and maxima recomputed with python3-colormath, the verdict
+of the fixed rules, the FOGRA PSD 2022 elements and one measurement per patch.
+
+usage: vltreport_runs.py <vltreport> <schema> <fixture folder>
+"""
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+import numpy
+
+if not hasattr(numpy, "asscalar"):  # colormath 3.0 predates its removal
+    numpy.asscalar = lambda a: a.item()
+from colormath.color_diff import delta_e_cie1976, delta_e_cie2000, delta_e_cmc
+from colormath.color_objects import LabColor
+
+
+
+def delta_e_94_symmetric(a, b):
+    """ΔE94 with the geometric mean of both chromas and the weights 0.048 and 0.014, as Little CMS
+    defines it (colormath weights by the first colour's chroma, which is another formula)."""
+    import math
+    c1, c2 = math.hypot(a.lab_a, a.lab_b), math.hypot(b.lab_a, b.lab_b)
+    dl, dc = a.lab_l - b.lab_l, c1 - c2
+    de = delta_e_cie1976(a, b)
+    dh2 = max(0.0, de * de - dl * dl - dc * dc)
+    c12 = math.sqrt(c1 * c2)
+    sc, sh = 1 + 0.048 * c12, 1 + 0.014 * c12
+    return math.sqrt(dl * dl + (dc / sc) ** 2 + dh2 / (sh * sh))
+
+
+FORMULAS = {
+    0: delta_e_cie1976,
+    1: lambda a, b: delta_e_cmc(a, b, pl=1, pc=1),
+    2: lambda a, b: delta_e_cmc(a, b, pl=2, pc=1),
+    3: delta_e_94_symmetric,
+    4: delta_e_cie2000,
+}
+ONE_DECIMAL = {"FOGRA_PSD", "FOGRA_PSD_REL", "IDEAllianceG7MasterPassFail-Targeted",
+               "IDEAllianceG7MasterPassFail-Colorspace-Proof", "IDEAllianceG7MasterPassFail-Colorspace-Press",
+               "FOGRA_PSD_2022", "FOGRA_PSD_2022_Side-by-Side", "FOGRA_PSD_2022_mediarelative"}
+CHECKER_TYPES = {"FOGRA_PSD_2022", "FOGRA_PSD_2022_Side-by-Side", "FOGRA_PSD_2022_mediarelative",
+                 "IDEAllianceG7MasterPassFail-Targeted", "IDEAllianceG7MasterPassFail-Colorspace-Proof",
+                 "IDEAllianceG7MasterPassFail-Colorspace-Press"}
+
+TARGET = """Zudiruv_xy_version=2
+Patches_X=3
+Patches_Y=2
+Number_of_Patches=6
+Number_of_Pages=1
+File_Format=QUENVARI - Horizontal (default)
+Reference_File_Name=References/Strip.ref
+"""
+
+
+def lab_rows_of_cgats(path):
+    text = pathlib.Path(path).read_text()
+    rows = text.split("BEGIN_DATA\n")[1].split("END_DATA")[0].strip().splitlines()
+    return [tuple(float(v) for v in row.split()[-3:]) for row in rows]
+
+
+def lab_rows_of_cxf(path):
+    ns = {"cc": "http://colorexchangeformat.com/CxF3-core"}
+    root = ET.parse(path).getroot()
+    rows = []
+    for obj in root.iterfind(".//cc:Object", ns):
+        if not obj.get("ObjectType").startswith("Target"):
+            continue
+        lab = obj.find(".//cc:ColorCIELab", ns)
+        rows.append(tuple(float(lab.find("cc:" + k, ns).text) for k in ("L", "A", "B")))
+    return rows
+
+
+def tolerance_set(types, formula, thresholds):
+    body = "".join(f"  <reportType>{t}</reportType>\n" for t in types)
+    body += f"  <colorDistanceFormula>{formula}</colorDistanceFormula>\n"
+    body += "".join(f"  <{k}>{v:.2f}</{k}>\n" for k, v in thresholds.items())
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<!DOCTYPE boost_serialization>\n'
+            '<boost_serialization signature="serialization::archive" version="7">\n'
+            ' <settings class_id="0" tracking_level="0" version="1">\n' + body + " </settings>\n</boost_serialization>\n")
+
+
+def fixed_rules_verdict(report, thresholds, report_type):
+    def value(name):
+        # The criterion, not the media name of the same element name.
+        text = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None).text
+        return None if text is None else float(text)
+    def fails(name, key):
+        v = value(name)
+        return v is not None and v >= thresholds.get(key, 1000.0)
+    failed = fails("AverageTotal", "averageTotalError") or fails("MaximumTotal", "maximumTotalError") \
+        or fails("Primaries", "primaryColorsTotalError") or fails("AverageGrayscale", "grayBalanceError")
+    if report_type not in ("IDEAllianceDCS_2009", "IDEAllianceCW_2013"):
+        failed = failed or fails("Media", "paperWhiteTotalError")
+    return "Not Passed" if failed else "Passed"
+
+
+def main():
+    vltreport, schema, fixtures = sys.argv[1:4]
+    reference = lab_rows_of_cgats(os.path.join(fixtures, "quoted-header.txt"))
+    measured = lab_rows_of_cxf(os.path.join(fixtures, "measurement.cxf"))
+    runs = [("QUENVARI_VLT", f, {"averageTotalError": 3.0, "maximumTotalError": 6.0}) for f in range(5)]
+    runs += [
+        ("QUENVARI_VLT", 4, {"averageTotalError": 1.0}),
+        ("FOGRA_PSD", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
+        ("IDEAllianceDCS_2009", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
+        ("FOGRA_PSD_2022", 4, {}),
+        ("FOGRA_PSD_2022_Side-by-Side", 4, {}),
+        ("FOGRA_PSD_2022_mediarelative", 4, {}),
+        ("IDEAllianceG7MasterPassFail-Targeted", 4, {}),
+        ("IDEAllianceG7MasterPassFail-Colorspace-Proof", 4, {}),
+        ("IDEAllianceG7MasterPassFail-Colorspace-Press", 4, {}),
+    ]
+    failures = 0
+    for number, (report_type, formula, thresholds) in enumerate(runs):
+        with tempfile.TemporaryDirectory() as tmp:
+            vlt = pathlib.Path(tmp) / "VLT"
+            for sub in ("Template", "Tolerances", "VLTReferences", "References", "Measurements"):
+                (vlt / sub).mkdir(parents=True)
+            shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "VLTReferences" / "Ref.txt")
+            shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "References" / "Strip.ref")
+            measurement = vlt / "Measurements" / "Press-20240517140322P1"
+            shutil.copy(os.path.join(fixtures, "measurement.cxf"), str(measurement) + ".cxf")
+            all_thresholds = {"averageTotalError": 1000.0, **thresholds}
+            (vlt / "Tolerances" / "Set.xml").write_text(tolerance_set([report_type], formula, thresholds))
+            job = vlt / "Template" / "Press.xml"
+            job.write_text(f"<Job>\n<Type>eVLTJob</Type>\n<VLTPrinter>Printer A</VLTPrinter>\n<VLTMedia>Gloss</VLTMedia>\n"
+                           f"<VLTReportType>{report_type}</VLTReportType>\n<VLTSettingsFile>Tolerances/Set.xml</VLTSettingsFile>\n"
+                           f"<VLTMediaType>1</VLTMediaType>\n<ReferenceType>1</ReferenceType>\n"
+                           f"<VLTReferenceFile>VLTReferences/Ref.txt</VLTReferenceFile>\n<ZudiruvTarget>{TARGET}</ZudiruvTarget>\n</Job>\n")
+            result = subprocess.run([vltreport, str(job), str(measurement), str(vlt)], capture_output=True, text=True)
+            where = f"run {number} ({report_type}, formula {formula})"
+            report_path = str(measurement) + ".xml"
+            if result.returncode != 0 or not os.path.exists(report_path):
+                print(f"{where}: vltreport failed: {result.stdout}{result.stderr}")
+                failures += 1
+                continue
+            lint = subprocess.run(["xmllint", "--noout", "--schema", schema, report_path], capture_output=True, text=True)
+            if lint.returncode != 0:
+                print(f"{where}: {lint.stderr}")
+                failures += 1
+            report = ET.parse(report_path).getroot()
+            differences = [FORMULAS[formula](LabColor(*r), LabColor(*m)) for r, m in zip(reference, measured)]
+            decimals = 1 if report_type in ONE_DECIMAL else 2
+            expected = {"AverageTotal": f"{sum(differences) / len(differences):.{decimals}f}",
+                        "MaximumTotal": f"{max(differences):.{decimals}f}"}
+            for name, text in expected.items():
+                if report.find(name).text != text:
+                    print(f"{where}: {name} {report.find(name).text}, colormath {text}")
+                    failures += 1
+            if report_type not in CHECKER_TYPES:
+                verdict = fixed_rules_verdict(report, all_thresholds, report_type)
+                if report.find("GlobalPassed").text != verdict:
+                    print(f"{where}: GlobalPassed {report.find('GlobalPassed').text}, derived {verdict}")
+                    failures += 1
+            fogra = [e for e in report if e.tag.startswith("FograPSD2022-")]
+            if len(fogra) != 22:
+                print(f"{where}: {len(fogra)} FograPSD2022 elements")
+                failures += 1
+            measurements = report.find("Measurements").findall("Measurement")
+            if len(measurements) != len(reference) or any(len(m.find("Spectral").text.split()) != 41 for m in measurements):
+                print(f"{where}: {len(measurements)} measurements")
+                failures += 1
+    print(f"{len(runs)} runs, {failures} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
