@@ -6,8 +6,8 @@ import sys
 import tempfile
 import threading
 
-from . import (calibrationcommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
-               tablecommands, transports, unitfiles)  # (importing registers their commands)
+from . import (calibrationcommands, cameracommands, control, identitycommands, measurecommands,  # noqa: F401
+               scancommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:
