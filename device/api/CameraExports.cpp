@@ -4,6 +4,7 @@
 
 #include "api/ExportForms.h"
 #include "vision/TargetIdentification.h"
+#include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
 
 #include <cstdio>
@@ -47,6 +48,24 @@ int ResetImage(CZudiruvOperations& d, ZudiruvTarget* target)
 int Identify(CZudiruvOperations& d, ZudiruvTarget* target, int position)
 {
     return Guarded(d, [&] { return d.TargetIdentification(target, position); });
+}
+
+int Recognize(CZudiruvOperations& d, ZudiruvTarget* target)
+{
+    return Guarded(d, [&] { return d.RecognizeTarget(target); });
+}
+
+int ImageToDevice(CZudiruvOperations&, const float* point, const double* affine, float* out)
+{
+    if (!point || !affine || !out)
+        return 0;
+    ImageToTable(point, affine, out);
+    return 1;
+}
+
+int DeviceToImage(CZudiruvOperations&, const float* point, const double* affine, float* out)
+{
+    return point && affine && out && TableToImage(point, affine, out) ? 1 : 0;
 }
 
 int PreviewFileName(CZudiruvOperations& d, char* buffer, int size)
@@ -118,6 +137,32 @@ KANDREL_API int Zudiruv_ReadParamQrString(const char* text, char* value, const c
 KANDREL_API int Zudiruv_ReadParamQrString_d(ZudiruvDevice, const char* text, char* value, const char* key)
 {
     return ReadParamQrString(text, value, key);
+}
+KANDREL_API int Zudiruv_RecognizeTarget(ZudiruvTarget* target)
+{
+    return OnGlobalInitialised(Recognize, target);
+}
+KANDREL_API int Zudiruv_RecognizeTarget_d(ZudiruvDevice device, ZudiruvTarget* target)
+{
+    return OnDevice(device, Recognize, target);
+}
+KANDREL_API int Zudiruv_CoordinatesImageToDevice(const float* point, const double* affine, float* out)
+{
+    return OnGlobalInitialised(ImageToDevice, point, affine, out);
+}
+KANDREL_API int Zudiruv_CoordinatesImageToDevice_d(ZudiruvDevice device, const float* point, const double* affine,
+                                                   float* out)
+{
+    return OnDevice(device, ImageToDevice, point, affine, out);
+}
+KANDREL_API int Zudiruv_CoordinatesDeviceToImage(const float* point, const double* affine, float* out)
+{
+    return OnGlobalInitialised(DeviceToImage, point, affine, out);
+}
+KANDREL_API int Zudiruv_CoordinatesDeviceToImage_d(ZudiruvDevice device, const float* point, const double* affine,
+                                                   float* out)
+{
+    return OnDevice(device, DeviceToImage, point, affine, out);
 }
 KANDREL_API int Zudiruv_GetAPPreviewImageFilename(char* buffer, int size)
 {

@@ -53,6 +53,9 @@ public:
     bool CheckImageLibraries(const char* featureName);
     // Reads the target's QR code in a band of its camera image; 1 when one was decoded.
     int TargetIdentification(ZudiruvTarget* target, int positionCode);
+    // Finds every patch of the target in its camera image and stores their table positions; 1
+    // when all were found.
+    int RecognizeTarget(ZudiruvTarget* target);
     // Fetches the preview image that an instrument auto-positioning reply names; 1 when fetched.
     int FetchAPPreviewImage(const char* reply);
     void DeleteAPPreviewImage();

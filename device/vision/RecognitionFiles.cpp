@@ -4,24 +4,8 @@
 #include "vision/VisionText.h"
 #include "vision/geometry/JpegWriter.h"
 
-#include <cstdarg>
 
 namespace kandrel::vision {
-
-namespace {
-
-// printf-style text in the C locale's number format (the library never changes its locale).
-std::string Format(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
-} // namespace
 
 std::string RecognitionJobFolder(const ZudiruvTarget& target, const std::string& workingPath)
 {
@@ -99,18 +83,18 @@ bool RecognitionOutput::writeChartInfo(const ZudiruvTarget& copy, const ZudiruvI
     }
     std::string text = "input directory: \n" + input + "\n" + "output directory: \n" + outputFolder + "\n"
         + "file name: \n" + path + "\n";
-    text += Format("number of patches X: \n%i\n", copy.Patches_X);
-    text += Format("number of patches Y: \n%i\n", copy.Patches_Y);
-    text += Format("target size X (mm): \n%.2f\n", copy.Target_Size_X);
-    text += Format("target size Y (mm): \n%.2f\n", copy.Target_Size_Y);
-    text += Format("resolution (mm/pixel): \n%.2f\n", s.resolution);
+    text += Printf("number of patches X: \n%i\n", copy.Patches_X);
+    text += Printf("number of patches Y: \n%i\n", copy.Patches_Y);
+    text += Printf("target size X (mm): \n%.2f\n", copy.Target_Size_X);
+    text += Printf("target size Y (mm): \n%.2f\n", copy.Target_Size_Y);
+    text += Printf("resolution (mm/pixel): \n%.2f\n", s.resolution);
     text += "frame corners (pixel): \n";
     for (int i = 0; i < 8; ++i)
-        text += Format("corner point %i %c: %.2f\n", i / 2, i % 2 ? 'y' : 'x', static_cast<double>(s.frameCorners[i]));
-    text += Format("patch size X (mm):\n%.2f\n", copy.Patch_Size_X_mm);
-    text += Format("patch size Y (mm):\n%.2f\n", copy.Patch_Size_Y_mm);
-    text += Format("separator size X (mm):\n%.2f\n", copy.Separator_Size_X_mm);
-    text += Format("separator size Y (mm):\n%.2f\n", copy.Separator_Size_Y_mm);
+        text += Printf("corner point %i %c: %.2f\n", i / 2, i % 2 ? 'y' : 'x', static_cast<double>(s.frameCorners[i]));
+    text += Printf("patch size X (mm):\n%.2f\n", copy.Patch_Size_X_mm);
+    text += Printf("patch size Y (mm):\n%.2f\n", copy.Patch_Size_Y_mm);
+    text += Printf("separator size X (mm):\n%.2f\n", copy.Separator_Size_X_mm);
+    text += Printf("separator size Y (mm):\n%.2f\n", copy.Separator_Size_Y_mm);
     const bool wrote = WriteCrLf(file, text);
     const bool closed = std::fclose(file) == 0;
     if (!wrote || !closed) {
@@ -124,7 +108,7 @@ bool RecognitionOutput::writeChartInfo(const ZudiruvTarget& copy, const ZudiruvI
 void RecognitionOutput::writeDebugImage(const cv::Mat& image, std::string_view name)
 {
     std::string file = debugImagePrefix.empty() ? std::string() : debugImagePrefix + "_";
-    file += Format("%02d_", debugImageCounter) + std::string(name) + ".jpg";
+    file += Printf("%02d_", debugImageCounter) + std::string(name) + ".jpg";
     ++debugImageCounter;
     writeJpegImage(image, JoinPath(outputFolder, file));
 }

@@ -6,6 +6,8 @@
 #include "util/FileOperations.h"
 
 #include <charconv>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 
 namespace kandrel::vision {
@@ -22,6 +24,16 @@ std::string_view Trimmed(std::string_view text)
 }
 
 } // namespace
+
+std::string Printf(const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
 
 bool CopyField(char* field, std::size_t size, std::string_view text)
 {

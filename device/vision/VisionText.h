@@ -39,6 +39,9 @@ bool EnsureFolder(CZudiruvOperations& device, const std::string& folder);
 // Passes a text to the device's debug-message handler when one is installed.
 void DebugText(CZudiruvOperations& device, const std::string& text);
 
+// printf into a string; numbers in the C locale, which the library never changes.
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Numbers of instrument replies: blanks and line ends around them are allowed, nothing else.
 std::optional<long long> ReadInteger(std::string_view text);
 std::optional<double> ReadReal(std::string_view text);

@@ -6,13 +6,19 @@ tests never depend on pictures from elsewhere; each kind writes its files and a 
   camera_images.py exif <out.jpg> <variant> [--exif-first]
         variant: step1, step3, noaffine, stringnumber, nocode0, nometa   (calibration JSON in the EXIF comment)
   camera_images.py formats <folder>                      jfif.jpg, exiffirst.jpg, image.png, image.gif, short.bin
+  camera_images.py grid <out.jpg> --rows R --cols C [--patch mm] [--gap mm] [--resolution mm/px] [--tilt deg]
+        [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--seed N]
+        a chart of R x C patches as the camera sees it (rows along y, columns along x) + <out>.json with
+        the true centres in the order of patch_centers.txt (column by column, bottom row first)
   camera_images.py qr <out.jpg> <text> <band> [--blur] [--grey] [--module N]
         a 4000 x 3000 photo with the QR code of <text> inside band <band> (1 to 5) + <out>.json
 
 QR codes come from qrencode and are checked with zbarimg; EXIF comments are written with exiftool.
 """
 import argparse
+import colorsys
 import io
+import math
 import json
 import random
 import subprocess
@@ -119,6 +125,62 @@ def formats(folder):
                                            "image.png": [517, 300], "image.gif": [300, 517]})
 
 
+def grid(out, o):
+    """A chart photographed by the camera: patches of o.patch mm with o.gap mm separators at
+    o.resolution mm per pixel, turned by o.tilt degrees about the chart centre."""
+    rng = numpy.random.default_rng(o.seed)
+    r = random.Random(o.seed)
+    rows, cols = o.rows, o.cols
+    patch, pitch = o.patch / o.resolution, (o.patch + o.gap) / o.resolution
+    width_px = cols * pitch - o.gap / o.resolution
+    height_px = rows * pitch - o.gap / o.resolution
+    margin = 30 / o.resolution
+    size = (int(width_px + 2 * margin), int(height_px + 2 * margin))
+    image = paper(size, rng)
+    scale = 4  # drawn four times larger, then reduced: smooth edges
+    big = image.resize((size[0] * scale, size[1] * scale))
+    draw = ImageDraw.Draw(big)
+    cx, cy = size[0] / 2, size[1] / 2
+    angle = math.radians(o.tilt)
+    cos, sin = math.cos(angle), math.sin(angle)
+
+    def place(x, y):
+        dx, dy = x - width_px / 2, y - height_px / 2
+        return cx + dx * cos - dy * sin, cy + dx * sin + dy * cos
+
+    cells = [(row, col) for row in range(rows) for col in range(cols)]
+    missing = set(r.sample(cells, o.missing)) if o.missing else set()
+    faint = set(r.sample([c for c in cells if c not in missing], o.lowcontrast)) if o.lowcontrast else set()
+    centres = {}
+    extra = [(rows + 1, col) for col in range(o.strays)]  # a short stray row below the chart
+    for row, col in cells + extra:
+        x0, y0 = col * pitch, row * pitch
+        corners = [place(x0, y0), place(x0, y0 + patch), place(x0 + patch, y0 + patch), place(x0 + patch, y0)]
+        centre = place(x0 + patch / 2, y0 + patch / 2)
+        if (row, col) in cells:
+            # Pixel i covers [i, i + 1) here; image code puts pixel i's centre at i.
+            centres[(row, col)] = (centre[0] - 0.5, centre[1] - 0.5)
+        if (row, col) in missing:
+            continue
+        if (row, col) in faint:
+            colour = (196, 196, 200)
+        else:
+            hue = r.random()
+            colour = tuple(int(v * 255) for v in colorsys.hsv_to_rgb(hue, r.uniform(0.5, 1.0), r.uniform(0.25, 0.85)))
+        draw.polygon([(x * scale, y * scale) for x, y in corners], fill=colour)
+    image = big.resize(size, Image.LANCZOS)
+    if o.blur:
+        image = image.filter(ImageFilter.GaussianBlur(o.blur))
+    if o.grey:
+        image = image.convert("L")
+    image.save(out, "JPEG", quality=92)
+    order = [centres[(rows - 1 - k % rows, k // rows)] for k in range(rows * cols)]
+    truth = {"rows": rows, "cols": cols, "size": list(size), "centres": [[x, y] for x, y in order],
+             "missing": sorted([list(m) for m in missing]), "faint": sorted([list(f) for f in faint]),
+             "patchPx": patch, "pitchPx": pitch}
+    write_truth(out, truth)
+
+
 def qr_symbol(text, module):
     png = subprocess.run(["qrencode", "-o", "-", "-t", "PNG", "-l", "L", "-m", "4", "-s", str(module), text],
                          check=True, capture_output=True).stdout
@@ -158,6 +220,10 @@ def main():
     parser.add_argument("--blur", type=float, default=0)
     parser.add_argument("--grey", action="store_true")
     parser.add_argument("--module", type=int, default=6)
+    for name, default in (("--rows", 6), ("--cols", 4), ("--missing", 0), ("--lowcontrast", 0), ("--strays", 0)):
+        parser.add_argument(name, type=int, default=default)
+    for name, default in (("--patch", 8.0), ("--gap", 1.5), ("--resolution", 0.25), ("--tilt", 0.0)):
+        parser.add_argument(name, type=float, default=default)
     o = parser.parse_args()
     if o.kind == "chart":
         chart(o.args[0], o.seed)
@@ -165,6 +231,8 @@ def main():
         exif(o.args[0], o.args[1], o.exif_first)
     elif o.kind == "formats":
         formats(o.args[0])
+    elif o.kind == "grid":
+        grid(o.args[0], o)
     elif o.kind == "qr":
         qr(o.args[0], o.args[1], int(o.args[2]), o.blur, o.grey, o.module)
     else:

@@ -36,6 +36,21 @@ KANDREL_API int Zudiruv_TargetIdentification_d(ZudiruvDevice device, ZudiruvTarg
 KANDREL_API int Zudiruv_ReadParamQrString(const char* text, char* value, const char* key);
 KANDREL_API int Zudiruv_ReadParamQrString_d(ZudiruvDevice device, const char* text, char* value, const char* key);
 
+/* Finds every patch of the target in its camera image (patch_centers.txt in the recognition
+   folder) and stores their table positions in Patch_Positions, setting Positions_Valid. 1 when
+   every patch was found. */
+KANDREL_API int Zudiruv_RecognizeTarget(ZudiruvTarget* target);
+KANDREL_API int Zudiruv_RecognizeTarget_d(ZudiruvDevice device, ZudiruvTarget* target);
+/* Image pixel (x, y) to table units through the six affine coefficients of ImageSection. 1, or
+   0 without an output or a device. */
+KANDREL_API int Zudiruv_CoordinatesImageToDevice(const float* point, const double* affine, float* out);
+KANDREL_API int Zudiruv_CoordinatesImageToDevice_d(ZudiruvDevice device, const float* point, const double* affine,
+                                                   float* out);
+/* Table units to the image pixel; 0 also when the transform cannot be inverted. */
+KANDREL_API int Zudiruv_CoordinatesDeviceToImage(const float* point, const double* affine, float* out);
+KANDREL_API int Zudiruv_CoordinatesDeviceToImage_d(ZudiruvDevice device, const float* point, const double* affine,
+                                                   float* out);
+
 /* The path of the instrument's auto-positioning preview image, cut to `size` bytes; the result
    is the length of the whole path. */
 KANDREL_API int Zudiruv_GetAPPreviewImageFilename(char* buffer, int size);
