@@ -7,7 +7,7 @@ import tempfile
 import threading
 
 from . import (calibrationcommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
-               tablecommands, transports, unitfiles)  # (importing registers their commands)
+               bootmanager, tablecommands, transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:
@@ -17,6 +17,7 @@ except ImportError:
 
 
 PACKETS.update(unitfiles.PACKETS)
+PACKETS.update(bootmanager.PACKETS)
 
 
 class Simulator:
