@@ -148,9 +148,9 @@ bool writeInstrumentJobLog(int kind, const QString& text)
     const QDateTime now = QDateTime::currentDateTime();
     const QString baseName = Constants::InstrumentJobLogPattern.arg(
         Constants::InstrumentJobLogPrefix, word, now.date().toString(Constants::InstrumentJobLogDateFormat));
-    const QString serial = QString::fromUtf8(Zudiruv_Get_s_pSerialNumber2());
     // The serial number comes from the instrument: it may not lead out of the job folder.
-    if (serial.isEmpty() || !Utils::IsValidFileName(serial) || serial == QStringLiteral(".."))
+    const QString serial = Utils::InstrumentTextForFileName(QString::fromUtf8(Zudiruv_Get_s_pSerialNumber2()));
+    if (serial.isEmpty() || serial == QStringLiteral("."))
         return false;
     const QString jobFolder = Utils::GetJobTypeFolder(kind);
     const QString unitFolder = jobFolder + QStringLiteral("/Zudiruvnox") + Constants::UnitFolderSeparator + serial;

@@ -41,6 +41,11 @@ Progress::Progress(QWidget* parent)
     timer_->start();
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
+    // The view covers its parent's area, where the bar sweeps.
+    setGeometry(0, 0, parent->width(), parent->height());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("background: transparent; border: none;"));
 }
 
 Progress::~Progress()

@@ -50,6 +50,9 @@ QString VersionToString(unsigned int version);
 void SplitVersion(const QString& text, int& a, int& b, int& c, int& d);
 
 void MakeValidFileName(QString& name, bool allowSeparators);
+// A text from the instrument (serial or module number) as a part of a file name: only letters,
+// digits, '_', '.' and '-' are kept, and no ".." remains.
+QString InstrumentTextForFileName(const QString& text);
 bool IsValidFileNameChar(QChar ch, bool allowSeparators);
 bool IsValidPathText(const QString& text);
 bool IsValidFileName(const QString& text);

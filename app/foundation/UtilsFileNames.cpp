@@ -203,3 +203,15 @@ bool UseCMYKProfiler(const QString& measurementPath)
 }
 
 } // namespace Utils
+
+QString Utils::InstrumentTextForFileName(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if ((c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('_') || c == QLatin1Char('.')
+            || c == QLatin1Char('-'))
+            kept += c;
+    while (kept.contains(QLatin1String("..")))
+        kept.replace(QLatin1String(".."), QLatin1String("."));
+    return kept;
+}

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 // A listing entry names one file of the listed folder, nothing else.
@@ -247,28 +249,46 @@ void GJobsManager::exportJob(Job* job)
     GZudiruvNoxFS* fs = GZudiruvNoxFS::instance();
     if (!job || !fs->unitConnected())
         return;
+    // The synchronisation thread sends too: the transfers run in the caller's thread, the maps,
+    // flags and jobs change in the GUI thread only.
+    const bool guiThread = QThread::currentThread() == thread();
+    const auto inGuiThread = [this, guiThread](const std::function<void()>& work) {
+        if (guiThread)
+            work();
+        else
+            QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
+    };
     if (!fs->sendJob(job, this))
         return;
     const QString fileName = jobFileName(job);
+    const QString localFile = folder + '/' + fileName;
     if (isNoxMirror()) {
-        recordExport(job, folder + '/' + fileName);
-        job->onUnit = true;
-        job->identicalToUnit = true;
-        emit job->jobSyncStateChanged();
+        inGuiThread([&] {
+            recordExport(job, localFile);
+            job->onUnit = true;
+            job->identicalToUnit = true;
+            emit job->jobSyncStateChanged();
+        });
         return;
     }
-    auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName());
-    GJobsManager* mirror = folders ? folders->connectedNoxManager() : nullptr;
+    GJobsManager* mirror = nullptr;
+    inGuiThread([&] {
+        auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName());
+        mirror = folders ? folders->connectedNoxManager() : nullptr;
+        if (mirror)
+            mirror->recordExport(job, localFile);
+    });
     if (!mirror)
         return;
-    mirror->recordExport(job, folder + '/' + fileName);
     if (kind == Utils::VltKind)
         fs->copyVltFilesFromNox(mirror->tolerancesFolder(true), mirror->vltReferencesFolder(true));
     else if (kind == Utils::SpotKind)
         fs->copyColorLibrariesFromNox(mirror->colorLibraryFolder(true));
     fs->copyJobFromNox(kind, fileName, mirror->folder);
-    mirror->takeUnitCopy(fileName);
-    emit jobExportedFromLocal();
+    inGuiThread([&] {
+        mirror->takeUnitCopy(fileName);
+        emit jobExportedFromLocal();
+    });
 }
 
 void GJobsManager::takeUnitCopy(const QString& fileName)

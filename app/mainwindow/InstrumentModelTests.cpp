@@ -10,7 +10,6 @@
 #include "kandrel/settings.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -102,9 +101,7 @@ QString getInstrumentConfigurationFile(bool* found, bool acceptUserInteraction)
     const QString module = QString::fromLatin1(Zudiruv_Get_s_pModulNumber());
     if (connection && connection->connectedAtLastEnd && !module.isEmpty()) {
         // The module number names a file: it keeps only what a file name may hold.
-        QString safeModule = module;
-        safeModule.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
-        safeModule.replace(QLatin1String(".."), QLatin1String("_"));
+        const QString safeModule = Utils::InstrumentTextForFileName(module);
         const QString base = QStringLiteral("ini") + safeModule;
         const QString model = deviceModelText().toLower();
         if (model.contains(QLatin1String("qmx")))

@@ -138,13 +138,17 @@ void RptEngine::printExec(bool maximum, bool direct, QString printerName)
     if (m_previewWidget)
         m_previewWidget->installEventFilter(this);
     dialog->exec();
+    // The preview widget dies with the dialog: stop watching it first.
+    if (m_previewWidget)
+        m_previewWidget->removeEventFilter(this);
+    m_previewWidget = nullptr;
     connect(dialog, &QObject::destroyed, this, &RptEngine::previewClosed);
     delete dialog;
 }
 
 bool RptEngine::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_previewWidget && event->type() == QEvent::Show) {
+    if (event->type() == QEvent::Show && m_previewWidget && watched == static_cast<QObject*>(m_previewWidget.data())) {
         for (QAction* action : std::as_const(m_previewActions))
             if (action->text().contains(QLatin1String("Previous page"), Qt::CaseInsensitive))
                 action->trigger();

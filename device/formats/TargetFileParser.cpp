@@ -293,7 +293,7 @@ int CZudiruvOperations::ParseFile(ZudiruvTarget* target, const char* path)
     s_ZudiruvData.Slope_Factor = 1.0;
 
     if (!path) {
-        ResetImage(t.Image_Section);
+        ResetImage(&t.ImageSection);
         return FinishParsedTarget(*this, t);
     }
     if (!*path)

@@ -153,6 +153,13 @@ int FreeTarget(ZudiruvTarget* target)
     return 1;
 }
 
+bool EnsureRecognisedPositions(ZudiruvTarget& t)
+{
+    TargetHeap* heap = LiveHeap(t);
+    const std::int64_t count = static_cast<std::int64_t>(t.Patches_X) * t.Patches_Y;
+    return heap && count > 0 && count <= MaxTargetPatches() && EnsurePatchPositions(*heap, t, count);
+}
+
 void ReleasePatchPositions(ZudiruvTarget& t)
 {
     if (TargetHeap* heap = LiveHeap(t))

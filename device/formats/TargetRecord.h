@@ -22,6 +22,10 @@ int FreeTarget(ZudiruvTarget* target);
 // With flag 1, reverses the row order of every page; always 1.
 int TargetMirror(ZudiruvTarget* target, int flag);
 
+// Gives an allocated target a patch-position array of Patches_X x Patches_Y elements on its own
+// heap (kept when it has that size already); false without a live heap or memory.
+bool EnsureRecognisedPositions(ZudiruvTarget& target);
+
 // Releases the patch positions of a target whose heap is live, leaving the slot empty.
 void ReleasePatchPositions(ZudiruvTarget& target);
 

@@ -42,8 +42,25 @@ public:
     int ParseFile(ZudiruvTarget* target, const char* path);
 
     // --- Camera auto-positioning (device/vision) ---
-    // Resets a target's camera section to its defaults.
-    int ResetImage(unsigned char* imageSection);
+    // Resets a target's camera section to its defaults; always 1.
+    int ResetImage(ZudiruvImageSection* section);
+    // Photographs the inserted target (mode 1 with perspective data, 2 without, 0 nothing):
+    // 0 no image, 1 calibrated, 2 to 4 markers not (all) detected or the unit not calibrated.
+    int GetImage(int x, int y, int mode, ZudiruvTarget* target);
+    // Takes an image file with its calibration metadata into the target's section; 0 on failure.
+    int LoadImage(const char* imagePath, ZudiruvTarget* target);
+    // True when an image library cannot be loaded (reported with the feature's name).
+    bool CheckImageLibraries(const char* featureName);
+    // Reads the target's QR code in a band of its camera image; 1 when one was decoded.
+    int TargetIdentification(ZudiruvTarget* target, int positionCode);
+    // Finds every patch of the target in its camera image and stores their table positions; 1
+    // when all were found.
+    int RecognizeTarget(ZudiruvTarget* target);
+    // Fetches the preview image that an instrument auto-positioning reply names; 1 when fetched.
+    int FetchAPPreviewImage(const char* reply);
+    void DeleteAPPreviewImage();
+    // The recognition working path, set to the library path first when it is empty.
+    const char* WorkingPath();
     // The instrument's own positioning of an inserted target; 1 when found and positioned.
     int AutoPositioningOnInstrument(ZudiruvTarget* target, int mode, int modelValue, int flag);
     // Camera or instrument positioning of the network units; 1 on success.

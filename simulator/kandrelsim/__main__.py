@@ -6,8 +6,8 @@ import sys
 import tempfile
 import threading
 
-from . import (calibrationcommands, control, identitycommands, measurecommands, scancommands,  # noqa: F401
-               bootmanager, tablecommands, transports, unitfiles)  # (importing registers their commands)
+from . import (bootmanager, calibrationcommands, cameracommands, control, identitycommands,  # noqa: F401
+               measurecommands, scancommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:

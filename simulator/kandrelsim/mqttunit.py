@@ -30,6 +30,8 @@ class MqttUnit:
         self.version = "%d.%02d" % divmod(instrument.persona.firmware, 100)
         self.block_size = 4096
         self.skip = None
+        self.library = None
+        self.library_known = threading.Event()
         self.ready = threading.Event()
         self.client = paho.Client(client_id=self.name, clean_session=True)
         self.client.username_pw_set(user, password)
@@ -56,6 +58,8 @@ class MqttUnit:
         company, sender, version, recipient, area, action, number = parts
         if area == "TRANSFER" and action == "send_IDs":
             self.instrument.record("mqtt-ids", message.topic, show(message.payload))
+            self.library = sender  # where camera pictures go
+            self.library_known.set()
         elif area == "CMD" and action == "send_file":
             name = message.payload.decode("latin-1")
             self.instrument.record("mqtt-request", message.topic, name)
@@ -89,7 +93,7 @@ def unit_of(sim):
 def _join(sim, args):
     if getattr(sim, "mqtt_unit", None):
         sim.mqtt_unit.stop()
-    sim.mqtt_unit = MqttUnit(sim.instrument, int(args[0]), args[1], args[2])
+    sim.mqtt_unit = sim.instrument.mqtt_unit = MqttUnit(sim.instrument, int(args[0]), args[1], args[2])
 
 
 @control("putfile")

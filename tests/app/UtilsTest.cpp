@@ -204,3 +204,10 @@ TEST_F(UtilsTest, CmykProfilerChoice)
     EXPECT_TRUE(Utils::UseCMYKProfiler(path));
     EXPECT_FALSE(Utils::UseCMYKProfiler(home.path() + "/missing.txt"));
 }
+
+TEST(UtilsFileNames, InstrumentTextsKeepOnlyFileNameCharacters)
+{
+    for (auto [in, out] : {std::pair{"SN000001", "SN000001"}, {"../../etc", ".etc"}, {"A/B\\C:D", "ABCD"},
+                           {"MN 0061.10-x_y", "MN0061.10-x_y"}, {"..", "."}, {"Ä1", "1"}, {"", ""}})
+        EXPECT_EQ(Utils::InstrumentTextForFileName(QString::fromUtf8(in)), QString::fromLatin1(out)) << in;
+}

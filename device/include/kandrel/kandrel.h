@@ -20,6 +20,7 @@
 #include "kandrel/calibration.h"
 #include "kandrel/lines.h"
 #include "kandrel/measure.h"
+#include "kandrel/camera.h"
 #include "kandrel/files.h"
 #include "kandrel/service.h"
 

@@ -205,6 +205,32 @@ typedef union ZudiruvData {
 
 /* ---- ZudiruvTarget: the caller-owned target record, 20,688 bytes ------- */
 
+/* The camera image of a target and how it maps to the table (one block of
+ * ZUDIRUV_IMAGE_BLOCK_SIZE bytes inside ZudiruvTarget). Matrices are row-major;
+ * affineTrans maps image pixels to table units. Texts are UTF-8, "/" separated. */
+#define ZUDIRUV_IMAGE_FOLDER_LEN 260
+#define ZUDIRUV_IMAGE_NAME_LEN   256
+#define ZUDIRUV_CALIBRATION_TEXT_LEN 1028 /* the rest of the block */
+
+typedef struct ZudiruvImageSection {
+    int32_t imageMode;            /*    0  0 none, 1 with perspective data, 2 without */
+    uint8_t reserved_4[4];        /*    4 */
+    double perspectiveTrans[9];   /*    8  00 01 02 10 11 12 20 21 22 */
+    double affineTrans[6];        /*   80  00 01 02 10 11 12 */
+    double resolution;            /*  128  mm per pixel */
+    uint32_t imageWidth;          /*  136  pixels (mode 1 only) */
+    uint32_t imageHeight;         /*  140 */
+    float frameCorners[8];        /*  144  x0 y0 .. x3 y3 pixels, -1.0 unknown */
+    char inputFolder[ZUDIRUV_IMAGE_FOLDER_LEN];          /*  176 */
+    char imageFileName[ZUDIRUV_IMAGE_NAME_LEN];          /*  436  empty: no image */
+    char identificationFolder[ZUDIRUV_IMAGE_FOLDER_LEN]; /*  692 */
+    int32_t calibrationStatus;    /*  952  "CP=" values 1 to 3 */
+    int32_t calibrationValue;     /*  956 */
+    int32_t calibrationCode;      /*  960 */
+    float calibrationPoints[8];   /*  964  table markers x0 y0 .. x3 y3 pixels */
+    char calibrationText[ZUDIRUV_CALIBRATION_TEXT_LEN]; /* 996 */
+} ZudiruvImageSection;
+
 /* One element of the recognised patch list: a patch centre in table units. */
 typedef struct ZudiruvPatchPosition {
     int32_t x;
@@ -326,10 +352,15 @@ typedef struct ZudiruvTarget {
     char Image_QR_Text[ZUDIRUV_IMAGE_QR_LEN]; /* 8638 */
     int32_t Use_AutoPositioning_Lines;    /* 12936 */
     uint8_t Reserved_12940[4];            /* 12940 */
-    /* Camera image and auto-positioning data; its layout belongs to the camera
-     * code. It travels together with the reserved bytes after it. */
-    uint8_t Image_Section[ZUDIRUV_IMAGE_SECTION_SIZE]; /* 12944 */
-    uint8_t Reserved_13944[1024];         /* 13944 */
+    /* The camera image section: typed as ImageSection, stored as the bytes of
+     * Image_Section and the reserved block after it. */
+    KANDREL_ANONYMOUS union {
+        ZudiruvImageSection ImageSection; /* 12944  2,024 bytes */
+        KANDREL_ANONYMOUS struct {
+            uint8_t Image_Section[ZUDIRUV_IMAGE_SECTION_SIZE]; /* 12944 */
+            uint8_t Reserved_13944[1024];     /* 13944 */
+        };
+    };
     char Ignore_TargetLines[300];         /* 14968 */
     int32_t Use_QrCode;                   /* 15268 */
     char QR_Code_Text[ZUDIRUV_QR_TEXT_LEN]; /* 15272 */
@@ -351,6 +382,23 @@ KANDREL_STATIC_ASSERT(sizeof(ZudiruvData) == ZUDIRUV_DATA_SIZE, "ZudiruvData mus
 KANDREL_STATIC_ASSERT(sizeof(ZudiruvData) == ZUDIRUV_DATA_DOUBLES * sizeof(double), "ZudiruvData must be 1890 doubles");
 KANDREL_STATIC_ASSERT(sizeof(ZudiruvTarget) == ZUDIRUV_TARGET_SIZE, "ZudiruvTarget must be 20688 bytes");
 KANDREL_STATIC_ASSERT(sizeof(ZudiruvPatchPosition) == 8, "a patch position is two int32");
+
+KANDREL_STATIC_ASSERT(sizeof(ZudiruvImageSection) == ZUDIRUV_IMAGE_BLOCK_SIZE, "the image section fills its block");
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, imageMode, 0);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, perspectiveTrans, 8);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, affineTrans, 80);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, resolution, 128);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, imageWidth, 136);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, imageHeight, 140);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, frameCorners, 144);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, inputFolder, 176);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, imageFileName, 436);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, identificationFolder, 692);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, calibrationStatus, 952);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, calibrationValue, 956);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, calibrationCode, 960);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, calibrationPoints, 964);
+KANDREL_RECORD_OFFSET(ZudiruvImageSection, calibrationText, 996);
 
 KANDREL_RECORD_OFFSET(ZudiruvData, XYZ, 0);
 KANDREL_RECORD_OFFSET(ZudiruvData, xyz, 24);
@@ -525,6 +573,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Image_QR_Text, 8638);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Use_AutoPositioning_Lines, 12936);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_12940, 12940);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Image_Section, 12944);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, ImageSection, 12944);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_13944, 13944);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Ignore_TargetLines, 14968);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Use_QrCode, 15268);

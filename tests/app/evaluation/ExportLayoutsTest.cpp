@@ -109,6 +109,9 @@ TEST_F(ExportLayoutsTest, MimakiProfilingFieldsAndDates)
     EXPECT_TRUE(text.contains("NUMBER_OF_SETS\t4\r\n"));
     EXPECT_TRUE(text.contains("\r\n4\tB2\t0\t0\t0\t100\t60.00\t3.00\t-3.00\t"));
     EXPECT_TRUE(text.endsWith("END_DATA\r\n\r\n\r\n"));
+    const QString dump = it8dump(output + ".txt");
+    EXPECT_TRUE(dump.contains("fields 19")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("sets 4"));
 }
 
 TEST_F(ExportLayoutsTest, RasterLinkRewritesTheReferenceHeader)
@@ -146,6 +149,9 @@ TEST_F(ExportLayoutsTest, CromanetWalksColumnsFromTheRight)
     EXPECT_TRUE(first.startsWith("1\tA1\t0\t0\t0\t0\t95\t0\t0\t80.00000\t1.00000\t-1.00000\t0.51000")) << first.toStdString();
     EXPECT_EQ(first.count('\t'), 47);
     EXPECT_TRUE(lines[10].startsWith("2\tA2\t100\t0\t0\t0\t55\t-37\t-50\t60.00000"));
+    const QString dump = it8dump(folder + "/chart.clb");
+    EXPECT_TRUE(dump.contains("fields 48")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("sets 4"));
 }
 
 TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)

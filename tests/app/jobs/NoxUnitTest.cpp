@@ -433,3 +433,28 @@ TEST(NoxListing, FileLinesOfTheUnitsReply)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoxUnitTest, ASendFromTheSynchronisationThreadChangesJobsInTheGuiThread)
+{
+    GJobsManager mirror, localManager;
+    mirror.setFolder(3, mirrorFolder, false);
+    ASSERT_TRUE(writeFile(local + QStringLiteral("/Sent.xml"), jobBytes(QStringLiteral("Sent"), 7)));
+    localManager.setFolder(3, local, false);
+    folders.mirror = &mirror;
+    QThread* guiThread = QThread::currentThread();
+    QThread* insertedIn = nullptr;
+    QObject::connect(&mirror, &GJobsManager::jobInserted, &mirror, [&] { insertedIn = QThread::currentThread(); });
+
+    std::unique_ptr<QThread> sync(QThread::create([&] { localManager.exportJob(localManager.job(QStringLiteral("Sent"))); }));
+    QSignalSpy finished(sync.get(), &QThread::finished);
+    sync->start();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(insertedIn, guiThread);
+    ASSERT_NE(mirror.job(QStringLiteral("Sent")), nullptr);
+    EXPECT_TRUE(mirror.noxJobs.contains(QStringLiteral("Sent.xml")));
+    EXPECT_TRUE(unit->folders[kChartJobs].contains(QStringLiteral("Sent.xml")));
+}
+
+} // namespace

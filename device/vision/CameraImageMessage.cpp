@@ -1,0 +1,101 @@
+#include "vision/CameraImageMessage.h"
+
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
+#include "util/Clock.h"
+#include "link/MqttLink.h"
+#include "vision/ImageFiles.h"
+
+#include <mosquitto.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+
+namespace kandrel::vision {
+
+namespace {
+
+constexpr int kPassMs = 1000;
+
+bool Decodes(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    cv::Mat image;
+    std::string error;
+    // A reduced decode reads the whole stream at a fraction of the cost.
+    return readFileBytes(path.c_str(), bytes) == 0 && DecodeImage(bytes, cv::IMREAD_REDUCED_GRAYSCALE_8, image, error);
+}
+
+} // namespace
+
+CameraImageMessage::CameraImageMessage(CZudiruvOperations& device, const std::string& imagePath)
+    : device_(device), imagePath_(imagePath)
+{
+    if (!device.bMqttConnected || !device.Mqtt || !device.Mqtt->client)
+        return;
+    MqttLink& link = *device.Mqtt;
+    mosquitto_reconnect(link.client);
+    link.transfer = MqttTransfer{};
+    link.transfer.image = true;
+    link.transfer.targetPath = imagePath_;
+    link.transfer.partPath = imagePath_ + ".part";
+    topic_ = "QUEL/" + link.GetIdentity("sensingunit") + "/+/" + link.GetIdentity("thisdevice") + "/TRANSFER/get_image/#";
+    link.transfer.acceptTopic = topic_;
+    subscribed_ = mosquitto_subscribe(link.client, nullptr, topic_.c_str(), 1) == MOSQ_ERR_SUCCESS;
+    if (!subscribed_)
+        link.transfer.acceptTopic.clear();
+    Pass();
+}
+
+CameraImageMessage::~CameraImageMessage()
+{
+    Unsubscribe();
+}
+
+void CameraImageMessage::Pass()
+{
+    if (subscribed_)
+        mosquitto_loop(device_.Mqtt->client, Clock::realMs(kPassMs), 1);
+}
+
+bool CameraImageMessage::Await(int seconds)
+{
+    if (!subscribed_)
+        return false;
+    MqttTransfer& t = device_.Mqtt->transfer;
+    const std::int64_t deadline = Clock::nowSeconds() + seconds;
+    bool received = false;
+    for (;;) {
+        if (t.done) {
+            received = true;
+            break;
+        }
+        if (t.failed || device_.s_bCancel != 0 || Clock::nowSeconds() >= deadline)
+            break;
+        if (mosquitto_loop(device_.Mqtt->client, Clock::realMs(kPassMs), 1) != MOSQ_ERR_SUCCESS) {
+            Report(device_.Protocol, err::MqttConnectFailed);
+            break;
+        }
+    }
+    Unsubscribe();
+    if (received && !Decodes(imagePath_)) {
+        std::remove(imagePath_.c_str());
+        received = false;
+    }
+    return received;
+}
+
+void CameraImageMessage::Unsubscribe()
+{
+    if (!subscribed_)
+        return;
+    subscribed_ = false;
+    if (device_.Mqtt) {
+        device_.Mqtt->Unsubscribe(topic_);
+        device_.Mqtt->transfer.acceptTopic.clear();
+        std::remove(device_.Mqtt->transfer.partPath.c_str());
+    }
+}
+
+} // namespace kandrel::vision

@@ -1,0 +1,116 @@
+#include "vision/RecognitionFiles.h"
+
+#include "util/Utf8Files.h"
+#include "vision/VisionText.h"
+#include "vision/geometry/JpegWriter.h"
+
+
+namespace kandrel::vision {
+
+std::string RecognitionJobFolder(const ZudiruvTarget& target, const std::string& workingPath)
+{
+    const std::string input = FieldText(target.ImageSection.inputFolder);
+    if (!input.empty())
+        return JoinPath(input, "..");
+    const std::string job = FieldText(target.Job_Name);
+    if (!job.empty())
+        return workingPath + "/Chart/RecognizedTargets/" + job;
+    return workingPath + "/RecognizedTargets/DefaultJob";
+}
+
+std::string RecognitionOutputFolder(const ZudiruvTarget& target, const std::string& workingPath)
+{
+    return RecognitionJobFolder(target, workingPath) + "/Output/image";
+}
+
+bool WriteCrLf(std::FILE* file, std::string_view text)
+{
+    if (!file)
+        return false;
+    bool ok = true;
+    std::size_t start = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
+        const std::size_t end = at > start && text[at - 1] == '\r' ? at - 1 : at;
+        ok = ok && std::fwrite(text.data() + start, 1, end - start, file) == end - start;
+        ok = ok && std::fwrite("\r\n", 1, 2, file) == 2;
+        start = at + 1;
+    }
+    ok = ok && std::fwrite(text.data() + start, 1, text.size() - start, file) == text.size() - start;
+    return ok;
+}
+
+RecognitionOutput::~RecognitionOutput()
+{
+    closeEvaluationFile();
+}
+
+bool RecognitionOutput::openEvaluationFile(std::string& error)
+{
+    closeEvaluationFile();
+    evaluationFile = OpenFileUtf8(JoinPath(outputFolder, "evaluation.txt").c_str(), "ab");
+    if (!evaluationFile) {
+        error = "Error: Cannot open the evaluation file.";
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void RecognitionOutput::closeEvaluationFile()
+{
+    if (evaluationFile)
+        std::fclose(evaluationFile);
+    evaluationFile = nullptr;
+}
+
+void RecognitionOutput::writeEvaluationLine(std::string_view text, bool newline)
+{
+    if (!evaluationFile)
+        return;
+    WriteCrLf(evaluationFile, text);
+    if (newline)
+        WriteCrLf(evaluationFile, "\n");
+}
+
+bool RecognitionOutput::writeChartInfo(const ZudiruvTarget& copy, const ZudiruvImageSection& s, std::string& error)
+{
+    const std::string input = FieldText(s.inputFolder);
+    const std::string path = JoinPath(input, "chart_info.txt");
+    std::FILE* file = OpenFileUtf8(path.c_str(), "wb");
+    if (!file) {
+        error = "Error: Cannot open the chart_info file.";
+        return false;
+    }
+    std::string text = "input directory: \n" + input + "\n" + "output directory: \n" + outputFolder + "\n"
+        + "file name: \n" + path + "\n";
+    text += Printf("number of patches X: \n%i\n", copy.Patches_X);
+    text += Printf("number of patches Y: \n%i\n", copy.Patches_Y);
+    text += Printf("target size X (mm): \n%.2f\n", copy.Target_Size_X);
+    text += Printf("target size Y (mm): \n%.2f\n", copy.Target_Size_Y);
+    text += Printf("resolution (mm/pixel): \n%.2f\n", s.resolution);
+    text += "frame corners (pixel): \n";
+    for (int i = 0; i < 8; ++i)
+        text += Printf("corner point %i %c: %.2f\n", i / 2, i % 2 ? 'y' : 'x', static_cast<double>(s.frameCorners[i]));
+    text += Printf("patch size X (mm):\n%.2f\n", copy.Patch_Size_X_mm);
+    text += Printf("patch size Y (mm):\n%.2f\n", copy.Patch_Size_Y_mm);
+    text += Printf("separator size X (mm):\n%.2f\n", copy.Separator_Size_X_mm);
+    text += Printf("separator size Y (mm):\n%.2f\n", copy.Separator_Size_Y_mm);
+    const bool wrote = WriteCrLf(file, text);
+    const bool closed = std::fclose(file) == 0;
+    if (!wrote || !closed) {
+        error = "Error: Cannot open the chart_info file.";
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void RecognitionOutput::writeDebugImage(const cv::Mat& image, std::string_view name)
+{
+    std::string file = debugImagePrefix.empty() ? std::string() : debugImagePrefix + "_";
+    file += Printf("%02d_", debugImageCounter) + std::string(name) + ".jpg";
+    ++debugImageCounter;
+    writeJpegImage(image, JoinPath(outputFolder, file));
+}
+
+} // namespace kandrel::vision

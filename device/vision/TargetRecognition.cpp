@@ -1,0 +1,196 @@
+// The recognition driver: the camera image handed to the patch-grid recognizer (and the rigid
+// one when that gives up), the patch centres read back and mapped into table positions.
+#include "vision/TargetRecognition.h"
+
+#include "object/ErrorCatalogue.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
+#include "formats/TargetRecord.h"
+#include "util/Utf8Files.h"
+#include "vision/CaptureReply.h"
+#include "vision/ImageFiles.h"
+#include "vision/RecognitionFiles.h"
+#include "vision/VisionText.h"
+#include "vision/patchgrid/PatchGridRecognizer.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+namespace kandrel::vision {
+
+namespace {
+
+constexpr std::size_t kOptionsLength = 299;
+constexpr std::size_t kCentresLine = 2048;
+
+// The first value after `letter` in the entry when a digit follows it, else 0.
+int Margin(const std::string& entry, char letter)
+{
+    const std::size_t at = entry.find(letter, 1);
+    if (at == std::string::npos || at + 1 >= entry.size() || !std::isdigit(static_cast<unsigned char>(entry[at + 1])))
+        return 0;
+    int value = 0;
+    for (std::size_t i = at + 1; i < entry.size() && std::isdigit(static_cast<unsigned char>(entry[i])); ++i)
+        value = std::min(value * 10 + (entry[i] - '0'), 1000000);
+    return value;
+}
+
+} // namespace
+
+std::string PageRecognitionEntry(const ZudiruvTarget& t)
+{
+    const std::string options(t.Ignore_TargetLines, strnlen(t.Ignore_TargetLines, kOptionsLength));
+    const std::string page = "P" + std::to_string(t.Current_Page);
+    std::istringstream entries(options);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        if (entry.compare(0, page.size(), page) == 0
+            && (entry.size() == page.size() || !std::isdigit(static_cast<unsigned char>(entry[page.size()]))))
+            return entry;
+    }
+    return {};
+}
+
+int readPageRecognitionMargins(const ZudiruvTarget& t, int* left, int* top, int* right, int* bottom)
+{
+    const std::string entry = PageRecognitionEntry(t);
+    *left = Margin(entry, 'L');
+    *top = Margin(entry, 'T');
+    *right = Margin(entry, 'R');
+    *bottom = Margin(entry, 'B');
+    return *left || *top || *right || *bottom;
+}
+
+void MakeRecognitionCopy(const ZudiruvTarget& t, ZudiruvTarget& copy)
+{
+    std::memcpy(&copy, &t, sizeof copy);
+    // The copy shares no allocation with the original.
+    copy.Row_Table = nullptr;
+    copy.Heap = nullptr;
+    copy.Patch_Positions = nullptr;
+    copy.Positions_Valid = 0;
+    std::swap(copy.Patches_X, copy.Patches_Y);
+    std::swap(copy.Target_Size_X, copy.Target_Size_Y);
+    std::swap(copy.Patch_Size_X_mm, copy.Patch_Size_Y_mm);
+    std::swap(copy.Separator_Size_X_mm, copy.Separator_Size_Y_mm);
+}
+
+void ImageToTable(const float point[2], const double a[6], float out[2])
+{
+    const double x = point[0];
+    const double y = point[1];
+    out[0] = static_cast<float>(a[0] * x + a[1] * y + a[2]);
+    out[1] = static_cast<float>(a[3] * x + a[4] * y + a[5]);
+}
+
+bool TableToImage(const float point[2], const double a[6], float out[2])
+{
+    float f[6];
+    for (int i = 0; i < 6; ++i)
+        f[i] = static_cast<float>(a[i]);
+    const float d = f[0] * f[4] - f[1] * f[3];
+    if (d == 0.0f || !std::isfinite(d))
+        return false;
+    const double dx = static_cast<double>(point[0]) - f[2];
+    const double dy = static_cast<double>(point[1]) - f[5];
+    out[0] = static_cast<float>((f[4] / d) * dx - (f[1] / d) * dy);
+    out[1] = static_cast<float>((f[0] / d) * dy - (f[3] / d) * dx);
+    return true;
+}
+
+bool ReadPatchCentres(const std::string& path, const double a[6], ZudiruvPatchPosition* positions, int expected)
+{
+    std::FILE* file = OpenFileUtf8(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char line[kCentresLine];
+    int read = 0;
+    bool ok = std::fgets(line, sizeof line, file) != nullptr; // the header, whatever it holds
+    while (ok && read < expected && std::fgets(line, sizeof line, file)) {
+        std::string_view text(line);
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            continue;
+        const auto number = ReadInteger(NextToken(text, ','));
+        const auto x = ReadReal(NextToken(text, ','));
+        const auto y = ReadReal(NextToken(text, ','));
+        if (!number || !x || !y) {
+            ok = false;
+            break;
+        }
+        const double tx = static_cast<float>(a[0] * *x + a[1] * *y + a[2]);
+        const double ty = static_cast<float>(a[3] * *x + a[4] * *y + a[5]);
+        if (!std::isfinite(tx) || !std::isfinite(ty) || std::abs(tx) > 2e9 || std::abs(ty) > 2e9) {
+            ok = false;
+            break;
+        }
+        positions[read].x = static_cast<std::int32_t>(tx + 0.5);
+        positions[read].y = static_cast<std::int32_t>(ty + 0.5);
+        ++read;
+    }
+    std::fclose(file);
+    return ok && read == expected;
+}
+
+} // namespace kandrel::vision
+
+using namespace kandrel::vision;
+
+int CZudiruvOperations::RecognizeTarget(ZudiruvTarget* target)
+{
+    if (!target || CheckImageLibraries("target recognition"))
+        return 0;
+    ZudiruvTarget& t = *target;
+    const ZudiruvImageSection& s = t.ImageSection;
+    const std::string imagePath = JoinPath(ForwardSlashes(FieldText(s.inputFolder)), FieldText(s.imageFileName));
+    std::vector<std::uint8_t> bytes;
+    if (const int number = readFileBytes(imagePath.c_str(), bytes); number != 0) {
+        kandrel::Report(Protocol, kandrel::err::UnableToOpenFile, {imagePath.c_str(), std::strerror(number)});
+        return 0;
+    }
+    const std::string working = WorkingPath();
+    const std::string jobFolder = ForwardSlashes(RecognitionJobFolder(t, working));
+    const std::string outputFolder = jobFolder + "/Output/image";
+    if (!EnsureFolder(*this, jobFolder + "/Input") || !EnsureFolder(*this, outputFolder))
+        return 0;
+    const std::string centresPath = JoinPath(outputFolder, "patch_centers.txt");
+    std::remove(centresPath.c_str());
+    DeleteAPPreviewImage();
+    if (s_bCancel == 1)
+        return 0;
+
+    t.Positions_Valid = 0;
+    auto copy = std::make_unique<ZudiruvTarget>();
+    MakeRecognitionCopy(t, *copy);
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    readPageRecognitionMargins(t, &left, &top, &right, &bottom);
+    // The recognizers read the margins as the image's left, top, right and bottom.
+    const std::array<int, 4> margins = {top, right, bottom, left};
+    const bool debugImages = s_bLogCommands != 0;
+
+    bool recognised = false;
+    if (copy->Patches_X > 0 && copy->Patches_Y > 0 && copy->ImageSection.resolution > 0) {
+        PatchGridRecognizer grid(*copy, bytes, FieldText(s_pZudiruvPath), margins);
+        grid.debugImages = debugImages;
+        recognised = grid.recognize(outputFolder);
+    } else {
+        DebugText(*this, "Error: The target has no patches or the image no resolution.\n");
+    }
+    if (!recognised && PageRecognitionEntry(t).find("F0") == std::string::npos) {
+        std::string error;
+        if (!RunRigidRecognizer(*copy, bytes, outputFolder, debugImages, margins, error) && !error.empty())
+            DebugText(*this, error + "\n");
+    }
+    if (!kandrel::EnsureRecognisedPositions(t)) {
+        DebugText(*this, "Error: The target has no room for patch positions.\n");
+        return 0;
+    }
+    if (!ReadPatchCentres(centresPath, s.affineTrans, t.Patch_Positions, t.Patches_X * t.Patches_Y))
+        return 0;
+    t.Positions_Valid = 1;
+    return 1;
+}

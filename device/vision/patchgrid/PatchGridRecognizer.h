@@ -1,0 +1,127 @@
+// The patch-grid recognizer: finds a chart's patches in a camera image as quadrilaterals, with no
+// model of the chart beyond patch and separator sizes and patch counts, allocates them to rows
+// and columns, fills the gaps and writes the patch centres. It works on the recognition copy of
+// the target (X and Y exchanged), so the image's x axis runs along the copy's columns.
+#pragma once
+
+#include "kandrel/records.h"
+#include "vision/VisionText.h"
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kandrel::vision {
+
+// Four integer corners: top-left, bottom-left, bottom-right, top-right.
+using Quadrilateral = std::vector<cv::Point>;
+using CandidateList = std::vector<Quadrilateral>;
+using PointRows = std::vector<std::vector<cv::Point>>;
+
+// A line a x + b y + c = 0.
+using Line3 = cv::Vec3d;
+
+// One cell of the allocated grid: image position and 0 found, 1 interpolated, -1 never set.
+struct GridCell {
+    int x = -1;
+    int y = -1;
+    int state = -1;
+};
+
+// Appends a text to <folder>/evaluation.txt as it is (CR LF line ends); lost when it cannot open.
+void appendEvaluationLine(const std::string& text, const std::string& folder);
+// Creates <folder>/evaluation.txt anew with its heading.
+bool createEvaluationFile(const std::string& folder);
+
+std::vector<cv::Point> contourCentres(const CandidateList& candidates);
+void drawPatchCentres(cv::Mat& image, const CandidateList& candidates);
+double pointDistance(cv::Point p, cv::Point q);
+double sideRatio(const Quadrilateral& q);
+
+// The candidate lists of two searches united: one patch found in both becomes one quadrilateral.
+CandidateList mergeCandidateLists(CandidateList a, CandidateList b);
+bool isSamePatch(const Quadrilateral& a, const Quadrilateral& b);
+Quadrilateral unionQuadrilateral(const Quadrilateral& a, const Quadrilateral& b);
+CandidateList extractQuadrilaterals(const std::vector<std::vector<cv::Point>>& contours);
+bool isRectangularQuadrilateral(const Quadrilateral& q);
+// Slope and intercept of y = m x + c through two points; none for a vertical pair.
+std::optional<std::pair<double, double>> lineThroughPoints(cv::Point p, cv::Point q);
+
+std::pair<double, double> meanPatchSides(const CandidateList& patches);
+PointRows groupIntoRows(std::vector<cv::Point> centres, double meanHeight);
+PointRows groupIntoColumns(std::vector<cv::Point> centres, double meanWidth);
+Line3 fitRegressionLine(const std::vector<cv::Point>& points, char axis);
+cv::Vec3d crossProduct3(const Line3& a, const Line3& b);
+cv::Vec3d normalizeHomogeneous(const cv::Vec3d& p);
+
+// Honeycomb cell centres inside a region of the image; empty when none were found.
+std::vector<cv::Point> recognizeHoneycomb(const class PatchGridRecognizer& recognizer,
+                                          const std::array<cv::Point, 4>& region, const std::string& folder);
+
+class PatchGridRecognizer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Border counts in the order left, top, right, bottom of the image.
+    PatchGridRecognizer(const ZudiruvTarget& target, const std::vector<std::uint8_t>& imageBytes,
+                        const std::string& libraryPath, std::array<int, 4> ignore);
+
+    // One run from the image to patch_centers.txt in `outputFolder`; true when the grid was complete.
+    bool recognize(const std::string& outputFolder);
+
+    std::array<cv::Point2f, 4> computeRecognitionArea() const;
+    void writeChartInfo(const std::string& outputFolder) const;
+    CandidateList recognizePatches(const std::string& folder) const;
+    CandidateList adaptiveThresholdPhase(const cv::Mat& channel, const std::string& folder, const std::string& name) const;
+    CandidateList iterativeThresholdPhase(const cv::Mat& channel, const std::string& folder, const std::string& name) const;
+    CandidateList classifyQuadrilaterals(const CandidateList& quadrilaterals) const;
+    bool isSinglePatch(const Quadrilateral& q) const;
+    CandidateList splitRowStrip(const Quadrilateral& q) const;
+    CandidateList splitColumnStrip(const Quadrilateral& q) const;
+    CandidateList cutRowStrip(const Quadrilateral& q, int n) const;
+    CandidateList cutColumnStrip(const Quadrilateral& q, int n) const;
+    CandidateList filterPatches(const CandidateList& list) const;
+    bool sortAndAllocatePatches(const CandidateList& patches, const std::string& folder) const;
+    void compensateIgnoredLines(PointRows& rows, PointRows& columns, const std::string& folder) const;
+    bool allocateGrid(const PointRows& rows, const PointRows& columns, const std::string& folder,
+                      Clock::time_point start) const;
+    void writeContoursDebugImage(const cv::Mat& image, const std::string& folder, const std::string& name,
+                                 const std::vector<std::vector<cv::Point>>& contours, cv::Scalar colour) const;
+    // A deep copy of the image to draw on; empty when debug images are off.
+    cv::Mat debugCanvas() const;
+
+    const ZudiruvTarget& target;
+    const ZudiruvImageSection& imageSection;
+    std::string patternPath;
+    cv::Mat image;
+    double insetAllowance = 0;
+    double areaMargin = 0;
+    double patchWidth = 0;
+    double patchHeight = 0;
+    double separatorWidth = 0;
+    double separatorHeight = 0;
+    double patchArea = 0;
+    double patchPerimeter = 0;
+    double patchAspect = 0;
+    int ignoreLeft = 0;
+    int ignoreTop = 0;
+    int ignoreRight = 0;
+    int ignoreBottom = 0;
+    double honeycombReference = 23.6;
+    std::array<cv::Point2f, 4> recognitionArea{};
+    bool honeycomb = false;
+    bool debugImages = false;
+    Clock::time_point constructionStart;
+    double constructionTime = 0;
+    Clock::time_point recognitionStart;
+};
+
+// Whole milliseconds since `start`, as the log prints them.
+double MillisecondsSince(PatchGridRecognizer::Clock::time_point start);
+
+} // namespace kandrel::vision

@@ -1,0 +1,231 @@
+// The load window's modes, its closing rules and the task list, the worker base's warning relay
+// and the application-wide key and mouse listener.
+#include "TestHome.h"
+
+#include "foundation/GThread.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/Progress.h"
+#include "foundation/Settings.h"
+#include "foundation/TasklistModel.h"
+#include "mainwindow/GlobalEventListener.h"
+
+#include "kandrel/errors.h"
+#include "kandrel/target.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void release(QWidget* window)
+{
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &click);
+}
+
+class LoadWindowTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        Settings::setValue(Settings::ConnectOnStartup, false);
+        LoadWindow::setConnectionHooks({[this](bool retry) { starts.push_back(retry); }, {}, {}});
+    }
+    void TearDown() override
+    {
+        closeLoadWindow();
+        QCoreApplication::processEvents();
+        LoadWindow::setConnectionHooks({});
+    }
+    std::vector<bool> starts;
+};
+
+} // namespace
+
+TEST_F(LoadWindowTest, StartUpWindowWaitsForDataThenKeepsItsMinimumTime)
+{
+    activeLoadWindow = new LoadWindow(nullptr, LoadWindow::StartUp);
+    LoadWindow* window = activeLoadWindow;
+    window->show();
+    release(window); // ignored while the data are prepared
+    EXPECT_FALSE(window->closing());
+    EXPECT_TRUE(window->ui.widgetSplash->isVisible());
+
+    QElapsedTimer shown;
+    shown.start();
+    beginLoadWindowClose(false);
+    EXPECT_TRUE(window->closing());
+    EXPECT_TRUE(window->ui.widgetInfo->isVisible());
+    EXPECT_FALSE(window->ui.widgetSplash->isVisible());
+    ASSERT_TRUE(waitFor([] { return activeLoadWindow == nullptr; }, 5000));
+    EXPECT_GE(shown.elapsed(), 3000);
+    EXPECT_LT(shown.elapsed(), 3700);
+    EXPECT_EQ(activeLoadWindow, nullptr) << "no connecting window with Connect_on_startup off";
+}
+
+TEST_F(LoadWindowTest, AClickAfterTheDataAreReadyClosesAtTheNextTick)
+{
+    activeLoadWindow = new LoadWindow(nullptr, LoadWindow::StartUp);
+    activeLoadWindow->show();
+    beginLoadWindowClose(false);
+    QElapsedTimer clicked;
+    clicked.start();
+    release(activeLoadWindow);
+    ASSERT_TRUE(waitFor([] { return activeLoadWindow == nullptr; }, 2000));
+    EXPECT_LT(clicked.elapsed(), 1000);
+}
+
+TEST_F(LoadWindowTest, ConnectingWindowStartsTheConnectionAndIgnoresEscape)
+{
+    activeLoadWindow = new LoadWindow(nullptr, LoadWindow::Connecting);
+    LoadWindow* window = activeLoadWindow;
+    ASSERT_EQ(starts, std::vector<bool>{false});
+    window->show();
+    EXPECT_TRUE(window->ui.widgetConnect->isVisible());
+    EXPECT_EQ(window->ui.labelConnectInstrument->text(), "Searching instrument ...");
+    EXPECT_NE(window->findChild<Progress*>(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(activeLoadWindow, window);
+    // Another open request leaves the open window alone.
+    showConnectingLoadWindow();
+    EXPECT_EQ(activeLoadWindow, window);
+    EXPECT_EQ(starts.size(), 1u);
+    // The bar sweeps across the frame.
+    auto* progress = window->findChild<Progress*>();
+    const qreal start = progress->barX();
+    QElapsedTimer sweep;
+    sweep.start();
+    waitFor([&] { return sweep.elapsed() > 900; }, 1000);
+    EXPECT_GT(progress->barX(), start + 200);
+    window->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/load-window-connecting.png"));
+}
+
+TEST_F(LoadWindowTest, BusyWindowWithoutCancelAndItsTasks)
+{
+    LoadWindow* busy = showBusyLoadWindow(true);
+    ASSERT_NE(busy, nullptr);
+    busy->show();
+    EXPECT_FALSE(busy->ui.buttonCancel->isVisible());
+    EXPECT_FALSE(busy->ui.progressLine->isVisible());
+    EXPECT_EQ(showBusyLoadWindow(false), busy);
+    EXPECT_FALSE(busy->ui.buttonCancel->isVisible());
+    for (const char* task : {"Moving table", "Measuring row 1", "Measuring row 2"})
+        showLoadWindowTask(task);
+    TasklistModel* tasks = busy->ui.tasklist->tasks();
+    ASSERT_EQ(tasks->rowCount(), 3);
+    EXPECT_EQ(tasks->data(tasks->index(2, 0)).toString(), ">");
+    EXPECT_EQ(tasks->data(tasks->index(1, 0)).toString(), "");
+    busy->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/load-window-busy.png"));
+
+    closeLoadWindow();
+    EXPECT_EQ(activeLoadWindow, nullptr);
+    showLoadWindowTask("dropped"); // no window: nothing happens
+    LoadWindow* withCancel = showBusyLoadWindow(false);
+    int cancelled = 0;
+    QObject::connect(withCancel, &LoadWindow::cancelButtonClickedSignal, [&cancelled] { ++cancelled; });
+    withCancel->ui.buttonCancel->click();
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(LoadWindowTest, InformationPanelShowsTheVersionsAndClosesOnAClick)
+{
+    activeLoadWindow = new LoadWindow(nullptr, LoadWindow::Information);
+    LoadWindow* window = activeLoadWindow;
+    window->show();
+    EXPECT_TRUE(window->ui.widgetInfo->isVisible());
+    EXPECT_FALSE(window->ui.widgetConnect->isVisible());
+    window->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/load-window-information.png"));
+    release(window);
+    EXPECT_EQ(activeLoadWindow, nullptr);
+}
+
+namespace {
+
+// A worker that makes the device library report an error while its relay is installed.
+class FailingWorker : public GThread {
+public:
+    void run() override
+    {
+        Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
+        auto target = std::make_unique<ZudiruvTarget>();
+        Zudiruv_InitTarget(target.get());
+        Zudiruv_ParseFile(target.get(), "/nonexistent/folder/job.txt");
+        resumed = true;
+        Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
+        Zudiruv_FreeTarget(target.get());
+    }
+    std::atomic<bool> resumed{false};
+};
+
+} // namespace
+
+TEST_F(LoadWindowTest, AWorkersWarningWaitsForTheGuiAndTheWorkerResumesAfterIt)
+{
+    Zudiruv_SetErrorHandler(nullptr); // while the program's handler is installed nothing reaches the relay
+    FailingWorker worker;
+    QString shown;
+    bool resumedWhileShown = true;
+    QObject::connect(&worker, &GThread::displayZudiruvWarning, qApp,
+                     [&](const char* text, char**) {
+                         shown = QString::fromLocal8Bit(text);
+                         resumedWhileShown = worker.resumed;
+                     },
+                     Qt::BlockingQueuedConnection);
+    worker.start();
+    ASSERT_TRUE(waitFor([&] { return worker.isFinished(); }, 10000));
+    EXPECT_TRUE(shown.contains("Unable to open file")) << shown.toStdString();
+    EXPECT_FALSE(resumedWhileShown);
+    EXPECT_TRUE(worker.resumed);
+}
+
+TEST_F(LoadWindowTest, TheListenerReportsArrowsAndReturnAndMouseButNothingElse)
+{
+    GlobalEventListener listener;
+    QObject first;
+    QObject other;
+    std::vector<std::tuple<int, bool>> keys;
+    std::vector<QEvent::Type> mouse;
+    QObject::connect(&listener, &GlobalEventListener::keyboardKeyPress,
+                     [&keys](QObject*, int key, bool released) { keys.emplace_back(key, released); });
+    QObject::connect(&listener, &GlobalEventListener::applicationEvent,
+                     [&mouse](QObject*, QEvent::Type type) { mouse.push_back(type); });
+    auto key = [&](QEvent::Type type, int code, bool autoRepeat = false, QObject* target = nullptr) {
+        QKeyEvent event(type, code, Qt::NoModifier, QString(), autoRepeat);
+        return listener.eventFilter(target ? target : &first, &event);
+    };
+    EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_Down));
+    EXPECT_FALSE(key(QEvent::KeyRelease, Qt::Key_Down, true)); // auto-repeated: still pressed
+    EXPECT_FALSE(key(QEvent::KeyRelease, Qt::Key_Up));         // another key: reported as a press
+    EXPECT_FALSE(key(QEvent::KeyRelease, Qt::Key_Up));         // now Up is the pressed key
+    key(QEvent::KeyPress, Qt::Key_Return);
+    key(QEvent::KeyPress, Qt::Key_A);
+    key(QEvent::KeyPress, Qt::Key_Left, false, &other); // only the first target's keys count
+    const std::vector<std::tuple<int, bool>> expected{{2, false}, {2, false}, {1, false}, {1, true},
+                                                      {int(Qt::Key_Return), false}};
+    EXPECT_EQ(keys, expected);
+
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease,
+                              QEvent::MouseMove}) {
+        QMouseEvent event(type, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_FALSE(listener.eventFilter(&first, &event));
+    }
+    EXPECT_EQ(mouse, (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove}));
+}

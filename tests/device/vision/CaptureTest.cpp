@@ -1,0 +1,167 @@
+// Capturing a camera image from the simulated network unit: "GI=" over TCP, the picture over a
+// real mosquitto broker on loopback.
+#include "VisionTestSupport.h"
+#include "../link/LinkTestDevice.h"
+#include "../../support/MosquittoBroker.h"
+#include "../../support/SimulatorFixture.h"
+#include "util/Clock.h"
+
+#include "kandrel/camera.h"
+
+#include <chrono>
+
+using tessora::test::LinkTestDevice;
+using tessora::test::MakeImages;
+using tessora::test::MosquittoBroker;
+using tessora::test::ReadWhole;
+using tessora::test::ScratchFolder;
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(broker.Started());
+        ASSERT_TRUE(sim.Started());
+        ASSERT_EQ(sim.Control("mqtt " + std::to_string(broker.port) + " unit unit-secret"), "ok");
+        ::setenv("KANDREL_MQTT_PORT", std::to_string(broker.port).c_str(), 1);
+        ::setenv("KANDREL_MQTT_USER", "library", 1);
+        ::setenv("KANDREL_MQTT_PASSWORD", "library-secret", 1);
+        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+        device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+        ASSERT_EQ(device->Init(0, 0), 1);
+        ASSERT_EQ(device->bMqttConnected, 1);
+        ASSERT_TRUE(MakeImages("chart " + (images / "chart.jpg")));
+        ASSERT_EQ(sim.Control("camera_image " + (images / "chart.jpg")), "ok");
+        served = ReadWhole(images / "chart.jpg");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("KANDREL_MQTT_PORT");
+        ::unsetenv("KANDREL_MQTT_USER");
+        ::unsetenv("KANDREL_MQTT_PASSWORD");
+    }
+
+    int Capture(int mode = 2) { return Zudiruv_GetImage_d(&*device, 0, -1, mode, target.get(), 0); }
+    std::string Captured() { return ReadWhole(work / "Input/image.jpg"); }
+
+    MosquittoBroker broker{{{"library", "library-secret"}, {"unit", "unit-secret"}}};
+    SimulatorProcess sim{"qmx-pvq"};
+    ScratchFolder work;
+    ScratchFolder images;
+    LinkTestDevice device;
+    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
+    std::string served;
+};
+
+} // namespace
+
+TEST_F(CaptureTest, PictureArrivesOverMqttWithTheReplysTransforms)
+{
+    ASSERT_EQ(sim.Control("camera_gi 0.25 0.5 8 100.25 8 -0.5 50"), "ok");
+    device->nLastError = 0;
+    EXPECT_EQ(Capture(), 1);
+    EXPECT_TRUE(Captured() == served);
+    const ZudiruvImageSection& s = target->ImageSection;
+    EXPECT_EQ(s.imageMode, 2);
+    EXPECT_STREQ(s.imageFileName, "image.jpg");
+    EXPECT_EQ(std::string(s.inputFolder), work.path + "/Input");
+    EXPECT_EQ(s.resolution, 0.25);
+    const double affine[] = {0.5, 8, 100.25, 8, -0.5, 50};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.affineTrans[i], affine[i]) << i;
+    EXPECT_EQ(s.imageWidth, 0u) << "mode 2 carries no size";
+    EXPECT_EQ(s.calibrationStatus, 2);
+    EXPECT_EQ(s.calibrationCode, 1);
+    EXPECT_EQ(s.calibrationPoints[0], 120.0f);
+    EXPECT_EQ(s.calibrationPoints[7], 90.0f);
+    EXPECT_STREQ(s.calibrationText, "markers ok");
+    EXPECT_EQ(device->nLastError, 0);
+    const auto commands = sim.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "GI=3,0,-1\\r"), 1) << "sent once, never repeated";
+    EXPECT_EQ(sim.Entries("camera-publish").size(), 1u);
+}
+
+TEST_F(CaptureTest, ModeOneReadsThePerspectiveAndTheSize)
+{
+    EXPECT_EQ(Capture(1), 1);
+    const ZudiruvImageSection& s = target->ImageSection;
+    EXPECT_EQ(s.imageMode, 1);
+    EXPECT_EQ(s.imageWidth, 1200u);
+    EXPECT_EQ(s.imageHeight, 900u);
+    EXPECT_EQ(s.perspectiveTrans[0], 1.0);
+    EXPECT_EQ(s.perspectiveTrans[1], 0.0);
+    EXPECT_EQ(s.perspectiveTrans[8], 1.0);
+    EXPECT_EQ(s.affineTrans[1], 8.0);
+    const auto commands = sim.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "GI=1,0,-1\\r"), commands.end());
+}
+
+TEST_F(CaptureTest, ReplyVariantsGiTheirCodes)
+{
+    struct Case {
+        const char* control;
+        int result;
+        int imageMode;
+        float firstMarkerX;
+    };
+    const Case cases[] = {
+        {"camera_cp 1 0 1", 2, 2, 120}, {"camera_cp 0 0 1", 3, 2, 120}, {"camera_cp 7 0 1", 4, 2, 120},
+        {"camera_cp 2 5 0", 4, 2, 0},   {"camera_reply nocp", 4, 2, 0},  {"camera_reply nogi", 0, 0, 120},
+        {"camera_reply abc", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_EQ(sim.Control("camera_reply normal"), "ok");
+        ASSERT_EQ(sim.Control("camera_cp 2 0 1"), "ok");
+        ASSERT_EQ(sim.Control(c.control), "ok");
+        device->nLastError = 0;
+        EXPECT_EQ(Capture(), c.result);
+        EXPECT_EQ(target->ImageSection.imageMode, c.imageMode);
+        EXPECT_EQ(device->nLastError, c.result >= 2 ? 0x313 : 0);
+        if (c.result >= 2) {
+            EXPECT_TRUE(Captured() == served);
+        }
+        EXPECT_EQ(target->ImageSection.calibrationPoints[0], c.firstMarkerX) << "read only with a code of 1 or more";
+    }
+}
+
+TEST_F(CaptureTest, ModeZeroTakesNoPicture)
+{
+    tessora::test::DebugLog().clear();
+    target->ImageSection.imageMode = 2;
+    EXPECT_EQ(Capture(0), 0);
+    EXPECT_EQ(target->ImageSection.imageMode, 0);
+    EXPECT_NE(tessora::test::DebugLog().find("With parameter 'GET_IMAGE_NO_IMAGE' no image is captured."),
+              std::string::npos);
+    for (const std::string& command : sim.Commands())
+        EXPECT_EQ(command.rfind("GI=", 0), std::string::npos) << command;
+}
+
+TEST_F(CaptureTest, EmptyMessageFallsBackToTheFileAtOnce)
+{
+    ASSERT_EQ(sim.Control("camera_mqtt empty"), "ok");
+    const auto start = kandrel::Clock::nowSeconds();
+    const int result = Capture();
+    EXPECT_LT(kandrel::Clock::nowSeconds() - start, 10);
+    // The file transfer decides: an image from it is the served one.
+    EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
+    EXPECT_EQ(target->ImageSection.imageMode, result == 1 ? 2 : 0);
+}
+
+TEST_F(CaptureTest, SilenceOrAnotherTopicWaitsThirtySecondsForThePicture)
+{
+    kandrel::Clock::setScaleForTests(15.0);
+    for (const char* variant : {"silent", "othertopic"}) {
+        SCOPED_TRACE(variant);
+        ASSERT_EQ(sim.Control(std::string("camera_mqtt ") + variant), "ok");
+        const auto start = kandrel::Clock::nowSeconds();
+        const int result = Capture();
+        const auto waited = kandrel::Clock::nowSeconds() - start;
+        EXPECT_GE(waited, 30);
+        EXPECT_LT(waited, 45);
+        EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
+    }
+}

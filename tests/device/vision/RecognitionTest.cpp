@@ -1,0 +1,237 @@
+// Chart recognition: the patch-grid recognizer on generated charts with known centres, its
+// stages' edge cases, the driver's page options and the image/table mapping.
+#include "VisionTestSupport.h"
+#include "../link/LinkTestDevice.h"
+#include "vision/TargetRecognition.h"
+#include "vision/patchgrid/PatchGridRecognizer.h"
+
+#include "kandrel/camera.h"
+#include "kandrel/target.h"
+
+#include <json/json.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cmath>
+
+using namespace kandrel::vision;
+using tessora::test::LinkTestDevice;
+using tessora::test::MakeImages;
+using tessora::test::ReadWhole;
+using tessora::test::ScratchFolder;
+
+namespace {
+
+constexpr double kAffine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+Quadrilateral Square(int x, int y, int w, int h)
+{
+    return {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+}
+
+class RecognitionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+    }
+    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
+
+    // A generated chart in the input folder and a target whose recognition copy matches it.
+    Json::Value Chart(const std::string& arguments, int rows, int cols)
+    {
+        Zudiruv_ResetImage_d(target.get(), &*device);
+        std::filesystem::create_directories(work / "Input");
+        EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
+                               + std::to_string(cols) + " " + arguments));
+        Json::Value truth;
+        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
+        ZudiruvTarget& t = *target;
+        // The camera sees the target turned: the job's columns are the image's rows.
+        t.Patches_X = rows;
+        t.Patches_Y = cols;
+        t.Number_of_Pages = 1;
+        t.Current_Page = 1;
+        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
+        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
+        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
+        ZudiruvImageSection& s = t.ImageSection;
+        s.resolution = 0.25;
+        s.imageMode = 2;
+        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
+        std::copy(std::begin(kAffine), std::end(kAffine), s.affineTrans);
+        return truth;
+    }
+
+    // Checks patch_centers.txt and the stored positions against the truth.
+    void ExpectCentres(const Json::Value& truth, double tolerance)
+    {
+        const std::vector<std::string> lines = Lines(ReadWhole(work / "Output/image/patch_centers.txt"));
+        const Json::Value& centres = truth["centres"];
+        ASSERT_EQ(lines.size(), centres.size() + 1);
+        EXPECT_EQ(lines[0], "Patch_no, Pos_x, Pos_y, R,G,B \r");
+        const cv::Mat image = cv::imread(work / "Input/image.jpg", cv::IMREAD_COLOR);
+        for (Json::ArrayIndex k = 0; k < centres.size(); ++k) {
+            int number = 0, x = 0, y = 0, red = 0, green = 0, blue = 0;
+            ASSERT_EQ(std::sscanf(lines[k + 1].c_str(), "%d,%d,%d,%d,%d,%d", &number, &x, &y, &red, &green, &blue), 6);
+            EXPECT_EQ(number, static_cast<int>(k + 1));
+            EXPECT_LE(std::hypot(x - centres[k][0].asDouble(), y - centres[k][1].asDouble()), tolerance)
+                << "patch " << k + 1 << " at " << x << "," << y << " truth " << centres[k][0].asDouble() << "," << centres[k][1].asDouble();
+            const cv::Vec3b bgr = image.at<cv::Vec3b>(y, x);
+            EXPECT_EQ(red, bgr[2]);
+            EXPECT_EQ(blue, bgr[0]);
+            const ZudiruvPatchPosition p = target->Patch_Positions[k];
+            EXPECT_EQ(p.x, static_cast<int>(static_cast<float>(kAffine[0] * x + kAffine[1] * y + kAffine[2]) + 0.5f));
+            EXPECT_EQ(p.y, static_cast<int>(static_cast<float>(kAffine[3] * x + kAffine[4] * y + kAffine[5]) + 0.5f));
+        }
+        EXPECT_EQ(target->Positions_Valid, 1);
+    }
+
+    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
+
+    ScratchFolder work;
+    LinkTestDevice device;
+    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
+};
+
+} // namespace
+
+TEST_F(RecognitionTest, TiltedBlurredChartWithGapsAndStraysIsRecognised)
+{
+    const Json::Value truth = Chart("--tilt 3 --blur 1 --missing 3 --lowcontrast 1 --strays 2 --seed 5", 10, 12);
+    ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
+    ExpectCentres(truth, 3.2);
+    const std::string log = Evaluation();
+    EXPECT_NE(log.find("\t- Found patches: "), std::string::npos);
+    EXPECT_NE(log.find("   - Remove last row \r\n"), std::string::npos) << "the stray row goes";
+    EXPECT_NE(log.find("   - Row index: 0, Found: "), std::string::npos);
+    EXPECT_NE(log.find("   * Total time (Initialization + Recognition): "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(work / "Output/image/_60_Final_Patches_Centers.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(work / "Input/chart_info.txt"));
+}
+
+TEST_F(RecognitionTest, SmallGreyAndTurnedChartsAreRecognised)
+{
+    for (const char* arguments : {"--tilt -2 --seed 2", "--grey --tilt 1 --seed 3"}) {
+        SCOPED_TRACE(arguments);
+        const Json::Value truth = Chart(arguments, 4, 6);
+        ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
+        ExpectCentres(truth, 3.2);
+    }
+}
+
+TEST_F(RecognitionTest, UnrecognisableInputGivesZeroAndClearsThePositionFlag)
+{
+    Chart("--seed 4", 4, 6);
+    target->Positions_Valid = 1;
+    // Patches of 2 pixels cannot be found.
+    target->ImageSection.resolution = 4.0;
+    EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
+    EXPECT_EQ(target->Positions_Valid, 0);
+    EXPECT_FALSE(std::filesystem::exists(work / "Output/image/patch_centers.txt"));
+
+    target->ImageSection.resolution = 0.25;
+    { std::ofstream(work / "Input/image.jpg", std::ios::binary) << "\xFF\xD8\xFF garbage"; }
+    EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
+
+    device->nLastError = 0;
+    std::filesystem::remove(work / "Input/image.jpg");
+    EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
+    EXPECT_EQ(device->nLastError, 0x1102);
+}
+
+TEST_F(RecognitionTest, NotAllRowsFoundIsLogged)
+{
+    Chart("--seed 6", 4, 6);
+    target->Patches_Y = 8; // the copy expects eight image columns, the image has six
+    std::snprintf(target->Ignore_TargetLines, sizeof target->Ignore_TargetLines, "P1F0");
+    EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
+    EXPECT_NE(Evaluation().find("   - Not all columns found \r\n"), std::string::npos) << Evaluation();
+}
+
+TEST(RecognitionDriver, PageEntriesMatchOnlyTheirOwnPage)
+{
+    auto target = std::make_unique<ZudiruvTarget>();
+    std::snprintf(target->Ignore_TargetLines, sizeof target->Ignore_TargetLines, "P12L0T0R0B0,P1L1T0R3B12F0");
+    int l = -1, t = -1, r = -1, b = -1;
+    target->Current_Page = 1;
+    EXPECT_NE(readPageRecognitionMargins(*target, &l, &t, &r, &b), 0);
+    EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({1, 0, 3, 12}));
+    EXPECT_EQ(PageRecognitionEntry(*target), "P1L1T0R3B12F0");
+    target->Current_Page = 12;
+    EXPECT_EQ(readPageRecognitionMargins(*target, &l, &t, &r, &b), 0);
+    target->Current_Page = 2;
+    EXPECT_EQ(PageRecognitionEntry(*target), "");
+    EXPECT_EQ(readPageRecognitionMargins(*target, &l, &t, &r, &b), 0);
+}
+
+TEST(RecognitionDriver, ImageToTableAndBack)
+{
+    const double affine[6] = {0.01, 3.97, 120.5, 4.02, -0.02, 61.25};
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, 0}, {1234.5f, 987.25f}, {3999, 2999}}) {
+        const float point[2] = {x, y};
+        float table[2];
+        float back[2];
+        ASSERT_EQ(Zudiruv_CoordinatesImageToDevice_d(reinterpret_cast<void*>(1), point, affine, table), 1);
+        ASSERT_EQ(Zudiruv_CoordinatesDeviceToImage_d(reinterpret_cast<void*>(1), table, affine, back), 1);
+        EXPECT_NEAR(back[0], x, 1e-3 * std::max(1.0f, x));
+        EXPECT_NEAR(back[1], y, 1e-3 * std::max(1.0f, y));
+    }
+    const double flat[6] = {1, 2, 0, 2, 4, 0};
+    const float point[2] = {1, 1};
+    float out[2];
+    EXPECT_EQ(Zudiruv_CoordinatesDeviceToImage_d(reinterpret_cast<void*>(1), point, flat, out), 0) << "determinant 0";
+    EXPECT_EQ(Zudiruv_CoordinatesImageToDevice_d(reinterpret_cast<void*>(1), point, flat, nullptr), 0);
+}
+
+TEST(PatchCandidates, MergingUnitesTheSamePatchToItsOuterCorners)
+{
+    const Quadrilateral a = {{10, 10}, {9, 40}, {40, 41}, {41, 9}};
+    const Quadrilateral b = {{12, 8}, {11, 42}, {39, 39}, {42, 12}};
+    const CandidateList merged = mergeCandidateLists({a, Square(100, 100, 30, 30)}, {b, Square(200, 0, 30, 30)});
+    ASSERT_EQ(merged.size(), 3u);
+    EXPECT_EQ(merged[0], (Quadrilateral{{10, 8}, {9, 42}, {40, 41}, {42, 9}}));
+    EXPECT_EQ(merged[1], Square(100, 100, 30, 30));
+    EXPECT_EQ(merged[2], Square(200, 0, 30, 30));
+    // A centre exactly on the other's edge does not count.
+    EXPECT_FALSE(isSamePatch(Square(0, 0, 10, 10), Square(5, 0, 10, 10)));
+    EXPECT_TRUE(isSamePatch(Square(0, 0, 10, 10), Square(1, 1, 10, 10)));
+}
+
+TEST(PatchCandidates, RectangularityAndLines)
+{
+    EXPECT_TRUE(isRectangularQuadrilateral(Square(0, 0, 30, 30)));
+    // A square turned by 30 degrees: right angles, but no edge near the horizontal.
+    const double c = std::cos(M_PI / 6) * 30;
+    const double s = std::sin(M_PI / 6) * 30;
+    const Quadrilateral turned = {{100, 100}, {static_cast<int>(100 - s), static_cast<int>(100 + c)},
+                                  {static_cast<int>(100 - s + c), static_cast<int>(100 + c + s)},
+                                  {static_cast<int>(100 + c), static_cast<int>(100 + s)}};
+    EXPECT_FALSE(isRectangularQuadrilateral(turned));
+    EXPECT_FALSE(lineThroughPoints({3, 1}, {3, 9}).has_value());
+    const auto line = lineThroughPoints({0, 1}, {2, 5});
+    ASSERT_TRUE(line.has_value());
+    EXPECT_DOUBLE_EQ(line->first, 2.0);
+    EXPECT_DOUBLE_EQ(line->second, 1.0);
+    const Line3 fitted = fitRegressionLine({{0, 1}, {1, 3}, {2, 5}}, 'x');
+    EXPECT_DOUBLE_EQ(fitted[0], 2.0);
+    EXPECT_DOUBLE_EQ(fitted[1], -1.0);
+    EXPECT_DOUBLE_EQ(fitted[2], 1.0);
+    EXPECT_EQ(fitRegressionLine({{0, 1}}, 'z'), Line3(0, 0, 0));
+}
+
+TEST(PatchCandidates, RowsFollowATiltedLineAndSortTopToBottom)
+{
+    const PointRows rows = groupIntoRows({{100, 52}, {0, 10}, {40, 24}, {70, 38}, {0, 100}, {40, 100}}, 30);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<cv::Point>{{0, 10}, {40, 24}, {70, 38}, {100, 52}}));
+    EXPECT_EQ(rows[1], (std::vector<cv::Point>{{0, 100}, {40, 100}}));
+}

@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""Camera images with known truth for the camera tests. Every image is drawn here from a seed, so
+tests never depend on pictures from elsewhere; each kind writes its files and a truth JSON.
+
+  camera_images.py chart <out.jpg> [--seed N]            a photographed chart (JFIF JPEG) + <out>.json
+  camera_images.py exif <out.jpg> <variant> [--exif-first]
+        variant: step1, step3, noaffine, stringnumber, nocode0, nometa   (calibration JSON in the EXIF comment)
+  camera_images.py formats <folder>                      jfif.jpg, exiffirst.jpg, image.png, image.gif, short.bin
+  camera_images.py grid <out.jpg> --rows R --cols C [--patch mm] [--gap mm] [--resolution mm/px] [--tilt deg]
+        [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--seed N]
+        a chart of R x C patches as the camera sees it (rows along y, columns along x) + <out>.json with
+        the true centres in the order of patch_centers.txt (column by column, bottom row first)
+  camera_images.py qr <out.jpg> <text> <band> [--blur] [--grey] [--module N]
+        a 4000 x 3000 photo with the QR code of <text> inside band <band> (1 to 5) + <out>.json
+
+QR codes come from qrencode and are checked with zbarimg; EXIF comments are written with exiftool.
+"""
+import argparse
+import colorsys
+import io
+import math
+import json
+import random
+import subprocess
+import sys
+
+import numpy
+from PIL import Image, ImageDraw, ImageFilter
+
+QR_SIZE = (4000, 3000)
+# Rows of each band of the QR position codes, as fractions of the height.
+BANDS = {0: (0, 1), 1: (2 / 3, 1), 2: (1 / 2, 5 / 6), 3: (1 / 3, 2 / 3), 4: (1 / 6, 1 / 2), 5: (0, 1 / 3)}
+
+
+def write_truth(path, truth):
+    with open(path.rsplit(".", 1)[0] + ".json", "w") as out:
+        json.dump(truth, out, indent=1)
+
+
+def paper(size, rng):
+    """A lit sheet on the table: a soft brightness gradient and sensor noise."""
+    w, h = size
+    gradient = numpy.linspace(215, 235, w)[None, :] + numpy.linspace(0, 10, h)[:, None]
+    noise = rng.normal(0, 2.0, (h, w))
+    grey = numpy.clip(gradient + noise, 0, 255).astype(numpy.uint8)
+    return Image.fromarray(numpy.dstack([grey, grey, grey]))
+
+
+def chart(out, seed):
+    rng = numpy.random.default_rng(seed)
+    r = random.Random(seed)
+    image = paper((1200, 900), rng)
+    draw = ImageDraw.Draw(image)
+    left, top, cols, rows, patch, gap = 150, 120, 10, 7, 80, 10
+    for row in range(rows):
+        for col in range(cols):
+            x, y = left + col * (patch + gap), top + row * (patch + gap)
+            draw.rectangle((x, y, x + patch - 1, y + patch - 1), fill=tuple(r.randrange(0, 256) for _ in range(3)))
+    right, bottom = left + cols * (patch + gap) - gap, top + rows * (patch + gap) - gap
+    image.save(out, "JPEG", quality=92)
+    write_truth(out, {"resolution": 0.125, "affineTrans": [0.0, 0.125, 0.0, 0.125, 0.0, 0.0],
+                      "size": list(image.size),
+                      "frameCorners": [[left, top], [left, bottom], [right, bottom], [right, top]]})
+
+
+def metadata(variant):
+    affine = {"00": 0.0, "01": 8.0, "02": 100.0, "10": 8.0, "11": 0.0, "12": 50.0}
+    img = {"resolution": 0.125, "image_step": 3, "affineTrans": affine,
+           "calibration_points": {"code": 1, "coordinates": {str(i): {"x": 100 + i, "y": 200 + i} for i in range(4)}}}
+    if variant == "step1":
+        img["image_step"] = 1
+        img["perspectiveTrans"] = {"%d%d" % (i, j): (1.0 if i == j else 0.001 * (i + j)) for i in range(3) for j in range(3)}
+        img["imageSize"] = {"w": 640, "h": 480}
+    elif variant == "noaffine":
+        del img["affineTrans"]
+    elif variant == "stringnumber":
+        img["resolution"] = "0.125"
+    elif variant == "nocode0":
+        img["calibration_points"]["code"] = 0
+    return {"img": img}
+
+
+def strip_jfif(data):
+    """The same JPEG with its JFIF segment removed, so that the EXIF segment comes first."""
+    if data[2:4] == b"\xff\xe0":
+        length = int.from_bytes(data[4:6], "big")
+        return data[:2] + data[4 + length:]
+    return data
+
+
+def exif(out, variant, exif_first):
+    rng = numpy.random.default_rng(7)
+    paper((640, 480), rng).save(out, "JPEG", quality=90)
+    truth = {"size": [640, 480]}
+    if variant != "nometa":
+        meta = metadata(variant)
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-UserComment=" + json.dumps(meta), out], check=True)
+        truth["metadata"] = meta
+    if exif_first:
+        with open(out, "rb") as f:
+            data = strip_jfif(f.read())
+        with open(out, "wb") as f:
+            f.write(data)
+    write_truth(out, truth)
+
+
+def formats(folder):
+    rng = numpy.random.default_rng(3)
+    paper((321, 123), rng).save(folder + "/jfif.jpg", "JPEG")
+    buffer = io.BytesIO()
+    paper((333, 222), rng).save(buffer, "JPEG")
+    with open(folder + "/exiffirst.jpg", "wb") as f:
+        f.write(strip_jfif(buffer.getvalue()))
+    subprocess.run(["exiftool", "-q", "-overwrite_original", "-UserComment=camera", folder + "/exiffirst.jpg"],
+                   check=True)
+    with open(folder + "/exiffirst.jpg", "rb") as f:
+        data = strip_jfif(f.read())
+    with open(folder + "/exiffirst.jpg", "wb") as f:
+        f.write(data)
+    paper((517, 300), rng).save(folder + "/image.png")
+    paper((300, 517), rng).convert("P").save(folder + "/image.gif")
+    with open(folder + "/short.bin", "wb") as f:
+        f.write(b"\xff\xd8\xff\xe0" + bytes(19))
+    write_truth(folder + "/formats.json", {"jfif.jpg": [321, 123], "exiffirst.jpg": [333, 222],
+                                           "image.png": [517, 300], "image.gif": [300, 517]})
+
+
+def grid(out, o):
+    """A chart photographed by the camera: patches of o.patch mm with o.gap mm separators at
+    o.resolution mm per pixel, turned by o.tilt degrees about the chart centre."""
+    rng = numpy.random.default_rng(o.seed)
+    r = random.Random(o.seed)
+    rows, cols = o.rows, o.cols
+    patch, pitch = o.patch / o.resolution, (o.patch + o.gap) / o.resolution
+    width_px = cols * pitch - o.gap / o.resolution
+    height_px = rows * pitch - o.gap / o.resolution
+    margin = 30 / o.resolution
+    size = (int(width_px + 2 * margin), int(height_px + 2 * margin))
+    image = paper(size, rng)
+    scale = 4  # drawn four times larger, then reduced: smooth edges
+    big = image.resize((size[0] * scale, size[1] * scale))
+    draw = ImageDraw.Draw(big)
+    cx, cy = size[0] / 2, size[1] / 2
+    angle = math.radians(o.tilt)
+    cos, sin = math.cos(angle), math.sin(angle)
+
+    def place(x, y):
+        dx, dy = x - width_px / 2, y - height_px / 2
+        return cx + dx * cos - dy * sin, cy + dx * sin + dy * cos
+
+    cells = [(row, col) for row in range(rows) for col in range(cols)]
+    missing = set(r.sample(cells, o.missing)) if o.missing else set()
+    faint = set(r.sample([c for c in cells if c not in missing], o.lowcontrast)) if o.lowcontrast else set()
+    centres = {}
+    extra = [(rows + 1, col) for col in range(o.strays)]  # a short stray row below the chart
+    for row, col in cells + extra:
+        x0, y0 = col * pitch, row * pitch
+        corners = [place(x0, y0), place(x0, y0 + patch), place(x0 + patch, y0 + patch), place(x0 + patch, y0)]
+        centre = place(x0 + patch / 2, y0 + patch / 2)
+        if (row, col) in cells:
+            # Pixel i covers [i, i + 1) here; image code puts pixel i's centre at i.
+            centres[(row, col)] = (centre[0] - 0.5, centre[1] - 0.5)
+        if (row, col) in missing:
+            continue
+        if (row, col) in faint:
+            colour = (196, 196, 200)
+        else:
+            hue = r.random()
+            colour = tuple(int(v * 255) for v in colorsys.hsv_to_rgb(hue, r.uniform(0.5, 1.0), r.uniform(0.25, 0.85)))
+        draw.polygon([(x * scale, y * scale) for x, y in corners], fill=colour)
+    image = big.resize(size, Image.LANCZOS)
+    if o.blur:
+        image = image.filter(ImageFilter.GaussianBlur(o.blur))
+    if o.grey:
+        image = image.convert("L")
+    image.save(out, "JPEG", quality=92)
+    order = [centres[(rows - 1 - k % rows, k // rows)] for k in range(rows * cols)]
+    truth = {"rows": rows, "cols": cols, "size": list(size), "centres": [[x, y] for x, y in order],
+             "missing": sorted([list(m) for m in missing]), "faint": sorted([list(f) for f in faint]),
+             "patchPx": patch, "pitchPx": pitch}
+    write_truth(out, truth)
+
+
+def qr_symbol(text, module):
+    png = subprocess.run(["qrencode", "-o", "-", "-t", "PNG", "-l", "L", "-m", "4", "-s", str(module), text],
+                         check=True, capture_output=True).stdout
+    return Image.open(io.BytesIO(png)).convert("RGBA").convert("L")
+
+
+def zbar_text(path):
+    run = subprocess.run(["zbarimg", "--raw", "-q", path], capture_output=True)
+    return run.stdout.decode("latin-1")
+
+
+def qr(out, text, band, blur, grey, module):
+    rng = numpy.random.default_rng(11)
+    image = paper(QR_SIZE, rng)
+    symbol = qr_symbol(text, module)
+    w, h = QR_SIZE
+    first, last = BANDS[band]
+    y = int(h * first) + (int(h * last) - int(h * first) - symbol.height) // 2
+    x = w - symbol.width - 200
+    if blur:
+        # A grey print under soft focus: dark modules at 60, light at 220.
+        symbol = symbol.point(lambda v: 60 + v * 160 // 255).filter(ImageFilter.GaussianBlur(blur))
+    image.paste(symbol.convert("RGB"), (x, y))
+    if grey:
+        image = image.convert("L")
+    image.save(out, "JPEG", quality=92)
+    write_truth(out, {"text": text, "band": band, "box": [x, y, x + symbol.width, y + symbol.height],
+                      "size": list(QR_SIZE), "zbarimg": zbar_text(out)})
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("kind")
+    parser.add_argument("args", nargs="*")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--exif-first", action="store_true")
+    parser.add_argument("--blur", type=float, default=0)
+    parser.add_argument("--grey", action="store_true")
+    parser.add_argument("--module", type=int, default=6)
+    for name, default in (("--rows", 6), ("--cols", 4), ("--missing", 0), ("--lowcontrast", 0), ("--strays", 0)):
+        parser.add_argument(name, type=int, default=default)
+    for name, default in (("--patch", 8.0), ("--gap", 1.5), ("--resolution", 0.25), ("--tilt", 0.0)):
+        parser.add_argument(name, type=float, default=default)
+    o = parser.parse_args()
+    if o.kind == "chart":
+        chart(o.args[0], o.seed)
+    elif o.kind == "exif":
+        exif(o.args[0], o.args[1], o.exif_first)
+    elif o.kind == "formats":
+        formats(o.args[0])
+    elif o.kind == "grid":
+        grid(o.args[0], o)
+    elif o.kind == "qr":
+        qr(o.args[0], o.args[1], int(o.args[2]), o.blur, o.grey, o.module)
+    else:
+        sys.exit("unknown kind " + o.kind)
+
+
+if __name__ == "__main__":
+    main()
