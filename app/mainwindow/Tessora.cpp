@@ -20,6 +20,7 @@
 #include "kandrel/library.h"
 #include "kandrel/link.h"
 #include "kandrel/settings.h"
+#include "kandrelvlt/kandrelvlt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -107,6 +108,7 @@ Tessora::Tessora(bool commandLineRun)
 
     hide();
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
+    Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();
 
