@@ -241,8 +241,8 @@ void Tessora::instrumentPowerOff()
                   "and the USB cable is connected.");
     PromptService::Message message{PromptService::Kind::Warning, this, tr("Tessora"), text,
                                    QMessageBox::Retry | QMessageBox::Open | QMessageBox::Close, QMessageBox::Close};
-    // Retry stands for the box's "Connect" button, Open for its "Settings" button.
-    const QMessageBox::StandardButton answer = PromptService::ask(message);
+    const QMessageBox::StandardButton answer =
+        PromptService::ask(message, {{QMessageBox::Retry, tr("Connect")}, {QMessageBox::Open, tr("Settings")}});
     if (answer == QMessageBox::Retry)
         QTimer::singleShot(0, this, &Tessora::connectInstrument);
     else if (answer == QMessageBox::Open)

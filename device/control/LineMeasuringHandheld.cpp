@@ -167,19 +167,14 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
     if (SendLineCommand(d, t, line, network)) {
         int start = -1, previous = -1;
         for (;;) {
-            p.DoEvents();
-            if (d.s_bCancel != 0) {
-                SendStopOnce(d);
+            const PollResult poll = PollOrCancel(d);
+            if (poll.cancelled)
                 break;
-            }
-            const int polled = p.QueryMeasure();
             lastPolled = 0;
-            if (polled == 0) {
-                p.WaitForInput(1);
+            if (poll.polled == 0)
                 continue;
-            }
-            if (polled != 1) {
-                result = polled;
+            if (poll.polled != 1) {
+                result = poll.polled;
                 break;
             }
             result = 1;

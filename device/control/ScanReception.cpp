@@ -33,6 +33,22 @@ void SendStopOnce(CZudiruvOperations& d)
     }
 }
 
+PollResult PollOrCancel(CZudiruvOperations& d)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    PollResult poll;
+    p.DoEvents();
+    if (d.s_bCancel != 0) {
+        SendStopOnce(d);
+        poll.cancelled = true;
+        return poll;
+    }
+    poll.polled = p.QueryMeasure();
+    if (poll.polled == 0)
+        p.WaitForInput(1);
+    return poll;
+}
+
 ScanOutcome ReceiveScan(CZudiruvOperations& d, const ScanSpec& spec, Received& received,
                         const std::function<void(int index)>& store)
 {
@@ -40,14 +56,11 @@ ScanOutcome ReceiveScan(CZudiruvOperations& d, const ScanSpec& spec, Received& r
     ScanOutcome out;
     std::int64_t deadline = Rearm(d, spec) + 20;
     for (;;) {
-        p.DoEvents();
-        if (d.s_bCancel != 0) {
-            SendStopOnce(d);
+        const PollResult poll = PollOrCancel(d);
+        if (poll.cancelled)
             break;
-        }
-        const int polled = p.QueryMeasure();
         out.lastIndex = 0;
-        if (polled == 1) {
+        if (poll.polled == 1) {
             const int index = p.HeaderValue;
             out.lastIndex = index;
             if (index < 1 || index > spec.end) {
@@ -69,8 +82,6 @@ ScanOutcome ReceiveScan(CZudiruvOperations& d, const ScanSpec& spec, Received& r
                 }
             }
             deadline = Rearm(d, spec);
-        } else if (polled == 0) {
-            p.WaitForInput(1);
         }
         if (out.result != 0 || Clock::nowSeconds() >= deadline)
             break;

@@ -41,4 +41,14 @@ int FlushScan(CZudiruvOperations& d, const ScanSpec& spec, int rearmSeconds, con
 // The instrument's cancel: one "STOP\r" for a request of the client.
 void SendStopOnce(CZudiruvOperations& d);
 
+struct PollResult {
+    bool cancelled = false; // the client cancelled; "STOP\r" went out once
+    int polled = 0;         // QueryMeasure's answer: 1 a reading, 0 nothing yet
+};
+
+// One pass of the loop that handheld lines and table scans share while readings stream in: lets
+// the client's events run, honours a cancel, else polls for a reading and, with none waiting,
+// blocks on the link for one tick.
+PollResult PollOrCancel(CZudiruvOperations& d);
+
 } // namespace kandrel::lines

@@ -32,18 +32,11 @@ int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
     const auto rearm = [&] { return Clock::nowSeconds() + d.s_nIntTime / 1000 + 24; };
     std::int64_t deadline = rearm();
     while (Clock::nowSeconds() < deadline) {
-        p.DoEvents();
-        if (d.s_bCancel != 0) {
-            SendStopOnce(d);
+        const PollResult poll = PollOrCancel(d);
+        if (poll.cancelled)
             break;
-        }
-        const int polled = p.QueryMeasure();
         lastIndex = 0;
-        if (polled == 0) {
-            p.WaitForInput(1);
-            continue;
-        }
-        if (polled != 1)
+        if (poll.polled != 1)
             continue;
         const int index = p.HeaderValue;
         lastIndex = index;
@@ -120,6 +113,36 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
     return result;
 }
 
+// When an even row of a whole target calibrates besides row 0 and a frequency of 0: row targets
+// once the readings since calibration have reached the frequency, step mode only once they exceed it.
+enum class CalibrationDue { Reached, Exceeded };
+
+// The rows of a whole target: network platforms measure each as a table line (its result is the
+// target's); other models calibrate on even rows when due, then `measureRow` measures the row.
+template <typename MeasureRow>
+void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, CalibrationDue due, int& result,
+                      MeasureRow measureRow)
+{
+    CInstrumentProtocol& p = d.Protocol;
+    for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
+        if (models::IsNetworkPlatform(d.s_pModel)) {
+            t.Current_Row = line;
+            result = p.MeasureTableLine(&t);
+            continue;
+        }
+        const int readings = *run.readingsSinceCalibration;
+        const bool countDue = due == CalibrationDue::Reached ? readings >= d.s_nCalibrationFrequency
+                                                              : readings > d.s_nCalibrationFrequency;
+        if (line % 2 == 0 && (line == 0 || d.s_nCalibrationFrequency == 0 || countDue)) {
+            d.Calibrate();
+            *run.readingsSinceCalibration = 0;
+            if (line == 0)
+                d.SetInstrumentInfo(&t);
+        }
+        measureRow(line);
+    }
+}
+
 int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
     CInstrumentProtocol& p = d.Protocol;
@@ -137,21 +160,8 @@ int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& 
         Clock::sleepMs(300);
     }
     int result = 0;
-    for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
-        if (models::IsNetworkPlatform(model)) {
-            t.Current_Row = line;
-            result = p.MeasureTableLine(&t);
-            continue;
-        }
-        if (line % 2 == 0 && (line == 0 || d.s_nCalibrationFrequency == 0 ||
-                              *run.readingsSinceCalibration >= d.s_nCalibrationFrequency)) {
-            d.Calibrate();
-            *run.readingsSinceCalibration = 0;
-            if (line == 0)
-                d.SetInstrumentInfo(&t);
-        }
-        result = ScanRowRepeats(d, t, line, rowBase, run);
-    }
+    ForEachTargetRow(d, t, run, CalibrationDue::Reached, result,
+                     [&](int line) { result = ScanRowRepeats(d, t, line, rowBase, run); });
     return result;
 }
 
@@ -163,22 +173,10 @@ int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext&
         p.nCalPosY = t.Corner_Y[0];
     }
     int result = 1;
-    for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
-        if (models::IsNetworkPlatform(d.s_pModel)) {
-            t.Current_Row = line;
-            result = p.MeasureTableLine(&t);
-            continue;
-        }
-        if (line % 2 == 0 && (line == 0 || d.s_nCalibrationFrequency == 0 ||
-                              *run.readingsSinceCalibration > d.s_nCalibrationFrequency)) {
-            d.Calibrate();
-            *run.readingsSinceCalibration = 0;
-            if (line == 0)
-                d.SetInstrumentInfo(&t);
-        }
+    ForEachTargetRow(d, t, run, CalibrationDue::Exceeded, result, [&](int line) {
         if (StepModeLine(d, t, line, rowBase, &run) != 1)
             result = 0;
-    }
+    });
     if (p.nModelCode == 1000)
         result = p.SendCommand("U\r") && result;
     if (!models::IsT40(d.s_pModel))

@@ -2,7 +2,9 @@
 // and the application-wide key and mouse listener.
 #include "TestHome.h"
 
+#include "foundation/GSpinningWheel.h"
 #include "foundation/GThread.h"
+#include "foundation/ImagePreview.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Progress.h"
 #include "foundation/Settings.h"
@@ -228,4 +230,40 @@ TEST_F(LoadWindowTest, TheListenerReportsArrowsAndReturnAndMouseButNothingElse)
         EXPECT_FALSE(listener.eventFilter(&first, &event));
     }
     EXPECT_EQ(mouse, (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove}));
+}
+
+TEST_F(LoadWindowTest, SharedWidgetsSweepSpinAndPreview)
+{
+    QWidget holder;
+    auto* area = new QWidget(&holder);
+    area->setGeometry(0, 0, 500, 20);
+    Progress progress(area);
+    EXPECT_EQ(progress.barWidth(), 100);
+    // From fully hidden on the left to fully hidden on the right: 60 steps of 10 pixels.
+    int ticks = 0;
+    while (progress.barX() > -100 && ticks < 200) {
+        progress.animate();
+        ++ticks;
+    }
+    progress.animate(); // the turn: the bar stands still for one tick
+    EXPECT_EQ(progress.barX(), -100);
+    int crossing = 0;
+    while (progress.barX() < 500 && crossing < 200) {
+        progress.animate();
+        ++crossing;
+    }
+    EXPECT_EQ(crossing, 60);
+
+    GSpinningWheel wheel(QStringLiteral(":/General/Images/logo.png"), &holder);
+    wheel.Hide();
+    EXPECT_FALSE(wheel.spinning());
+    wheel.Show();
+    wheel.Show();
+    EXPECT_TRUE(wheel.spinning());
+    wheel.Hide();
+    EXPECT_FALSE(wheel.spinning());
+
+    ImagePreview missing(QStringLiteral("/nonexistent/picture.jpg"));
+    EXPECT_TRUE(missing.pixmap().isNull());
+    EXPECT_EQ(missing.size(), QSize(64, 64));
 }

@@ -258,6 +258,50 @@ TEST_F(LineMeasuring, StepModeAveragesEveryReadingOfAPatch)
     }
 }
 
+// Whole targets calibrate on even rows once the readings since the last calibration are due: a
+// row target when they have reached the frequency, step mode only when they exceed it. With two
+// readings per row and a frequency of four, the count stands at exactly four on row 2.
+TEST_F(LineMeasuring, WholeTargetCalibrationEdgeDiffersByMode)
+{
+    // The white reference and the parking corner next to the chart: short moves keep the run quick.
+    device->s_nXYTableWhiteRefX = 1000;
+    device->s_nXYTableWhiteRefY = 400;
+    device->s_nXYTableMaxX = 1100;
+    device->s_nXYTableMaxY = 300;
+    EXPECT_EQ(sim.Control("chart 1000 500 3000 500 3000 2500 100 100"), "ok");
+    struct Case {
+        const char* mode;
+        int fastMode;
+        std::vector<int> calibratedRows;
+    };
+    const Case cases[] = {{"row target", 1, {0, 2, 4}}, {"step mode", 0, {0, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        target.Patches_X = 2;
+        target.Patches_Y = 5;
+        target.Fast_Measuring_Mode = c.fastMode;
+        target.Calibration_Frequency = 2; // x Patches_X readings
+        ASSERT_EQ(device->InitTarget(&target), 1);
+        Progress().clear();
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
+        // A calibration's dark reading ("D0") comes before the readings of its row: a row scan
+        // ("ML=2,...") takes two, a step-mode reading ("M1") one.
+        std::vector<int> calibrated;
+        int readings = 0;
+        for (const auto& command : sim.Commands()) {
+            if (command == "D0\\r")
+                calibrated.push_back(readings / 2);
+            else if (command.rfind("ML=", 0) == 0)
+                readings += std::atoi(command.c_str() + 3);
+            else if (command == "M1\\r")
+                ++readings;
+        }
+        EXPECT_EQ(calibrated, c.calibratedRows);
+        EXPECT_EQ(readings, 10);
+    }
+}
+
 class HandheldLine : public LineMeasuring {
 protected:
     HandheldLine() : LineMeasuring("nox") {}

@@ -1,0 +1,62 @@
+// Fuzz targets of the report library's readers: any input must be read or refused without a crash,
+// a leak or a sanitizer report. One source, one target per reader, chosen by KANDRELVLT_READER.
+#include "job/Job.h"
+#include "reference/ReferenceFile.h"
+#include "report/ToleranceSettings.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A private folder for the input file; the job reader chooses its form by the file name.
+const std::string& folder()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/kandrelvlt-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern))
+            std::abort();
+        return std::string(pattern);
+    }();
+    return path;
+}
+
+std::string writeInput(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = folder() + "/" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+#if KANDRELVLT_READER == 1
+    kandrelvlt::ensureDeviceLibrary();
+    kandrelvlt::Job xmlJob;
+    xmlJob.load(writeInput("job.xml", data, size));
+    kandrelvlt::Job textJob;
+    textJob.load(writeInput("job.txt", data, size));
+#elif KANDRELVLT_READER == 2
+    kandrelvlt::ToleranceSettings settings(1000.0f);
+    settings.load(writeInput("set.xml", data, size));
+#elif KANDRELVLT_READER == 3
+    kandrelvlt::ReferenceFile reference;
+    if (reference.load(writeInput("reference.txt", data, size)))
+        for (int i = 0; i < 64; ++i)
+            reference.rowForPatch(i % 2 == 0, i, "QUENVARI - Horizontal (right left)");
+#elif KANDRELVLT_READER == 4
+    kandrelvlt::ReferenceFile measurement;
+    measurement.loadCxf(writeInput("measurement.cxf", data, size), "QUENVARI - Horizontal (default)");
+    kandrelvlt::ReferenceFile other;
+    other.loadCxf(writeInput("measurement.cxf", data, size), "Onyx");
+#else
+#error "KANDRELVLT_READER names no reader"
+#endif
+    return 0;
+}
