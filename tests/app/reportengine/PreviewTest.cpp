@@ -126,18 +126,6 @@ TEST(Preview, WindowExportsThroughThePromptsAndClosesOnce)
     EXPECT_TRUE(pdfinfo.readAllStandardOutput().contains("Pages:           2"));
 }
 
-TEST(Preview, DirectPrintKeepsPrinterAndPainter)
-{
-    RptEngine engine;
-    ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
-    QSignalSpy destroyed(&engine, &RptEngine::previewDestroyed);
-    engine.printExec(false, true, "no-such-printer-here");
-    EXPECT_NE(engine.printer(), nullptr);
-    EXPECT_NE(engine.painter(), nullptr);
-    EXPECT_EQ(destroyed.count(), 0);
-    EXPECT_EQ(engine.outputMode(), RptEngine::PrinterOutput);
-}
-
 TEST(Preview, WidgetShowsTheReportOfItsEngine)
 {
     QTemporaryDir dir;
@@ -160,9 +148,9 @@ TEST(Preview, WidgetShowsTheReportOfItsEngine)
 // Run by direct_print.py, which starts a private cupsd with a cups-pdf queue.
 TEST(DirectPrint, LandsInTheCupsPdfFolder)
 {
-    const QString queue = qEnvironmentVariable("TESSORA_CUPS_QUEUE");
+    // Never run against the machine's own printers: only the private cupsd's default queue.
     const QString folder = qEnvironmentVariable("TESSORA_CUPS_PDF_DIR");
-    if (queue.isEmpty() || folder.isEmpty())
+    if (qEnvironmentVariable("TESSORA_CUPS_QUEUE").isEmpty() || folder.isEmpty())
         GTEST_SKIP() << "needs the private cupsd of direct_print.py";
     const auto pdfs = [&folder]() { return QDir(folder).entryInfoList({"*.pdf"}, QDir::Files); };
     QStringList before;
@@ -171,7 +159,13 @@ TEST(DirectPrint, LandsInTheCupsPdfFolder)
 
     RptEngine engine;
     ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
-    engine.printExec(false, true, queue);
+    QSignalSpy destroyed(&engine, &RptEngine::previewDestroyed);
+    // A printer name that names no queue falls back to the default queue, the private cups-pdf one.
+    engine.printExec(false, true, "no-such-printer-here");
+    EXPECT_NE(engine.printer(), nullptr) << "direct printing keeps printer and painter";
+    EXPECT_NE(engine.painter(), nullptr);
+    EXPECT_EQ(destroyed.count(), 0);
+    EXPECT_EQ(engine.outputMode(), RptEngine::PrinterOutput);
     // The queue's file is complete once pdfinfo can read it.
     const auto run = [](const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
         QProcess process;
