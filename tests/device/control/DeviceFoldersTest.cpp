@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -18,6 +19,14 @@ using tessora::test::SimulatorProcess;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The payload of a push is a whole node's data, never a bare string.
+void PushName(s_list* list, const char* text)
+{
+    s_list node{};
+    std::snprintf(node.text, sizeof node.text, "%s", text);
+    s_list_push_back(list, &node);
+}
 
 constexpr int kNoxFirmware = 580;
 
@@ -97,7 +106,7 @@ TEST(FileLists, HeadsNodesAndEmptiness)
     list_free(head);
 
     s_list* names = s_list_create_new();
-    s_list_push_back(names, "\\NOX");
+    PushName(names, "\\NOX");
     EXPECT_STREQ(names->next->text, "\\NOX");
     EXPECT_EQ(s_list_is_empty(names->next->next), 1);
     s_list_free(names);
@@ -107,8 +116,8 @@ TEST_F(DeviceFolders, FolderTreeListsEachLevelBeforeGoingDeeper)
 {
     s_list* folders = s_list_create_new();
     s_list* toList = s_list_create_new();
-    s_list_push_back(folders, "\\NOX\\VLT");
-    s_list_push_back(toList, "\\NOX\\VLT");
+    PushName(folders, "\\NOX\\VLT");
+    PushName(toList, "\\NOX\\VLT");
     Put("\\NOX\\VLT\\TOLERANCES\\SETS\\A.XML", 10);
     ASSERT_EQ(Zudiruv_GetFolderStructure(folders, toList), 1);
     std::vector<std::string> texts;
