@@ -40,6 +40,7 @@ Tessora* mainWindowInstance = nullptr;
 namespace {
 
 const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
+const QString ProgramVersion = QStringLiteral("4.7.19");
 
 } // namespace
 
@@ -59,6 +60,8 @@ Tessora::Tessora(bool commandLineRun)
     if (!dataFolder.isEmpty() && !QDir(dataFolder).exists())
         Settings::setValue(Settings::AppDataPath, Utils::GetBaseFolder());
     moveDataFolderIfChanged();
+    if (isDataFolderOutdated())
+        restoreApplicationData();
 
     currentJobKind = 0;
     easyMode_ = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
@@ -177,6 +180,37 @@ void Tessora::moveDataFolderIfChanged()
     }
     Settings::setValue(Settings::AppDataPath, newPath);
     Settings::setValue(Settings::AppDataPathChange, QString());
+    if (!move)
+        restoreApplicationData();
+}
+
+bool Tessora::isDataFolderOutdated()
+{
+    int stored[4] = {0, 0, 0, 0};
+    int program[4] = {0, 0, 0, 0};
+    const QString version = Settings::value(Settings::AppDataVersion).toString();
+    if (version.isEmpty())
+        return true;
+    Utils::SplitVersion(version, stored[0], stored[1], stored[2], stored[3]);
+    Utils::SplitVersion(ProgramVersion, program[0], program[1], program[2], program[3]);
+    for (int i = 0; i < 4; ++i)
+        if (stored[i] != program[i])
+            return stored[i] < program[i];
+    return false;
+}
+
+void Tessora::restoreApplicationData()
+{
+    // The data that come with the program, copied into the data folder once per program version.
+    const QString restore = QCoreApplication::applicationDirPath() + QStringLiteral("/Application Data Restore");
+    if (!QDir(restore).exists())
+        return;
+    QString error;
+    if (!relocateDataFolder(restore, Utils::GetDataFolder(), false, &error)) {
+        writeErrorLog(error);
+        return;
+    }
+    Settings::setValue(Settings::AppDataVersion, ProgramVersion);
 }
 
 void Tessora::fitIntoScreen()

@@ -51,6 +51,9 @@ public:
     void updateVersionLabels();
     void updateConnectionTypeLabel();
     bool isToolBusy() const;
+    // The data folder was filled by an older program version (setting AppDataVersion).
+    static bool isDataFolderOutdated();
+    static void restoreApplicationData();
     QTimer& statusTimer() { return statusTimer_; }
 
 signals:

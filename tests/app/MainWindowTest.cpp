@@ -6,6 +6,8 @@
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/MainWindowStartup.h"
@@ -18,6 +20,7 @@
 #include "kandrel/link.h"
 #include "kandrel/settings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -149,6 +152,29 @@ TEST_F(MainWindowTest, APageThatRefusesLeavingKeepsTheUserThere)
     EXPECT_TRUE(w.isVisible());
     stubborn->mayLeave = true;
     EXPECT_TRUE(w.close());
+}
+
+TEST_F(MainWindowTest, TheDataFolderIsOutdatedBelowTheProgramsVersion)
+{
+    for (auto [stored, outdated] : {std::pair{"", true}, {"4.7.18", true}, {"4.7.19", false}, {"4.7.20", false},
+                                    {"4.6.99", true}, {"5.0.0", false}}) {
+        Settings::setValue(Settings::AppDataVersion, QString::fromLatin1(stored));
+        EXPECT_EQ(Tessora::isDataFolderOutdated(), outdated) << stored;
+    }
+}
+
+TEST_F(MainWindowTest, AMoveIntoItselfIsRefusedAndThePathStays)
+{
+    const QString data = Utils::GetDataFolder();
+    QDir().mkpath(data);
+    Settings::setValue(Settings::AppDataPath, data);
+    Settings::setValue(Settings::AppDataPathChange, data + "/inner");
+    Settings::setValue(Settings::AppDataMoveContent, true);
+    open();
+    EXPECT_EQ(Settings::value(Settings::AppDataPath).toString(), data);
+    EXPECT_TRUE(Settings::value(Settings::AppDataPathChange).toString().isEmpty());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.first().contains("cannot be moved into itself"));
 }
 
 TEST_F(MainWindowTest, CommandLineConnectionValuesReachTheWindow)
