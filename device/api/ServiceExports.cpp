@@ -25,4 +25,21 @@ KANDREL_API int Zudiruv_CalculateLightbox(ZudiruvTarget* target)
     return kandrel::OnGlobalInitialised(&Ops::CalculateLightbox, target);
 }
 
+KANDREL_API int Zudiruv_FirmwareUpdate_d(int port, const char* path, ZudiruvFileProgress progress, ZudiruvDevice device)
+{
+    return OnDevice(device, &Ops::FirmwareUpdate, port, path, progress);
+}
+KANDREL_API int Zudiruv_FirmwareUpdate(int port, const char* path, ZudiruvFileProgress progress)
+{
+    return OnGlobal(&Ops::FirmwareUpdate, port, path, progress);
+}
+KANDREL_API int Zudiruv_GetFileFirmwareVersion_d(const char* path, char* model, char* bootrom, ZudiruvDevice device)
+{
+    return OnDevice(device, &Ops::GetFileFirmwareVersion, path, model, bootrom);
+}
+KANDREL_API int Zudiruv_GetFileFirmwareVersion(const char* path, char* model, char* bootrom)
+{
+    return OnGlobal(&Ops::GetFileFirmwareVersion, path, model, bootrom);
+}
+
 } // extern "C"

@@ -4,6 +4,7 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
+#include "util/MakePath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,15 +20,6 @@ namespace {
 
 constexpr int kLineLimit = 200; // 199 characters and the terminator
 constexpr int kReplyOk = 3;
-
-bool HasExtension(const std::string& path, const char* extension)
-{
-    const auto slash = path.find_last_of("\\/");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return strncasecmp(path.c_str() + dot, extension, std::strlen(extension)) == 0;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "util/Clock.h"
 #include "link/DeviceNames.h"
 #include "control/FileDigest.h"
+#include "control/StepTrace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,28 +35,6 @@ constexpr int kTransferTries = 4;
 constexpr int kSynchTries = 6;
 constexpr std::size_t kDigestLength = 32;
 
-// The debug lines of a transfer go to the device's own handler; the last one is also the text of
-// the progress callback.
-class Trace {
-public:
-    explicit Trace(CZudiruvOperations& device) : device_(device) {}
-
-    const char* operator()(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(last_, sizeof last_, format, args);
-        va_end(args);
-        if (device_.Protocol.DebugMessageHandler)
-            device_.Protocol.DebugMessageHandler(last_);
-        return last_;
-    }
-    const char* Last() const { return last_; }
-
-private:
-    CZudiruvOperations& device_;
-    char last_[1200] = {};
-};
 
 void Report(CInstrumentProtocol& p, int number, const char* text, std::initializer_list<const char*> values)
 {
@@ -132,7 +111,7 @@ int CZudiruvOperations::VerifyFileOnDevice(char* devicePath, const char* localPa
 int CInstrumentProtocol::GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath,
                                  ZudiruvFileProgress progress)
 {
-    Trace trace(*device);
+    StepTrace trace(*device, progress);
     const std::int64_t start = Clock::nowSeconds();
     std::vector<std::uint8_t> data(kandrel::kFileBlockSize);
     int result = 1;
@@ -174,8 +153,7 @@ int CInstrumentProtocol::GetFile(CZudiruvOperations* device, char* devicePath, c
         device->s_nProgress = percent;
         trace("Progress = %i,%lu,%u,%u\n", percent, static_cast<unsigned long>(static_cast<std::uint32_t>(position)),
               static_cast<unsigned>(count), static_cast<unsigned>(length));
-        if (progress)
-            progress(percent, trace.Last());
+        trace.Progress(percent);
         if (block == count)
             break;
     }
@@ -236,7 +214,7 @@ int CInstrumentProtocol::SendFile(CZudiruvOperations* device, const char* localP
     if (!file)
         return 0;
 
-    Trace trace(*device);
+    StepTrace trace(*device, progress);
     const std::int64_t start = Clock::nowSeconds();
     const int count = static_cast<int>((size + kSendBlock - 1) / kSendBlock);
     std::vector<std::uint8_t> data(kSendBlock);
@@ -272,16 +250,14 @@ int CInstrumentProtocol::SendFile(CZudiruvOperations* device, const char* localP
             result = 0;
             lastLength = 0;
         }
-        if (progress)
-            progress(percent, trace.Last());
+        trace.Progress(percent);
         sent += static_cast<std::uintmax_t>(length);
     }
     // A send cut short by the cancel flag left a partial copy: never a success.
     if (sent < size)
         result = 0;
     StepProgress(*device);
-    if (progress)
-        progress(static_cast<int>(std::min<std::uintmax_t>(100, (sent + kSendBlock) * 100 / size)), trace.Last());
+    trace.Progress(static_cast<int>(std::min<std::uintmax_t>(100, (sent + kSendBlock) * 100 / size)));
     std::fclose(file);
     trace("Time in seconds: %lld\n", static_cast<long long>(Clock::nowSeconds() - start));
     if (result == 1 && device->VerifyFileOnDevice(devicePath, localPath) == 2)

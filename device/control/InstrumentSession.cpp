@@ -5,6 +5,7 @@
 #include "object/ErrorCatalogue.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
+#include "control/UsbRate.h"
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "util/Clock.h"
@@ -37,17 +38,6 @@ void ResetReceiveState(CInstrumentProtocol& p)
     p.FrameParser = {};
 }
 
-// Sets the USB device to `rate` when the driver is there; the rate is kept only when it took.
-void TryUsbRate(CInstrumentProtocol& p, int rate)
-{
-    if (kandrel::FtdiLibraryVersion() == 0 || !p.hFtdi || !kandrel::Ftdi().SetBaudRate)
-        return;
-    if (kandrel::Ftdi().SetBaudRate(p.hFtdi, static_cast<std::uint32_t>(rate)) != kandrel::kFtOk)
-        return;
-    if (kandrel::Ftdi().SetFlowControl)
-        kandrel::Ftdi().SetFlowControl(p.hFtdi, rate == 9600 ? kandrel::kFtFlowNone : kandrel::kFtFlowRtsCts, 0, 0);
-    p.nActualBaudRate = rate;
-}
 
 // Asks the model over the open TCP connection; a silent instrument marks the link closed.
 int IdentifyOverTcp(CZudiruvOperations& d)
@@ -118,7 +108,7 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
         for (int rate : kProbeRates) {
             p.DoEvents();
             p.bPortClosed = 0;
-            TryUsbRate(p, rate);
+            kandrel::TryUsbRate(p, rate);
             char text[64];
             std::snprintf(text, sizeof text, "Baudrate: %li\n", static_cast<long>(rate));
             if (p.DebugMessageHandler)
@@ -232,7 +222,7 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
         }
         identified = p.IdentifyModel();
         for (int i = 0; identified == 0 && i < 6; ++i) {
-            TryUsbRate(p, kSessionRates[i]);
+            kandrel::TryUsbRate(p, kSessionRates[i]);
             identified = p.IdentifyModel();
         }
         if (identified == 0)
@@ -313,4 +303,16 @@ int CZudiruvOperations::SetParameter(int number, int value)
     if (!kandrel::ParameterCommand(number, value, Protocol.nFirmwareVersion, Protocol.nModelCode, command))
         return 1;
     return Protocol.SendCommand(command.c_str());
+}
+
+// Sets the USB device to `rate` when the driver is there; the rate is kept only when it took.
+void kandrel::TryUsbRate(CInstrumentProtocol& p, int rate)
+{
+    if (kandrel::FtdiLibraryVersion() == 0 || !p.hFtdi || !kandrel::Ftdi().SetBaudRate)
+        return;
+    if (kandrel::Ftdi().SetBaudRate(p.hFtdi, static_cast<std::uint32_t>(rate)) != kandrel::kFtOk)
+        return;
+    if (kandrel::Ftdi().SetFlowControl)
+        kandrel::Ftdi().SetFlowControl(p.hFtdi, rate == 9600 ? kandrel::kFtFlowNone : kandrel::kFtFlowRtsCts, 0, 0);
+    p.nActualBaudRate = rate;
 }

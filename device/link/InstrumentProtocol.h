@@ -160,6 +160,12 @@ public:
     int StoreFileBlock(const char* localPath, int block, int blockCount, int blockLength, const std::uint8_t* data);
     int SendFileBlock(int block, int blockCount, int position, int blockLength, const std::uint8_t* data,
                       const char* deviceFile);
+    // ---- Boot manager and firmware (control/FirmwareUpdate.cpp) ----
+    // 1 when the boot manager answered; sets nFirmwareVersion to its version.
+    int QueryFirmwareVersion(int report);
+    int EraseFlashSector(std::uint8_t code);
+    // Writes a binary image or a HEX firmware file; 1 written, 0 failed.
+    int WriteFirmware(const char* path, ZudiruvFileProgress progress);
     // One whole file in blocks, checked by digest afterwards (link/FileTransfer.cpp): 1 done,
     // 2 digests differ, 0 failed.
     int GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath, ZudiruvFileProgress progress);

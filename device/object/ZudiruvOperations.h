@@ -320,6 +320,11 @@ public:
     // standard illuminant (41 each). False, with the record unchanged, when the optimiser failed.
     bool FitLightbox(const double* measured, const double* observer, const double* lightbox, const double* standard);
 
+    // 1 updated, 0 failed; `port` is the COM port (0 USB).
+    int FirmwareUpdate(int port, const char* path, ZudiruvFileProgress progress);
+    // The 50-byte model texts at offset 768 of a firmware file and of bootrom.bin beside it.
+    int GetFileFirmwareVersion(const char* path, char* model, char* bootrom);
+
     // ---- Jobs for the handheld unit (control/JobExport.cpp) ----
     int ExportToNox(const char* jobPath, ZudiruvFileProgress progress);
     int SendCompleteJobToDevice(const char* jobpath, DeviceFileList* list);

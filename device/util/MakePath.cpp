@@ -1,5 +1,8 @@
 #include "util/MakePath.h"
 
+#include <cstring>
+#include <strings.h>
+
 namespace kandrel {
 
 namespace {
@@ -32,6 +35,15 @@ std::string MakePath(const char* drive, const char* folder, const char* name, co
         result += ext.find('.') == std::string::npos ? "." + ext : ext;
     }
     return result;
+}
+
+bool HasExtension(const std::string& path, const char* extension)
+{
+    const auto slash = path.find_last_of("\\/");
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    return strncasecmp(path.c_str() + dot, extension, std::strlen(extension)) == 0;
 }
 
 } // namespace kandrel

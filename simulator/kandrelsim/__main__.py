@@ -6,8 +6,8 @@ import sys
 import tempfile
 import threading
 
-from . import (calibrationcommands, cameracommands, control, identitycommands, measurecommands,  # noqa: F401
-               scancommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
+from . import (bootmanager, calibrationcommands, cameracommands, control, identitycommands,  # noqa: F401
+               measurecommands, scancommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:
@@ -17,6 +17,7 @@ except ImportError:
 
 
 PACKETS.update(unitfiles.PACKETS)
+PACKETS.update(bootmanager.PACKETS)
 
 
 class Simulator:

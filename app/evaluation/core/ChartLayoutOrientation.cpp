@@ -2,32 +2,9 @@
 
 #include "evaluationcore/ReferenceFile.h"
 
-#include <map>
-
-namespace {
-
-const std::map<std::string, ChartLayoutOrientation>& orientationTable()
-{
-    static const std::map<std::string, ChartLayoutOrientation> table{
-        {"default", {0, 0, +1, +1, false}},
-        {"QUENVARI - Horizontal (default)", {0, 0, +1, +1, false}},
-        {"QUENVARI - Horizontal (right left)", {1, 0, -1, +1, false}},
-        {"QUENVARI - Vertical (left - right), ProfileMaker Reference File", {0, 0, +1, +1, true}},
-        {"QUENVARI - Vertical (right - left)", {1, 0, -1, +1, true}},
-        {"MonacoPROFILER", {0, 0, +1, +1, true}},
-        {"MonacoProfiler (default, Vertical left - right)", {0, 0, +1, +1, true}},
-        {"MonacoProfiler (Horizontal right - left)", {1, 0, -1, +1, false}},
-    };
-    return table;
-}
-
-} // namespace
-
 ChartLayoutOrientation chartLayoutOrientation(const std::string& layoutName)
 {
-    const auto& table = orientationTable();
-    const auto found = table.find(layoutName);
-    return found == table.end() ? ChartLayoutOrientation{} : found->second;
+    return vltcore::chartLayoutOrientation(layoutName);
 }
 
 const std::string& ReferenceFile::effectiveLayout(const std::string& name) const

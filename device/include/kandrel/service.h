@@ -14,6 +14,14 @@ KANDREL_BEGIN_DECLS
 KANDREL_API int Zudiruv_SetConfig(const char* path, ZudiruvFileProgress progress);
 KANDREL_API int Zudiruv_SetConfig_d(const char* path, ZudiruvFileProgress progress, ZudiruvDevice device);
 
+/* Writes new firmware: an archive to a network unit, else a ".bin" image or HEX firmware file
+   through the boot manager. `port` is the COM port number (0 for USB). 1 updated, 0 failed. */
+KANDREL_API int Zudiruv_FirmwareUpdate(int port, const char* path, ZudiruvFileProgress progress);
+KANDREL_API int Zudiruv_FirmwareUpdate_d(int port, const char* path, ZudiruvFileProgress progress, ZudiruvDevice device);
+/* Copies the model texts of a firmware file and of the bootrom.bin beside it (200-byte buffers). */
+KANDREL_API int Zudiruv_GetFileFirmwareVersion(const char* path, char* model, char* bootrom);
+KANDREL_API int Zudiruv_GetFileFirmwareVersion_d(const char* path, char* model, char* bootrom, ZudiruvDevice device);
+
 /* Replaces each patch spectrum of a transmission-workflow target by its equivalent under the
    standard illuminant; 1 when every patch was fitted. */
 KANDREL_API int Zudiruv_CalculateLightbox(ZudiruvTarget* target);

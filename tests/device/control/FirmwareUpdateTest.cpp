@@ -1,0 +1,260 @@
+// Firmware update against the simulator's boot manager: binary images in sectors, HEX firmware
+// made with srec_cat and compared with objcopy's image of it, the network unit's archive, and the
+// refusals that send nothing.
+#include "../link/LinkTestDevice.h"
+#include "../../support/SimulatorFixture.h"
+#include "control/FirmwareHex.h"
+
+#include "kandrel/service.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using tessora::test::LinkTestDevice;
+using tessora::test::SimulatorProcess;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> reports;
+int NoteReport(const char* text)
+{
+    reports.emplace_back(text);
+    return 0;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Random(std::size_t length, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string data(length, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random() & 0xFF);
+    return data;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+class Firmware : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("kandrel-firmware-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        reports.clear();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // Connects over the pty as the given model, at 57,600 baud.
+    void Connect(SimulatorProcess& sim, LinkTestDevice& device, const char* model, int firmware)
+    {
+        ASSERT_TRUE(sim.Started());
+        ::setenv("KANDREL_COM7", sim.ptyPath.c_str(), 1);
+        device.protocol().nFirmwareVersion = firmware;
+        device.protocol().nActualBaudRate = 57600;
+        ASSERT_EQ(device.protocol().OpenPort(7, 57600), 1);
+        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
+        device.protocol().ErrorHandler = NoteReport;
+        kandrel::Clock::setScaleForTests(2.0);
+    }
+
+    std::vector<std::string> Kind(SimulatorProcess& sim, const std::string& kind, std::size_t field)
+    {
+        std::vector<std::string> values;
+        for (const auto& e : sim.Entries(kind))
+            values.push_back(e.size() > field ? e[field] : "");
+        return values;
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(Firmware, NamesAndFoldersThatAreRefusedSendNothing)
+{
+    LinkTestDevice device;
+    device.protocol().ErrorHandler = NoteReport;
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    for (const Case& c : {Case{"update.txt", "0x1110"}, Case{"bootrom.bin", "0x1111"}, Case{"BootRom_v2.bin", "0x1111"}}) {
+        reports.clear();
+        std::ofstream(folder / c.name) << "x";
+        EXPECT_EQ(device.protocol().WriteFirmware((folder / c.name).c_str(), nullptr), 0) << c.name;
+        ASSERT_EQ(reports.size(), 1u) << c.name;
+        EXPECT_EQ(reports[0].rfind(c.code, 0), 0u) << reports[0];
+    }
+    reports.clear();
+    fs::create_directories(folder / "with-rom");
+    std::ofstream(folder / "with-rom" / "bootrom.bin") << "rom";
+    std::ofstream(folder / "with-rom" / "fw.bin") << "image";
+    EXPECT_EQ(device.protocol().WriteFirmware((folder / "with-rom" / "fw.bin").c_str(), nullptr), 0);
+    EXPECT_TRUE(reports.empty()) << "a boot-ROM image beside the file ends the update without a report";
+}
+
+TEST_F(Firmware, BinaryImageIsWrittenInSectorsWithTheFirstBlockLast)
+{
+    SimulatorProcess sim("t100");
+    LinkTestDevice device;
+    Connect(sim, device, "Zudiruv T100", 695);
+    const std::string image = Random(0x30000, 7);
+    std::ofstream(folder / "t100.bin", std::ios::binary) << image;
+    std::vector<int> percents;
+    static std::vector<int>* seen = nullptr;
+    seen = &percents;
+    const int updated = Zudiruv_FirmwareUpdate(7, (folder / "t100.bin").c_str(), [](int p, const char*) { seen->push_back(p); });
+    ASSERT_EQ(updated, 1);
+    ASSERT_EQ(sim.Control("flashimage " + (folder / "flash.bin").string()), "ok");
+    EXPECT_TRUE(Read(folder / "flash.bin") == image.substr(0, 0x28000)) << "bytes from 0x28000 on are not written";
+    EXPECT_EQ(Kind(sim, "boot-erase", 1), (std::vector<std::string>{"F", "G", "H", "I", "J"}));
+    const auto writes = sim.Entries("boot-write");
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back()[1], "F");
+    EXPECT_EQ(writes.back()[2], "0x8000") << "the first block goes out last";
+    EXPECT_EQ(writes.size(), 0x28000u / 256);
+    EXPECT_EQ(sim.Entries("boot-restart").size(), 1u) << "boot manager 1.05 is restarted at the end";
+    EXPECT_FALSE(percents.empty());
+    EXPECT_LE(percents.back(), 100);
+    const auto commands = sim.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
+}
+
+TEST_F(Firmware, AFailedBlockFailsTheUpdateAndHoldsBackTheFirstBlock)
+{
+    SimulatorProcess sim("t100");
+    LinkTestDevice device;
+    Connect(sim, device, "Zudiruv T100", 695);
+    kandrel::Clock::setScaleForTests(50.0); // the refused block is tried five times
+    ASSERT_EQ(sim.Control("bootfail \" 20"), "ok");
+    std::ofstream(folder / "t100.bin", std::ios::binary) << Random(0x9000, 3);
+    EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / "t100.bin").c_str(), nullptr), 0);
+    for (const auto& w : sim.Entries("boot-write"))
+        EXPECT_NE(w[2], "0x8000") << "no first block after a failure";
+    EXPECT_NE(std::find_if(reports.begin(), reports.end(), [](const std::string& r) { return r.rfind("0x1201", 0) == 0; }),
+              reports.end());
+}
+
+namespace {
+
+// A HEX firmware file for device 1 made by srec_cat from `data` at 0x1D000000, with its header.
+bool MakeHexFirmware(const fs::path& folder, const std::string& data, const std::string& name, bool breakChecksum)
+{
+    std::ofstream(folder / "code.bin", std::ios::binary) << data;
+    if (!Shell("srec_cat '" + (folder / "code.bin").string() + "' -binary -offset 0x1D000000 -o '"
+             + (folder / "code.hex").string() + "' -intel -output_block_size 32 2>/dev/null"))
+        return false;
+    std::string records = Read(folder / "code.hex");
+    if (breakChecksum) {
+        const auto second = records.find('\n', records.find('\n') + 1) + 1;
+        records[second + 12] = records[second + 12] == '0' ? '1' : '0';
+    }
+    std::ofstream(folder / name, std::ios::binary) << "FILETYPE EXT HEX\r\nDEVICE    01\r\n"
+                                                      "ADDRESSRANGE: 1D000000-1D00FFFF;9D000000\r\n"
+                                                   << records;
+    return true;
+}
+
+} // namespace
+
+TEST_F(Firmware, HexFirmwareLandsInFlashAsObjcopyReadsIt)
+{
+    SimulatorProcess sim("nox");
+    LinkTestDevice device;
+    Connect(sim, device, "Zudiruv nox", 580);
+    std::string data = Random(9000, 11);
+    data.replace(4096, 4096, std::string(4096, '\xFF')); // a block of 0xFF alone is not sent
+    ASSERT_TRUE(MakeHexFirmware(folder, data, "nox.bin", false));
+    fs::create_directories(folder / "nox");
+    std::ofstream(folder / "nox" / "RES.TXT") << "resource";
+    ASSERT_TRUE(Shell("objcopy -I ihex -O binary '" + (folder / "code.hex").string() + "' '" + (folder / "objcopy.bin").string() + "'"));
+
+    ASSERT_EQ(Zudiruv_FirmwareUpdate(7, (folder / "nox.bin").c_str(), nullptr), 1);
+    ASSERT_EQ(sim.Control("deviceimage 1 0x9D000000 9000 " + (folder / "flash.bin").string()), "ok");
+    EXPECT_TRUE(Read(folder / "flash.bin") == Read(folder / "objcopy.bin"));
+    EXPECT_EQ(Kind(sim, "boot-block", 2), (std::vector<std::string>{"0x9D000000", "0x9D002000"}));
+    EXPECT_EQ(Kind(sim, "boot-range-end", 2), std::vector<std::string>{"0x2328"});
+    const auto commands = sim.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "FWUPDATE\\r"), commands.end());
+    EXPECT_NE(sim.Control("fsdigest \\RES.TXT"), "none") << "the resource folder went to the unit";
+    EXPECT_EQ(device->s_nProgress, 95);
+}
+
+TEST_F(Firmware, HexFirmwareWithABadChecksumSendsNothingAndFails)
+{
+    SimulatorProcess sim("nox");
+    LinkTestDevice device;
+    Connect(sim, device, "Zudiruv nox", 580);
+    ASSERT_TRUE(MakeHexFirmware(folder, Random(3000, 5), "nox.bin", true));
+    EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / "nox.bin").c_str(), nullptr), 0);
+    EXPECT_TRUE(sim.Entries("boot-block").empty());
+    const auto commands = sim.Commands();
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "FWUPDATE\\r"), commands.end());
+    EXPECT_EQ(sim.Entries("boot-restart").size(), 1u) << "restarted and reconnected all the same";
+}
+
+TEST_F(Firmware, HexFirmwareForAModelWithoutLimitsIsRefused)
+{
+    const kandrel::HexLimits none = kandrel::HexLimitsForModel("Zudiruv T100");
+    EXPECT_EQ(none.maxRange, 0);
+    ASSERT_TRUE(MakeHexFirmware(folder, Random(100, 1), "t100.bin", false));
+    const kandrel::HexFirmware hex = kandrel::ReadHexFirmware((folder / "t100.bin").string(), none);
+    EXPECT_TRUE(hex.marker);
+    EXPECT_EQ(hex.errorNumber, 0x1305);
+    EXPECT_EQ(kandrel::ParseHexByte("7f"), 0x7F);
+    EXPECT_EQ(kandrel::ParseHexByte("zz"), 0);
+}
+
+TEST_F(Firmware, BootManagerVersionAndFileVersions)
+{
+    SimulatorProcess sim("t100");
+    LinkTestDevice device;
+    Connect(sim, device, "Zudiruv T100", 695);
+    ASSERT_EQ(device.protocol().QueryFirmwareVersion(1), 1);
+    EXPECT_EQ(device.protocol().nFirmwareVersion, 105);
+
+    std::string image(1024, '\0');
+    const std::string text = "Zudiruv T100 ver: 7.01";
+    image.replace(768, text.size(), text);
+    std::ofstream(folder / "t100.bin", std::ios::binary) << image;
+    std::string rom(1024, '\0');
+    rom.replace(768, 12, "Bootrom 1.05");
+    std::ofstream(folder / "bootrom.bin", std::ios::binary) << rom;
+    char model[200] = "x";
+    char bootrom[200] = "x";
+    EXPECT_EQ(Zudiruv_GetFileFirmwareVersion((folder / "t100.bin").c_str(), model, bootrom), 1);
+    EXPECT_STREQ(model, text.c_str());
+    EXPECT_STREQ(bootrom, "Bootrom 1.05");
+}
+
+TEST_F(Firmware, NetworkUnitTakesTheArchiveAndQuits)
+{
+    SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    LinkTestDevice device;
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 682));
+    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv QMX Pvq ");
+    std::ofstream(folder / "update.zip", std::ios::binary) << Random(10000, 2);
+    EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / "update.zip").c_str(), nullptr), 1);
+    EXPECT_NE(sim.Control("fsdigest \\tmp\\update\\Firmware_QMXvq.zip"), "none");
+    const auto commands = sim.Commands();
+    EXPECT_EQ(commands.back(), "quit\\r");
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
+}
