@@ -11,6 +11,7 @@ function(tessora_add_gtest name)
     TESSORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TESSORA_SHARED_DIR="${TESSORA_SHARED_DIR}"
     TESSORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Parameters go into the test names by index, not by their bytes, so names stay stable between builds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()

@@ -175,21 +175,22 @@ TEST(RecognitionDriver, PageEntriesMatchOnlyTheirOwnPage)
 
 TEST(RecognitionDriver, ImageToTableAndBack)
 {
+    LinkTestDevice device;
     const double affine[6] = {0.01, 3.97, 120.5, 4.02, -0.02, 61.25};
     for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, 0}, {1234.5f, 987.25f}, {3999, 2999}}) {
         const float point[2] = {x, y};
         float table[2];
         float back[2];
-        ASSERT_EQ(Zudiruv_CoordinatesImageToDevice_d(reinterpret_cast<void*>(1), point, affine, table), 1);
-        ASSERT_EQ(Zudiruv_CoordinatesDeviceToImage_d(reinterpret_cast<void*>(1), table, affine, back), 1);
+        ASSERT_EQ(Zudiruv_CoordinatesImageToDevice_d(&*device, point, affine, table), 1);
+        ASSERT_EQ(Zudiruv_CoordinatesDeviceToImage_d(&*device, table, affine, back), 1);
         EXPECT_NEAR(back[0], x, 1e-3 * std::max(1.0f, x));
         EXPECT_NEAR(back[1], y, 1e-3 * std::max(1.0f, y));
     }
     const double flat[6] = {1, 2, 0, 2, 4, 0};
     const float point[2] = {1, 1};
     float out[2];
-    EXPECT_EQ(Zudiruv_CoordinatesDeviceToImage_d(reinterpret_cast<void*>(1), point, flat, out), 0) << "determinant 0";
-    EXPECT_EQ(Zudiruv_CoordinatesImageToDevice_d(reinterpret_cast<void*>(1), point, flat, nullptr), 0);
+    EXPECT_EQ(Zudiruv_CoordinatesDeviceToImage_d(&*device, point, flat, out), 0) << "determinant 0";
+    EXPECT_EQ(Zudiruv_CoordinatesImageToDevice_d(&*device, point, flat, nullptr), 0);
 }
 
 TEST(PatchCandidates, MergingUnitesTheSamePatchToItsOuterCorners)

@@ -1,0 +1,342 @@
+#include "chart/MeasureThread.h"
+
+#include "evaluation/TargetUtil.h"
+#include "foundation/Logs.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "foundation/VersionTexts.h"
+#include "wizard/InstrumentParking.h"
+
+#include <kandrel/calibration.h>
+#include <kandrel/errors.h>
+#include <kandrel/library.h>
+#include <kandrel/lines.h>
+#include <kandrel/records.h>
+#include <kandrel/session.h>
+#include <kandrel/settings.h>
+#include <kandrel/table.h>
+#include <kandrel/link.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+ZudiruvData* pageRow(ZudiruvTarget& t, int page, int row)
+{
+    return t.Row_Table[row + (page - 1) * t.Patches_Y];
+}
+
+void copyLatin1(char* field, std::size_t size, const QString& text)
+{
+    const QByteArray bytes = text.toLatin1().left(static_cast<int>(size) - 1);
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+MeasureThread::MeasureThread(QObject* parent) : GThread(parent) {}
+
+MeasureThread::~MeasureThread() = default;
+
+MeasureThread::Routine MeasureThread::routineForModel(const QByteArray& model)
+{
+    if (model.contains("Pivra") || model.contains("PIVRA-VQ"))
+        return Routine::Pivra;
+    if (model.contains("QMX"))
+        return Routine::Qmx;
+    if (model.contains("nox"))
+        return Routine::Nox;
+    if (model.contains(" vq"))
+        return Routine::Vq;
+    return Routine::XYTable;
+}
+
+bool MeasureThread::cancelled() const
+{
+    return cancelRequested || Zudiruv_Get_s_bCancel() == 1;
+}
+
+void MeasureThread::setCancelled()
+{
+    result = Cancelled;
+    errorText.clear();
+}
+
+void MeasureThread::progress(const QString& text)
+{
+    emit measureProgress(text);
+    writeMeasurementLog(";" + text, false);
+}
+
+void MeasureThread::run()
+{
+    Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
+    result = Failed;
+    errorText.clear();
+    cancelRequested = false;
+    routineCancelled = false;
+    model = QByteArray(static_cast<const char*>(Zudiruv_Get_s_pModel()));
+    writeLogHeader(model);
+    target->Patch_Size_Warning = 0;
+
+    // Without an instrument nothing is measured; reporting the page as done would let an empty page
+    // pass as measured.
+    if (!instrumentConnected) {
+        errorText = tr("No instrument connected", "Tessora");
+        Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
+        return;
+    }
+    switch (routineForModel(model)) {
+    case Routine::XYTable:
+        measureXYTable();
+        break;
+    default:
+        // The Pivra, QMX and handheld routines are not part of this program yet.
+        writeLog("Error: MeasureThread has no measuring routine for " + QString::fromLatin1(model), ErrorLogKind);
+        result = Failed;
+        break;
+    }
+    Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
+}
+
+void MeasureThread::writeLogHeader(const QByteArray& modelText)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString time = QLocale::c().monthName(now.date().month()) + ' ' + QString::number(now.date().day()) + ' ' +
+                         QString::number(now.date().year()) + ' ' + QString::number(now.time().hour()) + ':' +
+                         QString::number(now.time().minute());
+    writeMeasurementLog("Time=" + time, true);
+    writeMeasurementLog("Program_Version=" + programVersion() + " Kandreldll_Version=" +
+                            QString::fromLatin1(Zudiruv_Get_s_pDllVersion()), false);
+    writeMeasurementLog("Job_File=" + jobName, false);
+    writeMeasurementLog("Instrument=" + QString::fromLatin1(modelText), false);
+    writeMeasurementLog(usbConnection ? QStringLiteral("ComPort=USB") : "ComPort=COM" + QString::number(comPort), false);
+}
+
+bool MeasureThread::setUpInstrument()
+{
+    copyLatin1(target->Output_File_Name, sizeof target->Output_File_Name, outputFileName);
+    target->Pos_Number = positioningMode;
+    if (!measuringModeSet) {
+        if (jobMeasuringMode == 1) {
+            Zudiruv_Set_MeasuringMode(1);
+            Zudiruv_SetReflection(0);
+        } else if (jobMeasuringMode == 0) {
+            Zudiruv_Set_MeasuringMode(0);
+            Zudiruv_SetTransmission(0);
+        } else {
+            emit measureMessage(tr("Invalid Measuring Mode"));
+            return false;
+        }
+        measuringModeSet = true;
+    }
+    if (calibrateFirst) {
+        Zudiruv_Calibrate();
+        calibrateFirst = false;
+    }
+    if (cancelled())
+        setCancelled();
+    else
+        emit setColorTablePage(target->Current_Page - 1);
+    return true;
+}
+
+void MeasureThread::reportPageProgress()
+{
+    const QString text = target->Number_of_Pages < 2
+                             ? tr("Measuring. Please Wait...", "Tessora")
+                             : tr("Measuring Page %ap% of %np%. Please Wait...", "Tessora")
+                                   .replace("%ap%", QString::number(target->Current_Page))
+                                   .replace("%np%", QString::number(target->Number_of_Pages));
+    progress(text);
+}
+
+bool MeasureThread::saveCurrentMeasurement()
+{
+    Settings::setValue(Settings::CurrentMeasureJob, jobName);
+    if (TargetUtil::saveMeasurement(measurementsFolder, "currentMeasurement", "bin", target))
+        return true;
+    writeLog("Error: MeasureThread could not save temporary file currentMeasurement.bin", ErrorLogKind);
+    return false;
+}
+
+void MeasureThread::logAfterMeasurement(bool integration, bool cf, bool communication)
+{
+    const ZudiruvTarget& t = *target;
+    if (integration)
+        writeMeasurementLog(";I_Time: " + QString::number(t.Row_Table ? t.Row_Table[0][0].Integration_Time : 0u), false);
+    // The counters as the device library keeps them: four CF counters, then the communication ones.
+    const auto& s = t.Line_Statistics;
+    if (cf)
+        writeMeasurementLog(QStringLiteral(";CF:%1,%2,%3,%4").arg(s[0]).arg(s[2]).arg(s[1]).arg(s[3]), false);
+    if (communication)
+        writeMeasurementLog(QStringLiteral(";Communication: InvalidLines=%1 InvalidPacketSend=%2 InvalidPacketReceive=%3")
+                                .arg(s[4]).arg(s[5]).arg(s[6]), false);
+}
+
+void MeasureThread::reverseLine(int line)
+{
+    ZudiruvData* row = pageRow(*target, target->Current_Page, line);
+    for (int i = 0; i < target->Patches_X / 2; ++i)
+        std::swap(row[i], row[target->Patches_X - 1 - i]);
+}
+
+int MeasureThread::nextLine()
+{
+    ZudiruvTarget& t = *target;
+    int line = -1;
+    if (lineChosen) {
+        line = t.Current_Row;
+    } else if (mirrored) {
+        t.Current_Row = 0;
+        for (int r = 0; r < t.Patches_Y && line < 0; ++r)
+            if (pageRow(t, t.Current_Page, r)[0].Measured == 0)
+                line = r;
+    } else {
+        for (int r = t.Patches_Y - 1; r >= 0 && line < 0; --r)
+            if (pageRow(t, t.Current_Page, r)[0].Measured == 0)
+                line = r;
+    }
+    // The empty tail of the last page counts as measured: jump to the last row that carries patches.
+    if (line >= 0 && t.Patches_Y * t.Patches_X < t.Number_of_Patches && t.Current_Page == t.Number_of_Pages) {
+        const int rowsUsed = (t.Number_of_Patches + t.Patches_X - 1) / t.Patches_X;
+        const int limit = rowsUsed < t.Number_of_Pages * t.Patches_Y
+                              ? rowsUsed - (t.Current_Page - 1) * t.Patches_Y - 1
+                              : t.Patches_Y;
+        const auto mark = [&](int r) {
+            ZudiruvData* row = pageRow(t, t.Current_Page, r);
+            for (int c = 0; c < t.Patches_X; ++c)
+                row[c].Measured = 1;
+        };
+        mark(line);
+        while (line > limit) {
+            --line;
+            mark(line);
+        }
+    }
+    return line;
+}
+
+void MeasureThread::readPatchPositions()
+{
+    ZudiruvTarget& t = *target;
+    const int count = t.Patches_X * t.Patches_Y;
+    if (t.Patch_Positions)
+        std::memset(t.Patch_Positions, 0, sizeof(ZudiruvPatchPosition) * static_cast<std::size_t>(count));
+    Utils::EnsureFolder(Utils::GetDataFolder(), "Chart");
+    QFile file(Utils::GetDataFolder() + "/Chart/RecognizedTargets/" + jobName + "/Output/image/patch_positions.txt");
+    if (!t.Patch_Positions || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    static const QRegularExpression separators("[(), ]");
+    QTextStream in(&file);
+    int filled = 0;
+    while (filled < count && !in.atEnd()) {
+        const QStringList pieces = in.readLine().split(separators, Qt::SkipEmptyParts);
+        if (pieces.size() != 2)
+            continue;
+        t.Patch_Positions[filled].x = pieces[0].toInt();
+        t.Patch_Positions[filled].y = pieces[1].toInt();
+        ++filled;
+    }
+}
+
+bool MeasureThread::measureLines()
+{
+    ZudiruvTarget& t = *target;
+    if (cancelled()) {
+        setCancelled();
+        return true;
+    }
+    reportPageProgress();
+    if (firmwareVersion < 3.0)
+        t.Fast_Measuring_Mode = 0;
+    if (!saveCurrentMeasurement())
+        return true;
+
+    bool ok = true;
+    if (model.contains("nox")) {
+        int line = t.Current_Row;
+        for (;;) {
+            const QString label(QChar('A' + line));
+            const QString text = t.Number_of_Pages > 1
+                                     ? tr("Waiting... Please measure Line <%ar%> of Page %ap%.")
+                                           .replace("%ar%", label)
+                                           .replace("%ap%", QString::number(t.Current_Page))
+                                     : tr("Waiting... Please measure Line <%ar%>").replace("%ar%", label);
+            emit measureProgress(text);
+            emit measureRow(t.Current_Page, line);
+            ok = Zudiruv_MeasureLine(&t, line) != 0;
+            if (mirrored)
+                reverseLine(line);
+            if (cancelled() || !saveCurrentMeasurement()) {
+                if (cancelled())
+                    setCancelled();
+                Zudiruv_Set_s_bCancel(1);
+                if (ok)
+                    ++t.Current_Page;
+                return ok;
+            }
+            if (!ok)
+                return false;
+            line = nextLine();
+            if (line < 0) {
+                ++t.Current_Page;
+                return true;
+            }
+        }
+    }
+
+    if (pvqInstrument && (t.Use_AutoRecognition == 1 || t.Use_AutoRecognition == 2)) {
+        readPatchPositions();
+        if (!headLowered()) {
+            Zudiruv_SendCommand("D\r");
+            setHeadLowered(true);
+        }
+    }
+    std::vector<ZudiruvData> keep;
+    if (mirrored)
+        keep.resize(static_cast<std::size_t>(t.Patches_X));
+    emit measureProgressSplashScreen(tr("Calibrating"));
+    for (int line = t.Current_Row; line < t.Patches_Y && ok; ++line) {
+        const int other = t.Patches_Y - 1 - line;
+        ZudiruvData* row = pageRow(t, t.Current_Page, line);
+        if (mirrored && other != line)
+            std::copy(row, row + t.Patches_X, keep.begin());
+        ok = Zudiruv_MeasureLine(&t, line) != 0;
+        if (t.Positions_Valid == 1) // the calibrate-before-line flag: once per run
+            t.Positions_Valid = 0;
+        if (mirrored) {
+            reverseLine(line);
+            if (other != line) {
+                std::copy(row, row + t.Patches_X, pageRow(t, t.Current_Page, other));
+                std::copy(keep.begin(), keep.end(), row);
+            }
+        }
+        if (cancelled()) {
+            setCancelled();
+            Zudiruv_Set_s_bCancel(1);
+            break;
+        }
+        if (!saveCurrentMeasurement()) {
+            Zudiruv_Set_s_bCancel(1);
+            break;
+        }
+    }
+    if (ok) {
+        if (model.contains("QMX") && headLowered()) {
+            Zudiruv_SendCommand("U\r");
+            setHeadLowered(false);
+        }
+        ++t.Current_Page;
+    }
+    logAfterMeasurement(true, false, true);
+    return ok;
+}

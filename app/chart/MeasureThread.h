@@ -1,0 +1,97 @@
+// Measures a chart target on the connected instrument in a worker thread. The measure-target step
+// fills the members, starts the thread once per page and reads `result` and `errorText` after
+// finished(). The thread writes the patches into `target`, the record the chart display owns; the
+// display reads it only in slots of the queued signals below, so no lock guards it.
+#pragma once
+
+#include "foundation/GThread.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <atomic>
+
+struct ZudiruvTarget;
+class ReferenceFile;
+
+class MeasureThread : public GThread {
+    Q_OBJECT
+public:
+    enum Result { Done = 0, Failed = 1, AutoPositioningFailed = 2, Cancelled = 3 };
+    enum class Routine { Pivra, Qmx, Nox, Vq, XYTable };
+
+    explicit MeasureThread(QObject* parent = nullptr);
+    ~MeasureThread() override;
+
+    // The routine that measures with an instrument of this model text (compared case-sensitively).
+    static Routine routineForModel(const QByteArray& model);
+
+    bool lineChosen = false;
+    ZudiruvTarget* target = nullptr; // not owned
+    bool mirrored = false;           // the chart display is rotated by 180 degrees
+    const ReferenceFile* referenceFile = nullptr;
+    QList<int> referenceIndex;
+    std::atomic<bool> cancelRequested{false};
+    bool usbConnection = true;
+    int comPort = 0;
+    QString outputFileName;
+    QString jobName;
+    int jobKind = 0;
+    QString vltReferenceFile;
+    int referenceCheck = 1;
+    bool calibrateFirst = false;
+    int jobMeasuringMode = 1; // 1 reflection, 0 transmission
+    bool measuringModeSet = false;
+    int positioningMode = 0;
+    std::array<int, 8> savedCorners{}; // x of corners 0..3, then y of corners 0..3
+    QString measurementsFolder;
+    QString errorText;
+    int result = Failed;
+
+    // What the step knows of the instrument connection when it starts the thread.
+    bool instrumentConnected = false;
+    bool tcpLinked = false;
+    bool connectionEstablished = false;
+    bool pvqInstrument = false;
+    double firmwareVersion = 0.0;
+
+signals:
+    void measureMessage(QString message);
+    void measureProgress(QString message);
+    void measureProgressSplashScreen(QString message);
+    void setColorTablePage(int pageIndex);
+    void measureRow(int page, int line);
+
+protected:
+    void run() override;
+
+private:
+    friend class MeasureThreadTest;
+
+    bool cancelled() const;
+    void setCancelled();
+    void writeLogHeader(const QByteArray& model);
+    bool setUpInstrument();
+    bool measureLines();
+    int nextLine();
+    void reverseLine(int line);
+    void readPatchPositions();
+    void reportPageProgress();
+    bool saveCurrentMeasurement();
+    void logAfterMeasurement(bool integration, bool cf, bool communication);
+    void progress(const QString& text);
+
+    // The XY-table routine.
+    void measureXYTable();
+    void placeDefaultCorners(const QByteArray& model);
+    bool measureXYTablePass(const QByteArray& model);
+    bool edgeSearch();
+    bool autoPositioningPageLoop();
+    bool autoPositioningWithLines();
+    void endPage(bool ok);
+
+    QByteArray model;
+    int homeX = 0, homeY = 0, largestY = 0, offsetX = 0, offsetY = 0;
+    bool routineCancelled = false; // a cancel test ended the routine: no page end
+};

@@ -1,0 +1,213 @@
+#include "wizard/ChartWizard.h"
+
+#include "evaluation/core/ReferenceFile.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "kandrel/exchange.h"
+#include "kandrel/records.h"
+#include "kandrel/session.h"
+#include "wizard/GBaseStep.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/MeasuringTargetExport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+MeasurementCxfDocument::Clock& documentClock()
+{
+    static MeasurementCxfDocument::Clock clock;
+    return clock;
+}
+
+template <std::size_t N>
+QByteArray field(const char (&text)[N])
+{
+    return QByteArray(text, static_cast<qsizetype>(strnlen(text, N)));
+}
+
+// Paths are stored whole or not at all: a cut path would name another file.
+template <std::size_t N>
+bool setField(char (&text)[N], const QByteArray& value)
+{
+    if (value.size() > static_cast<qsizetype>(N) - 1)
+        return false;
+    std::memset(text, 0, N);
+    std::memcpy(text, value.constData(), static_cast<std::size_t>(value.size()));
+    return true;
+}
+
+QString tr(const char* text) { return QCoreApplication::translate("ChartWizard", text); }
+
+void reportFailure()
+{
+    writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
+    PromptService::warning(nullptr, QStringLiteral("Tessora"), tr("Failed to save CIE file."));
+}
+
+// "References/x.txt" (or "References\x.txt") names x.txt in the job kind's References folder.
+QString resolveReference(const QString& name, int jobKind)
+{
+    if (!name.startsWith(QLatin1String("References")))
+        return name;
+    QString rest = name.mid(10);
+    if (rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('\\')))
+        rest.remove(0, 1);
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The folder is created when missing.
+    const QString folder = Utils::GetReferencesFolder(jobKind);
+    return folder.isEmpty() ? Utils::ResolveJobPath(jobKind, QStringLiteral("References"), rest) : folder + QLatin1Char('/') + rest;
+}
+
+void removeIfPresent(const QString& path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
+void ChartWizard::setClock(MeasurementCxfDocument::Clock clock) { documentClock() = std::move(clock); }
+
+bool ChartWizard::insertProcessColorLines(const QString& path, const ReferenceFile& reference)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    const std::vector<std::string> inserted = reference.processColorIdLines();
+    // Each inserted line is followed by an empty CR LF line, as outside readers of the file expect.
+    for (std::size_t i = 0; i < inserted.size(); ++i)
+        lines.insert(static_cast<qsizetype>(i + 1), QByteArray::fromStdString(inserted[i]) + "\r\n\r");
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    for (const QByteArray& line : lines) {
+        if (out.write(line + '\n') != line.size() + 1) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QString& measurementFile,
+    const QString& extension, bool* failed)
+{
+    if (failed)
+        *failed = false;
+    const auto fail = [failed] {
+        reportFailure();
+        if (failed)
+            *failed = true;
+        return false;
+    };
+    auto* page = wizard ? dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName))) : nullptr;
+    ZudiruvTarget* measuring = page ? page->measuringRecord() : nullptr;
+    ZudiruvTarget* job = wizard && wizard->job ? wizard->job->target : nullptr;
+    if (name.isEmpty() || !job || !measuring || !QFile::exists(measurementFile))
+        return false;
+
+    const QFileInfo measurementInfo(measurementFile);
+    QString folder = measurementInfo.path();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString fileName = measurementInfo.fileName();
+    const QString base = fileName.left(fileName.indexOf(QLatin1Char('.')) < 0 ? fileName.size() : fileName.indexOf(QLatin1Char('.')));
+    const QString stem = folder + QLatin1Char('/') + base;
+
+    // The merge reads the Lab text export; the layout and flags are the page's own again afterwards.
+    if (!QFile::exists(stem + QStringLiteral(".lab.") + extension)) {
+        const QByteArray savedLayout = field(measuring->File_Format);
+        const int savedLab = measuring->Save_Lab;
+        measuring->Save_Lab = 1;
+        setField(measuring->File_Format, QByteArrayLiteral("QUENVARI - Horizontal (default)"));
+        page->saveMeasurementFile(folder, base, QStringLiteral("txt"));
+        setField(measuring->File_Format, savedLayout);
+        measuring->Save_Lab = savedLab;
+    }
+
+    const QByteArray savedReference = field(job->Reference_File_Name);
+    const QByteArray savedOutput = field(job->Output_File_Name);
+    const auto restore = [&] {
+        setField(job->Reference_File_Name, savedReference);
+        setField(job->Output_File_Name, savedOutput);
+    };
+    if (!setField(job->Reference_File_Name,
+            QFile::encodeName(resolveReference(QString::fromUtf8(savedReference), wizard->jobKind)))) {
+        restore();
+        return fail();
+    }
+    const QByteArray folderArgument = QFile::encodeName(folder);
+
+    const QStringList suffixes = job->Three_Conditions == 1
+        ? QStringList{QStringLiteral("_M0"), QStringLiteral("_M1"), QStringLiteral("_M2")}
+        : QStringList{QString()};
+    for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
+        const QString& s = suffixes[pass];
+        const QByteArray savedProfile = field(job->Profile_File_Name);
+        const bool namesFit =
+            setField(job->Output_File_Name, QFile::encodeName(measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s))
+            && setField(job->Profile_File_Name, QFile::encodeName(stem + s + QStringLiteral(".dfp")));
+        if (!namesFit || !Zudiruv_MergeProfileData(job, folderArgument.constData())) {
+            setField(job->Profile_File_Name, savedProfile);
+            restore();
+            return fail();
+        }
+
+        removeIfPresent(stem + s + QStringLiteral(".dfp"));
+        const struct {
+            int flag;
+            QString path;
+        } textExports[] = {
+            {job->Save_Density, stem + s + QStringLiteral(".den.txt")},
+            {job->Save_Lab, stem + s + QStringLiteral(".lab.txt")},
+            {job->Save_Spectral, stem + s + QStringLiteral(".spd.txt")},
+            {job->Save_XYZ, stem + s + QStringLiteral(".xyz.txt")},
+            {job->Save_CxF, stem + QStringLiteral(".cxf")},
+        };
+        for (const auto& text : textExports)
+            if (text.flag != 1)
+                removeIfPresent(text.path);
+
+        const QString merged = stem + s + QStringLiteral(".CIE");
+        if (QFile::exists(merged)) {
+            const QString cie = folder + QLatin1Char('/') + name + s + QStringLiteral(".cie");
+            const QString cieText = folder + QLatin1Char('/') + name + s + QStringLiteral(".CIE.txt");
+            // A second export under the same name replaces both files.
+            removeIfPresent(cie);
+            QFile::rename(merged, cie);
+            removeIfPresent(cieText);
+            QFile::copy(cie, cieText);
+            if (measuring->Three_Conditions == 1)
+                Zudiruv_SwitchToMeasurementCondition(measuring, static_cast<int>(pass));
+
+            ReferenceFile reference;
+            const QString referencePath =
+                resolveReference(QString::fromUtf8(field(measuring->Reference_File_Name)), wizard->jobKind);
+            if (!referencePath.isEmpty())
+                reference.load(QFile::encodeName(referencePath).toStdString());
+            if (reference.hasChannelInfo
+                && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference))) {
+                setField(job->Profile_File_Name, savedProfile);
+                restore();
+                return fail();
+            }
+            if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock())) {
+                setField(job->Profile_File_Name, savedProfile);
+                restore();
+                return fail();
+            }
+        }
+        setField(job->Profile_File_Name, savedProfile);
+    }
+    restore();
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "wizard/MeasurementCxfDocument.h"
+
+#include "evaluation/core/ReferenceFile.h"
+#include "kandrel/records.h"
+
+#include <QDomDocument>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstring>
+
+namespace MeasurementCxfDocument {
+namespace {
+
+const QString CxfNamespace = QStringLiteral("http://colorexchangeformat.com/CxF3-core");
+const QString SchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+// Spectra of the document run from 380 nm to 730 nm.
+constexpr int SpectrumValues = 36;
+// A maker-information comment is closed once its text grows past this.
+constexpr int MakerCommentLimit = 199;
+
+template <std::size_t N>
+QString fieldText(const char (&field)[N])
+{
+    return QString::fromLatin1(field, static_cast<qsizetype>(strnlen(field, N)));
+}
+
+// Outside readers choke on quotes and line breaks inside comments.
+QString commentText(QString text)
+{
+    text.remove(QLatin1Char('"')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    return text.toHtmlEscaped();
+}
+
+QString deviceIllumination(int condition)
+{
+    switch (condition) {
+    case 1: return QStringLiteral("M1_Daylight");
+    case 2: return QStringLiteral("M2_UVExcluded");
+    case 3: return QStringLiteral("M3_Polarized");
+    default: return QStringLiteral("M0_Incandescent");
+    }
+}
+
+class Builder {
+public:
+    Builder(const Clock& clock) : clock_(clock) {}
+
+    QDomElement add(QDomNode parent, const QString& name)
+    {
+        QDomElement element = doc.createElement(name);
+        parent.appendChild(element);
+        return element;
+    }
+    QDomElement add(QDomNode parent, const QString& name, const QString& text)
+    {
+        QDomElement element = add(parent, name);
+        element.appendChild(doc.createTextNode(text));
+        return element;
+    }
+    void tag(QDomNode parent, const QString& name, const QString& value)
+    {
+        QDomElement element = add(parent, QStringLiteral("cc:Tag"));
+        element.setAttribute(QStringLiteral("Name"), name);
+        element.setAttribute(QStringLiteral("Value"), value);
+    }
+    QString now() const
+    {
+        return (clock_ ? clock_() : QDateTime::currentDateTimeUtc()).toUTC().toString(Qt::ISODate);
+    }
+
+    QDomDocument doc;
+
+private:
+    const Clock& clock_;
+};
+
+QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarget& measuring, int& n)
+{
+    const QString condition = QStringLiteral("M%1_Measurement").arg(measuring.Measurement_Condition);
+    const QString specification = condition + QStringLiteral("_spec");
+    const bool columnFirst = fieldText(measuring.File_Format).contains(QLatin1String("ProfileMaker"));
+    const int columns = measuring.Patches_X, rows = measuring.Patches_Y;
+    if (!measuring.Row_Table || columns <= 0 || rows <= 0)
+        return;
+    int written = 0;
+    const auto addPatch = [&](int page, int row, int column) {
+        if (written >= measuring.Number_of_Patches)
+            return;
+        const ZudiruvData* line = measuring.Row_Table[row + rows * (page - 1)];
+        if (!line)
+            return;
+        const ZudiruvData& patch = line[column];
+        QDomElement object = b.add(collection, QStringLiteral("cc:Object"));
+        object.setAttribute(QStringLiteral("ObjectType"), condition);
+        object.setAttribute(QStringLiteral("Name"), condition + QString::number(n));
+        object.setAttribute(QStringLiteral("Id"), QStringLiteral("c%1").arg(n));
+        b.add(object, QStringLiteral("cc:CreationDate"), b.now());
+        QStringList values;
+        for (int i = 0; i < SpectrumValues; ++i)
+            values << number(patch.Spectrum[i], 6);
+        QDomElement spectrum =
+            b.add(b.add(object, QStringLiteral("cc:ColorValues")), QStringLiteral("cc:ReflectanceSpectrum"), values.join(' '));
+        spectrum.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
+        spectrum.setAttribute(QStringLiteral("ColorSpecification"), specification);
+        // Column carries the row and Row the column: outside readers expect the tags this way.
+        QDomElement location = b.add(object, QStringLiteral("cc:TagCollection"));
+        location.setAttribute(QStringLiteral("Name"), QStringLiteral("Location"));
+        b.tag(location, QStringLiteral("Column"), QString::number(row));
+        b.tag(location, QStringLiteral("Page"), QString::number(page));
+        b.tag(location, QStringLiteral("Row"), QString::number(column));
+        ++n;
+        ++written;
+    };
+    for (int page = 1; page <= measuring.Number_of_Pages; ++page) {
+        if (columnFirst) {
+            for (int c = 0; c < columns; ++c)
+                for (int r = 0; r < rows; ++r)
+                    addPatch(page, r, c);
+        } else {
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    addPatch(page, r, c);
+        }
+    }
+}
+
+void addReferenceObjects(Builder& b, QDomElement collection, const ReferenceFile& reference, int& n)
+{
+    int i = 1;
+    for (const auto& set : reference.sets) {
+        QDomElement object = b.add(collection, QStringLiteral("cc:Object"));
+        object.setAttribute(QStringLiteral("ObjectType"), QStringLiteral("Target"));
+        object.setAttribute(QStringLiteral("Name"), QStringLiteral("Target%1").arg(i++));
+        object.setAttribute(QStringLiteral("Id"), QStringLiteral("c%1").arg(n++));
+        b.add(object, QStringLiteral("cc:CreationDate"), b.now());
+        QDomElement device = b.add(object, QStringLiteral("cc:DeviceColorValues"));
+        const auto addCmyk = [&](QDomElement color) {
+            color.setAttribute(QStringLiteral("ColorSpecification"), QStringLiteral("Unknown"));
+            b.add(color, QStringLiteral("cc:Cyan"), number(set->cyan, 2));
+            b.add(color, QStringLiteral("cc:Magenta"), number(set->magenta, 2));
+            b.add(color, QStringLiteral("cc:Yellow"), number(set->yellow, 2));
+            b.add(color, QStringLiteral("cc:Black"), number(set->black, 2));
+        };
+        if (reference.hasCmyk && reference.extraChannelCount > 0) {
+            QDomElement color = b.add(device, QStringLiteral("cc:ColorCMYKPlusN"));
+            addCmyk(color);
+            for (int channel = 0; channel < reference.extraChannelCount && channel < ReferenceFile::MaxExtraChannels; ++channel) {
+                QDomElement spot = b.add(color, QStringLiteral("cc:SpotColor"));
+                b.add(spot, QStringLiteral("cc:Name"), QString::fromStdString(reference.extraChannelNames[channel]));
+                b.add(spot, QStringLiteral("cc:Percentage"), number(set->extraChannels[channel], 2));
+            }
+        } else if (reference.hasCmyk) {
+            addCmyk(b.add(device, QStringLiteral("cc:ColorCMYK")));
+        } else if (reference.hasRgb) {
+            QDomElement color = b.add(device, QStringLiteral("cc:ColorRGB"));
+            color.setAttribute(QStringLiteral("ColorSpecification"), QStringLiteral("Unknown"));
+            b.add(color, QStringLiteral("cc:R"), number(set->red, 0));
+            b.add(color, QStringLiteral("cc:G"), number(set->green, 0));
+            b.add(color, QStringLiteral("cc:B"), number(set->blue, 0));
+        }
+    }
+}
+
+void addColorSpecifications(Builder& b, QDomElement collection, const ZudiruvTarget& measuring, const ZudiruvTarget& job)
+{
+    QDomElement measured = b.add(collection, QStringLiteral("cc:ColorSpecification"));
+    measured.setAttribute(QStringLiteral("Id"), QStringLiteral("M%1_Measurement_spec").arg(measuring.Measurement_Condition));
+    QDomElement spec = b.add(measured, QStringLiteral("cc:MeasurementSpec"));
+    b.add(spec, QStringLiteral("cc:MeasurementType"), QStringLiteral("Spectrum_Reflectance"));
+    QDomElement angle = b.add(b.add(spec, QStringLiteral("cc:GeometryChoice")), QStringLiteral("cc:SingleAngle"));
+    b.add(angle, QStringLiteral("cc:SingleAngleConfiguration"), QStringLiteral("Uniplanar"));
+    b.add(angle, QStringLiteral("cc:IlluminationAngle"), QStringLiteral("0.0"));
+    b.add(angle, QStringLiteral("cc:MeasurementAngle"), QStringLiteral("45"));
+    QDomElement range = b.add(spec, QStringLiteral("cc:WavelengthRange"));
+    range.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
+    range.setAttribute(QStringLiteral("Increment"), QStringLiteral("10"));
+    b.add(spec, QStringLiteral("cc:CalibrationStandard"), QStringLiteral("XRGA"));
+    QDomElement device = b.add(spec, QStringLiteral("cc:Device"));
+    b.add(device, QStringLiteral("cc:DeviceFilter"), QStringLiteral("Filter_None"));
+    b.add(device, QStringLiteral("cc:DeviceIllumination"), deviceIllumination(job.Measurement_Condition));
+
+    QDomElement unknown = b.add(collection, QStringLiteral("cc:ColorSpecification"));
+    unknown.setAttribute(QStringLiteral("Id"), QStringLiteral("Unknown"));
+    QDomElement unknownSpec = b.add(unknown, QStringLiteral("cc:MeasurementSpec"));
+    b.add(unknownSpec, QStringLiteral("cc:MeasurementType"), QStringLiteral("Colorimetric_Reflectance"));
+    b.add(b.add(unknownSpec, QStringLiteral("cc:GeometryChoice")), QStringLiteral("cc:UnknownGeometry"), QStringLiteral("Target"));
+}
+
+} // namespace
+
+QStringList makerInformationComments(const QString& block)
+{
+    QStringList comments;
+    const QStringList parts = block.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QString collector;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        collector += parts[i].toHtmlEscaped() + QStringLiteral(", ");
+        if (collector.size() > MakerCommentLimit || i == parts.size() - 1) {
+            comments << QStringLiteral("QUENVARI_INFO_%1 %2").arg(comments.size()).arg(collector);
+            collector.clear();
+        }
+    }
+    return comments;
+}
+
+QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference, const Clock& clock)
+{
+    Builder b(clock);
+    QDomDocument& doc = b.doc;
+    doc.appendChild(doc.createComment(commentText(fieldText(measuring.Originator_Line))));
+    doc.appendChild(doc.createComment(QStringLiteral("INSTRUMENTATION ") + commentText(fieldText(measuring.Instrument_Info))));
+    for (const QString& comment : makerInformationComments(fieldText(measuring.Job_Text)))
+        doc.appendChild(doc.createComment(comment));
+    const QString qrText = fieldText(measuring.QR_Code_Text);
+    if (!qrText.isEmpty())
+        doc.appendChild(doc.createComment(QStringLiteral("QR Code: %1").arg(qrText)));
+
+    QDomElement root = b.add(doc, QStringLiteral("cc:CxF"));
+    root.setAttribute(QStringLiteral("xmlns:cc"), CxfNamespace);
+    root.setAttribute(QStringLiteral("xmlns:xsi"), SchemaInstanceNamespace);
+    QDomElement information = b.add(root, QStringLiteral("cc:FileInformation"));
+    b.add(information, QStringLiteral("cc:Creator"), QStringLiteral("X-Rite - Prism"));
+    b.add(information, QStringLiteral("cc:CreationDate"), b.now());
+    b.add(information, QStringLiteral("cc:Description"), QStringLiteral("Prism CXF3 file"));
+    b.tag(information, QStringLiteral("PrismAppName"), QStringLiteral("i1Profiler"));
+    b.tag(information, QStringLiteral("PrismAppVersion"), QStringLiteral("1.1.0"));
+
+    QDomElement resources = b.add(root, QStringLiteral("cc:Resources"));
+    QDomElement objects = b.add(resources, QStringLiteral("cc:ObjectCollection"));
+    int n = 1;
+    addMeasurementObjects(b, objects, measuring, n);
+    addReferenceObjects(b, objects, reference, n);
+    addColorSpecifications(b, b.add(resources, QStringLiteral("cc:ColorSpecificationCollection")), measuring, job);
+    return doc.toString(1);
+}
+
+bool write(const QString& path, const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference,
+    const Clock& clock)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes = build(measuring, job, reference, clock).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace MeasurementCxfDocument

@@ -1,0 +1,28 @@
+// The CxF3 document of one measurement export pass: the measured spectra of the measuring record
+// and the device values of the job's reference, shaped as outside profiling software expects it.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class ReferenceFile;
+struct ZudiruvTarget;
+
+namespace MeasurementCxfDocument {
+
+using Clock = std::function<QDateTime()>;
+
+// The document as text; the clock gives every creation date (UTC now when empty).
+QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference,
+    const Clock& clock = {});
+
+// Writes the document to path, replacing the file only when the new one is complete.
+bool write(const QString& path, const ZudiruvTarget& measuring, const ZudiruvTarget& job,
+    const ReferenceFile& reference, const Clock& clock = {});
+
+// The comment texts of the maker's information block ("QUENVARI_INFO_<n> <parts>").
+QStringList makerInformationComments(const QString& block);
+
+} // namespace MeasurementCxfDocument

@@ -1,0 +1,19 @@
+// What the export writer needs of the measure-target page: the record of its measuring target and
+// the page's own text export. The page implements it; tests use a stand-in page.
+#pragma once
+
+#include <QString>
+
+struct ZudiruvTarget;
+
+class MeasuringTargetExport {
+public:
+    // Class name under which wizards register the measure-target page.
+    static constexpr const char* StepClassName = "class GStepMeasureTarget";
+
+    virtual ~MeasuringTargetExport() = default;
+    // The measured patches; null when the page has no measuring target.
+    virtual ZudiruvTarget* measuringRecord() = 0;
+    // Writes the measurement's text export into folder with baseName and extension.
+    virtual bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) = 0;
+};

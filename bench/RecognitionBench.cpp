@@ -1,0 +1,116 @@
+// Recognition of a generated 26 x 20 chart photographed at 0.08 mm per pixel (3,819 x 3,106
+// pixels, 11.9 megapixels): the whole driver (`Zudiruv_RecognizeTarget_d`: image file, patch-grid
+// recognizer, centres to table positions) and the patch-grid recognizer alone.
+#include "../tests/device/link/LinkTestDevice.h"
+#include "kandrel/camera.h"
+#include "kandrel/target.h"
+#include "vision/ImageFiles.h"
+#include "vision/TargetRecognition.h"
+#include "vision/patchgrid/PatchGridRecognizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kImageRows = 20;
+constexpr int kImageColumns = 26;
+
+struct Chart {
+    std::string folder;
+    bool ready = false;
+
+    Chart()
+    {
+        char name[] = "/tmp/kandrel-recognition-bench-XXXXXX";
+        if (!::mkdtemp(name))
+            return;
+        folder = name;
+        std::filesystem::create_directories(folder + "/Input");
+        const std::string command = "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/support/camera_images.py grid " + folder
+            + "/Input/image.jpg --rows " + std::to_string(kImageRows) + " --cols " + std::to_string(kImageColumns)
+            + " --resolution 0.08 --tilt 1.5 --blur 1 --missing 3 --seed 9 > /dev/null";
+        ready = std::system(command.c_str()) == 0;
+    }
+    ~Chart()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Chart& TheChart()
+{
+    static Chart chart;
+    return chart;
+}
+
+// A target whose recognition copy matches the chart (the job's columns are the image's rows).
+void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder)
+{
+    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
+    Zudiruv_ResetImage_d(&t, &*device);
+    t.Patches_X = kImageRows;
+    t.Patches_Y = kImageColumns;
+    t.Number_of_Pages = 1;
+    t.Current_Page = 1;
+    t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
+    t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
+    Zudiruv_InitTarget_d(&t, &*device);
+    t.ImageSection.resolution = 0.08;
+    t.ImageSection.imageMode = 2;
+    std::snprintf(t.ImageSection.imageFileName, sizeof t.ImageSection.imageFileName, "image.jpg");
+    const double affine[6] = {0.0, 1.28, 100.0, 1.28, 0.0, 50.0};
+    std::copy(affine, affine + 6, t.ImageSection.affineTrans);
+}
+
+void BM_RecognizeTarget(benchmark::State& state)
+{
+    Chart& chart = TheChart();
+    tessora::test::LinkTestDevice device;
+    auto target = std::make_unique<ZudiruvTarget>();
+    if (!chart.ready) {
+        state.SkipWithError("chart not generated");
+        return;
+    }
+    Prepare(device, *target, chart.folder);
+    for (auto _ : state) {
+        if (Zudiruv_RecognizeTarget_d(&*device, target.get()) != 1) {
+            state.SkipWithError("chart not recognised");
+            break;
+        }
+    }
+    Zudiruv_FreeTarget(target.get());
+}
+BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PatchGridRecognizer(benchmark::State& state)
+{
+    using namespace kandrel::vision;
+    Chart& chart = TheChart();
+    tessora::test::LinkTestDevice device;
+    auto target = std::make_unique<ZudiruvTarget>();
+    std::vector<std::uint8_t> bytes;
+    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+        state.SkipWithError("chart not generated");
+        return;
+    }
+    Prepare(device, *target, chart.folder);
+    auto copy = std::make_unique<ZudiruvTarget>();
+    MakeRecognitionCopy(*target, *copy);
+    std::filesystem::create_directories(chart.folder + "/Output/image");
+    for (auto _ : state) {
+        PatchGridRecognizer recognizer(*copy, bytes, chart.folder, {0, 0, 0, 0});
+        if (!recognizer.recognize(chart.folder + "/Output/image")) {
+            state.SkipWithError("chart not recognised");
+            break;
+        }
+    }
+    Zudiruv_FreeTarget(target.get());
+}
+BENCHMARK(BM_PatchGridRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
