@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -317,4 +318,37 @@ TEST_F(JobButtonTest, EditSavesTheCopyAndRefusesATakenName)
     owner.edit = [](Job* copy) { copy->name = QStringLiteral("a:b"); };
     button->EditJob();
     EXPECT_EQ(warned, QStringLiteral("Modifications were not saved. Job name is not valid!"));
+}
+
+TEST_F(JobButtonTest, ARowOfButtonsIsDrawn)
+{
+    QImage portrait(60, 100, QImage::Format_RGB32);
+    portrait.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(portrait.save(dir.filePath("portrait.png")));
+    std::vector<std::unique_ptr<Job>> jobs;
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    const struct {
+        const char* name;
+        int kind;
+        bool onUnit, identical;
+        const char* preview;
+    } shown[] = {{"Portrait", 3, false, false, "portrait.png"}, {"Spot job", 2, true, true, ""},
+                 {"Press_Gloss", 4, true, false, ""}, {"Chart", 3, false, false, ""}};
+    JobButton* newJob = createJobButton(QStringLiteral("New Job"), "", ":/Actions/Images/new_job.png", nullptr, nullptr);
+    layout->addWidget(newJob);
+    for (const auto& s : shown) {
+        auto job = std::make_unique<Job>(dir.path());
+        job->name = QString::fromLatin1(s.name);
+        job->kind = s.kind;
+        job->onUnit = s.onUnit;
+        job->identicalToUnit = s.identical;
+        layout->addWidget(createJobButton(job->name, "", dir.filePath(s.preview), job.get(), &owner));
+        jobs.push_back(std::move(job));
+    }
+    newJob->setChecked(true);
+    row.show();
+    const QImage shot = row.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("job-buttons.png"));
 }
