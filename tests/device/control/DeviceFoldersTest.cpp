@@ -37,6 +37,14 @@ std::vector<DeviceFileList> Entries(const DeviceFileList* head)
     return entries;
 }
 
+// The list takes whole 264-byte payloads.
+void PushText(s_list* list, const char* text)
+{
+    char payload[264] = {};
+    std::snprintf(payload, sizeof payload, "%s", text);
+    s_list_push_back(list, payload);
+}
+
 std::set<std::string> DevicePaths(const DeviceFileList* head)
 {
     std::set<std::string> paths;
@@ -97,7 +105,7 @@ TEST(FileLists, HeadsNodesAndEmptiness)
     list_free(head);
 
     s_list* names = s_list_create_new();
-    s_list_push_back(names, "\\NOX");
+    PushText(names, "\\NOX");
     EXPECT_STREQ(names->next->text, "\\NOX");
     EXPECT_EQ(s_list_is_empty(names->next->next), 1);
     s_list_free(names);
@@ -107,8 +115,8 @@ TEST_F(DeviceFolders, FolderTreeListsEachLevelBeforeGoingDeeper)
 {
     s_list* folders = s_list_create_new();
     s_list* toList = s_list_create_new();
-    s_list_push_back(folders, "\\NOX\\VLT");
-    s_list_push_back(toList, "\\NOX\\VLT");
+    PushText(folders, "\\NOX\\VLT");
+    PushText(toList, "\\NOX\\VLT");
     Put("\\NOX\\VLT\\TOLERANCES\\SETS\\A.XML", 10);
     ASSERT_EQ(Zudiruv_GetFolderStructure(folders, toList), 1);
     std::vector<std::string> texts;
