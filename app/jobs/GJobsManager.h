@@ -77,6 +77,8 @@ public:
     bool isSyncNeeded() const;
     bool isNoxMirror() const;
     QString noxSerialNumber() const;
+    // A mirror folder whose serial is the connected unit's, as its unit-folders manager holds it.
+    bool isMirrorOfConnectedUnit() const;
     void exportJob(Job* job);
     void copyJobToLocal(Job* job);
     // GUI thread: gives the held job of a file fetched from the unit into this folder its new

@@ -348,6 +348,11 @@ bool GJobsManager::pendingExportApplies(const QString& key) const
 {
     if (pendingExportName.isEmpty() || pendingExportName != key)
         return false;
+    return isMirrorOfConnectedUnit();
+}
+
+bool GJobsManager::isMirrorOfConnectedUnit() const
+{
     auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName());
     return folders && !folders->serialNumber.isEmpty() && folders->serialNumber == noxSerialNumber();
 }

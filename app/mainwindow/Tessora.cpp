@@ -14,6 +14,8 @@
 #include "mainwindow/DataFolderMove.h"
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/InstrumentModelTests.h"
+#include "jobs/JobButton.h"
 #include "mainwindow/WorkflowPages.h"
 
 #include "kandrel/errors.h"
@@ -47,6 +49,8 @@ Tessora::Tessora(bool commandLineRun)
 {
     mainWindowInstance = this;
     ui.setupUi(this);
+    // Job buttons live below this layer and ask the connection about the unit through this hook.
+    JobButton::setInstrumentTests({isNoxInstrument, isPvqInstrument});
 
     QFile styleSheet(QStringLiteral(":/Stylessheets/Ui/qss/tessora.qss"));
     if (styleSheet.open(QIODevice::ReadOnly | QIODevice::Text))

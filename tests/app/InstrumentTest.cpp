@@ -1,5 +1,7 @@
 // The main program's view of the connected instrument: classification of the simulator's model
 // texts, the property lists, the firmware texts and the small helpers around the connection.
+#include "TestHome.h"
+
 #include "foundation/TasklistModel.h"
 #include "foundation/TasklistWidget.h"
 #include "mainwindow/DataFolderMove.h"
@@ -17,15 +19,6 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "instrument-test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
-
 struct Classified {
     const char* modelText; // as the simulator's personas report it
     DeviceKind kind;
@@ -37,7 +30,6 @@ struct Classified {
 
 TEST(InstrumentClassification, SimulatorModelTextsGiveKindPictureAndProperties)
 {
-    app();
     // Abilities as the simulator's personas report them: reflection, transmission, apertures.
     const struct {
         Classified row;
@@ -143,9 +135,10 @@ TEST(InstrumentConnection, AddressesAreNormalised)
     }
 }
 
-TEST(TaskList, OnlyTheLastTaskCarriesTheMarker)
+class TaskList : public TestHome {};
+
+TEST_F(TaskList, OnlyTheLastTaskCarriesTheMarker)
 {
-    app();
     TasklistWidget list;
     list.updateLastTaskStatus(1); // an empty list stays empty
     EXPECT_EQ(list.tasks()->rowCount(), 0);

@@ -415,3 +415,19 @@ TEST_F(MeasurementExportTest, NothingToExportLeavesTheJobUntouched)
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.cie")));
 }
+
+TEST_F(MeasurementExportTest, PathLongerThanItsRecordFieldFailsInsteadOfBeingCut)
+{
+    // The merged file's name (300 bytes) would not fit: the export fails whole.
+    const QString deep = folder + QLatin1Char('/') + QString(120, QLatin1Char('d')) + QLatin1Char('/') + QString(120, QLatin1Char('e'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::copy(measurement, deep + QStringLiteral("/Press-2026.bin")));
+    measurement = deep + QStringLiteral("/Press-2026.bin");
+    bool failed = false;
+    EXPECT_FALSE(runExport(&failed));
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Failed to save CIE file.")});
+    EXPECT_STREQ(job->Profile_File_Name, "");
+    EXPECT_STREQ(job->Output_File_Name, "");
+    EXPECT_STREQ(job->Reference_File_Name, "References/press.txt");
+}

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,14 +18,6 @@ using tessora::test::SimulatorProcess;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The payload of a push is a whole node's data, never a bare string.
-void PushName(s_list* list, const char* text)
-{
-    s_list node{};
-    std::snprintf(node.text, sizeof node.text, "%s", text);
-    s_list_push_back(list, &node);
-}
 
 constexpr int kNoxFirmware = 580;
 
@@ -44,6 +35,14 @@ std::vector<DeviceFileList> Entries(const DeviceFileList* head)
     for (const DeviceFileList* node = head->next; node; node = node->next)
         entries.push_back(*node);
     return entries;
+}
+
+// The list takes whole 264-byte payloads.
+void PushText(s_list* list, const char* text)
+{
+    char payload[264] = {};
+    std::snprintf(payload, sizeof payload, "%s", text);
+    s_list_push_back(list, payload);
 }
 
 std::set<std::string> DevicePaths(const DeviceFileList* head)
@@ -106,7 +105,7 @@ TEST(FileLists, HeadsNodesAndEmptiness)
     list_free(head);
 
     s_list* names = s_list_create_new();
-    PushName(names, "\\NOX");
+    PushText(names, "\\NOX");
     EXPECT_STREQ(names->next->text, "\\NOX");
     EXPECT_EQ(s_list_is_empty(names->next->next), 1);
     s_list_free(names);
@@ -116,8 +115,8 @@ TEST_F(DeviceFolders, FolderTreeListsEachLevelBeforeGoingDeeper)
 {
     s_list* folders = s_list_create_new();
     s_list* toList = s_list_create_new();
-    PushName(folders, "\\NOX\\VLT");
-    PushName(toList, "\\NOX\\VLT");
+    PushText(folders, "\\NOX\\VLT");
+    PushText(toList, "\\NOX\\VLT");
     Put("\\NOX\\VLT\\TOLERANCES\\SETS\\A.XML", 10);
     ASSERT_EQ(Zudiruv_GetFolderStructure(folders, toList), 1);
     std::vector<std::string> texts;

@@ -1,0 +1,478 @@
+#include "jobs/JobButton.h"
+
+#include "foundation/GEvent.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButtonOwner.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+JobButton::InstrumentTests& instrumentTests()
+{
+    static JobButton::InstrumentTests tests;
+    return tests;
+}
+
+const char* const ButtonStyle =
+    "QToolButton {background: none; border-radius: 10px; border: 1px solid #CCC;}"
+    "QToolButton:hover {background: rgba(230, 230, 230, 255);}"
+    "QToolButton:checked {background: rgb(176, 177, 179);}"
+    "QMenu {background: rgba(245, 245, 245, 255);}"
+    "QMenu::item {padding: 2px 25px 2px 20px; border: 1px solid transparent;}"
+    "QMenu::item:selected {border-radius: 5px; background: rgba(170, 170, 255, 30);}"
+    "QToolTip {background: rgba(245, 245, 245, 255);}";
+
+QString defaultPreview(int kind)
+{
+    if (kind == Utils::SpotKind)
+        return QStringLiteral(":/General/Images/SpotPreviewImage.png");
+    if (kind == Utils::VltKind)
+        return QStringLiteral(":/General/Images/VLTDefault.png");
+    return QStringLiteral(":/General/Images/DefaultPreviewImage.bmp");
+}
+
+QLabel* makeMark(QWidget* parent, const QString& picture, int side, QPoint at)
+{
+    auto* mark = new QLabel(parent);
+    mark->setPixmap(QPixmap(picture).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    mark->setFixedSize(side, side);
+    mark->move(at);
+    mark->hide();
+    return mark;
+}
+
+} // namespace
+
+void JobButton::setInstrumentTests(InstrumentTests tests)
+{
+    instrumentTests() = std::move(tests);
+}
+
+bool JobButton::noxConnected()
+{
+    return instrumentTests().isNoxInstrument && instrumentTests().isNoxInstrument();
+}
+
+bool JobButton::pvqConnected()
+{
+    return instrumentTests().isPvqInstrument && instrumentTests().isPvqInstrument();
+}
+
+JobButton::JobButton(Job* job, QObject* owner)
+    : m_job(job)
+    , m_owner(owner)
+{
+    connect(this, &QToolButton::toggled, this, &JobButton::reemitChecked);
+    setStyleSheet(QString::fromLatin1(ButtonStyle));
+
+    const auto action = [this](const QString& text, void (JobButton::*slot)()) {
+        auto* a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    copyToNoxAction = action(tr("Copy job to device"), &JobButton::CopyJobToNox);
+    copyToLocalAction = action(QStringLiteral("Copy job to Local"), &JobButton::CopyJobToLocal);
+    deleteAction = action(tr("Delete job"), &JobButton::DeleteJob);
+    renameAction = action(tr("Rename job"), &JobButton::RenameJob);
+    editAction = action(tr("Edit job"), &JobButton::EditJob);
+    duplicateAction = action(tr("Duplicate job"), &JobButton::DuplicateJob);
+    qrTextAction = action(tr("Copy QR code text to clipboard"), &JobButton::copyQrCodeTextToClipboard);
+
+    if (job) {
+        connect(job, &Job::jobSyncStateChanged, this, &JobButton::JobSyncStateChanged);
+        connect(job, &QObject::destroyed, this, &JobButton::JobDestroyed);
+        connect(job, &Job::jobNameHasChanged, this, &JobButton::JobNameHasChanged);
+        connect(job, &Job::jobPropertiesChanged, this, &JobButton::refreshAppearance);
+    }
+}
+
+JobButton* createJobButton(const QString& name, const QString& toolTip, const QString& previewPath, Job* job,
+                           QObject* owner)
+{
+    auto* button = new JobButton(job, owner);
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+
+    QPixmap picture(previewPath);
+    if (picture.isNull())
+        picture = QPixmap(defaultPreview(job ? job->kind : 0));
+    if (picture.height() > picture.width())
+        picture = picture.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+    picture = picture.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    auto* preview = new QLabel;
+    preview->setObjectName(QStringLiteral("jobPreview"));
+    preview->setStyleSheet(QStringLiteral("QLabel {background:transparent;}"));
+    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFixedWidth(140);
+    preview->setPixmap(picture);
+
+    button->m_nameText = new JobButton::JobNameText(button);
+    button->m_nameText->setDisplayText(name);
+
+    auto* layout = new QVBoxLayout(button);
+    layout->setSpacing(0);
+    layout->setContentsMargins(9, 9, 9, 0);
+    layout->addWidget(preview);
+    layout->addWidget(button->m_nameText);
+    button->setFixedSize(160, 120);
+    button->setToolTip(toolTip);
+
+    button->m_syncedMark = makeMark(button, QStringLiteral(":/General/Images/Synchronized.png"), 50, {5, 5});
+    button->m_notSyncedMark = makeMark(button, QStringLiteral(":/General/Images/NotSynchronized.png"), 50, {5, 5});
+    button->m_oneClickMark =
+        makeMark(button, QStringLiteral(":/General/Images/oneClickExecutionSupported.png"), 40, {105, 5});
+    if (job && job->onUnit)
+        (job->identicalToUnit ? button->m_syncedMark : button->m_notSyncedMark)->show();
+    return button;
+}
+
+JobButtonOwner* JobButton::stepOwner() const
+{
+    return dynamic_cast<JobButtonOwner*>(m_owner);
+}
+
+void JobButton::postToOwner(int subType)
+{
+    if (m_owner)
+        GEvent::post(m_owner, subType, m_job);
+}
+
+void JobButton::refreshAppearance()
+{
+    if (m_job && m_oneClickMark)
+        m_oneClickMark->setVisible(pvqConnected() && !m_job->commandList.isEmpty());
+}
+
+void JobButton::reemitClicked()
+{
+    emit clicked(m_job);
+}
+
+void JobButton::reemitChecked(bool checked)
+{
+    if (checked)
+        emit clicked(m_job);
+}
+
+void JobButton::CopyJobToNox()
+{
+    postToOwner(GEvent::CopyJobToUnit);
+}
+
+void JobButton::CopyJobToLocal()
+{
+    postToOwner(GEvent::CopyJobToLocal);
+}
+
+void JobButton::DeleteJob()
+{
+    postToOwner(GEvent::DeleteJob);
+}
+
+void JobButton::RenameJob()
+{
+    if (m_owner && m_nameText && m_job)
+        m_nameText->beginRename();
+}
+
+void JobButton::EditJob()
+{
+    if (!m_job)
+        return;
+    JobButtonOwner* step = stepOwner();
+    if (!step) {
+        qDebug("JobButton: step jobs list is NULL!");
+        return;
+    }
+    GJobsManager* manager = step->stepJobsManager();
+    auto copy = std::make_unique<Job>(*m_job);
+    if (!step->editJob(copy.get(), manager))
+        return;
+
+    const QString oldName = m_job->name;
+    const QString newName = copy->name;
+    if (newName != oldName && manager && manager->job(newName)) {
+        PromptService::warning(this, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
+        return;
+    }
+    if (newName != oldName && (newName.isEmpty() || !Utils::IsValidFileName(newName))) {
+        PromptService::warning(this, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
+        return;
+    }
+
+    const QString hashBefore = m_job->hash;
+    copy->name = oldName;
+    *m_job = *copy;
+    m_job->hash = hashBefore;
+    m_job->save();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (newName == oldName) {
+        if (m_job->hash != hashBefore && manager && manager->isNoxMirror())
+            manager->exportJob(m_job);
+    } else {
+        m_job->rename(newName);
+    }
+    QApplication::restoreOverrideCursor();
+
+    if (m_nameText)
+        m_nameText->setDisplayText(m_job->name);
+    step->JobListItemChanged(m_job);
+    refreshAppearance();
+}
+
+void JobButton::DuplicateJob()
+{
+    if (!m_job)
+        return;
+    JobButtonOwner* step = stepOwner();
+    if (!step) {
+        qDebug("JobButton: step jobs list is NULL!");
+        return;
+    }
+    auto* copy = new Job(*m_job);
+    copy->name = m_job->name + QStringLiteral(" - Copy");
+    copy->selectOnInsert = true;
+    if (GJobsManager* manager = step->stepJobsManager())
+        manager->duplicateJob(m_job, copy);
+    else
+        delete copy;
+}
+
+QString JobButton::qrCodeText(const Job& job)
+{
+    if (job.name.contains(QLatin1Char('=')) || job.name.contains(QLatin1Char('%')))
+        return {};
+    // A job without a target record has no pages to name: its QR text is the name alone.
+    const int pages = job.target ? int(job.target->Number_of_Pages) : 1;
+    if (pages == 1)
+        return QStringLiteral("JN=") + job.name;
+    QString text;
+    for (int page = 1; page <= pages; ++page)
+        text += QStringLiteral("JN=%1%PN=%2\n").arg(job.name).arg(page);
+    return text;
+}
+
+void JobButton::copyQrCodeTextToClipboard()
+{
+    if (!m_job)
+        return;
+    if (m_job->name.contains(QLatin1Char('=')) || m_job->name.contains(QLatin1Char('%'))) {
+        PromptService::critical(this, tr("Invalid characters in jobname"),
+                                tr("The characters '=' and '%' are not allowed in QR code.\nPlease rename the job."));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(qrCodeText(*m_job));
+}
+
+void JobButton::JobSyncStateChanged()
+{
+    if (!m_job || !m_syncedMark)
+        return;
+    m_syncedMark->setVisible(m_job->onUnit && m_job->identicalToUnit);
+    m_notSyncedMark->setVisible(m_job->onUnit && !m_job->identicalToUnit);
+}
+
+void JobButton::JobDestroyed(QObject* object)
+{
+    if (object == m_job) {
+        m_job = nullptr;
+        deleteLater();
+    }
+}
+
+void JobButton::JobNameHasChanged(QString, QString newName)
+{
+    if (m_nameText)
+        m_nameText->setDisplayText(newName);
+}
+
+void JobButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton)
+        emit mouseDoubleClicked(m_job);
+}
+
+QMenu* JobButton::buildContextMenu()
+{
+    if (!m_owner || !m_job || (m_nameText && m_nameText->renaming()))
+        return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (noxConnected()) {
+        menu->addAction(copyToNoxAction);
+        menu->addAction(copyToLocalAction);
+    }
+    menu->addAction(deleteAction);
+    menu->addAction(renameAction);
+
+    JobButtonOwner* step = stepOwner();
+    GJobsManager* manager = step ? step->stepJobsManager() : nullptr;
+    if (manager && manager->isNoxMirror()) {
+        // A mirror shows the connected unit's jobs only when its serial is that unit's.
+        const bool sameUnit = noxConnected() && manager->isMirrorOfConnectedUnit();
+        copyToNoxAction->setEnabled(false);
+        copyToLocalAction->setEnabled(true);
+        deleteAction->setEnabled(sameUnit);
+        renameAction->setEnabled(sameUnit);
+    } else {
+        copyToNoxAction->setEnabled(true);
+        copyToLocalAction->setEnabled(false);
+        deleteAction->setEnabled(true);
+        renameAction->setEnabled(true);
+    }
+    menu->addAction(editAction);
+    menu->addAction(duplicateAction);
+    menu->addAction(qrTextAction);
+    return menu;
+}
+
+void JobButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        QToolButton::mouseReleaseEvent(event);
+        event->accept();
+        return;
+    }
+    if (QMenu* menu = buildContextMenu())
+        menu->popup(event->globalPosition().toPoint());
+}
+
+// The name box.
+
+JobButton::JobNameText::JobNameText(QAbstractButton* owningButton)
+    : button(owningButton)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void JobButton::JobNameText::showText(const QString& text)
+{
+    setDisplayText(text);
+}
+
+void JobButton::JobNameText::setDisplayText(const QString& text)
+{
+    full = text;
+    setEnabled(false);
+    const QFontMetrics metrics(font());
+    setPlainText(metrics.elidedText(text, Qt::ElideRight, 260));
+
+    const bool printerButton = !qobject_cast<JobButton*>(button);
+    if (printerButton) {
+        setGeometry(0, 0, 100, 30);
+        setFixedHeight(int(metrics.height() * 2.8));
+    } else {
+        setFixedHeight(int(metrics.height() * 2.5));
+    }
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    const int textWidth = metrics.horizontalAdvance(text);
+    int marginLeft = (140 - textWidth) / 2;
+    if (marginLeft < 1 || printerButton)
+        marginLeft = 0;
+    const int marginTop = textWidth <= 130 ? metrics.height() / 2 : 0;
+    setStyleSheet(QStringLiteral("QPlainTextEdit:disabled {background-color:transparent; color:rgba(0, 0, 0, 255);"
+                                 "border: none; margin-left:%1px; margin-top:%2px}")
+                      .arg(marginLeft)
+                      .arg(marginTop));
+}
+
+void JobButton::JobNameText::beginRename()
+{
+    // The full name is edited, never its elided display.
+    setEnabled(true);
+    setPlainText(full);
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    nameBeforeEdit = full;
+    escapePressed = false;
+}
+
+void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        escapePressed = true;
+        setPlainText(nameBeforeEdit);
+        button->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        button->setFocus(Qt::OtherFocusReason);
+        commitName();
+        return;
+    }
+    QPlainTextEdit::keyReleaseEvent(event);
+}
+
+void JobButton::JobNameText::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (!renaming())
+        return;
+    const QString typed = toPlainText();
+    clear();
+    setEnabled(false);
+    showText(typed);
+    if (escapePressed) {
+        showText(nameBeforeEdit);
+        nameBeforeEdit.clear();
+        return;
+    }
+    commitName();
+}
+
+void JobButton::JobNameText::commitName()
+{
+    if (nameBeforeEdit.isEmpty())
+        return;
+    QString text = full;
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    const QString before = nameBeforeEdit;
+    nameBeforeEdit.clear();
+
+    if (text.isEmpty()) {
+        showText(before);
+        return;
+    }
+    if (!Utils::IsValidFileName(text)) {
+        PromptService::warning(button, JobButton::tr("Tessora"), JobButton::tr("No special characters are allowed for job name."));
+        showText(before);
+        return;
+    }
+    showText(text);
+    if (text == before)
+        return;
+
+    auto* jobButton = qobject_cast<JobButton*>(button);
+    Job* job = jobButton ? jobButton->job() : nullptr;
+    if (!job) {
+        showText(before);
+        return;
+    }
+    // The job moves "VLTMedia" along with a successful rename only.
+    const bool renamed = job->rename(text);
+    if (!renamed) {
+        showText(before);
+        return;
+    }
+    if (JobButtonOwner* step = jobButton->stepOwner())
+        step->updateNewOnDeviceInfo();
+}

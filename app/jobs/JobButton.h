@@ -1,0 +1,113 @@
+// One job of a job list as a checkable button: its preview, its name (renamable in place), marks
+// for the sync state with a handheld unit and for one-click execution, and a context menu with the
+// job actions. Requests that need the page are posted to the owner as GEvents.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <functional>
+
+class GJobsManager;
+class Job;
+class JobButtonOwner;
+class QLabel;
+
+class JobButton : public QToolButton {
+    Q_OBJECT
+
+public:
+    class JobNameText : public QPlainTextEdit {
+    public:
+        explicit JobNameText(QAbstractButton* button);
+        // Shows a name read-only, elided for display only.
+        void setDisplayText(const QString& text);
+        // Ends an inline rename: checks the typed name and renames the job.
+        void commitName();
+        // Starts an inline rename of the full name.
+        void beginRename();
+        bool renaming() const { return !nameBeforeEdit.isEmpty(); }
+        QString fullText() const { return full; }
+
+    protected:
+        void keyReleaseEvent(QKeyEvent* event) override;
+        void focusOutEvent(QFocusEvent* event) override;
+
+    private:
+        void showText(const QString& text);
+
+        QAbstractButton* button;
+        QString nameBeforeEdit;
+        bool escapePressed = false;
+        QString full;
+    };
+
+    // The connected instrument's families, answered by the main window; false until installed.
+    struct InstrumentTests {
+        std::function<bool()> isNoxInstrument;
+        std::function<bool()> isPvqInstrument;
+    };
+    static void setInstrumentTests(InstrumentTests tests);
+    static bool noxConnected();
+    static bool pvqConnected();
+
+    JobButton(Job* job, QObject* owner);
+
+    Job* job() const { return m_job; }
+    QObject* owner() const { return m_owner; }
+    JobNameText* nameText() const { return m_nameText; }
+    QLabel* syncedMark() const { return m_syncedMark; }
+    QLabel* notSyncedMark() const { return m_notSyncedMark; }
+    QLabel* oneClickMark() const { return m_oneClickMark; }
+    // The context menu as it would open now (actions and their enabling); null when none opens.
+    QMenu* buildContextMenu();
+
+    QAction* copyToNoxAction;
+    QAction* copyToLocalAction;
+    QAction* deleteAction;
+    QAction* renameAction;
+    QAction* editAction;
+    QAction* duplicateAction;
+    QAction* qrTextAction;
+
+    // The QR text of a job ("JN=" fields); empty when the name holds '=' or '%'.
+    static QString qrCodeText(const Job& job);
+
+signals:
+    void clicked(Job* job);
+    void mouseDoubleClicked(Job* job);
+
+public slots:
+    void refreshAppearance();
+    void reemitClicked();
+    void reemitChecked(bool checked);
+    void CopyJobToNox();
+    void CopyJobToLocal();
+    void DeleteJob();
+    void EditJob();
+    void RenameJob();
+    void DuplicateJob();
+    void copyQrCodeTextToClipboard();
+    void JobSyncStateChanged();
+    void JobDestroyed(QObject* object);
+    void JobNameHasChanged(QString oldName, QString newName);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend JobButton* createJobButton(const QString&, const QString&, const QString&, Job*, QObject*);
+    void postToOwner(int subType);
+    JobButtonOwner* stepOwner() const;
+
+    Job* m_job;
+    JobNameText* m_nameText = nullptr;
+    QObject* m_owner;
+    QLabel* m_syncedMark = nullptr;
+    QLabel* m_notSyncedMark = nullptr;
+    QLabel* m_oneClickMark = nullptr;
+};
+
+JobButton* createJobButton(const QString& name, const QString& toolTip, const QString& previewPath, Job* job,
+                           QObject* owner);

@@ -1,0 +1,354 @@
+// Job buttons: pictures and marks, the context menu's enabling, inline renaming through the prompt
+// service, QR texts and the requests posted to the owning page.
+#include "JobsTestHome.h"
+
+#include "foundation/GEvent.h"
+#include "foundation/PromptService.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+#include "jobs/JobButtonOwner.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A page that records what the buttons ask of it.
+class RecordingOwner : public QObject, public JobButtonOwner {
+public:
+    GJobsManager* stepJobsManager() const override { return manager; }
+    void JobListItemChanged(Job* job) override { changed.append(job); }
+    void updateNewOnDeviceInfo() override { ++recounts; }
+    bool editJob(Job* copy, GJobsManager*) override
+    {
+        if (edit)
+            edit(copy);
+        return accept;
+    }
+    bool event(QEvent* e) override
+    {
+        if (GEvent::isGEvent(e)) {
+            auto* g = static_cast<GEvent*>(e);
+            posted.append({g->subType, g->data});
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+    GJobsManager* manager = nullptr;
+    QList<Job*> changed;
+    int recounts = 0;
+    std::function<void(Job*)> edit;
+    bool accept = true;
+    QList<QPair<int, void*>> posted;
+};
+
+class JobButtonTest : public JobsTestHome {
+protected:
+    void TearDown() override
+    {
+        PromptService::setAnswerer({});
+        JobButton::setInstrumentTests({});
+        JobsTestHome::TearDown();
+    }
+
+    std::unique_ptr<Job> savedJob(const QString& name, int kind = 3)
+    {
+        auto job = std::make_unique<Job>(dir.path());
+        job->kind = kind;
+        job->name = name;
+        job->createDefaultTarget();
+        EXPECT_TRUE(job->save());
+        return job;
+    }
+
+    QPixmap previewOf(JobButton* button)
+    {
+        return button->findChild<QLabel*>(QStringLiteral("jobPreview"))->pixmap();
+    }
+
+    // Types a name into the box of a running rename and leaves the box, as a user does.
+    void renameInline(JobButton* button, const QString& typed)
+    {
+        button->RenameJob();
+        button->nameText()->setPlainText(typed);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(button->nameText(), &out);
+    }
+
+    QTemporaryDir dir;
+    RecordingOwner owner;
+};
+
+} // namespace
+
+TEST_F(JobButtonTest, MissingPreviewsFallBackToTheDefaultOfTheKindAndPortraitsAreTurned)
+{
+    struct Case {
+        int kind;
+        const char* picture;
+    };
+    for (const Case& c : {Case{2, ":/General/Images/SpotPreviewImage.png"}, Case{4, ":/General/Images/VLTDefault.png"},
+                          Case{3, ":/General/Images/DefaultPreviewImage.bmp"}}) {
+        Job job(dir.path());
+        job.kind = c.kind;
+        std::unique_ptr<JobButton> button(createJobButton("J", "tip", dir.filePath("missing.png"), &job, &owner));
+        const QImage expected = QPixmap(c.picture).scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        EXPECT_EQ(previewOf(button.get()).toImage(), expected) << c.kind;
+        EXPECT_EQ(button->size(), QSize(160, 120));
+        EXPECT_EQ(button->toolTip(), QStringLiteral("tip"));
+    }
+
+    QImage portrait(40, 80, QImage::Format_RGB32);
+    portrait.fill(Qt::red);
+    ASSERT_TRUE(portrait.save(dir.filePath("portrait.png")));
+    Job job(dir.path());
+    std::unique_ptr<JobButton> button(createJobButton("J", "", dir.filePath("portrait.png"), &job, &owner));
+    EXPECT_EQ(previewOf(button.get()).size(), QSize(120, 60));
+}
+
+TEST_F(JobButtonTest, SyncMarksFollowTheJob)
+{
+    Job job(dir.path());
+    job.onUnit = true;
+    job.identicalToUnit = false;
+    std::unique_ptr<JobButton> button(createJobButton("J", "", "", &job, &owner));
+    EXPECT_FALSE(button->syncedMark()->isVisibleTo(button.get()));
+    EXPECT_TRUE(button->notSyncedMark()->isVisibleTo(button.get()));
+
+    job.identicalToUnit = true;
+    emit job.jobSyncStateChanged();
+    EXPECT_TRUE(button->syncedMark()->isVisibleTo(button.get()));
+    EXPECT_FALSE(button->notSyncedMark()->isVisibleTo(button.get()));
+
+    job.onUnit = false;
+    emit job.jobSyncStateChanged();
+    EXPECT_FALSE(button->syncedMark()->isVisibleTo(button.get()));
+    EXPECT_FALSE(button->notSyncedMark()->isVisibleTo(button.get()));
+
+    // The one-click mark needs a pvq unit and a command list.
+    JobButton::setInstrumentTests({[] { return false; }, [] { return true; }});
+    button->refreshAppearance();
+    EXPECT_FALSE(button->oneClickMark()->isVisibleTo(button.get()));
+    job.commandList = {QStringLiteral("MEASURE")};
+    emit job.jobPropertiesChanged();
+    EXPECT_TRUE(button->oneClickMark()->isVisibleTo(button.get()));
+}
+
+TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndKeepsTheFile)
+{
+    auto job = savedJob(QStringLiteral("Press"));
+    const QByteArray before = readAll(job->filePath());
+    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+
+    QList<PromptService::Message> asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked.append(m);
+        return QMessageBox::Ok;
+    });
+    renameInline(button.get(), QStringLiteral("a/b"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("No special characters are allowed for job name."));
+    EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Press"));
+    EXPECT_EQ(job->name, QStringLiteral("Press"));
+    EXPECT_EQ(readAll(job->filePath()), before);
+    EXPECT_FALSE(button->nameText()->renaming());
+
+    // The same name again: nothing happens, nothing is asked.
+    renameInline(button.get(), QStringLiteral("Press"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(owner.recounts, 0);
+}
+
+TEST_F(JobButtonTest, InlineRenameKeepsNamesWiderThanTheDisplay)
+{
+    auto job = savedJob(QStringLiteral("Short"));
+    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    const QString longName = QStringLiteral("A rather long job name for the heatset press at the north end of hall B");
+    ASSERT_GT(QFontMetrics(button->nameText()->font()).horizontalAdvance(longName), 260);
+
+    renameInline(button.get(), longName);
+    EXPECT_EQ(job->name, longName);
+    EXPECT_TRUE(QFile::exists(job->filePath()));
+    EXPECT_EQ(button->nameText()->fullText(), longName);
+    EXPECT_NE(button->nameText()->toPlainText(), longName) << "shown elided";
+    EXPECT_EQ(owner.recounts, 1);
+}
+
+TEST_F(JobButtonTest, EscapeRestoresTheNameWithoutRenaming)
+{
+    auto job = savedJob(QStringLiteral("Press"));
+    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    button->RenameJob();
+    button->nameText()->setPlainText(QStringLiteral("Other"));
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(button->nameText(), &escape);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(button->nameText(), &out);
+    EXPECT_EQ(job->name, QStringLiteral("Press"));
+    EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Press"));
+    EXPECT_FALSE(button->nameText()->renaming());
+}
+
+TEST_F(JobButtonTest, VltMediaChangesOnlyWithASuccessfulRename)
+{
+    auto job = savedJob(QStringLiteral("Press_Gloss"), 4);
+    savedJob(QStringLiteral("Press_Matt"), 4);
+    job->setValue(QStringLiteral("VLTMedia"), QStringLiteral("Gloss"));
+    job->renameAllowed = [](const QString& name) { return name != QStringLiteral("Press_Matt"); };
+    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+
+    renameInline(button.get(), QStringLiteral("Press_Matt"));
+    QString media;
+    job->getValue(QStringLiteral("VLTMedia"), media);
+    EXPECT_EQ(media, QStringLiteral("Gloss"));
+    EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Press_Gloss"));
+
+    renameInline(button.get(), QStringLiteral("Press_Silk"));
+    job->getValue(QStringLiteral("VLTMedia"), media);
+    EXPECT_EQ(media, QStringLiteral("Silk"));
+}
+
+TEST_F(JobButtonTest, QrTextsByPageCount)
+{
+    struct Case {
+        const char* name;
+        int pages; // 0: no target record
+        const char* text;
+    };
+    for (const Case& c : {Case{"A", 1, "JN=A"}, Case{"A", 3, "JN=A%PN=1\nJN=A%PN=2\nJN=A%PN=3\n"}, Case{"A", 0, "JN=A"},
+                          Case{"a=b", 1, ""}, Case{"5%", 1, ""}}) {
+        Job job(dir.path());
+        job.name = QString::fromLatin1(c.name);
+        if (c.pages > 0) {
+            job.createDefaultTarget();
+            job.target->Number_of_Pages = c.pages;
+        }
+        EXPECT_EQ(JobButton::qrCodeText(job), QString::fromLatin1(c.text)) << c.name << " " << c.pages;
+    }
+}
+
+TEST_F(JobButtonTest, QrTextWithInvalidCharactersLeavesTheClipboard)
+{
+    Job job(dir.path());
+    job.name = QStringLiteral("a=b");
+    std::unique_ptr<JobButton> button(createJobButton(job.name, "", "", &job, &owner));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    QString title;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        title = m.title;
+        return QMessageBox::Ok;
+    });
+    button->copyQrCodeTextToClipboard();
+    EXPECT_EQ(title, QStringLiteral("Invalid characters in jobname"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(JobButtonTest, RequestsArePostedToTheOwnerAndTheMenuFollowsTheFolder)
+{
+    Job job(dir.path());
+    std::unique_ptr<JobButton> button(createJobButton("J", "", "", &job, &owner));
+    button->DeleteJob();
+    button->CopyJobToNox();
+    button->CopyJobToLocal();
+    QCoreApplication::sendPostedEvents(&owner);
+    const QList<QPair<int, void*>> expected = {{5, &job}, {6, &job}, {11, &job}};
+    EXPECT_EQ(owner.posted, expected);
+
+    // A local folder with a handheld unit connected: copy to the device, not to local.
+    GJobsManager manager;
+    manager.folder = dir.path();
+    manager.kind = 3;
+    owner.manager = &manager;
+    JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
+    std::unique_ptr<QMenu> menu(button->buildContextMenu());
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, QStringList({"Copy job to device", "Copy job to Local", "Delete job", "Rename job", "Edit job",
+                                  "Duplicate job", "Copy QR code text to clipboard"}));
+    EXPECT_TRUE(button->copyToNoxAction->isEnabled());
+    EXPECT_FALSE(button->copyToLocalAction->isEnabled());
+
+    // Without an owner (the New Job button) no menu opens and nothing is posted.
+    std::unique_ptr<JobButton> newJob(createJobButton("New Job", "", "", nullptr, nullptr));
+    EXPECT_EQ(newJob->buildContextMenu(), nullptr);
+}
+
+TEST_F(JobButtonTest, EditSavesTheCopyAndRefusesATakenName)
+{
+    auto job = savedJob(QStringLiteral("Press"));
+    GJobsManager manager;
+    manager.folder = dir.path();
+    manager.kind = 3;
+    owner.manager = &manager;
+    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+
+    owner.edit = [](Job* copy) { copy->setValue(QStringLiteral("Note"), QStringLiteral("edited")); };
+    button->EditJob();
+    Job reread(dir.path());
+    ASSERT_TRUE(reread.load(job->filePath()));
+    QString note;
+    EXPECT_TRUE(reread.getValue(QStringLiteral("Note"), note));
+    EXPECT_EQ(note, QStringLiteral("edited"));
+    ASSERT_EQ(owner.changed.size(), 1);
+
+    auto other = savedJob(QStringLiteral("Taken"));
+    ASSERT_TRUE(manager.addJob(other.release()));
+    QString warned;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        warned = m.text;
+        return QMessageBox::Ok;
+    });
+    owner.edit = [](Job* copy) { copy->name = QStringLiteral("Taken"); };
+    button->EditJob();
+    EXPECT_EQ(warned, QStringLiteral("Modifications were not saved. A job with the same name already exists!"));
+    EXPECT_EQ(job->name, QStringLiteral("Press"));
+
+    owner.edit = [](Job* copy) { copy->name = QStringLiteral("a:b"); };
+    button->EditJob();
+    EXPECT_EQ(warned, QStringLiteral("Modifications were not saved. Job name is not valid!"));
+}
+
+TEST_F(JobButtonTest, ARowOfButtonsIsDrawn)
+{
+    QImage portrait(60, 100, QImage::Format_RGB32);
+    portrait.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(portrait.save(dir.filePath("portrait.png")));
+    std::vector<std::unique_ptr<Job>> jobs;
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    const struct {
+        const char* name;
+        int kind;
+        bool onUnit, identical;
+        const char* preview;
+    } shown[] = {{"Portrait", 3, false, false, "portrait.png"}, {"Spot job", 2, true, true, ""},
+                 {"Press_Gloss", 4, true, false, ""}, {"Chart", 3, false, false, ""}};
+    JobButton* newJob = createJobButton(QStringLiteral("New Job"), "", ":/Actions/Images/new_job.png", nullptr, nullptr);
+    layout->addWidget(newJob);
+    for (const auto& s : shown) {
+        auto job = std::make_unique<Job>(dir.path());
+        job->name = QString::fromLatin1(s.name);
+        job->kind = s.kind;
+        job->onUnit = s.onUnit;
+        job->identicalToUnit = s.identical;
+        layout->addWidget(createJobButton(job->name, "", dir.filePath(s.preview), job.get(), &owner));
+        jobs.push_back(std::move(job));
+    }
+    newJob->setChecked(true);
+    row.show();
+    const QImage shot = row.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("job-buttons.png"));
+}
