@@ -10,6 +10,7 @@
 #include "foundation/VersionTexts.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Task.h"
+#include "evaluation/EvaluationColourTransforms.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 
@@ -61,7 +62,11 @@ int main(int argc, char** argv)
         Settings::setValue(Settings::Language, language);
 
         Tessora* window = mainWindow.get();
-        InitDataThread initData([window] { prepareMainWindowData(window); });
+        InitDataThread initData([window] {
+            // Reference readers convert CMYK through the transforms just built.
+            EvaluationColourTransforms::install();
+            prepareMainWindowData(window);
+        });
         QObject::connect(&initData, &QThread::finished, window, &Tessora::dataInitialized);
         initData.start(QThread::InheritPriority);
         quitOnTerminationSignals();

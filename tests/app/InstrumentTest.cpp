@@ -52,8 +52,9 @@ TEST(InstrumentClassification, SimulatorModelTextsGiveKindPictureAndProperties)
         EXPECT_EQ(classifyDevice(text, false), row.kind) << row.modelText;
         const QString picture = devicePicture(row.kind);
         EXPECT_EQ(picture.section('/', -1), QString::fromLatin1(row.picture)) << row.modelText;
-        if (!picture.isEmpty())
+        if (!picture.isEmpty()) {
             EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
+        }
 
         InstrumentProperties properties;
         properties.fullModelText = text;
