@@ -2,7 +2,7 @@
 // record and on the kernel arrays, without a device: the protocol wraps them with its settings.
 #pragma once
 
-#include "colour/SpectralLayout.h"
+#include "colour/ArraySizes.h"
 #include "kandrel/records.h"
 
 #include <array>

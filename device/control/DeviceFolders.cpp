@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <strings.h>
@@ -287,6 +288,16 @@ bool SendFolder(CZudiruvOperations& device, const std::string& local, const std:
     return true;
 }
 
+// The list's entries, or none when one of them names a file the unit may not hold.
+std::optional<FileRecords> CheckedFileList(CInstrumentProtocol& protocol, DeviceFileList* list)
+{
+    FileRecords records = ReadDeviceFileList(list);
+    for (const DeviceFileList& entry : records)
+        if (CheckFileName(protocol, entry))
+            return std::nullopt;
+    return records;
+}
+
 } // namespace
 
 int CZudiruvOperations::GetFolderStructure(s_list* folders, s_list* toList)
@@ -353,11 +364,10 @@ int CZudiruvOperations::GetFilesFromDevice(DeviceFileList* list, ZudiruvFileProg
 {
     if (!list || Cancelled(*this))
         return 0;
-    const FileRecords records = ReadDeviceFileList(list);
-    for (const DeviceFileList& entry : records)
-        if (CheckFileName(Protocol, entry))
-            return 0;
-    for (const DeviceFileList& entry : records) {
+    const std::optional<FileRecords> records = CheckedFileList(Protocol, list);
+    if (!records)
+        return 0;
+    for (const DeviceFileList& entry : *records) {
         if (entry.direction != 0)
             continue;
         if (Cancelled(*this))
@@ -382,11 +392,10 @@ int CZudiruvOperations::SendFilesToDevice(DeviceFileList* list, ZudiruvFileProgr
 {
     if (!list || Cancelled(*this))
         return 0;
-    const FileRecords records = ReadDeviceFileList(list);
-    for (const DeviceFileList& entry : records)
-        if (CheckFileName(Protocol, entry))
-            return 0;
-    for (const DeviceFileList& entry : records) {
+    const std::optional<FileRecords> records = CheckedFileList(Protocol, list);
+    if (!records)
+        return 0;
+    for (const DeviceFileList& entry : *records) {
         if (entry.direction != 1)
             continue;
         if (Cancelled(*this))

@@ -2,7 +2,7 @@
 // packet framing, calibration data and the per-target measurement buffers.
 #pragma once
 
-#include "colour/SpectralLayout.h"
+#include "colour/ArraySizes.h"
 #include "kandrel/callbacks.h"
 #include "kandrel/files.h"
 #include "link/Capabilities.h"
