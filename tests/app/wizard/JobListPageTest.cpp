@@ -34,11 +34,8 @@
 
 #include "kandrel/library.h"
 
-// Pages that the list finds by class name; the real ones belong to the chart and report workflows.
-class GStepInsertTarget : public DummyStep {
-public:
-    using DummyStep::DummyStep;
-};
+// Pages that the list finds by class name, until the real ones of the chart and report workflows
+// are part of the program.
 class GStepManualPositioning : public DummyStep {
 public:
     using DummyStep::DummyStep;
@@ -66,7 +63,6 @@ public:
 protected:
     void createFollowingSteps() override
     {
-        addStep(new GStepInsertTarget(QStringLiteral("Insert"), this), AllModes);
         addStep(new GStepManualPositioning(QStringLiteral("Manual"), this), AllModes);
         addStep(new GStepRecognizeTarget(QStringLiteral("Recognize"), this), AllModes);
         addStep(new GStepRptQCReport(QStringLiteral("QC report"), this), AllModes);
