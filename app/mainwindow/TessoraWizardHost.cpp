@@ -1,5 +1,6 @@
 #include "mainwindow/TessoraWizardHost.h"
 
+#include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
 
@@ -47,6 +48,12 @@ public:
         instrument.pivra = isPivraInstrument();
         instrument.newReferenceWhiteSwitch = hasNewReferenceWhiteSwitch();
         instrument.pvqOrQmxVqType = isPvqInstrument();
+        instrument.vq = isVqInstrument();
+        const InstrumentConnection* connection = currentInstrumentConnection;
+        instrument.connectionExists = connection != nullptr;
+        instrument.connected = connection && connection->connected;
+        if (instrument.connected && connection->properties)
+            instrument.modelText = connection->properties->modelName.toLower();
         return instrument;
     }
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }

@@ -22,6 +22,12 @@ struct WizardInstrument {
     bool pivra = false;
     bool newReferenceWhiteSwitch = false; // a QMX unit with the new reference-white switch
     bool pvqOrQmxVqType = false;          // a pvq unit, or the chosen type is QMX vq
+    bool vq = false;                      // the model holds "-vq"
+    bool connectionExists = false;        // an instrument connection object exists
+    bool connected = false;
+    // Lower case: the model name while connected, else the instrument type name the connection
+    // keeps; empty without a connection object.
+    QString modelText;
 };
 
 class WizardHost {
