@@ -2,7 +2,30 @@
 
 #include "chart/Chart.h"
 
+#include "wizard/WizardHost.h"
+
+#include "kandrel/settings.h"
+
 #include <QComboBox>
+
+QString instrumentModelText(const WizardInstrument& instrument)
+{
+    if (!instrument.connectionExists)
+        return {};
+    return (instrument.connected ? instrument.modelName : instrument.typeName).toLower();
+}
+
+ChartInstrument chartInstrumentOf(const WizardInstrument& connected)
+{
+    ChartInstrument instrument;
+    instrument.model = instrumentModelText(connected);
+    instrument.connectionExists = connected.connectionExists;
+    instrument.connected = connected.connected;
+    instrument.vq = connected.vq;
+    instrument.pivra = connected.pivra;
+    instrument.smallestAperture = [] { return Zudiruv_Get_s_nMeasuringApertureMin(); };
+    return instrument;
+}
 
 bool chartSuitsInstrument(const Chart& chart, const ChartInstrument& instrument)
 {

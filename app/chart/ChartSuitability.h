@@ -10,6 +10,7 @@
 
 class Chart;
 class QComboBox;
+struct WizardInstrument;
 
 struct ChartInstrument {
     // Lower case: the model name while connected, else the instrument type name the connection
@@ -22,6 +23,12 @@ struct ChartInstrument {
     // The instrument's smallest measuring aperture in mm; asked at each comparison.
     std::function<int()> smallestAperture;
 };
+
+// The model text the chart rules test, in lower case: the model name while an instrument is
+// connected, else the instrument type name the connection keeps; empty without a connection object.
+QString instrumentModelText(const WizardInstrument& instrument);
+// The instrument as the chart rules see it; the aperture is asked of the device library.
+ChartInstrument chartInstrumentOf(const WizardInstrument& instrument);
 
 // True when the chart was made for the instrument; no warning is due then.
 bool chartSuitsInstrument(const Chart& chart, const ChartInstrument& instrument);

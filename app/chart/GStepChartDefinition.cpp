@@ -18,7 +18,6 @@
 #include "wizard/WizardHost.h"
 
 #include "kandrel/library.h"
-#include "kandrel/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -433,7 +432,7 @@ void GStepChartDefinition::updateChartMarks()
     if (!charts)
         return;
     const WizardHost* host = wizard->host();
-    const QString model = host ? host->connectedInstrument().modelText : QString();
+    const QString model = host ? instrumentModelText(host->connectedInstrument()) : QString();
     QComboBox* box = ui->comboBoxSelectChart;
     for (int i = 0; i < charts->count() && i + 1 < box->count(); ++i)
         box->setItemIcon(i + 1, chartMarkedForModel(*charts->chartAt(i), model) ? QIcon(QStringLiteral(":/General/Images/ok.png")) : QIcon());
@@ -443,17 +442,8 @@ void GStepChartDefinition::checkChartForInstrument(Chart* chart)
 {
     if (!chart)
         return;
-    ChartInstrument instrument;
-    if (const WizardHost* host = wizard ? wizard->host() : nullptr) {
-        const WizardInstrument connected = host->connectedInstrument();
-        instrument.model = connected.modelText;
-        instrument.connectionExists = connected.connectionExists;
-        instrument.connected = connected.connected;
-        instrument.vq = connected.vq;
-        instrument.pivra = connected.pivra;
-    }
-    instrument.smallestAperture = [] { return Zudiruv_Get_s_nMeasuringApertureMin(); };
-    if (chartSuitsInstrument(*chart, instrument))
+    const WizardHost* host = wizard ? wizard->host() : nullptr;
+    if (chartSuitsInstrument(*chart, chartInstrumentOf(host ? host->connectedInstrument() : WizardInstrument())))
         return;
     PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Tessora"),
         tr("This chart was not developed for use with the connected instrument!\n"

@@ -4,6 +4,7 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
+#include "chart/ChartSuitability.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -123,7 +124,7 @@ void GStepChartTemplates::enterStep()
 void GStepChartTemplates::TemplateListUpdate()
 {
     const WizardHost* host = wizard ? wizard->host() : nullptr;
-    const QString instrument = host ? host->connectedInstrument().modelText.toLower() : QString();
+    const QString instrument = host ? instrumentModelText(host->connectedInstrument()) : QString();
     const TemplateLists& lists = TemplateLists::instance();
     const QList<ChartTemplate*>& templates = lists.templates(lists.selectedKind);
     const ChartCollection* charts = wizard ? wizard->chartCollection : nullptr;

@@ -67,7 +67,7 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(Utils::GetChartFolder() + QStringLiteral("/Previews/it8.png")) || (QDir().mkpath(Utils::GetChartFolder() + QStringLiteral("/Previews")) && picture.save(Utils::GetChartFolder() + QStringLiteral("/Previews/it8.png"))));
     makeStep();
-    window->instrument.modelText = QStringLiteral("zudiruv qmx");
+    connectInstrument(QStringLiteral("zudiruv qmx"));
     std::strcpy(target().Reference_File_Name, "References\\chart1.txt");
     step->enterStep();
 
@@ -80,7 +80,7 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     // A plain QMX marks deviceqmx charts unless they are vq charts too.
     EXPECT_TRUE(ui->comboBoxSelectChart->itemIcon(1).isNull());
     EXPECT_TRUE(ui->comboBoxSelectChart->itemIcon(2).isNull());
-    window->instrument.modelText = QStringLiteral("zudiruv qmx vq");
+    connectInstrument(QStringLiteral("zudiruv qmx vq"));
     step->updateChartMarks();
     EXPECT_FALSE(ui->comboBoxSelectChart->itemIcon(1).isNull());
 

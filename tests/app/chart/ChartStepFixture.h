@@ -93,6 +93,14 @@ protected:
         return lines;
     }
 
+    // The main window reports a connected instrument of this model name.
+    void connectInstrument(const QString& model)
+    {
+        window->instrument.connectionExists = true;
+        window->instrument.connected = true;
+        window->instrument.modelName = model.toUpper();
+    }
+
     // Builds the window and a wizard around the page made by make, with a new job of kind 3.
     template <typename Step>
     Step* host(std::function<Step*(GBaseWizard*)> make)

@@ -111,12 +111,12 @@ TEST_F(ChartTemplatesStepTest, EasyAndAdvancedAndCategories)
 TEST_F(ChartTemplatesStepTest, InstrumentFilterAndPreview)
 {
     window->easy = true;
-    window->instrument.modelText = QStringLiteral("zudiruv qmx");
+    connectInstrument(QStringLiteral("zudiruv qmx"));
     step->enterStep();
     EXPECT_EQ(sorted(entries()), (QStringList{"Alpha", "Gamma"})) << "Beta's chart is not for QMX, Delta is not";
     ui->checkBoxShowTemplates->setChecked(false);
     EXPECT_EQ(sorted(entries()), (QStringList{"Alpha", "Beta", "Delta", "Gamma"}));
-    window->instrument.modelText = QStringLiteral("zudiruv nox");
+    connectInstrument(QStringLiteral("zudiruv nox"));
     ui->checkBoxShowTemplates->setChecked(true);
     EXPECT_EQ(sorted(entries()), (QStringList{"Beta", "Gamma"}));
 
