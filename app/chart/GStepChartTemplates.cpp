@@ -26,10 +26,12 @@ const QString kAll = QStringLiteral("All");
 const QString kCustomized = QStringLiteral("Customized");
 constexpr int kItemWidth = 160;
 constexpr int kItemHeight = 120;
+// The entry's name needs two lines below the icon within the entry's height.
+constexpr int kIconHeight = kItemHeight - 36;
 
 QIcon templateIcon(const QString& path)
 {
-    return QIcon(QPixmap(path).scaledToHeight(kItemHeight).scaledToWidth(kItemHeight));
+    return QIcon(QPixmap(path).scaledToHeight(kItemHeight, Qt::SmoothTransformation).scaledToWidth(kItemHeight, Qt::SmoothTransformation));
 }
 
 // Whether a template shows under the instrument filter: a template naming a chart of the collection
@@ -131,7 +133,7 @@ void GStepChartTemplates::TemplateListUpdate()
 
     QListWidget* list = ui->listWidgetTemplates;
     list->clear();
-    list->setIconSize(QSize(kItemWidth, kItemHeight));
+    list->setIconSize(QSize(kItemWidth, kIconHeight));
     list->setSpacing(5);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
 
