@@ -418,7 +418,7 @@ void GStepChartDefinition::OnChartInfo()
         return;
     ChartInfo info(this);
     info.setChart(chartOfItem(index));
-    info.exec();
+    PromptService::exec(info);
 }
 
 void GStepChartDefinition::TemplateSettSaveChart()
@@ -478,7 +478,7 @@ void GStepChartDefinition::showPatchSizeEditDialog()
     const double patchX = ui->lineEditPatchSizeX->text().toDouble(&xOk);
     const double patchY = ui->lineEditPatchSizeY->text().toDouble(&yOk);
     dialog.setPatchSizes(xOk ? patchX : d, yOk ? patchY : g);
-    if (dialog.exec() != QDialog::Accepted)
+    if (PromptService::exec(dialog) != QDialog::Accepted)
         return;
     ui->lineEditPatchSizeX->setText(oneDecimal(dialog.patchSizeX()));
     ui->lineEditPatchSizeY->setText(oneDecimal(dialog.patchSizeY()));

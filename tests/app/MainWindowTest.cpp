@@ -16,6 +16,7 @@
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
 #include "mainwindow/WorkflowPages.h"
+#include "wizard/JobListWizard.h"
 #include "support/SimulatorFixture.h"
 
 #include "kandrel/library.h"
@@ -118,9 +119,16 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
         EXPECT_TRUE(page->isActive());
         EXPECT_EQ(w.currentJobKind, row.jobKind);
         EXPECT_EQ(w.ui.labelWizardName->text(), page->title());
-        // Not built in this program: an honest empty page with its title.
-        EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
-        EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
+        // The workflows that start from a job list show it; the others are honest empty pages.
+        if (row.jobKind == 2 || row.jobKind == 3 || row.jobKind == 4 || row.jobKind == 7) {
+            auto* wizard = dynamic_cast<JobListWizard*>(page);
+            ASSERT_NE(wizard, nullptr) << row.key->toStdString();
+            ASSERT_NE(wizard->jobList(), nullptr);
+            EXPECT_EQ(wizard->jobsManager().kind, row.jobKind);
+        } else {
+            EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
+            EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
+        }
         EXPECT_EQ(w.ui.widgetStepProgress->isHidden(), row.jobKind == 0);
         w.show();
         EXPECT_TRUE(w.close());

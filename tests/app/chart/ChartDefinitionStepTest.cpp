@@ -556,12 +556,14 @@ TEST_F(ChartDefinitionStepTest, EditActionChecksBeforeTheDialog)
     ui->lineEditSeparatorSizeX->setText(QStringLiteral("7.7"));
     double opened = 0;
     auto answerDialog = [&](bool ok) {
-        QTimer::singleShot(0, [&, ok] {
-            auto* dialog = qobject_cast<GEditPatchSize*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        PromptService::setDialogAnswerer([&, ok](QDialog& shown) {
+            auto* dialog = qobject_cast<GEditPatchSize*>(&shown);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return int(QDialog::Rejected);
             opened = dialog->patchSizeX();
             dialog->form()->spinbox_separatorsize_x->setValue(0.8);
-            ok ? dialog->accept() : dialog->reject();
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
         });
     };
     answerDialog(false);
@@ -574,6 +576,7 @@ TEST_F(ChartDefinitionStepTest, EditActionChecksBeforeTheDialog)
     step->showPatchSizeEditDialog();
     EXPECT_EQ(ui->lineEditPatchSizeX->text(), QStringLiteral("4.0"));
     EXPECT_EQ(ui->lineEditSeparatorSizeX->text(), QStringLiteral("0.8"));
+    PromptService::setDialogAnswerer({});
 }
 
 class ChartSuitabilityTest : public TestHome {};
