@@ -36,6 +36,8 @@ GJobsContainerWidget::GJobsContainerWidget(QWidget* parent, bool withNewJobButto
         flowLayout->addWidget(newJobButton);
     }
     step = dynamic_cast<JobButtonOwner*>(parent);
+    // The page moves the grid into its scroll area; the buttons' owner stays the page.
+    stepObject = step ? parent : nullptr;
     autoSelect = step && step->wizardCommandLineRun();
     if (newJobButton) {
         connectToStep(newJobButton);
@@ -53,8 +55,8 @@ void GJobsContainerWidget::connectToStep(JobButton* button)
     if (!step)
         return;
     JobButtonOwner* owner = step;
-    connect(button, &JobButton::clicked, parentWidget(), [owner](Job* job) { owner->JobListItemChanged(job); });
-    connect(button, &JobButton::mouseDoubleClicked, parentWidget(),
+    connect(button, &JobButton::clicked, stepObject, [owner](Job* job) { owner->JobListItemChanged(job); });
+    connect(button, &JobButton::mouseDoubleClicked, stepObject,
             [owner](Job* job) { owner->JobListItemDoubleClick(job); });
 }
 
@@ -117,7 +119,7 @@ void GJobsContainerWidget::JobInserted(Job* job)
             existing->showJob(job);
         return;
     }
-    JobButton* button = createJobButton(name, job->infoText(), previewPathOf(job), job, step ? parentWidget() : nullptr);
+    JobButton* button = createJobButton(name, job->infoText(), previewPathOf(job), job, stepObject);
     button->setParent(this);
     flowLayout->addWidget(button);
     connectToStep(button);

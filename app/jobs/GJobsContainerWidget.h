@@ -60,5 +60,6 @@ private:
     JobButton* newJobButton = nullptr;
     GJobsContainerFilter* filter = nullptr;
     JobButtonOwner* step = nullptr;
+    QObject* stepObject = nullptr;
     bool autoSelect = false;
 };

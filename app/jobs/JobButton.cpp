@@ -499,7 +499,8 @@ void JobButton::JobNameText::commitName()
 {
     if (nameBeforeEdit.isEmpty())
         return;
-    QString text = full;
+    // While the box still edits (Return before any focus change), the typed text counts.
+    QString text = isEnabled() ? toPlainText() : full;
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     const QString before = nameBeforeEdit;

@@ -491,3 +491,64 @@ TEST_F(JobListPageTest, BindingAnotherManagerLetsGoOfTheOldOne)
     EXPECT_EQ(page()->stepJobsManager(), other.get()) << "the old manager's end is not heard";
     EXPECT_EQ(page()->jobsContainer()->boundManager(), other.get());
 }
+
+TEST_F(JobListPageTest, TabsFollowTheModeAndTheKind)
+{
+    struct Case {
+        const char* folder;
+        int kind;
+        bool easy;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"VLT/Template", Utils::VltKind, false, {"Measurements", "Tolerances", "VLTReferences"}},
+        {"VLT/Template", Utils::VltKind, true, {"Measurements"}},
+        {"Zudiruvnox_9/Spot", Utils::SpotKind, false, {"Measurements", "Spotcolor Libraries"}},
+        {"Spot/Template", Utils::SpotKind, false, {"Measurements"}},
+        {"Chart/Template", Utils::ChartKind, false, {"Measurements"}},
+    };
+    for (const Case& c : cases) {
+        openWizard(c.kind, makeFolder(QString::fromLatin1(c.folder)));
+        window->setEasy(c.easy);
+        QStringList tabs;
+        for (int i = 0; i < page()->ui->tabWidget->count(); ++i)
+            tabs << page()->ui->tabWidget->tabText(i);
+        EXPECT_EQ(tabs, c.tabs) << c.folder << " easy " << c.easy;
+        EXPECT_EQ(page()->ui->tabWidget->currentIndex(), 0);
+        delete wizard;
+    }
+}
+
+TEST_F(JobListPageTest, PostedRequestsOfTheButtonsAndTheEditorReachTheJob)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("J"));
+
+    // Delete through the posted request: the question comes once the event is handled.
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::No;
+    });
+    button->DeleteJob();
+    EXPECT_TRUE(asked.isEmpty());
+    QCoreApplication::sendPostedEvents(page());
+    EXPECT_EQ(asked, QStringList{"Delete job 'J' ?"});
+    EXPECT_NE(held(QStringLiteral("J")), nullptr);
+
+    // The editor edits a copy; the page is told of the changed job.
+    GStepJobList::setJobEditor([](Job* copy, GJobsManager*) {
+        copy->target->Measuring_Aperture = 6;
+        return true;
+    });
+    select(QStringLiteral("J"));
+    button->EditJob();
+    GStepJobList::setJobEditor({});
+    EXPECT_EQ(held(QStringLiteral("J"))->target->Measuring_Aperture, 6);
+    EXPECT_EQ(page()->ui->propertiesListWidget->item(1)->toolTip(), QStringLiteral("6mm aperture"));
+    Job reread(folder);
+    ASSERT_TRUE(reread.load(folder + QStringLiteral("/J.xml")));
+    EXPECT_EQ(reread.target->Measuring_Aperture, 6);
+}
