@@ -1,6 +1,7 @@
 #include "foundation/PromptService.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMutex>
 
@@ -10,6 +11,7 @@ namespace {
 QMutex Lock;
 Answerer Installed;
 FileAnswerer InstalledFiles;
+DialogAnswerer InstalledDialogs;
 
 QMessageBox::Icon iconOf(Kind kind)
 {
@@ -75,6 +77,25 @@ QString getSaveFileName(const FileRequest& request)
     if (answerer)
         return answerer(request);
     return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+}
+
+DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
+{
+    QMutexLocker locker(&Lock);
+    std::swap(InstalledDialogs, answerer);
+    return answerer;
+}
+
+int exec(QDialog& dialog)
+{
+    DialogAnswerer answerer;
+    {
+        QMutexLocker locker(&Lock);
+        answerer = InstalledDialogs;
+    }
+    if (answerer)
+        return answerer(dialog);
+    return dialog.exec();
 }
 
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)

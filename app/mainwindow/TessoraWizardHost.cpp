@@ -1,5 +1,6 @@
 #include "mainwindow/TessoraWizardHost.h"
 
+#include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
 
@@ -47,8 +48,19 @@ public:
         instrument.pivra = isPivraInstrument();
         instrument.newReferenceWhiteSwitch = hasNewReferenceWhiteSwitch();
         instrument.pvqOrQmxVqType = isPvqInstrument();
+        const InstrumentConnection* connection = currentInstrumentConnection;
+        instrument.connectionExists = connection != nullptr;
+        instrument.connected = connection && connection->connected;
+        if (instrument.connected && connection->properties)
+            instrument.modelName = connection->properties->modelName;
+        instrument.pvq = isPvqInstrument();
+        instrument.vq = isVqInstrument();
+        instrument.vqNonQmx = isVqNonQmxInstrument();
+        instrument.vqSpectralUnit = isVqSpectralUnit();
         return instrument;
     }
+    bool checkGvCommand() const override { return ::checkGvCommand(); }
+    QMap<QString, QString> readUnitFirmwareVersions() const override { return ::readUnitFirmwareVersions(); }
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }
     void toolsSelected() override { w->toolsSelected(); }
     void spectralUnitDetached() override { w->disconnectInstrument_SpectralUnitDetached(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 class QAbstractButton;
@@ -22,6 +23,16 @@ struct WizardInstrument {
     bool pivra = false;
     bool newReferenceWhiteSwitch = false; // a QMX unit with the new reference-white switch
     bool pvqOrQmxVqType = false;          // a pvq unit, or the chosen type is QMX vq
+
+    bool connectionExists = false; // the program has a connection object, connected or not
+    bool connected = false;
+    QString modelName; // of the connected instrument
+    QString typeName;  // the instrument type chosen last, which counts while nothing is connected
+    bool pvq = false;
+    bool vq = false;
+    bool vqNonQmx = false;
+    bool vqSpectralUnit = false;
+    bool typeQmxVq = false;
 };
 
 class WizardHost {
@@ -42,6 +53,11 @@ public:
     virtual bool easyMode() const = 0;
     virtual bool commandLineRun() const = 0;
     virtual WizardInstrument connectedInstrument() const = 0;
+    // Commands to the instrument, run in the caller's thread: a pvq unit's spectral unit answers;
+    // the unit versions of a pvq unit ("Platform", "SpectralUnit", "TransmissionUnit",
+    // "SensingUnit"; "NC" for a unit that is not connected).
+    virtual bool checkGvCommand() const { return true; }
+    virtual QMap<QString, QString> readUnitFirmwareVersions() const { return {}; }
 
     virtual void setWizardButtonsEnabled(bool on) = 0;
     virtual void toolsSelected() = 0;
