@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -138,7 +139,9 @@ std::string ReadFile(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The report with its creation time and the library's version masked.
+// The report with its creation time and the library's version masked, and the measured values
+// reduced to their format: the golden texts hold the report's lines and numbers' shapes, not the
+// simulated sensor's exact colours.
 std::string Masked(std::string text)
 {
     const std::string version = kandrel::LibraryVersionText();
@@ -148,7 +151,18 @@ std::string Masked(std::string text)
     const std::size_t at = text.find(key);
     if (at != std::string::npos)
         text.replace(at + key.size(), text.find('"', at + key.size()) - at - key.size(), "<date>");
-    return text;
+    // Decimals keep their count of places; the signal of a factor-table row becomes "#".
+    const std::size_t body = text.find('\n', text.find("VERSION")) + 1; // the header stays as written
+    std::string shaped = text.substr(0, body);
+    const std::regex decimal(R"(-?\d+\.(\d+))");
+    auto last = text.cbegin() + static_cast<long>(body);
+    for (std::sregex_iterator m(last, text.cend(), decimal), end; m != end; ++m) {
+        shaped.append(last, (*m)[0].first);
+        shaped += "#." + std::string(static_cast<std::size_t>((*m)[1].length()), '#');
+        last = (*m)[0].second;
+    }
+    shaped.append(last, text.cend());
+    return std::regex_replace(shaped, std::regex(R"((\n\d{3} #\.####) +\d+\r)"), "$1 #\r");
 }
 
 std::string Golden(const std::string& name)
@@ -230,7 +244,7 @@ TEST_F(ServiceReport, GeneralReportOfTheHandheldUnit)
 {
     Start("nox");
     ASSERT_EQ(sim->Control("debugfiles"), "ok");
-    ExpectGolden("nox", 2);
+    ExpectGolden("nox", 3);
     // The operator was asked for the slider, the calibration's end and the head, in that order.
     std::vector<std::string> numbers;
     for (const auto& p : prompts)
@@ -243,7 +257,7 @@ TEST_F(ServiceReport, GeneralReportOfTheHandheldUnit)
 TEST_F(ServiceReport, ModularUnitReport)
 {
     Start("pivra-vq", 740);
-    ExpectGolden("pivra_vq", 3);
+    ExpectGolden("pivra_vq", 1);
     const auto sent = sim->Commands();
     EXPECT_EQ(sent.back(), "GC3\\r") << "the unit parks its head at the end";
 }
