@@ -65,16 +65,28 @@ FileAnswerer setFileAnswerer(FileAnswerer answerer)
     return answerer;
 }
 
+namespace {
+
+FileAnswerer installedFileAnswerer()
+{
+    QMutexLocker locker(&Lock);
+    return InstalledFiles;
+}
+
+} // namespace
+
 QString getSaveFileName(const FileRequest& request)
 {
-    FileAnswerer answerer;
-    {
-        QMutexLocker locker(&Lock);
-        answerer = InstalledFiles;
-    }
-    if (answerer)
+    if (const FileAnswerer answerer = installedFileAnswerer())
         return answerer(request);
     return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+}
+
+QString getOpenFileName(const FileRequest& request)
+{
+    if (const FileAnswerer answerer = installedFileAnswerer())
+        return answerer(request);
+    return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
 
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)

@@ -51,5 +51,6 @@ struct FileRequest {
 using FileAnswerer = std::function<QString(const FileRequest&)>;
 FileAnswerer setFileAnswerer(FileAnswerer answerer);
 QString getSaveFileName(const FileRequest& request);
+QString getOpenFileName(const FileRequest& request);
 
 } // namespace PromptService

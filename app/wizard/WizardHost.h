@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -22,7 +24,36 @@ struct WizardInstrument {
     bool pivra = false;
     bool newReferenceWhiteSwitch = false; // a QMX unit with the new reference-white switch
     bool pvqOrQmxVqType = false;          // a pvq unit, or the chosen type is QMX vq
+
+    // What the measurement-settings page asks besides.
+    bool connectionExists = false; // the program has a connection object, connected or not
+    bool connected = false;
+    QString modelName; // of the connected instrument
+    QString typeName;  // the instrument type chosen last, which counts while nothing is connected
+    bool pvq = false;
+    bool vq = false;
+    bool vqNonQmx = false;
+    bool vqSpectralUnit = false;
+    bool noxQuillor = false;
+    bool typeQmx = false;
+    bool typeQmxVq = false;
+    bool typeNox = false;
+    bool typeNoxQuillor = false;
+    bool typePivraS2 = false;
+    bool notQmxS2BasicOrVq = true; // offers the manual aperture
+    // Whether the instrument offers each property kind: 0 reflective, 1 transmissive, 2, 3 and 4
+    // the 2, 6 and 8 mm apertures (false for a missing or unavailable entry; all true for a model
+    // whose properties are not listed).
+    std::array<bool, 5> offers{};
+    // Width in mm of the widest chart the transmission reference area allows; 0 for no limit.
+    double transmissionReferenceWidth = 0.0;
+    // "Calibration_Frequency" of the high-speed calibration.
+    int highSpeedCalibrationFrequency = 1000;
 };
+
+// Whether a pvq unit's firmware offers the camera's positioning options (target recognition and
+// autopositioning without lines).
+enum class PositioningFirmware { NoPvqUnit, SensingUnitDetached, Outdated, Ready };
 
 class WizardHost {
 public:
@@ -42,6 +73,8 @@ public:
     virtual bool easyMode() const = 0;
     virtual bool commandLineRun() const = 0;
     virtual WizardInstrument connectedInstrument() const = 0;
+    // Asks a connected pvq unit for its unit versions (a command to the instrument).
+    virtual PositioningFirmware positioningFirmware() const { return PositioningFirmware::NoPvqUnit; }
 
     virtual void setWizardButtonsEnabled(bool on) = 0;
     virtual void toolsSelected() = 0;

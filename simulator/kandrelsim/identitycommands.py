@@ -62,7 +62,7 @@ def state_of(instrument):
 
 
 def _version(v):
-    return "%d.%02d" % (v // 100, v % 100)
+    return v if isinstance(v, str) else "%d.%02d" % (v // 100, v % 100)
 
 
 def _listing(state, numbers):
@@ -91,7 +91,7 @@ def get_unit_versions(instrument, argument):
         if number in p.units:
             lines.append("%s ver: %s" % (name, _version(p.units[number])))
         else:
-            lines.append("%s not attached" % name)
+            lines.append("%s not connected" % name)
     return lines + ["OK"]
 
 
