@@ -197,6 +197,41 @@ TEST_F(MeasurementSettingsTest, GoingBackStoresWithoutMessagesAndKeepsAnAperture
     EXPECT_EQ(wizard->events.size(), 1u);
 }
 
+TEST_F(MeasurementSettingsTest, AnUnavailablePositioningOptionFallsBackToManualWithItsReason)
+{
+    const struct {
+        const char* name;
+        WizardInstrument instrument;
+        int recognition, lines;
+        const char* box;
+    } rows[] = {
+        {"QMX", qmxUnit(), 2, 1, "Automatic target recognition is not supported by the connected instrument."},
+        {"QMX vq type", [] {
+             WizardInstrument i;
+             i.connectionExists = i.typeQmxVq = true;
+             i.typeName = "Zudiruv QMX vq";
+             return i;
+         }(), 0, 0, "Autopositioning without lines is not supported by the connected instrument."},
+    };
+    for (const auto& row : rows) {
+        host->instrument = row.instrument;
+        auto wizard = wizardOf(3);
+        wizard->target().Use_AutoRecognition = row.recognition;
+        wizard->target().Use_AutoPositioning_Lines = row.lines;
+        boxes.clear();
+        wizard->page()->enterStep();
+        EXPECT_EQ(boxes, QStringList{row.box}) << row.name;
+        EXPECT_TRUE(wizard->ui().radioBtnManualPositioning->isChecked()) << row.name;
+    }
+    // The QMX vq type names both options in its notes, without a reason.
+    auto wizard = wizardOf(3);
+    wizard->page()->enterStep();
+    EXPECT_FALSE(wizard->ui().labelTargetRecognitionNotSupported->isHidden());
+    EXPECT_EQ(wizard->ui().labelTargetRecognitionNotSupported->text(), "Automatic target recognition is not available.");
+    EXPECT_EQ(wizard->ui().labelAutoposNotSupported->text(), "Autopositioning without lines is not available.");
+    EXPECT_TRUE(wizard->ui().labelTargetRecognitionNotSupportedHint->isHidden());
+}
+
 TEST_F(MeasurementSettingsTest, NoDisplayValueChosenStoresLab)
 {
     auto wizard = wizardOf(2);
