@@ -11,6 +11,8 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Task.h"
 #include "evaluation/EvaluationColourTransforms.h"
+#include "chart/QrCodeReader.h"
+#include "mainwindow/GTCPDiscoverer.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     QTranslator programTranslator;
     const QString language = setupTranslators(qtTranslator, programTranslator);
 
+    qRegisterMetaType<QrCodeParameters>("QrCodeParameters");
+    qRegisterMetaType<QrCodeReader::Result>("QrCodeReader::Result");
     qRegisterMetaType<TextPairs>("QList<QPair<QString,QString>>");
     qRegisterMetaType<QMap<QString, TextPairs>>("QMap<QString,QList<QPair<QString,QString>>>");
 
@@ -58,6 +62,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         std::unique_ptr<Tessora> mainWindow = createMainWindow(commandLine);
+        tcpDiscovererInstance = new GTCPDiscoverer;
         mainWindow->updateVersionLabels();
         Settings::setValue(Settings::Language, language);
 
@@ -82,6 +87,9 @@ int main(int argc, char** argv)
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));
             exitCode = 1;
         }
+        tcpDiscovererInstance->close();
+        delete tcpDiscovererInstance;
+        tcpDiscovererInstance = nullptr;
         writeLog(QStringLiteral("Tessora application exit code: ") + QString::number(exitCode), MessageLogKind);
         initData.wait();
     }

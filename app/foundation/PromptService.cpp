@@ -1,6 +1,7 @@
 #include "foundation/PromptService.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMutex>
 
@@ -10,6 +11,7 @@ namespace {
 QMutex Lock;
 Answerer Installed;
 FileAnswerer InstalledFiles;
+DialogAnswerer InstalledDialogs;
 
 QMessageBox::Icon iconOf(Kind kind)
 {
@@ -87,6 +89,25 @@ QString getOpenFileName(const FileRequest& request)
     if (const FileAnswerer answerer = installedFileAnswerer())
         return answerer(request);
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
+}
+
+DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
+{
+    QMutexLocker locker(&Lock);
+    std::swap(InstalledDialogs, answerer);
+    return answerer;
+}
+
+int exec(QDialog& dialog)
+{
+    DialogAnswerer answerer;
+    {
+        QMutexLocker locker(&Lock);
+        answerer = InstalledDialogs;
+    }
+    if (answerer)
+        return answerer(dialog);
+    return dialog.exec();
 }
 
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)

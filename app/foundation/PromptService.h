@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace PromptService {
@@ -52,5 +53,11 @@ using FileAnswerer = std::function<QString(const FileRequest&)>;
 FileAnswerer setFileAnswerer(FileAnswerer answerer);
 QString getSaveFileName(const FileRequest& request);
 QString getOpenFileName(const FileRequest& request);
+
+// Modal dialogs of the program's own (for example the delete choice of a unit job). An answerer
+// may set the dialog's controls and returns its result (QDialog::Accepted or Rejected).
+using DialogAnswerer = std::function<int(QDialog&)>;
+DialogAnswerer setDialogAnswerer(DialogAnswerer answerer);
+int exec(QDialog& dialog);
 
 } // namespace PromptService

@@ -5,6 +5,8 @@
 
 #include <QSysInfo>
 
+#include <cstring>
+
 namespace {
 
 const QString ProgramVersion = QStringLiteral("4.7.19");
@@ -60,4 +62,10 @@ QString reportLibraryVersionString()
 QByteArray programVersionForDeviceLibrary()
 {
     return QStringLiteral("%1 %2 %3").arg(QStringLiteral("Quenvari Tessora"), platformWord(), ProgramVersion).toLatin1();
+}
+
+QString deviceModelText()
+{
+    const auto* model = static_cast<const char*>(Zudiruv_Get_s_pModel());
+    return model ? QString::fromLatin1(model, static_cast<qsizetype>(strnlen(model, 300))) : QString();
 }

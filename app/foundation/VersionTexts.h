@@ -14,3 +14,6 @@ QString deviceLibraryVersionString();
 QString reportLibraryVersionString();
 // "Quenvari Tessora <platform> 4.7.19" in Latin-1, for the device library.
 QByteArray programVersionForDeviceLibrary();
+
+// The model text of the device library's global instance (at most 300 characters; empty when none).
+QString deviceModelText();

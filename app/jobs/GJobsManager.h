@@ -98,6 +98,9 @@ public:
     QMap<QString, NoxFileInfo> noxMeasurements;
     QString pendingExportName;
     bool commandLineRun = false;
+    // Holds the job given on the command line together with its measurement: the insert-target page
+    // does no instrument work and the measure-target page loads the measurement instead of measuring.
+    bool givenMeasurement = false;
 
 signals:
     void jobInserted(Job*);

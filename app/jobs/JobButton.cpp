@@ -24,6 +24,21 @@ JobButton::InstrumentTests& instrumentTests()
     return tests;
 }
 
+JobButton::PrinterRenamer& printerRenamer()
+{
+    static JobButton::PrinterRenamer renamer;
+    return renamer;
+}
+
+// The job-list page a button sits in, found up its parents.
+JobButtonOwner* ownerAbove(const QObject* object)
+{
+    for (QObject* up = object ? object->parent() : nullptr; up; up = up->parent())
+        if (auto* owner = dynamic_cast<JobButtonOwner*>(up))
+            return owner;
+    return nullptr;
+}
+
 const char* const ButtonStyle =
     "QToolButton {background: none; border-radius: 10px; border: 1px solid #CCC;}"
     "QToolButton:hover {background: rgba(230, 230, 230, 255);}"
@@ -89,12 +104,54 @@ JobButton::JobButton(Job* job, QObject* owner)
     duplicateAction = action(tr("Duplicate job"), &JobButton::DuplicateJob);
     qrTextAction = action(tr("Copy QR code text to clipboard"), &JobButton::copyQrCodeTextToClipboard);
 
-    if (job) {
-        connect(job, &Job::jobSyncStateChanged, this, &JobButton::JobSyncStateChanged);
-        connect(job, &QObject::destroyed, this, &JobButton::JobDestroyed);
-        connect(job, &Job::jobNameHasChanged, this, &JobButton::JobNameHasChanged);
-        connect(job, &Job::jobPropertiesChanged, this, &JobButton::refreshAppearance);
-    }
+    connectJob();
+}
+
+void JobButton::connectJob()
+{
+    if (!m_job)
+        return;
+    connect(m_job, &Job::jobSyncStateChanged, this, &JobButton::JobSyncStateChanged);
+    connect(m_job, &QObject::destroyed, this, &JobButton::JobDestroyed);
+    connect(m_job, &Job::jobNameHasChanged, this, &JobButton::JobNameHasChanged);
+    connect(m_job, &Job::jobPropertiesChanged, this, &JobButton::refreshAppearance);
+}
+
+void JobButton::showJob(Job* job)
+{
+    if (job == m_job)
+        return;
+    if (m_job)
+        disconnect(m_job, nullptr, this, nullptr);
+    m_job = job;
+    connectJob();
+    if (!job)
+        return;
+    setToolTip(job->infoText());
+    if (m_nameText)
+        m_nameText->setDisplayText(job->name);
+    JobSyncStateChanged();
+    refreshAppearance();
+}
+
+void JobButton::setPrinterRenamer(PrinterRenamer renamer)
+{
+    printerRenamer() = std::move(renamer);
+}
+
+bool JobButton::isPrinterButton(const QAbstractButton* button)
+{
+    return button && !qobject_cast<const JobButton*>(button) && button->property("printerName").isValid();
+}
+
+QString JobButton::printerNameOf(const QAbstractButton* printerButton)
+{
+    return printerButton ? printerButton->property("printerName").toString() : QString();
+}
+
+bool JobButton::renamePrinter(QAbstractButton* printerButton, const QString& newName)
+{
+    return printerRenamer() && printerRenamer()(printerButton, newName);
 }
 
 JobButton* createJobButton(const QString& name, const QString& toolTip, const QString& previewPath, Job* job,
@@ -442,7 +499,8 @@ void JobButton::JobNameText::commitName()
 {
     if (nameBeforeEdit.isEmpty())
         return;
-    QString text = full;
+    // While the box still edits (Return before any focus change), the typed text counts.
+    QString text = isEnabled() ? toPlainText() : full;
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     const QString before = nameBeforeEdit;
@@ -463,16 +521,20 @@ void JobButton::JobNameText::commitName()
 
     auto* jobButton = qobject_cast<JobButton*>(button);
     Job* job = jobButton ? jobButton->job() : nullptr;
-    if (!job) {
-        showText(before);
-        return;
+    bool renamed = false;
+    JobButtonOwner* step = nullptr;
+    if (job) {
+        // The job moves "VLTMedia" along with a successful rename only.
+        renamed = job->rename(text);
+        step = jobButton->stepOwner();
+    } else if (JobButton::isPrinterButton(button)) {
+        renamed = JobButton::renamePrinter(button, text);
+        step = ownerAbove(button);
     }
-    // The job moves "VLTMedia" along with a successful rename only.
-    const bool renamed = job->rename(text);
     if (!renamed) {
         showText(before);
         return;
     }
-    if (JobButtonOwner* step = jobButton->stepOwner())
+    if (step)
         step->updateNewOnDeviceInfo();
 }

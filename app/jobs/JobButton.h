@@ -53,6 +53,19 @@ public:
 
     JobButton(Job* job, QObject* owner);
 
+    // Shows another job under the same name (the manager loaded the job anew).
+    void showJob(Job* job);
+
+    // Renames a printer of the output-control and image-quality job lists from its button's name
+    // box; installed by those lists. Without a renamer a printer button is not renamed.
+    using PrinterRenamer = std::function<bool(QAbstractButton* printerButton, const QString& newName)>;
+    static void setPrinterRenamer(PrinterRenamer renamer);
+    // Printer buttons carry their printer name (their data under Qt::UserRole) as the dynamic
+    // property "printerName".
+    static bool isPrinterButton(const QAbstractButton* button);
+    static QString printerNameOf(const QAbstractButton* printerButton);
+    static bool renamePrinter(QAbstractButton* printerButton, const QString& newName);
+
     Job* job() const { return m_job; }
     QObject* owner() const { return m_owner; }
     JobNameText* nameText() const { return m_nameText; }
@@ -99,6 +112,7 @@ protected:
 private:
     friend JobButton* createJobButton(const QString&, const QString&, const QString&, Job*, QObject*);
     void postToOwner(int subType);
+    void connectJob();
     JobButtonOwner* stepOwner() const;
 
     Job* m_job;

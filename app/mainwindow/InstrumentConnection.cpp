@@ -44,12 +44,6 @@ QString listUnitFolder(const char* folder)
 
 } // namespace
 
-QString deviceModelText()
-{
-    const auto* model = static_cast<const char*>(Zudiruv_Get_s_pModel());
-    return model ? QString::fromLatin1(model, static_cast<qsizetype>(strnlen(model, 300))) : QString();
-}
-
 void normalizeIpAddress(QString& address)
 {
     QStringList parts = address.split(QLatin1Char('.'));

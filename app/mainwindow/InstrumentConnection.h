@@ -3,6 +3,8 @@
 // the main window as signals. Reached everywhere through currentInstrumentConnection.
 #pragma once
 
+#include "foundation/VersionTexts.h"
+
 #include "mainwindow/InstrumentProperties.h"
 
 #include <QObject>
@@ -68,5 +70,3 @@ void startInstrumentConnection(bool retryUntilTimeout);
 void cancelInstrumentConnection();
 // Rewrites each part of a dotted address as the plain decimal form of its number.
 void normalizeIpAddress(QString& address);
-// The model text of the global device instance (at most 300 characters).
-QString deviceModelText();

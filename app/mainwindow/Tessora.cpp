@@ -15,6 +15,7 @@
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
+#include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/WorkflowPages.h"
 
@@ -30,10 +31,13 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QScreen>
 #include <QSettings>
 #include <QUrl>
+
+#include <cstdio>
 
 Tessora* mainWindowInstance = nullptr;
 
@@ -260,17 +264,58 @@ void Tessora::dataInitialized()
     } else if (currentJobKind != 1) {
         currentJobKind = 3;
         chartTypeJobSelected();
-    } else {
-        // Running a job from the command line needs the job model, which this build lacks.
-        PromptService::warning(this, tr("Tessora"), tr("Jobs passed on the command line cannot be run by this "
-                                                        "version of Tessora."));
-        if (activeLoadWindow)
-            activeLoadWindow->hide();
-        QCoreApplication::exit(1);
+    } else if (!startCommandLineJob()) {
         return;
     }
     show();
     beginLoadWindowClose(false);
+}
+
+bool Tessora::startCommandLineJob()
+{
+    auto job = std::make_unique<Job>(QFileInfo(argJobFile).absolutePath());
+    if (!job->load(argJobFile)) {
+        const QFileInfo file(argJobFile);
+        const QString text = !file.exists() || file.isDir()
+            ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
+            : tr("The job passed as parameter has an invalid format.");
+        PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
+        endCommandLineRun();
+        // Callers of a command-line run read this line; it is the same for both causes.
+        std::fputs("ERROR\tThe job passed as parameter has an invalid format.", stdout);
+        std::fflush(stdout);
+        return false;
+    }
+    commandLineJobKind = job->kind;
+    const QMap<int, void (Tessora::*)()> openers{{2, &Tessora::spotTypeJobSelected},
+                                                 {3, &Tessora::chartTypeJobSelected},
+                                                 {4, &Tessora::controlTypeJobSelected}};
+    if (!openers.contains(job->kind)) {
+        PromptService::warning(this, tr("Tessora"), tr("Invalid job type!"));
+        endCommandLineRun();
+        return false;
+    }
+    if (!argMeasurementFile.isEmpty() && job->target) {
+        // The given measurement is the job's output; the exports are written as text beside it.
+        const QByteArray output = argMeasurementFile.toLocal8Bit().replace(".cxf", "");
+        qstrncpy(job->target->Output_File_Name, output.constData(), sizeof job->target->Output_File_Name);
+        qstrncpy(job->target->Output_File_Name_Ext, "txt", sizeof job->target->Output_File_Name_Ext);
+    }
+    const QString logName = job->target ? QString::fromLocal8Bit(job->target->Log_File_Name,
+                                                qstrnlen(job->target->Log_File_Name, sizeof job->target->Log_File_Name))
+                                        : QString();
+    activateMeasurementLog(logName);
+    commandLineJob = std::move(job);
+    currentJobKind = commandLineJobKind;
+    (this->*openers.value(commandLineJobKind))();
+    return true;
+}
+
+void Tessora::endCommandLineRun()
+{
+    if (activeLoadWindow)
+        activeLoadWindow->hide();
+    QCoreApplication::exit(1);
 }
 
 void Tessora::displayZudiruvWarningBox(const char* warningStr, char** optArgs)

@@ -12,7 +12,10 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <memory>
+
 class GlobalEventListener;
+class Job;
 class InstrumentProperties;
 class WorkflowPage;
 
@@ -55,6 +58,10 @@ public:
     static bool isDataFolderOutdated();
     static void restoreApplicationData();
     QTimer& statusTimer() { return statusTimer_; }
+
+    // The job given on the command line, loaded at the end of start-up; its kind decides the workflow.
+    int commandLineJobKind = 0;
+    std::unique_ptr<Job> commandLineJob;
 
 signals:
     void advancedModeSelected(bool easyMode);
@@ -117,6 +124,10 @@ private:
     void keepCheckedButtons();
     void fitIntoScreen();
     void moveDataFolderIfChanged();
+    // Loads the command-line job and opens its workflow; false when the run ends here.
+    bool startCommandLineJob();
+    // A command-line run that cannot go on: the load window goes, the program ends with 1.
+    void endCommandLineRun();
 
     GlobalEventListener* eventListener_ = nullptr;
     bool commandLineRun_;

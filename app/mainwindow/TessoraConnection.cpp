@@ -1,6 +1,8 @@
 // The main window's side of the instrument connection: connect and disconnect, the footer's
 // instrument panel, and the status timer that notices a lost link.
 #include "mainwindow/Tessora.h"
+#include "mainwindow/GTCPDiscoverer.h"
+#include "foundation/Constants.h"
 
 #include "foundation/InstrumentUse.h"
 #include "foundation/LoadWindow.h"
@@ -225,9 +227,15 @@ void Tessora::devicePropListChanged(InstrumentProperties* properties)
 void Tessora::instrumentPowerOff()
 {
     closeLoadWindow();
-    if (isTcpConnection() && !discoveryOffered) {
-        // The network discovery dialog comes with the discovery of network units; offered once.
+    if (isTcpConnection() && !discoveryOffered && tcpDiscovererInstance) {
         discoveryOffered = true;
+        if (tcpDiscovererInstance->exec() == QDialog::Accepted && !tcpDiscovererInstance->selectedIp.isEmpty()) {
+            Settings::setValue(Settings::TcpIpAddress, tcpDiscovererInstance->selectedIp);
+            if (WorkflowPage* settingsPage = activeToolPage(); settingsPage && settingsPage == page(Constants::SettingsWizardKey))
+                settingsPage->enterPage(); // shows the stored address
+            connectInstrument();
+            return;
+        }
     }
     QString text;
     if (isTcpConnection())

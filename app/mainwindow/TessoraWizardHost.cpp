@@ -42,6 +42,8 @@ public:
     bool commandLineRun() const override { return w->commandLineRun(); }
     WizardInstrument connectedInstrument() const override { return describeInstrumentForWizards(); }
     PositioningFirmware positioningFirmware() const override { return ::positioningFirmware(); }
+    bool checkGvCommand() const override { return ::checkGvCommand(); }
+    QMap<QString, QString> readUnitFirmwareVersions() const override { return ::readUnitFirmwareVersions(); }
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }
     void toolsSelected() override { w->toolsSelected(); }
     void spectralUnitDetached() override { w->disconnectInstrument_SpectralUnitDetached(); }

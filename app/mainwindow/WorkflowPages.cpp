@@ -1,7 +1,10 @@
 #include "mainwindow/WorkflowPages.h"
 
 #include "foundation/Constants.h"
+#include "foundation/Utils.h"
 #include "mainwindow/PlaceholderPage.h"
+#include "mainwindow/Tessora.h"
+#include "wizard/JobListWizard.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -12,17 +15,18 @@ struct PageRow {
     const QString* key;
     const char* title;
     bool toolPage;
+    int jobKind; // a workflow that starts from its job list; 0 for none
 };
 
 // Titles as the wizards and tool pages give them.
 const PageRow Pages[] = {
-    {&Constants::ChartWizardKey, QT_TRANSLATE_NOOP("Tessora", "Chart Measurement"), false},
-    {&Constants::VltWizardKey, QT_TRANSLATE_NOOP("Tessora", "Veltane"), false},
-    {&Constants::QualifyWizardKey, QT_TRANSLATE_NOOP("Tessora", "Qualify"), false},
-    {&Constants::SpotWizardKey, QT_TRANSLATE_NOOP("Tessora", "Spot Measurement"), false},
-    {&Constants::PictalWizardKey, QT_TRANSLATE_NOOP("Tessora", "Image Quality"), false},
-    {&Constants::ToolsWizardKey, QT_TRANSLATE_NOOP("Tessora", "Tools"), true},
-    {&Constants::SettingsWizardKey, QT_TRANSLATE_NOOP("Tessora", "Settings"), true},
+    {&Constants::ChartWizardKey, QT_TRANSLATE_NOOP("Tessora", "Chart Measurement"), false, Utils::ChartKind},
+    {&Constants::VltWizardKey, QT_TRANSLATE_NOOP("Tessora", "Veltane"), false, Utils::VltKind},
+    {&Constants::QualifyWizardKey, QT_TRANSLATE_NOOP("Tessora", "Qualify"), false, 0},
+    {&Constants::SpotWizardKey, QT_TRANSLATE_NOOP("Tessora", "Spot Measurement"), false, Utils::SpotKind},
+    {&Constants::PictalWizardKey, QT_TRANSLATE_NOOP("Tessora", "Image Quality"), false, Utils::PictalKind},
+    {&Constants::ToolsWizardKey, QT_TRANSLATE_NOOP("Tessora", "Tools"), true, 0},
+    {&Constants::SettingsWizardKey, QT_TRANSLATE_NOOP("Tessora", "Settings"), true, 0},
 };
 
 QMap<QString, WorkflowPageFactory>& factories()
@@ -65,8 +69,14 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
     if (const WorkflowPageFactory factory = factories().value(key))
         return factory(mainWindow);
     // Seam: each subsystem's page replaces its placeholder here when it lands.
-    for (const PageRow& row : Pages)
-        if (*row.key == key)
-            return new PlaceholderPage(QCoreApplication::translate("Tessora", row.title), row.toolPage);
+    for (const PageRow& row : Pages) {
+        if (*row.key != key)
+            continue;
+        const QString title = QCoreApplication::translate("Tessora", row.title);
+        // Until a workflow's own wizard lands, its job list stands for it.
+        if (row.jobKind)
+            return new JobListWizard(mainWindow, title, row.jobKind);
+        return new PlaceholderPage(title, row.toolPage);
+    }
     return nullptr;
 }

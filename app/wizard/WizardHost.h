@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -25,7 +26,7 @@ struct WizardInstrument {
     bool newReferenceWhiteSwitch = false; // a QMX unit with the new reference-white switch
     bool pvqOrQmxVqType = false;          // a pvq unit, or the chosen type is QMX vq
 
-    // What the measurement-settings page asks besides.
+    // What the pages ask besides the families.
     bool connectionExists = false; // the program has a connection object, connected or not
     bool connected = false;
     QString modelName; // of the connected instrument
@@ -75,6 +76,11 @@ public:
     virtual WizardInstrument connectedInstrument() const = 0;
     // Asks a connected pvq unit for its unit versions (a command to the instrument).
     virtual PositioningFirmware positioningFirmware() const { return PositioningFirmware::NoPvqUnit; }
+    // Commands to the instrument, run in the caller's thread: a pvq unit's spectral unit answers;
+    // the unit versions of a pvq unit ("Platform", "SpectralUnit", "TransmissionUnit",
+    // "SensingUnit"; "NC" for a unit that is not connected).
+    virtual bool checkGvCommand() const { return true; }
+    virtual QMap<QString, QString> readUnitFirmwareVersions() const { return {}; }
 
     virtual void setWizardButtonsEnabled(bool on) = 0;
     virtual void toolsSelected() = 0;

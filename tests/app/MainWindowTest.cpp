@@ -9,11 +9,14 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
+#include "jobs/Job.h"
+#include "mainwindow/GTCPDiscoverer.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
 #include "mainwindow/WorkflowPages.h"
+#include "wizard/JobListWizard.h"
 #include "support/SimulatorFixture.h"
 
 #include "kandrel/library.h"
@@ -21,6 +24,9 @@
 #include "kandrel/settings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -113,9 +119,16 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
         EXPECT_TRUE(page->isActive());
         EXPECT_EQ(w.currentJobKind, row.jobKind);
         EXPECT_EQ(w.ui.labelWizardName->text(), page->title());
-        // Not built in this program: an honest empty page with its title.
-        EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
-        EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
+        // The workflows that start from a job list show it; the others are honest empty pages.
+        if (row.jobKind == 2 || row.jobKind == 3 || row.jobKind == 4 || row.jobKind == 7) {
+            auto* wizard = dynamic_cast<JobListWizard*>(page);
+            ASSERT_NE(wizard, nullptr) << row.key->toStdString();
+            ASSERT_NE(wizard->jobList(), nullptr);
+            EXPECT_EQ(wizard->jobsManager().kind, row.jobKind);
+        } else {
+            EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
+            EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
+        }
         EXPECT_EQ(w.ui.widgetStepProgress->isHidden(), row.jobKind == 0);
         w.show();
         EXPECT_TRUE(w.close());
@@ -287,4 +300,95 @@ TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)
     EXPECT_LT(cancelTime.elapsed(), 1000);
     EXPECT_EQ(currentInstrumentConnection->connectThread, nullptr);
     EXPECT_FALSE(currentInstrumentConnection->connected);
+}
+
+namespace {
+
+struct CommandLineJobCase {
+    const char* file;    // written under the test home; empty: not written
+    const char* content; // job file text; "kind:<n>" saves a job of that kind
+    bool folder;         // the path names a folder
+    int exitCode;        // -1: the run goes on
+    int jobKind;
+    const char* prompt;
+};
+
+class CommandLineJobTest : public MainWindowTest, public ::testing::WithParamInterface<CommandLineJobCase> {};
+
+} // namespace
+
+TEST_P(CommandLineJobTest, OpensTheJobsWorkflowOrEndsWithOne)
+{
+    const CommandLineJobCase& c = GetParam();
+    const QString path = home.path() + "/" + c.file;
+    if (c.folder) {
+        QDir().mkpath(path);
+    } else if (QByteArray(c.content).startsWith("kind:")) {
+        Job job(home.path());
+        job.kind = QByteArray(c.content).mid(5).toInt();
+        job.name = QFileInfo(path).completeBaseName();
+        job.createDefaultTarget();
+        ASSERT_TRUE(job.save(path));
+    } else if (*c.content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+    }
+    CommandLine commandLine;
+    commandLine.jobFile = path;
+    Tessora& w = open(commandLine);
+    int exitCode = -1;
+    if (c.exitCode == -1) {
+        w.dataInitialized();
+    } else {
+        // The failure ends the event loop: run one, bounded, for it to end.
+        QTimer::singleShot(0, &w, [&w] { w.dataInitialized(); });
+        QTimer::singleShot(5000, &w, [] { QCoreApplication::exit(-2); });
+        exitCode = QCoreApplication::exec();
+    }
+    EXPECT_EQ(exitCode, c.exitCode);
+    if (*c.prompt) {
+        EXPECT_TRUE(prompts.contains(c.prompt)) << prompts.join('|').toStdString();
+    }
+    if (c.exitCode == -1) {
+        EXPECT_EQ(w.currentJobKind, c.jobKind);
+        EXPECT_EQ(w.commandLineJobKind, c.jobKind);
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CommandLineJobTest, ::testing::Values(
+    CommandLineJobCase{"chart.xml", "kind:3", false, -1, 3, ""},
+    CommandLineJobCase{"spot.xml", "kind:2", false, -1, 2, ""},
+    CommandLineJobCase{"missing.xml", "", false, 1, 0,
+        "The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes."},
+    CommandLineJobCase{"folder.xml", "", true, 1, 0,
+        "The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes."},
+    CommandLineJobCase{"broken.xml", "<Job", false, 1, 0, "The job passed as parameter has an invalid format."},
+    CommandLineJobCase{"qualify.xml", "kind:5", false, 1, 0, "Invalid job type!"},
+    CommandLineJobCase{"pictal.xml", "kind:7", false, 1, 0, "Invalid job type!"}));
+
+TEST_F(MainWindowTest, ClosingTheDiscoveryDialogEndsARunningDiscoveryWithinASecond)
+{
+    GTCPDiscoverer dialog;
+    QElapsedTimer elapsed;
+    dialog.SendDatagram();
+    ASSERT_TRUE(waitFor([&] { return !dialog.ui.cancelButton->isEnabled(); }, 2000)) << "the discovery runs";
+    EXPECT_TRUE(dialog.ui.progressBar->isVisibleTo(&dialog));
+    elapsed.start();
+    dialog.close();
+    EXPECT_LT(elapsed.elapsed(), 1500);
+    ASSERT_TRUE(waitFor([&] { return dialog.ui.cancelButton->isEnabled(); }, 1000));
+    EXPECT_FALSE(dialog.ui.progressBar->isVisibleTo(&dialog));
+
+    // Rows come from the thread; a click takes the address of its row.
+    dialog.addInstrument("192.168.1.20", "qmx-lab");
+    dialog.addInstrument("", "nameless");
+    dialog.ui.okButton->setEnabled(false);
+    dialog.IPClicked(dialog.ui.messages->model()->index(1, 1));
+    EXPECT_TRUE(dialog.selectedIp.isEmpty());
+    EXPECT_FALSE(dialog.ui.okButton->isEnabled());
+    dialog.IPClicked(dialog.ui.messages->model()->index(0, 1));
+    EXPECT_EQ(dialog.selectedIp, "192.168.1.20");
+    EXPECT_TRUE(dialog.ui.okButton->isEnabled());
 }

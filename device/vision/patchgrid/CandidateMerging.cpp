@@ -25,12 +25,41 @@ double Median(const std::vector<Value>& sorted, double (*pick)(const Value&))
     return n % 2 ? pick(sorted[i]) : (pick(sorted[i]) + pick(sorted[i + 1])) / 2;
 }
 
+// A candidate with its truncated centre and bounding box, so that the all-pairs comparisons of
+// the merges reject distant pairs without polygon tests.
+struct Placed {
+    Quadrilateral q;
+    cv::Point2f centre;
+    cv::Rect box;
+
+    explicit Placed(Quadrilateral quad) : q(std::move(quad)), centre(TruncatedCentre(q)), box(cv::boundingRect(q)) {}
+};
+
+bool Inside(const cv::Rect& box, cv::Point2f p)
+{
+    return p.x >= box.x && p.y >= box.y && p.x < box.x + box.width && p.y < box.y + box.height;
+}
+
+bool SamePatch(const Placed& a, const Placed& b)
+{
+    return Inside(a.box, b.centre) && Inside(b.box, a.centre) && cv::pointPolygonTest(a.q, b.centre, false) == 1.0
+        && cv::pointPolygonTest(b.q, a.centre, false) == 1.0;
+}
+
+std::vector<Placed> Placements(CandidateList list)
+{
+    std::vector<Placed> placed;
+    placed.reserve(list.size());
+    for (Quadrilateral& q : list)
+        placed.emplace_back(std::move(q));
+    return placed;
+}
+
 } // namespace
 
 bool isSamePatch(const Quadrilateral& a, const Quadrilateral& b)
 {
-    return cv::pointPolygonTest(a, TruncatedCentre(b), false) == 1.0
-        && cv::pointPolygonTest(b, TruncatedCentre(a), false) == 1.0;
+    return SamePatch(Placed(a), Placed(b));
 }
 
 Quadrilateral unionQuadrilateral(const Quadrilateral& a, const Quadrilateral& b)
@@ -47,18 +76,25 @@ CandidateList mergeCandidateLists(CandidateList a, CandidateList b)
         return b;
     if (b.empty())
         return a;
+    std::vector<Placed> rest = Placements(std::move(b));
+    std::vector<bool> used(rest.size(), false);
     CandidateList out;
-    out.reserve(a.size() + b.size());
-    for (const Quadrilateral& q : a) {
-        const auto match = std::find_if(b.begin(), b.end(), [&](const Quadrilateral& r) { return isSamePatch(q, r); });
-        if (match == b.end()) {
-            out.push_back(q);
+    out.reserve(a.size() + rest.size());
+    for (Quadrilateral& q : a) {
+        const Placed placed(std::move(q));
+        std::size_t match = 0;
+        while (match < rest.size() && (used[match] || !SamePatch(placed, rest[match])))
+            ++match;
+        if (match == rest.size()) {
+            out.push_back(placed.q);
         } else {
-            out.push_back(unionQuadrilateral(q, *match));
-            b.erase(match);
+            out.push_back(unionQuadrilateral(placed.q, rest[match].q));
+            used[match] = true;
         }
     }
-    out.insert(out.end(), b.begin(), b.end());
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (!used[i])
+            out.push_back(std::move(rest[i].q));
     return out;
 }
 
@@ -89,20 +125,28 @@ CandidateList PatchGridRecognizer::filterPatches(const CandidateList& list) cons
     const double medianRatio = Median<Measured>(byRatio, [](const Measured& m) { return m.ratio; });
 
     CandidateList nearMedian;
+    nearMedian.reserve(kept.size());
     for (const Measured& m : kept)
         if (m.area > 0.7225 * medianArea && m.area < 1.3225 * medianArea && m.perimeter > 0.85 * medianPerimeter
             && m.perimeter < 1.15 * medianPerimeter && m.ratio > 0.85 * medianRatio && m.ratio < 1.15 * medianRatio)
-            nearMedian.insert(nearMedian.begin(), m.q);
+            nearMedian.push_back(m.q);
+    // Each kept candidate goes in front: largest area first.
+    std::reverse(nearMedian.begin(), nearMedian.end());
 
-    CandidateList result;
-    for (const Quadrilateral& c : nearMedian) {
-        const auto same = std::find_if(result.begin(), result.end(), [&](const Quadrilateral& e) { return isSamePatch(e, c); });
+    std::vector<Placed> result;
+    for (Quadrilateral& c : nearMedian) {
+        const Placed placed(std::move(c));
+        const auto same = std::find_if(result.begin(), result.end(), [&](const Placed& e) { return SamePatch(e, placed); });
         if (same == result.end())
-            result.push_back(c);
+            result.push_back(placed);
         else
-            *same = unionQuadrilateral(*same, c);
+            *same = Placed(unionQuadrilateral(same->q, placed.q));
     }
-    return result;
+    CandidateList out;
+    out.reserve(result.size());
+    for (Placed& p : result)
+        out.push_back(std::move(p.q));
+    return out;
 }
 
 } // namespace kandrel::vision

@@ -256,11 +256,9 @@ CandidateList PatchGridRecognizer::classifyQuadrilaterals(const CandidateList& q
     return out;
 }
 
-CandidateList PatchGridRecognizer::adaptiveThresholdPhase(const cv::Mat& channel, const std::string& folder,
+CandidateList PatchGridRecognizer::adaptiveThresholdPhase(const cv::Mat& smooth, const std::string& folder,
                                                           const std::string& name) const
 {
-    const double resolution = imageSection.resolution;
-    const cv::Mat smooth = Smoothed(channel, target, resolution);
     const int a = Trunc(target.Patch_Size_X_mm / resolution + 0.5);
     const int b = Trunc(target.Patch_Size_Y_mm / resolution + 0.5);
     const double d = std::min(a, b) * 0.8 * 0.5 + 0.5;
@@ -281,11 +279,9 @@ CandidateList PatchGridRecognizer::adaptiveThresholdPhase(const cv::Mat& channel
     return prePatches;
 }
 
-CandidateList PatchGridRecognizer::iterativeThresholdPhase(const cv::Mat& channel, const std::string& folder,
+CandidateList PatchGridRecognizer::iterativeThresholdPhase(const cv::Mat& smooth, const std::string& folder,
                                                            const std::string& name) const
 {
-    const double resolution = imageSection.resolution;
-    const cv::Mat smooth = Smoothed(channel, target, resolution);
     cv::Mat equalised;
     cv::createCLAHE(2.0, cv::Size(8, 8))->apply(smooth, equalised);
     double lo = 0;
@@ -338,6 +334,13 @@ CandidateList PatchGridRecognizer::recognizePatches(const std::string& folder) c
     std::vector<cv::Mat> channels;
     cv::split(hsv, channels);
     const char* names[] = {"H", "S", "V"};
+    // Both phases start from the same smoothing of a channel: filtered once, on first use.
+    std::vector<cv::Mat> smoothed(channels.size());
+    auto smoothedChannel = [&](std::size_t i) -> const cv::Mat& {
+        if (smoothed[i].empty())
+            smoothed[i] = Smoothed(channels[i], target, resolution);
+        return smoothed[i];
+    };
 
     auto phase = [&](const char* title, auto run, const char* all, const char* filtered, const char* centres) {
         appendEvaluationLine(std::string("      - ") + title + " Threshold Phase Start \n", folder);
@@ -345,7 +348,7 @@ CandidateList PatchGridRecognizer::recognizePatches(const std::string& folder) c
         CandidateList merged;
         for (int i = 0; i < 3; ++i) {
             const auto channelStart = C::now();
-            CandidateList found = (this->*run)(channels[static_cast<std::size_t>(i)], folder, names[i]);
+            CandidateList found = (this->*run)(smoothedChannel(static_cast<std::size_t>(i)), folder, names[i]);
             appendEvaluationLine(Printf("         # Channel %s contours recognition: %f ms\n", names[i],
                                         MillisecondsSince(channelStart)),
                                  folder);

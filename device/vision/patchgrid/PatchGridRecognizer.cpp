@@ -111,7 +111,7 @@ PatchGridRecognizer::PatchGridRecognizer(const ZudiruvTarget& t, const std::vect
     patternPath = libraryPath + "/pattern_small.png";
     std::string error;
     DecodeBgrImage(imageBytes, image, error); // an empty image fails the run
-    const double resolution = imageSection.resolution;
+    resolution = imageSection.resolution;
     insetAllowance = kInsetMm / resolution;
     areaMargin = kAreaMarginMm / resolution;
     patchWidth = t.Patch_Size_X_mm / resolution;
@@ -193,6 +193,34 @@ void PatchGridRecognizer::writeContoursDebugImage(const cv::Mat& canvas, const s
     writeJpegImage(drawn, JoinPath(folder, name + ".jpg"));
 }
 
+CandidateList PatchGridRecognizer::searchPatches(const std::string& folder) const
+{
+    const double scale = kSearchPatchPixels / std::min(patchWidth, patchHeight);
+    if (!(scale < 0.75))
+        return recognizePatches(folder);
+    PatchGridRecognizer reduced(*this);
+    cv::resize(image, reduced.image, cv::Size(), scale, scale, cv::INTER_AREA);
+    // Pixel centres: image pixel x lies at (x + 0.5) scale - 0.5 of the reduced image.
+    auto toReduced = [scale](double v) { return (v + 0.5) * scale - 0.5; };
+    auto toImage = [scale](double v) { return static_cast<int>(std::lround((v + 0.5) / scale - 0.5)); };
+    reduced.resolution = resolution / scale;
+    reduced.insetAllowance = insetAllowance * scale;
+    reduced.areaMargin = areaMargin * scale;
+    reduced.patchWidth = patchWidth * scale;
+    reduced.patchHeight = patchHeight * scale;
+    reduced.separatorWidth = separatorWidth * scale;
+    reduced.separatorHeight = separatorHeight * scale;
+    reduced.patchArea = reduced.patchWidth * reduced.patchHeight;
+    reduced.patchPerimeter = 2 * reduced.patchWidth + 2 * reduced.patchHeight;
+    for (cv::Point2f& p : reduced.recognitionArea)
+        p = cv::Point2f(static_cast<float>(toReduced(p.x)), static_cast<float>(toReduced(p.y)));
+    CandidateList patches = reduced.recognizePatches(folder);
+    for (Quadrilateral& q : patches)
+        for (cv::Point& p : q)
+            p = cv::Point(toImage(p.x), toImage(p.y));
+    return patches;
+}
+
 bool PatchGridRecognizer::recognize(const std::string& outputFolder)
 {
     recognitionStart = Clock::now();
@@ -203,7 +231,7 @@ bool PatchGridRecognizer::recognize(const std::string& outputFolder)
     createEvaluationFile(outputFolder);
     appendEvaluationLine(Printf("   * Constructor initialization: %f ms \n\n", constructionTime), outputFolder);
     writeChartInfo(outputFolder);
-    const CandidateList patches = recognizePatches(outputFolder);
+    const CandidateList patches = searchPatches(outputFolder);
     if (debugImages) {
         cv::Mat canvas = image.clone();
         drawPatchCentres(canvas, patches);

@@ -55,6 +55,11 @@ std::optional<std::pair<double, double>> lineThroughPoints(cv::Point p, cv::Poin
 std::pair<double, double> meanPatchSides(const CandidateList& patches);
 PointRows groupIntoRows(std::vector<cv::Point> centres, double meanHeight);
 PointRows groupIntoColumns(std::vector<cv::Point> centres, double meanWidth);
+// Moves every found centre of the rows and columns onto the crossing of its row's and its
+// column's least-squares lines through the patches' exact centroids, rounded. A single
+// candidate's centre scatters by up to 3 pixels (the corner union of many threshold results);
+// the lines average that out. Lines of fewer than three centres leave the exact centroid.
+void refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList& patches);
 Line3 fitRegressionLine(const std::vector<cv::Point>& points, char axis);
 cv::Vec3d crossProduct3(const Line3& a, const Line3& b);
 cv::Vec3d normalizeHomogeneous(const cv::Vec3d& p);
@@ -65,6 +70,11 @@ std::vector<cv::Point> recognizeHoneycomb(const class PatchGridRecognizer& recog
 
 class PatchGridRecognizer {
 public:
+    // The patch search needs no more than this many pixels across a patch (its quadrilaterals
+    // must exceed 625 square pixels); larger images are searched reduced to it, which keeps the
+    // smoothing of a 12-megapixel image to a fraction of a second.
+    static constexpr double kSearchPatchPixels = 32.0;
+
     using Clock = std::chrono::steady_clock;
 
     // Border counts in the order left, top, right, bottom of the image.
@@ -77,8 +87,12 @@ public:
     std::array<cv::Point2f, 4> computeRecognitionArea() const;
     void writeChartInfo(const std::string& outputFolder) const;
     CandidateList recognizePatches(const std::string& folder) const;
-    CandidateList adaptiveThresholdPhase(const cv::Mat& channel, const std::string& folder, const std::string& name) const;
-    CandidateList iterativeThresholdPhase(const cv::Mat& channel, const std::string& folder, const std::string& name) const;
+    // The patch search on an image reduced so that the smaller patch side keeps at least
+    // `kSearchPatchPixels` (when that is less than three quarters), its candidates mapped back to the image's pixels.
+    CandidateList searchPatches(const std::string& folder) const;
+    // The phases take a channel already smoothed (both smooth it alike, so it is done once).
+    CandidateList adaptiveThresholdPhase(const cv::Mat& smoothed, const std::string& folder, const std::string& name) const;
+    CandidateList iterativeThresholdPhase(const cv::Mat& smoothed, const std::string& folder, const std::string& name) const;
     CandidateList classifyQuadrilaterals(const CandidateList& quadrilaterals) const;
     bool isSinglePatch(const Quadrilateral& q) const;
     CandidateList splitRowStrip(const Quadrilateral& q) const;
@@ -99,6 +113,8 @@ public:
     const ZudiruvImageSection& imageSection;
     std::string patternPath;
     cv::Mat image;
+    // Millimetres per pixel of `image` (the camera image's; the reduced search image's in a search copy).
+    double resolution = 0;
     double insetAllowance = 0;
     double areaMargin = 0;
     double patchWidth = 0;

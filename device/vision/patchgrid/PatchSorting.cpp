@@ -2,7 +2,10 @@
 // lines repeated, the counts checked against the chart.
 #include "vision/patchgrid/PatchGridRecognizer.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
+#include <map>
 
 namespace kandrel::vision {
 
@@ -37,7 +40,86 @@ PointRows Group(std::vector<cv::Point> points, double extent, int along)
     return lines;
 }
 
+struct PointOrder {
+    bool operator()(cv::Point a, cv::Point b) const { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+};
+
+// y = m x + q through a row's exact centres, or x = m y + q through a column's; none below three.
+std::optional<std::pair<double, double>> FitLine(const std::vector<cv::Point2d>& points, bool alongX)
+{
+    if (points.size() < 3)
+        return std::nullopt;
+    double ma = 0;
+    double mb = 0;
+    for (const cv::Point2d& p : points) {
+        ma += alongX ? p.x : p.y;
+        mb += alongX ? p.y : p.x;
+    }
+    ma /= static_cast<double>(points.size());
+    mb /= static_cast<double>(points.size());
+    double cross = 0;
+    double spread = 0;
+    for (const cv::Point2d& p : points) {
+        const double a = (alongX ? p.x : p.y) - ma;
+        cross += a * ((alongX ? p.y : p.x) - mb);
+        spread += a * a;
+    }
+    if (!(spread > 0))
+        return std::nullopt;
+    const double m = cross / spread;
+    return std::pair{m, mb - m * ma};
+}
+
 } // namespace
+
+void refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList& patches)
+{
+    std::map<cv::Point, cv::Point2d, PointOrder> exact;
+    for (const Quadrilateral& q : patches) {
+        const cv::Moments m = cv::moments(q);
+        if (m.m00 != 0)
+            exact.emplace(cv::Point(static_cast<int>(m.m10 / m.m00), static_cast<int>(m.m01 / m.m00)),
+                          cv::Point2d(m.m10 / m.m00, m.m01 / m.m00));
+    }
+    auto exactOf = [&](cv::Point p) {
+        const auto found = exact.find(p);
+        return found != exact.end() ? found->second : cv::Point2d(p);
+    };
+    auto lines = [&](const PointRows& list, bool alongX) {
+        std::map<cv::Point, std::optional<std::pair<double, double>>, PointOrder> fitted;
+        for (const auto& line : list) {
+            std::vector<cv::Point2d> points;
+            for (const cv::Point& p : line)
+                points.push_back(exactOf(p));
+            const auto fit = FitLine(points, alongX);
+            for (const cv::Point& p : line)
+                fitted.emplace(p, fit);
+        }
+        return fitted;
+    };
+    const auto rowLines = lines(rows, true);
+    const auto columnLines = lines(columns, false);
+    std::map<cv::Point, cv::Point, PointOrder> moved;
+    for (const auto& [point, rowLine] : rowLines) {
+        cv::Point2d at = exactOf(point);
+        const auto column = columnLines.find(point);
+        if (rowLine && column != columnLines.end() && column->second) {
+            const auto [m, q] = *rowLine;
+            const auto [s, r] = *column->second;
+            const double d = 1 - s * m;
+            if (std::abs(d) > 1e-9) {
+                at.x = (s * q + r) / d;
+                at.y = m * at.x + q;
+            }
+        }
+        moved.emplace(point, cv::Point(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
+    }
+    for (PointRows* list : {&rows, &columns})
+        for (auto& line : *list)
+            for (cv::Point& p : line)
+                if (const auto m = moved.find(p); m != moved.end())
+                    p = m->second;
+}
 
 std::pair<double, double> meanPatchSides(const CandidateList& patches)
 {
@@ -160,6 +242,7 @@ bool PatchGridRecognizer::sortAndAllocatePatches(const CandidateList& patches, c
     appendEvaluationLine(Printf("   - Number of columns in chart: %i\n", C), folder);
     appendEvaluationLine(Printf("   - Number of columns found: %zu\n", columns.size()), folder);
 
+    refineFoundCentres(rows, columns, patches);
     compensateIgnoredLines(rows, columns, folder);
     const int nr = static_cast<int>(rows.size());
     const int nc = static_cast<int>(columns.size());

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -50,6 +51,17 @@ public:
     std::function<void(Job*)> edit;
     bool accept = true;
     QList<QPair<int, void*>> posted;
+};
+
+// The same as a page widget, for buttons that find their page up their parents.
+class RecordingOwnerWidget : public QWidget, public JobButtonOwner {
+public:
+    using QWidget::QWidget;
+    GJobsManager* stepJobsManager() const override { return nullptr; }
+    void JobListItemChanged(Job*) override {}
+    void updateNewOnDeviceInfo() override { ++recounts; }
+    bool editJob(Job*, GJobsManager*) override { return false; }
+    int recounts = 0;
 };
 
 class JobButtonTest : public JobsTestHome {
@@ -351,4 +363,41 @@ TEST_F(JobButtonTest, ARowOfButtonsIsDrawn)
     const QImage shot = row.grab().toImage();
     EXPECT_FALSE(shot.isNull());
     shot.save(QStringLiteral("job-buttons.png"));
+}
+
+TEST_F(JobButtonTest, PrinterNamesAreRenamedThroughTheRenamerOfTheirList)
+{
+    QWidget page;
+    auto* listPage = new RecordingOwnerWidget(&page);
+    auto* printer = new QToolButton(listPage);
+    printer->setProperty("printerName", QStringLiteral("Alpha"));
+    JobButton::JobNameText name(printer);
+    name.setDisplayText(QStringLiteral("Alpha"));
+
+    QStringList renamed;
+    bool succeeds = false;
+    JobButton::setPrinterRenamer([&](QAbstractButton* button, const QString& newName) {
+        EXPECT_EQ(button, printer);
+        renamed << newName;
+        return succeeds;
+    });
+    for (bool success : {false, true}) {
+        succeeds = success;
+        name.beginRename();
+        name.setPlainText(QStringLiteral("Beta"));
+        name.commitName();
+        EXPECT_EQ(name.fullText(), success ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
+    }
+    JobButton::setPrinterRenamer({});
+    EXPECT_EQ(renamed, (QStringList{"Beta", "Beta"}));
+    EXPECT_EQ(listPage->recounts, 1) << "the list recounts after a successful rename";
+
+    // A button that is neither a job's nor a printer's keeps its name.
+    QToolButton plain;
+    JobButton::JobNameText other(&plain);
+    other.setDisplayText(QStringLiteral("Same"));
+    other.beginRename();
+    other.setPlainText(QStringLiteral("Changed"));
+    other.commitName();
+    EXPECT_EQ(other.fullText(), QStringLiteral("Same"));
 }

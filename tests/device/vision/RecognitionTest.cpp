@@ -46,12 +46,12 @@ protected:
     void TearDown() override { Zudiruv_FreeTarget(target.get()); }
 
     // A generated chart in the input folder and a target whose recognition copy matches it.
-    Json::Value Chart(const std::string& arguments, int rows, int cols)
+    Json::Value Chart(const std::string& arguments, int rows, int cols, double resolution = 0.25)
     {
         Zudiruv_ResetImage_d(target.get(), &*device);
         std::filesystem::create_directories(work / "Input");
         EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " " + arguments));
+                               + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
         Json::Value truth;
         std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
         ZudiruvTarget& t = *target;
@@ -64,7 +64,7 @@ protected:
         t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
         EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
         ZudiruvImageSection& s = t.ImageSection;
-        s.resolution = 0.25;
+        s.resolution = resolution;
         s.imageMode = 2;
         std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
         std::copy(std::begin(kAffine), std::end(kAffine), s.affineTrans);
@@ -108,7 +108,7 @@ TEST_F(RecognitionTest, TiltedBlurredChartWithGapsAndStraysIsRecognised)
 {
     const Json::Value truth = Chart("--tilt 3 --blur 1 --missing 3 --lowcontrast 1 --strays 2 --seed 5", 10, 12);
     ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
-    ExpectCentres(truth, 3.2);
+    ExpectCentres(truth, 2.0);
     const std::string log = Evaluation();
     EXPECT_NE(log.find("\t- Found patches: "), std::string::npos);
     EXPECT_NE(log.find("   - Remove last row \r\n"), std::string::npos) << "the stray row goes";
@@ -124,8 +124,42 @@ TEST_F(RecognitionTest, SmallGreyAndTurnedChartsAreRecognised)
         SCOPED_TRACE(arguments);
         const Json::Value truth = Chart(arguments, 4, 6);
         ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
-        ExpectCentres(truth, 3.2);
+        ExpectCentres(truth, 2.0);
     }
+}
+
+TEST_F(RecognitionTest, FineImagesAreSearchedReducedAndKeepTheirAccuracy)
+{
+    // 0.08 mm per pixel: 100-pixel patches, searched at a third of the size.
+    const Json::Value truth = Chart("--tilt 1.5 --blur 1 --missing 2 --seed 8", 6, 8, 0.08);
+    ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
+    ExpectCentres(truth, 0.4 / 0.08); // 0.4 mm: the reduced search scatters by a reduced pixel
+}
+
+TEST(PatchSorting, FoundCentresMoveOntoTheirRowAndColumnLines)
+{
+    // A 3 x 4 grid of 40-pixel pitch with one centre off by 3 pixels each way.
+    std::vector<cv::Point> centres;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            centres.emplace_back(100 + 40 * c, 200 + 40 * r);
+    CandidateList patches;
+    for (const cv::Point& p : centres)
+        patches.push_back(Square(p.x - 10, p.y - 10, 20, 20));
+    patches[5] = Square(140 + 3 - 10, 240 + 3 - 10, 20, 20);
+    centres[5] += cv::Point(3, 3);
+    PointRows rows = groupIntoRows(centres, 20);
+    PointRows columns = groupIntoColumns(centres, 20);
+    refineFoundCentres(rows, columns, patches);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], cv::Point(141, 241)) << "the crossing of the lines, which the outlier pulls a little";
+    EXPECT_EQ(columns[1][1], rows[1][1]);
+    EXPECT_EQ(rows[0][0], cv::Point(100, 200));
+    // Lines of fewer than three centres leave each centre where it was found.
+    PointRows pair = {{{10, 10}, {50, 12}}};
+    PointRows single = {{{10, 10}}, {{50, 12}}};
+    refineFoundCentres(pair, single, {Square(0, 0, 20, 20), Square(40, 2, 20, 20)});
+    EXPECT_EQ(pair[0], (std::vector<cv::Point>{{10, 10}, {50, 12}}));
 }
 
 TEST_F(RecognitionTest, UnrecognisableInputGivesZeroAndClearsThePositionFlag)

@@ -1,0 +1,206 @@
+#include "jobs/GJobsContainerWidget.h"
+
+#include "analyzer/FlowLayout.h"
+#include "foundation/Utils.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+#include "jobs/JobButtonOwner.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+// The preview picture a job names, with its "Previews" folder resolved for its kind.
+QString previewPathOf(const Job* job)
+{
+    if (job->kind == Utils::VltKind || !job->target)
+        return {};
+    QString path = QString::fromLatin1(job->target->Target_Image_Preview);
+    if (path.startsWith(QLatin1String("Previews")))
+        path.replace(QLatin1String("Previews"), Utils::GetPreviewsFolder(job->kind));
+    return path;
+}
+
+} // namespace
+
+GJobsContainerWidget::GJobsContainerWidget(QWidget* parent, bool withNewJobButton)
+    : QWidget(parent)
+    , flowLayout(new FlowLayout)
+{
+    setLayout(flowLayout);
+    if (withNewJobButton) {
+        newJobButton = createJobButton(tr("New Job"), tr("Create a new job"), QStringLiteral(":/Actions/Images/new_job.png"),
+                                       nullptr, nullptr);
+        newJobButton->setParent(this);
+        flowLayout->addWidget(newJobButton);
+    }
+    step = dynamic_cast<JobButtonOwner*>(parent);
+    // The page moves the grid into its scroll area; the buttons' owner stays the page.
+    stepObject = step ? parent : nullptr;
+    autoSelect = step && step->wizardCommandLineRun();
+    if (newJobButton) {
+        connectToStep(newJobButton);
+        newJobButton->setChecked(true);
+    }
+}
+
+GJobsContainerWidget::~GJobsContainerWidget()
+{
+    delete filter;
+}
+
+void GJobsContainerWidget::connectToStep(JobButton* button)
+{
+    if (!step)
+        return;
+    JobButtonOwner* owner = step;
+    connect(button, &JobButton::clicked, stepObject, [owner](Job* job) { owner->JobListItemChanged(job); });
+    connect(button, &JobButton::mouseDoubleClicked, stepObject,
+            [owner](Job* job) { owner->JobListItemDoubleClick(job); });
+}
+
+void GJobsContainerWidget::uncheck(JobButton* button)
+{
+    // An auto-exclusive button refuses to be unchecked while it is the checked one.
+    button->setCheckable(false);
+    button->setChecked(false);
+    button->setCheckable(true);
+    button->repaint();
+}
+
+void GJobsContainerWidget::check(JobButton* button)
+{
+    if (button->isChecked())
+        uncheck(button);
+    button->setChecked(true);
+}
+
+JobButton* GJobsContainerWidget::checkedButton() const
+{
+    if (newJobButton && newJobButton->isChecked())
+        return newJobButton;
+    for (JobButton* button : buttons)
+        if (button->isChecked())
+            return button;
+    return nullptr;
+}
+
+void GJobsContainerWidget::setJobsManager(GJobsManager* manager)
+{
+    if (manager == jobsManager)
+        return;
+    // The old manager's signals must not reach this grid once it shows another one.
+    if (jobsManager)
+        disconnect(jobsManager, nullptr, this, nullptr);
+    jobsManager = nullptr;
+    const QList<JobButton*> old = buttons.values();
+    buttons.clear();
+    qDeleteAll(old);
+
+    jobsManager = manager;
+    if (!manager)
+        return;
+    connect(manager, &GJobsManager::jobInserted, this, &GJobsContainerWidget::JobInserted);
+    connect(manager, &GJobsManager::jobToBeRemoved, this, &GJobsContainerWidget::JobToBeRemoved);
+    connect(manager, &QObject::destroyed, this, &GJobsContainerWidget::ManagerDestroyed);
+    connect(manager, &GJobsManager::jobNameHasChanged, this, &GJobsContainerWidget::JobNameHasChanged);
+    for (Job* job : manager->jobs)
+        JobInserted(job);
+}
+
+void GJobsContainerWidget::JobInserted(Job* job)
+{
+    if (!job)
+        return;
+    const QString name = job->name;
+    if (JobButton* existing = buttons.value(name)) {
+        if (existing->job() != job)
+            existing->showJob(job);
+        return;
+    }
+    JobButton* button = createJobButton(name, job->infoText(), previewPathOf(job), job, stepObject);
+    button->setParent(this);
+    flowLayout->addWidget(button);
+    connectToStep(button);
+    buttons.insert(name, button);
+
+    const bool visible = !filter || filter->accept(job);
+    button->setVisible(visible);
+    if (autoSelect && visible) {
+        button->setAutoExclusive(true);
+        button->setChecked(true);
+    }
+    adjustSize();
+    flowLayout->update();
+
+    if (job->onUnit && step)
+        step->updateNewOnDeviceInfo();
+    if (job->selectOnInsert) {
+        button->RenameJob();
+        job->selectOnInsert = false;
+    }
+}
+
+void GJobsContainerWidget::JobToBeRemoved(Job* job)
+{
+    if (!job)
+        return;
+    if (JobButton* button = buttons.value(job->name)) {
+        if (button->isChecked() && newJobButton)
+            check(newJobButton);
+        if (step && step->selectedJob() == job)
+            step->clearSelectedJob();
+        buttons.remove(job->name);
+        delete button;
+    }
+    if (job->onUnit && step)
+        step->updateNewOnDeviceInfo();
+}
+
+void GJobsContainerWidget::ManagerDestroyed()
+{
+    setJobsManager(nullptr);
+}
+
+void GJobsContainerWidget::JobNameHasChanged(QString oldName, QString newName)
+{
+    if (buttons.contains(oldName) && !buttons.contains(newName))
+        buttons.insert(newName, buttons.take(oldName));
+}
+
+void GJobsContainerWidget::setFilter(GJobsContainerFilter* newFilter)
+{
+    delete filter;
+    filter = newFilter;
+    applyFilter();
+}
+
+void GJobsContainerWidget::applyFilter()
+{
+    if (filter) {
+        if (newJobButton)
+            newJobButton->setVisible(filter->accept(nullptr));
+        for (JobButton* button : buttons)
+            button->setVisible(filter->accept(button->job()));
+    }
+    flowLayout->update();
+}
+
+void GJobsContainerWidget::selectNewJobButton()
+{
+    if (autoSelect)
+        return;
+    for (JobButton* button : buttons)
+        if (button->isChecked())
+            uncheck(button);
+    if (newJobButton)
+        check(newJobButton);
+}
+
+void GJobsContainerWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && !(step && step->pageChangeUnderWay()))
+        selectNewJobButton();
+}

@@ -1,0 +1,54 @@
+// The dialog in which the user picks a network instrument by its address, from the units the device
+// library finds by DNS-SD browsing on a worker thread. One instance lives from start-up to the end.
+#pragma once
+
+#include "ui_GTCPDiscoverer.h"
+
+#include <QDialog>
+#include <QStandardItemModel>
+#include <QThread>
+
+class DiscoverThread : public QThread {
+    Q_OBJECT
+public:
+    using QThread::QThread;
+
+signals:
+    void instrumentfound(const QString& ip, const QString& hostname);
+
+protected:
+    void run() override;
+};
+
+class GTCPDiscoverer : public QDialog {
+    Q_OBJECT
+public:
+    explicit GTCPDiscoverer(QWidget* parent = nullptr);
+    ~GTCPDiscoverer() override;
+
+    // Starts a discovery and runs the dialog; 1 when "Use Selected Ip" was pressed.
+    int exec() override;
+
+    QString selectedIp;
+    Ui::TCPDiscovererUi ui;
+
+public slots:
+    void SendDatagram();
+    void IPClicked(const QModelIndex& index);
+    void addInstrument(const QString& ip, const QString& hostname);
+    void discoverThreadStarted();
+    void discoverThreadFinshed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void resetModel();
+    void stopDiscovery();
+
+    DiscoverThread discoverThread;
+    QStandardItemModel model;
+};
+
+// Created by main() at start-up, closed and deleted at its end; null outside that span.
+extern GTCPDiscoverer* tcpDiscovererInstance;

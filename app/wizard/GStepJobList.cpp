@@ -1,0 +1,614 @@
+#include "wizard/GStepJobList.h"
+
+#include "wizard/GBaseWizard.h"
+#include "wizard/WizardHost.h"
+
+#include "jobs/GJobsContainerWidget.h"
+#include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+
+#include "foundation/GDeleteNoxJobsDlg.h"
+#include "foundation/GEvent.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+
+#include "ui_VLTJobList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeView>
+
+#include "kandrel/settings.h"
+
+namespace {
+
+GStepJobList::JobEditor& jobEditor()
+{
+    static GStepJobList::JobEditor editor;
+    return editor;
+}
+
+// A property's text; empty when the job has none.
+QString propertyText(const Job* job, const QString& name)
+{
+    QString value;
+    job->getValue(name, value);
+    return value;
+}
+
+struct PropertyIcon {
+    const char* toolTip;
+    const char* file; // none: an empty icon
+};
+
+PropertyIcon positioningIcon(const ZudiruvTarget& t)
+{
+    if (t.Use_AutoPositioning == 1)
+        return {QT_TRANSLATE_NOOP("GStepJobList", "Automatic positioning"), "auto_measure.png"};
+    if (t.Use_AutoRecognition < 1)
+        return {QT_TRANSLATE_NOOP("GStepJobList", "Manual positioning"), "manual.png"};
+    return {QT_TRANSLATE_NOOP("GStepJobList", "Automatic recognition"), nullptr};
+}
+
+PropertyIcon apertureIcon(const ZudiruvTarget& t)
+{
+    switch (t.Measuring_Aperture) {
+    case 0: return {QT_TRANSLATE_NOOP("GStepJobList", "Automatic aperture"), "auto_aperture.png"};
+    case -1: return {QT_TRANSLATE_NOOP("GStepJobList", "Manual aperture"), "manual_aperture.png"};
+    case 2: return {QT_TRANSLATE_NOOP("GStepJobList", "2mm aperture"), "2mm_aperture.png"};
+    case 6: return {QT_TRANSLATE_NOOP("GStepJobList", "6mm aperture"), "6mm_aperture.png"};
+    default: return {QT_TRANSLATE_NOOP("GStepJobList", "8mm aperture"), "8mm_aperture.png"};
+    }
+}
+
+PropertyIcon measuringModeIcon(const Job& job)
+{
+    if (job.measuringMode != 0)
+        return {QT_TRANSLATE_NOOP("GStepJobList", "Reflection measuring mode"), "reflective.png"};
+    return {QT_TRANSLATE_NOOP("GStepJobList", "Transmission measuring mode"), "transmissive.png"};
+}
+
+void setupTree(QTreeView* tree, GStepJobList* step)
+{
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setDragEnabled(true);
+    tree->setDragDropMode(QAbstractItemView::DragOnly);
+    tree->setSortingEnabled(true);
+    const int side = 2 * tree->fontMetrics().lineSpacing();
+    tree->setIconSize(QSize(side, side));
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, step, &GStepJobList::MeasTreeDoubleClicked);
+}
+
+} // namespace
+
+void GStepJobList::setJobEditor(JobEditor editor)
+{
+    jobEditor() = std::move(editor);
+}
+
+GStepJobList::GStepJobList(GBaseWizard* owner)
+    : GBaseStep(tr("Jobs List"), owner)
+    , ui(new Ui::VLTJobList)
+    , filter(nullptr, this)
+{
+    tolerancesProxy.setParent(this);
+    vltReferencesProxy.setParent(this);
+    colorLibrariesProxy.setParent(this);
+    ui->setupUi(this);
+
+    commandLineRunFlag = owner && owner->commandLineRun;
+    container = new GJobsContainerWidget(this, !commandLineRunFlag);
+    auto* row = new QHBoxLayout(ui->scrollAreaWidgetContents);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(container);
+
+    ui->labelPrinter->hide();
+    ui->labelPrinterFilter->hide();
+    setupCalendar();
+    ui->labelNewJobs->setText(tr("No new jobs on device"));
+    ui->labelNewMeasurements->setText(tr("No new measurements on device"));
+    ui->widgetZudiruvnox->hide();
+    QFont filterFont = ui->labelFilter->font();
+    filterFont.setPointSizeF(filterFont.pointSizeF() * 1.5);
+    ui->labelFilter->setFont(filterFont);
+
+    ui->treeMeasurements->setModel(&filter);
+    ui->treeTolerances->setModel(&tolerancesProxy);
+    ui->treeVLTReferences->setModel(&vltReferencesProxy);
+    ui->treeSpotcolorLibraries->setModel(&colorLibrariesProxy);
+
+    connect(ui->treeMeasurements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &GStepJobList::MeasurementSelectionChanged);
+    connect(ui->pushButtonShowList, &QAbstractButton::clicked, this, &GStepJobList::MeasurePaneVisibilityChange);
+    connect(ui->pushButtonShowList, &QAbstractButton::pressed, this, &GStepJobList::SplitterPressed);
+    connect(ui->pushButtonDragList, &QAbstractButton::pressed, this, &GStepJobList::SplitterPressed);
+    connect(ui->calendarButton, &QAbstractButton::toggled, this, &GStepJobList::CalendarChecked);
+    connect(ui->clearCalendarButton, &QAbstractButton::clicked, this, &GStepJobList::ClearCalendarClick);
+    connect(ui->buttonLoadSpotLib, &QAbstractButton::clicked, this, &GStepJobList::LoadSpotcolorLibraryClicked);
+    connect(ui->buttonDeleteSpotLib, &QAbstractButton::clicked, this, &GStepJobList::DeleteSpotcolorLibraryClicked);
+
+    ui->widgetPrinters->hide();
+    ui->buttonShowQCReport->hide();
+    ui->buttonSaveMeasurement->hide();
+    ui->buttonDeleteMeasurement->hide();
+    ui->buttonOpenMeasurementFolder->hide();
+    if (commandLineRunFlag) {
+        ui->measurementsArea->hide();
+        ui->pushButtonDragList->hide();
+        ui->pushButtonShowList->hide();
+    }
+
+    for (QTreeView* tree : {ui->treeMeasurements, ui->treeTolerances, ui->treeVLTReferences, ui->treeSpotcolorLibraries})
+        setupTree(tree, this);
+    ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
+    ui->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
+    ui->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
+    ui->treeSpotcolorLibraries->sortByColumn(0, Qt::AscendingOrder);
+
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &GStepJobList::changeCurrentTab);
+
+    // The main window tells its pages when the user switches between easy and advanced mode.
+    if (WizardHost* host = owner ? owner->host() : nullptr)
+        if (QObject* source = host->signalSource())
+            connect(source, SIGNAL(advancedModeSelected(bool)), this, SLOT(easyModeChanged(bool)));
+}
+
+GStepJobList::~GStepJobList()
+{
+    saveListLayouts();
+    // The grid goes first: its buttons still point into this page.
+    const QList<QObject*> children = ui->scrollAreaWidgetContents->children();
+    for (QObject* child : children)
+        if (child->isWidgetType())
+            delete child;
+    delete ui->scrollAreaWidgetContents->layout();
+    delete calendarPopup;
+    delete ui;
+}
+
+GJobsManager* GStepJobList::stepJobsManager() const
+{
+    return manager;
+}
+
+bool GStepJobList::pageChangeUnderWay() const
+{
+    return wizard && wizard->targetIndex != -1;
+}
+
+bool GStepJobList::isPrinterSelected()
+{
+    return true;
+}
+
+void GStepJobList::removePrinterButton(QAbstractButton*)
+{
+}
+
+void GStepJobList::setReportButtonEnabled(bool)
+{
+}
+
+void GStepJobList::clearPrinterSelection()
+{
+}
+
+void GStepJobList::ShowQCReport()
+{
+}
+
+void GStepJobList::CreateQCReport()
+{
+}
+
+void GStepJobList::setJobsManager(GJobsManager* jobsManager)
+{
+    if (manager)
+        disconnect(manager, nullptr, this, nullptr);
+    manager = qobject_cast<GJobsMeasurementsManager*>(jobsManager);
+    if (manager) {
+        connect(manager, &QObject::destroyed, this, &GStepJobList::JobManagerDestroyed);
+        connect(manager, &GJobsManager::noxInfoForLocal, this, &GStepJobList::NoxInfoForLocal);
+        filter.setSourceModel(&manager->measurementsModel);
+        tolerancesProxy.setSourceModel(&manager->tolerancesModel);
+        vltReferencesProxy.setSourceModel(&manager->vltReferencesModel);
+        colorLibrariesProxy.setSourceModel(&manager->colorLibrariesModel);
+        ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
+        ui->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
+        ui->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
+        ui->treeSpotcolorLibraries->sortByColumn(0, Qt::AscendingOrder);
+        // The selection model of a tree is replaced with its model's source; keep listening.
+        connect(ui->treeMeasurements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &GStepJobList::MeasurementSelectionChanged, Qt::UniqueConnection);
+    } else {
+        filter.setSourceModel(nullptr);
+        tolerancesProxy.setSourceModel(nullptr);
+        vltReferencesProxy.setSourceModel(nullptr);
+        colorLibrariesProxy.setSourceModel(nullptr);
+    }
+    if (container)
+        container->setJobsManager(manager);
+    restoreListLayouts();
+    fitColumns(false);
+    columnsFitted = true;
+    if (WizardHost* host = wizard ? wizard->host() : nullptr)
+        updateTabs(host->easyMode());
+}
+
+void GStepJobList::JobManagerDestroyed()
+{
+    manager = nullptr;
+    if (container)
+        container->setJobsManager(nullptr);
+}
+
+void GStepJobList::easyModeChanged(bool easyMode)
+{
+    updateTabs(easyMode);
+}
+
+void GStepJobList::updateTabs(bool easyMode)
+{
+    if (!manager || !wizard)
+        return;
+    while (ui->tabWidget->count() > 1)
+        ui->tabWidget->removeTab(1);
+    if (!easyMode) {
+        if (manager->kind == Utils::VltKind) {
+            ui->tabWidget->addTab(ui->tabTolerances, QStringLiteral("Tolerances"));
+            ui->tabWidget->addTab(ui->tabVLTReferences, QStringLiteral("VLTReferences"));
+        } else if (manager->kind == Utils::SpotKind && manager->isNoxMirror()) {
+            ui->tabWidget->addTab(ui->tabSpotcolorLibraries, QStringLiteral("Spotcolor Libraries"));
+        }
+    }
+    ui->tabWidget->setCurrentIndex(0);
+}
+
+void GStepJobList::JobListItemChanged(Job* job)
+{
+    if (selected)
+        disconnect(selected, &Job::jobPropertiesChanged, this, &GStepJobList::selectedJobPropertiesChanged);
+    selected = job;
+    if (selected)
+        connect(selected, &Job::jobPropertiesChanged, this, &GStepJobList::selectedJobPropertiesChanged);
+
+    if (!filter.signalsBlocked()) {
+        filter.beginReset();
+        filter.job = job;
+        filter.endReset();
+    }
+    setReportButtonEnabled(false);
+
+    if (manager) {
+        const QString storage = job && job->target
+            ? QString::fromUtf8(job->target->Last_Storage_Path,
+                                qsizetype(qstrnlen(job->target->Last_Storage_Path, sizeof job->target->Last_Storage_Path)))
+            : QString();
+        manager->setMeasurementsFolder(storage.isEmpty() ? manager->measurementsFolder(true) : storage);
+    }
+
+    if (wizard) {
+        wizard->noxSpotJobSelected = manager && manager->isNoxMirror() && manager->kind == Utils::SpotKind && job;
+        wizard->jobSelected = job != nullptr;
+    }
+    ui->labelJobFilter->setText(job ? job->name : QStringLiteral("all"));
+    updateJobProperties(job);
+}
+
+void GStepJobList::selectedJobPropertiesChanged()
+{
+    updateJobProperties(selected);
+}
+
+void GStepJobList::JobListItemDoubleClick(Job*)
+{
+    if (wizard)
+        wizard->NextButtonClicked();
+}
+
+void GStepJobList::updateJobProperties(Job* job)
+{
+    ui->propertiesListWidget->clear();
+    if (job && job->target) {
+        for (const PropertyIcon& icon :
+             {positioningIcon(*job->target), apertureIcon(*job->target), measuringModeIcon(*job)}) {
+            QIcon picture;
+            if (icon.file)
+                picture = QIcon(QPixmap(QStringLiteral(":/Devices/Images/Devices/Properties/") + QLatin1String(icon.file))
+                                    .scaled(25, 25, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            auto* item = new QListWidgetItem(picture, QString());
+            item->setToolTip(tr(icon.toolTip));
+            item->setSizeHint(QSize(25, 25));
+            ui->propertiesListWidget->addItem(item);
+        }
+    }
+    if (!wizard)
+        return;
+
+    if (job && manager && manager->commandLineRun)
+        wizard->setStepModeMask(QStringLiteral("class GStepInsertTarget"), 8);
+
+    if (GBaseStep* manual = wizard->findStep(QStringLiteral("class GStepManualPositioning"))) {
+        const bool automatic = !job || JobButton::noxConnected() || !job->target || job->target->Use_AutoPositioning != 0
+            || job->target->Use_AutoRecognition != 0;
+        manual->modeMask = quint16(automatic ? 0 : wizard->oneClickRun ? 12 : wizard->currentModeBit());
+    }
+
+    if (job) {
+        if (GBaseStep* recognition = wizard->findStep(QStringLiteral("class GStepRecognizeTarget"))) {
+            WizardHost* host = wizard->host();
+            const bool cameraUnit = (host && host->connectedInstrument().pvqOrQmxVqType) || JobButton::pvqConnected();
+            if (!(cameraUnit && job->target && job->target->Use_AutoPositioning == 0))
+                recognition->modeMask = 0;
+            else if (job->target->Use_AutoRecognition == 1 || job->target->Use_AutoRecognition == 2)
+                recognition->modeMask = quint16(wizard->currentModeBit());
+        }
+    }
+    wizard->updateStepVisibility();
+
+    if (manager)
+        setNavigationButtonsEnabled(!(manager->isNoxMirror() && job && manager->kind != Utils::SpotKind));
+}
+
+void GStepJobList::setNavigationButtonsEnabled(bool on)
+{
+    WizardHost* host = wizard ? wizard->host() : nullptr;
+    if (!host)
+        return;
+    host->nextButton()->setEnabled(on);
+    host->previousButton()->setEnabled(on);
+    host->homeButton()->setEnabled(on);
+}
+
+void GStepJobList::enterStep()
+{
+    container->applyFilter();
+    updateJobProperties(selected);
+    ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
+}
+
+void GStepJobList::leaveStep()
+{
+    accepted = false;
+    if (!manager || !wizard)
+        return;
+    if (manager->isNoxMirror() && selected && manager->kind != Utils::SpotKind)
+        return; // copied to the computer first
+
+    delete wizard->job;
+    wizard->job = nullptr;
+    Job* job;
+    if (selected) {
+        job = new Job(*selected);
+        if (WizardHost* host = wizard->host())
+            if (QLabel* title = host->wizardNameLabel())
+                title->setText(title->text() + QStringLiteral(" - ") + job->name);
+    } else {
+        job = new Job(manager->folder);
+        job->createDefaultTarget();
+        if (manager->kind == Utils::SpotKind && job->target)
+            job->target->Save_CxF = 1;
+        job->kind = manager->kind;
+    }
+    wizard->job = job;
+    connect(job, SIGNAL(jobHashChanged(QString)), manager, SLOT(JobHashChanged(QString)));
+    connect(job, SIGNAL(jobNameHasChanged(QString, QString)), manager, SLOT(JobNameHasChanged(QString, QString)));
+
+    wizard->selectedJob = selected;
+    accepted = true;
+    if (job->target) {
+        // The instrument takes the job's continuous-measurement mode and CF option.
+        Zudiruv_Set_s_nContinuousMeasurementMode(job->target->Continuous_Measurement_Mode);
+        Zudiruv_Set_s_nCFOption(job->target->CF_Option);
+    }
+
+    ui->labelDateFilter->setText(QStringLiteral("all"));
+    filter.resetFilter();
+    setReportButtonEnabled(false);
+
+    if (JobButton::pvqConnected()) {
+        QString error;
+        if (wizard->currentModeBit() == GBaseWizard::EasyJob && job->validate(error))
+            wizard->oneClickRun = true;
+        if (job->target && job->target->Use_QrCode > 0)
+            wizard->qrPageTracking = true;
+    }
+
+    if (wizard->oneClickRun && job->kind == Utils::VltKind) {
+        const QString reference = propertyText(job, QStringLiteral("VLTReferenceFile"));
+        // A reference measured in the same run leaves nothing for the QC report page to show.
+        if (propertyText(job, QStringLiteral("ReferenceType")).toInt() == 2
+            && (reference.isEmpty() || reference == QLatin1String("<Current measure>")
+                || reference == QLatin1String("<Next measure>"))) {
+            wizard->setStepModeMask(QStringLiteral("class GStepRptQCReport"), 0);
+            wizard->updateStepVisibility();
+        }
+    }
+}
+
+bool GStepJobList::event(QEvent* e)
+{
+    if (e->type() != GEvent::EventType)
+        return GBaseStep::event(e);
+    auto* g = static_cast<GEvent*>(e);
+    switch (g->subType) {
+    case GEvent::DeleteJob:
+        DeleteJob(static_cast<Job*>(g->data));
+        break;
+    case GEvent::CopyJobToUnit:
+        CopyJobToNox(static_cast<Job*>(g->data));
+        break;
+    case GEvent::CopyFromUnitEnded:
+        copyFromUnitEnded();
+        break;
+    case GEvent::SendingToUnitEnded:
+        sendingToUnitEnded();
+        break;
+    case GEvent::PrinterDeleted: {
+        auto* button = static_cast<QAbstractButton*>(g->data);
+        if (manager)
+            manager->printers.removeOne(JobButton::printerNameOf(button));
+        removePrinterButton(button);
+        break;
+    }
+    case GEvent::CopyJobToLocal:
+        CopyJobToLocal(static_cast<Job*>(g->data));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void GStepJobList::DeleteJob(Job* job)
+{
+    if (!job || !manager)
+        return;
+    bool local = false;
+    bool unitJob = false;
+    bool unitReference = false;
+    bool unitMeasurements = false;
+    if (JobButton::noxConnected() && job->onUnit) {
+        GDeleteNoxJobsDlg dialog;
+        dialog.setWindowTitle(job->name);
+        dialog.setReferenceChoiceVisible(false);
+        dialog.setOkEnabled(true);
+        if (PromptService::exec(dialog) != QDialog::Accepted)
+            return;
+        local = dialog.deleteOnComputer;
+        unitJob = dialog.deleteJobOnNox;
+        unitReference = dialog.deleteReferenceOnNox;
+        unitMeasurements = dialog.deleteMeasurementsOnNox;
+    } else {
+        QString text = tr("Delete job %s ?");
+        text.replace(QStringLiteral("%s"), QLatin1Char('\'') + job->name + QLatin1Char('\''));
+        const auto answer = PromptService::ask(
+            {PromptService::Kind::Question, nullptr, tr("Tessora"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
+        // Only Yes deletes: a closed box must not cost the user a job.
+        local = answer == QMessageBox::Yes;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    manager->deleteJob(job, unitJob, unitReference, unitMeasurements, local);
+    updateNewOnDeviceInfo();
+    QApplication::restoreOverrideCursor();
+}
+
+bool GStepJobList::editJob(Job* copy, GJobsManager* jobsManager)
+{
+    return jobEditor() && jobEditor()(copy, jobsManager);
+}
+
+void GStepJobList::keyPressEvent(QKeyEvent* event)
+{
+    if (!isVisible() || !isEnabled() || event->type() != QEvent::KeyPress)
+        return;
+    const QModelIndexList measurements = ui->treeMeasurements->selectionModel()->selectedRows(0);
+    if (event->key() == Qt::Key_Return) {
+        for (const QModelIndex& index : measurements)
+            MeasTreeDoubleClicked(index);
+    } else if (event->key() == Qt::Key_Delete) {
+        if (!measurements.isEmpty())
+            DeleteMeasurementClicked();
+        if (manager && manager->kind == Utils::VltKind) {
+            if (ui->treeVLTReferences->selectionModel()->hasSelection())
+                DeleteVltReferenceClicked();
+            if (ui->treeTolerances->selectionModel()->hasSelection())
+                DeleteToleranceClicked();
+        }
+        if (manager && manager->kind == Utils::SpotKind && ui->treeSpotcolorLibraries->selectionModel()->hasSelection())
+            DeleteSpotcolorLibraryClicked();
+    }
+}
+
+void GStepJobList::moveSelection(QTreeView* tree, const QModelIndex& to)
+{
+    if (!to.isValid())
+        return;
+    tree->selectionModel()->setCurrentIndex(to, QItemSelectionModel::Select | QItemSelectionModel::Current);
+    tree->selectionModel()->select(to, QItemSelectionModel::Clear | QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void GStepJobList::processKey(int key)
+{
+    if (key != 1 && key != 2)
+        return;
+    const bool down = key == 2;
+    for (QTreeView* list : {ui->treeVLTReferences, ui->treeTolerances}) {
+        if (!list->selectionModel()->hasSelection())
+            continue;
+        const QModelIndex current = list->currentIndex();
+        const int row = current.row();
+        const int rows = list->model()->rowCount(current.parent());
+        if (down && row < rows - 1)
+            moveSelection(list, current.siblingAtRow(row + 1));
+        else if (!down && row > 0)
+            moveSelection(list, current.siblingAtRow(row - 1));
+        return;
+    }
+    QTreeView* tree = ui->treeMeasurements;
+    if (!tree->selectionModel()->hasSelection())
+        return;
+    const QModelIndex current = tree->currentIndex();
+    // Down goes to the next row as the view shows it, from a measurement as from one of its files.
+    moveSelection(tree, down ? tree->indexBelow(current) : tree->indexAbove(current));
+}
+
+void GStepJobList::onGEvent(GEvent* event, QObject* watched)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove && dragStartPosition != -1) {
+        dragPane();
+        return;
+    }
+    if (type != QEvent::MouseButtonRelease)
+        return;
+    if (dragStartPosition != -1) {
+        dragStartPosition = -1;
+        return;
+    }
+    if (pageChangeUnderWay())
+        return;
+    if (watched == ui->widgetPrinters) {
+        clearPrinterSelection();
+        return;
+    }
+    // A click on the empty job area stands for a new job.
+    if (watched == ui->scrollArea->viewport() || watched == ui->scrollAreaWidgetContents)
+        container->selectNewJobButton();
+}
+
+void GStepJobList::changeCurrentTab(int index)
+{
+    const auto clear = [](QTreeView* tree) { tree->selectionModel()->clearSelection(); };
+    if (index == 0) {
+        ui->treeMeasurements->setFocus();
+        clear(ui->treeTolerances);
+        clear(ui->treeVLTReferences);
+        clear(ui->treeSpotcolorLibraries);
+    } else if (index == 1) {
+        const bool spot = manager && manager->kind == Utils::SpotKind;
+        (spot ? ui->treeSpotcolorLibraries : ui->treeTolerances)->setFocus();
+        clear(spot ? ui->treeTolerances : ui->treeSpotcolorLibraries);
+        clear(ui->treeVLTReferences);
+        clear(ui->treeMeasurements);
+    } else if (index == 2) {
+        ui->treeVLTReferences->setFocus();
+        clear(ui->treeMeasurements);
+        clear(ui->treeTolerances);
+        clear(ui->treeSpotcolorLibraries);
+    }
+}
+
+int GStepJobList::ZudiruvShowProgress(int value, const char* text)
+{
+    qDebug().noquote() << "GStepJobList::ZudiruvShowProgress --> " << QString::fromUtf8(text ? text : "");
+    return value;
+}

@@ -1,0 +1,32 @@
+// A workflow wizard whose page is the job list of its kind's job folder. The workflows whose own
+// wizards are not part of this build show and manage their jobs through it; subclasses add the
+// pages that follow the list.
+#pragma once
+
+#include "wizard/GBaseWizard.h"
+
+#include "jobs/GJobsMeasurementsManager.h"
+
+class GStepJobList;
+
+class JobListWizard : public GBaseWizard {
+    Q_OBJECT
+
+public:
+    // Binds the list to `folder` (the kind's job folder when empty).
+    JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder = QString());
+
+    GStepJobList* jobList() const;
+    GJobsMeasurementsManager& jobsManager() { return manager; }
+
+    void dispatchGEvent(GEvent event, QObject* watched) override;
+    void keyPressed(int key, bool released) override;
+
+protected:
+    void createSteps(bool keepFirst) override;
+    // The pages after the list; none here.
+    virtual void createFollowingSteps() {}
+
+private:
+    GJobsMeasurementsManager manager;
+};

@@ -1,0 +1,554 @@
+// The job-list page: leaving it with or without a job, mirror folders, one-click runs, the icon
+// strip, deleting jobs, the measurement filter and its calendar, keys, binding and a drawn page.
+#include "../TestHome.h"
+#include "TestWizard.h"
+
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
+
+#include "jobs/GJobsContainerWidget.h"
+#include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/GZudiruvNoxFS.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+
+#include "foundation/GDeleteNoxJobsDlg.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+
+#include "ui_VLTJobList.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cstring>
+#include <memory>
+
+#include "kandrel/library.h"
+
+// Pages that the list finds by class name, until the real ones of the chart and report workflows
+// are part of the program.
+class GStepManualPositioning : public DummyStep {
+public:
+    using DummyStep::DummyStep;
+};
+class GStepRecognizeTarget : public DummyStep {
+public:
+    using DummyStep::DummyStep;
+};
+class GStepRptQCReport : public DummyStep {
+public:
+    using DummyStep::DummyStep;
+};
+
+namespace {
+
+// The job list followed by the pages it sets the masks of.
+class ListWizard : public JobListWizard {
+public:
+    ListWizard(QWidget* window, int kind, const QString& folder)
+        : JobListWizard(window, QStringLiteral("Jobs wizard"), kind, folder)
+    {
+        createFollowingSteps();
+    }
+
+protected:
+    void createFollowingSteps() override
+    {
+        addStep(new GStepManualPositioning(QStringLiteral("Manual"), this), AllModes);
+        addStep(new GStepRecognizeTarget(QStringLiteral("Recognize"), this), AllModes);
+        addStep(new GStepRptQCReport(QStringLiteral("QC report"), this), AllModes);
+    }
+};
+
+// A list of output-control jobs with a printer chosen.
+class PrinterJobList : public GStepJobList {
+public:
+    using GStepJobList::GStepJobList;
+    QAbstractButton* selectedPrinterButton() const override { return printer; }
+    QString printerPropertyName() const override { return QStringLiteral("VLTPrinter"); }
+    QAbstractButton* printer = nullptr;
+};
+
+// A connected handheld unit that records the deletes asked of it.
+class RecordingUnit : public GZudiruvNoxFS {
+public:
+    bool unitConnected() const override { return true; }
+    void deleteJobFile(int, const QString& fileName) override { calls << "job " + fileName; }
+    void deleteReferenceFile(int, const QString& fileName) override { calls << "reference " + fileName; }
+    QStringList deleteMeasurementFiles(int, const QString& jobName, const QMap<QString, NoxFileInfo>&) override
+    {
+        calls << "measurements " + jobName;
+        return {};
+    }
+    QStringList calls;
+};
+
+class JobListPageTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
+        (void)initialised;
+        window = std::make_unique<TestMainWindow>();
+    }
+
+    void TearDown() override
+    {
+        PromptService::setAnswerer({});
+        PromptService::setDialogAnswerer({});
+        JobButton::setInstrumentTests({});
+        wizard = nullptr;
+        window.reset();
+    }
+
+    QString makeFolder(const QString& relative)
+    {
+        const QString path = root.path() + '/' + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    static Job* saveJob(const QString& folder, const QString& name, int kind, void (*shape)(Job&) = nullptr)
+    {
+        Job job(folder);
+        job.name = name;
+        job.kind = kind;
+        job.createDefaultTarget();
+        if (shape)
+            shape(job);
+        EXPECT_TRUE(job.save());
+        return nullptr;
+    }
+
+    ListWizard* openWizard(int kind, const QString& folder)
+    {
+        wizard = new ListWizard(window.get(), kind, folder);
+        return wizard;
+    }
+
+    GStepJobList* page() const { return wizard->jobList(); }
+    Job* held(const QString& name) const { return wizard->jobsManager().job(name); }
+
+    void select(const QString& name)
+    {
+        page()->jobsContainer()->buttons.value(name)->setChecked(true);
+        ASSERT_EQ(page()->selectedJob(), held(name));
+    }
+
+    static void addMeasurement(GJobsMeasurementsManager& manager, const QString& name, const QDate& date)
+    {
+        auto* item = new QStandardItem(name);
+        item->setData(name, GJobsMeasurementsManager::BaseNameRole);
+        item->setData(date, GJobsMeasurementsManager::DateRole);
+        item->appendRow(new QStandardItem(name + QStringLiteral(".bin")));
+        manager.measurementsModel.appendRow({item, new QStandardItem(date.toString(Qt::ISODate))});
+    }
+
+    static QStringList shownMeasurements(GStepJobList* list)
+    {
+        QStringList names;
+        auto& filter = list->measurementFilter();
+        for (int row = 0; row < filter.rowCount(); ++row)
+            names << filter.index(row, 0).data(GJobsMeasurementsManager::BaseNameRole).toString();
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<TestMainWindow> window;
+    ListWizard* wizard = nullptr;
+};
+
+} // namespace
+
+TEST_F(JobListPageTest, WithoutAJobNextMakesANewJobOfTheKindWithDefaults)
+{
+    for (int kind : {Utils::SpotKind, Utils::ChartKind}) {
+        const QString folder = makeFolder(QStringLiteral("Kind%1/Template").arg(kind));
+        openWizard(kind, folder);
+        page()->JobListItemChanged(nullptr);
+        EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("all"));
+        EXPECT_EQ(page()->ui->propertiesListWidget->count(), 0);
+        EXPECT_EQ(wizard->findStep(QStringLiteral("class GStepManualPositioning"))->modeMask, 0);
+
+        page()->leaveStep();
+        ASSERT_TRUE(page()->accepted);
+        ASSERT_NE(wizard->job, nullptr);
+        EXPECT_EQ(wizard->job->kind, kind);
+        EXPECT_EQ(wizard->job->folder, folder);
+        EXPECT_EQ(wizard->selectedJob, nullptr);
+        ASSERT_NE(wizard->job->target, nullptr);
+        Job defaults(folder);
+        defaults.createDefaultTarget();
+        EXPECT_EQ(wizard->job->target->Save_CxF, kind == Utils::SpotKind ? 1 : defaults.target->Save_CxF) << kind;
+        delete wizard;
+    }
+}
+
+TEST_F(JobListPageTest, AJobOfAMirrorMustBeCopiedFirstButSpotJobsOpen)
+{
+    const QString folder = makeFolder(QStringLiteral("Zudiruvnox_4711/Template"));
+    saveJob(folder, QStringLiteral("Chart"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    select(QStringLiteral("Chart"));
+    EXPECT_FALSE(window->next->isEnabled());
+    EXPECT_FALSE(window->previous->isEnabled());
+    EXPECT_FALSE(window->home->isEnabled());
+    page()->leaveStep();
+    EXPECT_FALSE(page()->accepted);
+    EXPECT_EQ(wizard->job, nullptr);
+    delete wizard;
+
+    const QString spotFolder = makeFolder(QStringLiteral("Zudiruvnox_4711/Spot"));
+    saveJob(spotFolder, QStringLiteral("Spot"), Utils::SpotKind);
+    openWizard(Utils::SpotKind, spotFolder);
+    select(QStringLiteral("Spot"));
+    EXPECT_TRUE(window->next->isEnabled());
+    EXPECT_TRUE(wizard->noxSpotJobSelected);
+    page()->leaveStep();
+    ASSERT_TRUE(page()->accepted);
+    EXPECT_EQ(wizard->job->name, QStringLiteral("Spot"));
+    EXPECT_NE(wizard->job, held(QStringLiteral("Spot"))) << "the wizard works on a copy";
+    EXPECT_EQ(wizard->selectedJob, held(QStringLiteral("Spot")));
+}
+
+TEST_F(JobListPageTest, OneClickOnAPvqUnitSkipsTheQcPageWhenTheReferenceIsMeasuredInTheRun)
+{
+    JobButton::setInstrumentTests({[] { return false; }, [] { return true; }});
+    const QString folder = makeFolder(QStringLiteral("VLT/Template"));
+    struct Case {
+        const char* reference;
+        bool skipped;
+    };
+    for (const Case& c : {Case{"<Next measure>", true}, Case{"<Current measure>", true}, Case{"", true},
+                          Case{"Paper.txt", false}}) {
+        Job job(folder);
+        job.name = QStringLiteral("Press");
+        job.kind = Utils::VltKind;
+        job.createDefaultTarget();
+        job.setValue(QStringLiteral("ReferenceType"), QStringLiteral("2"));
+        job.setValue(QStringLiteral("VLTReferenceFile"), QString::fromLatin1(c.reference));
+        ASSERT_TRUE(job.save());
+        openWizard(Utils::VltKind, folder);
+        GBaseStep* report = wizard->findStep(QStringLiteral("class GStepRptQCReport"));
+        select(QStringLiteral("Press"));
+        wizard->oneClickRun = true;
+        page()->leaveStep();
+        ASSERT_TRUE(page()->accepted);
+        EXPECT_EQ(report->modeMask == 0, c.skipped) << c.reference;
+        delete wizard;
+    }
+}
+
+TEST_F(JobListPageTest, TheIconStripDescribesTheSelectedJob)
+{
+    struct Case {
+        int autoPositioning, autoRecognition, aperture, measuringMode;
+        QStringList toolTips;
+        bool firstIconEmpty;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, {"Automatic positioning", "Automatic aperture", "Reflection measuring mode"}, false},
+        {0, 0, -1, 0, {"Manual positioning", "Manual aperture", "Transmission measuring mode"}, false},
+        {0, 1, 2, 1, {"Automatic recognition", "2mm aperture", "Reflection measuring mode"}, true},
+        {0, 2, 6, 1, {"Automatic recognition", "6mm aperture", "Reflection measuring mode"}, true},
+        {0, 0, 4, 1, {"Manual positioning", "8mm aperture", "Reflection measuring mode"}, false},
+    };
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    openWizard(Utils::ChartKind, folder);
+    for (const Case& c : cases) {
+        Job job(folder);
+        job.createDefaultTarget();
+        job.target->Use_AutoPositioning = c.autoPositioning;
+        job.target->Use_AutoRecognition = c.autoRecognition;
+        job.target->Measuring_Aperture = c.aperture;
+        job.measuringMode = c.measuringMode;
+        page()->updateJobProperties(&job);
+        QListWidget* strip = page()->ui->propertiesListWidget;
+        ASSERT_EQ(strip->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(strip->item(i)->toolTip(), c.toolTips[i]);
+            EXPECT_EQ(strip->item(i)->sizeHint(), QSize(25, 25));
+            EXPECT_EQ(strip->item(i)->icon().isNull(), i == 0 && c.firstIconEmpty) << c.toolTips[i].toStdString();
+        }
+        // Manual positioning is a page of its own only for a manually positioned job.
+        const bool manual = c.autoPositioning == 0 && c.autoRecognition == 0;
+        EXPECT_EQ(wizard->findStep(QStringLiteral("class GStepManualPositioning"))->modeMask != 0, manual);
+    }
+}
+
+TEST_F(JobListPageTest, DeletingAUnitJobPassesTheDialogsChoices)
+{
+    auto* unit = new RecordingUnit;
+    std::unique_ptr<GZudiruvNoxFS> previous(GZudiruvNoxFS::install(unit));
+    JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+
+    struct Case {
+        bool computer, jobFile, measurements;
+        int result;
+        QStringList unitCalls;
+        bool localGone;
+    };
+    const Case cases[] = {
+        {true, true, false, QDialog::Accepted, {"job J.xml"}, true},
+        {false, false, true, QDialog::Accepted, {"measurements J"}, false},
+        {true, false, false, QDialog::Accepted, {}, true},
+        {true, true, true, QDialog::Rejected, {}, false},
+    };
+    for (const Case& c : cases) {
+        saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+        openWizard(Utils::ChartKind, folder);
+        held(QStringLiteral("J"))->onUnit = true;
+        unit->calls.clear();
+        QString title;
+        bool referenceShown = true;
+        PromptService::setDialogAnswerer([&](QDialog& dialog) {
+            auto& choice = static_cast<GDeleteNoxJobsDlg&>(dialog);
+            title = dialog.windowTitle();
+            referenceShown = !choice.findChild<QCheckBox*>(QStringLiteral("ckbDevRef"))->isHidden();
+            EXPECT_TRUE(choice.deleteOnComputer && choice.deleteJobOnNox);
+            choice.findChild<QCheckBox*>(QStringLiteral("ckbComp"))->setChecked(c.computer);
+            choice.findChild<QCheckBox*>(QStringLiteral("ckbDevJob"))->setChecked(c.jobFile);
+            choice.findChild<QCheckBox*>(QStringLiteral("ckbDevMeas"))->setChecked(c.measurements);
+            return c.result;
+        });
+        page()->DeleteJob(held(QStringLiteral("J")));
+        EXPECT_EQ(title, QStringLiteral("J"));
+        EXPECT_FALSE(referenceShown);
+        EXPECT_EQ(unit->calls, c.unitCalls);
+        EXPECT_EQ(!QFile::exists(folder + QStringLiteral("/J.xml")), c.localGone);
+        delete wizard;
+        QFile::remove(folder + QStringLiteral("/J.xml"));
+    }
+
+    // Without a unit the question decides, and only about the computer's copy.
+    JobButton::setInstrumentTests({});
+    for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+        openWizard(Utils::ChartKind, folder);
+        held(QStringLiteral("J"))->onUnit = true;
+        unit->calls.clear();
+        QString asked;
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            asked = m.text;
+            return answer;
+        });
+        page()->DeleteJob(held(QStringLiteral("J")));
+        EXPECT_EQ(asked, QStringLiteral("Delete job 'J' ?"));
+        EXPECT_TRUE(unit->calls.isEmpty());
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("/J.xml")), answer == QMessageBox::No);
+        delete wizard;
+    }
+    GZudiruvNoxFS::install(previous.release());
+}
+
+TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("Test"), Utils::ChartKind);
+    saveJob(folder, QStringLiteral("Spot"), Utils::SpotKind);
+    openWizard(Utils::ChartKind, folder);
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    const QDate today = QDate::currentDate();
+    const auto fill = [&] {
+        manager.measurementsModel.clear();
+        for (const char* name : {"Test-2024050110000000", "TEST-2024050210000000", "Test2-2024050110000000",
+                                 "Test", "lastMeasurement-Test", "spot.a.b", "Spotlight"})
+            addMeasurement(manager, QString::fromLatin1(name), today.addDays(-10));
+        addMeasurement(manager, QStringLiteral("Test-recent"), today.addDays(-1));
+        page()->measurementFilter().resetFilter();
+    };
+
+    page()->JobListItemChanged(held(QStringLiteral("Test")));
+    fill();
+    EXPECT_EQ(shownMeasurements(page()),
+              (QStringList{"TEST-2024050210000000", "Test-2024050110000000", "Test-recent"}));
+    // The files of a shown measurement are shown with it.
+    EXPECT_EQ(page()->measurementFilter().rowCount(page()->measurementFilter().index(0, 0)), 1);
+
+    Job* spot = held(QStringLiteral("Spot"));
+    spot->kind = Utils::SpotKind;
+    page()->JobListItemChanged(spot);
+    fill();
+    EXPECT_EQ(shownMeasurements(page()), (QStringList{"Spotlight", "spot.a.b"}));
+
+    // No job: everything but the last measurement, each day marked blue, bold, 18 px.
+    page()->JobListItemChanged(nullptr);
+    fill();
+    EXPECT_EQ(shownMeasurements(page()).size(), 7);
+    const QTextCharFormat day = page()->calendar()->dateTextFormat(today.addDays(-10));
+    EXPECT_EQ(day.foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(day.fontWeight(), QFont::Bold);
+    EXPECT_EQ(day.font().pixelSize(), 18);
+
+    // A range chosen on the calendar: from that day through today.
+    page()->ui->calendarButton->setChecked(true);
+    page()->CalendarDateSelected(today.addDays(-2));
+    EXPECT_EQ(page()->ui->labelDateFilter->text(),
+              today.addDays(-2).toString(Qt::TextDate) + QStringLiteral(" - ") + today.toString(Qt::TextDate));
+    EXPECT_FALSE(page()->ui->calendarButton->isChecked());
+    EXPECT_EQ(shownMeasurements(page()), QStringList{"Test-recent"});
+    page()->ClearCalendarClick();
+    EXPECT_EQ(page()->ui->labelDateFilter->text(), QStringLiteral("all"));
+    EXPECT_TRUE(page()->jobsContainer()->newJobButtonWidget()->isChecked());
+    fill(); // the new selection has read its measurements folder again
+    EXPECT_EQ(shownMeasurements(page()).size(), 7);
+}
+
+TEST_F(JobListPageTest, PrintersFilterThroughTheHooksAndCommandLineRunsShowEverything)
+{
+    const QString folder = makeFolder(QStringLiteral("VLT/Template"));
+    saveJob(folder, QStringLiteral("P1"), Utils::VltKind, [](Job& j) { j.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("Alpha")); });
+    saveJob(folder, QStringLiteral("P2"), Utils::VltKind, [](Job& j) { j.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("Beta")); });
+    openWizard(Utils::VltKind, folder);
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+
+    PrinterJobList list(wizard);
+    list.setJobsManager(&manager);
+    QToolButton alpha;
+    alpha.setProperty("printerName", QStringLiteral("Alpha"));
+    list.printer = &alpha;
+    list.JobListItemChanged(nullptr);
+    manager.measurementsModel.clear();
+    for (const char* name : {"P1-1", "P2-1", "Unknown-1", "NoDash"})
+        addMeasurement(manager, QString::fromLatin1(name), QDate::currentDate());
+    list.measurementFilter().resetFilter();
+    EXPECT_EQ(shownMeasurements(&list), QStringList{"P1-1"});
+    list.printer = nullptr;
+    list.measurementFilter().resetFilter();
+    EXPECT_EQ(shownMeasurements(&list).size(), 4);
+
+    // A command-line run of an output-control job that names its output file shows every
+    // measurement but the last one, whatever its job.
+    window->commandLine = true;
+    ListWizard commandLineWizard(window.get(), Utils::VltKind, folder);
+    GStepJobList* run = commandLineWizard.jobList();
+    Job* p1 = commandLineWizard.jobsManager().job(QStringLiteral("P1"));
+    std::strcpy(p1->target->Output_File_Name, "out.txt");
+    run->JobListItemChanged(p1);
+    commandLineWizard.jobsManager().measurementsModel.clear();
+    for (const char* name : {"P1-1", "P2-1", "lastMeasurement"})
+        addMeasurement(commandLineWizard.jobsManager(), QString::fromLatin1(name), QDate(2001, 1, 1));
+    run->CalendarDateSelected(QDate::currentDate());
+    EXPECT_EQ(shownMeasurements(run), (QStringList{"P1-1", "P2-1"}));
+    EXPECT_EQ(run->jobsContainer()->newJobButtonWidget(), nullptr);
+    EXPECT_TRUE(run->ui->measurementsArea->isHidden());
+}
+
+TEST_F(JobListPageTest, DownOnAMeasurementMovesOneRowAndKeepsOneSelected)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    openWizard(Utils::ChartKind, folder);
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    page()->JobListItemChanged(nullptr);
+    manager.measurementsModel.clear();
+    for (const char* name : {"A-1", "B-1", "C-1"})
+        addMeasurement(manager, QString::fromLatin1(name), QDate::currentDate());
+    page()->measurementFilter().resetFilter();
+    QTreeView* tree = page()->ui->treeMeasurements;
+    tree->sortByColumn(0, Qt::AscendingOrder);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+
+    page()->processKey(2);
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("B-1"));
+    EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
+    tree->expandAll();
+    page()->processKey(2);
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("B-1.bin")) << "into the measurement's files";
+    page()->processKey(2);
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("C-1"));
+    page()->processKey(1);
+    page()->processKey(1);
+    EXPECT_EQ(tree->currentIndex().data().toString(), QStringLiteral("B-1"));
+    EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(tree->selectionModel()->selectedRows().first(), tree->currentIndex());
+}
+
+TEST_F(JobListPageTest, BindingAnotherManagerLetsGoOfTheOldOne)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("A"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    auto other = std::make_unique<GJobsMeasurementsManager>();
+    auto* first = new GJobsMeasurementsManager;
+    first->setFolder(Utils::ChartKind, folder, true);
+    page()->setJobsManager(first);
+    EXPECT_EQ(page()->jobsContainer()->buttons.keys(), QStringList{"A"});
+    page()->setJobsManager(other.get());
+    EXPECT_TRUE(page()->jobsContainer()->buttons.isEmpty());
+    delete first;
+    EXPECT_EQ(page()->stepJobsManager(), other.get()) << "the old manager's end is not heard";
+    EXPECT_EQ(page()->jobsContainer()->boundManager(), other.get());
+}
+
+TEST_F(JobListPageTest, TabsFollowTheModeAndTheKind)
+{
+    struct Case {
+        const char* folder;
+        int kind;
+        bool easy;
+        QStringList tabs;
+    };
+    const Case cases[] = {
+        {"VLT/Template", Utils::VltKind, false, {"Measurements", "Tolerances", "VLTReferences"}},
+        {"VLT/Template", Utils::VltKind, true, {"Measurements"}},
+        {"Zudiruvnox_9/Spot", Utils::SpotKind, false, {"Measurements", "Spotcolor Libraries"}},
+        {"Spot/Template", Utils::SpotKind, false, {"Measurements"}},
+        {"Chart/Template", Utils::ChartKind, false, {"Measurements"}},
+    };
+    for (const Case& c : cases) {
+        openWizard(c.kind, makeFolder(QString::fromLatin1(c.folder)));
+        window->setEasy(c.easy);
+        QStringList tabs;
+        for (int i = 0; i < page()->ui->tabWidget->count(); ++i)
+            tabs << page()->ui->tabWidget->tabText(i);
+        EXPECT_EQ(tabs, c.tabs) << c.folder << " easy " << c.easy;
+        EXPECT_EQ(page()->ui->tabWidget->currentIndex(), 0);
+        delete wizard;
+    }
+}
+
+TEST_F(JobListPageTest, PostedRequestsOfTheButtonsAndTheEditorReachTheJob)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("J"));
+
+    // Delete through the posted request: the question comes once the event is handled.
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::No;
+    });
+    button->DeleteJob();
+    EXPECT_TRUE(asked.isEmpty());
+    QCoreApplication::sendPostedEvents(page());
+    EXPECT_EQ(asked, QStringList{"Delete job 'J' ?"});
+    EXPECT_NE(held(QStringLiteral("J")), nullptr);
+
+    // The editor edits a copy; the page is told of the changed job.
+    GStepJobList::setJobEditor([](Job* copy, GJobsManager*) {
+        copy->target->Measuring_Aperture = 6;
+        return true;
+    });
+    select(QStringLiteral("J"));
+    button->EditJob();
+    GStepJobList::setJobEditor({});
+    EXPECT_EQ(held(QStringLiteral("J"))->target->Measuring_Aperture, 6);
+    EXPECT_EQ(page()->ui->propertiesListWidget->item(1)->toolTip(), QStringLiteral("6mm aperture"));
+    Job reread(folder);
+    ASSERT_TRUE(reread.load(folder + QStringLiteral("/J.xml")));
+    EXPECT_EQ(reread.target->Measuring_Aperture, 6);
+}

@@ -1,0 +1,195 @@
+// The job-list page on a real X display (Xvfb): a drawn folder of jobs before and after a refused
+// inline rename, and QR texts read back from the X clipboard by xclip.
+#include "../TestHome.h"
+#include "TestWizard.h"
+
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
+
+#include "ui_VLTJobList.h"
+
+#include "jobs/GJobsContainerWidget.h"
+#include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+
+#include "foundation/GDeleteNoxJobsDlg.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+
+#include "kandrel/library.h"
+
+namespace {
+
+class JobListScreenTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
+        (void)initialised;
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on an X display";
+        folder = root.path() + QStringLiteral("/Chart/Template");
+        QDir().mkpath(folder);
+    }
+
+    void TearDown() override { PromptService::setAnswerer({}); }
+
+    void saveJob(const QString& name, int kind, const QString& preview = QString(), int pages = 1)
+    {
+        Job job(folder);
+        job.name = name;
+        job.kind = kind;
+        job.createDefaultTarget();
+        job.target->Number_of_Pages = pages;
+        std::strncpy(job.target->Target_Image_Preview, preview.toUtf8().constData(),
+                     sizeof job.target->Target_Image_Preview - 1);
+        ASSERT_TRUE(job.save());
+    }
+
+    // What xclip reads from the X clipboard; our event loop serves the request meanwhile.
+    static QString clipboardThroughXclip()
+    {
+        QProcess xclip;
+        QSignalSpy finished(&xclip, &QProcess::finished);
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        EXPECT_TRUE(finished.wait(10000));
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    }
+
+    static QString savePicture(QWidget* window, const QString& name)
+    {
+        const QString path = QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/") + name;
+        QTest::qWait(0);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(),
+                                                                         window->frameGeometry().width(),
+                                                                         window->frameGeometry().height());
+        EXPECT_TRUE(shot.save(path));
+        return path;
+    }
+
+    QTemporaryDir root;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(JobListScreenTest, AFolderOfFiveJobsAndARefusedRename)
+{
+    QImage portrait(60, 120, QImage::Format_RGB32);
+    portrait.fill(QColor(0, 120, 200));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            portrait.setPixelColor(x, y, QColor(230, 0, 120)); // the top third marks the turn
+    const QString portraitPath = root.path() + QStringLiteral("/portrait.png");
+    ASSERT_TRUE(portrait.save(portraitPath));
+
+    saveJob(QStringLiteral("Portrait press"), Utils::ChartKind, portraitPath);
+    saveJob(QStringLiteral("Chart default"), Utils::ChartKind, root.path() + QStringLiteral("/missing.png"));
+    saveJob(QStringLiteral("Spot colours"), Utils::SpotKind);
+    saveJob(QStringLiteral("Output control"), Utils::VltKind);
+    saveJob(QStringLiteral("Proof"), Utils::ChartKind);
+
+    TestMainWindow window;
+    auto* wizard = new JobListWizard(&window, QStringLiteral("Chart Measurement"), Utils::ChartKind, folder);
+    window.stack->setCurrentWidget(wizard);
+    wizard->enterPage();
+    GStepJobList* list = wizard->jobList();
+    Job* synced = wizard->jobsManager().job(QStringLiteral("Spot colours"));
+    synced->onUnit = synced->identicalToUnit = true;
+    emit synced->jobSyncStateChanged();
+    Job* notSynced = wizard->jobsManager().job(QStringLiteral("Proof"));
+    notSynced->onUnit = true;
+    emit notSynced->jobSyncStateChanged();
+    window.resize(1280, 860);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(list->jobsContainer()->buttons.size(), 5);
+    EXPECT_TRUE(list->jobsContainer()->newJobButtonWidget()->isChecked());
+    savePicture(&window, QStringLiteral("joblist-five-jobs.png"));
+
+    // An inline rename to "a/b": the box is answered, the old name comes back, the file stays.
+    JobButton* button = list->jobsContainer()->buttons.value(QStringLiteral("Proof"));
+    const QString file = folder + QStringLiteral("/Proof.xml");
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    QStringList boxes;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        boxes << m.text;
+        return QMessageBox::Ok;
+    });
+    button->RenameJob();
+    QTest::keyClicks(button->nameText(), QStringLiteral("a/b"));
+    QTest::keyClick(button->nameText(), Qt::Key_Return);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("No special characters are allowed for job name.")});
+    EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Proof"));
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    savePicture(&window, QStringLiteral("joblist-rename-refused.png"));
+
+    // The calendar over the pane, its measurement days marked.
+    auto& measurements = wizard->jobsManager().measurementsModel;
+    const QDate today = QDate::currentDate();
+    for (int back : {0, 3, 4, 12}) {
+        auto* item = new QStandardItem(QStringLiteral("Proof-%1").arg(back));
+        item->setData(item->text(), GJobsMeasurementsManager::BaseNameRole);
+        item->setData(today.addDays(-back), GJobsMeasurementsManager::DateRole);
+        measurements.appendRow({item, new QStandardItem(today.addDays(-back).toString(Qt::ISODate))});
+    }
+    list->measurementFilter().resetFilter();
+    list->ui->calendarButton->setChecked(true);
+    EXPECT_TRUE(list->calendar()->isVisible());
+    savePicture(&window, QStringLiteral("joblist-calendar.png"));
+    list->ui->calendarButton->setChecked(false);
+
+    // The choice of what to delete of a job on the unit, as the page opens it.
+    GDeleteNoxJobsDlg dialog;
+    dialog.setWindowTitle(QStringLiteral("Proof"));
+    dialog.setReferenceChoiceVisible(false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/delete-unit-job-dialog.png")));
+}
+
+TEST_F(JobListScreenTest, QrTextsReachTheXClipboard)
+{
+    saveJob(QStringLiteral("A"), Utils::ChartKind);
+    saveJob(QStringLiteral("B"), Utils::ChartKind, QString(), 3);
+    saveJob(QStringLiteral("a=b"), Utils::ChartKind);
+    TestMainWindow window;
+    auto* wizard = new JobListWizard(&window, QStringLiteral("Chart Measurement"), Utils::ChartKind, folder);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto& buttons = wizard->jobList()->jobsContainer()->buttons;
+
+    buttons.value(QStringLiteral("A"))->copyQrCodeTextToClipboard();
+    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("JN=A"));
+
+    // Three pages: one line per page; the job is renamed to A to read as the example.
+    Job* three = wizard->jobsManager().job(QStringLiteral("B"));
+    three->name = QStringLiteral("A");
+    buttons.value(QStringLiteral("B"))->copyQrCodeTextToClipboard();
+    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("JN=A%PN=1\nJN=A%PN=2\nJN=A%PN=3\n"));
+
+    PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    buttons.value(QStringLiteral("a=b"))->copyQrCodeTextToClipboard();
+    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("kept"));
+}
