@@ -60,13 +60,6 @@ QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-FileAnswerer setFileAnswerer(FileAnswerer answerer)
-{
-    QMutexLocker locker(&Lock);
-    std::swap(InstalledFiles, answerer);
-    return answerer;
-}
-
 namespace {
 
 FileAnswerer installedFileAnswerer()
@@ -77,16 +70,23 @@ FileAnswerer installedFileAnswerer()
 
 } // namespace
 
+FileAnswerer setFileAnswerer(FileAnswerer answerer)
+{
+    QMutexLocker locker(&Lock);
+    std::swap(InstalledFiles, answerer);
+    return answerer;
+}
+
 QString getSaveFileName(const FileRequest& request)
 {
-    if (const FileAnswerer answerer = installedFileAnswerer())
+    if (FileAnswerer answerer = installedFileAnswerer())
         return answerer(request);
     return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
 }
 
 QString getOpenFileName(const FileRequest& request)
 {
-    if (const FileAnswerer answerer = installedFileAnswerer())
+    if (FileAnswerer answerer = installedFileAnswerer())
         return answerer(request);
     return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
