@@ -78,12 +78,12 @@ PERSONAS = {p.name: p for p in (
     Persona("qmx-pvq-nounit", "Zudiruv QMX Pvq", 682, units=_vq_units(spectral=None), module_number="MN006084"),
     # Unit firmware around the camera positioning options (Platform 6.3.1 and sensing unit 1.0.6 on);
     # a spectral unit below 6.95 offers no multi-condition measuring.
-    Persona("qmx-pvq-630", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006085",
+    Persona("qmx-pvq-630", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006088",
             units=_vq_units(platform="6.3.0", spectral=690, transmission=None, sensing="1.0.6")),
-    Persona("qmx-pvq-631", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006086",
+    Persona("qmx-pvq-631", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006089",
             units=_vq_units(platform="6.3.1", transmission=None, sensing="1.0.6")),
-    Persona("qmx-pvq-nosensing", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006087",
-            units=_vq_units(platform="6.3.1", transmission=None, sensing=None)),
+    Persona("qmx-pvq-nosensing", "Zudiruv QMX Pvq", 682, conditions=True,
+            units=_vq_units(transmission=None, sensing=None), module_number="MN006085", apertures=(2, 6, 8)),
     Persona("nox", "Zudiruv nox", 580, conditions=True, parameter_checksum=True, clock=True,
             module_number="MN005080"),
     Persona("nox-quillor", "Zudiruv nox Quillor", 580, conditions=True, parameter_checksum=True, clock=True,
