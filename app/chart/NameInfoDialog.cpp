@@ -110,8 +110,13 @@ void NameInfoDialog::okClicked()
 
 void NameInfoDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return && !checkName())
+    if (event->key() == Qt::Key_Return) {
+        // The buttons are tool buttons, which no dialog presses for Return: a name that passes is
+        // taken here as Ok would take it.
+        if (checkName())
+            accept();
         return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include "ui_GStepChartDefinition.h"
 
 #include <QProcess>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstring>
@@ -105,6 +106,18 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     EXPECT_EQ(ui->label->pixmap().width(), 20) << "turned a quarter";
     EXPECT_EQ(ui->label->pixmap().height(), 40);
     EXPECT_TRUE(messages.isEmpty()) << "a vq chart suits a QMX vq";
+
+    QString info;
+    PromptService::setDialogAnswerer([&info](QDialog& dialog) {
+        auto* text = dialog.findChild<QTextEdit*>();
+        info = text && text->isReadOnly() ? text->toPlainText() : QStringLiteral("no read-only text");
+        return int(QDialog::Accepted);
+    });
+    ui->pushButtonChartInfo->click();
+    EXPECT_TRUE(info.contains(QStringLiteral("Patch size: 6.5 x 7.0 mm"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Instruments: QMX, QMX vq"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Patches: 22 x 12, 264 in all"))) << info.toStdString();
+    PromptService::setDialogAnswerer({});
 
     ui->comboBoxSelectChart->setCurrentIndex(2);
     EXPECT_EQ(messages, QStringList{field("This chart was not developed for use with the connected instrument!\n"

@@ -3,6 +3,9 @@
 #include "../wizard/TestWizard.h"
 
 #include "chart/ChartCollection.h"
+#include "chart/ChartInfo.h"
+#include "chart/GEditPatchSize.h"
+#include "chart/NameInfoDialog.h"
 #include "chart/GStepChartDefinition.h"
 #include "chart/GStepChartTemplates.h"
 
@@ -192,5 +195,22 @@ int main(int argc, char** argv)
         page->form()->spinBoxPatchesX->setValue(45);
         page->form()->lineEditTargetSizeX->setText(QStringLiteral("220"));
     }, QStringLiteral("chart-custom-220-at-45"));
+
+    // The dialogs, each alone on the screen.
+    auto dialogScene = [&](QDialog& dialog, const QString& name) {
+        dialog.move(20, 20);
+        dialog.show();
+        ok = grab(out + QLatin1Char('/') + name + QStringLiteral(".png")) && ok;
+        dialog.hide();
+    };
+    GEditPatchSize patchSize(4.8, 5.1, 220, 170);
+    patchSize.setPatchSizes(4.3, 5.1);
+    dialogScene(patchSize, QStringLiteral("dialog-patch-size"));
+    PrinterInfoDlg printer;
+    printer.nameField()->setText(QStringLiteral("Large format 1"));
+    dialogScene(printer, QStringLiteral("dialog-printer-name"));
+    ChartInfo info;
+    info.setChart(charts.chartByName(QStringLiteral("IT8")));
+    dialogScene(info, QStringLiteral("dialog-chart-info"));
     return ok ? 0 : 1;
 }

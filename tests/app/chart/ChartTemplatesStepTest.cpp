@@ -241,6 +241,13 @@ TEST_F(NameDialogTest, ChecksOnReturnAndOk)
     EXPECT_EQ(printer.result(), QDialog::Accepted);
     EXPECT_EQ(printer.name(), QStringLiteral("Printer 2"));
 
+    MediaInfoDlg byReturn;
+    byReturn.show();
+    byReturn.nameField()->setText(QStringLiteral("Matt "));
+    pressReturn(byReturn);
+    EXPECT_EQ(byReturn.result(), QDialog::Accepted) << "Return takes a name that passes";
+    EXPECT_EQ(byReturn.name(), QStringLiteral("Matt ")) << "untrimmed, as typed";
+
     ProfileInfoDlg profile;
     profile.currentName = QStringLiteral("Old");
     messages.clear();
