@@ -39,6 +39,7 @@ public:
                 w->ui.actionDelete_Logfiles};
     }
     bool easyMode() const override { return w->easyMode(); }
+    bool debugMode() const override { return w->debugMode; }
     bool commandLineRun() const override { return w->commandLineRun(); }
     WizardInstrument connectedInstrument() const override { return describeInstrumentForWizards(); }
     PositioningFirmware positioningFirmware() const override { return ::positioningFirmware(); }

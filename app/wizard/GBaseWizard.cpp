@@ -419,7 +419,7 @@ void GBaseWizard::returnToStart()
     }
     if (GJobsManager* manager = getJobsManager()) {
         if (jobSelected && job) {
-            if (Job* held = manager->job(job->name)) {
+            if (Job* held = discardJob ? nullptr : manager->job(job->name)) {
                 *held = *job;
                 emit held->jobPropertiesChanged();
             }
@@ -442,6 +442,7 @@ void GBaseWizard::returnToStart()
     delete job;
     job = nullptr;
     selectedJob = nullptr;
+    discardJob = false;
     createSteps(true);
     if (host_) {
         host_->wizardNameLabel()->setText(title());

@@ -122,6 +122,8 @@ public:
     int lastNavigation = 0;
     bool qrPageTracking = false;
     bool measurementStored = false;
+    // Set when the user chose not to keep the working job's changes: returning to the start drops them.
+    bool discardJob = false;
 
 public slots:
     void NextButtonClicked();

@@ -16,4 +16,6 @@ public:
     virtual ZudiruvTarget* measuringRecord() = 0;
     // Writes the measurement's text export into folder with baseName and extension.
     virtual bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) = 0;
+    // Writes the measurement in the native binary format (folder/baseName.extension).
+    virtual bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) = 0;
 };

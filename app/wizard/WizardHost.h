@@ -73,6 +73,12 @@ public:
 
     virtual bool easyMode() const = 0;
     virtual bool commandLineRun() const = 0;
+    // The main window's debug mode: the wizards keep their native measurement files.
+    virtual bool debugMode() const { return false; }
+    // The colour-QC service client the main window owns (a SoapManager living in its own thread),
+    // and the text of its cloud status label ("Connected" when the account is usable).
+    virtual QObject* colourQcClient() const { return nullptr; }
+    virtual QString cloudStatusText() const { return {}; }
     virtual WizardInstrument connectedInstrument() const = 0;
     // Asks a connected pvq unit for its unit versions (a command to the instrument).
     virtual PositioningFirmware positioningFirmware() const { return PositioningFirmware::NoPvqUnit; }

@@ -41,6 +41,10 @@ public:
         std::strncpy(record->Output_File_Name, output.constData(), sizeof record->Output_File_Name - 1);
         return TargetUtil::saveCIEFile(folder, baseName, extension, record);
     }
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
+    {
+        return TargetUtil::saveMeasurement(folder, baseName, extension, record);
+    }
 
     ZudiruvTarget* record = nullptr;
     int textExports = 0;

@@ -1,0 +1,120 @@
+#include "chart/GChartWizard.h"
+
+#include "chart/ChartCollection.h"
+#include "chart/GStepChartDefinition.h"
+#include "chart/GStepChartTemplates.h"
+#include "chart/GStepFileSettings.h"
+#include "chart/GStepFinalize.h"
+#include "chart/GStepInsertTarget.h"
+#include "chart/GStepManualPositioning.h"
+#include "chart/GStepNotAvailable.h"
+#include "chart/SoapManager.h"
+#include "foundation/Utils.h"
+#include "jobs/ChartTemplate.h"
+#include "wizard/GStepJobList.h"
+#include "wizard/GStepMeasurementSettings.h"
+#include "wizard/WizardHost.h"
+
+namespace {
+
+void useChartTemplates()
+{
+    TemplateLists& lists = TemplateLists::instance();
+    if (lists.standardTemplates.isEmpty() && lists.standardCategories.isEmpty())
+        loadTemplateLists(lists);
+    lists.selectedKind = TemplateLists::Standard;
+}
+
+} // namespace
+
+GChartWizard::GChartWizard(QWidget* mainWindow)
+    : JobListWizard(mainWindow, tr("Chart Measurement"), Utils::ChartKind)
+{
+    useChartTemplates();
+    if (!host())
+        return;
+    chartCollection = chartCollectionOfKind(Utils::ChartKind);
+    if (!chartCollection) {
+        ownCharts = std::make_unique<ChartCollection>(Utils::ChartKind);
+        ownCharts->reload();
+        chartCollection = ownCharts.get();
+    }
+    if (GBaseStep* list = stepAt(0)) {
+        list->title = tr("Jobs List");
+        list->modeMask = EasyNoJob | AdvancedNoJob | EasyJob | AdvancedJob | OneClick;
+    }
+    // The base built the job list; the pages after it need the finished wizard.
+    createFollowingSteps();
+    connect(host()->signalSource(), SIGNAL(advancedModeSelected(bool)), this, SLOT(updateTemplatesForMode()));
+}
+
+GChartWizard::~GChartWizard() = default;
+
+void GChartWizard::createFollowingSteps()
+{
+    if (!host())
+        return;
+    addStep(new GStepChartTemplates(this), EasyNoJob | AdvancedNoJob);
+    addStep(new GStepChartDefinition(this), AdvancedNoJob | AdvancedJob);
+    addStep(new GStepMeasurementSettings(this), AdvancedNoJob | AdvancedJob);
+    addStep(new GStepInsertTarget(this), EasyJob | AdvancedJob | OneClick);
+    addStep(new GStepManualPositioning(this), EasyJob | AdvancedJob);
+    addStep(new GStepRecognizeTarget(this), EasyJob | AdvancedJob | OneClick);
+    addStep(new GStepNotAvailable(tr("Measure Target"), tr("Measuring the target is not available yet."), this),
+        EasyJob | AdvancedJob | OneClick);
+    addStep(new GStepFileSettings(this), AdvancedNoJob | AdvancedJob);
+    if (!host()->commandLineRun()) {
+        auto* finalize = new GStepFinalize(this);
+        if (auto* client = qobject_cast<SoapManager*>(host()->colourQcClient()))
+            connect(client, &SoapManager::fileUploaded, finalize, &GStepFinalize::updateFileUploadLabel, Qt::QueuedConnection);
+        addStep(finalize, EasyJob | AdvancedJob);
+    }
+    useChartTemplates();
+}
+
+void GChartWizard::dispatchGEvent(GEvent event, QObject* watched)
+{
+    if (!steps || stepCount() == 0)
+        return;
+    GBaseStep* current = stepAt(currentIndex);
+    GBaseStep* receiver = current && stepClassName(current) == QLatin1String("class GStepJobList") ? current : stepAt(0);
+    receiver->onGEvent(&event, watched);
+    if (event.subType != 0)
+        for (int i = 1; i < stepCount(); ++i)
+            stepAt(i)->onGEvent(&event, watched);
+}
+
+void GChartWizard::keyPressed(int key, bool released)
+{
+    if (released)
+        return;
+    GBaseStep* current = stepAt(currentIndex);
+    if (!current)
+        return;
+    const QString name = stepClassName(current);
+    if (name == QLatin1String("class GStepManualPositioning"))
+        static_cast<GStepManualPositioning*>(current)->processKey(key);
+    else if (currentIndex == 0)
+        if (auto* list = dynamic_cast<GStepJobList*>(current->activeStep()))
+            list->processKey(key);
+}
+
+void GChartWizard::buildStepList()
+{
+    JobListWizard::buildStepList();
+    useChartTemplates();
+}
+
+void GChartWizard::updateTemplatesForMode()
+{
+    if (auto* templates = dynamic_cast<GStepChartTemplates*>(stepAt(currentIndex)))
+        templates->TemplateListUpdate();
+}
+
+void GChartWizard::InstrumentConnectionEnd(bool connected)
+{
+    if (!isActive())
+        return;
+    if (GBaseStep* current = stepAt(currentIndex))
+        current->instrumentConnectionChanged(connected);
+}

@@ -1,0 +1,243 @@
+#include "chart/GStepFileSettings.h"
+
+#include "ui_GStepFileSettings.h"
+
+#include "chart/ChartLayoutNames.h"
+#include "chart/ChartPageText.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/ChartTemplate.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/MeasuringTargetExport.h"
+#include "wizard/WizardHost.h"
+
+#include "kandrel/records.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstring>
+
+GStepFileSettings::GStepFileSettings(GBaseWizard* wizard)
+    : GBaseStep(tr("File Settings"), wizard)
+    , ui(std::make_unique<Ui_ChartStep_FileSettings>())
+{
+    ui->setupUi(this);
+    const WizardHost* host = wizard->host();
+    hasMainWindow = host != nullptr;
+    cloudClient = host ? qobject_cast<SoapManager*>(host->colourQcClient()) : nullptr;
+    if (!cloudClient)
+        createOwnCloudClient();
+    for (const char* name : chartLayoutNames)
+        ui->comboBoxFileFormat->addItem(QString::fromLatin1(name));
+    connect(ui->btnBrowseMeasurement, &QToolButton::clicked, this, &GStepFileSettings::OnBrowseMeasurement);
+    connectCloudPanel();
+}
+
+GStepFileSettings::~GStepFileSettings()
+{
+    if (cloudClientThread.isRunning()) {
+        cloudClientThread.quit();
+        cloudClientThread.wait();
+    }
+}
+
+void GStepFileSettings::enterStep()
+{
+    const WizardHost* host = wizard->host();
+    ui->groupBoxEnableCloudConnection->setVisible(host ? host->cloudStatusText() == QLatin1String("Connected")
+                                                       : Settings::value(Settings::UseCloudConnection).toBool());
+    fillForm();
+    ui->btnBrowseMeasurement->show();
+    ui->lineEditMeasurementPath->show();
+    ui->labelMeasurementPath->show();
+    ui->lineEditJobName->selectAll();
+    ui->lineEditJobName->setFocus();
+}
+
+namespace {
+
+QString latin1Field(const char* field, std::size_t size)
+{
+    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, size)));
+}
+
+// The layout combo box's entry for a stored layout name: the blank entry and unknown names give the
+// default layout.
+int layoutEntry(const QString& stored)
+{
+    const int index = chartLayoutIndex(stored);
+    return index <= 0 ? DefaultChartLayout : index;
+}
+
+} // namespace
+
+void GStepFileSettings::fillForm()
+{
+    Job* job = wizard->job;
+    ZudiruvTarget* t = job ? job->target : nullptr;
+    GJobsManager* manager = wizard->getJobsManager();
+    measurementFolder = t ? latin1Field(t->Last_Storage_Path, sizeof t->Last_Storage_Path) : QString();
+    if (measurementFolder.isEmpty() && manager)
+        measurementFolder = manager->measurementsFolder(true);
+    const bool noxMirror = manager && manager->isNoxMirror();
+    const QString jobName = job ? job->name : QString();
+    const auto setChecks = [&] {
+        if (!t)
+            return;
+        ui->checkBoxSaveSpectralValues->setChecked(t->Save_Spectral != 0);
+        ui->checkBoxSaveLabValues->setChecked(t->Save_Lab != 0);
+        ui->checkBoxSaveXYZValues->setChecked(t->Save_XYZ != 0);
+        ui->checkBoxSaveDensity->setChecked(t->Save_Density != 0);
+    };
+    ui->groupBoxRunProfiler->setVisible(t && t->Reference_File_Name[0] != '\0' && !noxMirror);
+
+    if (wizard->jobSelected) {
+        ui->labelJobName->setText(tr("File Name:"));
+        if (wizard->commandLineRun && t) {
+            QString name = latin1Field(t->Output_File_Name, sizeof t->Output_File_Name);
+            if (name.isEmpty()) {
+                name = measurementFolder + QLatin1Char('/') + GBaseWizard::makeMeasurementFileName(wizard->jobKind, jobName, wizard);
+                const QByteArray bytes = name.toLatin1();
+                // A name longer than the field is not cut into another file's name.
+                if (static_cast<std::size_t>(bytes.size()) >= sizeof t->Output_File_Name) {
+                    PromptService::warning(this, chartsWizardTitle(), tr("The measurement file name is too long."));
+                } else {
+                    qstrncpy(t->Output_File_Name, bytes.constData(), sizeof t->Output_File_Name);
+                    qstrncpy(t->Output_File_Name_Ext, "txt", sizeof t->Output_File_Name_Ext);
+                }
+            }
+            ui->lineEditJobName->setText(name);
+        } else {
+            proposedMeasurementName = GBaseWizard::makeMeasurementFileName(wizard->jobKind, jobName, wizard);
+            ui->lineEditJobName->setText(proposedMeasurementName);
+            ui->lineEditMeasurementPath->setText(measurementFolder);
+        }
+        ui->labelProfileName->show();
+        ui->lineEditProfileName->show();
+        setChecks();
+        if (t) {
+            ui->comboBoxFileFormat->setCurrentIndex(layoutEntry(latin1Field(t->File_Format, sizeof t->File_Format)));
+            ui->groupBoxRunProfiler->setChecked(t->Run_Profiler == 1);
+            ui->groupBoxEnableCloudConnection->setChecked(t->Cloud_Connection == 1);
+            const QString profile = withSlashes(latin1Field(t->Profile_File_Name, sizeof t->Profile_File_Name)).section(QLatin1Char('/'), -1);
+            ui->lineEditProfileName->setText(profile.isEmpty() ? jobName : profile);
+        }
+        return;
+    }
+
+    ui->labelJobName->setText(tr("Job Name:"));
+    ui->labelProfileName->hide();
+    ui->lineEditProfileName->hide();
+    QString name = jobName;
+    if (hasMainWindow && manager && t)
+        name = Utils::GetUniqueName(manager->folder,
+            QFileInfo(Utils::GetChartFolder() + latin1Field(t->Reference_File_Name, sizeof t->Reference_File_Name)).completeBaseName());
+    proposedMeasurementName = name;
+    ui->lineEditJobName->setText(name);
+    ui->lineEditMeasurementPath->setText(measurementFolder);
+    setChecks();
+    if (t) {
+        ui->groupBoxEnableCloudConnection->setChecked(t->Cloud_Connection == 1);
+        ui->groupBoxRunProfiler->setChecked(t->Run_Profiler == 1);
+        if (!ui->comboBoxFileFormat->styleSheet().contains(QLatin1String("\n<!---->")))
+            ui->comboBoxFileFormat->setCurrentIndex(layoutEntry(latin1Field(t->File_Format, sizeof t->File_Format)));
+    }
+}
+
+bool GStepFileSettings::storeSettings()
+{
+    Job* job = wizard->job;
+    ZudiruvTarget* j = job ? job->target : nullptr;
+    if (!j)
+        return false;
+    j->Save_Spectral = ui->checkBoxSaveSpectralValues->isChecked() ? 1 : 0;
+    j->Save_Lab = ui->checkBoxSaveLabValues->isChecked() ? 1 : 0;
+    j->Save_XYZ = ui->checkBoxSaveXYZValues->isChecked() ? 1 : 0;
+    j->Save_Density = ui->checkBoxSaveDensity->isChecked() ? 1 : 0;
+    const QByteArray profile = ui->groupBoxRunProfiler->isChecked() ? ui->lineEditProfileName->text().toLatin1() : QByteArray();
+    // A profile name longer than its field is refused rather than cut into another name.
+    if (static_cast<std::size_t>(profile.size()) >= sizeof j->Profile_File_Name) {
+        PromptService::warning(this, chartsWizardTitle(),
+            tr("The profile name is too long (at most %1 characters).").arg(sizeof j->Profile_File_Name - 1));
+        return false;
+    }
+    qstrncpy(j->Profile_File_Name, profile.constData(), sizeof j->Profile_File_Name);
+    qstrncpy(j->File_Format, ui->comboBoxFileFormat->currentText().toLatin1().constData(), sizeof j->File_Format);
+    if (hasMainWindow)
+        if (auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName))))
+            if (ZudiruvTarget* m = measuring->measuringRecord()) {
+                std::memcpy(m->File_Format, j->File_Format, sizeof m->File_Format);
+                m->Save_Density = j->Save_Density;
+                m->Save_Spectral = j->Save_Spectral;
+                m->Save_Lab = j->Save_Lab;
+                m->Save_XYZ = j->Save_XYZ;
+                m->Save_CxF = j->Save_CxF;
+            }
+    j->Run_Profiler = ui->groupBoxRunProfiler->isChecked() ? 1 : 0;
+    j->Cloud_Connection = ui->groupBoxEnableCloudConnection->isChecked() ? 1 : 0;
+    return true;
+}
+
+void GStepFileSettings::OnBrowseMeasurement()
+{
+    QString name = ui->lineEditJobName->text().replace(QLatin1Char('.'), QLatin1Char('_'));
+    if (name.isEmpty())
+        name = proposedMeasurementName;
+    const QString chosen = PromptService::getSaveFileName({nullptr, tr("Select measurement file"), measurementFolder + QLatin1Char('/') + name, QString()});
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    ui->lineEditJobName->setText(info.fileName());
+    ui->lineEditMeasurementPath->setText(info.absolutePath());
+    if (wizard->job && wizard->job->target) {
+        const QByteArray folder = info.absolutePath().toLatin1();
+        if (static_cast<std::size_t>(folder.size()) >= sizeof wizard->job->target->Last_Storage_Path) {
+            PromptService::warning(this, chartsWizardTitle(), tr("The measurement folder's path is too long."));
+            return;
+        }
+        measurementFolder = info.absolutePath();
+        qstrncpy(wizard->job->target->Last_Storage_Path, folder.constData(), sizeof wizard->job->target->Last_Storage_Path);
+    }
+}
+
+void GStepFileSettings::loadFromTemplate()
+{
+    const ChartTemplate* chosen = wizard->jobTemplate;
+    QString value;
+    if (chosen && chosen->getValue(QStringLiteral("File_Format"), value))
+        markComboBoxItem(ui->comboBoxFileFormat, value, true);
+    else
+        markComboBoxItem(ui->comboBoxFileFormat, QString(), false);
+    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
+    const struct {
+        const char* key;
+        QCheckBox* box;
+        int32_t ZudiruvTarget::*field;
+    } flags[] = {{"Save_Spectral", ui->checkBoxSaveSpectralValues, &ZudiruvTarget::Save_Spectral},
+        {"Save_Lab", ui->checkBoxSaveLabValues, &ZudiruvTarget::Save_Lab},
+        {"Save_XYZ", ui->checkBoxSaveXYZValues, &ZudiruvTarget::Save_XYZ},
+        {"Save_Density", ui->checkBoxSaveDensity, &ZudiruvTarget::Save_Density}};
+    for (const auto& flag : flags) {
+        const bool fixed = chosen && chosen->getValue(QString::fromLatin1(flag.key), value);
+        bool isNumber = false;
+        const int number = fixed ? value.trimmed().toInt(&isNumber, 10) : 0;
+        if (fixed && isNumber && t)
+            t->*flag.field = number;
+        flag.box->setStyleSheet(fixed ? QStringLiteral("color: blue;") : QStringLiteral("color: black;"));
+    }
+}
+
+bool GStepFileSettings::selectComboText(QComboBox* box, QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")));
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
+}

@@ -1,0 +1,86 @@
+// The chart wizard's "File Settings" page: where and under which name a measurement is stored, in
+// which layout and with which values, whether the profiling program runs on it and whether it goes
+// to the colour-QC service. Leaving it is the save road: it saves a new job, or the measurement of
+// an existing job with its exports, then uploads and starts the profiler. The job-settings editor
+// uses it as a tab too; there it has no main window.
+#pragma once
+
+#include "chart/SoapManager.h"
+#include "wizard/GBaseStep.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+#include <utility>
+
+class QComboBox;
+class Ui_ChartStep_FileSettings;
+struct CloudSettings;
+
+class GStepFileSettings : public GBaseStep {
+    Q_OBJECT
+
+public:
+    explicit GStepFileSettings(GBaseWizard* wizard);
+    ~GStepFileSettings() override;
+
+    void enterStep() override;
+    void leaveStep() override;
+    void loadFromTemplate() override;
+
+    void fillForm();
+    bool storeSettings();
+    // Uploads the .CIE.txt export to the chosen track or target and records the choice in the job;
+    // on the new-job road (upload false) it only records the choice and saves the job.
+    void uploadToCloud(const QString& filePath, const QString& name, bool upload = true);
+    void recordCloudSettingsInOriginal(const CloudSettings& settings);
+    // Makes the item with the text (carriage returns, line feeds and tabs removed) current.
+    static bool selectComboText(QComboBox* box, QString text);
+
+    Ui_ChartStep_FileSettings* form() const { return ui.get(); }
+
+    QString lastSavedFile;
+    QString measurementFolder;
+    QString proposedMeasurementName;
+    // The profiling program started last; it runs detached, so leaving or re-entering never ends it.
+    qint64 profilerProcessId = 0;
+    SoapManager::TrackMap trackMap;
+    QList<SoapManager::NamePair> instrumentTargets;
+    bool hasMainWindow = false;
+    bool jobHasCloudSettings = false;
+    CloudSettings* jobCloudSettings = nullptr;
+    SoapManager* cloudClient = nullptr;
+    QThread cloudClientThread;
+    int listWaitMs = 3000;
+
+signals:
+    void requestInstrumentList();
+    void requestTrackList();
+    void abortSoapRequest();
+
+public slots:
+    void updateTrackListComboBox(QStringList devicesList, SoapManager::TrackMap tracksMap);
+    void updateInstrumentTargetListComboBox(QList<SoapManager::NamePair> instrumentTargetNameAndWorkflowNameList);
+    void OnBrowseMeasurement();
+    void OnInspectorComboBoxChanged(int index);
+    void OnDeviceComboBoxChanged(int index);
+    void groupBoxEnableCloudConnection_toggled(bool on);
+
+private:
+    void createOwnCloudClient();
+    void connectCloudPanel();
+    // Waits for the answer to a list request; false (after the warning) on a timeout or an error.
+    bool receiveList(void (GStepFileSettings::*request)(), const QString& timeoutText, const QString& errorText);
+    void refuse(bool inputErrorToo);
+    bool saveMeasurement(const QString& typed);
+    bool saveNewJob(QString name);
+    void finish();
+    bool runProfiler(const QString& folder, const QString& name, bool exported);
+
+    std::unique_ptr<Ui_ChartStep_FileSettings> ui;
+    bool ownCloudClient = false;
+};

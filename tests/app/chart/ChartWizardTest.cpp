@@ -1,0 +1,90 @@
+// The chart wizard's pages by mode, and the stand-in pages of steps this build cannot perform.
+#include "ChartStepFixture.h"
+
+#include "chart/GChartWizard.h"
+#include "chart/GStepNotAvailable.h"
+
+class ChartWizardTest : public ChartStepFixture {
+protected:
+    void SetUp() override
+    {
+        ChartStepFixture::SetUp();
+        QDir().mkpath(Utils::GetChartFolder());
+    }
+
+    GChartWizard* build(bool commandLine)
+    {
+        window = std::make_unique<TestMainWindow>();
+        window->commandLine = commandLine;
+        auto* chart = new GChartWizard(window.get());
+        window->stack->addWidget(chart);
+        return chart;
+    }
+
+    static QStringList shownTitles(GChartWizard* chart)
+    {
+        QStringList titles;
+        for (int i = 0; i < chart->stepCount(); ++i)
+            if (chart->isStepVisible(chart->stepAt(i)))
+                titles << chart->stepAt(i)->title;
+        return titles;
+    }
+};
+
+TEST_F(ChartWizardTest, ShowsItsPagesByMode)
+{
+    GChartWizard* chart = build(false);
+    ASSERT_EQ(chart->stepCount(), 10);
+    const QString list = QStringLiteral("Jobs List"), templates = QStringLiteral("Chart Templates"),
+                  definition = QStringLiteral("Chart Definition"), settings = QStringLiteral("Measurement Settings"),
+                  insert = QStringLiteral("Insert Target"), manual = QStringLiteral("Manual Positioning"),
+                  recognize = QStringLiteral("Recognize Target"), measure = QStringLiteral("Measure Target"),
+                  files = QStringLiteral("File Settings"), finalize = QStringLiteral("Finalize");
+    const struct {
+        bool easy;
+        bool job;
+        bool oneClick;
+        QStringList shown;
+    } cases[] = {
+        {true, false, false, {list, templates}},
+        {false, false, false, {list, templates, definition, settings, files}},
+        {true, true, false, {list, insert, manual, recognize, measure, finalize}},
+        {false, true, false, {list, definition, settings, insert, manual, recognize, measure, files, finalize}},
+        {false, true, true, {list, insert, recognize, measure}},
+    };
+    for (const auto& c : cases) {
+        window->easy = c.easy;
+        chart->jobSelected = c.job;
+        chart->oneClickRun = c.oneClick;
+        EXPECT_EQ(shownTitles(chart), c.shown) << c.easy << c.job << c.oneClick;
+    }
+    EXPECT_EQ(chart->title(), QStringLiteral("Chart Measurement"));
+}
+
+TEST_F(ChartWizardTest, ACommandLineRunHasNoFinalizePage)
+{
+    GChartWizard* chart = build(true);
+    ASSERT_EQ(chart->stepCount(), 9);
+    EXPECT_EQ(chart->findStep(QStringLiteral("class GStepFinalize")), nullptr);
+}
+
+TEST_F(ChartWizardTest, RecognitionSaysItIsNotAvailableAndRefusesToGoOn)
+{
+    GChartWizard* chart = build(false);
+    auto* recognize = dynamic_cast<GStepRecognizeTarget*>(chart->findStep(QStringLiteral("class GStepRecognizeTarget")));
+    ASSERT_NE(recognize, nullptr);
+    EXPECT_EQ(recognize->reason(), QStringLiteral("Camera recognition of the target is not available yet."));
+    chart->lastMoveBackward = false;
+    recognize->leaveStep();
+    EXPECT_FALSE(recognize->accepted);
+    EXPECT_EQ(messages.value(0), recognize->reason());
+    chart->lastMoveBackward = true;
+    recognize->leaveStep();
+    EXPECT_TRUE(recognize->accepted);
+}
+
+TEST_F(ChartWizardTest, WithoutAMainWindowItBuildsNoPages)
+{
+    GChartWizard chart(nullptr);
+    EXPECT_EQ(chart.stepCount(), 0);
+}
