@@ -60,6 +60,16 @@ QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+namespace {
+
+FileAnswerer installedFileAnswerer()
+{
+    QMutexLocker locker(&Lock);
+    return InstalledFiles;
+}
+
+} // namespace
+
 FileAnswerer setFileAnswerer(FileAnswerer answerer)
 {
     QMutexLocker locker(&Lock);
@@ -69,14 +79,16 @@ FileAnswerer setFileAnswerer(FileAnswerer answerer)
 
 QString getSaveFileName(const FileRequest& request)
 {
-    FileAnswerer answerer;
-    {
-        QMutexLocker locker(&Lock);
-        answerer = InstalledFiles;
-    }
-    if (answerer)
+    if (FileAnswerer answerer = installedFileAnswerer())
         return answerer(request);
     return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+}
+
+QString getOpenFileName(const FileRequest& request)
+{
+    if (FileAnswerer answerer = installedFileAnswerer())
+        return answerer(request);
+    return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
