@@ -47,7 +47,7 @@ def _state(instrument):
     return state
 
 
-@command("CREATE_SERVICE_INFO")
+@command("CREATE_SERVICE_INFO", argument=r"(=1)?")
 def create_service_info(instrument, argument):
     if argument == "=1":
         p = instrument.persona
