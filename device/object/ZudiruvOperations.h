@@ -59,6 +59,9 @@ public:
     // Finds every patch of the target in its camera image and stores their table positions; 1
     // when all were found.
     int RecognizeTarget(ZudiruvTarget* target);
+    // Finds the target's corners in its camera image (printed lines, else the patch grid) and
+    // stores them as table positions; 1 when found.
+    int AutoPositioning_UseImage(ZudiruvTarget* target);
     // Fetches the preview image that an instrument auto-positioning reply names; 1 when fetched.
     int FetchAPPreviewImage(const char* reply);
     void DeleteAPPreviewImage();
