@@ -67,7 +67,9 @@ FileAnswerer setFileAnswerer(FileAnswerer answerer)
     return answerer;
 }
 
-QString getSaveFileName(const FileRequest& request)
+// The installed file answerer, or the dialog.
+static QString answerFileRequest(const FileRequest& request,
+    QString (*dialog)(QWidget*, const QString&, const QString&, const QString&, QString*, QFileDialog::Options))
 {
     FileAnswerer answerer;
     {
@@ -76,8 +78,19 @@ QString getSaveFileName(const FileRequest& request)
     }
     if (answerer)
         return answerer(request);
-    return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+    return dialog(request.parent, request.caption, request.folder, request.filter, nullptr, QFileDialog::Options());
 }
+
+QString getSaveFileName(const FileRequest& request)
+{
+    return answerFileRequest(request, &QFileDialog::getSaveFileName);
+}
+
+QString getOpenFileName(const FileRequest& request)
+{
+    return answerFileRequest(request, &QFileDialog::getOpenFileName);
+}
+
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
 {

@@ -52,6 +52,8 @@ struct FileRequest {
 using FileAnswerer = std::function<QString(const FileRequest&)>;
 FileAnswerer setFileAnswerer(FileAnswerer answerer);
 QString getSaveFileName(const FileRequest& request);
+// The file answerer answers open dialogs too.
+QString getOpenFileName(const FileRequest& request);
 
 // Modal dialogs of the program's own (for example the delete choice of a unit job). An answerer
 // may set the dialog's controls and returns its result (QDialog::Accepted or Rejected).
