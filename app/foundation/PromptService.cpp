@@ -60,6 +60,16 @@ QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+namespace {
+
+FileAnswerer installedFileAnswerer()
+{
+    QMutexLocker locker(&Lock);
+    return InstalledFiles;
+}
+
+} // namespace
+
 FileAnswerer setFileAnswerer(FileAnswerer answerer)
 {
     QMutexLocker locker(&Lock);
@@ -67,30 +77,19 @@ FileAnswerer setFileAnswerer(FileAnswerer answerer)
     return answerer;
 }
 
-// The installed file answerer, or the dialog.
-static QString answerFileRequest(const FileRequest& request,
-    QString (*dialog)(QWidget*, const QString&, const QString&, const QString&, QString*, QFileDialog::Options))
-{
-    FileAnswerer answerer;
-    {
-        QMutexLocker locker(&Lock);
-        answerer = InstalledFiles;
-    }
-    if (answerer)
-        return answerer(request);
-    return dialog(request.parent, request.caption, request.folder, request.filter, nullptr, QFileDialog::Options());
-}
-
 QString getSaveFileName(const FileRequest& request)
 {
-    return answerFileRequest(request, &QFileDialog::getSaveFileName);
+    if (FileAnswerer answerer = installedFileAnswerer())
+        return answerer(request);
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
 }
 
 QString getOpenFileName(const FileRequest& request)
 {
-    return answerFileRequest(request, &QFileDialog::getOpenFileName);
+    if (FileAnswerer answerer = installedFileAnswerer())
+        return answerer(request);
+    return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
 }
-
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
 {

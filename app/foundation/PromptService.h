@@ -52,7 +52,6 @@ struct FileRequest {
 using FileAnswerer = std::function<QString(const FileRequest&)>;
 FileAnswerer setFileAnswerer(FileAnswerer answerer);
 QString getSaveFileName(const FileRequest& request);
-// The file answerer answers open dialogs too.
 QString getOpenFileName(const FileRequest& request);
 
 // Modal dialogs of the program's own (for example the delete choice of a unit job). An answerer
