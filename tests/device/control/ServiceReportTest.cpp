@@ -365,6 +365,11 @@ TEST(ServiceReportFile, UnopenableFileGivesMinusOneAndAReport)
     EXPECT_EQ(Zudiruv_GetServiceReport_d("/nonexistent-folder/report.txt", 0, &*device), -1);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("0x1102 Error: Unable to open file </nonexistent-folder/report.txt>.", 0), 0u) << errors[0];
+    errors.clear();
+    const std::string tooLong = "/tmp/" + std::string(260, 'r') + ".txt";
+    EXPECT_EQ(Zudiruv_GetServiceReport_d(tooLong.c_str(), 0, &*device), -1) << "a path is used whole or not at all";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("0x1102 ", 0), 0u) << errors[0];
     EXPECT_EQ(Zudiruv_GetServiceReport_d(nullptr, 0, nullptr), 0) << "a null handle";
 }
 
