@@ -7,6 +7,7 @@
 #include "chart/GStepFinalize.h"
 #include "chart/GStepInsertTarget.h"
 #include "chart/GStepManualPositioning.h"
+#include "chart/GStepMeasureTarget.h"
 #include "chart/GStepNotAvailable.h"
 #include "chart/SoapManager.h"
 #include "foundation/Utils.h"
@@ -39,10 +40,9 @@ GChartWizard::GChartWizard(QWidget* mainWindow)
         ownCharts->reload();
         chartCollection = ownCharts.get();
     }
-    if (GBaseStep* list = stepAt(0)) {
-        list->title = tr("Jobs List");
+    // The local job list stands for the folders view with its unit tabs.
+    if (GBaseStep* list = stepAt(0))
         list->modeMask = EasyNoJob | AdvancedNoJob | EasyJob | AdvancedJob | OneClick;
-    }
     // The base built the job list; the pages after it need the finished wizard.
     createFollowingSteps();
     connect(host()->signalSource(), SIGNAL(advancedModeSelected(bool)), this, SLOT(updateTemplatesForMode()));
@@ -60,8 +60,7 @@ void GChartWizard::createFollowingSteps()
     addStep(new GStepInsertTarget(this), EasyJob | AdvancedJob | OneClick);
     addStep(new GStepManualPositioning(this), EasyJob | AdvancedJob);
     addStep(new GStepRecognizeTarget(this), EasyJob | AdvancedJob | OneClick);
-    addStep(new GStepNotAvailable(tr("Measure Target"), tr("Measuring the target is not available yet."), this),
-        EasyJob | AdvancedJob | OneClick);
+    addStep(new GStepMeasureTarget(this), EasyJob | AdvancedJob | OneClick);
     addStep(new GStepFileSettings(this), AdvancedNoJob | AdvancedJob);
     if (!host()->commandLineRun()) {
         auto* finalize = new GStepFinalize(this);
@@ -94,6 +93,8 @@ void GChartWizard::keyPressed(int key, bool released)
     const QString name = stepClassName(current);
     if (name == QLatin1String("class GStepManualPositioning"))
         static_cast<GStepManualPositioning*>(current)->processKey(key);
+    else if (name == QLatin1String("class GStepMeasureTarget"))
+        static_cast<GStepMeasureTarget*>(current)->processKey(key);
     else if (currentIndex == 0)
         if (auto* list = dynamic_cast<GStepJobList*>(current->activeStep()))
             list->processKey(key);

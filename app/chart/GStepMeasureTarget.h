@@ -36,7 +36,7 @@ public:
     void prepareMeasuringTarget();
     // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override;
-    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension);
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override;
     ZudiruvTarget* measuringRecord() override { return chart ? chart->record() : nullptr; }
     void processKey(int key);
     // Read-only viewers: a one-page display of a data set (the display keeps it).

@@ -1,5 +1,6 @@
 #include "mainwindow/WorkflowPages.h"
 
+#include "chart/GChartWizard.h"
 #include "foundation/Constants.h"
 #include "foundation/Utils.h"
 #include "mainwindow/PlaceholderPage.h"
@@ -68,6 +69,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
 {
     if (const WorkflowPageFactory factory = factories().value(key))
         return factory(mainWindow);
+    if (key == Constants::ChartWizardKey)
+        return new GChartWizard(mainWindow);
     // Seam: each subsystem's page replaces its placeholder here when it lands.
     for (const PageRow& row : Pages) {
         if (*row.key != key)
