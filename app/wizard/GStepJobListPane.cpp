@@ -121,8 +121,10 @@ void GStepJobList::saveLayout(const QString& key, QTreeView* tree, int columns)
 {
     if (!QDir(key).exists())
         return;
-    QStringList numbers{QString::number(ui->pushButtonShowList->isChecked() ? 1 : 0),
-                        QString::number(ui->measurementsArea->width())};
+    // A pane given its width keeps it also while the page is not on screen.
+    const QWidget* pane = ui->measurementsArea;
+    const int paneWidth = pane->maximumWidth() < QWIDGETSIZE_MAX ? pane->maximumWidth() : pane->width();
+    QStringList numbers{QString::number(ui->pushButtonShowList->isChecked() ? 1 : 0), QString::number(paneWidth)};
     for (int column = 0; column < columns; ++column)
         numbers << QString::number(tree->columnWidth(column));
     numbers << QString::number(tree->header()->sortIndicatorSection() + 1)
