@@ -57,6 +57,30 @@ int Zudiruv_GetReferenceWhiteSwitch_d(ZudiruvDevice d)
     return kandrel::OnDevice(d, &CZudiruvOperations::GetReferenceWhiteSwitch);
 }
 
+namespace {
+
+int WhiteSwitchType(CZudiruvOperations& d)
+{
+    const kandrel::Capabilities& caps = d.Protocol.Caps;
+    if (!caps.vqLine && !caps.networkUnit)
+        return 0;
+    if (d.nRefWhiteSwitchA == d.nRefWhiteSwitchB)
+        return 0;
+    return d.nRefWhiteSwitchA > d.nRefWhiteSwitchB ? 2 : 1;
+}
+
+} // namespace
+
+int Zudiruv_GetReferenceWhiteSwitchType(void)
+{
+    return kandrel::OnGlobalInitialised(WhiteSwitchType);
+}
+
+int Zudiruv_GetReferenceWhiteSwitchType_d(ZudiruvDevice d)
+{
+    return kandrel::OnDevice(d, WhiteSwitchType);
+}
+
 int Zudiruv_GetCalibrationData(const char* path)
 {
     return kandrel::OnGlobal(&CZudiruvOperations::GetCalibrationData, path);

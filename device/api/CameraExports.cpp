@@ -90,6 +90,15 @@ int GetWorkingPath(CZudiruvOperations& d, char* buffer)
     return 1;
 }
 
+int AutoPosType(CZudiruvOperations&, const ZudiruvTarget* target)
+{
+    if (!target)
+        return 2;
+    if (target->Use_AutoRecognition == 1 || target->Use_AutoRecognition == 2)
+        return 1;
+    return target->Use_AutoPositioning == 1 ? 0 : 2;
+}
+
 } // namespace
 
 using kandrel::OnDevice;
@@ -187,6 +196,14 @@ KANDREL_API int Zudiruv_GetWorkingPathTRO(char* buffer)
 KANDREL_API int Zudiruv_GetWorkingPathTRO_d(ZudiruvDevice device, char* buffer)
 {
     return OnDevice(device, GetWorkingPath, buffer);
+}
+KANDREL_API int Zudiruv_GetAutoPosType(ZudiruvTarget* target)
+{
+    return OnGlobalInitialised(AutoPosType, target);
+}
+KANDREL_API int Zudiruv_GetAutoPosType_d(ZudiruvDevice device, ZudiruvTarget* target)
+{
+    return kandrel::OnDeviceOr(3, device, AutoPosType, target);
 }
 
 } // extern "C"

@@ -26,6 +26,7 @@ int SingleConnection = 1; // the mode of the last initialisation
 int CloseLibrary = 0;
 char VersionText[300];
 char ProgramVersionText[300];
+int UseSerialDriver = 1; // kept for the client; no operation depends on it
 
 void WriteVersionText()
 {
@@ -215,3 +216,13 @@ ZudiruvDevice Zudiruv_Get_s_pModel_d(ZudiruvDevice device)
 }
 
 void Zudiruv_SetTransLambdaPrecalcFlag(void) {}
+
+void Zudiruv_Set_UseSerialDriver(int use)
+{
+    UseSerialDriver = use;
+}
+
+int Zudiruv_Get_UseSerialDriver(void)
+{
+    return UseSerialDriver;
+}

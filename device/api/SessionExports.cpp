@@ -20,6 +20,8 @@ int StoreAndSetCondition(Ops& d, int condition)
 }
 
 int Condition(Ops& d) { return d.nMeasurementCondition; }
+int FirmwareVersion(Ops& d) { return d.Protocol.nFirmwareVersion; }
+int ModelCode(Ops& d) { return d.Protocol.nModelCode; }
 int MultiCondition(Ops& d) { return d.nMultiMeasurementCondition; }
 
 int Connect(Ops& d, int port, int baudRate, int (Ops::*step)(int, int))
@@ -120,3 +122,8 @@ int Zudiruv_SetReflection_d(int ignored, ZudiruvDevice device)
 {
     return OnDevice(device, &Ops::SetReflection, ignored);
 }
+
+int Zudiruv_FirmwareVersion(void) { return OnGlobal(FirmwareVersion); }
+int Zudiruv_FirmwareVersion_d(ZudiruvDevice device) { return OnDevice(device, FirmwareVersion); }
+int Zudiruv_GetModel(void) { return OnGlobal(ModelCode); }
+int Zudiruv_GetModel_d(ZudiruvDevice device) { return OnDevice(device, ModelCode); }

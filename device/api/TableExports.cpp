@@ -2,6 +2,8 @@
 #include "api/ExportForms.h"
 #include "kandrel/table.h"
 
+#include <cstdio>
+
 int GetPatchPosition(ZudiruvTarget* target, int column, int row, int* x, int* y)
 {
     return kandrel::OnGlobal(&CZudiruvOperations::GetPatchPosition, target, column, row, x, y);
@@ -17,7 +19,28 @@ namespace {
 constexpr auto MoveAbsolute = [](CZudiruvOperations& d, int x, int y) { return d.Protocol.moveabsxy(x, y); };
 constexpr auto MoveRelative = [](CZudiruvOperations& d, int dx, int dy) { return d.Protocol.moverelxy(dx, dy); };
 
+// Model-code-50 instruments have no measuring head to move.
+void HeadDown(CZudiruvOperations& d, int n)
+{
+    if (d.Protocol.nModelCode == 50)
+        return;
+    char command[24];
+    std::snprintf(command, sizeof command, "D%i\r", n);
+    d.Protocol.SendCommand(command);
+}
+
+void HeadUp(CZudiruvOperations& d, int n)
+{
+    if (d.Protocol.nModelCode != 50)
+        d.Protocol.SendCommand(n > 0 ? "U0\r" : "U1\r");
+}
+
 } // namespace
+
+void Zudiruv_MH_Down(int n) { kandrel::OnGlobal(HeadDown, n); }
+void Zudiruv_MH_Down_d(int n, ZudiruvDevice d) { kandrel::OnDevice(d, HeadDown, n); }
+void Zudiruv_MH_Up(int n) { kandrel::OnGlobal(HeadUp, n); }
+void Zudiruv_MH_Up_d(int n, ZudiruvDevice d) { kandrel::OnDevice(d, HeadUp, n); }
 
 int Zudiruv_moveabsxy(int x, int y) { return kandrel::OnGlobal(MoveAbsolute, x, y); }
 int Zudiruv_moveabsxy_d(int x, int y, ZudiruvDevice d) { return kandrel::OnDevice(d, MoveAbsolute, x, y); }

@@ -5,11 +5,23 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 CZudiruvOperations* Device(ZudiruvDevice device)
 {
     return static_cast<CZudiruvOperations*>(device);
+}
+
+ZudiruvData* PatchRecord(ZudiruvTarget* target, int page, int column, int row)
+{
+    if (!target || page < 0 || page > target->Number_of_Pages || column < 0 || column >= target->Patches_X
+        || row < 0 || row >= target->Patches_Y)
+        return nullptr;
+    const std::int64_t rowIndex = std::int64_t{std::max(page, 1) - 1} * target->Patches_Y + row;
+    return kandrel::TargetPatch(*target, rowIndex, column);
 }
 
 } // namespace
@@ -57,6 +69,35 @@ KANDREL_API int Zudiruv_ParseFile(ZudiruvTarget* target, const char* path)
 KANDREL_API int Zudiruv_ParseFile_d(ZudiruvTarget* target, const char* path, ZudiruvDevice device)
 {
     return device ? Device(device)->ParseFile(target, path) : 0;
+}
+
+KANDREL_API void Zudiruv_UpdateTargetData(ZudiruvTarget* target)
+{
+    CZudiruvOperations* d = GlobalDeviceInstance;
+    if (!d || !target)
+        return;
+    d->s_nContinuousMeasurementMode = target->Continuous_Measurement_Mode;
+    d->s_nCFOption = target->CF_Option;
+    d->Protocol.CurrentTarget = target;
+}
+
+KANDREL_API void Zudiruv_ResetTargetData(void)
+{
+    if (CZudiruvOperations* d = GlobalDeviceInstance) {
+        d->s_nContinuousMeasurementMode = 0;
+        d->s_nCFOption = 1;
+    }
+}
+
+KANDREL_API ZudiruvData* Zudiruv_Get_s_ZudiruvTargetSD(ZudiruvTarget* target, int page, int column, int row)
+{
+    kandrel::InitialiseOnDemand();
+    return PatchRecord(target, page, column, row);
+}
+
+KANDREL_API ZudiruvData* Zudiruv_Get_s_ZudiruvTargetSD_d(ZudiruvTarget* target, int page, int column, int row)
+{
+    return GlobalDeviceInstance ? PatchRecord(target, page, column, row) : nullptr;
 }
 
 } // extern "C"

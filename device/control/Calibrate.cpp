@@ -85,6 +85,14 @@ Tag CheckCalibrationTag(CZudiruvOperations& d)
 
 } // namespace
 
+bool CZudiruvOperations::HasSessionBlocks()
+{
+    if (!MissingSessionBlock)
+        return true;
+    kandrel::Report(Protocol, kandrel::err::CommandFailed, {MissingSessionBlock});
+    return false;
+}
+
 int CZudiruvOperations::Calibrate()
 {
     CInstrumentProtocol& p = Protocol;
@@ -92,6 +100,8 @@ int CZudiruvOperations::Calibrate()
         DebugMessage_d("Serial error\n", this);
         return 0;
     }
+    if (!HasSessionBlocks())
+        return 0;
     ZudiruvData& r = s_ZudiruvData;
     r.White_Calibrated = 0;
     if (!p.ApplyMeasurementCondition())

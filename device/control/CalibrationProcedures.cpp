@@ -150,7 +150,11 @@ int CZudiruvOperations::CalibrateStandard()
             return 0;
         }
     } else {
-        kandrel::AveragedDarkReading(*this, 2, 300, true, false);
+        // Without a counted reading every colour would rest on stale dark counts: the averaged
+        // reading is retried like the single one above, then the calibration fails.
+        const auto averaged = [this] { return kandrel::AveragedDarkReading(*this, 2, 300, true, false) > 0 ? 1 : 0; };
+        if (kandrel::RepeatedDarkReading(*this, integrationTime, averaged) != 1)
+            return 0;
     }
 
     int result = 0;

@@ -106,6 +106,16 @@ int DarkReading(CZudiruvOperations& d, bool shutterTwice)
 
 int RepeatedDarkReading(CZudiruvOperations& d, int pauseMs, const std::function<void()>& beforeRetry)
 {
+    return RepeatedDarkReading(d, beforeRetry, [&d, pauseMs] {
+        if (pauseMs > 0)
+            Clock::sleepMs(pauseMs);
+        return DarkReading(d, true);
+    });
+}
+
+int RepeatedDarkReading(CZudiruvOperations& d, const std::function<void()>& beforeRetry,
+                        const std::function<int()>& reading)
+{
     CInstrumentProtocol& p = d.Protocol;
     for (int attempt = 0; attempt <= kDarkRetries; ++attempt) {
         if (attempt > 0) {
@@ -117,9 +127,7 @@ int RepeatedDarkReading(CZudiruvOperations& d, int pauseMs, const std::function<
             if (beforeRetry)
                 beforeRetry();
         }
-        if (pauseMs > 0)
-            Clock::sleepMs(pauseMs);
-        if (DarkReading(d, true) == 1)
+        if (reading() == 1)
             return 1;
         if (p.bPortClosed == 1)
             break;
@@ -143,7 +151,7 @@ void TenTimesDarkReading(CZudiruvOperations& d)
     SendParameterOne(p, d.s_nIntTime);
 }
 
-void AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shutterTwice, bool keepWithoutReading)
+int AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shutterTwice, bool keepWithoutReading)
 {
     CInstrumentProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
@@ -170,6 +178,7 @@ void AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool sh
             r.Raw_Counts[i] = static_cast<std::uint32_t>(sum[static_cast<std::size_t>(i)] / readings);
     if (readings > 0 || keepWithoutReading)
         CopyRawToDark(r);
+    return static_cast<int>(readings);
 }
 
 } // namespace kandrel

@@ -33,6 +33,9 @@ int DarkReading(CZudiruvOperations& d, bool shutterTwice);
 // A dark reading that is repeated after a failed wait (`beforeRetry` runs first), at most three
 // times, then 0x1208 and 0; each try starts after `pauseMs`.
 int RepeatedDarkReading(CZudiruvOperations& d, int pauseMs, const std::function<void()>& beforeRetry);
+// The same with any dark `reading` (1 when it arrived).
+int RepeatedDarkReading(CZudiruvOperations& d, const std::function<void()>& beforeRetry,
+                        const std::function<int()>& reading);
 
 // Dark counts for ten times the integration time, taken through parameter 1.
 void TenTimesDarkReading(CZudiruvOperations& d);
@@ -40,7 +43,7 @@ void TenTimesDarkReading(CZudiruvOperations& d);
 // Averaged dark reading of `passes` passes, of which all but the first are counted; each pass sends
 // "S1" (`shutterTwice`: twice, the first of them not to "Pvq " units) after `pauseMs`. The dark
 // counts take the average; with `keepWithoutReading` they take the raw counts also when no reading
-// arrived.
-void AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shutterTwice, bool keepWithoutReading);
+// arrived. Returns the number of readings counted.
+int AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shutterTwice, bool keepWithoutReading);
 
 } // namespace kandrel

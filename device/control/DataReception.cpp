@@ -338,10 +338,11 @@ int CInstrumentProtocol::WaitMeasurement()
 {
     if (bPortClosed == 1)
         return 0;
-    const std::int64_t limit = kandrel::Clock::nowSeconds() + 3;
+    // Three whole seconds from now, not until the third second boundary (which may be 2 s away).
+    const std::int64_t limit = kandrel::Clock::nowMs() + 3000;
     int result = 0;
     // A lost link ends the wait at once instead of polling a closed port.
-    while ((result = QueryMeasure()) == 0 && bPortClosed == 0 && kandrel::Clock::nowSeconds() < limit)
+    while ((result = QueryMeasure()) == 0 && bPortClosed == 0 && kandrel::Clock::nowMs() < limit)
         WaitForInput(1);
     Debug(" End WaitMeasurement\n");
     return result;

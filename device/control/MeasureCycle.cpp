@@ -138,6 +138,8 @@ void DivideWhiteSignal(ZudiruvData& r, double divisor)
 int CZudiruvOperations::Measure(int mode, int noStart)
 {
     CInstrumentProtocol& p = Protocol;
+    if (!HasSessionBlocks())
+        return 0;
     s_ZudiruvData.Second_Exposure = 0;
     if (m::IsHandheld(s_pModel)) {
         if (Calibrate() == 0 && p.DebugMessageHandler)

@@ -252,6 +252,8 @@ bool ParameterLoad::LoadLists()
         const std::string lines = WithoutOk(reply.text);
         if (list.list == ParameterList::C1) {
             x->ClearPortClosed();
+            if (!reply.complete)
+                d.MissingSessionBlock = "C1 (instrument parameters)";
             if (reply.complete) {
                 if (WritingBlocks())
                     AppendBlock(*writer, Module(), list.part, lines);
@@ -325,6 +327,8 @@ void ParameterLoad::LoadWhiteTables()
         }
         const BlockReply reply = Fetch(present);
         if (!reply.complete) {
+            if (!d.MissingSessionBlock)
+                d.MissingSessionBlock = reflection ? "X3 (white standard)" : "X4 (white standard)";
             if (WritingBlocks())
                 AppendBlock(*writer, Module(), presentPart, "");
             return;
@@ -442,6 +446,7 @@ void ParameterLoad::FinishFile()
 
 int ParameterLoad::RunInstrumentLoad()
 {
+    d.MissingSessionBlock = nullptr;
     if (x->PortClosed())
         return 0;
     x->Purge();
@@ -485,6 +490,7 @@ int ParameterLoad::RunInstrumentLoad()
 
 int ParameterLoad::RunOfflineLoad()
 {
+    d.MissingSessionBlock = nullptr;
     CopyText(d.s_pModulNumber, sizeof d.s_pModulNumber, d.ParamModuleNumber);
     bool opened = false;
     oldLines = ReadParameterLines(d.ParamFilePath, &opened);

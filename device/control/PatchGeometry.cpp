@@ -118,6 +118,10 @@ int RotatedPosition(const ZudiruvTarget& t, int modelCode, int offsetX, int offs
         cx += offsetX;
         cy += offsetY;
     }
+    // A chart whose corner A lies left of B is worked on mirrored (x = xB - n): the column edge
+    // is mirrored with the row edge, so that a turned chart keeps its angle. Square, cx is 0.
+    if (xA - xB < 0)
+        cx = -cx;
     const double bc = std::sqrt(cx * cx + cy * cy);
     const double u = column * (ab / C) + 0.5 * ab / C;
     const double v = row * (bc / R) + 0.5 * bc / R;

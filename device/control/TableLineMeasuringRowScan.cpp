@@ -8,6 +8,7 @@
 #include "control/ModelTable.h"
 #include "control/ScanReception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -186,7 +187,9 @@ RepeatEnd ScanRepeat(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowB
 
 int ScanRowRepeats(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, const RunContext& run)
 {
-    const int ny = t.Number_of_Measurements_per_Patch_y;
+    // A record without the repeat count (0) still takes one reading per patch, as step mode and the
+    // measurement buffers count it; otherwise the line would report success with nothing scanned.
+    const int ny = std::max(t.Number_of_Measurements_per_Patch_y, 1);
     const int X = t.Patches_X;
     for (int k = 0; k < ny; ++k) {
         for (;;) {

@@ -95,13 +95,15 @@ void* TargetHeap::Resize(void* block, std::size_t bytes)
         }
     }
     const std::size_t old = node.mapped();
-    void* grown = std::realloc(block, bytes ? bytes : 1);
+    // A fresh block comes from calloc, whose large blocks are fresh mappings that the kernel
+    // zeroes page by page on first touch: rows that are never written cost no memory.
+    void* grown = block ? std::realloc(block, bytes ? bytes : 1) : std::calloc(bytes ? bytes : 1, 1);
     if (!grown) {
         if (block)
             blocks_.insert(std::move(node));
         return nullptr;
     }
-    if (bytes > old)
+    if (block && bytes > old)
         std::memset(static_cast<char*>(grown) + old, 0, bytes - old);
     node.key() = grown;
     node.mapped() = bytes;

@@ -82,6 +82,9 @@ public:
     int DisableSpotMode();
     int GetChar(char* c, int* count);
     int Calibrate();
+    // False, after reporting the missing block, when the session started without its parameters
+    // or its white standard.
+    bool HasSessionBlocks();
     int CalibrateStandard();
     int CalibrateTableTransmission();
     int CalibrateTranslucency();
@@ -187,6 +190,10 @@ public:
     std::int32_t s_nModelID = 0;
     std::int32_t nAutoPosParam = 0;
     std::int32_t bMqttConnected = 0;
+    // The block the last parameter load went without ("C1 (instrument parameters)", "X3 (white
+    // standard)", ...), null when it had all: colours computed without it would be wrong, so
+    // calibrating and measuring refuse while it is set.
+    const char* MissingSessionBlock = nullptr;
     std::int32_t nRefWhiteSwitchA = 0;
     std::int32_t nRefWhiteSwitchB = 0;
     std::int32_t nMeasurementCondition = 0;

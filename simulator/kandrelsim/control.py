@@ -1,6 +1,7 @@
 """Control interface for tests: one text command per line on a loopback TCP port.
 
   inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup
+  refuse <command> [count]            that exact command (e.g. "C1", "X") is answered "ERROR" (count times, default 1)
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults
   persona <name> | firmware <n> | framed <0|1> | key <0|1>
@@ -29,6 +30,12 @@ def _inject(sim, args):
     sim.instrument.inject(name, count, argument)
 
 
+@control("refuse")
+def _refuse(sim, args):
+    with sim.instrument.lock:
+        sim.instrument.refused[args[0]] = int(args[1]) if len(args) > 1 else 1
+
+
 @control("transcript")
 def _transcript(sim, args):
     with sim.instrument.lock:
@@ -41,6 +48,7 @@ def _clear(sim, args):
     with sim.instrument.lock:
         sim.instrument.transcript.clear()
         sim.instrument.faults.clear()
+        sim.instrument.refused.clear()
 
 
 @control("persona")

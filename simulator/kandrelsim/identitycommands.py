@@ -28,11 +28,15 @@ def _defaults(p):
         36: "0", 37: "0", 38: "1", 51: "60", 52: "60", 57: "1",
         65: "0.0", 66: "0.0", 67: "0.0", 68: "0.0", 70: "300.0", 71: "3.5", 72: "0.0", 73: "0.0",
         74: "0.0", 75: "0.0", 76: "0.0", 77: "0.0", 78: "1", 80: "1", 81: "0.01", 82: "0.02", 83: "0.03",
-        85: "0", 86: "1.0", 87: "1", 90: "380.0", 91: "1.6", 92: "0.0", 93: " " + p.serial_number,
+        85: "0", 86: "1.0", 87: "1", 93: " " + p.serial_number,
         101: "0", 102: "0", 110: str(min(p.apertures)), 111: str(max(p.apertures)), 163: "0", 164: "0",
         170: "0.0", 171: "844.0", 172: "-4.44", 173: "0.0", 174: "84.4", 175: "-0.444", 203: "0",
         APERTURE: str(max(p.apertures)),
     }
+    # The pixel/wavelength calibration is the one the simulated sensor uses, so that a library that
+    # takes the unit's own parameters turns its readings into the chart's spectra.
+    for number, coefficient in zip((90, 91, 92), measurecommands.optics_of(p).coefficients):
+        values[number] = repr(float(coefficient))
     return values
 
 

@@ -47,6 +47,7 @@ class Instrument:
         self.parameters = {}
         self.files = {}
         self.faults = []  # [name, remaining count, argument]
+        self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
         self.transcript = []
 
     def record(self, *fields):
@@ -67,6 +68,15 @@ class Instrument:
             raise ValueError("unknown fault %r" % name)
         with self.lock:
             self.faults.append([name, count, argument])
+
+    def take_refusal(self, text):
+        """True (and one use fewer) when the command `text` is armed to be refused."""
+        with self.lock:
+            left = self.refused.get(text, 0)
+            if left > 0:
+                self.refused[text] = left - 1
+                return True
+        return False
 
     def set_persona(self, name):
         self.persona = find_persona(name)
@@ -169,7 +179,7 @@ class Session:
             return
         if not text.rstrip("\r"):
             return  # an empty line only wakes the instrument
-        if inst.take_fault("error") is not None:
+        if inst.take_fault("error") is not None or inst.take_refusal(text.rstrip("\r")):
             lines = ["ERROR"]
         else:
             handler, argument = commands.find(text.rstrip("\r"))

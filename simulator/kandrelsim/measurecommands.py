@@ -52,10 +52,15 @@ PERSONAS.setdefault("pvq-net", Persona("pvq-net", "Zudiruv Pvq 3", 695))
 PERSONAS.setdefault("vq-unit", Persona("vq-unit", "Zudiruv vq spectral unit", 695))
 
 
+def optics_of(persona):
+    """The persona's sensor: its own entry, else the table models' quadratic or model code 50's line."""
+    return OPTICS.get(persona.name, Optics(
+        coefficients=(300.0, 2.1, -0.0006) if persona.model_code != 50 else (1.95, 318.0, 0.0)))
+
+
 class MeasuringState:
     def __init__(self, instrument):
-        self.optics = OPTICS.get(instrument.persona.name, Optics(
-            coefficients=(300.0, 2.1, -0.0006) if instrument.persona.model_code != 50 else (1.95, 318.0, 0.0)))
+        self.optics = optics_of(instrument.persona)
         self.kind = self.optics.kind
         self.shutter = False
         self.internal_white = False

@@ -1,9 +1,14 @@
 #!/usr/bin/python3
 """Compare the dynamic symbols a shared library defines with the checked-in export lists.
 
-usage: export_list.py <library> <folder with *.list files>
+usage: export_list.py <library> <folder with *.list files> [<folder of public headers>]
+
+A list line holds one exported name, or "- name  (why)" for a name of the interface whose work is
+not built yet. Built names must be exported (and declared in the public headers, when given);
+names still marked as not built must not be: once their work lands, the mark goes.
 """
 import pathlib
+import re
 import subprocess
 import sys
 
@@ -26,30 +31,46 @@ def defined_symbols(library):
 
 
 def listed_symbols(folder):
-    names = set()
+    """(built names, names marked as not built yet)"""
+    built, pending = set(), set()
     for path in sorted(pathlib.Path(folder).glob("*.list")):
         for line in path.read_text().splitlines():
             line = line.strip()
-            if line and not line.startswith("#"):
-                names.add(line)
-    return names
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("-"):
+                pending.add(line.lstrip("- ").split()[0])
+            else:
+                built.add(line.split()[0])
+    return built, pending
+
+
+def declared_names(folder):
+    text = "\n".join(p.read_text() for p in sorted(pathlib.Path(folder).glob("*.h")))
+    return set(re.findall(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*(?:\(|\[)", text))
 
 
 def main():
     library, folder = sys.argv[1], sys.argv[2]
     exported = defined_symbols(library)
-    listed = listed_symbols(folder)
-    cxx = sorted(n for n in exported if n.startswith("_Z"))
-    missing = sorted(listed - exported)
-    extra = sorted(exported - listed)
-    for title, names in (("C++ symbols exported", cxx),
-                         ("listed but not exported", missing),
-                         ("exported but not listed", extra)):
+    listed, pending = listed_symbols(folder)
+    undeclared = []
+    if len(sys.argv) > 3:
+        undeclared = sorted(listed - declared_names(sys.argv[3]))
+    problems = (("C++ symbols exported", sorted(n for n in exported if n.startswith("_Z"))),
+                ("listed but not exported", sorted(listed - exported)),
+                ("exported but not listed", sorted(exported - listed - pending)),
+                ("exported but still marked as not built", sorted(exported & pending)),
+                ("listed both as built and as not built", sorted(listed & pending)),
+                ("listed but declared in no public header", undeclared))
+    failed = False
+    for title, names in problems:
         if names:
             print(f"{title}:\n  " + "\n  ".join(names))
-    if cxx or missing or extra:
+            failed = True
+    if failed:
         return 1
-    print(f"{len(exported)} exports match the lists")
+    print(f"{len(exported)} exports match the lists; {len(pending)} names not built yet")
     return 0
 
 

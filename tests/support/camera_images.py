@@ -7,9 +7,10 @@ tests never depend on pictures from elsewhere; each kind writes its files and a 
         variant: step1, step3, noaffine, stringnumber, nocode0, nometa   (calibration JSON in the EXIF comment)
   camera_images.py formats <folder>                      jfif.jpg, exiffirst.jpg, image.png, image.gif, short.bin
   camera_images.py grid <out.jpg> --rows R --cols C [--patch mm] [--gap mm] [--resolution mm/px] [--tilt deg]
-        [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--seed N]
+        [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--honeycomb] [--seed N]
         a chart of R x C patches as the camera sees it (rows along y, columns along x) + <out>.json with
         the true centres in the order of patch_centers.txt (column by column, bottom row first)
+  camera_images.py pattern <out.png>                     the honeycomb template pattern_small.png (one cell)
   camera_images.py qr <out.jpg> <text> <band> [--blur] [--grey] [--module N]
         a 4000 x 3000 photo with the QR code of <text> inside band <band> (1 to 5) + <out>.json
 
@@ -125,15 +126,67 @@ def formats(folder):
                                            "image.png": [517, 300], "image.gif": [300, 517]})
 
 
+HONEYCOMB_SPACING = 23.6  # pixels between neighbouring cell centres, as the recognizer assumes
+SIN60 = math.sqrt(3) / 2
+
+
+def hexagon(cx, cy, t):
+    """A pointy-top cell of flat-to-flat width t around (cx, cy)."""
+    radius = t / math.sqrt(3)
+    return [(cx + radius * math.cos(math.radians(30 + 60 * k)), cy + radius * math.sin(math.radians(30 + 60 * k)))
+            for k in range(6)]
+
+
+def honeycomb_lines(size, scale, place, first, width, height, t):
+    """A mask of the cell outlines over the chart (rows t sin 60 apart, every other one shifted by
+    half a cell), drawn at `scale`; a cell is centred on `first` (chart coordinates), and cells
+    whose centres lie on the chart are drawn."""
+    mask = Image.new("L", (size[0] * scale, size[1] * scale), 0)
+    draw = ImageDraw.Draw(mask)
+    rows = int(height / (t * SIN60)) + 2
+    cols = int(width / t) + 2
+    for row in range(-2, rows):
+        for col in range(-2, cols):
+            x, y = first[0] + col * t + (t / 2 if row % 2 else 0), first[1] + row * t * SIN60
+            if not (0 <= x <= width and 0 <= y <= height):
+                continue
+            corners = [place(cx, cy) for cx, cy in hexagon(x, y, t)]
+            draw.polygon([(a * scale, b * scale) for a, b in corners], outline=255, width=scale)
+    return mask
+
+
+def pattern(out):
+    """pattern_small.png: one honeycomb cell of a 31 x 29 template, with the outlines of its
+    neighbours as the chart shows them. The recognizer adds (15, 14) to the truncated centre of each
+    match blob; the cell is centred half a pixel before pixel (15, 14), so that the truncation's
+    half pixel on average comes back."""
+    size, scale, t = (31, 29), 4, HONEYCOMB_SPACING
+    base = Image.new("L", (size[0] * scale, size[1] * scale), 150)
+    draw = ImageDraw.Draw(base)
+    cx, cy = 15.0, 14.0  # pixel (15, 14) covers [15, 16) x [14, 15)
+    for row in range(-2, 3):
+        for col in range(-2, 3):
+            x, y = cx + col * t + (t / 2 if row % 2 else 0), cy + row * t * SIN60
+            draw.polygon([(a * scale, b * scale) for a, b in hexagon(x, y, t)], outline=90, width=scale)
+    base.resize(size, Image.LANCZOS).save(out)
+
+
 def grid(out, o):
     """A chart photographed by the camera: patches of o.patch mm with o.gap mm separators at
-    o.resolution mm per pixel, turned by o.tilt degrees about the chart centre."""
+    o.resolution mm per pixel, turned by o.tilt degrees about the chart centre. A honeycomb chart
+    has its patches on a lattice of cells HONEYCOMB_SPACING pixels apart: two cells across, two cell
+    rows down, each patch centred on a cell."""
     rng = numpy.random.default_rng(o.seed)
     r = random.Random(o.seed)
     rows, cols = o.rows, o.cols
-    patch, pitch = o.patch / o.resolution, (o.patch + o.gap) / o.resolution
-    width_px = cols * pitch - o.gap / o.resolution
-    height_px = rows * pitch - o.gap / o.resolution
+    gap_px = o.gap / o.resolution
+    if o.honeycomb:
+        pitch_x, pitch_y = 2 * HONEYCOMB_SPACING, 2 * HONEYCOMB_SPACING * SIN60
+    else:
+        pitch_x = pitch_y = (o.patch + o.gap) / o.resolution
+    patch_x, patch_y = pitch_x - gap_px, pitch_y - gap_px
+    width_px = cols * pitch_x - gap_px
+    height_px = rows * pitch_y - gap_px
     margin = 30 / o.resolution
     size = (int(width_px + 2 * margin), int(height_px + 2 * margin))
     image = paper(size, rng)
@@ -154,9 +207,9 @@ def grid(out, o):
     centres = {}
     extra = [(rows + 1, col) for col in range(o.strays)]  # a short stray row below the chart
     for row, col in cells + extra:
-        x0, y0 = col * pitch, row * pitch
-        corners = [place(x0, y0), place(x0, y0 + patch), place(x0 + patch, y0 + patch), place(x0 + patch, y0)]
-        centre = place(x0 + patch / 2, y0 + patch / 2)
+        x0, y0 = col * pitch_x, row * pitch_y
+        corners = [place(x0, y0), place(x0, y0 + patch_y), place(x0 + patch_x, y0 + patch_y), place(x0 + patch_x, y0)]
+        centre = place(x0 + patch_x / 2, y0 + patch_y / 2)
         if (row, col) in cells:
             # Pixel i covers [i, i + 1) here; image code puts pixel i's centre at i.
             centres[(row, col)] = (centre[0] - 0.5, centre[1] - 0.5)
@@ -169,6 +222,11 @@ def grid(out, o):
             colour = tuple(int(v * 255) for v in colorsys.hsv_to_rgb(hue, r.uniform(0.5, 1.0), r.uniform(0.25, 0.85)))
         draw.polygon([(x * scale, y * scale) for x, y in corners], fill=colour)
     image = big.resize(size, Image.LANCZOS)
+    if o.honeycomb:
+        mask = honeycomb_lines(size, scale, place, (patch_x / 2, patch_y / 2), width_px, height_px,
+                               HONEYCOMB_SPACING).resize(size, Image.LANCZOS)
+        shade = 1 - 0.45 * numpy.asarray(mask, dtype=numpy.float64)[:, :, None] / 255
+        image = Image.fromarray(numpy.clip(numpy.asarray(image) * shade, 0, 255).astype(numpy.uint8))
     if o.blur:
         image = image.filter(ImageFilter.GaussianBlur(o.blur))
     if o.grey:
@@ -177,7 +235,8 @@ def grid(out, o):
     order = [centres[(rows - 1 - k % rows, k // rows)] for k in range(rows * cols)]
     truth = {"rows": rows, "cols": cols, "size": list(size), "centres": [[x, y] for x, y in order],
              "missing": sorted([list(m) for m in missing]), "faint": sorted([list(f) for f in faint]),
-             "patchPx": patch, "pitchPx": pitch}
+             "patchPx": [patch_x, patch_y], "pitchPx": [pitch_x, pitch_y],
+             "patchMm": [patch_x * o.resolution, patch_y * o.resolution], "gapMm": o.gap}
     write_truth(out, truth)
 
 
@@ -219,6 +278,7 @@ def main():
     parser.add_argument("--exif-first", action="store_true")
     parser.add_argument("--blur", type=float, default=0)
     parser.add_argument("--grey", action="store_true")
+    parser.add_argument("--honeycomb", action="store_true")
     parser.add_argument("--module", type=int, default=6)
     for name, default in (("--rows", 6), ("--cols", 4), ("--missing", 0), ("--lowcontrast", 0), ("--strays", 0)):
         parser.add_argument(name, type=int, default=default)
@@ -231,6 +291,8 @@ def main():
         exif(o.args[0], o.args[1], o.exif_first)
     elif o.kind == "formats":
         formats(o.args[0])
+    elif o.kind == "pattern":
+        pattern(o.args[0])
     elif o.kind == "grid":
         grid(o.args[0], o)
     elif o.kind == "qr":

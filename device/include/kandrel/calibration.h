@@ -21,6 +21,10 @@ KANDREL_API int Zudiruv_GetDark_d(ZudiruvDevice device);
 /* State of the reference-white slider, -1 when unknown. */
 KANDREL_API int Zudiruv_GetReferenceWhiteSwitch(void);
 KANDREL_API int Zudiruv_GetReferenceWhiteSwitch_d(ZudiruvDevice device);
+/* Which way the white-reference switch of a vq unit turned, from the loaded parameters: 2 when
+   switch value A exceeds B, 1 when it is below, 0 when equal and for every other model. */
+KANDREL_API int Zudiruv_GetReferenceWhiteSwitchType(void);
+KANDREL_API int Zudiruv_GetReferenceWhiteSwitchType_d(ZudiruvDevice device);
 /* Measures the white data and writes them to the calibration-data file (null: the default
    "Zudiruv_Data.txt" in the data folder). 1 when written. */
 KANDREL_API int Zudiruv_GetCalibrationData(const char* path);

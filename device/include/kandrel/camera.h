@@ -62,6 +62,11 @@ KANDREL_API int Zudiruv_SetWorkingPathTRO_d(ZudiruvDevice device, const char* pa
 KANDREL_API int Zudiruv_GetWorkingPathTRO(char* buffer);
 KANDREL_API int Zudiruv_GetWorkingPathTRO_d(ZudiruvDevice device, char* buffer);
 
+/* How the target is positioned: 1 by recognition (Use_AutoRecognition 1 or 2), 0 by
+   auto-positioning (Use_AutoPositioning 1), else 2. The twin gives 3 for a null device. */
+KANDREL_API int Zudiruv_GetAutoPosType(ZudiruvTarget* target);
+KANDREL_API int Zudiruv_GetAutoPosType_d(ZudiruvDevice device, ZudiruvTarget* target);
+
 KANDREL_END_DECLS
 
 #endif

@@ -34,6 +34,10 @@ KANDREL_API ZudiruvDevice Zudiruv_Get_s_pModel_d(ZudiruvDevice device);
 
 KANDREL_API void Zudiruv_SetTransLambdaPrecalcFlag(void);
 
+/* The client's choice of serial driver, reported back; nothing in the library depends on it. */
+KANDREL_API void Zudiruv_Set_UseSerialDriver(int use);
+KANDREL_API int Zudiruv_Get_UseSerialDriver(void);
+
 /* Name tables, indexed like the matching settings. */
 KANDREL_API extern const char* const s_pIlluminant[5];  /* s_nIlluminant */
 KANDREL_API extern const char* const s_pObserver[2];    /* s_nObserver */

@@ -16,6 +16,13 @@ KANDREL_API int Zudiruv_GetInstrument_d(int port, int baudRate, ZudiruvDevice de
 KANDREL_API int Zudiruv_Init(int port, int baudRate);
 KANDREL_API int Zudiruv_Init_d(int port, int baudRate, ZudiruvDevice device);
 /* Sends "V<number>=<value>"; 1 also when the firmware has no such parameter. */
+/* Firmware version (major*100 + decimals) and model code (1000 or 50) of the identified
+   instrument. */
+KANDREL_API int Zudiruv_FirmwareVersion(void);
+KANDREL_API int Zudiruv_FirmwareVersion_d(ZudiruvDevice device);
+KANDREL_API int Zudiruv_GetModel(void);
+KANDREL_API int Zudiruv_GetModel_d(ZudiruvDevice device);
+
 KANDREL_API int Zudiruv_SetParameter(int number, int value);
 KANDREL_API int Zudiruv_SetParameter_d(int number, int value, ZudiruvDevice device);
 /* Number of parameter lines evaluated; 0 on failure. */

@@ -32,6 +32,13 @@ KANDREL_API int Zudiruv_InsertTarget_d(int timeoutSeconds, ZudiruvDevice device)
 KANDREL_API int Zudiruv_AutoPositioning(ZudiruvTarget* target, int mode);
 KANDREL_API int Zudiruv_AutoPositioning_d(ZudiruvTarget* target, int mode, ZudiruvDevice device);
 
+/* Measuring head down ("D<n>") and up ("U0" for n > 0, else "U1"); nothing is sent to a
+   model-code-50 instrument. */
+KANDREL_API void Zudiruv_MH_Down(int n);
+KANDREL_API void Zudiruv_MH_Down_d(int n, ZudiruvDevice device);
+KANDREL_API void Zudiruv_MH_Up(int n);
+KANDREL_API void Zudiruv_MH_Up_d(int n, ZudiruvDevice device);
+
 KANDREL_END_DECLS
 
 #endif

@@ -25,6 +25,17 @@ KANDREL_API int Zudiruv_TargetMirror_d(ZudiruvTarget* target, int mode, ZudiruvD
 KANDREL_API int Zudiruv_ParseFile(ZudiruvTarget* target, const char* path);
 KANDREL_API int Zudiruv_ParseFile_d(ZudiruvTarget* target, const char* path, ZudiruvDevice device);
 
+/* The device takes the target's continuous-measurement mode and CF option and keeps the target
+   as the one its calibration works for. */
+KANDREL_API void Zudiruv_UpdateTargetData(ZudiruvTarget* target);
+/* Continuous-measurement mode 0, CF option 1. */
+KANDREL_API void Zudiruv_ResetTargetData(void);
+
+/* The patch record at (page, column, row); page 0 counts as page 1. Null outside the target's
+   pages, columns or rows, and for the twin when no global instance exists. */
+KANDREL_API ZudiruvData* Zudiruv_Get_s_ZudiruvTargetSD(ZudiruvTarget* target, int page, int column, int row);
+KANDREL_API ZudiruvData* Zudiruv_Get_s_ZudiruvTargetSD_d(ZudiruvTarget* target, int page, int column, int row);
+
 KANDREL_END_DECLS
 
 #endif

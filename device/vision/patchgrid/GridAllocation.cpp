@@ -253,7 +253,7 @@ bool PatchGridRecognizer::allocateGrid(const PointRows& rows, const PointRows& c
                                                  cv::Point(Trunc(c.x + w), Trunc(c.y + h)),
                                                  cv::Point(Trunc(d.x + w), Trunc(d.y - h))};
         const auto honeycombStart = Clock::now();
-        const std::vector<cv::Point> cells = recognizeHoneycomb(*this, region, folder);
+        const std::vector<cv::Point> cells = recognizeHoneycomb(region, folder);
         if (cells.empty()) {
             appendEvaluationLine("   * Honeycomb recognition FAILED!", folder);
             return false;

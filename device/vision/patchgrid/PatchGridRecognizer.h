@@ -64,9 +64,19 @@ Line3 fitRegressionLine(const std::vector<cv::Point>& points, char axis);
 cv::Vec3d crossProduct3(const Line3& a, const Line3& b);
 cv::Vec3d normalizeHomogeneous(const cv::Vec3d& p);
 
-// Honeycomb cell centres inside a region of the image; empty when none were found.
-std::vector<cv::Point> recognizeHoneycomb(const class PatchGridRecognizer& recognizer,
-                                          const std::array<cv::Point, 4>& region, const std::string& folder);
+// Writes an image as <folder>/<name>.jpg (the path cut to 255 characters); callers test the switch.
+void writePlainDebugImage(const cv::Mat& image, const std::string& folder, const std::string& name);
+
+// Honeycomb lattice helpers.
+std::vector<cv::Point> hullCentres(const std::vector<std::vector<cv::Point>>& contours);
+// Six neighbours around p, each next one 48 to 72 degrees on.
+bool isHexagonalNeighbourhood(cv::Point p, const std::vector<cv::Point>& neighbours);
+PointRows organizeHoneycombRows(std::vector<cv::Point> points, double tolerance);
+// The unit normal of the rows' mean slope, pointing up the image.
+cv::Point2d honeycombRowNormal(const PointRows& rows);
+// Empty rows of a bottom-first list predicted from the nearest filled rows below and above.
+PointRows fillEmptyHoneycombRows(const PointRows& rows, cv::Point2d normal, double pitch, double halfSpacing);
+std::vector<cv::Point> mergeRowPredictions(const std::vector<cv::Point>& before, const std::vector<cv::Point>& after);
 
 class PatchGridRecognizer {
 public:
@@ -104,6 +114,15 @@ public:
     void compensateIgnoredLines(PointRows& rows, PointRows& columns, const std::string& folder) const;
     bool allocateGrid(const PointRows& rows, const PointRows& columns, const std::string& folder,
                       Clock::time_point start) const;
+    // Honeycomb cell centres strictly inside the region; empty when none were found.
+    std::vector<cv::Point> recognizeHoneycomb(const std::array<cv::Point, 4>& region, const std::string& folder) const;
+    std::vector<cv::Point> completeHoneycomb(const std::vector<cv::Point>& points, const std::string& folder) const;
+    double estimateHoneycombSpacing(const std::vector<cv::Point>& points) const;
+    std::vector<cv::Point> fillHoneycombRow(std::vector<cv::Point> row, double t) const;
+    PointRows buildHoneycombRows(const PointRows& filled, double t, const std::string& folder) const;
+    // Filled circles at the points on a copy of the image, when debug images are on.
+    void writeCirclesDebugImage(const std::string& folder, const std::string& name, const PointRows& rows,
+                                bool cycleColours) const;
     void writeContoursDebugImage(const cv::Mat& image, const std::string& folder, const std::string& name,
                                  const std::vector<std::vector<cv::Point>>& contours, cv::Scalar colour) const;
     // A deep copy of the image to draw on; empty when debug images are off.

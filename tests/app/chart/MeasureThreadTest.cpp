@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -50,16 +51,52 @@ double deltaE(const Lab& a, const Lab& b)
     return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
-// The progress callback cancels after a number of patches, as the step's cancel button would.
+// The progress callback cancels after a number of patches as the step's cancel button does: the
+// library's flag and the thread's own request.
 int cancelAfterPatches = -1;
 int patchesSeen = 0;
-void countPatches(int, int)
+MeasureThread* running = nullptr;
+// Rows of page 1 the crash backup held when each line after the first began to arrive.
+QString backupPath;
+std::vector<int> backupRowsAtLineStart;
+int measuredRowsInBackup()
 {
-    if (++patchesSeen == cancelAfterPatches)
-        Zudiruv_Set_s_bCancel(1);
+    ZudiruvTarget stored{};
+    stored.Patches_X = 10;
+    stored.Patches_Y = 10;
+    stored.Number_of_Pages = 2;
+    Zudiruv_InitTarget(&stored);
+    int rows = -1;
+    if (TargetUtil::loadMeasurement(backupPath, &stored, false)) {
+        rows = 0;
+        for (int r = 0; r < 10; ++r)
+            rows += stored.Row_Table[r][0].Measured != 0 ? 1 : 0;
+    }
+    Zudiruv_FreeTarget(&stored);
+    return rows;
 }
 
-class MeasureThreadOnSimulator : public TestHome, public ::testing::WithParamInterface<const char*> {
+void countPatches(int, int)
+{
+    ++patchesSeen;
+    if (!backupPath.isEmpty() && patchesSeen % 10 == 1 && patchesSeen > 1 && patchesSeen < 100)
+        backupRowsAtLineStart.push_back(measuredRowsInBackup());
+    if (patchesSeen == cancelAfterPatches) {
+        Zudiruv_Set_s_bCancel(1);
+        if (running)
+            running->cancelRequested = true;
+    }
+}
+
+// A persona, and whether its scans store a row mirrored against the table's patch positions: the
+// row scan of the T50 begins at the far column and stores its first reading in column 0, the column
+// scan of the T40 stores each reading at the position it was taken.
+struct Persona {
+    const char* name;
+    bool rowsMirrored;
+};
+
+class MeasureThreadOnSimulator : public TestHome, public ::testing::WithParamInterface<Persona> {
 protected:
     void SetUp() override
     {
@@ -83,6 +120,7 @@ protected:
     void TearDown() override
     {
         Zudiruv_SetProgressor(nullptr);
+        running = nullptr;
         Zudiruv_FreeTarget(&target);
         Zudiruv_CloseTcpConnection();
     }
@@ -131,7 +169,7 @@ protected:
         for (int row = 0; row < 10; ++row)
             for (int column = 0; column < 10; ++column) {
                 int x = 0, y = 0;
-                EXPECT_EQ(GetPatchPosition(&target, 9 - column, row, &x, &y), 1);
+                EXPECT_EQ(GetPatchPosition(&target, GetParam().rowsMirrored ? 9 - column : column, row, &x, &y), 1);
                 list += "(" + std::to_string(x) + "," + std::to_string(y) + "),";
             }
         std::istringstream in(python("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n"
@@ -176,26 +214,30 @@ protected:
         return n;
     }
 
-    SimulatorProcess sim{GetParam()};
+    SimulatorProcess sim{GetParam().name};
     ZudiruvTarget target{};
     QString folder;
 };
 
 } // namespace
 
-// Known gap: over the exported interface the simulator's table personas answer the line scans
-// without filling patches (no "ML=" goes out after Zudiruv_Init), so these two wait until the
-// device library's table set-up after a connection matches what its own line tests prepare.
-TEST_P(MeasureThreadOnSimulator, DISABLED_TwoPagesMeasuredLineByLineAndStored)
+TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
 {
     layTarget(2);
     MeasureThread thread;
     prepare(thread);
     QSignalSpy progress(&thread, &MeasureThread::measureProgress);
 
+    if (GetParam().rowsMirrored) // measured line by line: the backup follows every line
+        backupPath = folder + "/currentMeasurement.bin";
+    backupRowsAtLineStart.clear();
     runToEnd(thread);
+    backupPath.clear();
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 2);
+    if (GetParam().rowsMirrored) {
+        EXPECT_EQ(backupRowsAtLineStart, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
     EXPECT_EQ(sent("ML="), 10) << "one scan per line";
     EXPECT_TRUE(QFileInfo::exists(folder + "/currentMeasurement.bin"));
     QCoreApplication::processEvents();
@@ -236,21 +278,28 @@ TEST_P(MeasureThreadOnSimulator, WithoutAnInstrumentThePageIsAnErrorNotMeasured)
     EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
 }
 
-TEST_P(MeasureThreadOnSimulator, DISABLED_CancelMidPageSendsOneStopAndEndsCancelled)
+TEST_P(MeasureThreadOnSimulator, CancelMidPageSendsOneStopAndEndsCancelled)
 {
     layTarget(1);
     MeasureThread thread;
     prepare(thread);
+    running = &thread;
     cancelAfterPatches = 25;
     runToEnd(thread);
     EXPECT_EQ(thread.result, MeasureThread::Cancelled);
     EXPECT_TRUE(thread.errorText.isEmpty());
+    // The simulator records what it received asynchronously.
+    EXPECT_TRUE(sim.WaitForTranscript([](const auto& entries) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const auto& e) { return e.size() > 2 && e[0] == "cmd" && e[2].rfind("STOP", 0) == 0; });
+    }));
     EXPECT_EQ(sent("STOP"), 1);
     EXPECT_EQ(target.Current_Page, 1) << "a cancelled page is not counted";
     EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
 }
 
-INSTANTIATE_TEST_SUITE_P(TableModels, MeasureThreadOnSimulator, ::testing::Values("t50", "t40"));
+INSTANTIATE_TEST_SUITE_P(TableModels, MeasureThreadOnSimulator,
+                         ::testing::Values(Persona{"t50", true}, Persona{"t40", false}));
 
 TEST(MeasureThreadRoutine, ChosenByModelTextInOrder)
 {

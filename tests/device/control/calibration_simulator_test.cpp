@@ -179,6 +179,40 @@ INSTANTIATE_TEST_SUITE_P(Failures, DarkReadingRetries,
                              return std::string(info.param.how) + std::to_string(info.param.failures);
                          });
 
+// Model code 50 averages its dark reading over two passes; a pass without a counted reading is
+// retried like the single reading of the other models, and after three retries the calibration fails
+// with 0x1208 instead of going on to a white reading over stale dark counts.
+class Model50DarkRetries : public ::testing::TestWithParam<DarkFailure> {
+protected:
+    Model50DarkRetries() : sim("t50") {}
+    SimulatorProcess sim;
+    LinkTestDevice device;
+};
+
+TEST_P(Model50DarkRetries, RetryThenFail)
+{
+    const DarkFailure& f = GetParam();
+    ASSERT_TRUE(sim.Started());
+    const CalibrationCase t50{"t50", "Zudiruv T50", 319, 50, 1, true};
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, t50.firmware));
+    Configure(device, t50);
+    errorTexts.clear();
+    Zudiruv_SetErrorHandler_d(CollectError, &*device);
+    ASSERT_EQ(sim.Control("darkfail " + std::to_string(f.failures) + " " + f.how), "ok");
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), f.result);
+    const auto sent = sim.Commands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "X\\r"), std::min(f.failures + 1, 4)) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "M0\\r"), f.result) << "a white reading only after a dark one";
+    EXPECT_EQ(device->nLastError, f.result == 1 ? 0 : 0x1208);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, Model50DarkRetries,
+                         ::testing::Values(DarkFailure{4, "refuse", 0}, DarkFailure{4, "drop", 0},
+                                           DarkFailure{1, "refuse", 1}, DarkFailure{3, "drop", 1}),
+                         [](const auto& info) {
+                             return std::string(info.param.how) + std::to_string(info.param.failures);
+                         });
+
 // A link that drops halfway through a reading ends the calibration with 0 and a report, at once.
 class DroppedLink : public CalibrationFaults, public ::testing::WithParamInterface<const char*> {};
 

@@ -3,8 +3,12 @@
 #include "../../support/SimulatorFixture.h"
 #include "link/FtdiLibrary.h"
 
+#include "kandrel/calibration.h"
 #include "kandrel/devices.h"
+#include "kandrel/errors.h"
+#include "kandrel/measure.h"
 #include "kandrel/session.h"
+#include "kandrel/table.h"
 
 #include <gtest/gtest.h>
 
@@ -124,11 +128,32 @@ TEST_F(SessionAgainstSimulator, EveryPersonaIdentifiesAsItsFamily)
         EXPECT_STREQ(probe->s_pModel, row.model);
         EXPECT_EQ(probe.protocol().nModelCode, row.code);
         EXPECT_EQ(probe.protocol().nFirmwareVersion, row.firmware);
+        EXPECT_EQ(Zudiruv_FirmwareVersion_d(&*probe), row.firmware);
+        EXPECT_EQ(Zudiruv_GetModel_d(&*probe), row.code);
         EXPECT_EQ(probe->s_bT_Mode, row.transmission);
         EXPECT_EQ(probe->s_bR_Mode, row.reflection);
         EXPECT_EQ(probe.protocol().bTableCommands, row.table);
         EXPECT_EQ(probe->s_Extrapolate, row.extrapolate);
     }
+}
+
+TEST_F(SessionAgainstSimulator, MeasuringHeadMovesExceptOnModelCode50)
+{
+    Identify("t100");
+    Zudiruv_MH_Down_d(5, Handle());
+    Zudiruv_MH_Up_d(1, Handle());
+    Zudiruv_MH_Up_d(0, Handle());
+    ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) { return t.size() >= 3; }));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"D5\\r", "U0\\r", "U1\\r"}));
+    EXPECT_EQ(Zudiruv_FirmwareVersion(), 695) << "the plain forms work on the global instance";
+    EXPECT_EQ(Zudiruv_GetModel(), 1000);
+
+    device.protocol().nModelCode = 50;
+    ASSERT_EQ(sim.Control("clear"), "ok");
+    Zudiruv_MH_Down_d(5, Handle());
+    Zudiruv_MH_Up(1);
+    // A sent command would be in the transcript: each waits for its reply.
+    EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(SessionAgainstSimulator, UnitVersionsOfAModularUnit)
@@ -269,6 +294,37 @@ TEST_F(SessionAgainstSimulator, SecondInitWithAnUnchangedChecksumReadsTheFile)
     ASSERT_EQ(device->Init(0, 0), 1);
     EXPECT_TRUE(Received("C1\\r"));
     EXPECT_EQ(device->s_nLampWarmUp, 11);
+}
+
+// A session that started without its parameter list or its white standard still opens, but yields
+// no colours: calibrating and measuring fail with a report that names the missing block.
+TEST_F(SessionAgainstSimulator, NoColoursWithoutParametersOrWhiteStandard)
+{
+    const struct {
+        const char* refused;
+        const char* named;
+    } rows[] = {{"C1", "C1 (instrument parameters)"}, {"X3", "X3 (white standard)"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refused);
+        UsePersona("t50");
+        ASSERT_EQ(sim.Control("firmware 325"), "ok");
+        ASSERT_EQ(sim.Control(std::string("refuse ") + row.refused + " 2"), "ok");
+        std::remove((folder + "/Zudiruv_ini.txt").c_str());
+        LinkTestDevice session;
+        std::snprintf(session->s_pZudiruvPath, sizeof session->s_pZudiruvPath, "%s", folder.c_str());
+        session->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+        ASSERT_EQ(session->Init(0, 0), 1) << "the session itself still opens";
+        session->nLastError = 0;
+        static std::string reported;
+        reported.clear();
+        Zudiruv_SetErrorHandler_d([](const char* text) { reported += text; return 0; }, &*session);
+        EXPECT_EQ(Zudiruv_Calibrate_d(&*session), 0);
+        EXPECT_EQ(session->nLastError, 0x1203);
+        EXPECT_NE(reported.find(row.named), std::string::npos) << reported;
+        EXPECT_EQ(Zudiruv_Measure_d(1, &*session), 0);
+        session->Close();
+        ASSERT_EQ(sim.Control("clear"), "ok");
+    }
 }
 
 TEST_F(SessionAgainstSimulator, InstrumentClockIsSetOnlyBeyondTwentyNineMinutes)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,6 +70,43 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"rotated_rule_first", "Zudiruv T100", 0, 0, 0, 2900, 600},
                       PositionCase{"rotated_rule_last", "Zudiruv T100", 0, 9, 9, 1100, 2400}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A " T50" chart of 10 x 6 patches of 60 units, corner A left of B, turned on the table: every
+// position stays well inside its own patch (both edges are mirrored, so the turn is kept).
+TEST(PatchPosition, TurnedChartWithALeftOfBKeepsItsAngle)
+{
+    auto d = Device("Zudiruv T50", 50);
+    d->s_nXYTablePositionOffsetX = 0;
+    d->s_nXYTablePositionOffsetY = 0;
+    constexpr int kColumns = 10, kRows = 6;
+    constexpr double kPitch = 60.0, kBx = 3000.0, kBy = 500.0;
+    for (const double degrees : {-5.0, 5.0}) {
+        const double a = degrees * M_PI / 180.0;
+        // Along a row from B towards A (to the left), along a column from B towards C.
+        const double ux = -std::cos(a), uy = std::sin(a), vx = std::sin(a), vy = std::cos(a);
+        ZudiruvTarget t{};
+        t.Patches_X = kColumns;
+        t.Patches_Y = kRows;
+        const auto corner = [&](int i, double u, double v) {
+            t.Corner_X[i] = static_cast<int>(std::lround(kBx + u * ux + v * vx));
+            t.Corner_Y[i] = static_cast<int>(std::lround(kBy + u * uy + v * vy));
+        };
+        corner(0, kColumns * kPitch, 0);           // A
+        corner(1, 0, 0);                           // B
+        corner(2, 0, kRows * kPitch);              // C
+        corner(3, kColumns * kPitch, kRows * kPitch); // D
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const double u = (c + 0.5) * kPitch, v = (r + 0.5) * kPitch;
+                int x = 0, y = 0;
+                ASSERT_EQ(d->GetPatchPosition(&t, c, r, &x, &y), 1);
+                // Distance from the patch centre measured along the chart's own edges.
+                const double dx = x - (kBx + u * ux + v * vx), dy = y - (kBy + u * uy + v * vy);
+                EXPECT_LT(std::abs(dx * ux + dy * uy), kPitch / 10) << degrees << "° patch " << c << "," << r;
+                EXPECT_LT(std::abs(dx * vx + dy * vy), kPitch / 10) << degrees << "° patch " << c << "," << r;
+            }
+    }
+}
 
 TEST(PatchPosition, HandheldGridInHundredthsOfAMillimetre)
 {

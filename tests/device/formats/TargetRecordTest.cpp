@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +118,34 @@ TEST(TargetRecord, GeometryBelowOneBecomesOne)
     EXPECT_EQ(t->Patches_Y, 1);
     EXPECT_EQ(t->Number_of_Pages, 1);
     EXPECT_EQ(t->Row_Table[0][0].d[0], 0.0);
+    Zudiruv_FreeTarget(t.get());
+}
+
+// Resident memory of this process in bytes.
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST(TargetRecord, FreshRowsCostNoMemoryUntilWritten)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps its own allocator";
+#endif
+    // 36,288 patches: 549 MB of rows if they were zeroed by hand.
+    auto t = NewTarget({42, 36, 24});
+    const long before = ResidentBytes();
+    ASSERT_EQ(Zudiruv_InitTarget(t.get()), 1);
+    EXPECT_LT(ResidentBytes() - before, 40L << 20);
+    const ZudiruvData& last = t->Row_Table[36 * 24 - 1][41];
+    EXPECT_EQ(last.d[0], 0.0);
+    EXPECT_EQ(last.d[ZUDIRUV_DATA_DOUBLES - 1], 0.0);
     Zudiruv_FreeTarget(t.get());
 }
 

@@ -2,6 +2,7 @@
 // stages' edge cases, the driver's page options and the image/table mapping.
 #include "VisionTestSupport.h"
 #include "../link/LinkTestDevice.h"
+#include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/patchgrid/PatchGridRecognizer.h"
 
@@ -126,6 +127,85 @@ TEST_F(RecognitionTest, SmallGreyAndTurnedChartsAreRecognised)
         ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
         ExpectCentres(truth, 2.0);
     }
+}
+
+TEST_F(RecognitionTest, HoneycombCentresSnapOntoTheirCells)
+{
+    const Json::Value truth = Chart("--honeycomb --tilt 0.5 --blur 1 --missing 1 --seed 3", 6, 8);
+    // The image's x runs along the job's Y: the copy's patch width is the job's Y size.
+    target->Patch_Size_Y_mm = truth["patchMm"][0].asDouble();
+    target->Patch_Size_X_mm = truth["patchMm"][1].asDouble();
+    target->Use_AutoRecognition = 2;
+    std::snprintf(target->Ignore_TargetLines, sizeof target->Ignore_TargetLines, "P1F0");
+    std::filesystem::copy_file(TESSORA_SOURCE_DIR "/device/vision/data/pattern_small.png", work / "pattern_small.png");
+    ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
+    ExpectCentres(truth, 2.0);
+    EXPECT_NE(Evaluation().find("   * Honeycomb recognition: "), std::string::npos);
+
+    // Without the template no cell is found: the run fails and leaves no centres.
+    std::filesystem::remove(work / "pattern_small.png");
+    EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
+    EXPECT_NE(Evaluation().find("   * Honeycomb recognition FAILED!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work / "Output/image/patch_centers.txt"));
+}
+
+TEST(Honeycomb, HexagonTestAndRowPieces)
+{
+    const cv::Point p(100, 100);
+    auto ring = [&](std::vector<int> degrees) {
+        std::vector<cv::Point> points;
+        for (int d : degrees)
+            points.emplace_back(static_cast<int>(std::lround(p.x + 24 * std::cos(d * M_PI / 180))),
+                                static_cast<int>(std::lround(p.y + 24 * std::sin(d * M_PI / 180))));
+        return points;
+    };
+    EXPECT_TRUE(isHexagonalNeighbourhood(p, ring({0, 60, 120, 180, 240, 300})));
+    EXPECT_TRUE(isHexagonalNeighbourhood(p, ring({120, 0, 300, 60, 240, 180})));
+    EXPECT_FALSE(isHexagonalNeighbourhood(p, ring({0, 60, 120, 180, 180, 300}))) << "a gap of 120 degrees";
+    EXPECT_FALSE(isHexagonalNeighbourhood(p, ring({0, 60, 120, 180, 240})));
+
+    EXPECT_EQ(mergeRowPredictions({{0, 0}, {10, 0}}, {{2, 3}, {12, 5}}), (std::vector<cv::Point>{{1, 2}, {11, 2}}))
+        << "midpoints, halves to even";
+    EXPECT_EQ(mergeRowPredictions({{0, 0}}, {{2, 3}, {12, 5}}), (std::vector<cv::Point>{{0, 0}}));
+    EXPECT_EQ(mergeRowPredictions({}, {{2, 3}}), (std::vector<cv::Point>{{2, 3}}));
+
+    const cv::Point2d normal = honeycombRowNormal({{{0, 10}, {100, 10}}, {{0, 40}, {100, 40}}});
+    EXPECT_NEAR(normal.x, 0.0, 1e-12);
+    EXPECT_NEAR(normal.y, -1.0, 1e-12);
+    // [F0, empty, F2]: the middle row one pitch up from F0 and down from F2, each shifted half a cell.
+    const PointRows filled = fillEmptyHoneycombRows({{{20, 100}, {44, 100}}, {}, {{20, 60}, {44, 60}}}, normal, 20, 12);
+    ASSERT_EQ(filled.size(), 3u);
+    EXPECT_EQ(filled[1], (std::vector<cv::Point>{{8, 80}, {32, 80}})) << "the half shift points from last to first";
+}
+
+TEST_F(RecognitionTest, HoneycombRowsFillTheirGaps)
+{
+    Chart("--seed 4", 4, 6);
+    const std::vector<std::uint8_t> bytes = [&] {
+        std::vector<std::uint8_t> b;
+        readFileBytes((work / "Input/image.jpg").c_str(), b);
+        return b;
+    }();
+    auto copy = std::make_unique<ZudiruvTarget>();
+    MakeRecognitionCopy(*target, *copy);
+    PatchGridRecognizer recognizer(*copy, bytes, work.path, {0, 0, 0, 0});
+    const double t = 23.6;
+    // 2.4 spacings apart: one point between; 2.6: two.
+    for (const auto& [gap, inserted] : std::vector<std::pair<double, std::size_t>>{{2.4, 1}, {2.6, 2}}) {
+        SCOPED_TRACE(gap);
+        const int second = 100 + static_cast<int>(std::lround(gap * t));
+        const std::vector<cv::Point> row = recognizer.fillHoneycombRow({{100, 50}, {second, 50}}, t);
+        const auto first = std::find(row.begin(), row.end(), cv::Point(100, 50));
+        const auto last = std::find(row.begin(), row.end(), cv::Point(second, 50));
+        ASSERT_NE(first, row.end());
+        ASSERT_NE(last, row.end());
+        EXPECT_EQ(static_cast<std::size_t>(last - first - 1), inserted);
+        EXPECT_LT(row.front().x - t, 0.0) << "extended to the left edge";
+        EXPECT_GT(row.back().x + t, recognizer.image.cols) << "and to the right one";
+    }
+    // One long row kept: 0.95 of it is no row, so nothing is completed.
+    EXPECT_TRUE(recognizer.completeHoneycomb({{100, 50}, {124, 50}, {148, 50}}, work.path).empty());
+    EXPECT_DOUBLE_EQ(recognizer.estimateHoneycombSpacing({{0, 0}, {24, 0}}), 23.6) << "no regular neighbourhood";
 }
 
 TEST_F(RecognitionTest, FineImagesAreSearchedReducedAndKeepTheirAccuracy)

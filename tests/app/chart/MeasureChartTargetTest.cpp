@@ -1,0 +1,262 @@
+// The chart display of a measurement: its page tables, the placing of reference patches by layout,
+// the painting of measured patches, and patches reported from a measuring thread.
+#include "../TestHome.h"
+#include "analyzer/DualColorTable.h"
+#include "chart/MeasureChartTarget.h"
+#include "foundation/Utils.h"
+
+#include <kandrel/records.h>
+#include <kandrel/target.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTabWidget>
+#include <QThread>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class MeasureChartTargetTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        tabsOwner = std::make_unique<QTabWidget>();
+    }
+    void TearDown() override
+    {
+        tabsOwner.reset();
+        Zudiruv_FreeTarget(&job);
+    }
+
+    void layJob(int columns, int rows, int pages, int patches, const char* layout = "")
+    {
+        job.Patches_X = columns;
+        job.Patches_Y = rows;
+        job.Number_of_Pages = pages;
+        job.Number_of_Patches = patches;
+        job.Current_Page = 1;
+        std::snprintf(job.File_Format, sizeof job.File_Format, "%s", layout);
+        ASSERT_EQ(Zudiruv_InitTarget(&job), 1);
+    }
+
+    std::unique_ptr<MeasureChartTarget> display(int markerMode = 1)
+    {
+        return std::make_unique<MeasureChartTarget>(nullptr, tabsOwner.get(), &job, Utils::ChartKind, false, true, markerMode);
+    }
+
+    static ZudiruvData& patch(MeasureChartTarget& m, int page, int row, int column)
+    {
+        ZudiruvTarget& t = *m.record();
+        return t.Row_Table[(page - 1) * t.Patches_Y + row][column];
+    }
+
+    std::unique_ptr<QTabWidget> tabsOwner;
+    ZudiruvTarget job{};
+};
+
+TEST_F(MeasureChartTargetTest, OneTabPerPageWithGreyNamedCellsWithoutReference)
+{
+    layJob(3, 2, 2, 10, "QUENVARI - Horizontal (default)");
+    auto m = display();
+    ASSERT_EQ(tabsOwner->count(), 2);
+    EXPECT_EQ(tabsOwner->tabText(0), "Page 1");
+    EXPECT_EQ(tabsOwner->tabText(1), "Page 2");
+    const DualColorTable* page1 = m->pageTable(0);
+    const DualColorTable* page2 = m->pageTable(1);
+    ASSERT_TRUE(page1 && page2);
+    EXPECT_EQ(page1->cell(2, 0)->name, "3|1");
+    EXPECT_EQ(page1->cell(2, 0)->reference, QColor(220, 220, 220));
+    // Patches 6 to 9 fill page 2 up to column 0 of row 1; cells 10 and 11 stay empty.
+    EXPECT_EQ(page2->cell(0, 1)->name, "1|2");
+    EXPECT_EQ(page2->cell(1, 1)->reference, QColor(245, 245, 245));
+    EXPECT_TRUE(page2->cell(1, 1)->name.isEmpty());
+    EXPECT_TRUE(page2->cell(2, 1)->name.isEmpty());
+    // Reference index: patch 7 lies on page 2, row 0, column 1.
+    EXPECT_EQ(m->referenceIndex().size(), 12);
+    EXPECT_EQ(m->referenceIndex()[(0 + 1 * 2) * 3 + 1], 7);
+    EXPECT_EQ(m->referenceIndex()[(1 + 1 * 2) * 3 + 2], 22) << "a cell without patch holds the count plus 10";
+}
+
+TEST_F(MeasureChartTargetTest, UnmeasuredPatchesAreBlackOnlyWhenSelected)
+{
+    layJob(3, 2, 1, 6);
+    auto m = display();
+    const DualColorTable* table = m->pageTable(0);
+    EXPECT_FALSE(m->colorPatch(1, 0, 1, 2, false));
+    EXPECT_EQ(table->cell(1, 0)->reference, QColor(220, 220, 220)) << "left unchanged";
+    EXPECT_FALSE(m->colorPatch(1, 0, 1, 2, true)) << "no reference beside it";
+    EXPECT_EQ(table->cell(1, 0)->reference, QColor(0, 0, 0));
+    EXPECT_TRUE(table->cell(1, 0)->selected);
+    EXPECT_FALSE(m->colorPatch(0, 0, 0, 2, true)) << "pages count from 1";
+    EXPECT_FALSE(m->colorPatch(2, 0, 0, 2, true));
+}
+
+TEST_F(MeasureChartTargetTest, PatchTextFollowsTheDisplayBits)
+{
+    layJob(3, 2, 1, 6);
+    auto m = display();
+    ZudiruvData p{};
+    p.Lab_L = 52.34;
+    p.Lab_a = 10;
+    p.Lab_b = -4.51;
+    p.Density_M[0] = 1.23456;
+    struct Case {
+        int bits;
+        int density;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 0, "Lab: (52.3,10.0,-4.5) "},
+        {0, 0, ""},
+        {16 | 1, 1, "Lab: (52.3,10.0,-4.5) Density RGB: (1.235,0.000,0.000) "},
+        {16, 7, ""},
+    };
+    for (const Case& c : cases) {
+        m->record()->Display_Values = c.bits;
+        m->record()->Density = c.density;
+        QString text;
+        const QColor color = m->patchColor(p, &text, Qt::black);
+        EXPECT_EQ(text, c.text) << c.bits;
+        EXPECT_NE(color, QColor(Qt::black));
+    }
+    QString text;
+    EXPECT_EQ(m->patchColor(ZudiruvData{}, &text, QColor(1, 2, 3)), QColor(1, 2, 3));
+}
+
+TEST_F(MeasureChartTargetTest, AutoPositioningModeTwoTurnsTheRows)
+{
+    layJob(3, 5, 1, 15);
+    job.AutoPositioning_Mode = 2;
+    auto m = display();
+    patch(*m, 1, 0, 1).Lab_L = 50.0;
+    EXPECT_FALSE(m->colorPatch(1, 0, 1, 5, false));
+    EXPECT_NE(m->pageTable(0)->cell(1, 4)->reference, QColor(220, 220, 220));
+    EXPECT_EQ(m->pageTable(0)->cell(1, 0)->reference, QColor(220, 220, 220));
+}
+
+TEST_F(MeasureChartTargetTest, ReferenceFromTheKindsFolderIsShownAndCompared)
+{
+    const QString folder = Utils::GetReferencesFolder(Utils::ChartKind);
+    QFile file(folder + "/ref.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("CGATS.17\r\nNUMBER_OF_FIELDS 4\r\nBEGIN_DATA_FORMAT\r\nSAMPLE_ID LAB_L LAB_A LAB_B\r\nEND_DATA_FORMAT\r\n"
+               "NUMBER_OF_SETS 3\r\nBEGIN_DATA\r\n1 50 0 0\r\n2 60 40 40\r\n3 90 2 2\r\nEND_DATA\r\n");
+    file.close();
+    layJob(3, 1, 1, 3);
+    std::snprintf(job.Reference_File_Name, sizeof job.Reference_File_Name, "References\\ref.txt");
+    auto m = display();
+    ASSERT_TRUE(m->hasReferenceData());
+    const DualColorTable* table = m->pageTable(0);
+    EXPECT_TRUE(table->cell(0, 0)->name.startsWith("Lab: (50.0,0.0,0.0)"));
+    ASSERT_TRUE(table->cell(1, 0)->referenceLab.has_value());
+
+    // Measured beside the reference: a near-grey reference compares by delta E, a coloured one by hue.
+    patch(*m, 1, 0, 0) = ZudiruvData{};
+    patch(*m, 1, 0, 0).Lab_L = 53.0;
+    patch(*m, 1, 0, 0).Lab_a = 4.0;
+    EXPECT_TRUE(m->colorPatch(1, 0, 0, 1, false));
+    EXPECT_TRUE(table->cell(0, 0)->twoColors);
+    m->compareMeasuredPatch(1, 0, 0, 1, 4.0);
+    EXPECT_NEAR(table->cell(0, 0)->difference, 5.0, 1e-6);
+    EXPECT_TRUE(table->cell(0, 0)->outOfTolerance);
+    patch(*m, 1, 0, 1).Lab_L = 70.0; // lighter and more chromatic along the same hue: no hue difference
+    patch(*m, 1, 0, 1).Lab_a = 50.0;
+    patch(*m, 1, 0, 1).Lab_b = 50.0;
+    m->compareMeasuredPatch(1, 0, 1, 1, 4.0);
+    EXPECT_NEAR(table->cell(1, 0)->difference, 0.0, 1e-3);
+    EXPECT_FALSE(table->cell(1, 0)->outOfTolerance);
+}
+
+TEST_F(MeasureChartTargetTest, MissingReferenceIsDroppedSilently)
+{
+    layJob(2, 1, 1, 2);
+    std::snprintf(job.Reference_File_Name, sizeof job.Reference_File_Name, "References\\missing.txt");
+    auto m = display();
+    EXPECT_FALSE(m->hasReferenceData());
+    EXPECT_EQ(m->pageTable(0)->cell(1, 0)->name, "2|1");
+}
+
+TEST_F(MeasureChartTargetTest, TheDisplayOwnsItsRows)
+{
+    layJob(4, 3, 2, 24);
+    job.Row_Table[3][2].Lab_L = 42.0;
+    job.Row_Table[3][2].Measured = 1;
+    {
+        auto m = display();
+        EXPECT_NE(m->record()->Row_Table, job.Row_Table);
+        EXPECT_EQ(patch(*m, 2, 0, 2).Lab_L, 42.0) << "rows copied";
+        patch(*m, 2, 0, 2).Lab_L = 10.0;
+        EXPECT_EQ(job.Row_Table[3][2].Lab_L, 42.0);
+    }
+    // The job's rows outlive the display.
+    EXPECT_EQ(job.Row_Table[3][2].Lab_L, 42.0);
+    EXPECT_EQ(MeasureChartTarget::current.load(), nullptr);
+}
+
+// The device library reports patches from the measuring thread while the GUI thread runs: the
+// display must paint every one, in order, without touching its tables off the GUI thread.
+TEST_F(MeasureChartTargetTest, PatchesReportedFromAThreadArePaintedInTheGuiThread)
+{
+    layJob(40, 25, 1, 1000);
+    auto m = display();
+    int closed = 0;
+    QObject::connect(m.get(), &MeasureChartTarget::closeSplashScreen, [&] { ++closed; });
+    ZudiruvTarget* record = m->record();
+    std::unique_ptr<QThread> writer(QThread::create([record] {
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 40; ++column) {
+                ZudiruvData& p = record->Row_Table[row][column];
+                p.Lab_L = 20.0 + row * 2.0;
+                p.Lab_a = column - 20.0;
+                p.Lab_b = 10.0;
+                p.Measured = 1;
+                MeasureChartTarget::onPatchMeasured(row, column);
+            }
+    }));
+    writer->start();
+    QDeadlineTimer bound(30000);
+    while (closed < 1000 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(writer->wait(QDeadlineTimer(5000)));
+    ASSERT_EQ(closed, 1000);
+    const DualColorTable* table = m->pageTable(0);
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 40; ++column) {
+            const QColor expected = m->patchColor(record->Row_Table[row][column], nullptr, Qt::black);
+            ASSERT_EQ(table->cell(column, row)->reference, expected) << row << "," << column;
+        }
+    EXPECT_TRUE(table->cell(39, 24)->selected) << "the last reported patch is selected";
+    EXPECT_FALSE(table->cell(0, 0)->selected);
+
+    tabsOwner->resize(900, 600);
+    tabsOwner->show();
+    QCoreApplication::processEvents();
+    const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
+    if (!shots.isEmpty())
+        tabsOwner->grab().save(shots + "/measure-chart-target.png");
+}
+
+TEST_F(MeasureChartTargetTest, TableSelectsOneCellAndResetsToSingleColours)
+{
+    DualColorTable table(nullptr, true, false);
+    table.setTableSize(3, 2);
+    EXPECT_FALSE(table.selectCell(3, 0));
+    EXPECT_TRUE(table.selectCell(2, 1));
+    EXPECT_TRUE(table.selectCell(0, 0));
+    EXPECT_FALSE(table.cell(2, 1)->selected) << "one selected cell";
+    table.selectRow(1);
+    EXPECT_EQ(table.selectedRow(), 1);
+    table.selectRow(-1);
+    EXPECT_EQ(table.selectedRow(), -1);
+    table.setReferenceColor(0, 0, Qt::red, "r");
+    table.setMeasuredColor(0, 0, Qt::blue, "b");
+    EXPECT_TRUE(table.cell(0, 0)->twoColors);
+    table.resetToSingleColor();
+    EXPECT_FALSE(table.cell(0, 0)->twoColors);
+    EXPECT_EQ(table.cell(0, 0)->measured, QColor(Qt::red));
+}
+
+} // namespace

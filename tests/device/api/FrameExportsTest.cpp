@@ -1,0 +1,126 @@
+// Exports whose work is the library frame's own: patch addressing, target data, the
+// auto-positioning kind, the white-switch direction and the serial-driver flag.
+#include "object/DeviceConnectionInfo.h"
+#include "object/Library.h"
+#include "object/ZudiruvOperations.h"
+#include "kandrel/calibration.h"
+#include "kandrel/camera.h"
+#include "kandrel/library.h"
+#include "kandrel/target.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FrameExports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = std::make_unique<CZudiruvOperations>(std::make_shared<DeviceConnectionInfo>());
+        GlobalDeviceInstance = device.get();
+        target.Patches_X = 4;
+        target.Patches_Y = 3;
+        target.Number_of_Pages = 2;
+        ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
+    }
+    void TearDown() override
+    {
+        Zudiruv_FreeTarget(&target);
+        GlobalDeviceInstance = nullptr;
+    }
+
+    std::unique_ptr<CZudiruvOperations> device;
+    ZudiruvTarget target{};
+};
+
+TEST_F(FrameExports, PatchRecordsAreAddressedByPageColumnAndRow)
+{
+    // Page 0 counts as page 1; row r of page p is row-table entry (p - 1) * Patches_Y + r.
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(&target, 0, 2, 1), &target.Row_Table[1][2]);
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(&target, 1, 2, 1), &target.Row_Table[1][2]);
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(&target, 2, 3, 2), &target.Row_Table[5][3]);
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD_d(&target, 2, 0, 0), &target.Row_Table[3][0]);
+
+    const struct {
+        int page, column, row;
+    } outside[] = {{3, 0, 0}, {-1, 0, 0}, {1, 4, 0}, {1, -1, 0}, {1, 0, 3}, {1, 0, -1}};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(testing::Message() << c.page << "/" << c.column << "/" << c.row);
+        EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(&target, c.page, c.column, c.row), nullptr);
+    }
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(nullptr, 1, 0, 0), nullptr);
+
+    // Geometry grown after the allocation: the record does not hold the patch, so no address.
+    target.Patches_X = 8;
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(&target, 1, 6, 0), nullptr);
+    target.Patches_X = 4;
+
+    GlobalDeviceInstance = nullptr;
+    EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD_d(&target, 1, 0, 0), nullptr) << "no global instance";
+}
+
+TEST_F(FrameExports, TargetDataIsTakenAndReset)
+{
+    target.Continuous_Measurement_Mode = 2;
+    target.CF_Option = 3;
+    Zudiruv_UpdateTargetData(&target);
+    EXPECT_EQ(device->s_nContinuousMeasurementMode, 2);
+    EXPECT_EQ(device->s_nCFOption, 3);
+    EXPECT_EQ(device->Protocol.CurrentTarget, &target);
+
+    Zudiruv_ResetTargetData();
+    EXPECT_EQ(device->s_nContinuousMeasurementMode, 0);
+    EXPECT_EQ(device->s_nCFOption, 1);
+}
+
+TEST(FrameExportsNoTarget, AutoPositioningKind)
+{
+    CZudiruvOperations device(std::make_shared<DeviceConnectionInfo>());
+    const struct {
+        int recognition, positioning, kind;
+    } rows[] = {{1, 0, 1}, {2, 1, 1}, {3, 1, 0}, {0, 1, 0}, {0, 0, 2}, {0, 2, 2}};
+    for (const auto& row : rows) {
+        ZudiruvTarget t{};
+        t.Use_AutoRecognition = row.recognition;
+        t.Use_AutoPositioning = row.positioning;
+        EXPECT_EQ(Zudiruv_GetAutoPosType_d(&device, &t), row.kind) << row.recognition << "/" << row.positioning;
+    }
+    ZudiruvTarget t{};
+    EXPECT_EQ(Zudiruv_GetAutoPosType_d(nullptr, &t), 3);
+}
+
+TEST(FrameExportsNoTarget, WhiteSwitchDirectionOnlyForVqUnits)
+{
+    CZudiruvOperations device(std::make_shared<DeviceConnectionInfo>());
+    const struct {
+        const char* model;
+        int a, b, type;
+    } rows[] = {
+        {"Zudiruv vq spectral unit ver: 6.95", 5, 3, 2},
+        {"Zudiruv vq spectral unit ver: 6.95", 3, 5, 1},
+        {"Zudiruv vq spectral unit ver: 6.95", 4, 4, 0},
+        {"Zudiruv QMX Pvq ver: 6.82", 9, 1, 2},
+        {"Zudiruv T100 ver: 6.95", 9, 1, 0},
+        {"Zudiruv nox ver: 5.80", 1, 9, 0},
+    };
+    for (const auto& row : rows) {
+        std::snprintf(device.s_pModel, sizeof device.s_pModel, "%s", row.model);
+        device.Protocol.ResolveCapabilities();
+        device.nRefWhiteSwitchA = row.a;
+        device.nRefWhiteSwitchB = row.b;
+        EXPECT_EQ(Zudiruv_GetReferenceWhiteSwitchType_d(&device), row.type) << row.model << " " << row.a << "/" << row.b;
+    }
+    EXPECT_EQ(Zudiruv_GetReferenceWhiteSwitchType_d(nullptr), 0);
+}
+
+TEST(FrameExportsNoTarget, SerialDriverFlagIsKept)
+{
+    EXPECT_EQ(Zudiruv_Get_UseSerialDriver(), 1);
+    Zudiruv_Set_UseSerialDriver(0);
+    EXPECT_EQ(Zudiruv_Get_UseSerialDriver(), 0);
+    Zudiruv_Set_UseSerialDriver(1);
+}
+
+} // namespace
