@@ -1,12 +1,13 @@
 // Recognition of a generated 26 x 20 chart photographed at 0.08 mm per pixel (3,819 x 3,106
 // pixels, 11.9 megapixels): the whole driver (`Zudiruv_RecognizeTarget_d`: image file, patch-grid
-// recognizer, centres to table positions) and the patch-grid recognizer alone.
+// recognizer, centres to table positions) and each recognizer alone.
 #include "../tests/device/link/LinkTestDevice.h"
 #include "kandrel/camera.h"
 #include "kandrel/target.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/patchgrid/PatchGridRecognizer.h"
+#include "vision/rigid/RigidTargetRecognizer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,5 +113,36 @@ void BM_PatchGridRecognizer(benchmark::State& state)
     Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_PatchGridRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RigidRecognizer(benchmark::State& state)
+{
+    using namespace kandrel::vision;
+    Chart& chart = TheChart();
+    tessora::test::LinkTestDevice device;
+    auto target = std::make_unique<ZudiruvTarget>();
+    std::vector<std::uint8_t> bytes;
+    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+        state.SkipWithError("chart not generated");
+        return;
+    }
+    Prepare(device, *target, chart.folder);
+    auto copy = std::make_unique<ZudiruvTarget>();
+    MakeRecognitionCopy(*target, *copy);
+    for (auto _ : state) {
+        RigidTargetRecognizer recognizer;
+        recognizer.savePatchCenters = true;
+        PointList centres;
+        TargetCorners corners;
+        std::string error;
+        if (recognizer.recognize(*copy, bytes.data(), bytes.size(), centres, corners, chart.folder + "/Output/image",
+                                 error, false, {0, 0, 0, 0})
+            != 1) {
+            state.SkipWithError("chart not recognised");
+            break;
+        }
+    }
+    Zudiruv_FreeTarget(target.get());
+}
+BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

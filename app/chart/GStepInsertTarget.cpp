@@ -128,7 +128,8 @@ void GStepInsertTarget::showInstructions()
     const QString path = *row.animation ? QLatin1String(AnimationFolder) + QLatin1String(row.animation) : QString();
     if (movie)
         movie->stop();
-    movie = std::make_shared<QMovie>(path);
+    movie = path.isEmpty() ? std::make_shared<QMovie>() : std::make_shared<QMovie>(path);
+    ui.labelAnimation->clear();
     ui.labelAnimation->setMovie(movie.get());
     if (movie->isValid())
         movie->start();

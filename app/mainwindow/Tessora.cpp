@@ -1,5 +1,7 @@
 // The main window's construction, lifetime and shutdown, and the end of start-up.
 #include "mainwindow/Tessora.h"
+
+#include "chart/ChartCollection.h"
 #include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
@@ -127,6 +129,12 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
+    for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::PictalKind, Utils::SecondChartKind}) {
+        auto* collection = new ChartCollection(kind);
+        collection->reload();
+        registerChartCollection(kind, collection);
+        chartCollections_.append(collection);
+    }
     registerWizardHost(this);
     for (const QString& key : workflowPageKeys())
         if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
@@ -152,6 +160,11 @@ Tessora::~Tessora()
     wizards_.clear();
     qDeleteAll(toolPages_);
     toolPages_.clear();
+    for (ChartCollection* collection : chartCollections_) {
+        registerChartCollection(collection->kind, nullptr);
+        delete collection;
+    }
+    chartCollections_.clear();
 
     closing = true;
     statusTimer_.stop();

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class ChartCollection;
 class GlobalEventListener;
 class Job;
 class InstrumentProperties;
@@ -136,6 +137,8 @@ private:
     QMap<QString, WorkflowPage*> wizards_;
     QMap<QString, WorkflowPage*> toolPages_;
     QVariantMap noxFoldersDateTime_;
+    // The chart definitions of the job kinds 3, 4, 7 and 8, for the wizards of those kinds.
+    QList<ChartCollection*> chartCollections_;
 };
 
 // The one main window; set first thing in its constructor and never cleared.

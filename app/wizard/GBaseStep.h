@@ -49,6 +49,8 @@ public:
     bool skipForward = false;
     bool accepted = true;
     bool leaveDeclined = false;
+    // Set by a page's leave when a field holds what it cannot take; the job-settings editor reads it.
+    bool inputError = false;
 
 private:
     // The list that holds the items; a list deleted before its pages has deleted them already.

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class ChartCollection;
 class ChartTemplate;
 class GBaseStep;
 class GJobsManager;
@@ -98,6 +99,8 @@ public:
     Job* job = nullptr;
     Job* selectedJob = nullptr;
     ChartTemplate* jobTemplate = nullptr;
+    // The main window's chart definitions of the wizard's kind; not owned.
+    ChartCollection* chartCollection = nullptr;
     QWidget* mainWindow;
     WizardSteps* steps = nullptr;
     QVBoxLayout* layout = nullptr;

@@ -95,7 +95,7 @@ def get_unit_versions(instrument, argument):
         if number in p.units:
             lines.append("%s ver: %s" % (name, _version(p.units[number])))
         else:
-            lines.append("%s not attached" % name)
+            lines.append("%s not connected" % name)
     return lines + ["OK"]
 
 

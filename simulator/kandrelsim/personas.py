@@ -74,6 +74,8 @@ PERSONAS = {p.name: p for p in (
             clock=True, clock_reply_with_ok=True, module_number="MN006082", apertures=(2, 6, 8)),
     Persona("qmx-pvq-detached", "Zudiruv QMX Pvq", 682, spectral_unit_missing=True, module_number="MN006083"),
     Persona("qmx-pvq-nounit", "Zudiruv QMX Pvq", 682, units=_vq_units(spectral=None), module_number="MN006084"),
+    Persona("qmx-pvq-nosensing", "Zudiruv QMX Pvq", 682, conditions=True,
+            units=_vq_units(transmission=None, sensing=None), module_number="MN006085", apertures=(2, 6, 8)),
     Persona("nox", "Zudiruv nox", 580, conditions=True, parameter_checksum=True, clock=True,
             module_number="MN005080"),
     Persona("nox-old", "Zudiruv nox", 510, conditions=True, parameter_checksum=True, module_number="MN005010"),

@@ -2,6 +2,8 @@
 // that talks to the instrument, cancelling a connection attempt, and what closing leaves behind.
 #include "TestHome.h"
 
+#include "chart/Chart.h"
+#include "chart/ChartCollection.h"
 #include "foundation/Constants.h"
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
@@ -35,15 +37,6 @@
 #include <thread>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A wizard page whose user answers No to leaving.
 class StubbornPage : public WorkflowPage {
@@ -135,6 +128,24 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
         EXPECT_FALSE(w.isVisible());
         window.reset();
     }
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsTheChartDefinitionsOfFourJobKinds)
+{
+    const QString targets = Utils::GetTargetsFolder(Utils::VltKind);
+    QFile chart(targets + QStringLiteral("/VLT chart.xml"));
+    ASSERT_TRUE(chart.open(QIODevice::WriteOnly));
+    chart.write("<settings><patchesx>7</patchesx></settings>");
+    chart.close();
+    open();
+    for (int kind : {3, 4, 7, 8})
+        ASSERT_NE(chartCollectionOfKind(kind), nullptr) << kind;
+    ASSERT_EQ(chartCollectionOfKind(4)->count(), 1) << "loaded at once";
+    EXPECT_EQ(chartCollectionOfKind(4)->chartAt(0)->patchesx, 7);
+    EXPECT_EQ(chartCollectionOfKind(3)->count(), 0);
+    window.reset();
+    for (int kind : {3, 4, 7, 8})
+        EXPECT_EQ(chartCollectionOfKind(kind), nullptr) << kind;
 }
 
 TEST_F(MainWindowTest, APageThatRefusesLeavingKeepsTheUserThere)

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class TestHome : public ::testing::Test {
@@ -30,3 +32,13 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<QApplication> app;
 };
+
+// Serves the event loop until done() holds or the bound has passed; returns done().
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}

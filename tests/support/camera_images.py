@@ -7,9 +7,10 @@ tests never depend on pictures from elsewhere; each kind writes its files and a 
         variant: step1, step3, noaffine, stringnumber, nocode0, nometa   (calibration JSON in the EXIF comment)
   camera_images.py formats <folder>                      jfif.jpg, exiffirst.jpg, image.png, image.gif, short.bin
   camera_images.py grid <out.jpg> --rows R --cols C [--patch mm] [--gap mm] [--resolution mm/px] [--tilt deg]
-        [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--honeycomb] [--seed N]
+        [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--honeycomb] [--blank-rows r,r] [--seed N]
         a chart of R x C patches as the camera sees it (rows along y, columns along x) + <out>.json with
-        the true centres in the order of patch_centers.txt (column by column, bottom row first)
+        the true centres in the order of patch_centers.txt (column by column, bottom row first) and the
+        grid's outer corners (top-left, bottom-left, bottom-right, top-right)
   camera_images.py pattern <out.png>                     the honeycomb template pattern_small.png (one cell)
   camera_images.py qr <out.jpg> <text> <band> [--blur] [--grey] [--module N]
         a 4000 x 3000 photo with the QR code of <text> inside band <band> (1 to 5) + <out>.json
@@ -203,6 +204,8 @@ def grid(out, o):
 
     cells = [(row, col) for row in range(rows) for col in range(cols)]
     missing = set(r.sample(cells, o.missing)) if o.missing else set()
+    blank = {int(v) for v in o.blank_rows.split(",") if v != ""}
+    missing |= {(row, col) for row, col in cells if row in blank}
     faint = set(r.sample([c for c in cells if c not in missing], o.lowcontrast)) if o.lowcontrast else set()
     centres = {}
     extra = [(rows + 1, col) for col in range(o.strays)]  # a short stray row below the chart
@@ -236,7 +239,9 @@ def grid(out, o):
     truth = {"rows": rows, "cols": cols, "size": list(size), "centres": [[x, y] for x, y in order],
              "missing": sorted([list(m) for m in missing]), "faint": sorted([list(f) for f in faint]),
              "patchPx": [patch_x, patch_y], "pitchPx": [pitch_x, pitch_y],
-             "patchMm": [patch_x * o.resolution, patch_y * o.resolution], "gapMm": o.gap}
+             "patchMm": [patch_x * o.resolution, patch_y * o.resolution], "gapMm": o.gap,
+             "corners": [[x - 0.5, y - 0.5] for x, y in (place(0, 0), place(0, height_px), place(width_px, height_px),
+                                                         place(width_px, 0))]}
     write_truth(out, truth)
 
 
@@ -279,6 +284,7 @@ def main():
     parser.add_argument("--blur", type=float, default=0)
     parser.add_argument("--grey", action="store_true")
     parser.add_argument("--honeycomb", action="store_true")
+    parser.add_argument("--blank-rows", default="")
     parser.add_argument("--module", type=int, default=6)
     for name, default in (("--rows", 6), ("--cols", 4), ("--missing", 0), ("--lowcontrast", 0), ("--strays", 0)):
         parser.add_argument(name, type=int, default=default)

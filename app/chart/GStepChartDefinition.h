@@ -1,0 +1,89 @@
+// The wizard page on which the user picks the printed chart a job measures, or describes his own:
+// patch grid, pages, target size, patch and separator sizes, multiple measurements per patch and the
+// reference data file. Leaving it checks the page and writes the chart into the job's target record.
+#pragma once
+
+#include "wizard/GBaseStep.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class Chart;
+class ChartCollection;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class Ui_Step_ChartDefinition;
+
+class GStepChartDefinition : public GBaseStep {
+    Q_OBJECT
+
+public:
+    // The category whose charts the calibration tool can calibrate with, not only verify.
+    static const QString CalibrationCategory;
+
+    GStepChartDefinition(GBaseWizard* wizard, QWidget* parent = nullptr);
+    ~GStepChartDefinition() override;
+
+    void enterStep() override;
+    void leaveStep() override;
+    void loadFromTemplate() override;
+
+    void fillChartList();
+    void updateChartMarks();
+    void showPreview(const QString& path);
+    void setReferenceFile(const QString& path);
+    // Warns (without stopping the user) when the chart was not made for the connected instrument.
+    void checkChartForInstrument(Chart* chart);
+
+    Ui_Step_ChartDefinition* form() const { return ui.get(); }
+
+    bool chartChangeActive = true;
+    QString referencePath;
+    QString previewFile;
+    bool chartFromTemplate = false;
+    QTimer* onlineCheckTimer = nullptr;
+    bool chartChosen = false;
+    const double minimumPatchSize = 1.0;
+    // The fields that must hold digits only, with the label text their message names.
+    QList<QPair<QLineEdit*, QString>> digitFields;
+    bool calibrationTool = false;
+    // The calibration tool's view of the chosen chart: its target size and whether it calibrates.
+    int calibrationTargetSizeX = 0;
+    int calibrationTargetSizeY = 0;
+    bool calibrationTargetChosen = false;
+
+public slots:
+    void TemplateSettSaveChart();
+    void ChartTargetChanged(int index);
+    void OnChartDefinitionBrowse();
+    void OnChartInfo();
+    void referenceFileStringChanged(QString fileName);
+    void targetSizeXChanged(QString text);
+    void targetSizeYChanged(QString text);
+    void numberOfPatchesXChanged(QString text);
+    void numberOfPatchesYChanged(QString text);
+    void showPatchSizeEditDialog();
+
+private:
+    ChartCollection* collection() const;
+    // Chart index of the chart list (item index - 1); null for "<Custom>" or out of range.
+    Chart* chartOfItem(int index) const;
+    QString referencesFolder() const;
+    void showChartPreview(const QString& folder, const QString& file);
+    void fillFormFromTarget();
+    void fillMeasurementFields();
+    void derivePatchSize(QLineEdit* targetSize, int patches, QLineEdit* patchSize);
+    QList<QLabel*> styledLabels() const;
+    // The leave operation's parts (GStepChartDefinitionLeave.cpp); each false refuses.
+    bool digitsPresent();
+    bool updateJobFromWidget();
+    bool storeReferenceFile();
+    bool applyChartAndTemplateSettings(Chart* chart);
+    void writeReferenceCompanion();
+
+    std::unique_ptr<Ui_Step_ChartDefinition> ui;
+};
