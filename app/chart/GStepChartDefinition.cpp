@@ -4,6 +4,7 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
+#include "chart/ChartPageText.h"
 #include "chart/ChartInfo.h"
 #include "chart/ChartSuitability.h"
 #include "chart/GEditPatchSize.h"
@@ -32,10 +33,6 @@ const QString kCustom = QStringLiteral("<Custom>");
 const QString kPreviewNotFound = QStringLiteral(":/General/Images/PreviewImageNotFound.png");
 const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibration Tool");
 
-QString chartsWizardTitle() { return QCoreApplication::translate("Tessora", "Charts wizard"); }
-
-QString slashed(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
-
 // The device library's model text, bounded as the library keeps it.
 QString libraryModelText()
 {
@@ -44,8 +41,6 @@ QString libraryModelText()
 }
 
 } // namespace
-
-const QString GStepChartDefinition::CalibrationCategory = QStringLiteral("Sensing Unit Calibration");
 
 GStepChartDefinition::GStepChartDefinition(GBaseWizard* wizard, QWidget* /*parent: pages are made without one*/)
     : GBaseStep(QCoreApplication::translate("Tessora", "Chart Definition"), wizard)
@@ -131,15 +126,15 @@ void GStepChartDefinition::enterStep()
 
     const ZudiruvTarget* target = wizard->job ? wizard->job->target : nullptr;
     if (!chartFromTemplate && target) {
-        const QString reference = slashed(QString::fromLatin1(target->Reference_File_Name, qstrnlen(target->Reference_File_Name, 300)));
+        const QString reference = withSlashes(QString::fromLatin1(target->Reference_File_Name, qstrnlen(target->Reference_File_Name, 300)));
         bool matched = false;
         if (!reference.isEmpty() && collection()) {
             for (const Chart* chart : collection()->charts) {
-                if (slashed(chart->referencefile) != reference)
+                if (withSlashes(chart->referencefile) != reference)
                     continue;
                 const int item = ui->comboBoxSelectChart->findText(chart->name, Qt::MatchFixedString);
                 ui->comboBoxSelectChart->setCurrentIndex(item < 0 ? 0 : item);
-                referencePath = Chart::fileInFolder(Utils::GetJobTypeFolder(wizard->jobKind), slashed(chart->referencefile));
+                referencePath = Chart::fileInFolder(Utils::GetJobTypeFolder(wizard->jobKind), withSlashes(chart->referencefile));
                 ui->pushButtonChartDefinitionBrowse->setEnabled(false);
                 matched = true;
                 break;
@@ -160,8 +155,8 @@ void GStepChartDefinition::enterStep()
         showChartPreview(Utils::GetJobTypeFolder(wizard->job->kind), previewFile);
     }
 
-    QString shown = slashed(referencePath);
-    const QString folder = slashed(referencesFolder());
+    QString shown = withSlashes(referencePath);
+    const QString folder = withSlashes(referencesFolder());
     if (!folder.isEmpty() && shown.startsWith(folder))
         shown = QStringLiteral("References") + shown.mid(folder.size());
     ui->lineEditChartReferenceFile->setText(shown);
@@ -256,7 +251,7 @@ void GStepChartDefinition::ChartTargetChanged(int index)
     if (calibrationTool) {
         calibrationTargetSizeX = chart->targetsize.x;
         calibrationTargetSizeY = chart->targetsize.y;
-        calibrationTargetChosen = chart->category == CalibrationCategory;
+        calibrationTargetChosen = chart->category == ChartCollection::CalibrationCategory;
         ui->lblTargetCalibrationInformation->setText(calibrationTargetChosen
                 ? tr("*Verification and calibration are supported with this template.")
                 : tr("*Only verification is supported with this template."));

@@ -22,9 +22,6 @@ class GStepChartDefinition : public GBaseStep {
     Q_OBJECT
 
 public:
-    // The category whose charts the calibration tool can calibrate with, not only verify.
-    static const QString CalibrationCategory;
-
     GStepChartDefinition(GBaseWizard* wizard, QWidget* parent = nullptr);
     ~GStepChartDefinition() override;
 

@@ -6,6 +6,7 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
+#include "chart/ChartPageText.h"
 #include "chart/PatchPitch.h"
 
 #include "evaluation/core/ReferenceFile.h"
@@ -25,8 +26,6 @@
 #include <limits>
 
 namespace {
-
-QString chartsWizardTitle() { return QCoreApplication::translate("Tessora", "Charts wizard"); }
 
 void critical(const QString& text) { PromptService::critical(nullptr, chartsWizardTitle(), text); }
 
@@ -70,8 +69,6 @@ bool askFit(char axis, int patches, double patchSize, double targetSize)
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton};
     return PromptService::ask(message) == QMessageBox::Yes;
 }
-
-QString slashed(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
 } // namespace
 
@@ -212,8 +209,8 @@ bool GStepChartDefinition::updateJobFromWidget()
 
 bool GStepChartDefinition::storeReferenceFile()
 {
-    QString stored = slashed(referencePath);
-    const QString folder = slashed(referencesFolder());
+    QString stored = withSlashes(referencePath);
+    const QString folder = withSlashes(referencesFolder());
     if (!folder.isEmpty() && stored.startsWith(folder))
         stored.replace(folder, QStringLiteral("References"));
     QString checked = stored;
@@ -279,9 +276,9 @@ void GStepChartDefinition::writeReferenceCompanion()
 {
     if (referencePath.isEmpty())
         return;
-    QString path = slashed(referencePath);
+    QString path = withSlashes(referencePath);
     if (!QFileInfo::exists(path))
-        path = slashed(referencesFolder()) + QLatin1Char('/') + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        path = withSlashes(referencesFolder()) + QLatin1Char('/') + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     ReferenceFile reference;
     if (!reference.load(QFile::encodeName(path).toStdString()) || !reference.hasLab)
         return;

@@ -4,6 +4,7 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
+#include "chart/ChartPageText.h"
 #include "chart/ChartSuitability.h"
 
 #include "foundation/Logs.h"
@@ -246,7 +247,7 @@ void GStepChartTemplates::leaveStep()
             wizard->jobTemplate = copy;
         } else {
             PromptService::Message question{PromptService::Kind::Question, nullptr,
-                QCoreApplication::translate("Tessora", "Charts wizard"), tr("No template selected. Use empty template?"),
+                chartsWizardTitle(), tr("No template selected. Use empty template?"),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton};
             if (PromptService::ask(question) != QMessageBox::Yes) {
                 accepted = false;

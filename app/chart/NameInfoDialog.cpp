@@ -2,6 +2,8 @@
 
 #include "ui_NameInfoDialog.h"
 
+#include "chart/ChartPageText.h"
+
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 
@@ -86,7 +88,7 @@ bool NameInfoDialog::checkName()
 void NameInfoDialog::refuse(const QString& text)
 {
     PromptService::Message message{PromptService::Kind::Warning, this,
-        QCoreApplication::translate("Tessora", "Charts wizard"), text, QMessageBox::Ok, QMessageBox::Ok};
+        chartsWizardTitle(), text, QMessageBox::Ok, QMessageBox::Ok};
     PromptService::ask(message);
     ui->lineEditName->setFocus();
 }

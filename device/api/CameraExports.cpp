@@ -55,6 +55,11 @@ int Recognize(CZudiruvOperations& d, ZudiruvTarget* target)
     return Guarded(d, [&] { return d.RecognizeTarget(target); });
 }
 
+int UseImage(CZudiruvOperations& d, ZudiruvTarget* target)
+{
+    return Guarded(d, [&] { return d.AutoPositioning_UseImage(target); });
+}
+
 int ImageToDevice(CZudiruvOperations&, const float* point, const double* affine, float* out)
 {
     if (!point || !affine || !out)
@@ -154,6 +159,14 @@ KANDREL_API int Zudiruv_RecognizeTarget(ZudiruvTarget* target)
 KANDREL_API int Zudiruv_RecognizeTarget_d(ZudiruvDevice device, ZudiruvTarget* target)
 {
     return OnDevice(device, Recognize, target);
+}
+KANDREL_API int Zudiruv_AutoPositioning_UseImage(ZudiruvTarget* target)
+{
+    return OnGlobalInitialised(UseImage, target);
+}
+KANDREL_API int Zudiruv_AutoPositioning_UseImage_d(ZudiruvDevice device, ZudiruvTarget* target)
+{
+    return OnDevice(device, UseImage, target);
 }
 KANDREL_API int Zudiruv_CoordinatesImageToDevice(const float* point, const double* affine, float* out)
 {

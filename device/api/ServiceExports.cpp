@@ -1,4 +1,5 @@
-// Exports of the service functions: configuration upload, firmware update, light-box fit.
+// Exports of the service functions: configuration upload, firmware update, light-box fit, service
+// report.
 #include "api/ExportForms.h"
 #include "kandrel/service.h"
 
@@ -40,6 +41,15 @@ KANDREL_API int Zudiruv_GetFileFirmwareVersion_d(const char* path, char* model, 
 KANDREL_API int Zudiruv_GetFileFirmwareVersion(const char* path, char* model, char* bootrom)
 {
     return OnGlobal(&Ops::GetFileFirmwareVersion, path, model, bootrom);
+}
+
+KANDREL_API int Zudiruv_GetServiceReport_d(const char* path, int flag, ZudiruvDevice device)
+{
+    return OnDevice(device, &Ops::GetServiceReport, path, flag);
+}
+KANDREL_API int Zudiruv_GetServiceReport(const char* path, int flag)
+{
+    return OnGlobal(&Ops::GetServiceReport, path, flag);
 }
 
 } // extern "C"

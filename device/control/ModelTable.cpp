@@ -296,4 +296,28 @@ bool PausesAfterMove(int firmware) { return firmware < 300; }
 bool PausesLongBeforeMeasuring(int firmware) { return firmware < 300; }
 bool ChecksBlockCrc(int firmware) { return firmware >= 212; }
 
+ServiceReportKind ServiceReportOf(std::string_view model)
+{
+    if (Has(model, "QMX") && Has(model, "Pvq "))
+        return ServiceReportKind::NetworkUnit;
+    if (HasAny(model, {"-vq", "PIVRA-VQ"}))
+        return ServiceReportKind::ModularUnit;
+    return ServiceReportKind::General;
+}
+
+bool ReportTestsRecognitionKey(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
+bool EndsCalibrationItself(int firmware) { return firmware > 608; }
+bool ModularHasBasicData(int firmware) { return firmware > 720; }
+bool ModularPlatformHasPotValues(int firmware) { return firmware > 730; }
+bool ModularUnitHasPotValues(int unitVersion) { return unitVersion >= 605; }
+bool ModularParksWithGC3(int firmware) { return firmware >= 721; }
+bool NetworkRepeatsReflection(int firmware) { return firmware >= 627; }
+bool NetworkTestsMotors(int firmware) { return firmware < 704; }
+bool NetworkPlatformHasPotValues(int firmware) { return firmware >= 708; }
+bool NetworkSpectralUnitHasPotValues(int unitVersion) { return unitVersion >= 709; }
+bool NetworkPlatformHasTransmissionPotValues(int firmware) { return firmware >= 709; }
+bool NetworkTransmissionUnitHasPotValues(int unitVersion) { return unitVersion >= 603; }
+bool NetworkHasBasicData(int firmware) { return firmware >= 724; }
+bool NetworkHasExtendedReport(int firmware) { return firmware >= 704; }
+
 } // namespace kandrel::models

@@ -158,4 +158,27 @@ bool PausesAfterMove(int firmware);
 bool PausesLongBeforeMeasuring(int firmware);
 bool ChecksBlockCrc(int firmware);
 
+// ---- Service report ----
+enum class ServiceReportKind { General, ModularUnit, NetworkUnit };
+// Network QMX vq units ("QMX" and "Pvq "), vq modular units ("-vq", "PIVRA-VQ"), the rest.
+ServiceReportKind ServiceReportOf(std::string_view model);
+// Models whose report begins with the recognition-key test ("T40", "Pivra", "PIVRA-VQ").
+bool ReportTestsRecognitionKey(std::string_view model);
+// The handheld unit ends its calibration by itself from this firmware on (else the operator waits).
+bool EndsCalibrationItself(int firmware);
+// Modular units: the unit's basic data, pot values, parking with "GC3".
+bool ModularHasBasicData(int firmware);
+bool ModularPlatformHasPotValues(int firmware);
+bool ModularUnitHasPotValues(int unitVersion);
+bool ModularParksWithGC3(int firmware);
+// Network units.
+bool NetworkRepeatsReflection(int firmware);
+bool NetworkTestsMotors(int firmware);
+bool NetworkPlatformHasPotValues(int firmware);
+bool NetworkSpectralUnitHasPotValues(int unitVersion);
+bool NetworkPlatformHasTransmissionPotValues(int firmware);
+bool NetworkTransmissionUnitHasPotValues(int unitVersion);
+bool NetworkHasBasicData(int firmware);
+bool NetworkHasExtendedReport(int firmware);
+
 } // namespace kandrel::models

@@ -12,6 +12,9 @@
 #include <memory>
 
 struct DeviceConnectionInfo;
+namespace kandrel {
+class ReportFile;
+}
 class MqttLink;
 
 class CZudiruvOperations {
@@ -56,6 +59,9 @@ public:
     // Finds every patch of the target in its camera image and stores their table positions; 1
     // when all were found.
     int RecognizeTarget(ZudiruvTarget* target);
+    // Finds the target's corners in its camera image (printed lines, else the patch grid) and
+    // stores them as table positions; 1 when found.
+    int AutoPositioning_UseImage(ZudiruvTarget* target);
     // Fetches the preview image that an instrument auto-positioning reply names; 1 when fetched.
     int FetchAPPreviewImage(const char* reply);
     void DeleteAPPreviewImage();
@@ -331,6 +337,24 @@ public:
     int FirmwareUpdate(int port, const char* path, ZudiruvFileProgress progress);
     // The 50-byte model texts at offset 768 of a firmware file and of bootrom.bin beside it.
     int GetFileFirmwareVersion(const char* path, char* model, char* bootrom);
+
+    // ---- Service report (control/ServiceReport*.cpp) ----
+    // Runs the instrument's self-tests and writes the report to `path` (null or empty: the library
+    // folder's "Zudiruv_ServiceReport.txt"). 1 passed, 2 warnings, 3 errors, 0 not completed, -1 when
+    // the report file cannot be opened. `flag` 0 also fetches a network unit's extended report.
+    int GetServiceReport(const char* path, int flag);
+    // Deletes the files of former reports in the library folder; other folders are left alone.
+    void CleanReportFolder(const char* folder);
+    void WriteReportHeader(kandrel::ReportFile& file, const char* version);
+    void TestRecognitionKey(kandrel::ReportFile& file);
+    // 1 done, 0 failed (cancelled, or a parameter block not answered).
+    int WriteModeAndParameters(kandrel::ReportFile& file);
+    // `unit` 1 the spectral unit, 2 the transmission unit.
+    void WritePotValues(kandrel::ReportFile& file, int unit);
+    // 1 when the unit's basic data arrived complete.
+    int WriteInstrumentServiceInfo(kandrel::ReportFile& file);
+    int WriteModularUnitReport(kandrel::ReportFile& file);
+    int WriteNetworkUnitReport(const char* path, int flag);
 
     // ---- Jobs for the handheld unit (control/JobExport.cpp) ----
     int ExportToNox(const char* jobPath, ZudiruvFileProgress progress);

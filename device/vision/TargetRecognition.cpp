@@ -133,27 +133,34 @@ bool ReadPatchCentres(const std::string& path, const double a[6], ZudiruvPatchPo
     return ok && read == expected;
 }
 
+bool PrepareRecognition(CZudiruvOperations& device, const ZudiruvTarget& t, const char* feature,
+                        std::vector<std::uint8_t>& bytes, std::string& outputFolder)
+{
+    if (device.CheckImageLibraries(feature))
+        return false;
+    const ZudiruvImageSection& s = t.ImageSection;
+    const std::string imagePath = JoinPath(ForwardSlashes(FieldText(s.inputFolder)), FieldText(s.imageFileName));
+    if (const int number = readFileBytes(imagePath.c_str(), bytes); number != 0) {
+        kandrel::Report(device.Protocol, kandrel::err::UnableToOpenFile, {imagePath.c_str(), std::strerror(number)});
+        return false;
+    }
+    const std::string jobFolder = ForwardSlashes(RecognitionJobFolder(t, device.WorkingPath()));
+    outputFolder = jobFolder + "/Output/image";
+    return EnsureFolder(device, jobFolder + "/Input") && EnsureFolder(device, outputFolder);
+}
+
 } // namespace kandrel::vision
 
 using namespace kandrel::vision;
 
 int CZudiruvOperations::RecognizeTarget(ZudiruvTarget* target)
 {
-    if (!target || CheckImageLibraries("target recognition"))
+    std::vector<std::uint8_t> bytes;
+    std::string outputFolder;
+    if (!target || !PrepareRecognition(*this, *target, "target recognition", bytes, outputFolder))
         return 0;
     ZudiruvTarget& t = *target;
     const ZudiruvImageSection& s = t.ImageSection;
-    const std::string imagePath = JoinPath(ForwardSlashes(FieldText(s.inputFolder)), FieldText(s.imageFileName));
-    std::vector<std::uint8_t> bytes;
-    if (const int number = readFileBytes(imagePath.c_str(), bytes); number != 0) {
-        kandrel::Report(Protocol, kandrel::err::UnableToOpenFile, {imagePath.c_str(), std::strerror(number)});
-        return 0;
-    }
-    const std::string working = WorkingPath();
-    const std::string jobFolder = ForwardSlashes(RecognitionJobFolder(t, working));
-    const std::string outputFolder = jobFolder + "/Output/image";
-    if (!EnsureFolder(*this, jobFolder + "/Input") || !EnsureFolder(*this, outputFolder))
-        return 0;
     const std::string centresPath = JoinPath(outputFolder, "patch_centers.txt");
     std::remove(centresPath.c_str());
     DeleteAPPreviewImage();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CZudiruvOperations;
+
 namespace kandrel::vision {
 
 // The page's entry of Ignore_TargetLines ("P2L1T0R0B1F0"): the entry that starts with "P" and the
@@ -27,6 +29,12 @@ bool TableToImage(const float point[2], const double affine[6], float out[2]);
 // numeric or fewer than `expected` positions were read.
 bool ReadPatchCentres(const std::string& path, const double affine[6], ZudiruvPatchPosition* positions,
                       int expected);
+
+// The common start of a recognition: the image libraries checked for the feature, the camera image
+// read (0x1102 when it cannot be), the Input and output image folders made (0x1114). False when
+// the run cannot go on.
+bool PrepareRecognition(CZudiruvOperations& device, const ZudiruvTarget& target, const char* feature,
+                        std::vector<std::uint8_t>& bytes, std::string& outputFolder);
 
 // The rigid recognizer run (seam until it is built): false with an error text.
 bool RunRigidRecognizer(const ZudiruvTarget& copy, const std::vector<std::uint8_t>& imageBytes,

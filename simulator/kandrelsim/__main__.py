@@ -7,7 +7,7 @@ import tempfile
 import threading
 
 from . import (bootmanager, calibrationcommands, cameracommands, control, identitycommands,  # noqa: F401
-               measurecommands, scancommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
+               measurecommands, scancommands, servicecommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:

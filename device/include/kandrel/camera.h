@@ -41,6 +41,11 @@ KANDREL_API int Zudiruv_ReadParamQrString_d(ZudiruvDevice device, const char* te
    every patch was found. */
 KANDREL_API int Zudiruv_RecognizeTarget(ZudiruvTarget* target);
 KANDREL_API int Zudiruv_RecognizeTarget_d(ZudiruvDevice device, ZudiruvTarget* target);
+/* Finds the target's four corners in its camera image, by its auto-positioning lines when it has
+   them, else by its patch grid, and stores them as table positions (Corner_X, Corner_Y) with the
+   outcome in Autopos_Result_Code and _Text (5 lines, 6 corners, 0 failed). 1 when found. */
+KANDREL_API int Zudiruv_AutoPositioning_UseImage(ZudiruvTarget* target);
+KANDREL_API int Zudiruv_AutoPositioning_UseImage_d(ZudiruvDevice device, ZudiruvTarget* target);
 /* Image pixel (x, y) to table units through the six affine coefficients of ImageSection. 1, or
    0 without an output or a device. */
 KANDREL_API int Zudiruv_CoordinatesImageToDevice(const float* point, const double* affine, float* out);

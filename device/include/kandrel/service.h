@@ -1,5 +1,5 @@
-/* Service functions: instrument configuration upload, firmware update and the light-box fit of
-   the transmission workflow. */
+/* Service functions: instrument configuration upload, firmware update, the light-box fit of the
+   transmission workflow and the service report. */
 #ifndef KANDREL_SERVICE_H
 #define KANDREL_SERVICE_H
 
@@ -26,6 +26,14 @@ KANDREL_API int Zudiruv_GetFileFirmwareVersion_d(const char* path, char* model, 
    standard illuminant; 1 when every patch was fitted. */
 KANDREL_API int Zudiruv_CalculateLightbox(ZudiruvTarget* target);
 KANDREL_API int Zudiruv_CalculateLightbox_d(ZudiruvTarget* target, ZudiruvDevice device);
+
+/* Runs the instrument's self-tests with the operator's help (prompts arrive at the warning-box
+   handler) and writes the service report to `path` (null or empty: "Zudiruv_ServiceReport.txt" in
+   the library folder). 1 all passed, 2 warnings, 3 errors, 0 not completed (link closed, cancelled,
+   a block not answered, the file not written), -1 when the report file cannot be opened. `flag` 0
+   also fetches a network unit's extended report beside the report file. */
+KANDREL_API int Zudiruv_GetServiceReport(const char* path, int flag);
+KANDREL_API int Zudiruv_GetServiceReport_d(const char* path, int flag, ZudiruvDevice device);
 
 KANDREL_END_DECLS
 

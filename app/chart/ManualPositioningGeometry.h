@@ -1,0 +1,61 @@
+// The table geometry of positioning a target by hand, free of widgets: which model class a table
+// is, how a target's size in millimetres becomes table units, the default corners, the ranges of the
+// corner controls and the text under which a job keeps its three reference points.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The table as the device library describes it, and the connected model's class.
+struct PositioningTable {
+    QString model; // the device library's model text
+    bool connectedQmx = false;
+    bool connectedPvq = false;
+    int maxX = 0;
+    int maxY = 0;
+    int homeX = 0;
+    int offsetX = 0;
+    int offsetY = 0;
+    int headY = 0; // the head's current Y
+
+    bool qmx() const { return model.contains(QLatin1String("QMX")); }
+    bool qmxAnyCase() const { return model.contains(QLatin1String("QMX"), Qt::CaseInsensitive); }
+    bool t100() const { return model.contains(QLatin1String("T100")); }
+    bool t50() const { return model.contains(QLatin1String("T50")); }
+    bool t40() const { return model.contains(QLatin1String("T40")); }
+    bool s2() const { return model.contains(QLatin1String("S2")); }
+    bool pivraTable() const { return model.contains(QLatin1String("Pivra")) || model.contains(QLatin1String("PIVRA-VQ")); }
+    // T40 or a Pivra table: the tables that position on markers only and shift the stored corners.
+    bool markerTable() const { return t40() || pivraTable(); }
+};
+
+// Along the table's X and Y axes; QMX tables carry the target's X size along X, the others turned.
+int targetExtentX(const PositioningTable& table, double sizeX, double sizeY);
+int targetExtentY(const PositioningTable& table, double sizeX, double sizeY);
+
+// The first corner of a job without stored positions; (0, 0) where the model has none.
+QPoint defaultFirstCorner(const PositioningTable& table);
+// The second corner from the first: across the target's width on QMX, along its height elsewhere.
+QPoint defaultSecondCorner(const PositioningTable& table, QPoint first, double sizeX, double sizeY);
+
+// The maxima of the corner controls (minima are 0).
+QPoint controlMaxima(const PositioningTable& table, double sizeX);
+
+// Keeps a head position on the table: X always, Y on QMX tables only.
+QPoint clampToTable(const PositioningTable& table, QPoint point);
+
+// The record slots of the first, second and third (lower right, lower left) corner.
+struct CornerSlots {
+    int tl;
+    int tr;
+    int lr;
+    int ll;
+};
+CornerSlots cornerSlots(bool qmxLayout);
+
+// The six integers of a stored position text; none when it holds fewer or one is no number.
+std::optional<std::array<int, 6>> parsePositionText(const QString& text);
+QString positionText(const std::array<int, 6>& values);

@@ -1,0 +1,258 @@
+// Positioning a target by hand: the table geometry as one table, and the page on the instrument
+// simulator (stored positions read and written back, defaults, arrow keys, contactless mode).
+#include "../TestHome.h"
+#include "../wizard/TestWizard.h"
+
+#include "chart/GStepManualPositioning.h"
+#include "chart/ManualPositioningGeometry.h"
+#include "jobs/Job.h"
+#include "support/SimulatorFixture.h"
+#include "wizard/InstrumentParking.h"
+
+#include "kandrel/library.h"
+#include "kandrel/session.h"
+#include "kandrel/table.h"
+#include "kandrel/link.h"
+#include "kandrel/settings.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <memory>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+struct GeometryCase {
+    const char* model;
+    bool connectedQmx;
+    bool connectedPvq;
+    double sizeX;
+    double sizeY;
+    int extentX;
+    int extentY;
+    QPoint firstCorner;
+    QPoint secondCorner;
+};
+
+class PositioningGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(PositioningGeometry, ExtentsAndDefaultCorners)
+{
+    const GeometryCase& c = GetParam();
+    PositioningTable table;
+    table.model = c.model;
+    table.connectedQmx = c.connectedQmx;
+    table.connectedPvq = c.connectedPvq;
+    EXPECT_EQ(targetExtentX(table, c.sizeX, c.sizeY), c.extentX);
+    EXPECT_EQ(targetExtentY(table, c.sizeX, c.sizeY), c.extentY);
+    const QPoint first = defaultFirstCorner(table);
+    EXPECT_EQ(first, c.firstCorner);
+    EXPECT_EQ(defaultSecondCorner(table, first, c.sizeX, c.sizeY), c.secondCorner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PositioningGeometry, ::testing::Values(
+    GeometryCase{"Zudiruv QMX Pvq", true, true, 100, 50, 668, 142, {1765, 190}, {1765 - 668, 190}},
+    GeometryCase{"Zudiruv QMX S2", true, false, 100, 50, 334, 165, {775, 65}, {775 - 334, 65}},
+    GeometryCase{"Zudiruv QMX", true, false, 300, 100, 854, 284, {754, 73}, {-100, 73}},
+    GeometryCase{"Zudiruv T40", false, false, 100, 50, 350, 770, {130, 1100}, {130, 1870}},
+    GeometryCase{"Zudiruv T100", false, false, 100, 60, 379, 765, {0, 0}, {0, 765}},
+    GeometryCase{"Zudiruv T50 s2", false, false, 100, 60, 477, 646, {0, 0}, {0, 646}}));
+
+TEST(PositioningText, SixIntegersOrNothing)
+{
+    EXPECT_EQ(parsePositionText("100,200,300,200,300,900"), (std::array<int, 6>{100, 200, 300, 200, 300, 900}));
+    EXPECT_FALSE(parsePositionText("1,2,3"));
+    EXPECT_FALSE(parsePositionText("1,2,3,4,5,x"));
+    EXPECT_FALSE(parsePositionText(""));
+    EXPECT_EQ(positionText({-1, 2, 3, 4, 5, 6}), "-1,2,3,4,5,6");
+}
+
+// Jobs, Manual Positioning, and the page after it.
+class PositioningWizard : public GBaseWizard {
+public:
+    explicit PositioningWizard(QWidget* mainWindow)
+        : GBaseWizard(mainWindow, QStringLiteral("Positioning wizard"))
+    {
+        createSteps(false);
+        steps->setSpeed(10);
+    }
+    GStepManualPositioning* page() const { return static_cast<GStepManualPositioning*>(stepAt(1)); }
+    void dispatchGEvent(GEvent, QObject*) override {}
+    void keyPressed(int, bool) override {}
+
+protected:
+    void createSteps(bool keepFirst) override
+    {
+        if (!keepFirst)
+            addStep(new DummyStep(QStringLiteral("Jobs"), this), AllModes);
+        addStep(new GStepManualPositioning(this), AllModes);
+        addStep(new DummyStep(QStringLiteral("After"), this), AllModes);
+    }
+};
+
+class ManualPositioningTest : public TestHome {
+protected:
+    void start(const std::string& persona, bool qmx, bool pvq)
+    {
+        sim = std::make_unique<SimulatorProcess>(persona);
+        ASSERT_TRUE(sim->Started());
+        Zudiruv_Set_s_nEnableSocket(1);
+        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim->tcpPort), 1);
+        ASSERT_NE(Zudiruv_Init(0, 0), 0);
+        setHeadLowered(false);
+        window = std::make_unique<TestMainWindow>();
+        window->instrument.connectionExists = window->instrument.connected = true;
+        window->instrument.qmx = qmx;
+        window->instrument.pvq = window->instrument.pvqOrQmxVqType = pvq;
+        wizard = new PositioningWizard(window.get());
+        window->stack->setCurrentWidget(wizard);
+        window->show();
+        wizard->buildStepList();
+        wizard->setActive(true);
+        job = new Job(home.path());
+        job->name = QStringLiteral("Positioned");
+        job->createDefaultTarget();
+        job->target->Target_Size_X = 100;
+        job->target->Target_Size_Y = 100;
+        wizard->job = job;
+        wizard->ownsJob = true;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Zudiruv_CloseTcpConnection();
+    }
+    bool navigate()
+    {
+        QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
+        window->next->click();
+        return slid.wait(30000);
+    }
+    std::vector<std::string> commands()
+    {
+        std::vector<std::string> texts;
+        for (std::string c : sim->Commands()) {
+            for (const std::string end : {"\\n\\r", "\\r", ";"})
+                if (c.size() >= end.size() && c.compare(c.size() - end.size(), end.size(), end) == 0)
+                    c.erase(c.size() - end.size());
+            if (c.rfind("GXY", 0) != 0)
+                texts.push_back(c);
+        }
+        return texts;
+    }
+    QString xpath(const QString& file, const QString& expression)
+    {
+        QProcess xmllint;
+        xmllint.start("xmllint", {"--xpath", expression, file});
+        xmllint.waitForFinished(10000);
+        return QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed();
+    }
+
+    std::unique_ptr<SimulatorProcess> sim;
+    std::unique_ptr<TestMainWindow> window;
+    PositioningWizard* wizard = nullptr;
+    Job* job = nullptr;
+};
+
+TEST_F(ManualPositioningTest, AStoredQmxPositionComesBackAndCompletesTheFourthCorner)
+{
+    start("qmx", true, false);
+    job->target->Pos_Number = 1;
+    job->setValue("Pos0", "1,1,1,1,1,1");
+    job->setValue("Pos1", "100,200,300,200,300,900");
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = wizard->page();
+    EXPECT_EQ(page->cornerX[0], 100);
+    EXPECT_EQ(page->cornerY[0], 200);
+    EXPECT_EQ(page->cornerX[1], 300);
+    EXPECT_EQ(page->cornerX[2], 300);
+    EXPECT_EQ(page->cornerY[2], 900);
+    ASSERT_TRUE(navigate());
+    EXPECT_EQ(wizard->currentIndex, 2);
+    EXPECT_EQ(job->target->Corner_X[3], 100);
+    EXPECT_EQ(job->target->Corner_Y[3], 900);
+    const QString file = home.path() + "/Positioned.xml";
+    ASSERT_TRUE(job->save(file));
+    EXPECT_EQ(xpath(file, "string(/Job/Pos1)"), "100,200,300,200,300,900");
+    EXPECT_EQ(xpath(file, "count(/Job/Pos0)"), "0");
+    EXPECT_EQ(xpath(file, "count(/Job/Pos2)"), "0");
+}
+
+TEST_F(ManualPositioningTest, AShortStoredTextGivesTheDefaultsAndAWideTargetStopsAtXZero)
+{
+    start("qmx", true, false);
+    job->target->Pos_Number = 1;
+    job->target->Target_Size_X = 300;
+    job->setValue("Pos1", "1,2,3");
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = wizard->page();
+    EXPECT_EQ(page->cornerX[0], 754);
+    EXPECT_EQ(page->cornerY[0], 73);
+    EXPECT_EQ(page->ui.spinBoxXUpperRight->value(), 0) << "(754 - 854, 73) shown on the table";
+    EXPECT_EQ(page->cornerX[1], 0);
+    EXPECT_EQ(page->cornerY[1], 73);
+}
+
+TEST_F(ManualPositioningTest, T40OffsetsAreAddedWhenLeaving)
+{
+    start("t40", false, false);
+    Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+    Zudiruv_Set_s_nXYTablePositionOffsetY(10);
+    job->setValue("Pos0", "100,200,300,200,300,900");
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = wizard->page();
+    ASSERT_EQ(page->slotTL, 1) << "the table layout";
+    ASSERT_TRUE(navigate());
+    EXPECT_EQ(job->target->Corner_Y[page->slotTL], 203) << "offY / 3 on the first corner";
+    EXPECT_EQ(job->target->Corner_Y[page->slotTR], 210);
+    QString stored;
+    ASSERT_TRUE(job->getValue("Pos0", stored));
+    EXPECT_EQ(stored, "100,203,300,210,300,910");
+}
+
+TEST_F(ManualPositioningTest, TheUpArrowRaisesTheVisibleCornerByTwoWithOneMove)
+{
+    start("qmx", true, false);
+    job->setValue("Pos0", "1000,500,800,500,800,900");
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = wizard->page();
+    page->nextCornerBtnClicked();
+    ASSERT_TRUE(page->ui.groupUpperRightCorner->isVisibleTo(page));
+    sim->Control("clear");
+    page->processKey(1);
+    EXPECT_EQ(page->cornerY[1], 502);
+    EXPECT_EQ(commands(), std::vector<std::string>{"GL=PA800,502"});
+
+    sim->Control("clear");
+    wizard->stepBusy = true; // a move is running
+    page->processKey(1);
+    EXPECT_EQ(page->cornerY[1], 502);
+    EXPECT_TRUE(commands().empty());
+    wizard->stepBusy = false;
+}
+
+TEST_F(ManualPositioningTest, ContactlessOffLowersTheHeadFirstAndFollowsTheCorner)
+{
+    start("qmx-pvq", true, true);
+    job->setValue("Pos0", "1000,500,800,500,800,900");
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = wizard->page();
+    setHeadLowered(false);
+    sim->Control("clear");
+    page->contactlessModeChanged(0);
+    const std::vector<std::string> sent = commands();
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
+        (std::vector<std::string>{"V179=-1", "D", "GC4", "P3"}));
+    EXPECT_EQ(sent.back(), "GL=PA1000,500");
+    EXPECT_TRUE(headLowered());
+
+    sim->Control("clear");
+    setHeadLowered(false);
+    page->contactlessModeChanged(1);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"V179=3600", "D2", "GC5", "P3"}));
+}
+
+} // namespace
