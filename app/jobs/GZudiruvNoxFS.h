@@ -19,6 +19,8 @@
 #include "kandrel/files.h"
 #include <functional>
 
+struct DeviceFileList;
+
 class GZudiruvNoxFS {
 public:
     virtual ~GZudiruvNoxFS() = default;
@@ -38,6 +40,8 @@ public:
     // One entry per listed file, keyed by file name, marked new; lines without a name are skipped.
     virtual void parseFolderListing(const QString& reply, QMap<QString, NoxFileInfo>& listing);
     virtual bool sendJob(Job* job, GJobsManager* manager) { return (void)job, (void)manager, false; }
+    // Sends the listed files to the unit; the list stays the caller's. False when nothing was sent.
+    virtual bool sendFiles(DeviceFileList* files) { return (void)files, false; }
     virtual bool removeFile(int kind, const QString& unitFolder, const QString& fileName)
     {
         return (void)kind, (void)unitFolder, (void)fileName, false;

@@ -66,7 +66,7 @@ def state_of(instrument):
 
 
 def _version(v):
-    return "%d.%02d" % (v // 100, v % 100)
+    return v if isinstance(v, str) else "%d.%02d" % (v // 100, v % 100)
 
 
 def _listing(state, numbers):

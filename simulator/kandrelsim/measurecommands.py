@@ -43,6 +43,7 @@ OPTICS = {
     "t50": Optics(kind="TB", coefficients=(1.95, 318.0, 0.0)),
     "pivra": Optics(kind="SEA", coefficients=(1.95, 318.0, 0.0)),
     "nox": Optics(kind="text", coefficients=(1.95, 318.0, 0.0)),
+    "nox-quillor": Optics(kind="text", coefficients=(1.95, 318.0, 0.0)),
     "pvq-net": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0, rit_default=7600),
     "vq-unit": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0),
 }
