@@ -75,8 +75,6 @@ public:
         (void)kind, (void)entries, (void)measurementsFolder, (void)progress, (void)fetched;
     }
 
-    // Sends the files of a transfer list (its entries after the head) to the unit.
-    virtual bool sendFiles(DeviceFileList* list) { return (void)list, false; }
     // Removes one measurement from the unit: every listed file whose name up to its first "." is
     // the base name (ignoring case), by its exact listed name; ".TMP" entries of a running transfer
     // are left alone. Returns the names removed.
