@@ -148,8 +148,11 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     QApplication::processEvents();
 
     wizard->reloadJobFromTemporaryFile(record);
+    const QString base = target.folder + QLatin1Char('/') + target.name;
+    // A save that reports success without the native file on disk is a failure all the same.
     const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension)
-        && measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"));
+        && measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"))
+        && QFileInfo(base + QStringLiteral(".bin")).isFile();
     if (!saved) {
         // The crash backup and the interrupted-measurement mark stay: the measurement is not safe yet.
         PromptService::critical(this, tessoraTitle(),

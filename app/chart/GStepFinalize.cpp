@@ -107,7 +107,7 @@ void GStepFinalize::enterStep()
     // The native file is kept only in the debug mode, and only removed once its exports exist:
     // without them it is the one copy of the measurement.
     const WizardHost* host = wizard->host();
-    if (exported && QFileInfo::exists(savedFile) && !(host && host->debugMode()))
+    if (exported && !(host && host->debugMode()))
         QFile::remove(withExtension(savedFile, QStringLiteral("bin")));
 }
 
