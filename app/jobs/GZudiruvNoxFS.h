@@ -15,7 +15,11 @@
 #include <QStringList>
 
 #include <atomic>
+
+#include "kandrel/files.h"
 #include <functional>
+
+struct DeviceFileList;
 
 class GZudiruvNoxFS {
 public:
@@ -36,6 +40,8 @@ public:
     // One entry per listed file, keyed by file name, marked new; lines without a name are skipped.
     virtual void parseFolderListing(const QString& reply, QMap<QString, NoxFileInfo>& listing);
     virtual bool sendJob(Job* job, GJobsManager* manager) { return (void)job, (void)manager, false; }
+    // Sends the listed files to the unit; the list stays the caller's. False when nothing was sent.
+    virtual bool sendFiles(DeviceFileList* files) { return (void)files, false; }
     virtual bool removeFile(int kind, const QString& unitFolder, const QString& fileName)
     {
         return (void)kind, (void)unitFolder, (void)fileName, false;
@@ -68,6 +74,11 @@ public:
     {
         (void)kind, (void)entries, (void)measurementsFolder, (void)progress, (void)fetched;
     }
+
+    // Removes one measurement from the unit: every listed file whose name up to its first "." is
+    // the base name (ignoring case), by its exact listed name; ".TMP" entries of a running transfer
+    // are left alone. Returns the names removed.
+    QStringList deleteMeasurementFile(int kind, const QString& baseName, const QMap<QString, NoxFileInfo>& listing);
 
     // Read by every copy loop between files; set by whoever cancels a transfer.
     std::atomic<bool> cancel{false};

@@ -42,6 +42,9 @@ public:
     QString ipAddress;
     QString tcpPort;
     bool vqSpectralUnit = false;
+    // The instrument type chosen last (a display name of the type table in InstrumentModelTests);
+    // pages that depend on the instrument follow it while nothing is connected.
+    QString instrumentTypeName;
 
 signals:
     void setCurrentDevice(int device);

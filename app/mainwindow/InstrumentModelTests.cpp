@@ -39,7 +39,34 @@ int versionNumber(const QString& version)
     return digits.left(3).toInt();
 }
 
+bool typeIs(const QString& name)
+{
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    return connection && connection->instrumentTypeName == name;
+}
+
+// Unit firmware from which a pvq unit offers the camera's positioning options.
+constexpr int kPositioningPlatform = 631;
+constexpr int kPositioningSensingUnit = 106;
+// Widths of the transmission reference areas, mm.
+constexpr double kPvqTransmissionWidth = 265.0;
+constexpr double kQmxTransmissionWidth = 235.0;
+// Calibration frequencies of the high-speed calibration.
+constexpr int kTableHighSpeedFrequency = 10;
+constexpr int kHighSpeedFrequency = 1000;
+
 } // namespace
+
+const char* const kTypeNoxQuillor = "Zudiruvnox Quillor";
+const char* const kTypeNox = "Zudiruvnox";
+const char* const kTypeQmx = "Zudiruv QMX";
+const char* const kTypePivraS2 = "Zudiruv Pivra S2";
+
+bool isTypeQmx() { return typeIs(QLatin1String(kTypeQmx)); }
+bool isTypeQmxVq() { return typeIs(Constants::QmxVqDisplayName); }
+bool isTypeNox() { return typeIs(QLatin1String(kTypeNox)); }
+bool isTypeNoxQuillor() { return typeIs(QLatin1String(kTypeNoxQuillor)); }
+bool isTypePivraS2() { return typeIs(QLatin1String(kTypePivraS2)); }
 
 bool isPivraInstrument() { return modelNameHolds("pivra"); }
 bool isVqInstrument() { return modelNameHolds("-vq"); }
@@ -178,4 +205,36 @@ QMap<QString, QString> readUnitFirmwareVersions()
     if (!isPvqInstrument() || Zudiruv_SendCommand("GIV\r") != 1)
         return {};
     return parseUnitFirmwareVersions(QString::fromLatin1(Zudiruv_Get_s_RxBuffer()));
+}
+
+PositioningFirmware positioningFirmwareOf(const QMap<QString, QString>& units)
+{
+    const QString sensing = units.value(QStringLiteral("SensingUnit"));
+    if (sensing == QLatin1String("NC"))
+        return PositioningFirmware::SensingUnitDetached;
+    if (versionNumber(units.value(QStringLiteral("Platform"))) >= kPositioningPlatform
+        && versionNumber(sensing) >= kPositioningSensingUnit)
+        return PositioningFirmware::Ready;
+    return PositioningFirmware::Outdated;
+}
+
+PositioningFirmware positioningFirmware()
+{
+    if (!isPvqInstrument())
+        return PositioningFirmware::NoPvqUnit;
+    return positioningFirmwareOf(readUnitFirmwareVersions());
+}
+
+double transmissionReferenceWidth()
+{
+    if (isPvqInstrument() || isTypeQmxVq())
+        return kPvqTransmissionWidth;
+    if (isQmxInstrument() || isTypeQmx())
+        return kQmxTransmissionWidth;
+    return 0.0;
+}
+
+int highSpeedCalibrationFrequency()
+{
+    return deviceModelText().contains(QLatin1String("T40")) || (isPivraInstrument() && !isVqInstrument()) ? kTableHighSpeedFrequency : kHighSpeedFrequency;
 }

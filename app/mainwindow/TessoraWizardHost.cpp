@@ -40,25 +40,8 @@ public:
     }
     bool easyMode() const override { return w->easyMode(); }
     bool commandLineRun() const override { return w->commandLineRun(); }
-    WizardInstrument connectedInstrument() const override
-    {
-        WizardInstrument instrument;
-        instrument.nox = isNoxInstrument();
-        instrument.qmx = isQmxInstrument();
-        instrument.pivra = isPivraInstrument();
-        instrument.newReferenceWhiteSwitch = hasNewReferenceWhiteSwitch();
-        instrument.pvqOrQmxVqType = isPvqInstrument();
-        const InstrumentConnection* connection = currentInstrumentConnection;
-        instrument.connectionExists = connection != nullptr;
-        instrument.connected = connection && connection->connected;
-        if (instrument.connected && connection->properties)
-            instrument.modelName = connection->properties->modelName;
-        instrument.pvq = isPvqInstrument();
-        instrument.vq = isVqInstrument();
-        instrument.vqNonQmx = isVqNonQmxInstrument();
-        instrument.vqSpectralUnit = isVqSpectralUnit();
-        return instrument;
-    }
+    WizardInstrument connectedInstrument() const override { return describeInstrumentForWizards(); }
+    PositioningFirmware positioningFirmware() const override { return ::positioningFirmware(); }
     bool checkGvCommand() const override { return ::checkGvCommand(); }
     QMap<QString, QString> readUnitFirmwareVersions() const override { return ::readUnitFirmwareVersions(); }
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }
@@ -73,6 +56,47 @@ private:
 };
 
 } // namespace
+
+WizardInstrument describeInstrumentForWizards()
+{
+    WizardInstrument instrument;
+    instrument.nox = isNoxInstrument();
+    instrument.qmx = isQmxInstrument();
+    instrument.pivra = isPivraInstrument();
+    instrument.newReferenceWhiteSwitch = hasNewReferenceWhiteSwitch();
+    instrument.pvqOrQmxVqType = isPvqInstrument() || isTypeQmxVq();
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    instrument.connectionExists = connection != nullptr;
+    instrument.connected = connection && connection->connected;
+    if (connection) {
+        if (instrument.connected && connection->properties)
+            instrument.modelName = connection->properties->modelName;
+        instrument.typeName = connection->instrumentTypeName;
+    }
+    instrument.pvq = isPvqInstrument();
+    instrument.vq = isVqInstrument();
+    instrument.vqNonQmx = isVqNonQmxInstrument();
+    instrument.vqSpectralUnit = isVqSpectralUnit();
+    instrument.noxQuillor = isNoxQuillorInstrument();
+    instrument.typeQmx = isTypeQmx();
+    instrument.typeQmxVq = isTypeQmxVq();
+    instrument.typeNox = isTypeNox();
+    instrument.typeNoxQuillor = isTypeNoxQuillor();
+    instrument.typePivraS2 = isTypePivraS2();
+    instrument.notQmxS2BasicOrVq = isNotQmxS2BasicOrVq();
+    if (instrument.connected && connection->properties) {
+        // The property list describes some models only (none for the T tables); a model it does not
+        // describe is not held to it, or nothing could be measured with it.
+        const bool described = !connection->properties->entries().isEmpty();
+        for (int kind = 0; kind < int(instrument.offers.size()); ++kind) {
+            const InstrumentProperty* property = connection->properties->findProperty(kind);
+            instrument.offers[std::size_t(kind)] = !described || (property && property->enabled);
+        }
+    }
+    instrument.transmissionReferenceWidth = transmissionReferenceWidth();
+    instrument.highSpeedCalibrationFrequency = highSpeedCalibrationFrequency();
+    return instrument;
+}
 
 void registerWizardHost(Tessora* mainWindow)
 {

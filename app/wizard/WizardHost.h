@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -24,6 +26,7 @@ struct WizardInstrument {
     bool newReferenceWhiteSwitch = false; // a QMX unit with the new reference-white switch
     bool pvqOrQmxVqType = false;          // a pvq unit, or the chosen type is QMX vq
 
+    // What the pages ask besides the families.
     bool connectionExists = false; // the program has a connection object, connected or not
     bool connected = false;
     QString modelName; // of the connected instrument
@@ -32,8 +35,26 @@ struct WizardInstrument {
     bool vq = false;
     bool vqNonQmx = false;
     bool vqSpectralUnit = false;
+    bool noxQuillor = false;
+    bool typeQmx = false;
     bool typeQmxVq = false;
+    bool typeNox = false;
+    bool typeNoxQuillor = false;
+    bool typePivraS2 = false;
+    bool notQmxS2BasicOrVq = true; // offers the manual aperture
+    // Whether the instrument offers each property kind: 0 reflective, 1 transmissive, 2, 3 and 4
+    // the 2, 6 and 8 mm apertures (false for a missing or unavailable entry; all true for a model
+    // whose properties are not listed).
+    std::array<bool, 5> offers{};
+    // Width in mm of the widest chart the transmission reference area allows; 0 for no limit.
+    double transmissionReferenceWidth = 0.0;
+    // "Calibration_Frequency" of the high-speed calibration.
+    int highSpeedCalibrationFrequency = 1000;
 };
+
+// Whether a pvq unit's firmware offers the camera's positioning options (target recognition and
+// autopositioning without lines).
+enum class PositioningFirmware { NoPvqUnit, SensingUnitDetached, Outdated, Ready };
 
 class WizardHost {
 public:
@@ -53,6 +74,8 @@ public:
     virtual bool easyMode() const = 0;
     virtual bool commandLineRun() const = 0;
     virtual WizardInstrument connectedInstrument() const = 0;
+    // Asks a connected pvq unit for its unit versions (a command to the instrument).
+    virtual PositioningFirmware positioningFirmware() const { return PositioningFirmware::NoPvqUnit; }
     // Commands to the instrument, run in the caller's thread: a pvq unit's spectral unit answers;
     // the unit versions of a pvq unit ("Platform", "SpectralUnit", "TransmissionUnit",
     // "SensingUnit"; "NC" for a unit that is not connected).

@@ -20,7 +20,8 @@ class Persona:
     model_code: int = 50
     baud_rate: int = 57600
     serial_number: str = "SN000001"
-    units: dict = field(default_factory=dict)  # unit number -> firmware (major * 100 + minor)
+    # unit number -> firmware (major * 100 + minor), or the version text as the unit reports it
+    units: dict = field(default_factory=dict)
     module_number: str = "MN000001"
     # Written "ver: d.dd" after the model text; None writes the line as `model` alone.
     line: str = None
@@ -70,14 +71,23 @@ PERSONAS = {p.name: p for p in (
     Persona("pivra-vq", "Zudiruv PIVRA-VQ RT", 695, transmission=True, conditions=True, units=_vq_units(),
             module_number="MN006095", correction_flags=1),
     Persona("qmx", "Zudiruv QMX", 610, module_number="MN006110"),
+    Persona("qmx-s2-ktx", "Zudiruv QMX S2 KTX", 610, apertures=(6, 8), module_number="MN006111"),
     Persona("qmx-pvq", "Zudiruv QMX Pvq", 682, conditions=True, units=_vq_units(transmission=None),
             clock=True, clock_reply_with_ok=True, module_number="MN006082", apertures=(2, 6, 8)),
     Persona("qmx-pvq-detached", "Zudiruv QMX Pvq", 682, spectral_unit_missing=True, module_number="MN006083"),
     Persona("qmx-pvq-nounit", "Zudiruv QMX Pvq", 682, units=_vq_units(spectral=None), module_number="MN006084"),
+    # Unit firmware around the camera positioning options (Platform 6.3.1 and sensing unit 1.0.6 on);
+    # a spectral unit below 6.95 offers no multi-condition measuring.
+    Persona("qmx-pvq-630", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006088",
+            units=_vq_units(platform="6.3.0", spectral=690, transmission=None, sensing="1.0.6")),
+    Persona("qmx-pvq-631", "Zudiruv QMX Pvq", 682, conditions=True, apertures=(2, 6, 8), module_number="MN006089",
+            units=_vq_units(platform="6.3.1", transmission=None, sensing="1.0.6")),
     Persona("qmx-pvq-nosensing", "Zudiruv QMX Pvq", 682, conditions=True,
             units=_vq_units(transmission=None, sensing=None), module_number="MN006085", apertures=(2, 6, 8)),
     Persona("nox", "Zudiruv nox", 580, conditions=True, parameter_checksum=True, clock=True,
             module_number="MN005080"),
+    Persona("nox-quillor", "Zudiruv nox Quillor", 580, conditions=True, parameter_checksum=True, clock=True,
+            apertures=(2,), module_number="MN005081", serial_number="SN000002"),
     Persona("nox-old", "Zudiruv nox", 510, conditions=True, parameter_checksum=True, module_number="MN005010"),
     Persona("vq", "Zudiruv vq spectral unit", 695, conditions=True, clock=True, module_number="MN006095V"),
     Persona("boot", "Zudiruv Boot Manager", 205, model_code=0, boot_manager=True, line="Zudiruv Boot Manager"),

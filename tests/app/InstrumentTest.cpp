@@ -127,6 +127,52 @@ TEST(InstrumentModelTests, UnitFirmwareLinesOfAPvq)
     EXPECT_EQ(units.value("SensingUnit"), "1.02");
 }
 
+TEST(InstrumentModelTests, UnitFirmwareOffersTheCameraPositioningOptionsFrom631And106)
+{
+    const struct {
+        const char* platform;
+        const char* sensing;
+        PositioningFirmware expected;
+    } rows[] = {
+        {"6.3.1", "1.0.6", PositioningFirmware::Ready},    {"6.82", "1.10", PositioningFirmware::Ready},
+        {"6.3.0", "1.0.6", PositioningFirmware::Outdated}, {"6.3.1", "1.0.5", PositioningFirmware::Outdated},
+        {"6.82", "NC", PositioningFirmware::SensingUnitDetached}, {"", "", PositioningFirmware::Outdated},
+    };
+    for (const auto& row : rows) {
+        const QMap<QString, QString> units{{"Platform", row.platform}, {"SensingUnit", row.sensing}};
+        EXPECT_EQ(positioningFirmwareOf(units), row.expected) << row.platform << " " << row.sensing;
+    }
+    EXPECT_EQ(positioningFirmware(), PositioningFirmware::NoPvqUnit) << "nothing connected";
+}
+
+TEST(InstrumentModelTests, ChosenTypesAndTheirTransmissionWidths)
+{
+    createInstrumentConnection(nullptr);
+    const struct {
+        const char* type;
+        bool qmx, qmxVq, nox, quillor, pivraS2;
+        double width;
+    } rows[] = {
+        {"Zudiruv QMX", true, false, false, false, false, 235.0},
+        {"Zudiruv QMX vq", false, true, false, false, false, 265.0},
+        {"Zudiruvnox", false, false, true, false, false, 0.0},
+        {"Zudiruvnox Quillor", false, false, false, true, false, 0.0},
+        {"Zudiruv Pivra S2", false, false, false, false, true, 0.0},
+        {"zudiruv qmx", false, false, false, false, false, 0.0},
+    };
+    for (const auto& row : rows) {
+        currentInstrumentConnection->instrumentTypeName = row.type;
+        EXPECT_EQ(isTypeQmx(), row.qmx) << row.type;
+        EXPECT_EQ(isTypeQmxVq(), row.qmxVq) << row.type;
+        EXPECT_EQ(isTypeNox(), row.nox) << row.type;
+        EXPECT_EQ(isTypeNoxQuillor(), row.quillor) << row.type;
+        EXPECT_EQ(isTypePivraS2(), row.pivraS2) << row.type;
+        EXPECT_EQ(transmissionReferenceWidth(), row.width) << row.type;
+    }
+    delete currentInstrumentConnection;
+    currentInstrumentConnection = nullptr;
+}
+
 TEST(InstrumentConnection, AddressesAreNormalised)
 {
     for (auto [in, out] : {std::pair{"010.001.000.005", "10.1.0.5"}, {"", "0"}, {"a.2.3.4", "0.2.3.4"}}) {
