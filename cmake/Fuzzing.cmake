@@ -7,3 +7,11 @@ if(TESSORA_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Shared libraries are linked with every symbol resolved, except where clang instruments them: its
+# sanitizer and coverage runtimes are linked into the executables only, so a library leaves their
+# symbols to the program that loads it.
+set(TESSORA_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (TESSORA_SANITIZE OR TESSORA_FUZZ))
+  set(TESSORA_NO_UNDEFINED "")
+endif()

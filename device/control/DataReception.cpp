@@ -320,12 +320,9 @@ int CInstrumentProtocol::ActOnLineCode(int code)
 
 int CInstrumentProtocol::ReceiveDataBlock(int binary)
 {
-    kandrel::Clock::sleepMs(0);
     std::uint8_t byte = 0;
-    if (!ReadWaitingByte(byte)) {
-        kandrel::Clock::sleepMs(0);
+    if (!ReadWaitingByte(byte))
         return kNone;
-    }
     return AcceptReceivedByte(byte, binary);
 }
 

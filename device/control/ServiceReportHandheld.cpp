@@ -197,30 +197,32 @@ void WriteWheelSensors(CZudiruvOperations& d, ReportFile& file)
     const std::int64_t deadline = Clock::nowSeconds() + kWheelDeadlineSeconds;
     for (;;) {
         p.DoEvents();
-        const int step = p.QueryMeasure();
-        if (step == 1) {
-            const int k = taken++;
-            if (k > 0) {
-                const auto* raw = d.s_ZudiruvData.Raw_Counts;
-                hall1Max = std::max(hall1Max, static_cast<int>(raw[5]));
-                hall1Min = std::min(hall1Min, static_cast<int>(raw[5]));
-                hall2Max = std::max(hall2Max, static_cast<int>(raw[6]));
-                hall2Min = std::min(hall2Min, static_cast<int>(raw[6]));
-                positions[static_cast<std::size_t>(k)] = static_cast<int>(raw[2]);
-            }
-            if (p.HeaderValue >= kWheelBlocks)
-                break;
-            if (taken == kWheelBlocks) {
-                p.SendString("STOP\r");
-                break;
-            }
-        } else if (step != 0) {
-            break;
-        }
-        if (step == 0 && (d.s_bCancel != 0 || Clock::nowSeconds() >= deadline)) {
-            // A cancel or a head that never moves ends the scan on the unit too.
+        if (d.s_bCancel != 0 || Clock::nowSeconds() >= deadline) {
+            // A cancel or a head that is never moved ends the scan on the unit too.
             if (d.s_bCancel == 1)
                 d.s_bCancel = 2;
+            p.SendString("STOP\r");
+            break;
+        }
+        const int step = p.QueryMeasure();
+        if (step != 0 && step != 1)
+            break;
+        if (step == 0) {
+            p.WaitForInput(1);
+            continue;
+        }
+        const int k = taken++;
+        if (k > 0) {
+            const auto* raw = d.s_ZudiruvData.Raw_Counts;
+            hall1Max = std::max(hall1Max, static_cast<int>(raw[5]));
+            hall1Min = std::min(hall1Min, static_cast<int>(raw[5]));
+            hall2Max = std::max(hall2Max, static_cast<int>(raw[6]));
+            hall2Min = std::min(hall2Min, static_cast<int>(raw[6]));
+            positions[static_cast<std::size_t>(k)] = static_cast<int>(raw[2]);
+        }
+        if (p.HeaderValue >= kWheelBlocks)
+            break;
+        if (taken == kWheelBlocks) {
             p.SendString("STOP\r");
             break;
         }

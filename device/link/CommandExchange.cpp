@@ -159,7 +159,6 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
     ReplyBuffer[0] = ReplyBuffer[1] = 0;
     ReplyBuffer2[0] = 0;
     DoEvents();
-    Clock::sleepMs(0);
 
     int passes = 0;
     bool byteRead = true;

@@ -10,21 +10,22 @@
 
 namespace kandrel {
 
-ByteRead ReadOneByte(int fd, std::uint8_t& byte, bool socket)
+int ReadWaiting(int fd, std::uint8_t* bytes, int size, bool socket)
 {
     if (fd < 0)
-        return ByteRead::Lost;
+        return -1;
+    const auto room = static_cast<std::size_t>(size > 0 ? size : 0);
     for (;;) {
-        const ssize_t n = socket ? ::recv(fd, &byte, 1, MSG_DONTWAIT) : ::read(fd, &byte, 1);
-        if (n == 1)
-            return ByteRead::Byte;
+        const ssize_t n = socket ? ::recv(fd, bytes, room, MSG_DONTWAIT) : ::read(fd, bytes, room);
+        if (n > 0)
+            return static_cast<int>(n);
         if (n == 0)
-            return socket ? ByteRead::Lost : ByteRead::None; // a tty read of 0 means nothing waiting
+            return socket ? -1 : 0; // a tty read of 0 means nothing waiting
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return ByteRead::None;
-        return ByteRead::Lost;
+            return 0;
+        return -1;
     }
 }
 

@@ -6,11 +6,9 @@
 
 namespace kandrel {
 
-// Result of taking one byte from a descriptor.
-enum class ByteRead { None, Byte, Lost };
-
-// Reads one byte if one is waiting; Lost when the peer closed or the descriptor failed.
-ByteRead ReadOneByte(int fd, std::uint8_t& byte, bool socket);
+// Takes up to `size` waiting bytes without blocking: their count, 0 when none waits, -1 when the
+// peer closed or the descriptor failed.
+int ReadWaiting(int fd, std::uint8_t* bytes, int size, bool socket);
 // Writes all `size` bytes, waiting for room up to `timeoutMs` clock milliseconds in all;
 // false when the link failed or stayed full. A short write is never counted as sent.
 bool WriteFully(int fd, const std::uint8_t* data, std::size_t size, int timeoutMs, bool socket);

@@ -28,6 +28,7 @@ inline constexpr std::size_t kAutoPosBufferSize = 20689;
 inline constexpr std::size_t kFileBlockSize = 5000;
 inline constexpr std::size_t kBootInfoSize = 200;
 inline constexpr std::size_t kSendBufferSize = 8000;
+inline constexpr std::size_t kReceiveBlockSize = 4096;
 inline constexpr std::size_t kBpWavelengths = 41;   // 380 to 780 nm
 inline constexpr std::size_t kBpTerms = 7;
 inline constexpr std::size_t kCrcRegisters = 256;
@@ -120,7 +121,12 @@ public:
     void PurgePort();
     // Takes one waiting byte from the current path without blocking; every poller reads here.
     bool ReadWaitingByte(std::uint8_t& byte);
-    // Waits up to `ms` clock milliseconds for input on the current path (the idle tick of pollers).
+    // Bytes waiting in the receive block, taking a block from the link when it is empty; -1 when
+    // the link failed (it is marked lost).
+    int FillReceiveBlock();
+    // The idle tick of pollers: returns at once while bytes are waiting, else blocks on the link
+    // until input comes, at least `ms` clock milliseconds and at most until the next due message
+    // pump (which it runs), so an idle wait costs no processor time and cancel is seen in time.
     void WaitForInput(int ms);
     // The link went away under a read or write: nothing more is sent until the next open.
     void MarkLinkLost();
@@ -136,6 +142,8 @@ public:
     // Waits at most 1 ms for data; 0 when nothing came or the socket is gone (the running command
     // is cancelled then).
     int SocketRead(char* buffer, int size, int* received);
+    // The same without the wait.
+    int SocketReceive(char* buffer, int size, int* received);
     int SocketWrite(const char* data, int count);
     // One byte through the client's read handler or the socket.
     void ReadSocketByte(char* buffer, int* count);
@@ -348,6 +356,12 @@ public:
     std::int32_t bBufferedOutput = 0;
     std::array<std::uint8_t, kandrel::kSendBufferSize> SendBuffer{};
     std::int32_t nSendCount = 0;
+    // Bytes taken from the link in blocks; pollers parse them from here one by one.
+    std::array<std::uint8_t, kandrel::kReceiveBlockSize> ReceiveBlock{};
+    int nReceiveBegin = 0;
+    int nReceiveEnd = 0;
+    std::int64_t nNextIdlePumpMs = 0; // clock time of the next message pump of an idle wait
+    int nUsbReadTimeoutMs = -1;       // read time-out the USB device has now (-1: unknown)
 
     // The transport of the open link and the socket it may use; the link owns the socket.
     const kandrel::Transport* Link = &kandrel::kSerialTransport;

@@ -6,17 +6,20 @@
 #include "link/Transports.h"
 #include "util/Clock.h"
 
+#include <algorithm>
 #include <cstring>
-
-using kandrel::ByteRead;
 
 namespace {
 constexpr int kDefaultBaudRate = 57600;
 constexpr std::size_t kPurgeClearBytes = 550;
+// An idle wait pumps messages this often; it is also the longest a cancel goes unseen.
+constexpr int kIdlePumpMs = 50;
 } // namespace
 
 void CInstrumentProtocol::ChooseTransport()
 {
+    // Bytes a former link left behind are none of the new one's.
+    nReceiveBegin = nReceiveEnd = 0;
     if (SocketSwitchOn())
         Link = &kandrel::kSocketTransport;
     else
@@ -96,41 +99,60 @@ void CInstrumentProtocol::FlushSendBuffer(const std::uint8_t* bytes, int count)
         kandrel::Clock::sleepMs(nWritePauseMs);
 }
 
+int CInstrumentProtocol::FillReceiveBlock()
+{
+    if (nReceiveBegin < nReceiveEnd)
+        return nReceiveEnd - nReceiveBegin;
+    nReceiveBegin = nReceiveEnd = 0;
+    const int count = Link->readSome(*this, ReceiveBlock.data(), static_cast<int>(ReceiveBlock.size()));
+    if (count < 0) {
+        MarkLinkLost();
+        return -1;
+    }
+    nReceiveEnd = count;
+    return count;
+}
+
 bool CInstrumentProtocol::ReadWaitingByte(std::uint8_t& byte)
 {
-    if (bPortClosed == 1)
+    if (bPortClosed == 1 || FillReceiveBlock() <= 0)
         return false;
-    const ByteRead result = Link->readByte(*this, byte);
-    if (result == ByteRead::Lost)
-        MarkLinkLost();
-    return result == ByteRead::Byte;
+    byte = ReceiveBlock[static_cast<std::size_t>(nReceiveBegin++)];
+    return true;
 }
 
 void CInstrumentProtocol::WaitForInput(int ms)
 {
-    if (!Link->wait(*this, ms))
-        kandrel::Clock::sleepMs(ms);
+    if (nReceiveBegin < nReceiveEnd)
+        return;
+    const std::int64_t now = kandrel::Clock::nowMs();
+    if (now >= nNextIdlePumpMs) {
+        nNextIdlePumpMs = now + kIdlePumpMs;
+        DoEvents();
+    }
+    const int wait = std::max(ms, static_cast<int>(nNextIdlePumpMs - now));
+    if (!Link->wait(*this, wait))
+        kandrel::Clock::sleepMs(ms); // nothing to block on (a client's read handler): a short tick
 }
 
 int CInstrumentProtocol::ReadChar(int, std::uint8_t* byte, int* count)
 {
     *byte = 0;
     *count = 0;
-    const ByteRead result = Link->readByte(*this, *byte);
-    if (result == ByteRead::Byte) {
+    const int waiting = FillReceiveBlock();
+    if (waiting > 0) {
+        *byte = ReceiveBlock[static_cast<std::size_t>(nReceiveBegin++)];
         *count = 1;
         return 1;
     }
-    *byte = 0;
-    if (result == ByteRead::Lost) {
-        MarkLinkLost();
+    if (waiting < 0)
         return 0;
-    }
     return Link->emptyReadSucceeds ? 1 : 0;
 }
 
 void CInstrumentProtocol::PurgePort()
 {
+    nReceiveBegin = nReceiveEnd = 0;
     Link->purge(*this);
     if (!ReplyBuffer.empty())
         std::memset(ReplyBuffer.data(), 0, kPurgeClearBytes);

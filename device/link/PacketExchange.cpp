@@ -147,7 +147,6 @@ int CInstrumentProtocol::ReceiveFrame()
                 bInFrame = 0;
             }
         }
-        Clock::sleepMs(0);
     }
     return 0;
 }

@@ -126,11 +126,6 @@ bool WriteSerial(CInstrumentProtocol& p, const std::uint8_t* bytes, int count)
     return WriteFully(p.hComPort, bytes, static_cast<std::size_t>(count), 10 * count + 1000, false);
 }
 
-ByteRead ReadSerialByte(int fd, std::uint8_t& byte)
-{
-    return ReadOneByte(fd, byte, false);
-}
-
 void PurgeSerial(CInstrumentProtocol& p)
 {
     if (p.hComPort >= 0)
@@ -139,7 +134,7 @@ void PurgeSerial(CInstrumentProtocol& p)
 
 const Transport kSerialTransport = {
     WriteSerial,
-    [](CInstrumentProtocol& p, std::uint8_t& byte) { return ReadSerialByte(p.hComPort, byte); },
+    [](CInstrumentProtocol& p, std::uint8_t* bytes, int size) { return ReadWaiting(p.hComPort, bytes, size, false); },
     [](CInstrumentProtocol& p, int ms) { return p.hComPort >= 0 && (WaitReadable(p.hComPort, ms), true); },
     PurgeSerial,
     true,

@@ -5,6 +5,7 @@
 #include "link/Transports.h"
 #include "util/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,14 +133,27 @@ void CloseSocketLinkOf(CInstrumentProtocol& p)
 int CInstrumentProtocol::SocketRead(char* buffer, int size, int* received)
 {
     *received = 0;
+    // Bytes the link has taken already come first.
+    if (const int buffered = std::min(nReceiveEnd - nReceiveBegin, size); buffered > 0) {
+        std::memcpy(buffer, ReceiveBlock.data() + nReceiveBegin, static_cast<std::size_t>(buffered));
+        nReceiveBegin += buffered;
+        *received = buffered;
+        return 1;
+    }
+    if (hSocket >= 0 && !kandrel::WaitReadable(hSocket, kReadWaitMs))
+        return 0;
+    return SocketReceive(buffer, size, received);
+}
+
+int CInstrumentProtocol::SocketReceive(char* buffer, int size, int* received)
+{
+    *received = 0;
     if (hSocket < 0) {
         // No connection left: the running command ends with a cancel.
         SetCancel(1);
         CloseSocketLinkOf(*this);
         return 0;
     }
-    if (!kandrel::WaitReadable(hSocket, kReadWaitMs))
-        return 0;
     const ssize_t n = ::recv(hSocket, buffer, static_cast<std::size_t>(size > 0 ? size : 0), MSG_DONTWAIT);
     if (n < 0)
         return 0;
@@ -209,11 +223,15 @@ bool WriteSocket(CInstrumentProtocol& p, const std::uint8_t* bytes, int count)
     return true;
 }
 
-ByteRead ReadSocketByte(CInstrumentProtocol& p, std::uint8_t& byte)
+// The client's read handler carries one byte per call; the socket gives what is waiting.
+int ReadSocketWaiting(CInstrumentProtocol& p, std::uint8_t* bytes, int size)
 {
     int count = 0;
-    p.ReadSocketByte(reinterpret_cast<char*>(&byte), &count);
-    return count == 1 ? ByteRead::Byte : ByteRead::None;
+    if (p.ReadHandler)
+        p.ReadHandler(reinterpret_cast<char*>(bytes), 1, &count);
+    else
+        p.SocketReceive(reinterpret_cast<char*>(bytes), size, &count);
+    return count > 0 ? count : 0;
 }
 
 bool WaitSocket(CInstrumentProtocol& p, int ms)
@@ -238,6 +256,6 @@ void PurgeSocket(CInstrumentProtocol& p)
 
 } // namespace
 
-const Transport kSocketTransport = {WriteSocket, ReadSocketByte, WaitSocket, PurgeSocket, true};
+const Transport kSocketTransport = {WriteSocket, ReadSocketWaiting, WaitSocket, PurgeSocket, true};
 
 } // namespace kandrel

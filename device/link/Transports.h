@@ -15,9 +15,11 @@ namespace kandrel {
 struct Transport {
     // Writes all bytes; false when the link failed (the caller marks it lost).
     bool (*write)(CInstrumentProtocol& p, const std::uint8_t* bytes, int count);
-    // Takes one waiting byte without blocking.
-    ByteRead (*readByte)(CInstrumentProtocol& p, std::uint8_t& byte);
-    // Blocks up to `ms` clock milliseconds for input; false when it has nothing to wait on.
+    // Takes up to `size` waiting bytes without blocking: their count, 0 when none waits, -1 when
+    // the link failed.
+    int (*readSome)(CInstrumentProtocol& p, std::uint8_t* bytes, int size);
+    // Blocks up to `ms` clock milliseconds until input is there (bytes a blocking read takes on the
+    // way go into the protocol's receive block); false when it has nothing to wait on.
     bool (*wait)(CInstrumentProtocol& p, int ms);
     void (*purge)(CInstrumentProtocol& p);
     // A read that finds nothing waiting still counts as a read (not so for the USB device).
@@ -32,7 +34,6 @@ extern const Transport kSocketTransport;
 std::string SerialDevicePath(int port);
 int OpenSerialPort(CInstrumentProtocol& p, int port);
 bool WriteSerial(CInstrumentProtocol& p, const std::uint8_t* bytes, int count);
-ByteRead ReadSerialByte(int fd, std::uint8_t& byte);
 void PurgeSerial(CInstrumentProtocol& p);
 int CloseSerial(CInstrumentProtocol& p);
 // Sets a rate that has no Bxxx constant (1,000,000 and 1,250,000 baud) on an open descriptor.
@@ -40,7 +41,6 @@ bool SetArbitrarySerialRate(int fd, int baud);
 
 int OpenUsbPort(CInstrumentProtocol& p);
 bool WriteUsb(CInstrumentProtocol& p, const std::uint8_t* bytes, int count);
-ByteRead ReadUsbByte(CInstrumentProtocol& p, std::uint8_t& byte);
 void PurgeUsb(CInstrumentProtocol& p);
 int CloseUsb(CInstrumentProtocol& p);
 

@@ -4,7 +4,9 @@
 #include "link/InstrumentProtocol.h"
 #include "link/FtdiLibrary.h"
 #include "link/LinkDebug.h"
+#include "util/Clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,7 @@ namespace kandrel {
 namespace {
 
 constexpr int kErrorOldDriver = 0x120A;
+constexpr std::uint32_t kUsbWriteTimeoutMs = 2000;
 constexpr int kErrorNoUsbDevice = 0x120B;
 constexpr const char* kNoUsbDeviceText =
     "Error: Unable to find the instrument on USB Port.\nMake sure that the power of instrument is switched on "
@@ -82,7 +85,8 @@ void Configure(CInstrumentProtocol& p)
     if (ft.SetFlowControl)
         ft.SetFlowControl(h, rate == 9600 ? kFtFlowNone : kFtFlowRtsCts, 0, 0);
     if (ft.SetTimeouts)
-        ft.SetTimeouts(h, 5000, 2000);
+        ft.SetTimeouts(h, 5000, kUsbWriteTimeoutMs);
+    p.nUsbReadTimeoutMs = 5000;
     if (ft.SetResetPipeRetryCount)
         ft.SetResetPipeRetryCount(h, 200);
     if (ft.SetLatencyTimer)
@@ -129,21 +133,48 @@ bool WriteUsb(CInstrumentProtocol& p, const std::uint8_t* bytes, int count)
     return true;
 }
 
-ByteRead ReadUsbByte(CInstrumentProtocol& p, std::uint8_t& byte)
+namespace {
+
+int ReadUsbWaiting(CInstrumentProtocol& p, std::uint8_t* bytes, int size)
 {
     const FtdiEntryPoints& ft = Ftdi();
     if (!p.hFtdi || !ft.GetQueueStatus || !ft.Read)
-        return ByteRead::None;
+        return 0;
     std::uint32_t waiting = 0;
     if (ft.GetQueueStatus(p.hFtdi, &waiting) != kFtOk)
-        return ByteRead::Lost;
+        return -1;
     if (waiting == 0)
-        return ByteRead::None;
+        return 0;
     std::uint32_t received = 0;
-    if (ft.Read(p.hFtdi, &byte, 1, &received) != kFtOk)
-        return ByteRead::Lost;
-    return received == 1 ? ByteRead::Byte : ByteRead::None;
+    if (ft.Read(p.hFtdi, bytes, std::min(waiting, static_cast<std::uint32_t>(size)), &received) != kFtOk)
+        return -1;
+    return static_cast<int>(received);
 }
+
+// The driver's own wait: a read of one byte with the read time-out set to the wait. A byte it
+// takes goes into the receive block.
+bool WaitUsb(CInstrumentProtocol& p, int ms)
+{
+    const FtdiEntryPoints& ft = Ftdi();
+    if (!p.hFtdi || !ft.Read || !ft.SetTimeouts || p.nReceiveBegin < p.nReceiveEnd)
+        return false;
+    const int realMs = std::max(Clock::realMs(ms), 1);
+    if (p.nUsbReadTimeoutMs != realMs) {
+        if (ft.SetTimeouts(p.hFtdi, static_cast<std::uint32_t>(realMs), kUsbWriteTimeoutMs) != kFtOk)
+            return false;
+        p.nUsbReadTimeoutMs = realMs;
+    }
+    std::uint32_t received = 0;
+    if (ft.Read(p.hFtdi, p.ReceiveBlock.data(), 1, &received) != kFtOk) {
+        p.MarkLinkLost();
+        return true;
+    }
+    p.nReceiveBegin = 0;
+    p.nReceiveEnd = static_cast<int>(received);
+    return true;
+}
+
+} // namespace
 
 void PurgeUsb(CInstrumentProtocol& p)
 {
@@ -151,11 +182,10 @@ void PurgeUsb(CInstrumentProtocol& p)
         Ftdi().Purge(p.hFtdi, kFtPurgeRxTx);
 }
 
-// The USB device has no descriptor to wait on: the caller's tick paces the polling.
 const Transport kUsbTransport = {
     WriteUsb,
-    ReadUsbByte,
-    [](CInstrumentProtocol&, int) { return false; },
+    ReadUsbWaiting,
+    WaitUsb,
     PurgeUsb,
     false,
 };

@@ -5,27 +5,46 @@
         return [instrument.persona.version_line, "OK"]
 
 The function gets the text after the command word (CR removed) and returns the reply lines; the
-link layer sends them plain or framed. The longest registered word that starts the text wins; a word
-has one handler only (registering it twice is an error).
+link layer sends them plain or framed. A word has one handler only (registering it twice is an error).
+
+Commands match exactly, never by prefix, so "M8", "MEASURE_V=1" or "X7" never reach the handler of
+"M" or "X": the text after the word must match the word's argument pattern in full. A word ending in
+"=" takes any argument ("GL=PA100,200"); any other word takes none, or one after a blank
+("zudiruv_cd \\jobs"), unless it names its own pattern (@command("M", argument=r"[0-3]")). Of the
+words that match, the longest wins.
 """
+import re
 
-_COMMANDS = {}
+_COMMANDS = {}  # word -> (handler, compiled argument pattern)
 
 
-def command(word):
+def command(word, argument=None):
+    if argument is None:
+        argument = r".*" if word.endswith("=") else r"( .*)?"
+    pattern = re.compile(argument, re.DOTALL)
+
     def register(function):
         # One handler per word: a second one would silently replace the first, depending on import order.
         if word in _COMMANDS:
-            raise ValueError("command %r is already answered by %s" % (word, _COMMANDS[word].__module__))
-        _COMMANDS[word] = function
+            raise ValueError("command %r is already answered by %s" % (word, _COMMANDS[word][0].__module__))
+        _COMMANDS[word] = (function, pattern)
+        _BY_FIRST.clear()
         return function
     return register
 
 
+_BY_FIRST = {}  # first character -> words starting with it, longest first
+
+
 def find(text):
-    for word in sorted(_COMMANDS, key=len, reverse=True):
+    if not _BY_FIRST:
+        for word in sorted(_COMMANDS, key=len, reverse=True):
+            _BY_FIRST.setdefault(word[:1], []).append(word)
+    for word in _BY_FIRST.get(text[:1], ()):
         if text.startswith(word):
-            return _COMMANDS[word], text[len(word):]
+            handler, pattern = _COMMANDS[word]
+            if pattern.fullmatch(text, len(word)):
+                return handler, text[len(word):]
     return None, text
 
 

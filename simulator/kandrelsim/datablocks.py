@@ -9,6 +9,7 @@ Each kind carries the 256 raw sensor counts of one reading:
 Table instruments (model code 1000) mark every valid word with bit 15. Written apart from the
 device library on purpose.
 """
+import functools
 import struct
 
 from .codec import crc16
@@ -73,6 +74,18 @@ def ub_block(m1, m2, first, end, factor, model_code, number=1, bad_crc=False):
 
 
 def encode(kind, counts, model_code=1000, bad_crc=False):
+    """The data block of one reading; sound blocks of counts already encoded come from the cache."""
+    if bad_crc:
+        return _encode(kind, counts, model_code, True)
+    return _encode_cached(kind, tuple(counts), model_code)
+
+
+@functools.lru_cache(maxsize=8192)
+def _encode_cached(kind, counts, model_code):
+    return _encode(kind, list(counts), model_code, False)
+
+
+def _encode(kind, counts, model_code, bad_crc):
     if kind == "text":
         return text_block(counts)
     if kind == "SB":

@@ -116,7 +116,7 @@ def get_mac(instrument, argument):
 
 # ---- parameters ----
 
-@command("V")
+@command("V", argument=r"[0-9]+=.*")
 def set_parameter(instrument, argument):
     number, equals, value = argument.partition("=")
     if not number.isdigit() or not equals:
@@ -196,7 +196,7 @@ def measuring_mode(instrument, argument):
     return ["R 0" if state_of(instrument).mode == "R" else "T 1"]
 
 
-@command("T")
+@command("T", argument=r"[0-9]*")
 def to_transmission(instrument, argument):
     if argument and not argument.isdigit():
         return ["ERROR"]

@@ -49,6 +49,7 @@ class Instrument:
         self.faults = []  # [name, remaining count, argument]
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
         self.transcript = []
+        self.session = None  # the connection that spoke last: where an operator's reading goes
 
     def record(self, *fields):
         with self.lock:
@@ -144,7 +145,12 @@ class Session:
         if frame.payload[:1] == b"&":
             self._command_received(frame.payload[1:].decode("latin-1") + "\r", framed=True)
 
+    def push(self, data):
+        """Sends bytes the instrument produces by itself (an operator's reading), behind any reply."""
+        self.work.put((bytes(data), False))
+
     def _command_received(self, text, framed):
+        self.instrument.session = self
         self.instrument.record("cmd", self.transport, show(text), "framed" if framed else "plain")
         if text == "\r":
             return  # a lone line end asks for nothing
@@ -165,6 +171,8 @@ class Session:
             self.cancel.clear()
             if callable(text):
                 self._answer_packet(text, framed)
+            elif isinstance(text, bytes):
+                self._write(text)
             else:
                 self._execute(text, framed)
 

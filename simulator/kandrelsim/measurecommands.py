@@ -15,6 +15,8 @@ transcript as "reading <command> <kind> <scale> <256 counts>".
 Control lines:
   darkfail <count> refuse|drop   the next <count> dark readings answer "ERROR" / nothing at all
   hangupat <command>             the link closes halfway through the next reading of <command> ("X", "M0")
+  spot                           the operator takes a spot reading at the unit: in spot mode with
+                                 "AUTOPRINT=BINARY" its data block goes out unasked
 """
 from dataclasses import dataclass
 
@@ -123,7 +125,7 @@ def reading(instrument, word, lamp_on):
     return block
 
 
-@command("M")
+@command("M", argument=r"[0-3]")
 def measure(instrument, argument):
     if not argument.isdigit():
         return ["ERROR"]
@@ -205,3 +207,27 @@ def _dark_failures(sim, args):
 @control("hangupat")
 def _hangup_at(sim, args):
     sim.instrument.hangup_at = args[0]
+
+
+# ---- spot mode: the operator starts readings at the unit ----
+
+@command("SPOTMODE=", argument=r"M[0-3]")
+def spot_mode(instrument, argument):
+    state_of(instrument).spot_condition = int(argument[1:])
+    return ["OK"]
+
+
+@command("AUTOPRINT=", argument=r"BINARY|OFF")
+def autoprint(instrument, argument):
+    state_of(instrument).autoprint = argument == "BINARY"
+    return ["OK"]
+
+
+@control("spot")
+def _spot(sim, args):
+    instrument = sim.instrument
+    state = state_of(instrument)
+    condition = getattr(state, "spot_condition", None)
+    if condition is None or not getattr(state, "autoprint", False) or instrument.session is None:
+        raise ValueError("not in spot mode with binary output")
+    instrument.session.push(reading(instrument, "M%d" % condition, lamp_on=True))

@@ -177,7 +177,7 @@ def network_scan(instrument, argument):
     return stream()
 
 
-@command("OK")
+@command("OK", argument=r"[0-9]*")
 def acknowledgement(instrument, argument):
     return []
 

@@ -5,6 +5,7 @@ lies under the head, through the persona's pixel/wavelength calibration.
 
 clipped at the converter's ceiling, so that a bright sample at a long integration time saturates.
 """
+import functools
 import math
 
 CEILING = 65535
@@ -42,12 +43,40 @@ def lamp(pixel):
     return 18000.0 + 9000.0 * math.sin(math.pi * pixel / 255.0)
 
 
-def counts(spectrum, model_code, coefficients, integration=REFERENCE_INTEGRATION, lamp_on=True):
-    out = []
-    scale = integration / float(REFERENCE_INTEGRATION)
+@functools.lru_cache(maxsize=None)
+def _pixels(model_code, coefficients):
+    """Per pixel, once per wavelength scale: dark signal, lamp signal and where its wavelength falls
+    in the 41-value spectrum (index and weight of the next value, as `interpolate` takes them)."""
+    table = []
     for p in range(256):
-        value = dark(p) * 1.0
+        x = (wavelength(p, model_code, coefficients) - 380.0) / 10.0
+        if x <= 0:
+            i, t = 0, 0.0
+        elif x >= 40:
+            i, t = 40, 0.0
+        else:
+            i = int(math.floor(x))
+            t = x - i
+        table.append((dark(p) * 1.0, lamp(p), i, t))
+    return tuple(table)
+
+
+@functools.lru_cache(maxsize=8192)
+def _counts(spectrum, model_code, coefficients, integration, lamp_on):
+    scale = integration / float(REFERENCE_INTEGRATION)
+    out = []
+    last = len(spectrum) - 1
+    for dark_signal, lamp_signal, i, t in _pixels(model_code, coefficients):
+        value = dark_signal
         if lamp_on:
-            value += lamp(p) * interpolate(spectrum, wavelength(p, model_code, coefficients)) * scale
+            level = spectrum[i] if t == 0.0 or i >= last else spectrum[i] * (1.0 - t) + spectrum[i + 1] * t
+            value += lamp_signal * level * scale
         out.append(min(CEILING, int(round(value))))
-    return out
+    return tuple(out)
+
+
+def counts(spectrum, model_code, coefficients, integration=REFERENCE_INTEGRATION, lamp_on=True):
+    """Raw counts of the 256 pixels. The sensor model is exact; a reading of a spectrum already read
+    at the same scale and exposure is taken from the cache, so a chart's patches cost their
+    arithmetic once."""
+    return list(_counts(tuple(spectrum), model_code, tuple(coefficients), integration, bool(lamp_on)))

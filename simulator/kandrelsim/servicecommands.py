@@ -19,6 +19,7 @@ Control lines:
   slider home|calibration|out   where the reference-white slider stands (home by default)
   debugfiles                    "\\SYS\\TEMP" holds DEBUG1.BIN, DEBUG1.LOG and DEBUGINFO.TXT
   extendedfail <ok|error|silent>  how the next extended report ends (default ok)
+  wheelblocks <n>               the wheel test sends only <n> blocks, then waits for "STOP"
 """
 from . import datablocks
 from .commands import command
@@ -43,11 +44,11 @@ PERSONAS.setdefault("qmx-pvq-730", Persona(
 def _state(instrument):
     state = getattr(instrument, "service", None)
     if state is None:
-        state = instrument.service = {"slider": "home", "extended": "ok"}
+        state = instrument.service = {"slider": "home", "extended": "ok", "wheel_blocks": None}
     return state
 
 
-@command("CREATE_SERVICE_INFO")
+@command("CREATE_SERVICE_INFO", argument=r"(=1)?")
 def create_service_info(instrument, argument):
     if argument == "=1":
         p = instrument.persona
@@ -119,7 +120,8 @@ def wheel_test(instrument, argument):
 
 
 def _wheel_blocks(instrument, count):
-    for k in range(1, count + 1):
+    limit = _state(instrument)["wheel_blocks"]
+    for k in range(1, min(count, limit if limit is not None else count) + 1):
         counts = sensor_counts(instrument, [0.5] * 41)
         counts[2] = (k * 37) % 360
         counts[5] = 500 + (k * 13) % 101
@@ -150,6 +152,11 @@ def _debug_files(sim, args):
     fs.put("\\SYS\\TEMP\\DEBUG1.BIN", DEBUG_TEXT)
     fs.put("\\SYS\\TEMP\\DEBUG1.LOG", b"log\r\n")
     fs.put("\\SYS\\TEMP\\DEBUGINFO.TXT", b"info\r\n")
+
+
+@control("wheelblocks")
+def _wheel_limit(sim, args):
+    _state(sim.instrument)["wheel_blocks"] = int(args[0])
 
 
 @control("extendedfail")

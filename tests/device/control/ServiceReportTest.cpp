@@ -122,7 +122,10 @@ std::vector<std::string> prompts;
 SimulatorProcess* promptedSimulator = nullptr;
 
 // The operator: answers each prompt, moving the reference-white slider where the unit asks for it.
-int Operator(const char* text, const char** parameters, void*)
+// Set by a test: the operator cancels the report when asked to move the head.
+bool cancelAtHead = false;
+
+int Operator(const char* text, const char** parameters, void* device)
 {
     prompts.emplace_back(std::string(text) + (parameters && parameters[0] ? parameters[0] : ""));
     const std::string t = text;
@@ -130,6 +133,8 @@ int Operator(const char* text, const char** parameters, void*)
         promptedSimulator->Control("slider calibration");
     if (promptedSimulator && t.find("Slider to the Home position") != std::string::npos)
         promptedSimulator->Control("slider home");
+    if (cancelAtHead && t.find("Please move the Head") != std::string::npos)
+        static_cast<CZudiruvOperations*>(device)->s_bCancel = 1;
     return 0;
 }
 
@@ -204,7 +209,8 @@ protected:
         prompts.clear();
         promptedSimulator = sim.get();
         Device().Protocol.WarningBoxHandler = Operator;
-        Device().Protocol.WarningBoxUserValue = this;
+        Device().Protocol.WarningBoxUserValue = &Device();
+        cancelAtHead = false;
     }
 
     void TearDown() override
@@ -252,6 +258,42 @@ TEST_F(ServiceReport, GeneralReportOfTheHandheldUnit)
     EXPECT_EQ(numbers, (std::vector<std::string>{"0x1402", "0x1403", "0x1403", "0x1404"})) << prompts.front();
     EXPECT_TRUE(fs::exists(folder / "DEBUG1.BIN"));
     EXPECT_FALSE(fs::exists(folder / "DEBUGINFO.BIN")) << "DEBUGINFO names no debug file";
+}
+
+// A slider away from home asks the operator once and is read on the second try; a wheel test whose
+// blocks stop coming ends at its deadline with "STOP", and the report goes on.
+TEST_F(ServiceReport, HandheldSliderAwayFromHomeAndAWheelThatStops)
+{
+    Start("nox");
+    ASSERT_EQ(sim->Control("slider out"), "ok");
+    ASSERT_EQ(sim->Control("wheelblocks 10"), "ok");
+    const fs::path report = folder / "report.txt";
+    EXPECT_EQ(Zudiruv_GetServiceReport_d(report.c_str(), 0, &Device()), 3);
+    std::vector<std::string> numbers;
+    for (const auto& p : prompts)
+        numbers.push_back(p.substr(0, p.find(' ')));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"0x1400", "0x1402", "0x1403", "0x1403", "0x1404"}));
+    const std::string text = ReadFile(report);
+    EXPECT_NE(text.find("Reference White Slider\r\nReference White Calibration Position Hall1: 131\r\n"),
+              std::string::npos)
+        << "a reply without a slider position gives no home hall values";
+    EXPECT_NE(text.find("Wheel Hall1 max: 591\r\nWheel Hall1 min: 503\r\n"), std::string::npos) << text;
+    const auto sent = sim->Commands();
+    const auto wheel = std::find(sent.begin(), sent.end(), "L2=100,50\\r");
+    ASSERT_NE(wheel, sent.end());
+    EXPECT_EQ(*(wheel + 1), "STOP\\r");
+}
+
+TEST_F(ServiceReport, CancelDuringTheWheelTestEndsTheReport)
+{
+    Start("nox");
+    cancelAtHead = true;
+    EXPECT_EQ(Zudiruv_GetServiceReport_d((folder / "report.txt").c_str(), 0, &Device()), 0);
+    const auto sent = sim->Commands();
+    const auto wheel = std::find(sent.begin(), sent.end(), "L2=100,50\\r");
+    ASSERT_NE(wheel, sent.end());
+    EXPECT_NE(std::find(wheel, sent.end(), "STOP\\r"), sent.end());
+    EXPECT_EQ(std::find(wheel, sent.end(), "C1\\r"), sent.end()) << "no parameter blocks after a cancel";
 }
 
 TEST_F(ServiceReport, ModularUnitReport)
@@ -323,6 +365,11 @@ TEST(ServiceReportFile, UnopenableFileGivesMinusOneAndAReport)
     EXPECT_EQ(Zudiruv_GetServiceReport_d("/nonexistent-folder/report.txt", 0, &*device), -1);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("0x1102 Error: Unable to open file </nonexistent-folder/report.txt>.", 0), 0u) << errors[0];
+    errors.clear();
+    const std::string tooLong = "/tmp/" + std::string(260, 'r') + ".txt";
+    EXPECT_EQ(Zudiruv_GetServiceReport_d(tooLong.c_str(), 0, &*device), -1) << "a path is used whole or not at all";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("0x1102 ", 0), 0u) << errors[0];
     EXPECT_EQ(Zudiruv_GetServiceReport_d(nullptr, 0, nullptr), 0) << "a null handle";
 }
 

@@ -95,6 +95,8 @@ double DeltaE(const ZudiruvData& r, const std::vector<double>& lab)
 
 const PersonaSetup kT100{"t100", "Zudiruv T100", 695, 1000};
 
+ZudiruvData& Record(LinkTestDevice& device) { return *Zudiruv_Get_s_ZudiruvData_d(&*device); }
+
 class SpotOverTheLink : public ::testing::Test {
 protected:
     explicit SpotOverTheLink(const PersonaSetup& setup = kT100) : setup_(setup), sim(setup.persona) {}
@@ -260,3 +262,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.setup.persona == std::string("pvq-net") ? "rit" : "v1"); });
 
 } // namespace
+
+namespace {
+
+SimulatorProcess* spotSim = nullptr;
+bool spotPushed = false;
+
+// The operator presses the unit's key once the library waits for the reading: the first message
+// pump after the reading's calibration check.
+void OperatorTakesAReading()
+{
+    if (spotPushed || !spotSim)
+        return;
+    // The reading's own calibration check ("GCT": the unit's tag is unchanged) is the last command.
+    const auto sent = spotSim->Commands();
+    const auto spot = std::find(sent.begin(), sent.end(), "SPOTMODE=M1\\r");
+    if (spot == sent.end() || sent.back() != "GCT\\r" || sent.end() - spot < 3)
+        return;
+    spotPushed = true;
+    EXPECT_EQ(spotSim->Control("spot"), "ok");
+}
+
+} // namespace
+
+// The handheld unit in spot mode: the library switches it on ("AUTOPRINT=BINARY", "SPOTMODE=M1"),
+// the operator takes a reading at the unit, its data block arrives unasked and gives the patch's
+// colour.
+TEST(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
+{
+    SimulatorProcess sim("nox");
+    LinkTestDevice device;
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
+    Configure(device, PersonaSetup{"nox", "Zudiruv nox", 580, 50});
+    device->s_nCalibrationMode = 1;
+    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
+    EXPECT_NE(sim.Control("spot"), "ok") << "no reading before spot mode";
+    ASSERT_EQ(Zudiruv_EnableSpotMode_d(1, &*device), 1);
+    const auto sent = sim.Commands();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+              (std::vector<std::string>{"SCREEN_HOME\\r", "AUTOPRINT=BINARY\\r", "SPOTMODE=M1\\r"}));
+
+    spotSim = &sim;
+    spotPushed = false;
+    device.protocol().DoEventsHandler = OperatorTakesAReading;
+    ASSERT_EQ(Zudiruv_MeasureSpotMode_d(&*device), 1);
+    device.protocol().DoEventsHandler = nullptr;
+    spotSim = nullptr;
+    EXPECT_TRUE(spotPushed);
+    const auto truth = TrueLab(Numbers(sim.Control("spectrum 0 0")));
+    EXPECT_LT(DeltaE(Record(device), truth), 0.1) << "L*a*b* " << Record(device).Lab_L << " " << Record(device).Lab_a
+                                                  << " " << Record(device).Lab_b << " truth " << truth[0] << " "
+                                                  << truth[1] << " " << truth[2];
+    ASSERT_EQ(Zudiruv_DisableSpotMode_d(&*device), 1);
+    EXPECT_NE(sim.Control("spot"), "ok") << "no binary output after spot mode";
+}

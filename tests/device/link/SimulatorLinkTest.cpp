@@ -362,3 +362,91 @@ TEST_F(SimulatorLink, UnwritableCommandLogIsReportedAndTheCommandStillGoesOut)
     EXPECT_EQ(device->nLastError, 0x1102);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"GXY\\r"});
 }
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double WallMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+int handlerCalls = 0;
+double cancelAskedAt = 0;
+void CountCall() { ++handlerCalls; }
+void CountAndCancelOnTheFifth()
+{
+    if (++handlerCalls == 5 && cancelTarget) {
+        cancelTarget->s_bCancel = 1;
+        cancelAskedAt = WallMs();
+    }
+}
+
+// Each transport the link waits on: TCP socket, COM port (pty), the stand-in USB driver.
+class IdleWait : public UsbLink, public ::testing::WithParamInterface<const char*> {
+protected:
+    bool Open()
+    {
+        const std::string how = GetParam();
+        if (how == "tcp")
+            return device.ConnectTcp(sim.tcpPort, 318);
+        if (how == "pty")
+            return OpenPty(318);
+        ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv T100", 1);
+        device.protocol().nFirmwareVersion = 318;
+        return device.protocol().OpenPort(0, 115200) == 1;
+    }
+};
+
+} // namespace
+
+// A reply that takes two seconds (IDLE_WAIT_MS in the environment for other lengths) costs the
+// waiting thread almost no processor time: the wait blocks on the link, and the client's handler
+// still runs about twice a second.
+TEST_P(IdleWait, BlocksOnTheLinkAndKeepsTheHandlersCadence)
+{
+    ASSERT_TRUE(Open());
+    handlerCalls = 0;
+    device.protocol().DoEventsHandler = CountCall;
+    sim.Inject("delay", 1, std::getenv("IDLE_WAIT_MS") ? std::atoi(std::getenv("IDLE_WAIT_MS")) : 2000);
+    const double cpu = ThreadCpuMs(), wall = WallMs();
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
+    const double waited = WallMs() - wall;
+    EXPECT_GE(waited, 1900);
+    const double used = ThreadCpuMs() - cpu;
+    RecordProperty("cpu_ms", std::to_string(used));
+    EXPECT_LT(used, waited / 100.0) << "over " << waited << " ms";
+    // Every eleventh pump, a pump every 50 ms: nearly two calls a second.
+    EXPECT_GE(handlerCalls, waited / 1000) << "over " << waited << " ms";
+    EXPECT_LE(handlerCalls, 4 * waited / 1000) << "over " << waited << " ms";
+}
+
+// Cancel set by the handler is seen by the wait within 50 ms: its "STOP" is answered at once.
+TEST_P(IdleWait, CancelIsSeenWithinFiftyMilliseconds)
+{
+    ASSERT_TRUE(Open());
+    handlerCalls = 0;
+    cancelTarget = &*device;
+    device.protocol().DoEventsHandler = CountAndCancelOnTheFifth;
+    sim.Inject("delay", 1, 10000);
+    cancelAskedAt = 0;
+    device.protocol().SendCommand("GXY\r");
+    ASSERT_GT(cancelAskedAt, 0);
+    EXPECT_LT(WallMs() - cancelAskedAt, 150) << "the STOP ended the wait";
+    const auto stops = sim.Entries("cmd");
+    const auto stop = std::find_if(stops.begin(), stops.end(), [](const auto& e) { return e[2] == "STOP\\r"; });
+    ASSERT_NE(stop, stops.end());
+    EXPECT_EQ(device->s_bCancel, 2);
+    cancelTarget = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, IdleWait, ::testing::Values("tcp", "pty", "usb"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -1,0 +1,108 @@
+// The "Measure Target" page: the chart as tabs of patch tables, a measuring thread started page by
+// page, what happens after each page (ask for the next one, report completion, go on by itself in
+// the continuous modes), loading and resuming measurement files, and the saves the later pages ask
+// for. Without a wizard it is a read-only viewer of stored measurements.
+#pragma once
+
+#include "chart/MeasureChartTarget.h"
+#include "chart/MeasureThread.h"
+#include "wizard/GBaseStep.h"
+#include "wizard/MeasuringTargetExport.h"
+#include "wizard/WizardHost.h"
+
+#include "ui_GStepMeasureTarget.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class ReferenceFile;
+class Job;
+
+class GStepMeasureTarget : public GBaseStep, public MeasuringTargetExport {
+    Q_OBJECT
+
+public:
+    explicit GStepMeasureTarget(GBaseWizard* wizard, QWidget* parent = nullptr);
+    ~GStepMeasureTarget() override;
+
+    void onGEvent(GEvent* event, QObject* watched) override;
+    void enterStep() override;
+    void leaveStep() override;
+    void instrumentConnectionChanged(bool connected) override;
+    void cancelStep() override;
+
+    void prepareMeasuringTarget();
+    // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.
+    bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override;
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension);
+    ZudiruvTarget* measuringRecord() override { return chart ? chart->record() : nullptr; }
+    void processKey(int key);
+    // Read-only viewers: a one-page display of a data set (the display keeps it).
+    void showMeasurementData(std::unique_ptr<ReferenceFile> dataSet);
+
+    // Interrupted measurements.
+    void checkAbortedMeasurement();
+    void resumeMeasurement(const QString& path);
+    bool pageChoiceNeeded() const;
+
+    // The folder where the thread keeps its backup and the final files.
+    QString measurementsFolder() const;
+
+    Ui::Step_MeasureTarget ui;
+    MeasureThread* measureThread = nullptr;
+    std::unique_ptr<MeasureChartTarget> chart;
+    bool resumed = false;
+    bool complete = false;
+    bool needsRebuild = true;
+    bool noxInstrument = false;
+    bool readOnly = false;
+    bool errorShown = false;
+    int savedAutoPositioning = -1;
+    bool targetPositioned = true;
+    bool firstRun = true;
+    bool rotateAvailable = false;
+    bool rotated = false;
+
+public slots:
+    void StartMeasureTarget();
+    void LoadMeasurementClicked();
+    void CancelMeasureTarget();
+    void MeasureTargetCanceled();
+    void AutoPosClicked();
+    void ChartMeasureFinished();
+    void ChartMeasureError(QString text);
+    void MeasureMessage(QString text);
+    void MeasureProgress(QString text);
+    void SetColorTablePage(int page);
+    void AutopositionFailed();
+    void CurrentMeasureRow(int page, int row);
+    void Rotate180StateChanged(int state);
+    void DisplayAutorecognitionImagePreview(QString previewImagePath, QString resultInformation, int resultCode);
+    void MeasurementStarted();
+    void measureTargetThreadFinished();
+
+private:
+    Job* job() const;
+    ZudiruvTarget* jobRecord() const;
+    WizardInstrument instrument() const;
+    int wizardJobKind() const;
+    void setButtons(bool idle);
+    void setBusy(bool busy);
+    void setNavigation(bool next, bool previous, bool home);
+    void removePreviews();
+    void forgetThread();
+    void subtractPositionOffsets();
+    void removeStoredCorners();
+    bool checkTransmissionCalibration();
+    void askStartLine();
+    void applyCornersFromJob();
+    void clearBackupAfterSave();
+    int currentPageForRun() const;
+    void startNextContinuousRun();
+
+    int cornerValues[8] = {};
+    bool cornersFromJob = false;
+    QTimer continuousDelay;
+};

@@ -1,0 +1,35 @@
+// A measurement cut off by a crash leaves its backup "currentMeasurement.bin" behind. These helpers
+// name the copy kept under "AbortedMeasurements", keep it, and find where a loaded measurement goes
+// on; the measure-target page asks the user and loads.
+#pragma once
+
+#include <QString>
+
+struct ZudiruvTarget;
+
+namespace InterruptedMeasurement {
+
+// The job name between "<JobName>" and "</JobName>" of the record's job text, made a plain file
+// name (no separators); empty without both tags.
+QString jobName(const ZudiruvTarget& record);
+
+// "March 5, 2024  14:07" gives "202403051407": year, month number (00 for no month name), day,
+// hours, minutes. Blanks are separators; empty parts are skipped. An empty text gives "".
+QString timeStamp(const QString& dateText);
+
+// The file name of the copy: "aborted measurement-<job>-<stamp>.bin", made unique in the folder.
+QString backupCopyName(const QString& folder, const ZudiruvTarget& record);
+
+// Copies the backup into the folder's "AbortedMeasurements" and deletes the backup only once the
+// copy exists with the backup's size. Failures are logged; false when the backup is still there.
+bool keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder);
+
+// Where a loaded measurement goes on: the page (1-based) of the first unfinished page and the line
+// to start with there (-1: keep the record's start line). Lines are columns when columnsAreLines.
+struct ResumePoint {
+    int page = 1;
+    int startLine = -1;
+};
+ResumePoint resumePoint(const ZudiruvTarget& record, bool columnsAreLines);
+
+} // namespace InterruptedMeasurement

@@ -1,0 +1,441 @@
+// The measure-target page in a test wizard: a two-page chart measured on the simulator's T50 over
+// TCP, the crash backup kept or resumed on entry, loading files, the re-measure choice, rotation
+// and the read-only viewer.
+#include "../TestHome.h"
+#include "../wizard/TestWizard.h"
+#include "analyzer/DualColorTable.h"
+#include "chart/GStepMeasureTarget.h"
+#include "chart/InterruptedMeasurement.h"
+#include "chart/RemeasurePageOptionsDlg.h"
+#include "evaluation/TargetUtil.h"
+#include "evaluation/core/ReferenceFile.h"
+#include "foundation/Constants.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "support/SimulatorFixture.h"
+
+#include <kandrel/errors.h>
+#include <kandrel/library.h>
+#include <kandrel/link.h>
+#include <kandrel/records.h>
+#include <kandrel/session.h>
+#include <kandrel/settings.h>
+#include <kandrel/table.h>
+#include <kandrel/target.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <cstdio>
+#include <memory>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+class MeasureWizard : public GBaseWizard {
+public:
+    explicit MeasureWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("Test chart wizard"))
+    {
+        jobKind = Utils::ChartKind;
+        createSteps(false);
+    }
+    GStepMeasureTarget* page() const { return static_cast<GStepMeasureTarget*>(stepAt(0)); }
+    void dispatchGEvent(GEvent, QObject*) override {}
+    void keyPressed(int, bool) override {}
+
+protected:
+    void createSteps(bool) override { addStep(new GStepMeasureTarget(this), AllModes); }
+};
+
+class GStepMeasureTargetTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
+        (void)initialised;
+        window = std::make_unique<TestMainWindow>();
+        window->instrument.connected = true;
+        window->instrument.connectionExists = true;
+        window->instrument.modelName = "Zudiruv T50";
+        wizard = std::make_unique<MeasureWizard>(window.get());
+        previousAnswerer = PromptService::setAnswerer([this](const PromptService::Message& m) {
+            asked << m.text;
+            return answer;
+        });
+        PromptService::setDialogAnswerer([this](QDialog& dialog) {
+            if (auto* options = dynamic_cast<RemeasurePageOptionsDlg*>(&dialog)) {
+                options->ui.rBtnRemeasure->setChecked(remeasureChoice);
+                return dialogResult;
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
+    }
+
+    void TearDown() override
+    {
+        PromptService::setAnswerer(previousAnswerer);
+        PromptService::setDialogAnswerer({});
+        Zudiruv_SetProgressor(nullptr);
+        wizard.reset();
+        window.reset();
+    }
+
+    // A job of `pages` pages of 10 x 10 patches over the simulator's chart.
+    void makeJob(int pages, const QString& name = QStringLiteral("Chart job"))
+    {
+        auto* job = new Job(Utils::GetChartFolder());
+        job->name = name;
+        job->kind = Utils::ChartKind;
+        job->measuringMode = 1;
+        ZudiruvTarget* t = Job::allocateTarget();
+        t->Zudiruv_xy_version = 2;
+        t->Patches_X = 10;
+        t->Patches_Y = 10;
+        t->Number_of_Pages = pages;
+        t->Number_of_Patches = 100 * pages;
+        t->Current_Page = 1;
+        t->Target_Size_X = 100.0;
+        t->Target_Size_Y = 100.0;
+        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
+        for (int k = 0; k < 4; ++k) {
+            t->Corner_X[k] = xs[k];
+            t->Corner_Y[k] = ys[k];
+        }
+        t->Fast_Measuring_Mode = 1;
+        std::snprintf(t->File_Format, sizeof t->File_Format, "QUENVARI - Horizontal (default)");
+        job->setTarget(t);
+        wizard->job = job;
+        wizard->ownsJob = true;
+    }
+
+    GStepMeasureTarget* page() const { return wizard->page(); }
+    QString folder() const { return page()->measurementsFolder(); }
+    QString backup() const { return folder() + "/currentMeasurement.bin"; }
+
+    bool waitForLabel(const QString& text, int ms = 120000)
+    {
+        QDeadlineTimer bound(ms);
+        while (page()->ui.labelProgressInfo->text() != text && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return page()->ui.labelProgressInfo->text() == text;
+    }
+
+    // A stored measurement of the job's geometry with the first `rows` rows of page 1 measured.
+    void writeBackup(const QString& path, int rows, const char* jobText, const char* date)
+    {
+        const ZudiruvTarget& job = *wizard->job->target;
+        ZudiruvTarget t{};
+        t.Zudiruv_xy_version = 2;
+        t.Patches_X = job.Patches_X;
+        t.Patches_Y = job.Patches_Y;
+        t.Number_of_Pages = job.Number_of_Pages;
+        t.Number_of_Patches = job.Number_of_Patches;
+        t.Current_Page = 1;
+        ASSERT_EQ(Zudiruv_InitTarget(&t), 1);
+        ASSERT_LE(rows, t.Patches_Y) << t.Patches_X << "x" << t.Patches_Y;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < t.Patches_X; ++c) {
+                t.Row_Table[r][c].Measured = 1;
+                t.Row_Table[r][c].Lab_L = 50.0 + r;
+            }
+        std::snprintf(t.Job_Text, sizeof t.Job_Text, "%s", jobText);
+        std::snprintf(t.Created_Text, sizeof t.Created_Text, "%s", date);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(TargetUtil::saveMeasurement(QFileInfo(path).path(), QFileInfo(path).completeBaseName(), "bin", &t));
+        Zudiruv_FreeTarget(&t);
+    }
+
+    void shoot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
+        if (!shots.isEmpty())
+            page()->grab().save(shots + "/" + name);
+    }
+
+    std::unique_ptr<TestMainWindow> window;
+    std::unique_ptr<MeasureWizard> wizard;
+    PromptService::Answerer previousAnswerer;
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    bool remeasureChoice = false;
+    int dialogResult = QDialog::Accepted;
+};
+
+const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
+                             "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
+                             "continue the aborted measurement?\n";
+
+TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
+{
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(sim.Started());
+    Zudiruv_Set_s_nEnableSocket(1);
+    ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
+    ASSERT_NE(Zudiruv_Init(0, 0), 0);
+    Zudiruv_Set_s_bCancel(0);
+    Zudiruv_Set_s_nXYTableMaxX(4000);
+    Zudiruv_Set_s_nXYTableMaxY(3000);
+    Zudiruv_Set_s_nXYTableWhiteRefX(3600);
+    Zudiruv_Set_s_nXYTableWhiteRefY(200);
+    makeJob(2);
+    window->show();
+    page()->resize(1113, 789);
+    page()->show();
+
+    // The page is entered before the instrument is there; the sheet's corners then come from the
+    // positioning (the job's reload keeps no corners), and Start begins page 1.
+    window->instrument.connected = false;
+    page()->enterStep();
+    EXPECT_EQ(asked.value(0), "Please connect the instrument.");
+    ZudiruvTarget& r = *page()->chart->record();
+    const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
+    for (int k = 0; k < 4; ++k) {
+        r.Corner_X[k] = xs[k];
+        r.Corner_Y[k] = ys[k];
+    }
+    window->instrument.connected = true;
+    page()->ui.pushButtonStart->click();
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
+    EXPECT_EQ(page()->ui.tabWidgetMain->count(), 2);
+    ASSERT_TRUE(waitForLabel("Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue."))
+        << page()->ui.labelProgressInfo->text().toStdString();
+    EXPECT_EQ(page()->ui.tabWidgetMain->currentIndex(), 1);
+    EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+    page()->ui.tabWidgetMain->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    {
+        // Measured colours, not the paper: the patch lies on the chart.
+        const ZudiruvData& p = page()->chart->record()->Row_Table[4][3];
+        EXPECT_LT(p.Lab_L, 80.0);
+        EXPECT_EQ(page()->chart->pageTable(0)->cell(3, 4)->reference, page()->chart->patchColor(p, nullptr, Qt::black));
+    }
+    shoot("measure-target-page1.png");
+    page()->ui.tabWidgetMain->setCurrentIndex(1);
+
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    ASSERT_TRUE(waitForLabel("Measurement successfully completed.")) << page()->ui.labelProgressInfo->text().toStdString();
+    EXPECT_TRUE(page()->complete);
+    EXPECT_TRUE(QFileInfo::exists(backup())) << "kept until the measurement is saved";
+
+    // The saved native file: every patch of both pages carries its integration-time word.
+    const QString saved = home.path() + "/saved";
+    ASSERT_TRUE(page()->saveMeasurementBinary(saved, "two-pages", "bin"));
+    EXPECT_FALSE(QFileInfo::exists(backup())) << "a successful save removes the backup";
+    const QString script = "import struct,sys\n"
+                           "b=open(sys.argv[1],'rb').read()\n"
+                           "w=[struct.unpack_from('<I',b,2000+20688+k*15120+5776)[0] for k in range(200)]\n"
+                           "print(sum(1 for v in w if v!=0), len(b))\n";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, saved + "/two-pages.bin"});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLatin1(python.readAllStandardOutput()).trimmed(), "200 " + QString::number(2000 + 20688 + 200 * 15120));
+    Zudiruv_CloseTcpConnection();
+}
+
+TEST_F(GStepMeasureTargetTest, BackupOnEntryIsKeptUnderAbortedMeasurementsWhenDeclined)
+{
+    makeJob(1);
+    window->instrument.connected = false; // nothing starts after the question
+    QDir().mkpath(Utils::GetChartFolder() + "/Measurements");
+    writeBackup(Utils::GetChartFolder() + "/Measurements/currentMeasurement.bin", 3,
+                "<Job><JobName>../../x</JobName></Job>", "March 5, 2024  14:07");
+    const QString original = home.path() + "/original.bin";
+    ASSERT_TRUE(QFile::copy(Utils::GetChartFolder() + "/Measurements/currentMeasurement.bin", original));
+    answer = QMessageBox::No;
+    page()->enterStep();
+    ASSERT_TRUE(asked.contains(Question));
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    const QStringList kept = QDir(folder() + "/AbortedMeasurements").entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0], "aborted measurement-..#2f#..#2f#x-202403051407.bin") << "the name stays inside the folder";
+    EXPECT_EQ(QProcess::execute("cmp", {original, folder() + "/AbortedMeasurements/" + kept[0]}), 0);
+}
+
+TEST_F(GStepMeasureTargetTest, AnsweredYesResumesAfterTheLastMeasuredRow)
+{
+    makeJob(1);
+    window->instrument.connected = false;
+    QDir().mkpath(Utils::GetChartFolder() + "/Measurements");
+    writeBackup(Utils::GetChartFolder() + "/Measurements/currentMeasurement.bin", 3, "", "March 5, 2024  14:07");
+    answer = QMessageBox::Yes;
+    page()->enterStep();
+    EXPECT_TRUE(QFileInfo::exists(backup()));
+    EXPECT_TRUE(page()->resumed);
+    EXPECT_EQ(page()->chart->record()->Current_Row, 3);
+    EXPECT_EQ(page()->chart->record()->Positions_Valid, 1) << "calibrate before the first line";
+    EXPECT_TRUE(asked.contains("Please connect the instrument."));
+}
+
+TEST_F(GStepMeasureTargetTest, ContinuousModeFiveCopiesWithoutAsking)
+{
+    makeJob(1);
+    wizard->job->target->Continuous_Measurement_Mode = 5;
+    window->instrument.connected = false;
+    QDir().mkpath(Utils::GetChartFolder() + "/Measurements");
+    writeBackup(Utils::GetChartFolder() + "/Measurements/currentMeasurement.bin", 2, "", "");
+    page()->enterStep();
+    EXPECT_FALSE(asked.contains(Question));
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    // The writer dates a record without a date, so the copy carries the stamp of the backup's writing.
+    const QStringList kept = QDir(folder() + "/AbortedMeasurements").entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith("aborted measurement--20")) << kept[0].toStdString();
+}
+
+TEST_F(GStepMeasureTargetTest, BackupStaysWhenNoCopyCanBeMade)
+{
+    makeJob(1);
+    window->instrument.connected = false;
+    const QString measurements = Utils::GetChartFolder() + "/Measurements";
+    QDir().mkpath(measurements);
+    // A file in the way of the folder: no copy can be written there (tests may run as root, whom a
+    // read-only folder does not stop).
+    QFile blocker(measurements + "/AbortedMeasurements");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    writeBackup(measurements + "/currentMeasurement.bin", 2, "", "");
+    page()->enterStep();
+    EXPECT_TRUE(QFileInfo::exists(backup()));
+}
+
+TEST(InterruptedMeasurementTables, StampsAndResumePoints)
+{
+    using InterruptedMeasurement::timeStamp;
+    EXPECT_EQ(timeStamp("March 5, 2024  14:07"), "202403051407");
+    EXPECT_EQ(timeStamp("December 31, 2025  09:59"), "202512310959");
+    EXPECT_EQ(timeStamp("Frimaire 5, 2024  14:07"), "202400051407");
+    EXPECT_EQ(timeStamp(""), "");
+
+    ZudiruvTarget t{};
+    t.Patches_X = 4;
+    t.Patches_Y = 5;
+    t.Number_of_Pages = 2;
+    ASSERT_EQ(Zudiruv_InitTarget(&t), 1);
+    const auto measureRows = [&](int page, int rows) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c)
+                t.Row_Table[(page - 1) * 5 + r][c].Measured = 1;
+    };
+    measureRows(1, 3);
+    auto point = InterruptedMeasurement::resumePoint(t, false);
+    EXPECT_EQ(point.page, 1);
+    EXPECT_EQ(point.startLine, 3);
+    measureRows(1, 5);
+    point = InterruptedMeasurement::resumePoint(t, false);
+    EXPECT_EQ(point.page, 2);
+    EXPECT_EQ(point.startLine, 0);
+    Zudiruv_FreeTarget(&t);
+}
+
+TEST_F(GStepMeasureTargetTest, PageChoiceOnlyInQrModeWithoutAPageNumber)
+{
+    makeJob(3);
+    struct Case {
+        bool qr;
+        int pages;
+        bool parameters;
+        bool pageNumber;
+        bool needed;
+    };
+    const Case cases[] = {
+        {false, 3, false, false, false}, {true, 1, false, false, false}, {true, 3, false, false, true},
+        {true, 3, true, false, true},    {true, 3, true, true, false},
+    };
+    for (const Case& c : cases) {
+        wizard->qrPageTracking = c.qr;
+        wizard->job->target->Number_of_Pages = c.pages;
+        wizard->stepValues.remove(Constants::QrCodeParametersKey);
+        if (c.parameters) {
+            QVariantMap parameters{{"JN=", "Chart job"}};
+            if (c.pageNumber)
+                parameters.insert("PN=", 2);
+            wizard->stepValues.insert(Constants::QrCodeParametersKey, parameters);
+        }
+        EXPECT_EQ(page()->pageChoiceNeeded(), c.needed) << c.qr << c.pages << c.parameters << c.pageNumber;
+    }
+}
+
+TEST_F(GStepMeasureTargetTest, UpperCaseCxfSuffixIsReadAsNativeAndCxfWithoutLabIsRefused)
+{
+    makeJob(1);
+    window->instrument.connected = false;
+    page()->enterStep();
+    // A native file under an upper-case suffix.
+    const QString native = home.path() + "/m.CXF";
+    writeBackup(home.path() + "/m.bin", 10, "", "March 5, 2024  14:07");
+    ASSERT_TRUE(QFile::rename(home.path() + "/m.bin", native));
+    page()->resumeMeasurement(native);
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Measurement file loaded. All patches are measured.");
+
+    // A CxF without Lab: refused before anything is written.
+    makeJob(1);
+    page()->needsRebuild = true;
+    page()->enterStep();
+    const QString cxf = home.path() + "/nolab.cxf";
+    QFile file(cxf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\"><cc:Resources><cc:ObjectCollection>"
+               "<cc:Object ObjectType=\"Target\" Name=\"1\" Id=\"1\"><cc:ColorValues><cc:ColorCMYK>"
+               "<cc:Cyan>100</cc:Cyan><cc:Magenta>0</cc:Magenta><cc:Yellow>0</cc:Yellow><cc:Black>0</cc:Black>"
+               "</cc:ColorCMYK></cc:ColorValues></cc:Object></cc:ObjectCollection></cc:Resources></cc:CxF>\n");
+    file.close();
+    asked.clear();
+    page()->resumeMeasurement(cxf);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last() == "Measurement file does not contain Lab data" || asked.last() == "Error loading measurement file.")
+        << asked.last().toStdString();
+    const ZudiruvTarget& t = *page()->chart->record();
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(t.Row_Table[0][c].Measured, 0);
+}
+
+TEST_F(GStepMeasureTargetTest, RotateWritesTheJobProperty)
+{
+    makeJob(1);
+    window->instrument.connected = true;
+    page()->needsRebuild = true;
+    page()->prepareMeasuringTarget();
+    page()->ui.checkBoxUpsidedown->setChecked(true);
+    QString value;
+    ASSERT_TRUE(wizard->job->getValue(Constants::Rotate180Key, value));
+    EXPECT_EQ(value, "1");
+    EXPECT_TRUE(page()->chart->isMirrored());
+    EXPECT_TRUE(page()->chart->pageTable(0)->isRotated());
+    page()->ui.checkBoxUpsidedown->setChecked(false);
+    wizard->job->getValue(Constants::Rotate180Key, value);
+    EXPECT_EQ(value, "0");
+}
+
+TEST_F(GStepMeasureTargetTest, ReadOnlyViewerHasNoButtons)
+{
+    GStepMeasureTarget viewer(nullptr);
+    viewer.resize(700, 400);
+    EXPECT_EQ(viewer.ui.labelProgressInfo->text(), "Read only mode");
+    auto data = std::make_unique<ReferenceFile>();
+    ASSERT_TRUE(data->loadCgatsFromMemory("viewer.txt",
+                                          "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                                          "END_DATA_FORMAT\nNUMBER_OF_SETS 6\nBEGIN_DATA\n1 50 60 10\n2 60 -40 30\n"
+                                          "3 70 0 0\n4 30 10 -50\n5 90 -5 80\n6 40 40 40\nEND_DATA\n"));
+    viewer.showMeasurementData(std::move(data));
+    viewer.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewer.ui.pushButtonStart->isVisible());
+    EXPECT_FALSE(viewer.ui.pushButtonLoad->isVisible());
+    EXPECT_FALSE(viewer.ui.pushButtonCancel->isVisible());
+    EXPECT_EQ(viewer.ui.tabWidgetMain->count(), 1);
+    const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
+    if (!shots.isEmpty())
+        viewer.grab().save(shots + "/measure-target-read-only.png");
+}
+
+} // namespace
