@@ -29,6 +29,27 @@ QMessageBox::StandardButton single(Kind kind, QWidget* parent, const QString& ti
     return ask({kind, parent, title, text, QMessageBox::Ok, QMessageBox::Ok});
 }
 
+QString askForFile(FileRequest request, FileDialog dialog)
+{
+    request.dialog = dialog;
+    FileAnswerer answerer;
+    {
+        QMutexLocker locker(&Lock);
+        answerer = InstalledFiles;
+    }
+    if (answerer)
+        return answerer(request);
+    switch (dialog) {
+    case FileDialog::Open:
+        return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
+    case FileDialog::Directory:
+        return QFileDialog::getExistingDirectory(request.parent, request.caption, request.folder, QFileDialog::ShowDirsOnly);
+    case FileDialog::Save:
+        break;
+    }
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+}
+
 } // namespace
 
 Answerer setAnswerer(Answerer answerer)
@@ -60,16 +81,6 @@ QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-namespace {
-
-FileAnswerer installedFileAnswerer()
-{
-    QMutexLocker locker(&Lock);
-    return InstalledFiles;
-}
-
-} // namespace
-
 FileAnswerer setFileAnswerer(FileAnswerer answerer)
 {
     QMutexLocker locker(&Lock);
@@ -79,16 +90,17 @@ FileAnswerer setFileAnswerer(FileAnswerer answerer)
 
 QString getSaveFileName(const FileRequest& request)
 {
-    if (FileAnswerer answerer = installedFileAnswerer())
-        return answerer(request);
-    return QFileDialog::getSaveFileName(request.parent, request.caption, request.folder, request.filter);
+    return askForFile(request, FileDialog::Save);
 }
 
 QString getOpenFileName(const FileRequest& request)
 {
-    if (FileAnswerer answerer = installedFileAnswerer())
-        return answerer(request);
-    return QFileDialog::getOpenFileName(request.parent, request.caption, request.folder, request.filter);
+    return askForFile(request, FileDialog::Open);
+}
+
+QString getExistingDirectory(const FileRequest& request)
+{
+    return askForFile(request, FileDialog::Directory);
 }
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)

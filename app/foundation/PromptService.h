@@ -43,16 +43,20 @@ QMessageBox::StandardButton critical(QWidget* parent, const QString& title, cons
 QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
 
 // File dialogs. An empty answer means the user cancelled.
+enum class FileDialog { Save, Open, Directory };
 struct FileRequest {
     QWidget* parent;
     QString caption;
     QString folder;
     QString filter;
+    FileDialog dialog = FileDialog::Save;
 };
 using FileAnswerer = std::function<QString(const FileRequest&)>;
 FileAnswerer setFileAnswerer(FileAnswerer answerer);
 QString getSaveFileName(const FileRequest& request);
 QString getOpenFileName(const FileRequest& request);
+// A folder (shown with folders only); the request's filter is not used.
+QString getExistingDirectory(const FileRequest& request);
 
 // Modal dialogs of the program's own (for example the delete choice of a unit job). An answerer
 // may set the dialog's controls and returns its result (QDialog::Accepted or Rejected).

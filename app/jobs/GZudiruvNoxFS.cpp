@@ -73,3 +73,20 @@ void GZudiruvNoxFS::parseFolderListing(const QString& reply, QMap<QString, NoxFi
         listing.insert(info.fileName, info);
     }
 }
+
+QStringList GZudiruvNoxFS::deleteMeasurementFile(int kind, const QString& baseName, const QMap<QString, NoxFileInfo>& listing)
+{
+    QStringList removed;
+    if (baseName.isEmpty())
+        return removed;
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
+        const QString& name = it.key();
+        if (name.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive))
+            continue;
+        if (name.section(QLatin1Char('.'), 0, 0).compare(baseName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (removeFile(kind, measurementFolder(kind), name))
+            removed << name;
+    }
+    return removed;
+}

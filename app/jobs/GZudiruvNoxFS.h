@@ -15,6 +15,8 @@
 #include <QStringList>
 
 #include <atomic>
+
+#include "kandrel/files.h"
 #include <functional>
 
 struct DeviceFileList;
@@ -72,6 +74,11 @@ public:
     {
         (void)kind, (void)entries, (void)measurementsFolder, (void)progress, (void)fetched;
     }
+
+    // Removes one measurement from the unit: every listed file whose name up to its first "." is
+    // the base name (ignoring case), by its exact listed name; ".TMP" entries of a running transfer
+    // are left alone. Returns the names removed.
+    QStringList deleteMeasurementFile(int kind, const QString& baseName, const QMap<QString, NoxFileInfo>& listing);
 
     // Read by every copy loop between files; set by whoever cancels a transfer.
     std::atomic<bool> cancel{false};

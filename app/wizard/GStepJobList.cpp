@@ -74,7 +74,7 @@ PropertyIcon measuringModeIcon(const Job& job)
     return {QT_TRANSLATE_NOOP("GStepJobList", "Transmission measuring mode"), "transmissive.png"};
 }
 
-void setupTree(QTreeView* tree, GStepJobList* step)
+void setupTree(QTreeView* tree)
 {
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -84,7 +84,6 @@ void setupTree(QTreeView* tree, GStepJobList* step)
     tree->setSortingEnabled(true);
     const int side = 2 * tree->fontMetrics().lineSpacing();
     tree->setIconSize(QSize(side, side));
-    QObject::connect(tree, &QAbstractItemView::doubleClicked, step, &GStepJobList::MeasTreeDoubleClicked);
 }
 
 } // namespace
@@ -147,7 +146,17 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
     }
 
     for (QTreeView* tree : {ui->treeMeasurements, ui->treeTolerances, ui->treeVLTReferences, ui->treeSpotcolorLibraries})
-        setupTree(tree, this);
+        setupTree(tree);
+    connect(ui->treeMeasurements, &QWidget::customContextMenuRequested, this, &GStepJobList::MeasTreeContextMenuRequested);
+    connect(ui->treeTolerances, &QWidget::customContextMenuRequested, this, &GStepJobList::ToleranceTreeContextMenuRequested);
+    connect(ui->treeVLTReferences, &QWidget::customContextMenuRequested, this,
+            &GStepJobList::VltReferenceTreeContextMenuRequested);
+    connect(ui->treeSpotcolorLibraries, &QWidget::customContextMenuRequested, this,
+            &GStepJobList::SpotLibTreeContextMenuRequested);
+    connect(ui->treeMeasurements, &QAbstractItemView::doubleClicked, this, &GStepJobList::MeasTreeDoubleClicked);
+    connect(ui->treeTolerances, &QAbstractItemView::doubleClicked, this, &GStepJobList::ToleranceTreeDoubleClicked);
+    connect(ui->treeVLTReferences, &QAbstractItemView::doubleClicked, this, &GStepJobList::VltReferenceTreeDoubleClicked);
+    connect(ui->treeSpotcolorLibraries, &QAbstractItemView::doubleClicked, this, &GStepJobList::SpotLibTreeDoubleClicked);
     ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
     ui->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
     ui->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
@@ -163,7 +172,10 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
 
 GStepJobList::~GStepJobList()
 {
-    saveListLayouts();
+    saveMeasurementLayout();
+    saveToleranceLayout();
+    saveVltReferenceLayout();
+    saveSpotLibraryLayout();
     // The grid goes first: its buttons still point into this page.
     const QList<QObject*> children = ui->scrollAreaWidgetContents->children();
     for (QObject* child : children)
@@ -236,8 +248,13 @@ void GStepJobList::setJobsManager(GJobsManager* jobsManager)
     }
     if (container)
         container->setJobsManager(manager);
-    restoreListLayouts();
-    fitColumns(false);
+    restoreMeasurementLayout();
+    restoreToleranceLayout();
+    restoreVltReferenceLayout();
+    restoreSpotLibraryLayout();
+    resizeMeasurementColumns(false);
+    resizeToleranceColumns(false);
+    resizeSpotLibraryColumns(false);
     columnsFitted = true;
     if (WizardHost* host = wizard ? wizard->host() : nullptr)
         updateTabs(host->easyMode());
@@ -565,7 +582,7 @@ void GStepJobList::onGEvent(GEvent* event, QObject* watched)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseMove && dragStartPosition != -1) {
-        dragPane();
+        dragMeasurementPane();
         return;
     }
     if (type != QEvent::MouseButtonRelease)

@@ -10,6 +10,9 @@
 #include "jobs/JobButtonOwner.h"
 
 #include <QBrush>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <QUrl>
 #include <QDate>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -20,6 +23,7 @@
 class GJobsContainerWidget;
 class QAbstractButton;
 class QCalendarWidget;
+class QMenu;
 class QItemSelection;
 class QTreeView;
 
@@ -82,6 +86,10 @@ public:
     virtual QAbstractButton* selectedPrinterButton() const { return nullptr; }
     virtual QString printerPropertyName() const { return {}; }
 
+    // Synchronises this page's unit mirror folder: copy what is new on the unit, then send the
+    // local jobs the unit lacks, then the next job kind.
+    void startNoxSync();
+
     void updateTabs(bool easyMode);
     void updateJobProperties(Job* job);
     // Up (1) or down (2) in the first list that has a selection.
@@ -116,6 +124,9 @@ public slots:
     // The handheld unit.
     void CopyJobToNox(Job* job);
     void CopyJobToLocal(Job* job);
+    void LaunchCopyProcessToLocal(Job* job);
+    void CopyJobsFromNox();
+    void CopyJobsToNox();
     void NoxInfoForLocal(int newJobs, int newMeasurements);
 
     // The calendar.
@@ -129,10 +140,30 @@ public slots:
     void DeleteMeasurementClicked();
     void OpenMeasurementFolderClicked();
     void DeleteToleranceClicked();
+    void OpenToleranceFolderClicked();
     void DeleteVltReferenceClicked();
+    void OpenVltReferenceFolderClicked();
+    void DeleteTolVltRefFilesHelper(int count, QModelIndexList indices, QStandardItemModel* model, bool isTolerance);
     void LoadSpotcolorLibraryClicked();
     void DeleteSpotcolorLibraryClicked();
+    void OpenSpotLibFolderClicked();
+    void LoadSpotLibFilesHelper(QStandardItemModel* model, QString spotFolderPc, QFileInfo spotFile);
+    void DeleteSpotLibFilesHelper(int count, QModelIndexList indices, QStandardItemModel* model);
+    void MeasTreeContextMenuRequested(const QPoint& pos);
+    void ToleranceTreeContextMenuRequested(const QPoint& pos);
+    void VltReferenceTreeContextMenuRequested(const QPoint& pos);
+    void SpotLibTreeContextMenuRequested(const QPoint& pos);
     void MeasTreeDoubleClicked(const QModelIndex& index);
+    void ToleranceTreeDoubleClicked(const QModelIndex& index);
+    void VltReferenceTreeDoubleClicked(const QModelIndex& index);
+    void SpotLibTreeDoubleClicked(const QModelIndex& index);
+    void TolVltRefFilesDoubleClickedHelper(QStandardItem* item);
+
+    // The clipboard.
+    void CopyToleranceToClipboard();
+    void CopyVltReferenceToClipboard();
+    void CopySpotLibraryToClipboard();
+    void FilesCopyClipboardHelper(int count, QModelIndexList indices, QStandardItemModel* model, QList<QUrl>& files);
 
     // The pane.
     void MeasurePaneVisibilityChange();
@@ -149,12 +180,36 @@ protected:
 private slots:
     void easyModeChanged(bool easyMode);
 
+public:
+    // The pane of lists: dragging its edge, fitting the columns, and the layouts kept per folder.
+    void dragMeasurementPane();
+    void resizeMeasurementColumns(bool force);
+    void resizeToleranceColumns(bool force);
+    void resizeSpotLibraryColumns(bool force);
+    void restoreMeasurementLayout();
+    void restoreToleranceLayout();
+    void restoreVltReferenceLayout();
+    void restoreSpotLibraryLayout();
+    void saveMeasurementLayout();
+    void saveToleranceLayout();
+    void saveVltReferenceLayout();
+    void saveSpotLibraryLayout();
+    bool dragActive() const { return dragStartPosition != -1; }
+
+    // The context menus as they would open now; null when none opens. The caller owns the menu.
+    QMenu* measurementMenu();
+    QMenu* fileListMenu(QTreeView* tree);
+
 private:
-    // The pane of lists and the list layouts kept per folder.
-    void saveListLayouts();
-    void restoreListLayouts();
-    void fitColumns(bool force);
-    void dragPane();
+    void saveLayout(const QString& key, QTreeView* tree, int columns);
+    void restoreLayout(const QString& key, QTreeView* tree, int columns);
+    bool spotMirror() const;
+    // Removes rows of a flat list with their files; the list's unit folder, texts and kind.
+    struct FlatList;
+    void deleteFlatRows(const FlatList& list, int count, const QModelIndexList& indices, QStandardItemModel* model);
+    void copyFlatRows(QTreeView* tree);
+    void openFolderOfCurrentRow(QTreeView* tree);
+    void openRowFile(const QStandardItem* item);
 
     static void moveSelection(QTreeView* tree, const QModelIndex& to);
     void setNavigationButtonsEnabled(bool on);

@@ -1,72 +1,652 @@
 // The file lists of the job-list page: measurements, tolerance sets, VLT references and spot
-// colour libraries; the pane that holds them and its layouts.
+// colour libraries. Their menus, export, deletes (to the desktop trash and, in a unit's mirror
+// folder, on the unit), the library load, opening folders and files, the report enabling, and the
+// files handed to the clipboard as URLs.
 #include "wizard/GStepJobList.h"
 
+#include "wizard/GBaseWizard.h"
+
 #include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/GZudiruvNoxFS.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
 
 #include "ui_VLTJobList.h"
 
-void GStepJobList::MeasurementSelectionChanged(const QItemSelection&, const QItemSelection&)
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QTreeView>
+
+#include <cstring>
+
+namespace {
+
+using Role = GJobsMeasurementsManager::Role;
+
+const char* const MenuStyle =
+    "QMenu {background: rgba(245, 245, 245, 255);}"
+    "QMenu::item {padding: 2px 25px 2px 20px; border: 1px solid transparent;}"
+    "QMenu::item:selected {border-radius: 5px; border-color: rgba(170, 170, 255, 240); background: rgba(170, 170, 255, 30);}";
+
+const QString SpotLibraryUnitFolder = QStringLiteral("\\NOX\\SPOT\\COLORLIBRARY");
+
+// The files of a row, in the order of its suffixes.
+QStringList rowFiles(const QStandardItem* item)
 {
+    QStringList files;
+    if (!item)
+        return files;
+    const QString folder = item->data(Role::FolderRole).toString();
+    const QString base = item->data(Role::BaseNameRole).toString();
+    for (const QString& suffix : item->data(Role::SuffixesRole).toStringList())
+        files << folder + QLatin1Char('/') + base + QLatin1Char('.') + suffix;
+    return files;
+}
+
+// The item in column 0 of a source row: a file row's item under its measurement.
+QStandardItem* rowItem(const QStandardItemModel* model, const QModelIndex& source)
+{
+    if (!model || !source.isValid())
+        return nullptr;
+    if (source.parent().isValid()) {
+        QStandardItem* top = model->itemFromIndex(source.parent().siblingAtColumn(0));
+        return top ? top->child(source.row(), 0) : nullptr;
+    }
+    return model->item(source.row(), 0);
+}
+
+QModelIndex topRow(const QModelIndex& index)
+{
+    return (index.parent().isValid() ? index.parent() : index).siblingAtColumn(0);
+}
+
+// The top row all selected rows share; invalid when they do not share one.
+QModelIndex commonTopRow(const QModelIndexList& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    const QModelIndex top = topRow(rows.first());
+    for (const QModelIndex& row : rows)
+        if (topRow(row) != top)
+            return {};
+    return top;
+}
+
+QStandardItemModel* sourceOf(const QTreeView* tree)
+{
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
+    return proxy ? qobject_cast<QStandardItemModel*>(proxy->sourceModel()) : nullptr;
+}
+
+QModelIndex toSource(const QTreeView* tree, const QModelIndex& index)
+{
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
+    return proxy ? proxy->mapToSource(index) : QModelIndex();
+}
+
+QModelIndexList selectedSourceRows(const QTreeView* tree)
+{
+    QModelIndexList rows;
+    for (const QModelIndex& index : tree->selectionModel()->selectedRows(0))
+        rows << toSource(tree, index);
+    return rows;
+}
+
+bool confirmed(const QString& text)
+{
+    return PromptService::ask({PromptService::Kind::Warning, nullptr, GStepJobList::tr("Tessora"), text,
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No})
+        != QMessageBox::No;
+}
+
+// Copies a file whole: the destination is replaced only once the copy is complete.
+bool copyWhole(const QString& from, const QString& to)
+{
+    QFile in(from);
+    QSaveFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return out.commit();
+}
+
+void appendUrls(const QStandardItem* item, QList<QUrl>& urls)
+{
+    for (const QString& path : rowFiles(item)) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (!urls.contains(url))
+            urls << url;
+    }
+}
+
+void putUrlsOnClipboard(const QList<QUrl>& urls)
+{
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+// Files that a desktop program should open; anything else opens its folder instead.
+bool isDataFile(const QString& path)
+{
+    static const QStringList suffixes{"xml", "txt", "pdf", "cie", "mxf", "cxf", "bin"};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+// A text as the unit's transfer list carries it: Latin-1 that fits its field, else nothing.
+template <std::size_t N>
+bool putField(char (&field)[N], const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    if (QString::fromLatin1(bytes) != text || std::size_t(bytes.size()) >= N)
+        return false;
+    std::memset(field, 0, N);
+    std::memcpy(field, bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
+} // namespace
+
+struct GStepJobList::FlatList {
+    QString logText;
+    int kind;
+    QString unitFolder;
+    QString notFoundText;
+    bool spot;
+};
+
+QMenu* GStepJobList::measurementMenu()
+{
+    const QModelIndexList rows = ui->treeMeasurements->selectionModel()->selectedRows(0);
+    if (rows.isEmpty())
+        return nullptr;
+    auto* menu = new QMenu(ui->treeMeasurements);
+    menu->setStyleSheet(QString::fromLatin1(MenuStyle));
+    menu->addAction(tr("Copy"), this, &GStepJobList::CopyToClipboard);
+    menu->addAction(tr("Export..."), this, &GStepJobList::SaveMeasurementClicked);
+    QAction* remove = menu->addAction(tr("Delete..."), this, &GStepJobList::DeleteMeasurementClicked);
+    const bool mirror = manager && manager->isNoxMirror();
+    if (mirror && !JobButton::noxConnected())
+        remove->setEnabled(false);
+
+    QModelIndexList source;
+    bool anyTop = false;
+    for (const QModelIndex& row : rows) {
+        source << toSource(ui->treeMeasurements, row);
+        anyTop = anyTop || !source.last().parent().isValid();
+    }
+    const QModelIndex top = commonTopRow(source);
+    bool evaluated = false;
+    if (top.isValid()) {
+        if (const QStandardItem* item = rowItem(sourceOf(ui->treeMeasurements), top))
+            evaluated = item->data(Role::EvaluatedRole).toBool();
+        // The files of a unit measurement go only with the whole measurement.
+        if (mirror && JobButton::noxConnected() && !anyTop)
+            remove->setEnabled(false);
+    }
+    if (manager && manager->kind == Utils::VltKind) {
+        QAction* report = menu->addAction(tr("Show QC Report"), this, &GStepJobList::ShowQCReport);
+        report->setVisible(top.isValid());
+        report->setEnabled(evaluated);
+    }
+    menu->addAction(tr("Open measurements folder..."), this, &GStepJobList::OpenMeasurementFolderClicked);
+    return menu;
+}
+
+QMenu* GStepJobList::fileListMenu(QTreeView* tree)
+{
+    auto* menu = new QMenu(tree);
+    menu->setStyleSheet(QString::fromLatin1(MenuStyle));
+    QAction* remove = nullptr;
+    if (tree == ui->treeTolerances) {
+        menu->addAction(tr("Copy"), this, &GStepJobList::CopyToleranceToClipboard);
+        remove = menu->addAction(tr("Delete..."), this, &GStepJobList::DeleteToleranceClicked);
+        menu->addAction(tr("Open Tolerance folder..."), this, &GStepJobList::OpenToleranceFolderClicked);
+    } else if (tree == ui->treeVLTReferences) {
+        menu->addAction(tr("Copy"), this, &GStepJobList::CopyVltReferenceToClipboard);
+        remove = menu->addAction(tr("Delete..."), this, &GStepJobList::DeleteVltReferenceClicked);
+        menu->addAction(tr("Open VLTReference folder..."), this, &GStepJobList::OpenVltReferenceFolderClicked);
+    } else {
+        menu->addAction(tr("Copy"), this, &GStepJobList::CopySpotLibraryToClipboard);
+        remove = menu->addAction(tr("Delete..."), this, &GStepJobList::DeleteSpotcolorLibraryClicked);
+        menu->addAction(tr("Open Spotcolor Libraries folder..."), this, &GStepJobList::OpenSpotLibFolderClicked);
+    }
+    if (manager && manager->isNoxMirror() && !JobButton::noxConnected())
+        remove->setEnabled(false);
+    return menu;
+}
+
+void GStepJobList::MeasTreeContextMenuRequested(const QPoint&)
+{
+    if (QMenu* menu = measurementMenu()) {
+        menu->exec(QCursor::pos());
+        delete menu;
+    }
+}
+
+void GStepJobList::ToleranceTreeContextMenuRequested(const QPoint&)
+{
+    QMenu* menu = fileListMenu(ui->treeTolerances);
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void GStepJobList::VltReferenceTreeContextMenuRequested(const QPoint&)
+{
+    QMenu* menu = fileListMenu(ui->treeVLTReferences);
+    menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void GStepJobList::SpotLibTreeContextMenuRequested(const QPoint&)
+{
+    QMenu* menu = fileListMenu(ui->treeSpotcolorLibraries);
+    menu->exec(QCursor::pos());
+    delete menu;
 }
 
 void GStepJobList::SaveMeasurementClicked()
 {
+    const QModelIndexList rows = selectedSourceRows(ui->treeMeasurements);
+    QStandardItemModel* model = sourceOf(ui->treeMeasurements);
+    if (rows.isEmpty() || !model)
+        return;
+    QStringList failed;
+    if (rows.size() == 1 && rows.first().parent().isValid()) {
+        const QStringList files = rowFiles(rowItem(model, rows.first()));
+        if (files.isEmpty() || !QFile::exists(files.first()))
+            return;
+        const QString file = files.first();
+        const QString filter = tr("Measurement files") + QStringLiteral(" (*.") + file.section(QLatin1Char('.'), -1) + ')';
+        const QString answer = PromptService::getSaveFileName({nullptr, tr("Save measurement as"), file, filter});
+        if (answer.isEmpty() || answer.toLower() == file.toLower())
+            return;
+        if (!copyWhole(file, answer))
+            failed << answer;
+    } else {
+        const QString start = manager ? manager->measurementsFolder(true) : QString();
+        const QString answer = PromptService::getExistingDirectory(
+            {this, tr("Save measurements in selected folder"), start, QString(), PromptService::FileDialog::Directory});
+        if (answer.isEmpty() || QDir(answer).absolutePath() == QDir(start).absolutePath())
+            return;
+        QList<QModelIndex> done;
+        for (const QModelIndex& row : rows) {
+            const bool top = !row.parent().isValid();
+            if (!top && done.contains(topRow(row)))
+                continue;
+            if (top)
+                done << row.siblingAtColumn(0);
+            for (const QString& file : rowFiles(rowItem(model, row))) {
+                const QString target = answer + QLatin1Char('/') + QFileInfo(file).fileName();
+                if (!copyWhole(file, target))
+                    failed << target;
+            }
+        }
+    }
+    if (!failed.isEmpty())
+        PromptService::warning(this, tr("Tessora"), tr("These files could not be exported:\n%1").arg(failed.join('\n')));
 }
 
 void GStepJobList::DeleteMeasurementClicked()
 {
+    const QModelIndexList rows = selectedSourceRows(ui->treeMeasurements);
+    QStandardItemModel* model = sourceOf(ui->treeMeasurements);
+    if (rows.isEmpty() || !model)
+        return;
+    if (!confirmed(tr("Are you sure you want to delete the selected measurement files?")))
+        return;
+    const bool mirror = manager && manager->isNoxMirror();
+    // Persistent: rows removed earlier in the walk move the rows after them.
+    QList<QPersistentModelIndex> walk;
+    for (const QModelIndex& row : rows)
+        walk << QPersistentModelIndex(row.siblingAtColumn(0));
+    bool allMoved = true;
+    for (auto it = walk.crbegin(); it != walk.crend(); ++it) {
+        const QModelIndex row = *it;
+        if (!row.isValid())
+            continue;
+        const bool fileRow = row.parent().isValid();
+        if (fileRow && mirror)
+            continue; // files of a unit measurement go only with the measurement
+        QStandardItem* item = rowItem(model, row);
+        if (!item)
+            continue;
+        const QStringList suffixes = item->data(Role::SuffixesRole).toStringList();
+        const QStringList files = rowFiles(item);
+        bool rowMoved = true;
+        for (int i = files.size() - 1; i >= 0; --i) {
+            // After the first failure nothing more moves; unmoved rows stay listed.
+            if (!allMoved || !moveToRecycleBin(files[i])) {
+                allMoved = false;
+                rowMoved = false;
+                continue;
+            }
+            if (!fileRow && i < item->rowCount())
+                item->removeRow(i);
+        }
+        if (!rowMoved)
+            continue;
+        const QString base = item->data(Role::BaseNameRole).toString();
+        if (fileRow) {
+            model->itemFromIndex(row.parent())->removeRow(row.row());
+        } else {
+            model->removeRow(row.row());
+            if (mirror)
+                for (const QString& removed :
+                     GZudiruvNoxFS::instance()->deleteMeasurementFile(manager->kind, base, manager->noxMeasurements))
+                    manager->noxMeasurements.remove(removed);
+        }
+    }
+    if (manager && allMoved) {
+        manager->markJobsChanged();
+        manager->markMeasurementsChanged();
+    }
+    if (!allMoved)
+        PromptService::warning(this, tr("Tessora"),
+                               tr("Some measurement files could not be moved to the trash. They are still listed."));
+    resizeMeasurementColumns(true);
 }
 
-void GStepJobList::OpenMeasurementFolderClicked()
+void GStepJobList::deleteFlatRows(const FlatList& list, int count, const QModelIndexList& indices, QStandardItemModel* model)
 {
+    bool allMoved = true;
+    for (int i = qMin(count, int(indices.size())) - 1; i >= 0; --i) {
+        QStandardItem* item = model->item(indices[i].row(), 0);
+        if (!item)
+            continue;
+        const QStringList files = rowFiles(item);
+        bool rowMoved = true;
+        for (const QString& file : files)
+            if (!allMoved || !moveToRecycleBin(file))
+                allMoved = rowMoved = false;
+        if (!rowMoved)
+            continue;
+        const QString fileName = files.isEmpty() ? QString() : QFileInfo(files.first()).fileName();
+        model->removeRow(indices[i].row());
+        if (manager && manager->isNoxMirror() && !fileName.isEmpty()) {
+            writeInstrumentJobLog(manager->kind, list.logText);
+            if (manager->kind == list.kind
+                && !GZudiruvNoxFS::instance()->removeFile(list.kind, list.unitFolder, fileName))
+                writeInstrumentJobLog(list.kind, list.notFoundText);
+        }
+    }
+    if (manager && allMoved) {
+        manager->markJobsChanged();
+        manager->markMeasurementsChanged();
+    }
+    if (!allMoved)
+        PromptService::warning(this, tr("Tessora"), tr("Some files could not be moved to the trash. They are still listed."));
+    if (list.spot)
+        resizeSpotLibraryColumns(true);
+    else
+        resizeToleranceColumns(true);
+}
+
+void GStepJobList::DeleteTolVltRefFilesHelper(int count, QModelIndexList indices, QStandardItemModel* model, bool isTolerance)
+{
+    if (!model)
+        return;
+    if (isTolerance)
+        deleteFlatRows({QStringLiteral("Delete Zudiruvnox Tolerance file..."), Utils::VltKind,
+                        QStringLiteral("\\NOX\\VLT\\TOLERANCES\\"),
+                        QStringLiteral("Delete - Tolerance file not found on zudiruvnox."), false},
+                       count, indices, model);
+    else
+        deleteFlatRows({QStringLiteral("Delete Zudiruvnox VLT reference file..."), Utils::VltKind,
+                        QStringLiteral("\\NOX\\VLT\\VLTREFERENCES\\"),
+                        QStringLiteral("Delete - VLT Reference file not found on zudiruvnox."), false},
+                       count, indices, model);
+}
+
+void GStepJobList::DeleteSpotLibFilesHelper(int count, QModelIndexList indices, QStandardItemModel* model)
+{
+    if (!model)
+        return;
+    deleteFlatRows({QStringLiteral("Delete Zudiruvnox spotcolor library file..."), Utils::SpotKind,
+                    SpotLibraryUnitFolder + QLatin1Char('\\'),
+                    QStringLiteral("Delete - Spotcolor library file not found on zudiruvnox."), true},
+                   count, indices, model);
 }
 
 void GStepJobList::DeleteToleranceClicked()
 {
+    const QModelIndexList rows = selectedSourceRows(ui->treeTolerances);
+    if (rows.isEmpty() || !confirmed(tr("Are you sure you want to delete this tolerance file?")))
+        return;
+    DeleteTolVltRefFilesHelper(int(rows.size()), rows, sourceOf(ui->treeTolerances), true);
 }
 
 void GStepJobList::DeleteVltReferenceClicked()
 {
-}
-
-void GStepJobList::LoadSpotcolorLibraryClicked()
-{
+    const QModelIndexList rows = selectedSourceRows(ui->treeVLTReferences);
+    if (rows.isEmpty() || !confirmed(tr("Are you sure you want to delete this VLTReference file?")))
+        return;
+    DeleteTolVltRefFilesHelper(int(rows.size()), rows, sourceOf(ui->treeVLTReferences), false);
 }
 
 void GStepJobList::DeleteSpotcolorLibraryClicked()
 {
+    const QModelIndexList rows = selectedSourceRows(ui->treeSpotcolorLibraries);
+    if (rows.isEmpty() || !confirmed(tr("Are you sure you want to delete this Spotcolor Library file?")))
+        return;
+    DeleteSpotLibFilesHelper(int(rows.size()), rows, sourceOf(ui->treeSpotcolorLibraries));
 }
 
-void GStepJobList::MeasTreeDoubleClicked(const QModelIndex&)
+void GStepJobList::LoadSpotcolorLibraryClicked()
 {
+    const QString chosen = PromptService::getOpenFileName({nullptr, tr("Load spotcolor library..."), Utils::GetDataFolder(),
+                                                           tr("Spotcolor library files (*.txt)"), PromptService::FileDialog::Open});
+    const QFileInfo file(chosen);
+    if (chosen.isEmpty() || !file.isFile())
+        return;
+    QStandardItemModel* model = sourceOf(ui->treeSpotcolorLibraries);
+    if (!model)
+        return;
+    const QString folder = manager ? manager->colorLibraryFolder(false) : QString();
+    if (!folder.isEmpty() && !QDir(folder).exists())
+        return;
+    const QString fileName = file.completeBaseName() + QStringLiteral(".txt");
+    // The unit's transfer list has fixed fields: a name that does not fit is refused, never cut.
+    DeviceFileList entry{};
+    const bool fits = putField(entry.localFolder, folder) && putField(entry.deviceFolder, SpotLibraryUnitFolder)
+        && putField(entry.fileName, fileName);
+    if (!fits || !QFile::copy(chosen, folder + QLatin1Char('/') + fileName)) {
+        PromptService::warning(this, tr("Spotcolor Libraries"), tr("WARNING: A problem occurred while loading the files!"));
+        return;
+    }
+    LoadSpotLibFilesHelper(model, folder, file);
+}
+
+void GStepJobList::LoadSpotLibFilesHelper(QStandardItemModel* model, QString spotFolderPc, QFileInfo spotFile)
+{
+    if (!model)
+        return;
+    auto* name = new QStandardItem(spotFile.completeBaseName());
+    name->setData(spotFile.completeBaseName(), Role::BaseNameRole);
+    name->setData(spotFile.lastModified().date(), Role::DateRole);
+    name->setData(spotFolderPc, Role::FolderRole);
+    name->setData(QStringList{spotFile.suffix()}, Role::SuffixesRole);
+    model->appendRow({name, new QStandardItem(spotFile.lastModified().toString(Qt::ISODate))});
+
+    if (JobButton::noxConnected()) {
+        DeviceFileList entry{};
+        entry.direction = 1;
+        if (putField(entry.localFolder, spotFolderPc) && putField(entry.deviceFolder, SpotLibraryUnitFolder)
+            && putField(entry.fileName, spotFile.completeBaseName() + QStringLiteral(".txt"))) {
+            DeviceFileList* list = list_create_new();
+            list_push_back(list, &entry);
+            GZudiruvNoxFS::instance()->sendFiles(list);
+            list_free(list);
+        }
+    }
+    if (manager) {
+        manager->markJobsChanged();
+        manager->markMeasurementsChanged();
+    }
+    resizeSpotLibraryColumns(true);
+}
+
+void GStepJobList::openFolderOfCurrentRow(QTreeView* tree)
+{
+    const QStandardItem* item = rowItem(sourceOf(tree), toSource(tree, tree->currentIndex()));
+    if (!item)
+        return;
+    const QString folder = item->data(Role::FolderRole).toString();
+    if (QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void GStepJobList::OpenToleranceFolderClicked()
+{
+    openFolderOfCurrentRow(ui->treeTolerances);
+}
+
+void GStepJobList::OpenVltReferenceFolderClicked()
+{
+    openFolderOfCurrentRow(ui->treeVLTReferences);
+}
+
+void GStepJobList::OpenSpotLibFolderClicked()
+{
+    openFolderOfCurrentRow(ui->treeSpotcolorLibraries);
+}
+
+void GStepJobList::OpenMeasurementFolderClicked()
+{
+    QTreeView* tree = ui->treeMeasurements;
+    const QStandardItem* item = rowItem(sourceOf(tree), toSource(tree, tree->currentIndex()));
+    if (!item)
+        return;
+    QString folder = item->data(Role::FolderRole).toString();
+    if (commandLineRunFlag && selected && wizard && wizard->jobKind == Utils::VltKind && selected->target
+        && selected->target->Output_File_Name[0])
+        folder = QFileInfo(QString::fromUtf8(selected->target->Output_File_Name,
+                                             qsizetype(qstrnlen(selected->target->Output_File_Name,
+                                                                sizeof selected->target->Output_File_Name))))
+                     .absolutePath();
+    if (selected && selected->target && selected->target->Last_Storage_Path[0])
+        folder = QString::fromUtf8(selected->target->Last_Storage_Path,
+                                   qsizetype(qstrnlen(selected->target->Last_Storage_Path,
+                                                      sizeof selected->target->Last_Storage_Path)));
+    if (QFileInfo(folder).isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void GStepJobList::openRowFile(const QStandardItem* item)
+{
+    const QStringList files = rowFiles(item);
+    if (files.isEmpty())
+        return;
+    // Only data files go to a desktop program; anything else could run: its folder opens.
+    const QString target = isDataFile(files.first()) ? files.first() : QFileInfo(files.first()).absolutePath();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+}
+
+void GStepJobList::MeasTreeDoubleClicked(const QModelIndex& index)
+{
+    const QModelIndex source = toSource(ui->treeMeasurements, index);
+    if (!source.parent().isValid())
+        return; // a measurement opens its files one by one
+    openRowFile(rowItem(sourceOf(ui->treeMeasurements), source));
+}
+
+void GStepJobList::TolVltRefFilesDoubleClickedHelper(QStandardItem* item)
+{
+    openRowFile(item);
+}
+
+void GStepJobList::ToleranceTreeDoubleClicked(const QModelIndex& index)
+{
+    if (index.row() >= 0)
+        TolVltRefFilesDoubleClickedHelper(rowItem(sourceOf(ui->treeTolerances), toSource(ui->treeTolerances, index)));
+}
+
+void GStepJobList::VltReferenceTreeDoubleClicked(const QModelIndex& index)
+{
+    if (index.row() >= 0)
+        TolVltRefFilesDoubleClickedHelper(
+            rowItem(sourceOf(ui->treeVLTReferences), toSource(ui->treeVLTReferences, index)));
+}
+
+void GStepJobList::SpotLibTreeDoubleClicked(const QModelIndex& index)
+{
+    if (index.row() >= 0)
+        openRowFile(rowItem(sourceOf(ui->treeSpotcolorLibraries), toSource(ui->treeSpotcolorLibraries, index)));
+}
+
+void GStepJobList::MeasurementSelectionChanged(const QItemSelection&, const QItemSelection&)
+{
+    if (!manager || (manager->kind != Utils::VltKind && manager->kind != Utils::PictalKind))
+        return;
+    const QModelIndex top = commonTopRow(selectedSourceRows(ui->treeMeasurements));
+    bool enabled = top.isValid();
+    if (const QStandardItem* item = top.isValid() ? rowItem(sourceOf(ui->treeMeasurements), top) : nullptr) {
+        if (manager->kind == Utils::VltKind)
+            enabled = item->data(Role::EvaluatedRole).toBool();
+        else
+            enabled = QFile::exists(item->data(Role::FolderRole).toString() + QLatin1Char('/')
+                                    + item->data(Role::BaseNameRole).toString() + QStringLiteral(".pdf"));
+    }
+    setReportButtonEnabled(enabled);
 }
 
 void GStepJobList::CopyToClipboard()
 {
+    const QModelIndexList rows = selectedSourceRows(ui->treeMeasurements);
+    QStandardItemModel* model = sourceOf(ui->treeMeasurements);
+    if (rows.isEmpty() || !model)
+        return;
+    QList<QUrl> urls;
+    for (const QModelIndex& row : rows)
+        appendUrls(rowItem(model, row), urls);
+    putUrlsOnClipboard(urls);
 }
 
-void GStepJobList::MeasurePaneVisibilityChange()
+void GStepJobList::FilesCopyClipboardHelper(int count, QModelIndexList indices, QStandardItemModel* model, QList<QUrl>& files)
 {
-    ui->measurementsArea->setVisible(ui->pushButtonShowList->isChecked());
+    for (int i = 0; i < qMin(count, int(indices.size())); ++i)
+        appendUrls(model->item(indices[i].row(), 0), files);
 }
 
-void GStepJobList::SplitterPressed()
+void GStepJobList::copyFlatRows(QTreeView* tree)
 {
+    const QModelIndexList rows = selectedSourceRows(tree);
+    QStandardItemModel* model = sourceOf(tree);
+    if (rows.isEmpty() || !model)
+        return;
+    QList<QUrl> urls;
+    FilesCopyClipboardHelper(int(rows.size()), rows, model, urls);
+    putUrlsOnClipboard(urls);
 }
 
-void GStepJobList::saveListLayouts()
+void GStepJobList::CopyToleranceToClipboard()
 {
+    copyFlatRows(ui->treeTolerances);
 }
 
-void GStepJobList::restoreListLayouts()
+void GStepJobList::CopyVltReferenceToClipboard()
 {
+    copyFlatRows(ui->treeVLTReferences);
 }
 
-void GStepJobList::fitColumns(bool)
+void GStepJobList::CopySpotLibraryToClipboard()
 {
-}
-
-void GStepJobList::dragPane()
-{
+    copyFlatRows(ui->treeSpotcolorLibraries);
 }

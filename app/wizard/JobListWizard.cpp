@@ -14,6 +14,12 @@ JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind
         createSteps(false);
 }
 
+JobListWizard::~JobListWizard()
+{
+    delete steps;
+    steps = nullptr;
+}
+
 GStepJobList* JobListWizard::jobList() const
 {
     return dynamic_cast<GStepJobList*>(stepAt(0));

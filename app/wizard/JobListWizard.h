@@ -15,6 +15,8 @@ class JobListWizard : public GBaseWizard {
 public:
     // Binds the list to `folder` (the kind's job folder when empty).
     JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder = QString());
+    // The pages go before the manager they show: the list stores its layouts on the way out.
+    ~JobListWizard() override;
 
     GStepJobList* jobList() const;
     GJobsMeasurementsManager& jobsManager() { return manager; }

@@ -19,6 +19,9 @@
 
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QCursor>
+#include <QTreeView>
+#include <QUrl>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -62,11 +65,14 @@ protected:
     }
 
     // What xclip reads from the X clipboard; our event loop serves the request meanwhile.
-    static QString clipboardThroughXclip()
+    static QString clipboardThroughXclip(const QString& type = QString())
     {
         QProcess xclip;
         QSignalSpy finished(&xclip, &QProcess::finished);
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard")};
+        if (!type.isEmpty())
+            arguments << QStringLiteral("-t") << type;
+        xclip.start(QStringLiteral("xclip"), arguments << QStringLiteral("-o"));
         EXPECT_TRUE(finished.wait(10000));
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
@@ -192,4 +198,100 @@ TEST_F(JobListScreenTest, QrTextsReachTheXClipboard)
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     buttons.value(QStringLiteral("a=b"))->copyQrCodeTextToClipboard();
     EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("kept"));
+}
+
+TEST_F(JobListScreenTest, AMirrorTabOfOutputControlJobsWithItsCountersAndAWiderPane)
+{
+    JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
+    const QString mirror = root.path() + QStringLiteral("/Zudiruvnox-A1234/VLT");
+    QDir().mkpath(mirror);
+    folder = mirror;
+    saveJob(QStringLiteral("Press_Gloss"), Utils::VltKind);
+    saveJob(QStringLiteral("Press_Matt"), Utils::VltKind);
+    const QString measurements = root.path() + QStringLiteral("/Zudiruvnox-A1234/Measurements");
+    QDir().mkpath(measurements);
+    for (const char* name : {"Press_Gloss-2024050110000010.bin", "Press_Gloss-2024050110000010.txt",
+                             "Press_Matt-2024050209300000.bin"}) {
+        QFile file(measurements + '/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("measured");
+    }
+
+    TestMainWindow window;
+    auto* wizard = new JobListWizard(&window, QStringLiteral("Veltane"), Utils::VltKind, mirror);
+    window.stack->setCurrentWidget(wizard);
+    wizard->enterPage();
+    GStepJobList* list = wizard->jobList();
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    QFile tolerance(manager.tolerancesFolder(true) + QStringLiteral("/ISO12647-2.xml"));
+    ASSERT_TRUE(tolerance.open(QIODevice::WriteOnly));
+    tolerance.close();
+    manager.scanTolerancesFolder(QDir(manager.tolerancesFolder(true)));
+    NoxFileInfo newJob;
+    newJob.fileName = QStringLiteral("Press_Silk.xml");
+    manager.noxJobs.insert(newJob.fileName, newJob);
+    list->updateNewOnDeviceInfo();
+    list->JobListItemChanged(nullptr);
+    window.resize(1280, 860);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list->resizeMeasurementColumns(true);
+
+    QStringList tabs;
+    for (int i = 0; i < list->ui->tabWidget->count(); ++i)
+        tabs << list->ui->tabWidget->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Measurements", "Tolerances", "VLTReferences"}));
+    EXPECT_EQ(list->ui->labelNewJobs->text(), QStringLiteral("1 new job on device"));
+    EXPECT_EQ(list->ui->labelNewMeasurements->text(), QStringLiteral("No new measurements on device"));
+    EXPECT_TRUE(list->ui->labelNewJobs->isVisible());
+    savePicture(&window, QStringLiteral("joblist-vlt-mirror.png"));
+
+    // Widen the pane by dragging its handle 200 px to the left.
+    const int before = list->ui->measurementsArea->width();
+    const QPoint handle = list->ui->pushButtonDragList->mapToGlobal(QPoint(5, 100));
+    QCursor::setPos(handle);
+    QTest::qWait(0);
+    list->SplitterPressed();
+    QCursor::setPos(handle - QPoint(200, 0));
+    QTest::qWait(0);
+    list->dragMeasurementPane();
+    QTest::qWait(0);
+    EXPECT_EQ(list->ui->measurementsArea->maximumWidth(), before + 200);
+    savePicture(&window, QStringLiteral("joblist-vlt-mirror-wide.png"));
+    JobButton::setInstrumentTests({});
+}
+
+TEST_F(JobListScreenTest, MeasurementFilesReachTheXClipboardAsUris)
+{
+    const QString measurements = root.path() + QStringLiteral("/Chart/Measurements");
+    QDir().mkpath(measurements);
+    for (const char* name : {"Press-2024050110000000.bin", "Press-2024050110000000.txt"}) {
+        QFile file(measurements + '/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TestMainWindow window;
+    auto* wizard = new JobListWizard(&window, QStringLiteral("Chart Measurement"), Utils::ChartKind, folder);
+    GStepJobList* list = wizard->jobList();
+    list->JobListItemChanged(nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    list->CopyToClipboard();
+    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("kept")) << "nothing selected";
+
+    // The measurement and one of its own files: each file once.
+    QTreeView* tree = list->ui->treeMeasurements;
+    tree->expandAll();
+    const QModelIndex measurement = tree->model()->index(0, 0);
+    ASSERT_EQ(tree->model()->rowCount(measurement), 2);
+    tree->selectionModel()->select(measurement, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tree->selectionModel()->select(tree->model()->index(1, 0, measurement),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->CopyToClipboard();
+    QStringList uris = clipboardThroughXclip(QStringLiteral("text/uri-list")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    uris.sort();
+    EXPECT_EQ(uris, (QStringList{QUrl::fromLocalFile(measurements + QStringLiteral("/Press-2024050110000000.bin")).toString(),
+                                 QUrl::fromLocalFile(measurements + QStringLiteral("/Press-2024050110000000.txt")).toString()}));
 }

@@ -1,0 +1,53 @@
+// What the job-list pages need of the handheld unit's synchronisation manager, registered as
+// "NoxSyncManager": its worker thread (copy from the unit, or send jobs to it), its progress
+// dialog for single-job copies, the move to the next job kind, and the counts of new files that
+// each page reports. The synchronisation manager of the unit's folders view implements it.
+#pragma once
+
+#include "jobs/GCopyJobsFromNoxThread.h"
+
+#include <QList>
+#include <QObject>
+
+class Job;
+
+// The synchronisation worker: a copy from the unit (the base's run), or a send of jobs to it,
+// whose end is posted to the owner as GEvent sub-type 8.
+class GNoxSyncThreadBase : public GCopyJobsFromNoxThread {
+    Q_OBJECT
+
+public:
+    using GCopyJobsFromNoxThread::GCopyJobsFromNoxThread;
+
+    // Filled by the starter while the thread is not running.
+    bool copyFromUnit = true;
+    QList<Job*> jobsToSend; // not owned
+
+protected:
+    void run() override;
+};
+
+class GNoxSyncManagerBase : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The registered manager, or null.
+    static GNoxSyncManagerBase* lookup();
+
+    virtual GNoxSyncThreadBase* syncThread() = 0;
+
+    // The dialog that copies one job: mode 1 to the unit, 2 to the computer. Its context (manager,
+    // job, page) is read when it shows; it tells the page (a JobButtonOwner) to recount.
+    virtual int execCopyDialog(int mode, GJobsManager* manager, Job* job, QObject* page) = 0;
+    // The dialog's progress texts: file total, and whether they count jobs, name a copy to the
+    // unit, count reports.
+    virtual void setDialogTotal(int total) = 0;
+    virtual void setDialogFlags(bool jobs, bool toUnit, bool report) = 0;
+
+    // The synchronisation of one job kind is done: on to the next.
+    virtual void syncNextFoldersManager() = 0;
+    // The counts of new files a page shows (add false withdraws the page's counts).
+    virtual void setDeviceFilesCount(QObject* page, int jobs, int measurements, bool add) = 0;
+};

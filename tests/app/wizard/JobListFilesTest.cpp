@@ -1,0 +1,496 @@
+// The job-list page's file lists, pane and handheld-unit exchange: layouts kept per folder, the
+// pane drag, deletes into the desktop trash, opening files, the library load, and the
+// synchronisation chain through a test synchronisation manager and an in-memory unit.
+#include "../TestHome.h"
+#include "../jobs/InMemoryUnit.h"
+#include "TestWizard.h"
+
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
+
+#include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/GNoxFoldersManagerBase.h"
+#include "jobs/GNoxSyncManagerBase.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+
+#include "foundation/ObjectRegistry.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+
+#include "ui_VLTJobList.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+#include "kandrel/library.h"
+
+namespace {
+
+// A synchronisation manager whose thread sends with the jobs manager's export.
+class TestSyncThread : public GNoxSyncThreadBase {
+protected:
+    void createQcReports() override {}
+    void sendJobsToNox() override
+    {
+        for (Job* job : std::as_const(jobsToSend))
+            if (manager)
+                manager->exportJob(job);
+    }
+};
+
+class TestSyncManager : public GNoxSyncManagerBase {
+public:
+    GNoxSyncThreadBase* syncThread() override { return &thread; }
+    int execCopyDialog(int mode, GJobsManager* manager, Job* job, QObject* page) override
+    {
+        modes << mode;
+        if (mode == 1)
+            manager->exportJob(job);
+        else
+            manager->copyJobToLocal(job);
+        if (auto* owner = dynamic_cast<JobButtonOwner*>(page))
+            owner->updateNewOnDeviceInfo();
+        return 1;
+    }
+    void setDialogTotal(int total) override { totals << total; }
+    void setDialogFlags(bool, bool toUnit, bool) override { toUnitFlags << toUnit; }
+    void syncNextFoldersManager() override { ++nextKinds; }
+    void setDeviceFilesCount(QObject*, int jobs, int measurements, bool add) override
+    {
+        counts << QStringLiteral("%1 %2 %3").arg(jobs).arg(measurements).arg(add);
+    }
+
+    TestSyncThread thread;
+    QList<int> modes;
+    QList<int> totals;
+    QList<bool> toUnitFlags;
+    int nextKinds = 0;
+    QStringList counts;
+};
+
+// The unit, recording what the page had stored when the copy from the unit began, and a cancel
+// that the user gives during that copy.
+class ChainUnit : public InMemoryUnit {
+public:
+    void copyJobFromNox(int kind, const QString& fileName, const QString& targetFolder) override
+    {
+        if (atCopy)
+            atCopy();
+        InMemoryUnit::copyJobFromNox(kind, fileName, targetFolder);
+    }
+    bool sendFiles(DeviceFileList* list) override
+    {
+        for (DeviceFileList* node = list ? list->next : nullptr; node; node = node->next)
+            sent << QStringLiteral("%1|%2|%3|%4").arg(node->direction).arg(QString::fromLatin1(node->localFolder),
+                                                                           QString::fromLatin1(node->deviceFolder),
+                                                                           QString::fromLatin1(node->fileName));
+        return true;
+    }
+    std::function<void()> atCopy;
+    QStringList sent;
+};
+
+class FoldersManager : public GNoxFoldersManagerBase {
+public:
+    GJobsManager* connectedNoxManager() const override { return mirror; }
+    GJobsManager* mirror = nullptr;
+};
+
+// Records what the page hands to the desktop.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+const QString UnitJobs = QStringLiteral("\\NOX\\CHART\\TEMPLATE\\");
+const QString UnitMeasurements = QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\");
+
+class JobListFilesTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
+        (void)initialised;
+        window = std::make_unique<TestMainWindow>();
+        unit = new ChainUnit;
+        previousUnit = GZudiruvNoxFS::install(unit);
+        objectRegistry().registerObject(QStringLiteral("NoxSyncManager"), static_cast<GNoxSyncManagerBase*>(&sync));
+        objectRegistry().registerObject(QStringLiteral("ChartNoxFoldersManager"), static_cast<GNoxFoldersManagerBase*>(&folders));
+        JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
+    }
+
+    void TearDown() override
+    {
+        delete wizard;
+        wizard = nullptr;
+        objectRegistry().registerObject(QStringLiteral("NoxSyncManager"), static_cast<GNoxSyncManagerBase*>(nullptr));
+        objectRegistry().registerObject(QStringLiteral("ChartNoxFoldersManager"), static_cast<GNoxFoldersManagerBase*>(nullptr));
+        PromptService::setAnswerer({});
+        PromptService::setFileAnswerer({});
+        JobButton::setInstrumentTests({});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        delete GZudiruvNoxFS::install(previousUnit);
+    }
+
+    QString makeFolder(const QString& relative)
+    {
+        const QString path = root.path() + '/' + relative;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    static QByteArray jobBytes(const QString& name)
+    {
+        QTemporaryDir scratch;
+        Job job(scratch.path());
+        job.name = name;
+        job.createDefaultTarget();
+        EXPECT_TRUE(job.save());
+        QFile file(job.filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    JobListWizard* openWizard(int kind, const QString& folder)
+    {
+        delete wizard;
+        wizard = new JobListWizard(window.get(), QStringLiteral("Jobs"), kind, folder);
+        return wizard;
+    }
+
+    GStepJobList* page() const { return wizard->jobList(); }
+
+    // Selects the rows of the tree whose first column reads one of the texts.
+    static void selectRows(QTreeView* tree, const QStringList& texts)
+    {
+        tree->expandAll();
+        tree->selectionModel()->clearSelection();
+        for (const QString& text : texts) {
+            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                               Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << text.toStdString();
+            tree->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            tree->selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::NoUpdate);
+        }
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<TestMainWindow> window;
+    JobListWizard* wizard = nullptr;
+    ChainUnit* unit = nullptr;
+    GZudiruvNoxFS* previousUnit = nullptr;
+    TestSyncManager sync;
+    FoldersManager folders;
+};
+
+} // namespace
+
+TEST_F(JobListFilesTest, LayoutsSurviveRebuildingThePagePerFolder)
+{
+    const QString chart = makeFolder(QStringLiteral("Chart/Template"));
+    ASSERT_TRUE(writeFile(makeFolder(QStringLiteral("Chart/Measurements")) + QStringLiteral("/Press-20240101000000.bin"), "m"));
+    const QString other = makeFolder(QStringLiteral("Other/Template"));
+    makeFolder(QStringLiteral("Other/Measurements"));
+
+    openWizard(Utils::ChartKind, chart);
+    page()->JobListItemChanged(nullptr);
+    page()->ui->treeMeasurements->setColumnWidth(0, 123);
+    page()->ui->treeMeasurements->sortByColumn(0, Qt::AscendingOrder);
+    page()->ui->measurementsArea->setFixedWidth(333);
+    const QString key = wizard->jobsManager().measurementsFolder(false);
+    delete wizard;
+    wizard = nullptr;
+    const QVariantMap stored = Settings::value(Settings::NoxFoldersTreeViewGeometry).toMap();
+    ASSERT_TRUE(stored.contains(key));
+    EXPECT_TRUE(stored.value(key).toString().startsWith(QStringLiteral("1 333 123 ")));
+    EXPECT_TRUE(stored.value(key).toString().endsWith(QStringLiteral(" 1 0"))) << "column 0 ascending";
+
+    openWizard(Utils::ChartKind, chart);
+    EXPECT_EQ(page()->ui->measurementsArea->maximumWidth(), 333);
+    EXPECT_EQ(page()->ui->treeMeasurements->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(page()->ui->treeMeasurements->header()->sortIndicatorSection(), 0);
+
+    // "0 250": the pane hidden at 250 px; a text with non-numeric parts is ignored; a folder
+    // without an entry keeps the form's layout.
+    // Every list of the folder carries the pane's numbers; the last one restored decides. (The
+    // page stores its layouts when it goes: it goes before the settings are written.)
+    delete wizard;
+    wizard = nullptr;
+    QVariantMap layouts = stored;
+    for (auto it = layouts.begin(); it != layouts.end(); ++it)
+        if (it.key().startsWith(root.path() + QStringLiteral("/Chart")))
+            it.value() = QStringLiteral("0 250");
+    Settings::setValue(Settings::NoxFoldersTreeViewGeometry, layouts);
+    openWizard(Utils::ChartKind, chart);
+    EXPECT_FALSE(page()->ui->pushButtonShowList->isChecked());
+    EXPECT_TRUE(page()->ui->measurementsArea->isHidden());
+    EXPECT_EQ(page()->ui->measurementsArea->maximumWidth(), 250);
+
+    delete wizard;
+    wizard = nullptr;
+    for (auto it = layouts.begin(); it != layouts.end(); ++it)
+        if (it.key().startsWith(root.path() + QStringLiteral("/Chart")))
+            it.value() = QStringLiteral("0 x1 5");
+    Settings::setValue(Settings::NoxFoldersTreeViewGeometry, layouts);
+    openWizard(Utils::ChartKind, chart);
+    EXPECT_TRUE(page()->ui->pushButtonShowList->isChecked());
+    EXPECT_FALSE(page()->ui->measurementsArea->isHidden());
+
+    openWizard(Utils::ChartKind, other);
+    EXPECT_TRUE(page()->ui->pushButtonShowList->isChecked());
+    EXPECT_NE(page()->ui->measurementsArea->maximumWidth(), 250);
+}
+
+TEST_F(JobListFilesTest, ThePaneWidensByDraggingUpToHalfThePage)
+{
+    openWizard(Utils::ChartKind, makeFolder(QStringLiteral("Chart/Template")));
+    GStepJobList* list = page();
+    list->resize(1000, 700);
+    list->ui->measurementsArea->setFixedWidth(300);
+    QCursor::setPos(600, 300);
+    if (QCursor::pos().x() != 600)
+        GTEST_SKIP() << "this platform does not move the cursor";
+    list->SplitterPressed();
+    QCursor::setPos(592, 300);
+    list->dragMeasurementPane();
+    EXPECT_EQ(list->ui->measurementsArea->maximumWidth(), 300) << "8 px is below the threshold";
+    EXPECT_TRUE(list->dragActive());
+    QCursor::setPos(550, 300);
+    list->dragMeasurementPane();
+    EXPECT_EQ(list->ui->measurementsArea->maximumWidth(), 350);
+    QCursor::setPos(100, 300);
+    list->dragMeasurementPane();
+    EXPECT_EQ(list->ui->measurementsArea->maximumWidth(), 500) << "half the page";
+    EXPECT_FALSE(list->dragActive()) << "the drag ends at the cap";
+    // The click that ends a drag does not toggle the pane.
+    list->MeasurePaneVisibilityChange();
+    EXPECT_TRUE(list->ui->pushButtonShowList->isChecked());
+}
+
+TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAMissingFileKeepsTheUnmovedRows)
+{
+    const QString trashHome = makeFolder(QStringLiteral("xdg-data"));
+    qputenv("XDG_DATA_HOME", trashHome.toUtf8());
+    const QString chart = makeFolder(QStringLiteral("Chart/Template"));
+    const QString measurements = makeFolder(QStringLiteral("Chart/Measurements"));
+    for (const char* name : {"A-20240101000000.bin", "A-20240101000000.txt", "B-20240101000000.bin", "C-20240101000000.bin"})
+        ASSERT_TRUE(writeFile(measurements + '/' + QLatin1String(name), "data"));
+    openWizard(Utils::ChartKind, chart);
+    page()->JobListItemChanged(nullptr);
+    ASSERT_EQ(page()->measurementFilter().rowCount(), 3);
+
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::Yes;
+    });
+    selectRows(page()->ui->treeMeasurements, {QStringLiteral("A-20240101000000"), QStringLiteral("C-20240101000000")});
+    page()->DeleteMeasurementClicked();
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to delete the selected measurement files?"});
+    for (const char* name : {"A-20240101000000.bin", "A-20240101000000.txt", "C-20240101000000.bin"}) {
+        EXPECT_TRUE(QFile::exists(trashHome + QStringLiteral("/Trash/files/") + QLatin1String(name))) << name;
+        EXPECT_TRUE(QFile::exists(trashHome + QStringLiteral("/Trash/info/") + QLatin1String(name) + ".trashinfo"));
+    }
+    EXPECT_EQ(page()->measurementFilter().rowCount(), 1);
+
+    // B's file went missing meanwhile: the walk (last selected first) moves C, fails at B, moves
+    // nothing more; B and A stay listed and the box says so.
+    for (const char* name : {"A-20240101000000.bin", "B-20240101000000.bin", "C-20240101000000.bin"})
+        ASSERT_TRUE(writeFile(measurements + '/' + QLatin1String(name), "data"));
+    page()->JobListItemChanged(nullptr);
+    QFile::remove(measurements + QStringLiteral("/B-20240101000000.bin"));
+    asked.clear();
+    selectRows(page()->ui->treeMeasurements,
+               {QStringLiteral("A-20240101000000"), QStringLiteral("B-20240101000000"), QStringLiteral("C-20240101000000")});
+    page()->DeleteMeasurementClicked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("could not be moved to the trash")));
+    EXPECT_FALSE(QFile::exists(measurements + QStringLiteral("/C-20240101000000.bin")));
+    EXPECT_TRUE(QFile::exists(measurements + QStringLiteral("/A-20240101000000.bin")));
+    QStringList left;
+    for (int row = 0; row < page()->measurementFilter().rowCount(); ++row)
+        left << page()->measurementFilter().index(row, 0).data().toString();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"A-20240101000000", "B-20240101000000"}));
+}
+
+TEST_F(JobListFilesTest, DoubleClicksOpenDataFilesAndOtherwiseTheirFolder)
+{
+    const QString chart = makeFolder(QStringLiteral("VLT/Template"));
+    openWizard(Utils::VltKind, chart);
+    const QString tolerances = wizard->jobsManager().tolerancesFolder(true);
+    ASSERT_TRUE(writeFile(tolerances + QStringLiteral("/report.pdf"), "%PDF"));
+    ASSERT_TRUE(writeFile(tolerances + QStringLiteral("/launcher.desktop"), "[Desktop Entry]"));
+    ASSERT_TRUE(writeFile(tolerances + QStringLiteral("/Set.XML"), "<x/>"));
+    wizard->jobsManager().scanTolerancesFolder(QDir(tolerances));
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+
+    QTreeView* tree = page()->ui->treeTolerances;
+    for (const char* name : {"launcher", "report", "Set"}) {
+        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                           QString::fromLatin1(name), 1, Qt::MatchStartsWith);
+        ASSERT_EQ(found.size(), 1) << name;
+        page()->ToleranceTreeDoubleClicked(found.first());
+    }
+    ASSERT_EQ(recorder.opened.size(), 3);
+    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile(tolerances)) << "a .desktop file opens its folder";
+    EXPECT_EQ(recorder.opened[1], QUrl::fromLocalFile(tolerances + QStringLiteral("/report.pdf")));
+    EXPECT_EQ(recorder.opened[2], QUrl::fromLocalFile(tolerances + QStringLiteral("/Set.XML")));
+}
+
+TEST_F(JobListFilesTest, ALoadedLibraryIsSentAsOneEntryAndAnExistingNameSendsNothing)
+{
+    const QString spot = makeFolder(QStringLiteral("Zudiruvnox-A1234/Spot"));
+    openWizard(Utils::SpotKind, spot);
+    const QString libraries = wizard->jobsManager().colorLibraryFolder(true);
+    const QString chosen = makeFolder(QStringLiteral("downloads")) + QStringLiteral("/Brand.colours.txt");
+    ASSERT_TRUE(writeFile(chosen, "NAME L a b\r\n"));
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest& r) {
+        EXPECT_EQ(r.dialog, PromptService::FileDialog::Open);
+        return chosen;
+    });
+    QStringList warnings;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        warnings << m.text;
+        return QMessageBox::Ok;
+    });
+
+    page()->LoadSpotcolorLibraryClicked();
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_TRUE(QFile::exists(libraries + QStringLiteral("/Brand.colours.txt")));
+    EXPECT_EQ(unit->sent, QStringList{QStringLiteral("1|%1|\\NOX\\SPOT\\COLORLIBRARY|Brand.colours.txt").arg(libraries)});
+    EXPECT_EQ(wizard->jobsManager().colorLibrariesModel.rowCount(), 1);
+
+    page()->LoadSpotcolorLibraryClicked();
+    EXPECT_EQ(warnings, QStringList{"WARNING: A problem occurred while loading the files!"});
+    EXPECT_EQ(unit->sent.size(), 1) << "nothing more sent";
+    EXPECT_EQ(wizard->jobsManager().colorLibrariesModel.rowCount(), 1);
+}
+
+TEST_F(JobListFilesTest, TheSyncChainCopiesThenSendsThenMovesOn)
+{
+    const QString mirrorFolder = makeFolder(QStringLiteral("Zudiruvnox-A1234/Template"));
+    ASSERT_TRUE(writeFile(mirrorFolder + QStringLiteral("/LocalOnly.xml"), jobBytes(QStringLiteral("LocalOnly"))));
+    unit->folders[UnitJobs][QStringLiteral("New.xml")] = jobBytes(QStringLiteral("New"));
+    unit->folders[UnitMeasurements][QStringLiteral("New-20240101000000.bin")] = "measured";
+    openWizard(Utils::ChartKind, mirrorFolder);
+    folders.mirror = &wizard->jobsManager();
+    folders.serialNumber = QStringLiteral("A1234");
+    bool storedBeforeCopy = false;
+    unit->atCopy = [&] { storedBeforeCopy = !wizard->jobsManager().noxFoldersDateTime.isEmpty(); };
+
+    page()->startNoxSync();
+    QTRY_COMPARE_WITH_TIMEOUT(sync.nextKinds, 1, 10000);
+    EXPECT_TRUE(storedBeforeCopy) << "the last-seen time is stored before the copy";
+    QStringList order;
+    for (const QString& call : unit->callLog())
+        if (call.startsWith(QLatin1String("copyJob")) || call.startsWith(QLatin1String("fetch"))
+            || call.startsWith(QLatin1String("send")))
+            order << call;
+    EXPECT_EQ(order, (QStringList{"copyJob New.xml", "fetch New-20240101000000.bin", "send LocalOnly"}));
+    EXPECT_EQ(sync.totals, QList<int>{1});
+    EXPECT_EQ(sync.toUnitFlags, (QList<bool>{false, true}));
+    EXPECT_NE(wizard->jobsManager().job(QStringLiteral("New")), nullptr);
+    EXPECT_EQ(page()->ui->labelNewJobs->text(), QStringLiteral("No new jobs on device"));
+    EXPECT_FALSE(page()->ui->widgetZudiruvnox->isHidden());
+}
+
+TEST_F(JobListFilesTest, ACancelledCopyDoesNotSend)
+{
+    const QString mirrorFolder = makeFolder(QStringLiteral("Zudiruvnox-A1234/Template"));
+    ASSERT_TRUE(writeFile(mirrorFolder + QStringLiteral("/LocalOnly.xml"), jobBytes(QStringLiteral("LocalOnly"))));
+    unit->folders[UnitJobs][QStringLiteral("New.xml")] = jobBytes(QStringLiteral("New"));
+    openWizard(Utils::ChartKind, mirrorFolder);
+    unit->atCopy = [&] { sync.thread.SyncRejected(); };
+    page()->startNoxSync();
+    QTRY_COMPARE_WITH_TIMEOUT(sync.nextKinds, 1, 10000);
+    EXPECT_TRUE(unit->callLog().contains(QStringLiteral("copyJob New.xml")));
+    for (const QString& call : unit->callLog())
+        EXPECT_FALSE(call.startsWith(QLatin1String("send"))) << call.toStdString();
+}
+
+TEST_F(JobListFilesTest, CopyingToTheComputerAsksOnlyBeforeReplacingADifferentJob)
+{
+    const QString mirrorFolder = makeFolder(QStringLiteral("Zudiruvnox-A1234/Template"));
+    ASSERT_TRUE(writeFile(mirrorFolder + QStringLiteral("/Same.xml"), jobBytes(QStringLiteral("Same"))));
+    ASSERT_TRUE(writeFile(mirrorFolder + QStringLiteral("/Differs.xml"), jobBytes(QStringLiteral("Differs"))));
+    const QString localFolder = Utils::GetTemplateFolder(Utils::ChartKind);
+    QDir().mkpath(localFolder);
+    ASSERT_TRUE(writeFile(localFolder + QStringLiteral("/Same.xml"), jobBytes(QStringLiteral("Same"))));
+    ASSERT_TRUE(writeFile(localFolder + QStringLiteral("/Differs.xml"), "<Job>mine</Job>"));
+    openWizard(Utils::ChartKind, mirrorFolder);
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::No;
+    });
+
+    page()->CopyJobToLocal(wizard->jobsManager().job(QStringLiteral("Same")));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(sync.modes, QList<int>{2});
+
+    page()->CopyJobToLocal(wizard->jobsManager().job(QStringLiteral("Differs")));
+    EXPECT_EQ(asked, QStringList{"A job with the same name already exists under Local folder.\nDo you want to overwrite it?"});
+    EXPECT_EQ(sync.modes, QList<int>{2}) << "No keeps the local job";
+    QFile mine(localFolder + QStringLiteral("/Differs.xml"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("<Job>mine</Job>"));
+}
+
+TEST_F(JobListFilesTest, CountersSingularPluralAndNoUnit)
+{
+    const QString mirrorFolder = makeFolder(QStringLiteral("Zudiruvnox-A1234/Template"));
+    openWizard(Utils::ChartKind, mirrorFolder);
+    GJobsMeasurementsManager& mirror = wizard->jobsManager();
+    const auto entry = [](const QString& name) {
+        NoxFileInfo info;
+        info.fileName = name;
+        info.isNew = true;
+        return info;
+    };
+    mirror.noxJobs = {{QStringLiteral("A.xml"), entry(QStringLiteral("A.xml"))}};
+    page()->updateNewOnDeviceInfo();
+    EXPECT_EQ(page()->ui->labelNewJobs->text(), QStringLiteral("1 new job on device"));
+    EXPECT_EQ(page()->ui->labelNewMeasurements->text(), QStringLiteral("No new measurements on device"));
+    mirror.noxJobs.insert(QStringLiteral("B.xml"), entry(QStringLiteral("B.xml")));
+    mirror.noxMeasurements = {{QStringLiteral("M-1.bin"), entry(QStringLiteral("M-1.bin"))}};
+    page()->updateNewOnDeviceInfo();
+    EXPECT_EQ(page()->ui->labelNewJobs->text(), QStringLiteral("2 new jobs on device"));
+    EXPECT_EQ(page()->ui->labelNewMeasurements->text(), QStringLiteral("1 new measurement on device"));
+    EXPECT_EQ(sync.counts.last(), QStringLiteral("2 1 1"));
+
+    JobButton::setInstrumentTests({});
+    page()->updateNewOnDeviceInfo();
+    EXPECT_TRUE(page()->ui->widgetZudiruvnox->isHidden());
+    EXPECT_TRUE(mirror.noxJobs.isEmpty());
+
+    // The local tab: totals; (-1, -1) hides them and withdraws the page's counts.
+    openWizard(Utils::ChartKind, makeFolder(QStringLiteral("Chart/Template")));
+    page()->NoxInfoForLocal(3, 4);
+    EXPECT_EQ(page()->ui->labelNewJobs->text(), QStringLiteral("3 jobs on device"));
+    EXPECT_FALSE(page()->ui->widgetZudiruvnox->isHidden());
+    page()->NoxInfoForLocal(-1, -1);
+    EXPECT_TRUE(page()->ui->widgetZudiruvnox->isHidden());
+    EXPECT_EQ(sync.counts.last(), QStringLiteral("-1 -1 0"));
+}
+
+#include "JobListFilesTest.moc"
