@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ void DualColorTable::setPatchColors(int column, int row, const QColor& color, co
         c->name = text;
         c->referenceLab = lab;
         c->twoColors = false;
-        update();
+        update(cellRect(column, row));
     }
 }
 
@@ -75,7 +76,7 @@ void DualColorTable::setReferenceColor(int column, int row, const QColor& color,
         c->name = name;
         c->referenceLab.reset();
         c->twoColors = false;
-        update();
+        update(cellRect(column, row));
     }
 }
 
@@ -85,7 +86,7 @@ void DualColorTable::setMeasuredColor(int column, int row, const QColor& color, 
         c->measured = color;
         c->measuredText = text;
         c->twoColors = true;
-        update();
+        update(cellRect(column, row));
     }
 }
 
@@ -96,7 +97,7 @@ void DualColorTable::setMeasuredColorOnly(int column, int row, const QColor& col
         c->measured = color;
         c->measuredText = text;
         c->twoColors = false;
-        update();
+        update(cellRect(column, row));
     }
 }
 
@@ -105,12 +106,14 @@ bool DualColorTable::selectCell(int column, int row)
     Cell* c = at(column, row);
     if (!c)
         return false;
-    if (Cell* previous = at(selectedColumn, selectedRowOfCell))
+    if (Cell* previous = at(selectedColumn, selectedRowOfCell)) {
         previous->selected = false;
+        update(cellRect(selectedColumn, selectedRowOfCell));
+    }
     c->selected = true;
     selectedColumn = column;
     selectedRowOfCell = row;
-    update();
+    update(cellRect(column, row));
     return true;
 }
 
@@ -160,7 +163,7 @@ void DualColorTable::compareWithReference(int column, int row, float L, float a,
         c->difference = std::sqrt(std::max(0.0, deltaE * deltaE - dL * dL - dC * dC));
     }
     c->outOfTolerance = c->difference > threshold;
-    update();
+    update(cellRect(column, row));
 }
 
 void DualColorTable::setFitCellsToWidget(bool on)
@@ -208,7 +211,7 @@ QRect DualColorTable::cellRect(int column, int row) const
             cellHeight};
 }
 
-void DualColorTable::paintEvent(QPaintEvent*)
+void DualColorTable::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     QFont small = font();
@@ -216,6 +219,8 @@ void DualColorTable::paintEvent(QPaintEvent*)
     painter.setFont(small);
     for (int column = 0; column < cells.size(); ++column) {
         for (int row = 0; row < rows; ++row) {
+            if (!event->region().intersects(cellRect(column, row)))
+                continue;
             const Cell& c = cells[column][row];
             const QRect r = cellRect(column, row).adjusted(1, 1, -1, -1);
             if (c.twoColors) {

@@ -702,7 +702,9 @@ void GStepManualPositioning::leaveStep()
         return;
     }
     resetMeasureTarget(wizard);
-    if (!ready || !target || !wizard->job) {
+    // The reset reads the job back from its file, which gives the job a new record.
+    target = wizard->job ? wizard->job->target : nullptr;
+    if (!ready || !target) {
         accepted = false;
         return;
     }

@@ -46,6 +46,9 @@ public:
     void checkAbortedMeasurement();
     void resumeMeasurement(const QString& path);
     bool pageChoiceNeeded() const;
+    // The start line of a page begun before: the re-measure dialog decides it; the first line is
+    // calibrated before in every case.
+    void askStartLine();
 
     // The folder where the thread keeps its backup and the final files.
     QString measurementsFolder() const;
@@ -96,7 +99,6 @@ private:
     void subtractPositionOffsets();
     void removeStoredCorners();
     bool checkTransmissionCalibration();
-    void askStartLine();
     void applyCornersFromJob();
     void clearBackupAfterSave();
     int currentPageForRun() const;

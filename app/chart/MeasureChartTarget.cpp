@@ -286,9 +286,26 @@ void MeasureChartTarget::onPatchMeasured(int row, int column)
     const ZudiruvData* stored = patchAt(t, page, row, column, t.Patches_Y);
     if (!stored)
         return;
-    auto patch = std::make_shared<ZudiruvData>(*stored);
-    QMetaObject::invokeMethod(
-        m, [m, page, row, column, patch] { m->showMeasuredPatch(page, row, column, *patch); }, Qt::QueuedConnection);
+    auto patch = std::make_shared<const ZudiruvData>(*stored);
+    bool first = false;
+    {
+        QMutexLocker locker(&m->pendingLock);
+        first = m->pending.empty();
+        m->pending.push_back({page, row, column, std::move(patch)});
+    }
+    if (first)
+        QMetaObject::invokeMethod(m, [m] { m->showPendingPatches(); }, Qt::QueuedConnection);
+}
+
+void MeasureChartTarget::showPendingPatches()
+{
+    std::vector<ReportedPatch> batch;
+    {
+        QMutexLocker locker(&pendingLock);
+        batch.swap(pending);
+    }
+    for (const ReportedPatch& p : batch)
+        showMeasuredPatch(p.page, p.row, p.column, *p.data);
 }
 
 void MeasureChartTarget::showMeasuredPatch(int page, int row, int column, const ZudiruvData& patch)

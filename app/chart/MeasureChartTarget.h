@@ -15,8 +15,11 @@
 
 #include <lcms2.h>
 
+#include <QMutex>
+
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class DualColorTable;
 class GJobsManager;
@@ -81,6 +84,7 @@ private:
     bool paintPatch(const ZudiruvData& patch, int page, int row, int column, int rowsPerPage, bool select);
     void comparePatch(const ZudiruvData& patch, int page, int row, int column, double threshold);
     void showMeasuredPatch(int page, int row, int column, const ZudiruvData& patch);
+    void showPendingPatches();
     void repaintTabs();
 
     cmsHPROFILE srgbProfile = nullptr;
@@ -100,4 +104,13 @@ private:
     QList<int> patchReferenceIndex;
     GJobsManager* jobs = nullptr;
     int markerMode = 1;
+
+    // Patches reported by the measuring thread and not shown yet, in the order of the reports; one
+    // queued call shows all that arrived until it runs.
+    struct ReportedPatch {
+        int page, row, column;
+        std::shared_ptr<const ZudiruvData> data;
+    };
+    QMutex pendingLock;
+    std::vector<ReportedPatch> pending;
 };

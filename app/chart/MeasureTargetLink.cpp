@@ -1,17 +1,34 @@
 #include "chart/MeasureTargetLink.h"
 
-// The measure-target page is not part of this build yet: until it is, a wizard has none, and the
-// positioning pages keep their results in the job alone.
+#include "chart/GStepMeasureTarget.h"
+#include "wizard/GBaseWizard.h"
 
-void setMeasureTargetPositioned(GBaseWizard*, bool)
+namespace {
+
+GStepMeasureTarget* measureTargetStep(GBaseWizard* wizard)
 {
+    return wizard ? dynamic_cast<GStepMeasureTarget*>(wizard->findStep(QStringLiteral("class GStepMeasureTarget"))) : nullptr;
 }
 
-void resetMeasureTarget(GBaseWizard*)
+} // namespace
+
+void setMeasureTargetPositioned(GBaseWizard* wizard, bool positioned)
 {
+    if (GStepMeasureTarget* step = measureTargetStep(wizard))
+        step->targetPositioned = positioned;
 }
 
-ZudiruvTarget* measureTargetRecord(GBaseWizard*)
+void resetMeasureTarget(GBaseWizard* wizard)
 {
-    return nullptr;
+    // The measuring target is built anew from the job, with the corners about to be stored.
+    if (GStepMeasureTarget* step = measureTargetStep(wizard)) {
+        step->needsRebuild = true;
+        step->prepareMeasuringTarget();
+    }
+}
+
+ZudiruvTarget* measureTargetRecord(GBaseWizard* wizard)
+{
+    GStepMeasureTarget* step = measureTargetStep(wizard);
+    return step ? step->measuringRecord() : nullptr;
 }

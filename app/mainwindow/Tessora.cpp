@@ -108,6 +108,10 @@ Tessora::Tessora(bool commandLineRun)
     ui.labelStatusDeviceDebugMode->hide();
     ui.buttonOneClick->hide();
     connect(ui.actionEnable_Debug_Mode, &QAction::changed, this, &Tessora::onMenuEnableDebugMode);
+    connect(ui.actionEnable_device_debugging, &QAction::triggered, this, &Tessora::onMenuEnableDeviceDebugging);
+    connect(ui.actionDisable_Device_Debugging, &QAction::triggered, this, &Tessora::onMenuDisableDeviceDebuging);
+    connect(ui.actionDownload_logfiles, &QAction::triggered, this, &Tessora::onActionDownloadLogfiles);
+    connect(ui.actionDelete_Logfiles, &QAction::triggered, this, &Tessora::onActionDeleteLogfiles);
     connect(ui.actionOperating_Manual, &QAction::triggered, this, &Tessora::onActionUserManual);
 
     eventListener_ = new GlobalEventListener(this);
@@ -362,12 +366,6 @@ void Tessora::onActionUserManual()
 {
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Tessora_e_v13 Screen.pdf")));
-}
-
-void Tessora::onMenuEnableDebugMode()
-{
-    debugMode = ui.actionEnable_Debug_Mode->isChecked();
-    Zudiruv_SetDebugMessageHandler(debugMode ? &Utils::DebugMessageCallback : nullptr);
 }
 
 void Tessora::Synchronize()

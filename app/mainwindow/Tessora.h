@@ -17,6 +17,7 @@
 class ChartCollection;
 class GlobalEventListener;
 class Job;
+class QProgressDialog;
 class InstrumentProperties;
 class WorkflowPage;
 
@@ -63,6 +64,8 @@ public:
     // The job given on the command line, loaded at the end of start-up; its kind decides the workflow.
     int commandLineJobKind = 0;
     std::unique_ptr<Job> commandLineJob;
+    // The progress dialog of a running download of the instrument's log files.
+    QProgressDialog* logDownloadDialog = nullptr;
 
 signals:
     void advancedModeSelected(bool easyMode);
@@ -111,6 +114,12 @@ public slots:
     void onPlaxigen();
     void onActionUserManual();
     void onMenuEnableDebugMode();
+    void onMenuEnableDeviceDebugging();
+    void onMenuDisableDeviceDebuging();
+    void onActionDeleteLogfiles();
+    void onActionDownloadLogfiles();
+    void onActionDownloadLogfilesCanceled();
+    void onActionDownloadLogfilesFinished();
     void Synchronize();
 
 protected:

@@ -325,14 +325,6 @@ void Tessora::OnCheckStatusTimerEvent()
     disconnectInstrumentNow();
 }
 
-void Tessora::DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported)
-{
-    ui.actionEnable_device_debugging->setVisible(logSupported && !logEnabled);
-    ui.actionDisable_Device_Debugging->setVisible(logSupported && logEnabled);
-    ui.actionDownload_logfiles->setVisible(downloadSupported);
-    ui.actionDelete_Logfiles->setVisible(deleteSupported);
-    ui.labelStatusDeviceDebugMode->setVisible(logEnabled);
-}
 
 void Tessora::downloadConfiguration(QString fileName, bool /*acceptUserInteraction*/, bool /*continueCheckAfterDownload*/)
 {

@@ -403,3 +403,38 @@ TEST_F(MainWindowTest, ClosingTheDiscoveryDialogEndsARunningDiscoveryWithinASeco
     EXPECT_EQ(dialog.selectedIp, "192.168.1.20");
     EXPECT_TRUE(dialog.ui.okButton->isEnabled());
 }
+
+TEST_F(MainWindowTest, InstrumentLogActionsFollowTheUnitAndAskBeforeDeleting)
+{
+    Tessora& w = open();
+    w.DisplayDeviceDebugWidgets(true, false, true, false);
+    EXPECT_FALSE(w.ui.labelStatusDeviceDebugMode->isVisibleTo(&w)) << "no enable/disable: no debug label";
+    EXPECT_FALSE(w.ui.actionDisable_Device_Debugging->isVisible());
+    EXPECT_TRUE(w.ui.actionDownload_logfiles->isVisible());
+    w.DisplayDeviceDebugWidgets(true, true, false, true);
+    EXPECT_TRUE(w.ui.labelStatusDeviceDebugMode->isVisibleTo(&w));
+    EXPECT_TRUE(w.ui.actionDisable_Device_Debugging->isVisible());
+    EXPECT_FALSE(w.ui.actionEnable_device_debugging->isVisible());
+
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        prompts << m.text;
+        return answer;
+    });
+    w.onActionDeleteLogfiles();
+    EXPECT_EQ(prompts, QStringList{"Do you really want to delete current logfiles inside instrument?"});
+    prompts.clear();
+    answer = QMessageBox::Yes;
+    w.onActionDeleteLogfiles(); // no instrument answers
+    EXPECT_EQ(prompts.value(1), "Delete current logfiles inside instrument failed.");
+
+    // The download reports what the worker found, and the action is offered again.
+    prompts.clear();
+    answer = QMessageBox::Ok;
+    w.DisplayDeviceDebugWidgets(false, true, true, true); // a hidden action also reads as disabled
+    w.onActionDownloadLogfiles();
+    ASSERT_TRUE(waitFor([&] { return !prompts.isEmpty(); }, 5000));
+    EXPECT_EQ(prompts, QStringList{"No logfiles available for download. Please restart the instrument."});
+    EXPECT_TRUE(w.ui.actionDownload_logfiles->isEnabled());
+    EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
+}

@@ -399,6 +399,35 @@ TEST_F(GStepMeasureTargetTest, UpperCaseCxfSuffixIsReadAsNativeAndCxfWithoutLabI
         EXPECT_EQ(t.Row_Table[0][c].Measured, 0);
 }
 
+TEST_F(GStepMeasureTargetTest, RemeasureDialogDecidesTheStartLine)
+{
+    makeJob(1);
+    page()->prepareMeasuringTarget();
+    struct Case {
+        int dialog;
+        bool remeasure;
+        QMessageBox::StandardButton confirm;
+        int startLine;
+    };
+    const Case cases[] = {
+        {QDialog::Accepted, false, QMessageBox::Yes, 4}, // continue
+        {QDialog::Accepted, true, QMessageBox::Yes, 0},  // re-measure, confirmed
+        {QDialog::Accepted, true, QMessageBox::No, 4},   // re-measure, declined
+        {QDialog::Rejected, false, QMessageBox::No, 0},  // closed
+    };
+    for (const Case& c : cases) {
+        ZudiruvTarget& t = *page()->chart->record();
+        t.Current_Row = 4;
+        t.Positions_Valid = 0;
+        dialogResult = c.dialog;
+        remeasureChoice = c.remeasure;
+        answer = c.confirm;
+        page()->askStartLine();
+        EXPECT_EQ(t.Current_Row, c.startLine) << c.dialog << c.remeasure << c.confirm;
+        EXPECT_EQ(t.Positions_Valid, 1);
+    }
+}
+
 TEST_F(GStepMeasureTargetTest, RotateWritesTheJobProperty)
 {
     makeJob(1);

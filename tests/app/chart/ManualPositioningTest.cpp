@@ -4,6 +4,7 @@
 #include "../wizard/TestWizard.h"
 
 #include "chart/GStepManualPositioning.h"
+#include "chart/GStepMeasureTarget.h"
 #include "chart/ManualPositioningGeometry.h"
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"
@@ -89,6 +90,8 @@ protected:
             addStep(new DummyStep(QStringLiteral("Jobs"), this), AllModes);
         addStep(new GStepManualPositioning(this), AllModes);
         addStep(new DummyStep(QStringLiteral("After"), this), AllModes);
+        // Shown in no mode: reached only through the positioning page.
+        addStep(new GStepMeasureTarget(this), 0);
     }
 };
 
@@ -173,6 +176,12 @@ TEST_F(ManualPositioningTest, AStoredQmxPositionComesBackAndCompletesTheFourthCo
     EXPECT_EQ(wizard->currentIndex, 2);
     EXPECT_EQ(job->target->Corner_X[3], 100);
     EXPECT_EQ(job->target->Corner_Y[3], 900);
+    auto* measure = dynamic_cast<GStepMeasureTarget*>(wizard->stepAt(3));
+    ASSERT_NE(measure, nullptr);
+    EXPECT_TRUE(measure->targetPositioned);
+    ASSERT_NE(measure->measuringRecord(), nullptr) << "rebuilt from the job";
+    EXPECT_EQ(measure->measuringRecord()->Pos_Number, 1);
+    EXPECT_EQ(measure->measuringRecord()->Corner_Y[3], 900);
     const QString file = home.path() + "/Positioned.xml";
     ASSERT_TRUE(job->save(file));
     EXPECT_EQ(xpath(file, "string(/Job/Pos1)"), "100,200,300,200,300,900");

@@ -493,4 +493,67 @@ TEST_F(JobListFilesTest, CountersSingularPluralAndNoUnit)
     EXPECT_EQ(sync.counts.last(), QStringLiteral("-1 -1 0"));
 }
 
+TEST_F(JobListFilesTest, ExportCopiesWholeFilesAndTheMenuFollowsTheSelection)
+{
+    const QString chart = makeFolder(QStringLiteral("VLT/Template"));
+    const QString measurements = makeFolder(QStringLiteral("VLT/Measurements"));
+    for (const char* name : {"A-2024010100000010.bin", "A-2024010100000010.lab.txt", "B-2024010100000010.bin"})
+        ASSERT_TRUE(writeFile(measurements + '/' + QLatin1String(name), name));
+    openWizard(Utils::VltKind, chart);
+    page()->JobListItemChanged(nullptr);
+    const QString out = makeFolder(QStringLiteral("out"));
+    ASSERT_TRUE(writeFile(out + QStringLiteral("/A-2024010100000010.bin"), "old"));
+    QList<PromptService::FileRequest> requests;
+    QString answer;
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest& r) {
+        requests << r;
+        return answer;
+    });
+
+    // One file row: a file name, filtered by its last suffix.
+    selectRows(page()->ui->treeMeasurements, {QStringLiteral("A-2024010100000010.lab.txt")});
+    answer = out + QStringLiteral("/copy.txt");
+    page()->SaveMeasurementClicked();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].dialog, PromptService::FileDialog::Save);
+    EXPECT_TRUE(requests[0].filter.endsWith(QStringLiteral("(*.txt)")));
+    QFile copy(answer);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("A-2024010100000010.lab.txt"));
+
+    // A measurement with one of its own files: a folder, each file once, the old file replaced.
+    selectRows(page()->ui->treeMeasurements, {QStringLiteral("A-2024010100000010"), QStringLiteral("A-2024010100000010.bin")});
+    answer = out;
+    page()->SaveMeasurementClicked();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].dialog, PromptService::FileDialog::Directory);
+    QFile replaced(out + QStringLiteral("/A-2024010100000010.bin"));
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_EQ(replaced.readAll(), QByteArray("A-2024010100000010.bin"));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/A-2024010100000010.lab.txt")));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+
+    // The menu: the QC report entry for one measurement only, enabled by its evaluation.
+    QStandardItem* a = wizard->jobsManager().measurementsModel.findItems(QStringLiteral("A-2024010100000010")).value(0);
+    ASSERT_NE(a, nullptr);
+    a->setData(false, GJobsMeasurementsManager::EvaluatedRole);
+    std::unique_ptr<QMenu> menu(page()->measurementMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions()[3]->isEnabled()) << "not evaluated";
+    a->setData(true, GJobsMeasurementsManager::EvaluatedRole);
+    menu.reset(page()->measurementMenu());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Copy", "Export...", "Delete...", "Show QC Report", "Open measurements folder..."}));
+    EXPECT_TRUE(menu->actions()[3]->isVisible());
+    EXPECT_TRUE(menu->actions()[3]->isEnabled());
+    selectRows(page()->ui->treeMeasurements, {QStringLiteral("A-2024010100000010"), QStringLiteral("B-2024010100000010")});
+    menu.reset(page()->measurementMenu());
+    EXPECT_FALSE(menu->actions()[3]->isVisible()) << "two measurements";
+    page()->ui->treeMeasurements->selectionModel()->clearSelection();
+    EXPECT_EQ(page()->measurementMenu(), nullptr);
+}
+
 #include "JobListFilesTest.moc"

@@ -299,4 +299,27 @@ TEST_F(MeasurementSettingsInstrumentTest, HighSpeedStoresTheModelsCalibrationFre
     }
 }
 
+// The 8 mm choice stores the unit's largest aperture, which the patch size is checked against.
+TEST_F(MeasurementSettingsInstrumentTest, EightMillimetresStoreTheUnitsLargestAperture)
+{
+    tessora::test::SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(connect(sim));
+    QStringList questions;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        questions << m.text;
+        return QMessageBox::Yes;
+    });
+    SettingsWizard wizard(host.get(), 3);
+    wizard.target().Patches_X = wizard.target().Patches_Y = 10;
+    wizard.target().Target_Size_X = wizard.target().Target_Size_Y = 95.0;
+    wizard.page()->enterStep();
+    wizard.ui().btnAperture8->setChecked(true);
+    wizard.page()->leaveStep();
+    EXPECT_EQ(questions, QStringList{"Warning: patch size (9.5x9.5mm) too small for 8mm aperture.\nDo you want to continue?"});
+    EXPECT_TRUE(wizard.page()->accepted);
+    EXPECT_EQ(wizard.target().Measuring_Aperture, 8);
+    EXPECT_EQ(wizard.events, std::vector<int>{GEvent::MeasuringSetupChanged});
+}
+
 } // namespace

@@ -271,6 +271,21 @@ TEST_F(RecognitionTest, NotAllRowsFoundIsLogged)
     EXPECT_NE(Evaluation().find("   - Not all columns found \r\n"), std::string::npos) << Evaluation();
 }
 
+TEST_F(RecognitionTest, IgnoredTopRowsAreCompensatedAndEmptyGridsRefused)
+{
+    // The two top rows of the image are blank; the page's "R" (the image's top) allows two.
+    Chart("--blank-rows 0,1 --seed 7", 6, 8);
+    std::snprintf(target->Ignore_TargetLines, sizeof target->Ignore_TargetLines, "P1R2F0");
+    Zudiruv_RecognizeTarget_d(&*device, target.get());
+    EXPECT_NE(Evaluation().find("   - Compensating 2 top rows\r\n"), std::string::npos) << Evaluation();
+
+    // No rows: nothing to recognise.
+    target->Patches_X = 0;
+    target->Positions_Valid = 1;
+    EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
+    EXPECT_EQ(target->Positions_Valid, 0);
+}
+
 TEST(RecognitionDriver, PageEntriesMatchOnlyTheirOwnPage)
 {
     auto target = std::make_unique<ZudiruvTarget>();

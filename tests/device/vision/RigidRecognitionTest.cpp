@@ -153,6 +153,15 @@ TEST_F(RigidTest, OnePatchOrNoImageIsNotATarget)
               0);
     EXPECT_EQ(error, "Error: Empty input image.");
     EXPECT_FALSE(std::filesystem::exists(work / "Other"));
+    // No rows, or no resolution: no geometry to look for.
+    for (auto change : {+[](ZudiruvTarget& t) { t.Patches_Y = 0; }, +[](ZudiruvTarget& t) { t.ImageSection.resolution = 0; }}) {
+        auto broken = std::make_unique<ZudiruvTarget>(*target);
+        change(*broken);
+        EXPECT_EQ(recognizer.recognize(*broken, garbage, sizeof garbage, centres, corners, work / "Other", error, false,
+                                       {0, 0, 0, 0}),
+                  0);
+        EXPECT_EQ(error, "Error: The target has no patches or the image no resolution.");
+    }
 }
 
 TEST_F(RigidTest, DriverFallsBackToTheRigidRunWhenTheGridFails)
