@@ -9,7 +9,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GZudiruvNoxFS.h"
 #include "mainwindow/InstrumentConnection.h"
-#include "spot/SpectralDiagram.h"
+#include "spot/DiagramOfSpectra.h"
 
 #include <QDir>
 #include <QFile>

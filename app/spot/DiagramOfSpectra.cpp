@@ -1,4 +1,4 @@
-#include "spot/SpectralDiagram.h"
+#include "spot/DiagramOfSpectra.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
