@@ -140,14 +140,9 @@ int RigidTargetRecognizer::recognize(const ZudiruvTarget& target, const std::uin
     const auto start = Clock::now();
     centres.clear();
     corners.fill(cv::Point(-1, -1));
-    const ZudiruvImageSection& section = target.ImageSection;
-    const bool usable = std::isfinite(section.resolution) && section.resolution > 0 && target.Patches_X > 0
-        && target.Patches_Y > 0 && target.Patch_Size_X_mm > 0 && target.Patch_Size_Y_mm > 0
-        && std::isfinite(target.Patch_Size_X_mm + target.Patch_Size_Y_mm + target.Separator_Size_X_mm
-                         + target.Separator_Size_Y_mm);
-    if (!usable) {
+    if (!HasPixelGeometry(target)) {
         // Sizes that give no pixel geometry would make every later division meaningless.
-        error = "Error: The target has no patches or the image no resolution.";
+        error = kNoPixelGeometry;
         return 0;
     }
     setGeometry(target);
