@@ -2,15 +2,12 @@
 // the four target corners, with its evaluation lines and debug images.
 #include "vision/aplines/ApLinesRecognizer.h"
 
-#include "util/FileOperations.h"
-#include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <exception>
 
@@ -164,21 +161,7 @@ int recognizeApLines(ApLinesRecognizer& r, const ZudiruvTarget& copy, const std:
 
     // A camera image stored as one channel is taken as grey BGR, as the other recognizers take it.
     cv::Mat image;
-    if (bytes && count > 0 && count <= static_cast<std::size_t>(INT_MAX)) {
-        std::string decodeError;
-        DecodeBgrImage(std::vector<std::uint8_t>(bytes, bytes + count), image, decodeError);
-    }
-    if (image.empty()) {
-        error = "Error: Empty input image.";
-        Reset(r);
-        return 0;
-    }
-    if (!CreateDirectoryRecursive(ForwardSlashes(r.outputFolder), error)) {
-        Reset(r);
-        return 0;
-    }
-    error.clear();
-    if (!r.openEvaluationFile(error) || !r.writeChartInfo(copy, copy.ImageSection, error)) {
+    if (!r.startRun(copy, bytes, count, image, error)) {
         Reset(r);
         return 0;
     }

@@ -2,9 +2,7 @@
 // encoded image to centres and corners.
 #include "vision/rigid/RigidTargetRecognizer.h"
 
-#include "util/FileOperations.h"
 #include "util/Utf8Files.h"
-#include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
 
@@ -154,21 +152,7 @@ int RigidTargetRecognizer::recognize(const ZudiruvTarget& target, const std::uin
     debugImages = debug;
 
     cv::Mat image;
-    if (bytes && count > 0 && count <= static_cast<std::size_t>(INT_MAX)) {
-        std::string decodeError;
-        DecodeBgrImage(std::vector<std::uint8_t>(bytes, bytes + count), image, decodeError);
-    }
-    if (image.empty()) {
-        error = "Error: Empty input image.";
-        resetGeometry();
-        return 0;
-    }
-    if (!CreateDirectoryRecursive(ForwardSlashes(outputFolder), error)) {
-        resetGeometry();
-        return 0;
-    }
-    error.clear();
-    if (!openEvaluationFile(error) || !writeChartInfo(target, target.ImageSection, error)) {
+    if (!startRun(target, bytes, count, image, error)) {
         resetGeometry();
         return 0;
     }

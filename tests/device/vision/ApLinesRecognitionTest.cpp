@@ -18,6 +18,7 @@
 
 using namespace kandrel::vision;
 using tessora::test::DebugLog;
+using tessora::test::GeneratedChart;
 using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
@@ -53,27 +54,14 @@ protected:
     // (the job's columns are the image's rows).
     Json::Value Chart(const std::string& arguments, int rows = 6, int cols = 8)
     {
-        Zudiruv_ResetImage_d(target.get(), &*device);
-        std::filesystem::create_directories(work / "Input");
-        EXPECT_TRUE(MakeImages("lines " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " " + arguments));
-        Json::Value truth;
-        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
-        ZudiruvTarget& t = *target;
-        t.Patches_X = rows;
-        t.Patches_Y = cols;
-        t.Number_of_Pages = 1;
-        t.Current_Page = 1;
-        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
-        ZudiruvImageSection& s = t.ImageSection;
+        // The resolution of the arguments wins over the first; the affine is the truth's.
+        const double none[6] = {};
+        Json::Value truth = GeneratedChart(work.path, "lines", rows, cols, arguments, 0.25, none, *target, &*device);
+        ZudiruvImageSection& s = target->ImageSection;
         s.resolution = truth["resolution"].asDouble();
-        s.imageMode = 2;
-        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
         for (int i = 0; i < 6; ++i)
             s.affineTrans[i] = truth["affineTrans"][i].asDouble();
-        t.Use_AutoPositioning_Lines = 1;
+        target->Use_AutoPositioning_Lines = 1;
         return truth;
     }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 
 using namespace kandrel::vision;
+using tessora::test::GeneratedChart;
 using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
@@ -49,27 +50,7 @@ protected:
     // A generated chart in the input folder and a target whose recognition copy matches it.
     Json::Value Chart(const std::string& arguments, int rows, int cols, double resolution = 0.25)
     {
-        Zudiruv_ResetImage_d(target.get(), &*device);
-        std::filesystem::create_directories(work / "Input");
-        EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
-        Json::Value truth;
-        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
-        ZudiruvTarget& t = *target;
-        // The camera sees the target turned: the job's columns are the image's rows.
-        t.Patches_X = rows;
-        t.Patches_Y = cols;
-        t.Number_of_Pages = 1;
-        t.Current_Page = 1;
-        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
-        ZudiruvImageSection& s = t.ImageSection;
-        s.resolution = resolution;
-        s.imageMode = 2;
-        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
-        std::copy(std::begin(kAffine), std::end(kAffine), s.affineTrans);
-        return truth;
+        return GeneratedChart(work.path, "grid", rows, cols, arguments, resolution, kAffine, *target, &*device);
     }
 
     // Checks patch_centers.txt and the stored positions against the truth.
