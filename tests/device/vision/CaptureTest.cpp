@@ -5,6 +5,7 @@
 #include "util/Clock.h"
 
 #include "kandrel/camera.h"
+#include "kandrel/target.h"
 
 #include <chrono>
 
@@ -23,6 +24,11 @@ protected:
         ASSERT_TRUE(MakeImages("chart " + (images / "chart.jpg")));
         ASSERT_EQ(sim.Control("camera_image " + (images / "chart.jpg")), "ok");
         served = ReadWhole(images / "chart.jpg");
+    }
+    void TearDown() override
+    {
+        Zudiruv_FreeTarget(target.get());
+        NetworkUnitOnBroker::TearDown();
     }
 
     int Capture(int mode = 2) { return Zudiruv_GetImage_d(&*device, 0, -1, mode, target.get(), 0); }
@@ -149,4 +155,45 @@ TEST_F(CaptureTest, SilenceOrAnotherTopicWaitsThirtySecondsForThePicture)
         EXPECT_LT(waited, 60);
         EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
     }
+}
+
+TEST_F(CaptureTest, RecognisedCentresBecomeTablePositionsThroughTheCapturesAffine)
+{
+    // A chart photographed by the simulated camera, whose "GI=" reply carries a sheared transform.
+    const char* affine[6] = {"0.3", "2.5", "100.5", "2.5", "-0.2", "50.25"};
+    std::string values;
+    for (const char* v : affine)
+        values += std::string(" ") + v;
+    const double none[6] = {};
+    const Json::Value truth = tessora::test::GeneratedChart(images.path, "grid", 6, 8, "--tilt 1.5 --blur 1 --seed 21",
+                                                            0.25, none, *target, &*device);
+    ASSERT_EQ(sim.Control("camera_image " + (images / "Input/image.jpg")), "ok");
+    ASSERT_EQ(sim.Control("camera_gi 0.25" + values), "ok");
+    ASSERT_EQ(Capture(), 1);
+    ASSERT_EQ(target->ImageSection.affineTrans[4], -0.2);
+    ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1);
+    EXPECT_EQ(target->Positions_Valid, 1);
+
+    int status = -1;
+    const std::string recomputed = tessora::test::RunTool("/usr/bin/python3 " TESSORA_SOURCE_DIR
+                                                          "/tests/checkers/patch_positions.py "
+                                                              + (work / "Output/image/patch_centers.txt") + values,
+                                                          &status);
+    ASSERT_EQ(status, 0);
+    std::istringstream lines(recomputed);
+    const double a[6] = {0.3, 2.5, 100.5, 2.5, -0.2, 50.25};
+    int k = 0;
+    for (std::string line; std::getline(lines, line); ++k) {
+        ASSERT_LT(k, 48);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d", &x, &y), 2);
+        EXPECT_EQ(target->Patch_Positions[k].x, x) << "patch " << k + 1;
+        EXPECT_EQ(target->Patch_Positions[k].y, y) << "patch " << k + 1;
+        // And where the patch truly lies: 2 pixels are about 5 table units here.
+        const double cx = truth["centres"][k][0].asDouble();
+        const double cy = truth["centres"][k][1].asDouble();
+        EXPECT_NEAR(x, a[0] * cx + a[1] * cy + a[2], 5.5) << "patch " << k + 1;
+        EXPECT_NEAR(y, a[3] * cx + a[4] * cy + a[5], 5.5) << "patch " << k + 1;
+    }
+    EXPECT_EQ(k, 48);
 }
