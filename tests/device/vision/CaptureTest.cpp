@@ -1,9 +1,7 @@
 // Capturing a camera image from the simulated network unit: "GI=" over TCP, the picture over a
 // real mosquitto broker on loopback.
 #include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
-#include "../../support/MosquittoBroker.h"
-#include "../../support/SimulatorFixture.h"
+#include "../link/NetworkUnitOnBroker.h"
 #include "util/Clock.h"
 
 #include "kandrel/camera.h"
@@ -11,49 +9,35 @@
 
 #include <chrono>
 
-using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
-using tessora::test::MosquittoBroker;
+using tessora::test::NetworkUnitOnBroker;
 using tessora::test::ReadWhole;
 using tessora::test::ScratchFolder;
-using tessora::test::SimulatorProcess;
 
 namespace {
 
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public NetworkUnitOnBroker {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(broker.Started());
-        ASSERT_TRUE(sim.Started());
-        ASSERT_EQ(sim.Control("mqtt " + std::to_string(broker.port) + " unit unit-secret"), "ok");
-        ::setenv("KANDREL_MQTT_PORT", std::to_string(broker.port).c_str(), 1);
-        ::setenv("KANDREL_MQTT_USER", "library", 1);
-        ::setenv("KANDREL_MQTT_PASSWORD", "library-secret", 1);
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
-        device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
-        ASSERT_EQ(device->Init(0, 0), 1);
-        ASSERT_EQ(device->bMqttConnected, 1);
+        ASSERT_NO_FATAL_FAILURE(Connect(work.path));
         ASSERT_TRUE(MakeImages("chart " + (images / "chart.jpg")));
         ASSERT_EQ(sim.Control("camera_image " + (images / "chart.jpg")), "ok");
         served = ReadWhole(images / "chart.jpg");
     }
     void TearDown() override
     {
-        ::unsetenv("KANDREL_MQTT_PORT");
-        ::unsetenv("KANDREL_MQTT_USER");
-        ::unsetenv("KANDREL_MQTT_PASSWORD");
         Zudiruv_FreeTarget(target.get());
+        NetworkUnitOnBroker::TearDown();
     }
 
     int Capture(int mode = 2) { return Zudiruv_GetImage_d(&*device, 0, -1, mode, target.get(), 0); }
     std::string Captured() { return ReadWhole(work / "Input/image.jpg"); }
+    // Whether the library asked for the picture as an instrument file (the way after the MQTT wait).
+    bool FetchedAsFile() { return !sim.Entries("block-request").empty(); }
 
-    MosquittoBroker broker{{{"library", "library-secret"}, {"unit", "unit-secret"}}};
-    SimulatorProcess sim{"qmx-pvq"};
     ScratchFolder work;
     ScratchFolder images;
-    LinkTestDevice device;
     std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
     std::string served;
 };
@@ -83,6 +67,8 @@ TEST_F(CaptureTest, PictureArrivesOverMqttWithTheReplysTransforms)
     EXPECT_EQ(device->nLastError, 0);
     const auto commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "GI=3,0,-1\\r"), 1) << "sent once, never repeated";
+    // The broker confirmed the subscription before "GI=" went out, so the picture cannot pass by.
+    EXPECT_FALSE(FetchedAsFile());
     EXPECT_EQ(sim.Entries("camera-publish").size(), 1u);
 }
 
@@ -151,11 +137,14 @@ TEST_F(CaptureTest, EmptyMessageFallsBackToTheFileAtOnce)
     // The file transfer decides: an image from it is the served one.
     EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
     EXPECT_EQ(target->ImageSection.imageMode, result == 1 ? 2 : 0);
+    EXPECT_TRUE(FetchedAsFile());
 }
 
 TEST_F(CaptureTest, SilenceOrAnotherTopicWaitsThirtySecondsForThePicture)
 {
-    kandrel::Clock::setScaleForTests(15.0);
+    // Thirty clock seconds are three real ones. The upper bound only tells one wait from two: what
+    // follows the wait (the file fetch) may take up to three real seconds on a loaded machine.
+    kandrel::Clock::setScaleForTests(10.0);
     for (const char* variant : {"silent", "othertopic"}) {
         SCOPED_TRACE(variant);
         ASSERT_EQ(sim.Control(std::string("camera_mqtt ") + variant), "ok");
@@ -163,7 +152,7 @@ TEST_F(CaptureTest, SilenceOrAnotherTopicWaitsThirtySecondsForThePicture)
         const int result = Capture();
         const auto waited = kandrel::Clock::nowSeconds() - start;
         EXPECT_GE(waited, 30);
-        EXPECT_LT(waited, 45);
+        EXPECT_LT(waited, 60);
         EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
     }
 }
