@@ -1,8 +1,7 @@
 // The auto-positioning lines recognizer: its templates, the identification of the five points, the
 // corners, generated lines charts (line up and down, tilted, blurred, grey) alone and through
 // auto-positioning from the image, and the failure roads.
-#include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
+#include "RecognitionFixture.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
@@ -17,11 +16,9 @@
 #include <cmath>
 
 using namespace kandrel::vision;
-using tessora::test::DebugLog;
 using tessora::test::GeneratedChart;
-using tessora::test::LinkTestDevice;
-using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
+using tessora::test::RecognitionFixture;
 using tessora::test::ScratchFolder;
 
 namespace {
@@ -41,14 +38,8 @@ std::vector<std::string> DebugImages(const std::string& folder)
     return names;
 }
 
-class ApLinesTest : public ::testing::Test {
+class ApLinesTest : public RecognitionFixture {
 protected:
-    void SetUp() override
-    {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
-        DebugLog().clear();
-    }
-    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
 
     // A generated lines chart in the input folder, and a target whose recognition copy matches it
     // (the job's columns are the image's rows).
@@ -81,12 +72,6 @@ protected:
         EXPECT_EQ(recognizer.evaluationFile, nullptr);
         return result;
     }
-
-    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
-
-    ScratchFolder work;
-    LinkTestDevice device;
-    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
 };
 
 } // namespace
