@@ -314,6 +314,8 @@ TEST_F(PivraTable, HeaderEdgeSearchMeasuresEveryPage)
         thread.firmwareVersion = c.firmware;
         QSignalSpy progress(&thread, &MeasureThread::measureProgress);
         EXPECT_EQ(sim.Control("clear"), "ok");
+        // Edges along y every 200 units, forwards and backwards of wherever the head stands.
+        EXPECT_EQ(sim.Control("strip 0 200 15 10"), "ok");
         runToEnd(thread);
         EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
         EXPECT_EQ(target.Current_Page, 3);

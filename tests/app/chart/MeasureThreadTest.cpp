@@ -199,6 +199,8 @@ protected:
         Zudiruv_Set_s_nXYTableHomeX(1500);
         Zudiruv_Set_s_nXYTableHomeY(400);
         ASSERT_EQ(sim.Control("keyafter 1"), "ok");
+        // The target's edges along y, as the y search finds them.
+        ASSERT_EQ(sim.Control("strip 600 200 10 10"), "ok");
     }
 
     MeasureThread thread;
@@ -217,15 +219,16 @@ TEST_F(T40Table, EdgeSearchMeasuresTwoPagesFromTheEdgesOfPageOne)
     EXPECT_EQ(target.Current_Page, 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(texts(progress).last(), "Measurement of page 1 is complete. Press 'Start' to continue.");
-    // The insertion's "RESET" leaves the head on the chart's first edge, where the y search starts;
-    // the simulator finds each edge where the head stands, 10 units wide.
+    // The insertion's "RESET" leaves the head on the chart's first edge, where the y search starts and
+    // finds the next edge of the target (600, 10 units wide); the x search answers where the head
+    // stands.
     EXPECT_EQ(routineTableCommands(commands()),
-              (std::vector<std::string>{"RESET\\r", "GL=PR0,0\\r", "GL=PA159,500\\r", "FS=2,500\\r", "GL=PA0,159\\r",
+              (std::vector<std::string>{"RESET\\r", "GL=PR0,0\\r", "GL=PA159,500\\r", "FS=2,500\\r", "GL=PA0,600\\r",
                                         "FS=1,500\\r", "RESET\\r"}));
     // Page 2 lies the border distance (159 units) further along x.
     EXPECT_EQ(target.Corner_X[1], 58 + 159);
-    EXPECT_EQ(target.Corner_Y[1], 154);
-    EXPECT_EQ(target.Corner_Y[0], 154 + 646);
+    EXPECT_EQ(target.Corner_Y[1], 595);
+    EXPECT_EQ(target.Corner_Y[0], 595 + 646);
     EXPECT_EQ(target.Corner_X[3], 58 + 159 + 796);
 }
 
