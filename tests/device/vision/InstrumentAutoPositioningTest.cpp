@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -547,6 +548,34 @@ TEST_F(AutoPositioningDispatch, CancelStopsBetweenTheRoads)
     EXPECT_TRUE(Sent({"AP", "GI="}).empty()) << ::testing::PrintToString(sim.Commands());
     EXPECT_EQ(target.Autopos_Result_Code, 99) << "untouched: the recognition never ran";
     device->s_bCancel = 0;
+}
+
+// An image already present (loaded, no perspective data) that holds the target: the camera road
+// finds it without a capture; camera first never asks the instrument, instrument first falls back.
+TEST_F(AutoPositioningDispatch, PresentImageFindsTheTarget)
+{
+    const std::string white = "GL=PA3700,150;\\n\\r";
+    const struct {
+        int type;
+        std::vector<std::string> roads;
+    } cases[] = {
+        {0, {}},
+        {1, {"AP=200,300,2,0\\r", white}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        tessora::test::GeneratedChart(work.path, "grid", 6, 8, "--tilt 2 --seed 7", 0.25,
+                                      std::array<double, 6>{0.0, 4.0, 120.0, 4.0, 0.0, 60.0}.data(), target,
+                                      &*device);
+        target.Use_AutoPositioning_Lines = 1;
+        device->nAutoPosParam = c.type;
+        Clear();
+        EXPECT_EQ(Run(), 1) << DebugLog();
+        EXPECT_EQ(Roads(), c.roads);
+        EXPECT_EQ(target.Autopos_Result_Code, 6);
+        EXPECT_EQ(device->nLastError, 0) << "the first road of either type reports nothing";
+        Zudiruv_FreeTarget(&target);
+    }
 }
 
 class DispatchWithoutSensingUnit : public InstrumentAutoPositioning {};
