@@ -616,4 +616,33 @@ TEST_F(DispatchWithoutSensingUnit, TargetWithoutLinesNeedsTheCamera)
     EXPECT_EQ(Sent({"AP", "GI="}), std::vector<std::string>{"AP=200,300,2,0\\r"});
 }
 
+TEST_F(AutoPositioningDispatch, CameraRoadFindsThePrintedLinesInThePicture)
+{
+    // The camera photographs a chart with auto-positioning lines: the lines recognizer finds its
+    // corners (outcome 5) and the instrument is never asked.
+    const double none[6] = {};
+    const Json::Value truth = tessora::test::GeneratedChart(work / "served", "lines", 6, 8, "--tilt 2 --blur 1",
+                                                            0.25, none, target, &*device);
+    target.Use_AutoPositioning_Lines = 1;
+    target.ImageSection.imageMode = 0; // no picture yet: the camera takes one
+    ASSERT_EQ(sim.Control("camera_image " + (work / "served/Input/image.jpg")), "ok");
+    std::string affine;
+    for (int i = 0; i < 6; ++i)
+        affine += " " + truth["affineTrans"][i].asString();
+    ASSERT_EQ(sim.Control("camera_gi 0.25" + affine), "ok");
+    device->nAutoPosParam = 3;
+    Clear();
+    EXPECT_EQ(Run(), 1) << DebugLog();
+    EXPECT_EQ(target.Autopos_Result_Code, 5);
+    EXPECT_STREQ(target.Autopos_Result_Text, "Autopositioning lines detected on image");
+    EXPECT_EQ(Roads(), (std::vector<std::string>{"GI=3,0,-1\\r", "GL=PA3700,150;\\n\\r", "D\\r"}));
+    // The target's corner 1 is the image's top-left corner through the reply's affine.
+    const double x = truth["corners"][0][0].asDouble();
+    const double y = truth["corners"][0][1].asDouble();
+    const Json::Value& a = truth["affineTrans"];
+    EXPECT_NEAR(target.Corner_X[1], a[0].asDouble() * x + a[1].asDouble() * y + a[2].asDouble(), 7.5);
+    EXPECT_NEAR(target.Corner_Y[1], a[3].asDouble() * x + a[4].asDouble() * y + a[5].asDouble(), 7.5);
+    Zudiruv_FreeTarget(&target);
+}
+
 } // namespace
