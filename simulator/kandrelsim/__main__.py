@@ -6,7 +6,7 @@ import sys
 import tempfile
 import threading
 
-from . import (bootmanager, calibrationcommands, cameracommands, control, identitycommands,  # noqa: F401
+from . import (bootmanager, calibrationcommands, cameracommands, control, headcommands, identitycommands,  # noqa: F401
                measurecommands, scancommands, servicecommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 

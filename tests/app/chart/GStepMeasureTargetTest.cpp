@@ -190,16 +190,16 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
     page()->resize(1113, 789);
     page()->show();
 
-    // The page is entered before the instrument is there; the sheet's corners then come from the
-    // positioning (the job's reload keeps no corners), and Start begins page 1.
+    // The page is entered before the instrument is there; the job's reload through its temporary
+    // file keeps the sheet's corners, and Start begins page 1.
     window->instrument.connected = false;
     page()->enterStep();
     EXPECT_EQ(asked.value(0), "Please connect the instrument.");
-    ZudiruvTarget& r = *page()->chart->record();
+    const ZudiruvTarget& r = *page()->chart->record();
     const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
     for (int k = 0; k < 4; ++k) {
-        r.Corner_X[k] = xs[k];
-        r.Corner_Y[k] = ys[k];
+        EXPECT_EQ(r.Corner_X[k], xs[k]);
+        EXPECT_EQ(r.Corner_Y[k], ys[k]);
     }
     window->instrument.connected = true;
     page()->ui.pushButtonStart->click();
