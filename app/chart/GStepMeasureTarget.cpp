@@ -507,6 +507,7 @@ void GStepMeasureTarget::StartMeasureTarget()
             if (now.vqSpectralUnit && t.Current_Page == 1 && t.Current_Row == 0)
                 m.calibrateFirst = true;
         }
+        showOneClickTask();
         bool cancelled = false;
         {
             QMutexLocker locker(&wizard->mutex);
@@ -531,6 +532,7 @@ void GStepMeasureTarget::StartMeasureTarget()
             return;
         }
         chart->resetPageColors(t.Current_Page);
+        showOneClickTask();
         measureThread->start();
     }
     setBusy(true);
@@ -539,6 +541,29 @@ void GStepMeasureTarget::StartMeasureTarget()
         ui.labelProgressInfo->setText(tr("Starting measurement..."));
     setButtons(false);
     chart->setRowSelectionEnabled(false);
+}
+
+QString GStepMeasureTarget::oneClickSplashText(const ZudiruvTarget& t)
+{
+    if (t.Use_AutoRecognition != 0)
+        return tr("Starting measurement");
+    if (t.Use_AutoPositioning == 0)
+        return tr("Using saved coordinates");
+    if (t.Use_AutoPositioning == 1)
+        return t.Use_AutoPositioning_Lines != 0 ? tr("Searching autopositioning lines") : tr("Detecting chart position");
+    return {};
+}
+
+void GStepMeasureTarget::showOneClickTask()
+{
+    if (!wizard->oneClickRun)
+        return;
+    const QString text = oneClickSplashText(*chart->record());
+    ui.labelProgressInfo->setText(text);
+    wizard->displayTaskInSplashScreen(text);
+    if (activeLoadWindow)
+        connect(activeLoadWindow, &LoadWindow::cancelButtonClickedSignal, this, &GStepMeasureTarget::CancelMeasureTarget,
+                Qt::UniqueConnection);
 }
 
 void GStepMeasureTarget::CancelMeasureTarget()

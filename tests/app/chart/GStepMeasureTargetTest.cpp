@@ -1,8 +1,7 @@
 // The measure-target page in a test wizard: a two-page chart measured on the simulator's T50 over
 // TCP, the crash backup kept or resumed on entry, loading files, the re-measure choice, rotation
 // and the read-only viewer.
-#include "../TestHome.h"
-#include "../wizard/TestWizard.h"
+#include "MeasureTargetFixture.h"
 #include "analyzer/DualColorTable.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/InterruptedMeasurement.h"
@@ -38,136 +37,6 @@
 using tessora::test::SimulatorProcess;
 
 namespace {
-
-class MeasureWizard : public GBaseWizard {
-public:
-    explicit MeasureWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("Test chart wizard"))
-    {
-        jobKind = Utils::ChartKind;
-        createSteps(false);
-    }
-    GStepMeasureTarget* page() const { return static_cast<GStepMeasureTarget*>(stepAt(0)); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override { addStep(new GStepMeasureTarget(this), AllModes); }
-};
-
-class GStepMeasureTargetTest : public TestHome {
-protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
-        window = std::make_unique<TestMainWindow>();
-        window->instrument.connected = true;
-        window->instrument.connectionExists = true;
-        window->instrument.modelName = "Zudiruv T50";
-        wizard = std::make_unique<MeasureWizard>(window.get());
-        previousAnswerer = PromptService::setAnswerer([this](const PromptService::Message& m) {
-            asked << m.text;
-            return answer;
-        });
-        PromptService::setDialogAnswerer([this](QDialog& dialog) {
-            if (auto* options = dynamic_cast<RemeasurePageOptionsDlg*>(&dialog)) {
-                options->ui.rBtnRemeasure->setChecked(remeasureChoice);
-                return dialogResult;
-            }
-            return static_cast<int>(QDialog::Rejected);
-        });
-    }
-
-    void TearDown() override
-    {
-        PromptService::setAnswerer(previousAnswerer);
-        PromptService::setDialogAnswerer({});
-        Zudiruv_SetProgressor(nullptr);
-        wizard.reset();
-        window.reset();
-    }
-
-    // A job of `pages` pages of 10 x 10 patches over the simulator's chart.
-    void makeJob(int pages, const QString& name = QStringLiteral("Chart job"))
-    {
-        auto* job = new Job(Utils::GetChartFolder());
-        job->name = name;
-        job->kind = Utils::ChartKind;
-        job->measuringMode = 1;
-        ZudiruvTarget* t = Job::allocateTarget();
-        t->Zudiruv_xy_version = 2;
-        t->Patches_X = 10;
-        t->Patches_Y = 10;
-        t->Number_of_Pages = pages;
-        t->Number_of_Patches = 100 * pages;
-        t->Current_Page = 1;
-        t->Target_Size_X = 100.0;
-        t->Target_Size_Y = 100.0;
-        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-        for (int k = 0; k < 4; ++k) {
-            t->Corner_X[k] = xs[k];
-            t->Corner_Y[k] = ys[k];
-        }
-        t->Fast_Measuring_Mode = 1;
-        std::snprintf(t->File_Format, sizeof t->File_Format, "QUENVARI - Horizontal (default)");
-        job->setTarget(t);
-        wizard->job = job;
-        wizard->ownsJob = true;
-    }
-
-    GStepMeasureTarget* page() const { return wizard->page(); }
-    QString folder() const { return page()->measurementsFolder(); }
-    QString backup() const { return folder() + "/currentMeasurement.bin"; }
-
-    bool waitForLabel(const QString& text, int ms = 120000)
-    {
-        QDeadlineTimer bound(ms);
-        while (page()->ui.labelProgressInfo->text() != text && !bound.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return page()->ui.labelProgressInfo->text() == text;
-    }
-
-    // A stored measurement of the job's geometry with the first `rows` rows of page 1 measured.
-    void writeBackup(const QString& path, int rows, const char* jobText, const char* date)
-    {
-        const ZudiruvTarget& job = *wizard->job->target;
-        ZudiruvTarget t{};
-        t.Zudiruv_xy_version = 2;
-        t.Patches_X = job.Patches_X;
-        t.Patches_Y = job.Patches_Y;
-        t.Number_of_Pages = job.Number_of_Pages;
-        t.Number_of_Patches = job.Number_of_Patches;
-        t.Current_Page = 1;
-        ASSERT_EQ(Zudiruv_InitTarget(&t), 1);
-        ASSERT_LE(rows, t.Patches_Y) << t.Patches_X << "x" << t.Patches_Y;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < t.Patches_X; ++c) {
-                t.Row_Table[r][c].Measured = 1;
-                t.Row_Table[r][c].Lab_L = 50.0 + r;
-            }
-        std::snprintf(t.Job_Text, sizeof t.Job_Text, "%s", jobText);
-        std::snprintf(t.Created_Text, sizeof t.Created_Text, "%s", date);
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(TargetUtil::saveMeasurement(QFileInfo(path).path(), QFileInfo(path).completeBaseName(), "bin", &t));
-        Zudiruv_FreeTarget(&t);
-    }
-
-    void shoot(const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
-        if (!shots.isEmpty())
-            page()->grab().save(shots + "/" + name);
-    }
-
-    std::unique_ptr<TestMainWindow> window;
-    std::unique_ptr<MeasureWizard> wizard;
-    PromptService::Answerer previousAnswerer;
-    QStringList asked;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    bool remeasureChoice = false;
-    int dialogResult = QDialog::Accepted;
-};
 
 const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
                              "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
