@@ -87,6 +87,18 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
         EXPECT_EQ(page()->chart->pageTable(0)->cell(3, 4)->reference, page()->chart->patchColor(p, nullptr, Qt::black));
     }
     shoot("measure-target-page1.png");
+
+    // Page 1 again, now full: the page asks before its data are overwritten; No starts nothing.
+    asked.clear();
+    answer = QMessageBox::No;
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    EXPECT_EQ(asked, QStringList{"The selected page has already been measured. Are you sure you want overwrite the existing data?"});
+    EXPECT_FALSE(page()->measureThread->isRunning());
+    EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+    EXPECT_FALSE(page()->ui.pushButtonCancel->isEnabled());
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(),
+              "Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue.");
     page()->ui.tabWidgetMain->setCurrentIndex(1);
 
     page()->targetPositioned = true;
@@ -95,10 +107,37 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
     EXPECT_TRUE(page()->complete);
     EXPECT_TRUE(QFileInfo::exists(backup())) << "kept until the measurement is saved";
 
-    // The saved native file: every patch of both pages carries its integration-time word.
+    // A folder that cannot be written (a file stands where it should be: tests run as root): both
+    // saves fail and keep the backup and the name of the measured job.
+    QFile blocker(home.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(page()->saveMeasurementBinary(home.path() + "/blocked/sub", "two-pages", "bin"));
+    EXPECT_FALSE(page()->saveMeasurementFile(home.path() + "/blocked/sub", "two-pages", "txt"));
+    EXPECT_TRUE(QFileInfo::exists(backup()));
+    QProcess ini;
+    ini.start("/usr/bin/python3", {"-c", "import configparser,sys\nc=configparser.ConfigParser()\nc.read(sys.argv[1])\n"
+                                         "print(c['General']['CurrentMeasureJob'])",
+                                   Utils::GetSettingsFilePath()});
+    ASSERT_TRUE(ini.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(ini.readAllStandardOutput()).trimmed(), "Chart job");
+
+    // The export with its CxF3 document, valid against the schema.
     const QString saved = home.path() + "/saved";
+    page()->chart->record()->Save_CxF = 1;
+    ASSERT_TRUE(page()->saveMeasurementFile(saved, "two-pages", "txt"));
+    EXPECT_FALSE(QFileInfo::exists(backup())) << "a successful export removes the backup";
+    const QStringList cxf = QDir(saved).entryList({"*.cxf", "*.CxF", "*.CXF"}, QDir::Files);
+    ASSERT_EQ(cxf.size(), 1) << QDir(saved).entryList().join(' ').toStdString();
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    lint.start("xmllint", {"--noout", "--schema", QStringLiteral(TESSORA_SHARED_DIR) + "/data/schemas/CxF3_Core.xsd",
+                           saved + "/" + cxf[0]});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+
+    // The saved native file: every patch of both pages carries its integration-time word.
     ASSERT_TRUE(page()->saveMeasurementBinary(saved, "two-pages", "bin"));
-    EXPECT_FALSE(QFileInfo::exists(backup())) << "a successful save removes the backup";
     const QString script = "import struct,sys\n"
                            "b=open(sys.argv[1],'rb').read()\n"
                            "w=[struct.unpack_from('<I',b,2000+20688+k*15120+5776)[0] for k in range(200)]\n"
@@ -309,6 +348,13 @@ TEST_F(GStepMeasureTargetTest, RotateWritesTheJobProperty)
     EXPECT_EQ(value, "1");
     EXPECT_TRUE(page()->chart->isMirrored());
     EXPECT_TRUE(page()->chart->pageTable(0)->isRotated());
+    // The job file keeps it, as another reader sees it.
+    const QString path = home.path() + "/rotated.xml";
+    ASSERT_TRUE(wizard->job->save(path, true));
+    QProcess xpath;
+    xpath.start("xmllint", {"--xpath", "string(/Job/Rotate180)", path});
+    ASSERT_TRUE(xpath.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(xpath.readAllStandardOutput()).trimmed(), "1");
     page()->ui.checkBoxUpsidedown->setChecked(false);
     wizard->job->getValue(Constants::Rotate180Key, value);
     EXPECT_EQ(value, "0");
