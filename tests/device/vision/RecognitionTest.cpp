@@ -15,6 +15,7 @@
 #include <cmath>
 
 using namespace kandrel::vision;
+using tessora::test::GeneratedChart;
 using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
@@ -49,27 +50,7 @@ protected:
     // A generated chart in the input folder and a target whose recognition copy matches it.
     Json::Value Chart(const std::string& arguments, int rows, int cols, double resolution = 0.25)
     {
-        Zudiruv_ResetImage_d(target.get(), &*device);
-        std::filesystem::create_directories(work / "Input");
-        EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
-        Json::Value truth;
-        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
-        ZudiruvTarget& t = *target;
-        // The camera sees the target turned: the job's columns are the image's rows.
-        t.Patches_X = rows;
-        t.Patches_Y = cols;
-        t.Number_of_Pages = 1;
-        t.Current_Page = 1;
-        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
-        ZudiruvImageSection& s = t.ImageSection;
-        s.resolution = resolution;
-        s.imageMode = 2;
-        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
-        std::copy(std::begin(kAffine), std::end(kAffine), s.affineTrans);
-        return truth;
+        return GeneratedChart(work.path, "grid", rows, cols, arguments, resolution, kAffine, *target, &*device);
     }
 
     // Checks patch_centers.txt and the stored positions against the truth.
@@ -246,6 +227,9 @@ TEST_F(RecognitionTest, UnrecognisableInputGivesZeroAndClearsThePositionFlag)
 {
     Chart("--seed 4", 4, 6);
     target->Positions_Valid = 1;
+    // A centres file of an earlier run goes first: the program counts its lines.
+    std::filesystem::create_directories(work / "Output/image");
+    { std::ofstream(work / "Output/image/patch_centers.txt") << "Patch_no, Pos_x, Pos_y, R,G,B \n1,2,3,4,5,6\n"; }
     // Patches of 2 pixels cannot be found.
     target->ImageSection.resolution = 4.0;
     EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
@@ -300,6 +284,39 @@ TEST(RecognitionDriver, PageEntriesMatchOnlyTheirOwnPage)
     target->Current_Page = 2;
     EXPECT_EQ(PageRecognitionEntry(*target), "");
     EXPECT_EQ(readPageRecognitionMargins(*target, &l, &t, &r, &b), 0);
+}
+
+TEST(RecognitionDriver, CentresFileReading)
+{
+    // Positions through the affine, X = trunc(float(sum) + 0.5); a non-numeric line ends the reading
+    // with failure; all expected positions must be read; blank lines are passed over.
+    const double affine[6] = {0.0, 2.5, 100.0, 2.5, 0.0, 50.0};
+    const struct {
+        const char* text;
+        int expected;
+        bool read;
+    } cases[] = {
+        {"Patch_no, Pos_x, Pos_y, R,G,B \r\n1,10,20,0,0,0\r\n2,11,21,0,0,0\r\n", 2, true},
+        {"header\n1,10,20,0,0,0\n\n2,11,21,0,0,0\n", 2, true},
+        {"header\n1,10,20,0,0,0\n2,abc,21,0,0,0\n", 2, false},
+        {"header\n1,10,20,0,0,0\n", 2, false},
+        {"", 1, false},
+    };
+    ScratchFolder work;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        { std::ofstream(work / "centres.txt", std::ios::binary) << k.text; }
+        ZudiruvPatchPosition positions[2] = {};
+        EXPECT_EQ(ReadPatchCentres(work / "centres.txt", affine, positions, k.expected), k.read);
+        if (k.read) {
+            EXPECT_EQ(positions[0].x, 150); // 2.5 * 20 + 100
+            EXPECT_EQ(positions[0].y, 75);  // 2.5 * 10 + 50
+            EXPECT_EQ(positions[1].x, 153); // 152.5 rounds up
+            EXPECT_EQ(positions[1].y, 78);  // 77.5 rounds up
+        }
+    }
+    ZudiruvPatchPosition none[1] = {};
+    EXPECT_FALSE(ReadPatchCentres(work / "missing.txt", affine, none, 1));
 }
 
 TEST(RecognitionDriver, ImageToTableAndBack)

@@ -14,6 +14,7 @@
 #include <cmath>
 
 using namespace kandrel::vision;
+using tessora::test::GeneratedChart;
 using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
@@ -34,27 +35,8 @@ protected:
     // A generated chart and the target whose recognition copy matches it (see RecognitionTest).
     Json::Value Chart(const std::string& arguments, int rows, int cols)
     {
-        Zudiruv_ResetImage_d(target.get(), &*device);
-        std::filesystem::create_directories(work / "Input");
-        EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " " + arguments));
-        Json::Value truth;
-        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
-        ZudiruvTarget& t = *target;
-        t.Patches_X = rows;
-        t.Patches_Y = cols;
-        t.Number_of_Pages = 1;
-        t.Current_Page = 1;
-        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
-        ZudiruvImageSection& s = t.ImageSection;
-        s.resolution = 0.25;
-        s.imageMode = 2;
-        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
         const double affine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
-        std::copy(affine, affine + 6, s.affineTrans);
-        return truth;
+        return GeneratedChart(work.path, "grid", rows, cols, arguments, 0.25, affine, *target, &*device);
     }
 
     // One run of the rigid recognizer on the chart; its centres in the order of patch_centers.txt.
