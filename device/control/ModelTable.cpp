@@ -296,6 +296,23 @@ bool PausesAfterMove(int firmware) { return firmware < 300; }
 bool PausesLongBeforeMeasuring(int firmware) { return firmware < 300; }
 bool ChecksBlockCrc(int firmware) { return firmware >= 212; }
 
+bool HasInstrumentAutoPositioning(int firmware) { return firmware >= 300; }
+
+int NetworkApCommandValues(int firmware)
+{
+    if (firmware < 699)
+        return 2;
+    return firmware < 716 ? 3 : 4;
+}
+
+bool TakesWhiteApLines(std::string_view model, int firmware) { return Has(model, "Pvq ") && firmware >= 716; }
+double ApWidthFactor(int firmware) { return firmware < 321 ? 0.9 : 0.95; }
+bool ShortensApHeight(std::string_view model, int firmware) { return AnswersApLineCentres(model) && firmware < 362; }
+bool AnswersApLineCentres(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
+bool ReadsApExtraValue(int firmware) { return firmware >= 302; }
+bool FetchesApPreview(int firmware) { return firmware >= 641; }
+bool ReturnsToWhiteAfterAp(int firmware) { return firmware >= 699; }
+
 ServiceReportKind ServiceReportOf(std::string_view model)
 {
     if (Has(model, "QMX") && Has(model, "Pvq "))

@@ -158,6 +158,23 @@ bool PausesAfterMove(int firmware);
 bool PausesLongBeforeMeasuring(int firmware);
 bool ChecksBlockCrc(int firmware);
 
+// ---- The instrument's own auto-positioning ("AP", "AP1", "AP5") ----
+bool HasInstrumentAutoPositioning(int firmware);
+// The "AP=" command of a network platform ("Pvq ") carries 2 values (the target's size), 3 (and
+// the command value) or 4 (and the white-lines flag).
+int NetworkApCommandValues(int firmware);
+bool TakesWhiteApLines(std::string_view model, int firmware); // "Pvq " from 7.16
+// Other tables look for a target narrower than it is by this factor.
+double ApWidthFactor(int firmware);
+// Old "T40"/"Pivra" tables look for the lines 10 mm short of a target's height.
+bool ShortensApHeight(std::string_view model, int firmware);
+// Replies of the "T40"/"Pivra" tables give the lines' centres (else the marks' outer edges).
+bool AnswersApLineCentres(std::string_view model);
+bool ReadsApExtraValue(int firmware);      // a ninth value in the "AP" reply
+bool FetchesApPreview(int firmware);       // "PVI=" preview image of a network platform
+bool ReturnsToWhiteAfterAp(int firmware);  // the head goes back to the white reference itself from 6.99
+// Units that may carry a sensing unit (camera): IsVqFamily; those whose positioning may use it: RunsCameraPositioning.
+
 // ---- Service report ----
 enum class ServiceReportKind { General, ModularUnit, NetworkUnit };
 // Network QMX vq units ("QMX" and "Pvq "), vq modular units ("-vq", "PIVRA-VQ"), the rest.

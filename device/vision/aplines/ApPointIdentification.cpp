@@ -27,11 +27,16 @@ void SplitBySpan(const ApCandidates& candidates, cv::Point central, double span,
     }
 }
 
-// The internal candidates that lie on the segment from the central to the external point.
+// The internal candidates that lie on the segment from the central to the external point. The
+// crossing of the lines also looks like a gap, and a candidate found exactly on the central point
+// has no direction to it: it lies at the segment's end, not between, and is passed over rather than
+// ending the whole identification.
 ApCandidates OnSegment(const ApCandidates& internal, cv::Point central, cv::Point external)
 {
     ApCandidates on;
     for (const cv::Point& v : internal) {
+        if (v == central || v == external)
+            continue;
         const double angle = angleAtCenter(central, v, external);
         if (angle > 177.0 && angle <= 180.0)
             on.push_back(v);

@@ -1,8 +1,7 @@
 // The auto-positioning lines recognizer: its templates, the identification of the five points, the
 // corners, generated lines charts (line up and down, tilted, blurred, grey) alone and through
 // auto-positioning from the image, and the failure roads.
-#include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
+#include "RecognitionFixture.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
@@ -17,11 +16,9 @@
 #include <cmath>
 
 using namespace kandrel::vision;
-using tessora::test::DebugLog;
 using tessora::test::GeneratedChart;
-using tessora::test::LinkTestDevice;
-using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
+using tessora::test::RecognitionFixture;
 using tessora::test::ScratchFolder;
 
 namespace {
@@ -41,14 +38,8 @@ std::vector<std::string> DebugImages(const std::string& folder)
     return names;
 }
 
-class ApLinesTest : public ::testing::Test {
+class ApLinesTest : public RecognitionFixture {
 protected:
-    void SetUp() override
-    {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
-        DebugLog().clear();
-    }
-    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
 
     // A generated lines chart in the input folder, and a target whose recognition copy matches it
     // (the job's columns are the image's rows).
@@ -81,12 +72,6 @@ protected:
         EXPECT_EQ(recognizer.evaluationFile, nullptr);
         return result;
     }
-
-    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
-
-    ScratchFolder work;
-    LinkTestDevice device;
-    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
 };
 
 } // namespace
@@ -231,8 +216,15 @@ TEST(ApPointIdentification, AnglesDistancesAndOrder)
         }
     }
     r.outputFolder.clear();
-    // A candidate on the central point has no direction: the run's exception road.
+    // A gap candidate on the crossing itself lies at the end of the line, not between: passed over.
     ApPoints points;
+    r.markSizePx = 2.5;
+    EXPECT_TRUE(identifyApPoints(r, {c}, {c, ih, eh}, {c, iv, ev}, points));
+    EXPECT_EQ(points[1], ih);
+    EXPECT_EQ(points[3], iv);
+    // An external point on the central point (a target smaller than two marks) has no direction:
+    // the run's exception road.
+    r.horizontalSpan = 1.0;
     EXPECT_THROW(identifyApPoints(r, {c}, {c, eh}, {iv, ev}, points), std::invalid_argument);
 }
 
@@ -293,6 +285,30 @@ TEST_F(ApLinesTest, LinesChartsGiveTheirCorners)
                       std::max(2.0, 0.25 / resolution))
                 << "point " << i;
     }
+}
+
+TEST_F(ApLinesTest, CrossingFoundAsAGapIsPassedOver)
+{
+    // On this chart the crossing of the lines is among the best vertical gap matches, exactly on
+    // the central point (line down: central B); the true gaps still give the corners.
+    const Json::Value truth = Chart("--seed 5 --blur 0.7 --down --resolution 0.15", 8, 9);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(readFileBytes((work / "Input/image.jpg").c_str(), bytes), 0);
+    cv::Mat image;
+    std::string error;
+    ASSERT_TRUE(DecodeBgrImage(bytes, image, error));
+    ApLinesRecognizer recognizer;
+    recognizer.markSizePx = 3.0 / 0.15;
+    ApCandidates central, horizontal, vertical;
+    findApPointCandidates(recognizer, image, central, horizontal, vertical);
+    ASSERT_EQ(central.size(), 2u);
+    EXPECT_NE(std::find(vertical.begin(), vertical.end(), central[1]), vertical.end());
+
+    ApPoints points;
+    ApCorners corners;
+    ASSERT_EQ(Recognize(points, corners, error), 1) << error << Evaluation();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(Distance(corners[static_cast<std::size_t>(i)], truth["corners"][i]), 0.4 / 0.15) << "corner " << i;
 }
 
 TEST_F(ApLinesTest, EvaluationLinesAndDebugImagesOfASuccess)

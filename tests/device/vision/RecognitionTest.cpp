@@ -1,7 +1,6 @@
 // Chart recognition: the patch-grid recognizer on generated charts with known centres, its
 // stages' edge cases, the driver's page options and the image/table mapping.
-#include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
+#include "RecognitionFixture.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/patchgrid/PatchGridRecognizer.h"
@@ -15,15 +14,15 @@
 #include <cmath>
 
 using namespace kandrel::vision;
-using tessora::test::GeneratedChart;
+using tessora::test::Box;
+using tessora::test::kChartAffine;
 using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
+using tessora::test::RecognitionFixture;
 using tessora::test::ScratchFolder;
 
 namespace {
-
-constexpr double kAffine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -34,25 +33,8 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-Quadrilateral Square(int x, int y, int w, int h)
-{
-    return {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
-}
-
-class RecognitionTest : public ::testing::Test {
+class RecognitionTest : public RecognitionFixture {
 protected:
-    void SetUp() override
-    {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
-    }
-    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
-
-    // A generated chart in the input folder and a target whose recognition copy matches it.
-    Json::Value Chart(const std::string& arguments, int rows, int cols, double resolution = 0.25)
-    {
-        return GeneratedChart(work.path, "grid", rows, cols, arguments, resolution, kAffine, *target, &*device);
-    }
-
     // Checks patch_centers.txt and the stored positions against the truth.
     void ExpectCentres(const Json::Value& truth, double tolerance)
     {
@@ -71,17 +53,12 @@ protected:
             EXPECT_EQ(red, bgr[2]);
             EXPECT_EQ(blue, bgr[0]);
             const ZudiruvPatchPosition p = target->Patch_Positions[k];
-            EXPECT_EQ(p.x, static_cast<int>(static_cast<float>(kAffine[0] * x + kAffine[1] * y + kAffine[2]) + 0.5f));
-            EXPECT_EQ(p.y, static_cast<int>(static_cast<float>(kAffine[3] * x + kAffine[4] * y + kAffine[5]) + 0.5f));
+            EXPECT_EQ(p.x, static_cast<int>(static_cast<float>(kChartAffine[0] * x + kChartAffine[1] * y + kChartAffine[2]) + 0.5f));
+            EXPECT_EQ(p.y, static_cast<int>(static_cast<float>(kChartAffine[3] * x + kChartAffine[4] * y + kChartAffine[5]) + 0.5f));
         }
         EXPECT_EQ(target->Positions_Valid, 1);
     }
 
-    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
-
-    ScratchFolder work;
-    LinkTestDevice device;
-    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
 };
 
 } // namespace
@@ -206,8 +183,8 @@ TEST(PatchSorting, FoundCentresMoveOntoTheirRowAndColumnLines)
             centres.emplace_back(100 + 40 * c, 200 + 40 * r);
     CandidateList patches;
     for (const cv::Point& p : centres)
-        patches.push_back(Square(p.x - 10, p.y - 10, 20, 20));
-    patches[5] = Square(140 + 3 - 10, 240 + 3 - 10, 20, 20);
+        patches.push_back(Box(p.x - 10, p.y - 10, 20, 20));
+    patches[5] = Box(140 + 3 - 10, 240 + 3 - 10, 20, 20);
     centres[5] += cv::Point(3, 3);
     PointRows rows = groupIntoRows(centres, 20);
     PointRows columns = groupIntoColumns(centres, 20);
@@ -219,7 +196,7 @@ TEST(PatchSorting, FoundCentresMoveOntoTheirRowAndColumnLines)
     // Lines of fewer than three centres leave each centre where it was found.
     PointRows pair = {{{10, 10}, {50, 12}}};
     PointRows single = {{{10, 10}}, {{50, 12}}};
-    refineFoundCentres(pair, single, {Square(0, 0, 20, 20), Square(40, 2, 20, 20)});
+    refineFoundCentres(pair, single, {Box(0, 0, 20, 20), Box(40, 2, 20, 20)});
     EXPECT_EQ(pair[0], (std::vector<cv::Point>{{10, 10}, {50, 12}}));
 }
 
@@ -343,19 +320,19 @@ TEST(PatchCandidates, MergingUnitesTheSamePatchToItsOuterCorners)
 {
     const Quadrilateral a = {{10, 10}, {9, 40}, {40, 41}, {41, 9}};
     const Quadrilateral b = {{12, 8}, {11, 42}, {39, 39}, {42, 12}};
-    const CandidateList merged = mergeCandidateLists({a, Square(100, 100, 30, 30)}, {b, Square(200, 0, 30, 30)});
+    const CandidateList merged = mergeCandidateLists({a, Box(100, 100, 30, 30)}, {b, Box(200, 0, 30, 30)});
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0], (Quadrilateral{{10, 8}, {9, 42}, {40, 41}, {42, 9}}));
-    EXPECT_EQ(merged[1], Square(100, 100, 30, 30));
-    EXPECT_EQ(merged[2], Square(200, 0, 30, 30));
+    EXPECT_EQ(merged[1], Box(100, 100, 30, 30));
+    EXPECT_EQ(merged[2], Box(200, 0, 30, 30));
     // A centre exactly on the other's edge does not count.
-    EXPECT_FALSE(isSamePatch(Square(0, 0, 10, 10), Square(5, 0, 10, 10)));
-    EXPECT_TRUE(isSamePatch(Square(0, 0, 10, 10), Square(1, 1, 10, 10)));
+    EXPECT_FALSE(isSamePatch(Box(0, 0, 10, 10), Box(5, 0, 10, 10)));
+    EXPECT_TRUE(isSamePatch(Box(0, 0, 10, 10), Box(1, 1, 10, 10)));
 }
 
 TEST(PatchCandidates, RectangularityAndLines)
 {
-    EXPECT_TRUE(isRectangularQuadrilateral(Square(0, 0, 30, 30)));
+    EXPECT_TRUE(isRectangularQuadrilateral(Box(0, 0, 30, 30)));
     // A square turned by 30 degrees: right angles, but no edge near the horizontal.
     const double c = std::cos(M_PI / 6) * 30;
     const double s = std::sin(M_PI / 6) * 30;

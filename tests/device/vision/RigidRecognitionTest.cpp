@@ -1,7 +1,6 @@
 // The rigid recognizer on generated charts with known centres and corners, through the driver as
 // the fall-back of the patch grid, and the edge cases of its stages.
-#include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
+#include "RecognitionFixture.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/rigid/RigidTargetRecognizer.h"
@@ -14,31 +13,15 @@
 #include <cmath>
 
 using namespace kandrel::vision;
-using tessora::test::GeneratedChart;
-using tessora::test::LinkTestDevice;
+using tessora::test::Box;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
-using tessora::test::ScratchFolder;
+using tessora::test::RecognitionFixture;
 
 namespace {
 
-std::vector<cv::Point> Box(int x, int y, int w, int h)
-{
-    return {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
-}
-
-class RigidTest : public ::testing::Test {
+class RigidTest : public RecognitionFixture {
 protected:
-    void SetUp() override { std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str()); }
-    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
-
-    // A generated chart and the target whose recognition copy matches it (see RecognitionTest).
-    Json::Value Chart(const std::string& arguments, int rows, int cols)
-    {
-        const double affine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
-        return GeneratedChart(work.path, "grid", rows, cols, arguments, 0.25, affine, *target, &*device);
-    }
-
     // One run of the rigid recognizer on the chart; its centres in the order of patch_centers.txt.
     int Run(std::array<int, 4> ignore, bool save, PointList& centres, TargetCorners& corners, std::string& error)
     {
@@ -72,11 +55,6 @@ protected:
                 << "corner " << k;
     }
 
-    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
-
-    ScratchFolder work;
-    LinkTestDevice device;
-    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
 };
 
 } // namespace
