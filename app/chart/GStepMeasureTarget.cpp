@@ -758,17 +758,7 @@ void GStepMeasureTarget::MeasureTargetCanceled()
     Zudiruv_Set_s_bCancel(0);
     const bool columnModel = model.contains("Pivra") || model.contains("PIVRA-VQ") || model.contains("T40");
     if (columnModel) {
-        // The table moves back while its key reads pressed.
-        Zudiruv_GetKey();
-        for (int pass = 0; pass < 11 && Zudiruv_GetKey() == 1; ++pass) {
-            int y = Zudiruv_get_ypos();
-            if (y <= 500) {
-                Zudiruv_SendCommand("RESET\r");
-                y = 500;
-            }
-            Zudiruv_moverelxy(0, 0);
-            Zudiruv_moverelxy(0, -y);
-        }
+        moveTableBackWhileKeyHeld();
         targetPositioned = false;
     } else if (model.toLower().contains("qmx")) {
         Zudiruv_SendCommand("U\r");

@@ -115,10 +115,21 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
     EXPECT_EQ(sim.Control("mechanics").substr(sim.Control("mechanics").rfind(' ') + 1), "y=0");
     EXPECT_FALSE(page()->targetPositioned);
 
-    // The cut-off line of a T40 is a column: measured again in every row.
+    // A T40's lines are columns: the start line's column is unmeasured in every row, and no column
+    // is left half measured (the scans fill the columns from the last one).
     const ZudiruvTarget& t = *page()->chart->record();
-    for (int row = 0; row < t.Patches_Y; ++row)
-        EXPECT_EQ(t.Row_Table[row][t.Current_Row].Measured, 0) << row;
+    int measuredColumns = 0;
+    for (int column = 0; column < t.Patches_X; ++column) {
+        int measured = 0;
+        for (int row = 0; row < t.Patches_Y; ++row)
+            measured += t.Row_Table[row][column].Measured != 0 ? 1 : 0;
+        EXPECT_TRUE(measured == 0 || measured == t.Patches_Y) << "column " << column << ": " << measured;
+        measuredColumns += measured == t.Patches_Y ? 1 : 0;
+        if (column == t.Current_Row)
+            EXPECT_EQ(measured, 0);
+    }
+    EXPECT_GE(measuredColumns, 1);
+    EXPECT_LT(measuredColumns, t.Patches_X) << "cancelled mid-page";
     EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
     EXPECT_FALSE(page()->ui.pushButtonCancel->isEnabled());
     shoot("measure-target-cancelled.png");
@@ -235,6 +246,9 @@ TEST_F(GStepMeasureTargetTest, OneClickRunSaysHowTheChartIsFoundAndItsBusyWindow
         for (int c = 0; c < tasks->columnCount(); ++c)
             shown << tasks->index(r, c).data().toString();
     EXPECT_TRUE(shown.contains("Using saved coordinates")) << shown.join('|').toStdString();
+    shoot("measure-target-one-click.png");
+    if (const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS"); !shots.isEmpty())
+        activeLoadWindow->grab().save(shots + "/measure-target-one-click-busy-window.png");
     activeLoadWindow->ui.buttonCancel->click();
     ASSERT_TRUE(waitFor([&] { return !page()->measureThread; }, 60000));
     EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Measurement canceled.");
@@ -281,6 +295,8 @@ TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheW
         EXPECT_FALSE(page()->ui.pushButtonStart->isEnabled());
         EXPECT_FALSE(page()->ui.pushButtonLoad->isEnabled());
         EXPECT_TRUE(page()->ui.pushButtonCancel->isEnabled());
+        if (mode == 6)
+            shoot("measure-target-continuous-wait.png");
         if (mode == 5) {
             page()->ui.pushButtonCancel->click();
             EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Measurement canceled.");

@@ -64,6 +64,9 @@ protected:
         PromptService::setDialogAnswerer([this](QDialog& dialog) {
             if (auto* options = dynamic_cast<RemeasurePageOptionsDlg*>(&dialog)) {
                 options->ui.rBtnRemeasure->setChecked(remeasureChoice);
+                if (const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS"); !shots.isEmpty())
+                    options->grab().save(shots + (remeasureChoice ? "/remeasure-options-remeasure.png"
+                                                                  : "/remeasure-options-continue.png"));
                 return dialogResult;
             }
             return static_cast<int>(QDialog::Rejected);
@@ -161,8 +164,10 @@ protected:
     void shoot(const QString& name)
     {
         const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
-        if (!shots.isEmpty())
-            page()->grab().save(shots + "/" + name);
+        if (shots.isEmpty())
+            return;
+        page()->resize(1113, 789);
+        page()->grab().save(shots + "/" + name);
     }
 
     std::unique_ptr<TestMainWindow> window;
