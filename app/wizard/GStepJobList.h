@@ -201,6 +201,9 @@ public:
     QMenu* fileListMenu(QTreeView* tree);
 
 private:
+    // The synchronisation manager's copy-dialog modes.
+    enum CopyDirection { CopyToUnit = 1, CopyToLocal = 2 };
+    void copyJobBetweenUnitAndLocal(Job* job, CopyDirection direction);
     void saveLayout(const QString& key, QTreeView* tree, int columns);
     void restoreLayout(const QString& key, QTreeView* tree, int columns);
     bool spotMirror() const;

@@ -137,17 +137,7 @@ void GStepJobList::sendingToUnitEnded()
 
 void GStepJobList::CopyJobToNox(Job* job)
 {
-    if (!job || !manager)
-        return;
-    if (GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup()) {
-        sync->execCopyDialog(1, manager, job, this);
-        return;
-    }
-    // No synchronisation manager in this program: the copy runs here, without its dialog.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    manager->exportJob(job);
-    updateNewOnDeviceInfo();
-    QApplication::restoreOverrideCursor();
+    copyJobBetweenUnitAndLocal(job, CopyToUnit);
 }
 
 void GStepJobList::CopyJobToLocal(Job* job)
@@ -175,14 +165,23 @@ void GStepJobList::CopyJobToLocal(Job* job)
 
 void GStepJobList::LaunchCopyProcessToLocal(Job* job)
 {
+    copyJobBetweenUnitAndLocal(job, CopyToLocal);
+}
+
+void GStepJobList::copyJobBetweenUnitAndLocal(Job* job, CopyDirection direction)
+{
     if (!job || !manager)
         return;
     if (GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup()) {
-        sync->execCopyDialog(2, manager, job, this);
+        sync->execCopyDialog(direction, manager, job, this);
         return;
     }
+    // No synchronisation manager in this program: the copy runs here, without its dialog.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    manager->copyJobToLocal(job);
+    if (direction == CopyToUnit)
+        manager->exportJob(job);
+    else
+        manager->copyJobToLocal(job);
     updateNewOnDeviceInfo();
     QApplication::restoreOverrideCursor();
 }

@@ -5,6 +5,7 @@
 #include "chart/MeasureThread.h"
 #include "evaluation/TargetUtil.h"
 #include "support/SimulatorFixture.h"
+#include "support/TableChart.h"
 
 #include <kandrel/colour.h>
 #include <kandrel/errors.h>
@@ -129,19 +130,8 @@ protected:
     // same corners, as a sheet put in the same place.
     void layTarget(int pages)
     {
-        target.Patches_X = 10;
-        target.Patches_Y = 10;
-        target.Number_of_Pages = pages;
-        target.Number_of_Patches = 100 * pages;
+        tessora::test::LayTableChart(target, 10, 10, pages);
         target.Current_Page = 1;
-        target.Target_Size_X = 100.0;
-        target.Target_Size_Y = 100.0;
-        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-        for (int k = 0; k < 4; ++k) {
-            target.Corner_X[k] = xs[k];
-            target.Corner_Y[k] = ys[k];
-        }
-        target.Fast_Measuring_Mode = 1;
         ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
     }
 

@@ -6,6 +6,9 @@
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
 
+#include "chart/GStepManualPositioning.h"
+#include "chart/GStepNotAvailable.h"
+
 #include "jobs/GJobsContainerWidget.h"
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/GZudiruvNoxFS.h"
@@ -34,16 +37,8 @@
 
 #include "kandrel/library.h"
 
-// Pages that the list finds by class name, until the real ones of the chart and report workflows
-// are part of the program.
-class GStepManualPositioning : public DummyStep {
-public:
-    using DummyStep::DummyStep;
-};
-class GStepRecognizeTarget : public DummyStep {
-public:
-    using DummyStep::DummyStep;
-};
+// The report workflow's QC report page is not part of the program yet; the list finds pages by class
+// name, so a page of that name stands in for it. Take the real one once it exists (one class, one name).
 class GStepRptQCReport : public DummyStep {
 public:
     using DummyStep::DummyStep;
@@ -63,8 +58,8 @@ public:
 protected:
     void createFollowingSteps() override
     {
-        addStep(new GStepManualPositioning(QStringLiteral("Manual"), this), AllModes);
-        addStep(new GStepRecognizeTarget(QStringLiteral("Recognize"), this), AllModes);
+        addStep(new GStepManualPositioning(this), AllModes);
+        addStep(new GStepRecognizeTarget(this), AllModes);
         addStep(new GStepRptQCReport(QStringLiteral("QC report"), this), AllModes);
     }
 };

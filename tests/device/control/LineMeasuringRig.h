@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../link/LinkTestDevice.h"
+#include "../../support/TableChart.h"
 #include "formats/TargetRecord.h"
 
 #include <cstdio>
@@ -76,18 +77,7 @@ inline bool PrepareTable(LinkTestDevice& device)
 // (1000,500)-(3000,500)-(3000,2500)-(1000,2500), row-scanned.
 inline bool LayTarget(LinkTestDevice& device, ZudiruvTarget& target, int columns, int rows)
 {
-    target.Patches_X = columns;
-    target.Patches_Y = rows;
-    target.Number_of_Pages = 1;
-    target.Number_of_Patches = columns * rows;
-    target.Target_Size_X = 100.0;
-    target.Target_Size_Y = 100.0;
-    const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-    for (int k = 0; k < 4; ++k) {
-        target.Corner_X[k] = xs[k];
-        target.Corner_Y[k] = ys[k];
-    }
-    target.Fast_Measuring_Mode = 1;
+    LayTableChart(target, columns, rows);
     return device->InitTarget(&target) == 1;
 }
 
