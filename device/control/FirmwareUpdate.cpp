@@ -3,6 +3,7 @@
 // HEX firmware file in device address ranges. A failed block is a failed update: nothing after it
 // is sent, and a partial image is never reported as success.
 #include "control/FirmwareHex.h"
+#include "control/ModelTable.h"
 #include "control/StepTrace.h"
 #include "control/UsbRate.h"
 #include "object/ErrorCatalogue.h"
@@ -34,12 +35,6 @@ constexpr std::uint32_t kRangeEndAddress = 0x9D006000;
 constexpr std::uint32_t kMaxRangeEnd = 0x30000;
 constexpr int kHexBytesPerBlock = 10999; // HEX text of about one written block of 4,096 bytes
 constexpr const char* kUpdateFolder = "/tmp/update";
-
-
-bool Contains(const char* text, const char* part)
-{
-    return std::strstr(text, part) != nullptr;
-}
 
 int AlternativeRate(const CInstrumentProtocol& p)
 {
@@ -386,7 +381,7 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
             p.SendAndWait("GV\r", 0, 3, 0);
         }
         step("%s\n", s_RxBuffer);
-        if (!Contains(s_RxBuffer, "Boot Manager")) {
+        if (!kandrel::models::NamesBootManager(s_RxBuffer)) {
             p.SendAndWait("BOOTROM\r", 0, 3, 1);
             Clock::sleepMs(500);
             p.nFirmwareVersion = 0;

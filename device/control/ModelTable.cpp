@@ -110,7 +110,6 @@ Capabilities Resolve(std::string_view model, int firmware, int modelCode)
 {
     const Identity id = Classify(model);
     const auto has = [model](std::string_view part) { return Has(model, part); };
-    const auto any = [model](std::initializer_list<std::string_view> parts) { return HasAny(model, parts); };
     const bool nox = has("nox");
     const bool vq = has(" vq");
     const bool vqSpectralUnit = has("vq spectral unit");
@@ -132,7 +131,7 @@ Capabilities Resolve(std::string_view model, int firmware, int modelCode)
     c.tableCommands = id.tableCommands;
     c.transmission = id.transmission;
     c.reflection = id.reflection;
-    c.bootManager = has("Boot Manager");
+    c.bootManager = NamesBootManager(model);
 
     c.framedCommands = firmware > 318;
     c.answersEveryCommand = firmware >= 369;
@@ -268,6 +267,8 @@ int FirmwareOf(std::string_view line, const Identity& identity)
 {
     return ParseVersionField(line, true, identity.modelCode == 50);
 }
+
+bool NamesBootManager(std::string_view line) { return Has(line, "Boot Manager"); }
 
 int ModelCodeOfFile(std::string_view model) { return Has(model, "T100") ? 1000 : 50; }
 

@@ -34,6 +34,8 @@ Capabilities Resolve(std::string_view model, int firmware, int modelCode);
 int ParseVersionField(std::string_view line, bool skipBlank, bool withDecimals);
 // Firmware version of the identification reply for an identity (applies the decimals rule).
 int FirmwareOf(std::string_view line, const Identity& identity);
+// A reply line of the boot manager (the firmware update asks before it has identified anything).
+bool NamesBootManager(std::string_view line);
 // Model code of a parameter file's model line, which has no identification reply behind it.
 int ModelCodeOfFile(std::string_view model);
 // Version of a boot manager's "Version d.dd" line; -1 when it has none.

@@ -245,7 +245,7 @@ TEST(ModelTable, ModelAndFirmwareRules)
         {"T100", 700, "commandIntegrationTime", &Caps::commandIntegrationTime, false},
         {"nox", 527, "calibrationTag", &Caps::calibrationTag, true},
         {"nox", 526, "calibrationTag", &Caps::calibrationTag, false},
-        {"vq spectral unit", 700, "contactlessParameter", &Caps::contactlessParameter, false},
+        {"Zudiruv vq spectral unit", 700, "contactlessParameter", &Caps::contactlessParameter, false},
         {"QMX", 344, "qmxContactlessSwitch", &Caps::qmxContactlessSwitch, true},
         {"QMX", 343, "qmxContactlessSwitch", &Caps::qmxContactlessSwitch, false},
         {"T50", 700, "qmxContactlessSwitch", &Caps::qmxContactlessSwitch, false},
@@ -317,6 +317,8 @@ TEST(ModelTable, ModelCodeRules)
     }
     EXPECT_EQ(m::ModelCodeOfFile("Zudiruv T100 ver: 2.45"), 1000);
     EXPECT_EQ(m::ModelCodeOfFile("Zudiruv X9 ver: 2.45"), 50);
+    EXPECT_TRUE(m::NamesBootManager("Zudiruv T100 Boot Manager"));
+    EXPECT_FALSE(m::NamesBootManager("Zudiruv T100 ver: 6.95"));
 }
 
 // The record's values that are not flags: service report, firmware update, unit versions.
