@@ -1,6 +1,8 @@
 // Recognition of a generated 26 x 20 chart photographed at 0.08 mm per pixel (3,819 x 3,106
 // pixels, 11.9 megapixels): the whole driver (`Zudiruv_RecognizeTarget_d`: image file, patch-grid
-// recognizer, centres to table positions) and each recognizer alone.
+// recognizer, centres to table positions) and each recognizer alone. Auto-positioning from the
+// image (`Zudiruv_AutoPositioning_UseImage_d`) on a 24 x 18 chart with auto-positioning lines at
+// the same resolution (3,787 x 3,075 pixels, 11.6 megapixels).
 #include "../tests/device/link/LinkTestDevice.h"
 #include "kandrel/camera.h"
 #include "kandrel/target.h"
@@ -19,21 +21,24 @@ namespace {
 
 constexpr int kImageRows = 20;
 constexpr int kImageColumns = 26;
+constexpr int kLinesRows = 18;
+constexpr int kLinesColumns = 24;
 
 struct Chart {
     std::string folder;
     bool ready = false;
 
-    Chart()
+    // `kind` and its options as tests/support/camera_images.py takes them.
+    Chart(const std::string& kind, int rows, int columns, const std::string& options)
     {
         char name[] = "/tmp/kandrel-recognition-bench-XXXXXX";
         if (!::mkdtemp(name))
             return;
         folder = name;
         std::filesystem::create_directories(folder + "/Input");
-        const std::string command = "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/support/camera_images.py grid " + folder
-            + "/Input/image.jpg --rows " + std::to_string(kImageRows) + " --cols " + std::to_string(kImageColumns)
-            + " --resolution 0.08 --tilt 1.5 --blur 1 --missing 3 --seed 9 > /dev/null";
+        const std::string command = "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/support/camera_images.py " + kind
+            + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows) + " --cols " + std::to_string(columns)
+            + " --resolution 0.08 " + options + " > /dev/null";
         ready = std::system(command.c_str()) == 0;
     }
     ~Chart()
@@ -45,17 +50,24 @@ struct Chart {
 
 Chart& TheChart()
 {
-    static Chart chart;
+    static Chart chart("grid", kImageRows, kImageColumns, "--tilt 1.5 --blur 1 --missing 3 --seed 9");
+    return chart;
+}
+
+Chart& TheLinesChart()
+{
+    static Chart chart("lines", kLinesRows, kLinesColumns, "--tilt 1.5 --blur 1 --seed 9");
     return chart;
 }
 
 // A target whose recognition copy matches the chart (the job's columns are the image's rows).
-void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder)
+void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder,
+             int rows = kImageRows, int columns = kImageColumns)
 {
     std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
     Zudiruv_ResetImage_d(&t, &*device);
-    t.Patches_X = kImageRows;
-    t.Patches_Y = kImageColumns;
+    t.Patches_X = rows;
+    t.Patches_Y = columns;
     t.Number_of_Pages = 1;
     t.Current_Page = 1;
     t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
@@ -144,5 +156,26 @@ void BM_RigidRecognizer(benchmark::State& state)
     Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AutoPositioningUseImage(benchmark::State& state)
+{
+    Chart& chart = TheLinesChart();
+    tessora::test::LinkTestDevice device;
+    auto target = std::make_unique<ZudiruvTarget>();
+    if (!chart.ready) {
+        state.SkipWithError("chart not generated");
+        return;
+    }
+    Prepare(device, *target, chart.folder, kLinesRows, kLinesColumns);
+    target->Use_AutoPositioning_Lines = 1;
+    for (auto _ : state) {
+        if (Zudiruv_AutoPositioning_UseImage_d(&*device, target.get()) != 1 || target->Autopos_Result_Code != 5) {
+            state.SkipWithError("lines not recognised");
+            break;
+        }
+    }
+    Zudiruv_FreeTarget(target.get());
+}
+BENCHMARK(BM_AutoPositioningUseImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

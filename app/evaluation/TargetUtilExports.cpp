@@ -145,6 +145,29 @@ bool openOutput(ExportFile& out, const QString& path)
     return false;
 }
 
+// What every export laid out after the reference file does: the reference read (a record without
+// one has none), the output opened under the record's output name, the layout written by `write`,
+// the data closed, and the file replaced only when all of it was written.
+bool exportFromReference(const ZudiruvTarget* target,
+    void (*write)(ExportFile&, const ZudiruvTarget*, const ReferenceFile&, bool))
+{
+    if (!target)
+        return false;
+    ReferenceFile reference;
+    bool hasReference = false;
+    if (!loadReference(*target, reference, hasReference))
+        return false;
+    const QString path = outputPath(*target);
+    ExportFile out(path);
+    if (!openOutput(out, path))
+        return false;
+    write(out, target, reference, hasReference);
+    out.line("END_DATA");
+    out.line();
+    out.line();
+    return out.commit();
+}
+
 // Patches page by page, row by row, column by column; nullptr past the record's rows.
 const ZudiruvData* rowWisePatch(const ZudiruvTarget& t, long long n)
 {
@@ -242,18 +265,10 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
     return saved != 0;
 }
 
-bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
+namespace {
+
+void writePressSign(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool hasReference)
 {
-    if (!target)
-        return false;
-    ReferenceFile reference;
-    bool hasReference = false;
-    if (!loadReference(*target, reference, hasReference))
-        return false;
-    const QString path = outputPath(*target);
-    ExportFile out(path);
-    if (!openOutput(out, path))
-        return false;
     const bool rgb = hasReference && isRgb(reference);
     const bool cmyk = hasReference && isCmyk(reference);
     const bool lab = target->Save_Lab == 1, spectral = target->Save_Spectral == 1;
@@ -302,24 +317,19 @@ bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
             out.format("%0.2f\t", p->Spectrum[k] * 100);
         out.line();
     }
-    out.line("END_DATA");
-    out.line();
-    out.line();
-    return out.commit();
 }
 
-bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
+} // namespace
+
+bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
 {
-    if (!target)
-        return false;
-    ReferenceFile reference;
-    bool hasReference = false;
-    if (!loadReference(*target, reference, hasReference))
-        return false;
-    const QString path = outputPath(*target);
-    ExportFile out(path);
-    if (!openOutput(out, path))
-        return false;
+    return exportFromReference(target, writePressSign);
+}
+
+namespace {
+
+void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool)
+{
     const QByteArray instrumentation = "INSTRUMENTATION\t" + quoted(field(target->Instrument_Info));
     bool instrumentationWritten = false;
     const auto& lines = reference.headerLines;
@@ -361,24 +371,19 @@ bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
         out.format("%0.3f\t%0.3f\t%0.3f\t", p->Lab_L, p->Lab_a, p->Lab_b);
         out.line();
     }
-    out.line("END_DATA");
-    out.line();
-    out.line();
-    return out.commit();
 }
 
-bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target)
+} // namespace
+
+bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
 {
-    if (!target)
-        return false;
-    ReferenceFile reference;
-    bool hasReference = false;
-    if (!loadReference(*target, reference, hasReference))
-        return false;
-    const QString path = outputPath(*target);
-    ExportFile out(path);
-    if (!openOutput(out, path))
-        return false;
+    return exportFromReference(target, writeRasterLink);
+}
+
+namespace {
+
+void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool)
+{
     const bool rgb = isRgb(reference), cmyk = isCmyk(reference);
     const bool lab = target->Save_Lab == 1, xyz = target->Save_XYZ == 1, density = target->Save_Density == 1,
                spectral = target->Save_Spectral == 1;
@@ -441,10 +446,13 @@ bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target)
             out.format("%0.6f\t", p->Spectrum[k]);
         out.line();
     }
-    out.line("END_DATA");
-    out.line();
-    out.line();
-    return out.commit();
+}
+
+} // namespace
+
+bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target)
+{
+    return exportFromReference(target, writeMimakiProfiling);
 }
 
 bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path)

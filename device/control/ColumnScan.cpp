@@ -6,6 +6,7 @@
 #include "control/FilterCheck.h"
 #include "control/LineMeasuring.h"
 #include "control/ScanReception.h"
+#include "link/AutoPosBuffer.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -58,8 +59,8 @@ void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, Ru
     if (Y >= 2) {
         if (p.Caps.lineSearch && p.nLineState == 1) {
             if (!even) {
-                const int a = p.AutoPosBuffer.size() >= 2 ? p.AutoPosBuffer[0] : 0;
-                const int b = p.AutoPosBuffer.size() >= 2 ? p.AutoPosBuffer[1] : 0;
+                const int a = ApValue(p, ApX0);
+                const int b = ApValue(p, ApX1);
                 const int m = std::min(a, b);
                 p.moveabsxy(std::max(0, m - (sx - m) / 2), sy);
                 char command[48];

@@ -23,7 +23,7 @@ void ClearPositionCorrections(ZudiruvTarget& t);
 // Set by camera recognition; forces one calibration and is consumed by the line.
 inline std::int32_t& NewRecognition(ZudiruvTarget& t) { return t.Positions_Valid; }
 // Set by the instrument auto-positioning: the density strip runs the other way.
-inline std::int32_t& StripDirection(ZudiruvTarget& t) { return t.AutoposLinesInverted; }
+inline std::int32_t& StripDirection(ZudiruvTarget& t) { return t.densityHalfStep; }
 
 // Row index of row `row` of the target's current page.
 int RowBase(const ZudiruvTarget& t);

@@ -189,6 +189,16 @@ Capabilities Resolve(std::string_view model, int firmware, int modelCode)
     c.headCommands = !code50;
     c.headDownPerStep = modelCode == 1000;
 
+    c.instrumentAutoPositioning = firmware >= 300;
+    c.apNetworkCommandValues = firmware < 699 ? 2 : firmware < 716 ? 3 : 4;
+    c.apWhiteLines = pvqBlank && firmware >= 716;
+    c.apWidthFactor = firmware < 321 ? 0.9 : 0.95;
+    c.apLineCentres = t40 || pivra || modularVq;
+    c.apShortensHeight = c.apLineCentres && firmware < 362;
+    c.apExtraValue = firmware >= 302;
+    c.apPreview = firmware >= 641;
+    c.apReturnsToWhite = firmware >= 699;
+
     c.cornerMap = t40 || qmx || pivra || modularVq;
     c.offsetsCornerD = has("T50") || qmx;
     c.offsetsCornerC = code50;

@@ -31,7 +31,6 @@ void InitialiseMosquitto()
 
 void Ignore(mosquitto*, void*, int) {}
 void IgnoreLog(mosquitto*, void*, int, const char*) {}
-void IgnoreSubscribe(mosquitto*, void*, int, int, const int*) {}
 
 } // namespace
 
@@ -49,7 +48,7 @@ void CZudiruvOperations::SetupMqttClient()
     mosquitto_message_callback_set(Mqtt->client, MqttLink::OnMessage);
     mosquitto_log_callback_set(Mqtt->client, IgnoreLog);
     mosquitto_connect_callback_set(Mqtt->client, Ignore);
-    mosquitto_subscribe_callback_set(Mqtt->client, IgnoreSubscribe);
+    mosquitto_subscribe_callback_set(Mqtt->client, MqttLink::OnSubscribe);
     mosquitto_username_pw_set(Mqtt->client, settings.user.c_str(), settings.password.c_str());
     if (mosquitto_connect(Mqtt->client, Mqtt->host.c_str(), Mqtt->port, Mqtt->keepalive) != MOSQ_ERR_SUCCESS)
         return;

@@ -129,7 +129,7 @@ void PresetTarget(ZudiruvTarget& t)
     CopyTextField(t.Control_Reference_File, "");
     CopyTextField(t.Control_Settings_File, "");
     t.Measurement_Condition = 0;
-    std::fill(std::begin(t.Reserved_7784), std::end(t.Reserved_7784), 0);
+    t.densityHalfStep = 0;
     CopyTextField(t.Created_Text, "");
     CopyTextField(t.Temperature_Text, "");
     CopyTextField(t.Humidity_Text, "");

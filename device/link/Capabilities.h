@@ -100,6 +100,18 @@ struct Capabilities {
     bool headCommands = false;         // a measuring head to lower and lift (not model code 50)
     bool headDownPerStep = false;      // model code 1000: "D" in a step run, "U" after it
 
+    // ---- The instrument's own auto-positioning ("AP", "AP1", "AP5") ----
+    bool instrumentAutoPositioning = false;
+    int apNetworkCommandValues = 2; // a network platform's "AP=": the target's size (2), the command
+                                    // value (3), the white-lines flag (4)
+    bool apWhiteLines = false;      // white auto-positioning lines ("Pvq " from 7.16)
+    double apWidthFactor = 0.95;    // other tables look for a target narrower by this factor
+    bool apShortensHeight = false;  // old line-centre tables look 10 mm short of the target's height
+    bool apLineCentres = false;     // the reply gives the lines' centres (else the marks' outer edges)
+    bool apExtraValue = false;      // a ninth value in the "AP" reply
+    bool apPreview = false;         // "PVI=" preview image of a network platform
+    bool apReturnsToWhite = false;  // the head goes back to the white reference itself
+
     // ---- Spot measurement, calibration and the table ----
     bool cornerMap = false;            // patch positions from the corner map
     bool offsetsCornerD = false;       // the corner map adds the table's y offset to corner D

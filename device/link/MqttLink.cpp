@@ -206,6 +206,12 @@ bool MqttLink::SetRecipientFromMac(const std::string& reply)
     return true;
 }
 
+void MqttLink::OnSubscribe(mosquitto*, void* user, int mid, int, const int*)
+{
+    if (auto* t = static_cast<MqttTransfer*>(user))
+        t->acknowledgedSubscription = mid;
+}
+
 void MqttLink::OnMessage(mosquitto*, void* user, const mosquitto_message* message)
 {
     auto* t = static_cast<MqttTransfer*>(user);

@@ -21,6 +21,7 @@ struct MqttTransfer {
     bool failed = false;
     bool written = false;
     long lastBlock = 0;       // number of the last file block received
+    int acknowledgedSubscription = 0; // message id of the subscription the broker confirmed last
 };
 
 // A request or answer address and its seven parts.
@@ -63,6 +64,7 @@ public:
     bool SetRecipientFromMac(const std::string& reply);
 
     static void OnMessage(mosquitto* client, void* user, const mosquitto_message* message);
+    static void OnSubscribe(mosquitto* client, void* user, int mid, int qosCount, const int* grantedQos);
 
     mosquitto* client = nullptr;
     bool connected = false;

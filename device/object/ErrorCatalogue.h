@@ -23,6 +23,9 @@ inline constexpr ErrorMessage CalibrationDataLost{0x201,
     "Please contact Quenvari electronics Support.\n"};
 inline constexpr ErrorMessage AutoPositioningNeedsLines{0x203,
     "Autopositioning is not enabled for targets without autopositioning lines."};
+inline constexpr ErrorMessage NoAutoPositioningFirmware{0x203,
+    "Warning: Firmware does not support the <Auto Positioning> function.\n"};
+inline constexpr ErrorMessage TargetSizeNotFound{0x204, "Warning: Target size not found. Code %s.\n"};
 inline constexpr ErrorMessage TargetExceedsTable{0x205, "Warning: Target size exceeds the limits of the XY Table.\n"};
 
 // Measurement warnings.
@@ -120,8 +123,11 @@ inline constexpr ErrorMessage NoTransmissionMode{0x1304, "Error: Cannot switch t
 inline constexpr ErrorMessage AddressRanges{0x1305, "Error in address ranges.\n"};
 inline constexpr ErrorMessage ApertureChangeFailed{0x1306, "Error: Cannot change Measuring Aperture to %smm.\n"};
 inline constexpr ErrorMessage AutoPositioningFailed{0x130A, "Error: Autopositioning failed"};
+inline constexpr ErrorMessage AutoPositioningRefused{0x130A, "%s"}; // the instrument's reply from "ERROR" on
 inline constexpr ErrorMessage LinesNotFound{0x130C, "Lines not found! Please check if target is placed correctly."};
+inline constexpr ErrorMessage TargetNotFound{0x130D, "Target not found! Please check if target is placed correctly."};
 inline constexpr ErrorMessage SensingUnitUnavailable{0x130E, "Autopositioning failed, sensing unit not available."};
+inline constexpr ErrorMessage NotSupportedByInstrument{0x130F, "Error: %s are not supported for the connected instrument.\n"};
 inline constexpr ErrorMessage NeedsFirmwareUpdate{0x1310, "Error: %s not supported. Please update firmware.\n"};
 
 // Operator prompts of the service report.

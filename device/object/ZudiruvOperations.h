@@ -67,10 +67,13 @@ public:
     void DeleteAPPreviewImage();
     // The recognition working path, set to the library path first when it is empty.
     const char* WorkingPath();
-    // The instrument's own positioning of an inserted target; 1 when found and positioned.
-    int AutoPositioningOnInstrument(ZudiruvTarget* target, int mode, int modelValue, int flag);
-    // Camera or instrument positioning of the network units; 1 on success.
-    int RunAutoPositioning(ZudiruvTarget* target, int mode);
+    // The instrument's own positioning of an inserted target ("AP", "AP1", "AP5", or the edge search
+    // of a density strip); 1 when found and positioned. `report` 0 reports nothing.
+    int AutoPositioningOnInstrument(ZudiruvTarget* target, int useKnownCorners, int commandValue, int report);
+    // The target's corners from a camera image, captured first unless one is present; 1 when found.
+    int AutoPositioningWithCamera(ZudiruvTarget* target, bool report);
+    // Camera or instrument positioning of the network units, by the configured type; 1 on success.
+    int RunAutoPositioning(ZudiruvTarget* target, int useKnownCorners);
     // ---- TCP link of network instruments: the link owns the socket (control/TcpConnection.cpp) ----
     int OpenTcpConnection();
     int CheckTcpConnection();

@@ -17,6 +17,7 @@ namespace kandrel::vision {
 namespace {
 
 constexpr int kPassMs = 1000;
+constexpr int kSubscribeSeconds = 5;
 
 bool Decodes(const std::string& path)
 {
@@ -42,10 +43,19 @@ CameraImageMessage::CameraImageMessage(CZudiruvOperations& device, const std::st
     link.transfer.partPath = imagePath_ + ".part";
     topic_ = "QUEL/" + link.GetIdentity("sensingunit") + "/+/" + link.GetIdentity("thisdevice") + "/TRANSFER/get_image/#";
     link.transfer.acceptTopic = topic_;
-    subscribed_ = mosquitto_subscribe(link.client, nullptr, topic_.c_str(), 1) == MOSQ_ERR_SUCCESS;
-    if (!subscribed_)
+    int mid = 0;
+    subscribed_ = mosquitto_subscribe(link.client, &mid, topic_.c_str(), 1) == MOSQ_ERR_SUCCESS;
+    if (!subscribed_) {
         link.transfer.acceptTopic.clear();
-    Pass();
+        return;
+    }
+    // The unit publishes the picture as soon as "GI=" reaches it, over another connection: unless
+    // the broker has confirmed the subscription by then, the picture can pass by unseen and only
+    // the file fetch after the whole wait brings it.
+    const std::int64_t deadline = Clock::nowSeconds() + kSubscribeSeconds;
+    while (link.transfer.acknowledgedSubscription != mid && Clock::nowSeconds() < deadline)
+        if (mosquitto_loop(link.client, Clock::realMs(kPassMs), 1) != MOSQ_ERR_SUCCESS)
+            break;
 }
 
 CameraImageMessage::~CameraImageMessage()

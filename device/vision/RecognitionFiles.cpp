@@ -1,8 +1,14 @@
 #include "vision/RecognitionFiles.h"
 
+#include "util/FileOperations.h"
 #include "util/Utf8Files.h"
+#include "vision/ImageFiles.h"
 #include "vision/VisionText.h"
 #include "vision/geometry/JpegWriter.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <climits>
 
 
 namespace kandrel::vision {
@@ -42,6 +48,24 @@ bool WriteCrLf(std::FILE* file, std::string_view text)
 RecognitionOutput::~RecognitionOutput()
 {
     closeEvaluationFile();
+}
+
+bool RecognitionOutput::startRun(const ZudiruvTarget& copy, const std::uint8_t* bytes, std::size_t count,
+                                 cv::Mat& image, std::string& error)
+{
+    image.release();
+    if (bytes && count > 0 && count <= static_cast<std::size_t>(INT_MAX)) {
+        std::string decodeError;
+        DecodeBgrImage(std::vector<std::uint8_t>(bytes, bytes + count), image, decodeError);
+    }
+    if (image.empty()) {
+        error = "Error: Empty input image.";
+        return false;
+    }
+    if (!CreateDirectoryRecursive(ForwardSlashes(outputFolder), error))
+        return false;
+    error.clear();
+    return openEvaluationFile(error) && writeChartInfo(copy, copy.ImageSection, error);
 }
 
 bool RecognitionOutput::openEvaluationFile(std::string& error)

@@ -4,6 +4,8 @@
 
 #include "kandrel/records.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,6 +38,10 @@ struct RecognitionOutput {
     RecognitionOutput(const RecognitionOutput&) = delete;
     RecognitionOutput& operator=(const RecognitionOutput&) = delete;
 
+    // The start of a rigid or lines run: the image decoded (one channel made BGR), the output folder
+    // made, the evaluation file opened and chart_info.txt written; false with the error text.
+    bool startRun(const ZudiruvTarget& copy, const std::uint8_t* bytes, std::size_t count, cv::Mat& image,
+                  std::string& error);
     // Opens <output folder>/evaluation.txt for appending.
     bool openEvaluationFile(std::string& error);
     void closeEvaluationFile();

@@ -77,6 +77,14 @@ void MakeRecognitionCopy(const ZudiruvTarget& t, ZudiruvTarget& copy)
     std::swap(copy.Separator_Size_X_mm, copy.Separator_Size_Y_mm);
 }
 
+bool HasPixelGeometry(const ZudiruvTarget& t)
+{
+    const double resolution = t.ImageSection.resolution;
+    return std::isfinite(resolution) && resolution > 0 && t.Patches_X > 0 && t.Patches_Y > 0
+        && t.Patch_Size_X_mm > 0 && t.Patch_Size_Y_mm > 0
+        && std::isfinite(t.Patch_Size_X_mm + t.Patch_Size_Y_mm + t.Separator_Size_X_mm + t.Separator_Size_Y_mm);
+}
+
 void ImageToTable(const float point[2], const double a[6], float out[2])
 {
     const double x = point[0];
@@ -180,12 +188,12 @@ int CZudiruvOperations::RecognizeTarget(ZudiruvTarget* target)
     const bool debugImages = s_bLogCommands != 0;
 
     bool recognised = false;
-    if (copy->Patches_X > 0 && copy->Patches_Y > 0 && copy->ImageSection.resolution > 0) {
+    if (HasPixelGeometry(*copy)) {
         PatchGridRecognizer grid(*copy, bytes, FieldText(s_pZudiruvPath), margins);
         grid.debugImages = debugImages;
         recognised = grid.recognize(outputFolder);
     } else {
-        DebugText(*this, "Error: The target has no patches or the image no resolution.\n");
+        DebugText(*this, std::string(kNoPixelGeometry) + "\n");
     }
     if (!recognised && PageRecognitionEntry(t).find("F0") == std::string::npos) {
         std::string error;

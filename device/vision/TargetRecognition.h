@@ -20,6 +20,11 @@ int readPageRecognitionMargins(const ZudiruvTarget& target, int* left, int* top,
 // by a quarter turn.
 void MakeRecognitionCopy(const ZudiruvTarget& target, ZudiruvTarget& copy);
 
+// Whether the target's sizes and the image's resolution give a pixel geometry to look for (patches,
+// positive finite sizes); the recognizers refuse a target without one with `kNoPixelGeometry`.
+bool HasPixelGeometry(const ZudiruvTarget& target);
+inline constexpr const char* kNoPixelGeometry = "Error: The target has no patches or the image no resolution.";
+
 // Image pixels to table units through the six affine coefficients.
 void ImageToTable(const float point[2], const double affine[6], float out[2]);
 // Table units to image pixels; false when the transform cannot be inverted.

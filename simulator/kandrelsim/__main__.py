@@ -6,8 +6,9 @@ import sys
 import tempfile
 import threading
 
-from . import (bootmanager, calibrationcommands, cameracommands, control, identitycommands,  # noqa: F401
-               measurecommands, scancommands, servicecommands, tablecommands, transports, unitfiles)  # (importing registers their commands)
+from . import (autopositioning, bootmanager, calibrationcommands, cameracommands, control,  # noqa: F401
+               identitycommands, measurecommands, scancommands, servicecommands, tablecommands, transports,
+               unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:

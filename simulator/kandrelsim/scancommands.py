@@ -4,7 +4,8 @@ A scan streams one reading per patch as a "TB<index>" block, read from the virtu
 position the command implies, then "OK". Commands: "ML="/"ML2="/"MLFP=" (with the "SC=0," list)
 on tables, "ML3="/"ML4="/"ML6=" on the handheld unit (acknowledged with "OK<index>" from
 firmware 6.27 on), "SCAN_MODE=" on the network unit (raw count 7 carries its offset), the edge
-search "CF=" and line search "FS=", and the quiet set-up commands of line measuring. Readings come
+search "CF=" and line search "FS=" (a density strip's "FS=2," is autopositioning.py's), and the
+quiet set-up commands of line measuring. Readings come
 from the same chart and through the same sensor as the spot readings of measurecommands.py, so that
 the library's white calibration holds for them.
 
@@ -18,6 +19,7 @@ from . import datablocks
 from .chart import Chart
 from .commands import command
 from .control import control
+from .autopositioning import strip_search
 from .measurecommands import sensor_counts, state_of
 from .tablecommands import table_of
 
@@ -120,6 +122,9 @@ def edge_search(instrument, argument):
 
 @command("FS=")
 def line_search(instrument, argument):
+    values = _ints(argument)
+    if values[:1] == [2] and len(values) > 1:
+        return strip_search(instrument, values[1])
     return ["FS=%d,10" % table_of(instrument).x]
 
 
@@ -186,7 +191,7 @@ def _quiet(word):
     command(word)(lambda instrument, argument: ["OK"])
 
 
-for _word in ("L1", "P2", "P3", "Z4", "Z0", "Z5", "Z", "SCREEN_HOME"):
+for _word in ("L1", "P2", "P3", "Z5", "Z", "SCREEN_HOME"):
     _quiet(_word)
 
 

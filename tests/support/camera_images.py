@@ -11,6 +11,14 @@ tests never depend on pictures from elsewhere; each kind writes its files and a 
         a chart of R x C patches as the camera sees it (rows along y, columns along x) + <out>.json with
         the true centres in the order of patch_centers.txt (column by column, bottom row first) and the
         grid's outer corners (top-left, bottom-left, bottom-right, top-right)
+  camera_images.py lines <out.jpg> --rows R --cols C [--patch mm] [--gap mm] [--resolution mm/px] [--tilt deg]
+        [--blur px] [--grey] [--down] [--no-lines] [--seed N]
+        a chart printed with auto-positioning lines (3 mm thick, 3 mm gaps) along two of its edges, the
+        vertical line running up from the central point (bottom left) or, with --down, down from it
+        (top right) + <out>.json with the target's corners (top-left, bottom-left, bottom-right,
+        top-right; the grid of patch pitches), the five line points and the GI= affine of the camera
+        (image pixels to 0.1 mm table units, turned by a quarter as the camera sees the table);
+        --no-lines draws the same chart without its lines
   camera_images.py pattern <out.png>                     the honeycomb template pattern_small.png (one cell)
   camera_images.py qr <out.jpg> <text> <band> [--blur] [--grey] [--module N]
         a 4000 x 3000 photo with the QR code of <text> inside band <band> (1 to 5) + <out>.json
@@ -245,6 +253,90 @@ def grid(out, o):
     write_truth(out, truth)
 
 
+MARK_MM = 3.0        # thickness of the auto-positioning lines and length of their gaps
+LINE_OFFSET_MM = 4.5  # from a target edge to the middle of the line along it
+TABLE_UNIT_MM = 0.1
+
+
+def lines(out, o):
+    """A chart with its auto-positioning lines. In chart pixels (y down, origin at the target's
+    top-left corner, the target W x H pitches): the lines cross at the central point C, one line
+    offset outside each of two edges. Along each line, gaps one mark long lie at C, at the external
+    point E one target width (height) from C, and at the internal point I two line offsets before
+    E; the line ends one mark past C and a little past E."""
+    rng = numpy.random.default_rng(o.seed)
+    r = random.Random(o.seed)
+    rows, cols = o.rows, o.cols
+    pitch = (o.patch + o.gap) / o.resolution
+    gap_px, patch_px = o.gap / o.resolution, o.patch / o.resolution
+    mark, offset = MARK_MM / o.resolution, LINE_OFFSET_MM / o.resolution
+    width, height = cols * pitch, rows * pitch
+    margin = offset + 6 * mark + 15 / o.resolution
+    size = (int(width + 2 * margin), int(height + 2 * margin))
+    image = paper(size, rng)
+    scale = 4
+    big = image.resize((size[0] * scale, size[1] * scale))
+    draw = ImageDraw.Draw(big)
+    angle = math.radians(o.tilt)
+    cos, sin = math.cos(angle), math.sin(angle)
+
+    def place(x, y):
+        dx, dy = x - width / 2, y - height / 2
+        return size[0] / 2 + dx * cos - dy * sin, size[1] / 2 + dx * sin + dy * cos
+
+    def polygon(points, colour):
+        draw.polygon([(x * scale, y * scale) for x, y in (place(*p) for p in points)], fill=colour)
+
+    for row in range(rows):
+        for col in range(cols):
+            x0, y0 = col * pitch + gap_px / 2, row * pitch + gap_px / 2
+            hue = r.random()
+            colour = tuple(int(v * 255) for v in colorsys.hsv_to_rgb(hue, r.uniform(0.5, 1.0), r.uniform(0.25, 0.85)))
+            polygon([(x0, y0), (x0, y0 + patch_px), (x0 + patch_px, y0 + patch_px), (x0 + patch_px, y0)], colour)
+
+    if o.down:  # central point top right, lines to the left and downwards
+        c, h, v = (width + offset, -offset), (-1, 0), (0, 1)
+    else:       # central point bottom left, lines to the right and upwards
+        c, h, v = (-offset, height + offset), (1, 0), (0, -1)
+
+    def along(p, d, k):
+        return p[0] + d[0] * k, p[1] + d[1] * k
+
+    eh, ev = along(c, h, width), along(c, v, height)
+    ih, iv = along(eh, h, -2 * offset), along(ev, v, -2 * offset)
+
+    def square(p, d, start, end, colour):
+        """The part of the line from `start` to `end` along direction d from p, one mark thick."""
+        n = (-d[1], d[0])
+        a, b = along(p, d, start), along(p, d, end)
+        polygon([along(a, n, -mark / 2), along(a, n, mark / 2), along(b, n, mark / 2), along(b, n, -mark / 2)],
+                colour)
+
+    if not o.no_lines:
+        ink, white = (25, 25, 25), (228, 228, 228)
+        for d, e in ((h, width), (v, height)):
+            square(c, d, -1.5 * mark, e + 2.5 * mark, ink)
+        for p, d in ((c, h), (eh, h), (ih, h), (ev, v), (iv, v)):
+            square(p, d, -mark / 2, mark / 2, white)
+        square(c, v, -mark / 2, mark / 2, white)
+    image = big.resize(size, Image.LANCZOS)
+    if o.blur:
+        image = image.filter(ImageFilter.GaussianBlur(o.blur))
+    if o.grey:
+        image = image.convert("L")
+    image.save(out, "JPEG", quality=92)
+
+    def pixel(p):
+        x, y = place(*p)
+        return [x - 0.5, y - 0.5]
+
+    units = o.resolution / TABLE_UNIT_MM
+    write_truth(out, {"size": list(size), "resolution": o.resolution, "rows": rows, "cols": cols,
+                      "corners": [pixel(p) for p in ((0, 0), (0, height), (width, height), (width, 0))],
+                      "points": [pixel(p) for p in (c, ih, eh, iv, ev)], "markPx": mark,
+                      "affineTrans": [0.0, units, 100.0, units, 0.0, 50.0]})
+
+
 def qr_symbol(text, module):
     png = subprocess.run(["qrencode", "-o", "-", "-t", "PNG", "-l", "L", "-m", "4", "-s", str(module), text],
                          check=True, capture_output=True).stdout
@@ -286,6 +378,8 @@ def main():
     parser.add_argument("--honeycomb", action="store_true")
     parser.add_argument("--blank-rows", default="")
     parser.add_argument("--module", type=int, default=6)
+    parser.add_argument("--down", action="store_true")
+    parser.add_argument("--no-lines", action="store_true")
     for name, default in (("--rows", 6), ("--cols", 4), ("--missing", 0), ("--lowcontrast", 0), ("--strays", 0)):
         parser.add_argument(name, type=int, default=default)
     for name, default in (("--patch", 8.0), ("--gap", 1.5), ("--resolution", 0.25), ("--tilt", 0.0)):
@@ -301,6 +395,8 @@ def main():
         pattern(o.args[0])
     elif o.kind == "grid":
         grid(o.args[0], o)
+    elif o.kind == "lines":
+        lines(o.args[0], o)
     elif o.kind == "qr":
         qr(o.args[0], o.args[1], int(o.args[2]), o.blur, o.grey, o.module)
     else:

@@ -320,7 +320,9 @@ typedef struct ZudiruvTarget {
     char Control_Reference_File[300];     /*  7180 */
     char Control_Settings_File[300];      /*  7480 */
     int32_t Measurement_Condition;        /*  7780 */
-    uint8_t Reserved_7784[4];             /*  7784 */
+    int32_t densityHalfStep;              /*  7784  once reserved: 1 when the instrument found a
+                                           * density strip's edges half a patch off, which also
+                                           * turns the strip's measuring direction */
     char Created_Text[100];               /*  7788 */
     char Temperature_Text[30];            /*  7888 */
     char Humidity_Text[30];               /*  7918 */
@@ -540,7 +542,7 @@ KANDREL_RECORD_OFFSET(ZudiruvTarget, Quality_Control, 7176);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Control_Reference_File, 7180);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Control_Settings_File, 7480);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Measurement_Condition, 7780);
-KANDREL_RECORD_OFFSET(ZudiruvTarget, Reserved_7784, 7784);
+KANDREL_RECORD_OFFSET(ZudiruvTarget, densityHalfStep, 7784);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Created_Text, 7788);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Temperature_Text, 7888);
 KANDREL_RECORD_OFFSET(ZudiruvTarget, Humidity_Text, 7918);

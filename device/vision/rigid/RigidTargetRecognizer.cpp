@@ -2,9 +2,7 @@
 // encoded image to centres and corners.
 #include "vision/rigid/RigidTargetRecognizer.h"
 
-#include "util/FileOperations.h"
 #include "util/Utf8Files.h"
-#include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
 
@@ -140,14 +138,9 @@ int RigidTargetRecognizer::recognize(const ZudiruvTarget& target, const std::uin
     const auto start = Clock::now();
     centres.clear();
     corners.fill(cv::Point(-1, -1));
-    const ZudiruvImageSection& section = target.ImageSection;
-    const bool usable = std::isfinite(section.resolution) && section.resolution > 0 && target.Patches_X > 0
-        && target.Patches_Y > 0 && target.Patch_Size_X_mm > 0 && target.Patch_Size_Y_mm > 0
-        && std::isfinite(target.Patch_Size_X_mm + target.Patch_Size_Y_mm + target.Separator_Size_X_mm
-                         + target.Separator_Size_Y_mm);
-    if (!usable) {
+    if (!HasPixelGeometry(target)) {
         // Sizes that give no pixel geometry would make every later division meaningless.
-        error = "Error: The target has no patches or the image no resolution.";
+        error = kNoPixelGeometry;
         return 0;
     }
     setGeometry(target);
@@ -159,21 +152,7 @@ int RigidTargetRecognizer::recognize(const ZudiruvTarget& target, const std::uin
     debugImages = debug;
 
     cv::Mat image;
-    if (bytes && count > 0 && count <= static_cast<std::size_t>(INT_MAX)) {
-        std::string decodeError;
-        DecodeBgrImage(std::vector<std::uint8_t>(bytes, bytes + count), image, decodeError);
-    }
-    if (image.empty()) {
-        error = "Error: Empty input image.";
-        resetGeometry();
-        return 0;
-    }
-    if (!CreateDirectoryRecursive(ForwardSlashes(outputFolder), error)) {
-        resetGeometry();
-        return 0;
-    }
-    error.clear();
-    if (!openEvaluationFile(error) || !writeChartInfo(target, target.ImageSection, error)) {
+    if (!startRun(target, bytes, count, image, error)) {
         resetGeometry();
         return 0;
     }

@@ -1,6 +1,7 @@
 // Shows the templates and chart-definition pages on fixture data under an X server and saves a
 // screenshot of each scene: usage ChartPagesShow <output folder>. HOME must be an empty folder.
-#include "../wizard/TestWizard.h"
+#include "ShowProgram.h"
+#include "../wizard/HostWizard.h"
 
 #include "chart/ChartCollection.h"
 #include "chart/ChartInfo.h"
@@ -9,7 +10,6 @@
 #include "chart/GStepChartDefinition.h"
 #include "chart/GStepChartTemplates.h"
 
-#include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
@@ -17,14 +17,10 @@
 #include "ui_GStepChartDefinition.h"
 #include "ui_GStepChartTemplates.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
-#include <QScreen>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -76,46 +72,13 @@ void putFixtures()
     write(targets + QStringLiteral("Pivra.xml"), "<settings><deviceqmx>0</deviceqmx><devicepivra>1</devicepivra></settings>");
 }
 
-class ShowWizard : public GBaseWizard {
-public:
-    ShowWizard(QWidget* window, std::function<GBaseStep*(GBaseWizard*)> make)
-        : GBaseWizard(window, QStringLiteral("Chart wizard"))
-        , make(std::move(make))
-    {
-        createSteps(false);
-    }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override { addStep(make(this), AllModes); }
-
-private:
-    std::function<GBaseStep*(GBaseWizard*)> make;
-};
-
-bool grab(const QString& path)
-{
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 1000, 680).save(path);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2)
+    ShowProgram show(argc, argv);
+    if (!show.usable())
         return 2;
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    PromptService::setAnswerer([](const PromptService::Message& m) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return QMessageBox::Ok;
-    });
     putFixtures();
     TemplateLists::instance().selectedKind = TemplateLists::Standard;
     ChartCollection charts(Utils::ChartKind);
@@ -128,7 +91,7 @@ int main(int argc, char** argv)
         window.resize(1000, 680);
         window.move(0, 0);
         GBaseStep* step = nullptr;
-        auto* wizard = new ShowWizard(&window, [&](GBaseWizard* w) {
+        auto* wizard = new HostWizard(&window, [&](GBaseWizard* w) {
             w->jobKind = Utils::ChartKind;
             w->chartCollection = &charts;
             w->job = new Job(Utils::GetChartFolder());
@@ -140,7 +103,7 @@ int main(int argc, char** argv)
         window.stack->setCurrentWidget(wizard);
         window.show();
         act(window, step);
-        ok = grab(out + QLatin1Char('/') + name + QStringLiteral(".png")) && ok;
+        ok = show.grabScreen(name, {1000, 680}) && ok;
     };
     auto templates = [](GBaseWizard* w) { return new GStepChartTemplates(w); };
     auto definition = [](GBaseWizard* w) { return new GStepChartDefinition(w); };
@@ -200,7 +163,7 @@ int main(int argc, char** argv)
     auto dialogScene = [&](QDialog& dialog, const QString& name) {
         dialog.move(20, 20);
         dialog.show();
-        ok = grab(out + QLatin1Char('/') + name + QStringLiteral(".png")) && ok;
+        ok = show.grabScreen(name, {1000, 680}) && ok;
         dialog.hide();
     };
     GEditPatchSize patchSize(4.8, 5.1, 220, 170);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../TestHome.h"
-#include "../wizard/TestWizard.h"
+#include "../wizard/HostWizard.h"
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
@@ -19,24 +19,6 @@
 
 #include <functional>
 #include <memory>
-
-class HostWizard : public GBaseWizard {
-public:
-    HostWizard(QWidget* mainWindow, std::function<GBaseStep*(GBaseWizard*)> make)
-        : GBaseWizard(mainWindow, QStringLiteral("Chart wizard"))
-        , make(std::move(make))
-    {
-        createSteps(false);
-    }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override { addStep(make(this), AllModes); }
-
-private:
-    std::function<GBaseStep*(GBaseWizard*)> make;
-};
 
 class ChartStepFixture : public TestHome {
 protected:

@@ -1,12 +1,12 @@
 // Shows the insert-target and manual-positioning pages for several instrument families under an X
 // server and saves a screenshot of each: usage InsertAndPositionShow <output folder>. HOME must be
 // an empty folder. Connected scenes talk to the instrument simulator.
-#include "../wizard/TestWizard.h"
+#include "ShowProgram.h"
+#include "../wizard/HostWizard.h"
 
 #include "chart/GStepInsertTarget.h"
 #include "chart/GStepManualPositioning.h"
 #include "foundation/Constants.h"
-#include "foundation/PromptService.h"
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"
 
@@ -15,43 +15,13 @@
 #include "kandrel/session.h"
 #include "kandrel/settings.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QScreen>
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace {
-
-class ShowWizard : public GBaseWizard {
-public:
-    ShowWizard(QWidget* window, std::function<GBaseStep*(GBaseWizard*)> make)
-        : GBaseWizard(window, QStringLiteral("Chart wizard"))
-        , make(std::move(make))
-    {
-        createSteps(false);
-    }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override { addStep(make(this), AllModes); }
-
-private:
-    std::function<GBaseStep*(GBaseWizard*)> make;
-};
-
-bool grab(const QString& path)
-{
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return QGuiApplication::primaryScreen()->grabWindow(0).copy(0, 0, 900, 560).save(path);
-}
 
 struct Scene {
     const char* name;
@@ -66,15 +36,9 @@ struct Scene {
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2)
+    ShowProgram show(argc, argv);
+    if (!show.usable())
         return 2;
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    PromptService::setAnswerer([](const PromptService::Message& m) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return QMessageBox::Ok;
-    });
 
     WizardInstrument pivra;
     pivra.connectionExists = true;
@@ -118,7 +82,7 @@ int main(int argc, char** argv)
         window.resize(900, 560);
         window.move(0, 0);
         GBaseStep* step = nullptr;
-        auto* wizard = new ShowWizard(&window, [&](GBaseWizard* w) {
+        auto* wizard = new HostWizard(&window, [&](GBaseWizard* w) {
             w->jobKind = 3;
             w->job = new Job(QDir::homePath());
             w->job->name = QStringLiteral("Job1");
@@ -139,7 +103,7 @@ int main(int argc, char** argv)
         wizard->setActive(true);
         window.show();
         step->enterStep();
-        ok = grab(out + QLatin1Char('/') + QLatin1String(scene.name) + QStringLiteral(".png")) && ok;
+        ok = show.grabScreen(QLatin1String(scene.name), {900, 560}) && ok;
         window.hide();
         if (sim)
             Zudiruv_CloseTcpConnection();

@@ -1,32 +1,20 @@
 // The insert-target page and its worker on the instrument simulator: the commands each family gets
 // (golden sequences from the transcript), the events the page sees, the questions and failure texts.
-#include "../TestHome.h"
-#include "../wizard/TestWizard.h"
+#include "PageOnSimulatorFixture.h"
 
 #include "chart/GStepInsertTarget.h"
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
-#include "jobs/Job.h"
 #include "mainwindow/InstrumentModelTests.h"
-#include "support/SimulatorFixture.h"
-#include "wizard/InstrumentParking.h"
 
-#include "kandrel/library.h"
-#include "kandrel/link.h"
-#include "kandrel/session.h"
-#include "kandrel/settings.h"
 #include "kandrel/table.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QThread>
 
 #include <algorithm>
 #include <functional>
-#include <memory>
-
-using tessora::test::SimulatorProcess;
 
 namespace {
 
@@ -38,29 +26,6 @@ public:
         if (!instrument.pvq || Zudiruv_SendCommand("GIV\r") != 1)
             return {};
         return parseUnitFirmwareVersions(QString::fromLatin1(Zudiruv_Get_s_RxBuffer()));
-    }
-};
-
-// Jobs, Insert Target, and the page after it.
-class InsertWizard : public GBaseWizard {
-public:
-    explicit InsertWizard(QWidget* mainWindow)
-        : GBaseWizard(mainWindow, QStringLiteral("Insert wizard"))
-    {
-        createSteps(false);
-        steps->setSpeed(10);
-    }
-    GStepInsertTarget* insert() const { return static_cast<GStepInsertTarget*>(stepAt(1)); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool keepFirst) override
-    {
-        if (!keepFirst)
-            addStep(new DummyStep(QStringLiteral("Jobs"), this), AllModes);
-        addStep(new GStepInsertTarget(this), AllModes);
-        addStep(new DummyStep(QStringLiteral("After"), this), AllModes);
     }
 };
 
@@ -78,59 +43,35 @@ public:
 
 enum class Family { Qmx, Pvq, Nox, Table };
 
-class InsertTargetTest : public TestHome {
+class InsertTargetTest : public PageOnSimulatorFixture<GStepInsertTarget, InstrumentHost> {
 protected:
     void start(const std::string& persona, Family family)
     {
-        sim = std::make_unique<SimulatorProcess>(persona);
-        ASSERT_TRUE(sim->Started());
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim->tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(connectSimulator(persona));
         Zudiruv_Set_s_bCancel(0);
-        setHeadLowered(false);
-
-        window = std::make_unique<InstrumentHost>();
-        WizardInstrument& i = window->instrument;
-        i.connectionExists = i.connected = true;
+        WizardInstrument i = connected();
         i.qmx = family == Family::Qmx || family == Family::Pvq;
         i.pvq = i.pvqOrQmxVqType = family == Family::Pvq;
         i.nox = family == Family::Nox;
-        wizard = new InsertWizard(window.get());
-        window->stack->setCurrentWidget(wizard);
-        window->show();
-        wizard->buildStepList();
-        wizard->setActive(true);
+        hostPage(QStringLiteral("Insert wizard"), i);
         wizard->jobKind = 3;
-        job = new Job(home.path());
-        job->name = QStringLiteral("Job1");
-        job->createDefaultTarget();
+        newJob(QStringLiteral("Job1"));
         job->target->Measuring_Aperture = 2;
         job->target->Observer = Zudiruv_Get_s_nObserver();
         job->target->Illuminant = Zudiruv_Get_s_nIlluminant();
-        wizard->job = job;
-        wizard->ownsJob = true;
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             prompts << m.title + ": " + m.text;
             onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
             return answer;
         });
-        ASSERT_TRUE(navigate()) << "on the insert page";
-        wizard->insert()->installEventFilter(&recorder);
+        ASSERT_TRUE(navigate(3000)) << "on the insert page";
+        page()->installEventFilter(&recorder);
     }
 
     void TearDown() override
     {
         PromptService::setAnswerer({});
-        window.reset();
-        Zudiruv_CloseTcpConnection();
-    }
-
-    bool navigate()
-    {
-        QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
-        window->next->click();
-        return slid.wait(3000);
+        PageOnSimulatorFixture::TearDown();
     }
 
     // Next on the insert page: the run goes until the wizard moves on or the page is reset.
@@ -141,30 +82,11 @@ protected:
         return waitFor([this] {
             const auto& seen = recorder.subTypes;
             const bool failed = std::find(seen.begin(), seen.end(), int(GEvent::InsertTargetFailed)) != seen.end();
-            return wizard->currentIndex == 2 || (failed && !wizard->insert()->worker.isRunning() && !wizard->stepBusy);
+            return wizard->currentIndex == 2 || (failed && !page()->worker.isRunning() && !wizard->stepBusy);
         }, timeoutMs);
     }
 
     // The commands that move the table, lower or raise the head or set up the measurement.
-    // The commands as sent, without their line ends.
-    std::vector<std::string> commands()
-    {
-        std::vector<std::string> texts;
-        for (std::string c : sim->Commands()) {
-            // The transcript writes line ends escaped.
-            for (bool trimmed = true; trimmed;) {
-                trimmed = false;
-                for (const std::string end : {"\\r", "\\n", "\r", "\n", ";"})
-                    if (c.size() >= end.size() && c.compare(c.size() - end.size(), end.size(), end) == 0) {
-                        c.erase(c.size() - end.size());
-                        trimmed = true;
-                    }
-            }
-            texts.push_back(c);
-        }
-        return texts;
-    }
-
     std::vector<std::string> setUpCommands()
     {
         std::vector<std::string> kept;
@@ -178,10 +100,6 @@ protected:
         return kept;
     }
 
-    std::unique_ptr<SimulatorProcess> sim;
-    std::unique_ptr<InstrumentHost> window;
-    InsertWizard* wizard = nullptr;
-    Job* job = nullptr;
     SubTypeRecorder recorder;
     QStringList prompts;
     bool onGuiThread = true;
@@ -267,7 +185,7 @@ TEST_F(InsertTargetTest, WithoutSensingUnitTheQrCheckAsksAndDecliningFails)
     ASSERT_EQ(prompts.size(), 1) << prompts.join('|').toStdString();
     EXPECT_EQ(prompts[0], "Sensing unit not attached: The sensing unit is not attached. Continue without QR-code verification?");
     EXPECT_EQ(wizard->currentIndex, 1);
-    EXPECT_EQ(wizard->insert()->ui.labelCurrentStatus->text(), "The sensing unit is not attached");
+    EXPECT_EQ(page()->ui.labelCurrentStatus->text(), "The sensing unit is not attached");
     EXPECT_TRUE(window->next->isEnabled());
     EXPECT_EQ(recorder.subTypes, (std::vector<int>{15, 3}));
 }
@@ -298,7 +216,7 @@ TEST_F(InsertTargetTest, APvqJobWithQrCodeTakesTheCameraImage)
     EXPECT_EQ(recorder.subTypes[0], GEvent::AcquiringImage);
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
     if (wizard->currentIndex == 1) {
-        EXPECT_EQ(wizard->insert()->ui.labelCurrentStatus->text(), "Acquiring and transfering image failed.");
+        EXPECT_EQ(page()->ui.labelCurrentStatus->text(), "Acquiring and transfering image failed.");
         EXPECT_EQ(commands().back(), move(Zudiruv_Get_s_nXYTableHomeX(), Zudiruv_Get_s_nXYTableHomeY()));
     }
 }
@@ -356,12 +274,12 @@ TEST_F(InsertTargetTest, UnmeasuredPagesAreListedInQrPageMode)
     wizard->qrPageTracking = true;
     job->target->Number_of_Pages = 3;
     wizard->stepValues.insert(Constants::MeasuredPagesKey, QVariant::fromValue(QSet<int>{2}));
-    wizard->insert()->enterStep();
-    EXPECT_EQ(wizard->insert()->ui.labelUnmeasuredPages->text(), "Unmeasured pages: 1 3 ");
-    EXPECT_TRUE(wizard->insert()->ui.labelUnmeasuredPages->isVisibleTo(wizard->insert()));
+    page()->enterStep();
+    EXPECT_EQ(page()->ui.labelUnmeasuredPages->text(), "Unmeasured pages: 1 3 ");
+    EXPECT_TRUE(page()->ui.labelUnmeasuredPages->isVisibleTo(page()));
     wizard->stepValues.insert(Constants::MeasuredPagesKey, QVariant::fromValue(QSet<int>{1, 2, 3}));
-    wizard->insert()->enterStep();
-    EXPECT_FALSE(wizard->insert()->ui.labelUnmeasuredPages->isVisibleTo(wizard->insert()));
+    page()->enterStep();
+    EXPECT_FALSE(page()->ui.labelUnmeasuredPages->isVisibleTo(page()));
 }
 
 } // namespace
@@ -375,7 +293,7 @@ TEST_F(InsertTargetTest, CancelWhileAQuestionIsOpenEndsTheRun)
     // The user presses the page's Cancel while the question is on screen, then would accept it.
     PromptService::setAnswerer([this](const PromptService::Message& m) {
         prompts << m.title;
-        wizard->insert()->CancelButtonClicked();
+        page()->CancelButtonClicked();
         return QMessageBox::Yes;
     });
     QElapsedTimer elapsed;
@@ -384,7 +302,7 @@ TEST_F(InsertTargetTest, CancelWhileAQuestionIsOpenEndsTheRun)
     EXPECT_LT(elapsed.elapsed(), 5000);
     EXPECT_EQ(prompts, QStringList{"Sensing unit not attached"});
     EXPECT_EQ(wizard->currentIndex, 1);
-    EXPECT_FALSE(wizard->insert()->worker.isRunning());
+    EXPECT_FALSE(page()->worker.isRunning());
     EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(window->next->isEnabled());

@@ -1,27 +1,14 @@
 // Positioning a target by hand: the table geometry as one table, and the page on the instrument
 // simulator (stored positions read and written back, defaults, arrow keys, contactless mode).
-#include "../TestHome.h"
-#include "../wizard/TestWizard.h"
+#include "PageOnSimulatorFixture.h"
 
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/ManualPositioningGeometry.h"
-#include "jobs/Job.h"
-#include "support/SimulatorFixture.h"
-#include "wizard/InstrumentParking.h"
 
-#include "kandrel/library.h"
-#include "kandrel/session.h"
 #include "kandrel/table.h"
-#include "kandrel/link.h"
-#include "kandrel/settings.h"
 
 #include <QProcess>
-#include <QSignalSpy>
-
-#include <memory>
-
-using tessora::test::SimulatorProcess;
 
 namespace {
 
@@ -70,79 +57,28 @@ TEST(PositioningText, SixIntegersOrNothing)
     EXPECT_EQ(positionText({-1, 2, 3, 4, 5, 6}), "-1,2,3,4,5,6");
 }
 
-// Jobs, Manual Positioning, and the page after it.
-class PositioningWizard : public GBaseWizard {
-public:
-    explicit PositioningWizard(QWidget* mainWindow)
-        : GBaseWizard(mainWindow, QStringLiteral("Positioning wizard"))
-    {
-        createSteps(false);
-        steps->setSpeed(10);
-    }
-    GStepManualPositioning* page() const { return static_cast<GStepManualPositioning*>(stepAt(1)); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool keepFirst) override
-    {
-        if (!keepFirst)
-            addStep(new DummyStep(QStringLiteral("Jobs"), this), AllModes);
-        addStep(new GStepManualPositioning(this), AllModes);
-        addStep(new DummyStep(QStringLiteral("After"), this), AllModes);
-        // Shown in no mode: reached only through the positioning page.
-        addStep(new GStepMeasureTarget(this), 0);
-    }
-};
-
-class ManualPositioningTest : public TestHome {
+class ManualPositioningTest : public PageOnSimulatorFixture<GStepManualPositioning> {
 protected:
     void start(const std::string& persona, bool qmx, bool pvq)
     {
-        sim = std::make_unique<SimulatorProcess>(persona);
-        ASSERT_TRUE(sim->Started());
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim->tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
-        setHeadLowered(false);
-        window = std::make_unique<TestMainWindow>();
-        window->instrument.connectionExists = window->instrument.connected = true;
-        window->instrument.qmx = qmx;
-        window->instrument.pvq = window->instrument.pvqOrQmxVqType = pvq;
-        wizard = new PositioningWizard(window.get());
-        window->stack->setCurrentWidget(wizard);
-        window->show();
-        wizard->buildStepList();
-        wizard->setActive(true);
-        job = new Job(home.path());
-        job->name = QStringLiteral("Positioned");
-        job->createDefaultTarget();
+        ASSERT_NO_FATAL_FAILURE(connectSimulator(persona));
+        WizardInstrument instrument = connected();
+        instrument.qmx = qmx;
+        instrument.pvq = instrument.pvqOrQmxVqType = pvq;
+        // The measure-target page is reached only through the positioning page.
+        hostPage(QStringLiteral("Positioning wizard"), instrument, {[](GBaseWizard* w) { return new GStepMeasureTarget(w); }});
+        newJob(QStringLiteral("Positioned"));
         job->target->Target_Size_X = 100;
         job->target->Target_Size_Y = 100;
-        wizard->job = job;
-        wizard->ownsJob = true;
     }
-    void TearDown() override
-    {
-        window.reset();
-        Zudiruv_CloseTcpConnection();
-    }
-    bool navigate()
-    {
-        QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
-        window->next->click();
-        return slid.wait(30000);
-    }
-    std::vector<std::string> commands()
+    bool navigate() { return PageOnSimulatorFixture::navigate(30000); }
+    // Without the position polls.
+    std::vector<std::string> commands() const
     {
         std::vector<std::string> texts;
-        for (std::string c : sim->Commands()) {
-            for (const std::string end : {"\\n\\r", "\\r", ";"})
-                if (c.size() >= end.size() && c.compare(c.size() - end.size(), end.size(), end) == 0)
-                    c.erase(c.size() - end.size());
+        for (const std::string& c : PageOnSimulatorFixture::commands())
             if (c.rfind("GXY", 0) != 0)
                 texts.push_back(c);
-        }
         return texts;
     }
     QString xpath(const QString& file, const QString& expression)
@@ -153,10 +89,6 @@ protected:
         return QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed();
     }
 
-    std::unique_ptr<SimulatorProcess> sim;
-    std::unique_ptr<TestMainWindow> window;
-    PositioningWizard* wizard = nullptr;
-    Job* job = nullptr;
 };
 
 TEST_F(ManualPositioningTest, AStoredQmxPositionComesBackAndCompletesTheFourthCorner)
@@ -166,7 +98,7 @@ TEST_F(ManualPositioningTest, AStoredQmxPositionComesBackAndCompletesTheFourthCo
     job->setValue("Pos0", "1,1,1,1,1,1");
     job->setValue("Pos1", "100,200,300,200,300,900");
     ASSERT_TRUE(navigate());
-    GStepManualPositioning* page = wizard->page();
+    GStepManualPositioning* page = this->page();
     EXPECT_EQ(page->cornerX[0], 100);
     EXPECT_EQ(page->cornerY[0], 200);
     EXPECT_EQ(page->cornerX[1], 300);
@@ -196,7 +128,7 @@ TEST_F(ManualPositioningTest, AShortStoredTextGivesTheDefaultsAndAWideTargetStop
     job->target->Target_Size_X = 300;
     job->setValue("Pos1", "1,2,3");
     ASSERT_TRUE(navigate());
-    GStepManualPositioning* page = wizard->page();
+    GStepManualPositioning* page = this->page();
     EXPECT_EQ(page->cornerX[0], 754);
     EXPECT_EQ(page->cornerY[0], 73);
     EXPECT_EQ(page->ui.spinBoxXUpperRight->value(), 0) << "(754 - 854, 73) shown on the table";
@@ -211,7 +143,7 @@ TEST_F(ManualPositioningTest, T40OffsetsAreAddedWhenLeaving)
     Zudiruv_Set_s_nXYTablePositionOffsetY(10);
     job->setValue("Pos0", "100,200,300,200,300,900");
     ASSERT_TRUE(navigate());
-    GStepManualPositioning* page = wizard->page();
+    GStepManualPositioning* page = this->page();
     ASSERT_EQ(page->slotTL, 1) << "the table layout";
     ASSERT_TRUE(navigate());
     EXPECT_EQ(job->target->Corner_Y[page->slotTL], 203) << "offY / 3 on the first corner";
@@ -226,7 +158,7 @@ TEST_F(ManualPositioningTest, TheUpArrowRaisesTheVisibleCornerByTwoWithOneMove)
     start("qmx", true, false);
     job->setValue("Pos0", "1000,500,800,500,800,900");
     ASSERT_TRUE(navigate());
-    GStepManualPositioning* page = wizard->page();
+    GStepManualPositioning* page = this->page();
     page->nextCornerBtnClicked();
     ASSERT_TRUE(page->ui.groupUpperRightCorner->isVisibleTo(page));
     sim->Control("clear");
@@ -247,7 +179,7 @@ TEST_F(ManualPositioningTest, ContactlessOffLowersTheHeadFirstAndFollowsTheCorne
     start("qmx-pvq", true, true);
     job->setValue("Pos0", "1000,500,800,500,800,900");
     ASSERT_TRUE(navigate());
-    GStepManualPositioning* page = wizard->page();
+    GStepManualPositioning* page = this->page();
     setHeadLowered(false);
     sim->Control("clear");
     page->contactlessModeChanged(0);

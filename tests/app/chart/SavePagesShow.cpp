@@ -1,12 +1,12 @@
 // Shows the File Settings, Finalize and Recognize Target pages of the chart wizard under an X
 // server and saves a screenshot of each: usage SavePagesShow <output folder>. HOME must be empty.
+#include "ShowProgram.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/GStepFileSettings.h"
 #include "chart/GStepFinalize.h"
 #include "chart/GStepNotAvailable.h"
 
-#include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 
@@ -15,13 +15,9 @@
 #include "kandrel/library.h"
 #include "kandrel/records.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QScreen>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -49,30 +45,15 @@ protected:
     }
 };
 
-bool grab(QWidget* window, const QString& path)
-{
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return window->grab().save(path);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2)
+    ShowProgram show(argc, argv);
+    if (!show.usable())
         return 2;
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
     Zudiruv_InitLibrary_d(1);
     QDir().mkpath(Utils::GetDataFolder());
-    PromptService::setAnswerer([](const PromptService::Message& m) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-        return QMessageBox::Ok;
-    });
 
     ConnectedWindow window;
     window.resize(900, 620);
@@ -91,11 +72,11 @@ int main(int argc, char** argv)
     auto shoot = [&](GBaseStep* step, const char* name) {
         wizard->steps->setCurrentWidget(step);
         step->enterStep();
-        if (!grab(&window, out + QLatin1Char('/') + QLatin1String(name)))
+        if (!show.grabWindow(&window, QLatin1String(name)))
             ++failures;
     };
-    shoot(wizard->recognize, "recognize-target.png");
-    shoot(wizard->files, "file-settings.png");
+    shoot(wizard->recognize, "recognize-target");
+    shoot(wizard->files, "file-settings");
 
     // A saved measurement whose repeatability is between 5 and 15: the yellow light.
     const QString folder = Utils::GetDataFolder() + QStringLiteral("/Measurements");
@@ -107,9 +88,9 @@ int main(int argc, char** argv)
     cie.close();
     wizard->files->lastSavedFile = folder + QStringLiteral("/Press proof-2026121316000000.txt");
     wizard->files->measurementFolder = folder;
-    shoot(wizard->finalize, "finalize.png");
+    shoot(wizard->finalize, "finalize");
     wizard->finalize->updateFileUploadLabel(true);
-    if (!grab(&window, out + QStringLiteral("/finalize-uploaded.png")))
+    if (!show.grabWindow(&window, QStringLiteral("finalize-uploaded")))
         ++failures;
     return failures;
 }

@@ -1,6 +1,7 @@
 // Line and target measuring against the instrument simulator: readings streamed from its virtual
 // chart must land in the right patches with the chart's colours.
 #include "LineMeasuringRig.h"
+#include "link/AutoPosBuffer.h"
 #include "../../support/SimulatorFixture.h"
 #include "control/LineMeasuring.h"
 #include "formats/TargetRecord.h"
@@ -414,6 +415,32 @@ TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
         EXPECT_NEAR(later[1], planned[1][1], 1);
         EXPECT_EQ(kandrel::lines::PositionCorrections(target, 1) - correctionsBefore, shift != 0 ? 1 : 0);
     }
+}
+
+// After the instrument's auto-positioning found the lines, the column scan searches each line from
+// the nearer of the two mark positions its reply gave, kept as int32 in the protocol's buffer.
+TEST_F(ColumnScanLine, LineSearchStartsAtTheAutoPositioningMarks)
+{
+    device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
+    device->s_nCFOption = 1;
+    ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
+    target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
+    CInstrumentProtocol& p = device.protocol();
+    // Table positions beyond a byte's range.
+    kandrel::SetApValue(p, kandrel::ApX0, 1300);
+    kandrel::SetApValue(p, kandrel::ApX1, 1290);
+    p.nLineState = 1;
+    int sx = 0, sy = 0;
+    ASSERT_EQ(device->GetPatchPosition(&target, 8, 0, &sx, &sy), 1);
+    ASSERT_GT(sx, 1290);
+    EXPECT_EQ(sim.Control("clear"), "ok");
+    EXPECT_EQ(Zudiruv_MeasureLine_d(&target, 1, &*device), 1);
+    EXPECT_EQ(Sent("FS="), std::vector<std::string>{"FS=1," + std::to_string(sx - 1290) + "\\r"});
+    const std::string start = "GL=PA" + std::to_string(1290 - (sx - 1290) / 2) + "," + std::to_string(sy) + ";";
+    bool moved = false;
+    for (const auto& move : Sent("GL=PA"))
+        moved = moved || move.rfind(start, 0) == 0;
+    EXPECT_TRUE(moved) << "the head starts before the marks by half the distance";
 }
 
 // Commands the instrument received before the first scan of a target.

@@ -400,4 +400,56 @@ TEST(ModelTable, CapabilitiesIdentity)
     }
 }
 
+// The words and thresholds of the instrument's own auto-positioning: which "AP" command a unit
+// takes, how its reply reads, and what the dispatch asks of the model text.
+struct AutoPositioningCase {
+    const char* model;
+    int firmware;
+    bool hasAp, whiteLines, shortens, lineCentres, extraValue, preview, returnsToWhite;
+    int networkValues; // values of a network platform's "AP=" command
+    double widthFactor;
+    bool network, cameraDispatch, sensingUnitFamily, qmx;
+};
+
+TEST(ModelTable, InstrumentAutoPositioning)
+{
+    const AutoPositioningCase cases[] = {
+        {"Zudiruv T50 ver: 2.99", 299, false, false, false, false, false, false, false, 2, 0.9, false, false, false, false},
+        {"Zudiruv T50 ver: 3.01", 301, true, false, false, false, false, false, false, 2, 0.9, false, false, false, false},
+        {"Zudiruv T50 ver: 3.20", 320, true, false, false, false, true, false, false, 2, 0.9, false, false, false, false},
+        {"Zudiruv T50 ver: 3.21", 321, true, false, false, false, true, false, false, 2, 0.95, false, false, false, false},
+        {"Zudiruv T40 ver: 3.61", 361, true, false, true, true, true, false, false, 2, 0.95, false, false, false, false},
+        {"Zudiruv T40 ver: 3.62", 362, true, false, false, true, true, false, false, 2, 0.95, false, false, false, false},
+        {"Zudiruv Pivra ver: 3.50", 350, true, false, true, true, true, false, false, 2, 0.95, false, false, false, false},
+        {"Zudiruv PIVRA-VQ RT ver: 7.20", 720, true, false, false, true, true, true, true, 4, 0.95, false, false, true, false},
+        {"Zudiruv QMX ver: 6.10", 610, true, false, false, false, true, false, false, 2, 0.95, false, false, false, true},
+        {"Zudiruv QMX Pvq ver: 6.40", 640, true, false, false, false, true, false, false, 2, 0.95, true, true, true, true},
+        {"Zudiruv QMX Pvq ver: 6.41", 641, true, false, false, false, true, true, false, 2, 0.95, true, true, true, true},
+        {"Zudiruv QMX Pvq ver: 6.98", 698, true, false, false, false, true, true, false, 2, 0.95, true, true, true, true},
+        {"Zudiruv QMX Pvq ver: 6.99", 699, true, false, false, false, true, true, true, 3, 0.95, true, true, true, true},
+        {"Zudiruv QMX Pvq ver: 7.15", 715, true, false, false, false, true, true, true, 3, 0.95, true, true, true, true},
+        {"Zudiruv QMX Pvq ver: 7.16", 716, true, true, false, false, true, true, true, 4, 0.95, true, true, true, true},
+        // The network platform's word is "Pvq ", the camera dispatch's " Pvq".
+        {"Zudiruv QMXPvq ver: 7.16", 716, true, true, false, false, true, true, true, 4, 0.95, true, false, true, true},
+        {"Zudiruv vq-Pvq", 716, true, false, false, false, true, true, true, 4, 0.95, false, false, true, false},
+    };
+    for (const AutoPositioningCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        const Caps caps = m::Resolve(c.model, c.firmware, 50);
+        EXPECT_EQ(caps.instrumentAutoPositioning, c.hasAp);
+        EXPECT_EQ(caps.apWhiteLines, c.whiteLines);
+        EXPECT_EQ(caps.apShortensHeight, c.shortens);
+        EXPECT_EQ(caps.apLineCentres, c.lineCentres);
+        EXPECT_EQ(caps.apExtraValue, c.extraValue);
+        EXPECT_EQ(caps.apPreview, c.preview);
+        EXPECT_EQ(caps.apReturnsToWhite, c.returnsToWhite);
+        EXPECT_EQ(caps.apNetworkCommandValues, c.networkValues);
+        EXPECT_DOUBLE_EQ(caps.apWidthFactor, c.widthFactor);
+        EXPECT_EQ(caps.networkUnit, c.network);
+        EXPECT_EQ(caps.camera, c.cameraDispatch);
+        EXPECT_EQ(caps.vqFamily, c.sensingUnitFamily);
+        EXPECT_EQ(caps.qmx, c.qmx);
+    }
+}
+
 } // namespace

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     R(Aperture_mm); S(Instrument_Info); S(Info_0); S(Job_Text); I(Hexagon_Patch);
     I(Number_of_Measurements_per_Patch_y); I(Distance_of_Measurements_per_Patch_y);
     I(Spot_Measurement_Mode); I(Job_protection); I(Current_Row); I(Quality_Control);
-    S(Control_Reference_File); S(Control_Settings_File); I(Measurement_Condition); S(Created_Text);
+    S(Control_Reference_File); S(Control_Settings_File); I(Measurement_Condition); I(densityHalfStep); S(Created_Text);
     S(Temperature_Text); S(Humidity_Text); I(CF_Option); I(Continuous_Measurement_Mode);
     I(Continuous_Measurement_Delay); I(Save_Continuous_Measurement); I(Reference_Patch);
     I(Translucency_Mode); I(Translucency_IntTime); I(Named_Samples); I(Positions_Valid);

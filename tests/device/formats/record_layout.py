@@ -42,6 +42,7 @@ TARGET = {
     "Spot_Measurement_Mode": (7164, "i", 1), "Job_protection": (7168, "i", 1), "Current_Row": (7172, "i", 1),
     "Quality_Control": (7176, "i", 1), "Control_Reference_File": (7180, "s", 300),
     "Control_Settings_File": (7480, "s", 300), "Measurement_Condition": (7780, "i", 1),
+    "densityHalfStep": (7784, "i", 1),
     "Created_Text": (7788, "s", 100), "Temperature_Text": (7888, "s", 30), "Humidity_Text": (7918, "s", 30),
     "CF_Option": (7948, "i", 1), "Continuous_Measurement_Mode": (7952, "i", 1),
     "Continuous_Measurement_Delay": (7956, "i", 1), "Save_Continuous_Measurement": (7960, "i", 1),

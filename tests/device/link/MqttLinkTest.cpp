@@ -1,8 +1,6 @@
 // The MQTT link of a network unit against a real broker, with the simulator joined as the unit.
-#include "LinkTestDevice.h"
+#include "NetworkUnitOnBroker.h"
 #include "link/MqttLink.h"
-#include "../../support/MosquittoBroker.h"
-#include "../../support/SimulatorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +9,7 @@
 #include <set>
 #include <sstream>
 
-using tessora::test::LinkTestDevice;
-using tessora::test::MosquittoBroker;
-using tessora::test::SimulatorProcess;
+using tessora::test::NetworkUnitOnBroker;
 
 namespace {
 
@@ -38,36 +34,21 @@ bool Exists(const std::string& path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-class MqttLinkTest : public ::testing::Test {
+class MqttLinkTest : public NetworkUnitOnBroker {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(broker.Started());
-        ASSERT_TRUE(sim.Started());
-        ASSERT_EQ(sim.Control("mqtt " + std::to_string(broker.port) + " unit unit-secret"), "ok");
-        ::setenv("KANDREL_MQTT_PORT", std::to_string(broker.port).c_str(), 1);
-        ::setenv("KANDREL_MQTT_USER", "library", 1);
-        ::setenv("KANDREL_MQTT_PASSWORD", "library-secret", 1);
         folder = sim.usbSocket.substr(0, sim.usbSocket.rfind('/'));
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
         target = folder + "/fetched.bin";
-        device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
-        ASSERT_EQ(device->Init(0, 0), 1);
-        ASSERT_EQ(device->bMqttConnected, 1);
-        ASSERT_NE(device->Mqtt, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Connect(folder));
     }
     void TearDown() override
     {
         for (const char* name : {"/fetched.bin", "/fetched.bin.part", "/Zudiruv_ini.txt"})
             std::remove((folder + name).c_str());
-        ::unsetenv("KANDREL_MQTT_PORT");
-        ::unsetenv("KANDREL_MQTT_USER");
-        ::unsetenv("KANDREL_MQTT_PASSWORD");
+        NetworkUnitOnBroker::TearDown();
     }
 
-    MosquittoBroker broker{{{"library", "library-secret"}, {"unit", "unit-secret"}}};
-    SimulatorProcess sim{"qmx-pvq"};
-    LinkTestDevice device;
     std::string folder;
     std::string target;
 };

@@ -1,57 +1,43 @@
 // Capturing a camera image from the simulated network unit: "GI=" over TCP, the picture over a
 // real mosquitto broker on loopback.
 #include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
-#include "../../support/MosquittoBroker.h"
-#include "../../support/SimulatorFixture.h"
+#include "../link/NetworkUnitOnBroker.h"
 #include "util/Clock.h"
 
 #include "kandrel/camera.h"
+#include "kandrel/target.h"
 
 #include <chrono>
 
-using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
-using tessora::test::MosquittoBroker;
+using tessora::test::NetworkUnitOnBroker;
 using tessora::test::ReadWhole;
 using tessora::test::ScratchFolder;
-using tessora::test::SimulatorProcess;
 
 namespace {
 
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public NetworkUnitOnBroker {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(broker.Started());
-        ASSERT_TRUE(sim.Started());
-        ASSERT_EQ(sim.Control("mqtt " + std::to_string(broker.port) + " unit unit-secret"), "ok");
-        ::setenv("KANDREL_MQTT_PORT", std::to_string(broker.port).c_str(), 1);
-        ::setenv("KANDREL_MQTT_USER", "library", 1);
-        ::setenv("KANDREL_MQTT_PASSWORD", "library-secret", 1);
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
-        device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
-        ASSERT_EQ(device->Init(0, 0), 1);
-        ASSERT_EQ(device->bMqttConnected, 1);
+        ASSERT_NO_FATAL_FAILURE(Connect(work.path));
         ASSERT_TRUE(MakeImages("chart " + (images / "chart.jpg")));
         ASSERT_EQ(sim.Control("camera_image " + (images / "chart.jpg")), "ok");
         served = ReadWhole(images / "chart.jpg");
     }
     void TearDown() override
     {
-        ::unsetenv("KANDREL_MQTT_PORT");
-        ::unsetenv("KANDREL_MQTT_USER");
-        ::unsetenv("KANDREL_MQTT_PASSWORD");
+        Zudiruv_FreeTarget(target.get());
+        NetworkUnitOnBroker::TearDown();
     }
 
     int Capture(int mode = 2) { return Zudiruv_GetImage_d(&*device, 0, -1, mode, target.get(), 0); }
     std::string Captured() { return ReadWhole(work / "Input/image.jpg"); }
+    // Whether the library asked for the picture as an instrument file (the way after the MQTT wait).
+    bool FetchedAsFile() { return !sim.Entries("block-request").empty(); }
 
-    MosquittoBroker broker{{{"library", "library-secret"}, {"unit", "unit-secret"}}};
-    SimulatorProcess sim{"qmx-pvq"};
     ScratchFolder work;
     ScratchFolder images;
-    LinkTestDevice device;
     std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
     std::string served;
 };
@@ -81,6 +67,8 @@ TEST_F(CaptureTest, PictureArrivesOverMqttWithTheReplysTransforms)
     EXPECT_EQ(device->nLastError, 0);
     const auto commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "GI=3,0,-1\\r"), 1) << "sent once, never repeated";
+    // The broker confirmed the subscription before "GI=" went out, so the picture cannot pass by.
+    EXPECT_FALSE(FetchedAsFile());
     EXPECT_EQ(sim.Entries("camera-publish").size(), 1u);
 }
 
@@ -149,11 +137,14 @@ TEST_F(CaptureTest, EmptyMessageFallsBackToTheFileAtOnce)
     // The file transfer decides: an image from it is the served one.
     EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
     EXPECT_EQ(target->ImageSection.imageMode, result == 1 ? 2 : 0);
+    EXPECT_TRUE(FetchedAsFile());
 }
 
 TEST_F(CaptureTest, SilenceOrAnotherTopicWaitsThirtySecondsForThePicture)
 {
-    kandrel::Clock::setScaleForTests(15.0);
+    // Thirty clock seconds are three real ones. The upper bound only tells one wait from two: what
+    // follows the wait (the file fetch) may take up to three real seconds on a loaded machine.
+    kandrel::Clock::setScaleForTests(10.0);
     for (const char* variant : {"silent", "othertopic"}) {
         SCOPED_TRACE(variant);
         ASSERT_EQ(sim.Control(std::string("camera_mqtt ") + variant), "ok");
@@ -161,7 +152,48 @@ TEST_F(CaptureTest, SilenceOrAnotherTopicWaitsThirtySecondsForThePicture)
         const int result = Capture();
         const auto waited = kandrel::Clock::nowSeconds() - start;
         EXPECT_GE(waited, 30);
-        EXPECT_LT(waited, 45);
+        EXPECT_LT(waited, 60);
         EXPECT_EQ(result == 1, Captured() == served) << "only a complete image counts";
     }
+}
+
+TEST_F(CaptureTest, RecognisedCentresBecomeTablePositionsThroughTheCapturesAffine)
+{
+    // A chart photographed by the simulated camera, whose "GI=" reply carries a sheared transform.
+    const char* affine[6] = {"0.3", "2.5", "100.5", "2.5", "-0.2", "50.25"};
+    std::string values;
+    for (const char* v : affine)
+        values += std::string(" ") + v;
+    const double none[6] = {};
+    const Json::Value truth = tessora::test::GeneratedChart(images.path, "grid", 6, 8, "--tilt 1.5 --blur 1 --seed 21",
+                                                            0.25, none, *target, &*device);
+    ASSERT_EQ(sim.Control("camera_image " + (images / "Input/image.jpg")), "ok");
+    ASSERT_EQ(sim.Control("camera_gi 0.25" + values), "ok");
+    ASSERT_EQ(Capture(), 1);
+    ASSERT_EQ(target->ImageSection.affineTrans[4], -0.2);
+    ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1);
+    EXPECT_EQ(target->Positions_Valid, 1);
+
+    int status = -1;
+    const std::string recomputed = tessora::test::RunTool("/usr/bin/python3 " TESSORA_SOURCE_DIR
+                                                          "/tests/checkers/patch_positions.py "
+                                                              + (work / "Output/image/patch_centers.txt") + values,
+                                                          &status);
+    ASSERT_EQ(status, 0);
+    std::istringstream lines(recomputed);
+    const double a[6] = {0.3, 2.5, 100.5, 2.5, -0.2, 50.25};
+    int k = 0;
+    for (std::string line; std::getline(lines, line); ++k) {
+        ASSERT_LT(k, 48);
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d", &x, &y), 2);
+        EXPECT_EQ(target->Patch_Positions[k].x, x) << "patch " << k + 1;
+        EXPECT_EQ(target->Patch_Positions[k].y, y) << "patch " << k + 1;
+        // And where the patch truly lies: 2 pixels are about 5 table units here.
+        const double cx = truth["centres"][k][0].asDouble();
+        const double cy = truth["centres"][k][1].asDouble();
+        EXPECT_NEAR(x, a[0] * cx + a[1] * cy + a[2], 5.5) << "patch " << k + 1;
+        EXPECT_NEAR(y, a[3] * cx + a[4] * cy + a[5], 5.5) << "patch " << k + 1;
+    }
+    EXPECT_EQ(k, 48);
 }

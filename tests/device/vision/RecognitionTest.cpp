@@ -1,7 +1,6 @@
 // Chart recognition: the patch-grid recognizer on generated charts with known centres, its
 // stages' edge cases, the driver's page options and the image/table mapping.
-#include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
+#include "RecognitionFixture.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/patchgrid/PatchGridRecognizer.h"
@@ -15,14 +14,15 @@
 #include <cmath>
 
 using namespace kandrel::vision;
+using tessora::test::Box;
+using tessora::test::kChartAffine;
 using tessora::test::LinkTestDevice;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
+using tessora::test::RecognitionFixture;
 using tessora::test::ScratchFolder;
 
 namespace {
-
-constexpr double kAffine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -33,45 +33,8 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-Quadrilateral Square(int x, int y, int w, int h)
-{
-    return {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
-}
-
-class RecognitionTest : public ::testing::Test {
+class RecognitionTest : public RecognitionFixture {
 protected:
-    void SetUp() override
-    {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
-    }
-    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
-
-    // A generated chart in the input folder and a target whose recognition copy matches it.
-    Json::Value Chart(const std::string& arguments, int rows, int cols, double resolution = 0.25)
-    {
-        Zudiruv_ResetImage_d(target.get(), &*device);
-        std::filesystem::create_directories(work / "Input");
-        EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
-        Json::Value truth;
-        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
-        ZudiruvTarget& t = *target;
-        // The camera sees the target turned: the job's columns are the image's rows.
-        t.Patches_X = rows;
-        t.Patches_Y = cols;
-        t.Number_of_Pages = 1;
-        t.Current_Page = 1;
-        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
-        ZudiruvImageSection& s = t.ImageSection;
-        s.resolution = resolution;
-        s.imageMode = 2;
-        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
-        std::copy(std::begin(kAffine), std::end(kAffine), s.affineTrans);
-        return truth;
-    }
-
     // Checks patch_centers.txt and the stored positions against the truth.
     void ExpectCentres(const Json::Value& truth, double tolerance)
     {
@@ -90,17 +53,12 @@ protected:
             EXPECT_EQ(red, bgr[2]);
             EXPECT_EQ(blue, bgr[0]);
             const ZudiruvPatchPosition p = target->Patch_Positions[k];
-            EXPECT_EQ(p.x, static_cast<int>(static_cast<float>(kAffine[0] * x + kAffine[1] * y + kAffine[2]) + 0.5f));
-            EXPECT_EQ(p.y, static_cast<int>(static_cast<float>(kAffine[3] * x + kAffine[4] * y + kAffine[5]) + 0.5f));
+            EXPECT_EQ(p.x, static_cast<int>(static_cast<float>(kChartAffine[0] * x + kChartAffine[1] * y + kChartAffine[2]) + 0.5f));
+            EXPECT_EQ(p.y, static_cast<int>(static_cast<float>(kChartAffine[3] * x + kChartAffine[4] * y + kChartAffine[5]) + 0.5f));
         }
         EXPECT_EQ(target->Positions_Valid, 1);
     }
 
-    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
-
-    ScratchFolder work;
-    LinkTestDevice device;
-    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
 };
 
 } // namespace
@@ -225,8 +183,8 @@ TEST(PatchSorting, FoundCentresMoveOntoTheirRowAndColumnLines)
             centres.emplace_back(100 + 40 * c, 200 + 40 * r);
     CandidateList patches;
     for (const cv::Point& p : centres)
-        patches.push_back(Square(p.x - 10, p.y - 10, 20, 20));
-    patches[5] = Square(140 + 3 - 10, 240 + 3 - 10, 20, 20);
+        patches.push_back(Box(p.x - 10, p.y - 10, 20, 20));
+    patches[5] = Box(140 + 3 - 10, 240 + 3 - 10, 20, 20);
     centres[5] += cv::Point(3, 3);
     PointRows rows = groupIntoRows(centres, 20);
     PointRows columns = groupIntoColumns(centres, 20);
@@ -238,7 +196,7 @@ TEST(PatchSorting, FoundCentresMoveOntoTheirRowAndColumnLines)
     // Lines of fewer than three centres leave each centre where it was found.
     PointRows pair = {{{10, 10}, {50, 12}}};
     PointRows single = {{{10, 10}}, {{50, 12}}};
-    refineFoundCentres(pair, single, {Square(0, 0, 20, 20), Square(40, 2, 20, 20)});
+    refineFoundCentres(pair, single, {Box(0, 0, 20, 20), Box(40, 2, 20, 20)});
     EXPECT_EQ(pair[0], (std::vector<cv::Point>{{10, 10}, {50, 12}}));
 }
 
@@ -246,6 +204,9 @@ TEST_F(RecognitionTest, UnrecognisableInputGivesZeroAndClearsThePositionFlag)
 {
     Chart("--seed 4", 4, 6);
     target->Positions_Valid = 1;
+    // A centres file of an earlier run goes first: the program counts its lines.
+    std::filesystem::create_directories(work / "Output/image");
+    { std::ofstream(work / "Output/image/patch_centers.txt") << "Patch_no, Pos_x, Pos_y, R,G,B \n1,2,3,4,5,6\n"; }
     // Patches of 2 pixels cannot be found.
     target->ImageSection.resolution = 4.0;
     EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
@@ -302,6 +263,39 @@ TEST(RecognitionDriver, PageEntriesMatchOnlyTheirOwnPage)
     EXPECT_EQ(readPageRecognitionMargins(*target, &l, &t, &r, &b), 0);
 }
 
+TEST(RecognitionDriver, CentresFileReading)
+{
+    // Positions through the affine, X = trunc(float(sum) + 0.5); a non-numeric line ends the reading
+    // with failure; all expected positions must be read; blank lines are passed over.
+    const double affine[6] = {0.0, 2.5, 100.0, 2.5, 0.0, 50.0};
+    const struct {
+        const char* text;
+        int expected;
+        bool read;
+    } cases[] = {
+        {"Patch_no, Pos_x, Pos_y, R,G,B \r\n1,10,20,0,0,0\r\n2,11,21,0,0,0\r\n", 2, true},
+        {"header\n1,10,20,0,0,0\n\n2,11,21,0,0,0\n", 2, true},
+        {"header\n1,10,20,0,0,0\n2,abc,21,0,0,0\n", 2, false},
+        {"header\n1,10,20,0,0,0\n", 2, false},
+        {"", 1, false},
+    };
+    ScratchFolder work;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        { std::ofstream(work / "centres.txt", std::ios::binary) << k.text; }
+        ZudiruvPatchPosition positions[2] = {};
+        EXPECT_EQ(ReadPatchCentres(work / "centres.txt", affine, positions, k.expected), k.read);
+        if (k.read) {
+            EXPECT_EQ(positions[0].x, 150); // 2.5 * 20 + 100
+            EXPECT_EQ(positions[0].y, 75);  // 2.5 * 10 + 50
+            EXPECT_EQ(positions[1].x, 153); // 152.5 rounds up
+            EXPECT_EQ(positions[1].y, 78);  // 77.5 rounds up
+        }
+    }
+    ZudiruvPatchPosition none[1] = {};
+    EXPECT_FALSE(ReadPatchCentres(work / "missing.txt", affine, none, 1));
+}
+
 TEST(RecognitionDriver, ImageToTableAndBack)
 {
     LinkTestDevice device;
@@ -326,19 +320,19 @@ TEST(PatchCandidates, MergingUnitesTheSamePatchToItsOuterCorners)
 {
     const Quadrilateral a = {{10, 10}, {9, 40}, {40, 41}, {41, 9}};
     const Quadrilateral b = {{12, 8}, {11, 42}, {39, 39}, {42, 12}};
-    const CandidateList merged = mergeCandidateLists({a, Square(100, 100, 30, 30)}, {b, Square(200, 0, 30, 30)});
+    const CandidateList merged = mergeCandidateLists({a, Box(100, 100, 30, 30)}, {b, Box(200, 0, 30, 30)});
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0], (Quadrilateral{{10, 8}, {9, 42}, {40, 41}, {42, 9}}));
-    EXPECT_EQ(merged[1], Square(100, 100, 30, 30));
-    EXPECT_EQ(merged[2], Square(200, 0, 30, 30));
+    EXPECT_EQ(merged[1], Box(100, 100, 30, 30));
+    EXPECT_EQ(merged[2], Box(200, 0, 30, 30));
     // A centre exactly on the other's edge does not count.
-    EXPECT_FALSE(isSamePatch(Square(0, 0, 10, 10), Square(5, 0, 10, 10)));
-    EXPECT_TRUE(isSamePatch(Square(0, 0, 10, 10), Square(1, 1, 10, 10)));
+    EXPECT_FALSE(isSamePatch(Box(0, 0, 10, 10), Box(5, 0, 10, 10)));
+    EXPECT_TRUE(isSamePatch(Box(0, 0, 10, 10), Box(1, 1, 10, 10)));
 }
 
 TEST(PatchCandidates, RectangularityAndLines)
 {
-    EXPECT_TRUE(isRectangularQuadrilateral(Square(0, 0, 30, 30)));
+    EXPECT_TRUE(isRectangularQuadrilateral(Box(0, 0, 30, 30)));
     // A square turned by 30 degrees: right angles, but no edge near the horizontal.
     const double c = std::cos(M_PI / 6) * 30;
     const double s = std::sin(M_PI / 6) * 30;

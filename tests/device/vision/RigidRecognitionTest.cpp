@@ -1,7 +1,6 @@
 // The rigid recognizer on generated charts with known centres and corners, through the driver as
 // the fall-back of the patch grid, and the edge cases of its stages.
-#include "VisionTestSupport.h"
-#include "../link/LinkTestDevice.h"
+#include "RecognitionFixture.h"
 #include "vision/ImageFiles.h"
 #include "vision/TargetRecognition.h"
 #include "vision/rigid/RigidTargetRecognizer.h"
@@ -14,49 +13,15 @@
 #include <cmath>
 
 using namespace kandrel::vision;
-using tessora::test::LinkTestDevice;
+using tessora::test::Box;
 using tessora::test::MakeImages;
 using tessora::test::ReadWhole;
-using tessora::test::ScratchFolder;
+using tessora::test::RecognitionFixture;
 
 namespace {
 
-std::vector<cv::Point> Box(int x, int y, int w, int h)
-{
-    return {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
-}
-
-class RigidTest : public ::testing::Test {
+class RigidTest : public RecognitionFixture {
 protected:
-    void SetUp() override { std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str()); }
-    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
-
-    // A generated chart and the target whose recognition copy matches it (see RecognitionTest).
-    Json::Value Chart(const std::string& arguments, int rows, int cols)
-    {
-        Zudiruv_ResetImage_d(target.get(), &*device);
-        std::filesystem::create_directories(work / "Input");
-        EXPECT_TRUE(MakeImages("grid " + (work / "Input/image.jpg") + " --rows " + std::to_string(rows) + " --cols "
-                               + std::to_string(cols) + " " + arguments));
-        Json::Value truth;
-        std::istringstream(ReadWhole(work / "Input/image.json")) >> truth;
-        ZudiruvTarget& t = *target;
-        t.Patches_X = rows;
-        t.Patches_Y = cols;
-        t.Number_of_Pages = 1;
-        t.Current_Page = 1;
-        t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-        t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-        EXPECT_EQ(Zudiruv_InitTarget(target.get()), 1);
-        ZudiruvImageSection& s = t.ImageSection;
-        s.resolution = 0.25;
-        s.imageMode = 2;
-        std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
-        const double affine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
-        std::copy(affine, affine + 6, s.affineTrans);
-        return truth;
-    }
-
     // One run of the rigid recognizer on the chart; its centres in the order of patch_centers.txt.
     int Run(std::array<int, 4> ignore, bool save, PointList& centres, TargetCorners& corners, std::string& error)
     {
@@ -90,11 +55,6 @@ protected:
                 << "corner " << k;
     }
 
-    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
-
-    ScratchFolder work;
-    LinkTestDevice device;
-    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
 };
 
 } // namespace

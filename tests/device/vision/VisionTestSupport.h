@@ -2,7 +2,11 @@
 // independent tools.
 #pragma once
 
+#include "kandrel/camera.h"
+#include "kandrel/target.h"
+
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,5 +64,34 @@ public:
     std::string operator/(const std::string& name) const { return path + "/" + name; }
     std::string path;
 };
+
+// A chart drawn by the generator (`kind` "grid" or "lines", with its arguments) as
+// <folder>/Input/image.jpg, and a target whose recognition copy matches it: the camera sees the
+// target turned, so the job's columns are the image's rows; 8 mm patches, 1.5 mm separators, one
+// page, the image section reset to that image. Returns the generator's truth.
+inline Json::Value GeneratedChart(const std::string& folder, const std::string& kind, int rows, int cols,
+                                  const std::string& arguments, double resolution, const double affine[6],
+                                  ZudiruvTarget& t, ZudiruvDevice device)
+{
+    Zudiruv_ResetImage_d(&t, device);
+    std::filesystem::create_directories(folder + "/Input");
+    EXPECT_TRUE(MakeImages(kind + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows) + " --cols "
+                           + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
+    Json::Value truth;
+    std::istringstream(ReadWhole(folder + "/Input/image.json")) >> truth;
+    t.Patches_X = rows;
+    t.Patches_Y = cols;
+    t.Number_of_Pages = 1;
+    t.Current_Page = 1;
+    t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
+    t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
+    EXPECT_EQ(Zudiruv_InitTarget(&t), 1);
+    ZudiruvImageSection& s = t.ImageSection;
+    s.resolution = resolution;
+    s.imageMode = 2;
+    std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
+    std::copy(affine, affine + 6, s.affineTrans);
+    return truth;
+}
 
 } // namespace tessora::test

@@ -1,0 +1,106 @@
+// Network units find a target with their camera or with the table's own "AP" commands: which road
+// comes first follows the unit's configured auto-positioning type, and the other one may follow.
+#include "control/ModelTable.h"
+#include "object/ErrorReport.h"
+#include "object/ZudiruvOperations.h"
+#include "vision/VisionText.h"
+
+#include <string>
+
+namespace m = kandrel::models;
+
+namespace {
+
+// The auto-positioning types of the instrument parameters.
+enum ApType { CameraFirst = 0, InstrumentFirst = 1, InstrumentOnly = 2, CameraOnly = 3 };
+// The command value of the instrument road when the dispatch chooses it.
+constexpr int kDispatchCommandValue = 2;
+// An image captured or loaded without perspective data.
+constexpr int kImageWithoutPerspective = 2;
+
+bool HasSensingUnit(const CZudiruvOperations& d)
+{
+    if (!d.Protocol.Caps.vqFamily)
+        return false;
+    const auto unit = d.Protocol.UnitVersions.find(m::SensingUnit);
+    return unit != d.Protocol.UnitVersions.end() && unit->second >= 0;
+}
+
+} // namespace
+
+int CZudiruvOperations::AutoPositioningWithCamera(ZudiruvTarget* target, bool report)
+{
+    if (!target)
+        return 0;
+    if (target->ImageSection.imageMode != kImageWithoutPerspective) {
+        const int captured = GetImage(0, -1, kImageWithoutPerspective, target);
+        // The camera looks from above the white reference; the head goes down again after it.
+        Protocol.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+        Protocol.SendCommand("D\r");
+        if (captured == 0)
+            return 0;
+    }
+    if (s_bCancel != 0)
+        return 0;
+    if (AutoPositioning_UseImage(target) == 1)
+        return 1;
+    if (report)
+        kandrel::Report(Protocol, target->Use_AutoPositioning_Lines != 0 ? kandrel::err::LinesNotFound
+                                                                         : kandrel::err::TargetNotFound);
+    return 0;
+}
+
+int CZudiruvOperations::RunAutoPositioning(ZudiruvTarget* target, int useKnownCorners)
+{
+    if (!target)
+        return 0;
+    CInstrumentProtocol& p = Protocol;
+    p.ReadInstrumentVersions();
+    const bool camera = HasSensingUnit(*this) || target->ImageSection.imageMode == kImageWithoutPerspective;
+    if (target->Use_AutoPositioning_Lines == 0 && !camera) {
+        kandrel::Report(p, kandrel::err::SensingUnitUnavailable);
+        return 0;
+    }
+    const auto instrument = [&](bool report) {
+        const int found = AutoPositioningOnInstrument(target, useKnownCorners, kDispatchCommandValue, report ? 1 : 0);
+        if (found == 1 && !p.Caps.apReturnsToWhite)
+            p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+        return found;
+    };
+
+    int result = 0;
+    if (target->Use_AutoPositioning_Lines == 0) {
+        result = AutoPositioningWithCamera(target, true);
+    } else if (!camera) {
+        result = instrument(true);
+    } else {
+        switch (nAutoPosParam) {
+        case CameraFirst:
+            result = AutoPositioningWithCamera(target, false);
+            if (result != 1 && s_bCancel == 0)
+                result = instrument(true);
+            break;
+        case InstrumentFirst:
+            result = instrument(false);
+            if (result != 1 && s_bCancel == 0) {
+                p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+                if (s_bCancel == 0)
+                    result = AutoPositioningWithCamera(target, true);
+            }
+            break;
+        case InstrumentOnly:
+            result = instrument(true);
+            break;
+        case CameraOnly:
+            result = AutoPositioningWithCamera(target, true);
+            break;
+        default:
+            // Other types go to the instrument as they are.
+            result = AutoPositioningOnInstrument(target, useKnownCorners, nAutoPosParam, 1);
+            break;
+        }
+    }
+    get_xpos();
+    get_ypos();
+    return result == 1 ? 1 : 0;
+}

@@ -1,0 +1,51 @@
+// What the recognizer tests share: a device working in a scratch folder, a target record freed
+// after each test, generated charts with their truth, the evaluation log and test rectangles.
+#pragma once
+
+#include "VisionTestSupport.h"
+#include "../link/LinkTestDevice.h"
+
+#include "kandrel/target.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <opencv2/core.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessora::test {
+
+// Image pixel to table units of the generated charts: 4 units a pixel, the image turned.
+constexpr double kChartAffine[6] = {0.0, 4.0, 120.0, 4.0, 0.0, 60.0};
+
+// The corners of a w x h rectangle at (x, y): top left, bottom left, bottom right, top right.
+inline std::vector<cv::Point> Box(int x, int y, int w, int h)
+{
+    return {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
+}
+
+class RecognitionFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+    }
+    void TearDown() override { Zudiruv_FreeTarget(target.get()); }
+
+    // A generated patch grid in the input folder and a target whose recognition copy matches it.
+    Json::Value Chart(const std::string& arguments, int rows, int cols, double resolution = 0.25)
+    {
+        return GeneratedChart(work.path, "grid", rows, cols, arguments, resolution, kChartAffine, *target, &*device);
+    }
+
+    std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
+
+    ScratchFolder work;
+    LinkTestDevice device;
+    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
+};
+
+} // namespace tessora::test
