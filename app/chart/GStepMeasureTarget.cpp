@@ -482,6 +482,8 @@ void GStepMeasureTarget::StartMeasureTarget()
         m.jobMeasuringMode = job()->measuringMode;
         m.instrumentConnected = now.connected;
         m.pvqInstrument = now.pvq;
+        m.qmxInstrument = now.qmx;
+        m.vqInstrument = now.vq;
         m.firmwareVersion = Zudiruv_FirmwareVersion() / 100.0;
         connect(&m, &MeasureThread::measureMessage, this, &GStepMeasureTarget::MeasureMessage);
         connect(&m, &QThread::finished, this, &GStepMeasureTarget::measureTargetThreadFinished);
@@ -491,6 +493,8 @@ void GStepMeasureTarget::StartMeasureTarget()
             connect(&m, &MeasureThread::measureProgress, this, &GStepMeasureTarget::MeasureProgress);
         connect(&m, &MeasureThread::setColorTablePage, this, &GStepMeasureTarget::SetColorTablePage);
         connect(&m, &MeasureThread::measureRow, this, &GStepMeasureTarget::CurrentMeasureRow);
+        connect(&m, &MeasureThread::displayAutorecognitionImagePreview, this,
+                &GStepMeasureTarget::DisplayAutorecognitionImagePreview);
         if (QObject* mainWindow = host ? host->hostWidget() : nullptr;
             mainWindow && mainWindow->metaObject()->indexOfSlot("displayZudiruvWarningBox(const char*,char**)") >= 0)
             connect(&m, SIGNAL(displayZudiruvWarning(const char*, char**)), mainWindow,

@@ -1,10 +1,13 @@
 #include "chart/MeasureThread.h"
 
+#include "chart/GStepMeasureTarget.h"
+
 #include "evaluation/TargetUtil.h"
 #include "foundation/Logs.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
+#include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
 
 #include <kandrel/calibration.h>
@@ -19,6 +22,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -94,17 +98,24 @@ void MeasureThread::run()
         Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
         return;
     }
+    readStep();
     switch (routineForModel(model)) {
-    case Routine::XYTable:
-        measureXYTable();
-        break;
-    default:
-        // The Pivra, QMX and handheld routines are not part of this program yet.
-        writeLog("Error: MeasureThread has no measuring routine for " + QString::fromLatin1(model), ErrorLogKind);
-        result = Failed;
-        break;
+    case Routine::Pivra: measurePivra(); break;
+    case Routine::Qmx: measureQmx(); break;
+    case Routine::Nox: measureHandheld(true); break;
+    case Routine::Vq: measureHandheld(false); break;
+    case Routine::XYTable: measureXYTable(); break;
     }
     Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
+}
+
+void MeasureThread::readStep()
+{
+    // The step writes these only while no run is going (its first-run flag when a run has finished).
+    if (auto* step = qobject_cast<GStepMeasureTarget*>(parent())) {
+        stepFirstRun = step->firstRun;
+        wizard = step->wizard;
+    }
 }
 
 void MeasureThread::writeLogHeader(const QByteArray& modelText)
@@ -121,10 +132,16 @@ void MeasureThread::writeLogHeader(const QByteArray& modelText)
     writeMeasurementLog(usbConnection ? QStringLiteral("ComPort=USB") : "ComPort=COM" + QString::number(comPort), false);
 }
 
-bool MeasureThread::setUpInstrument()
+void MeasureThread::setUpOutput()
 {
     copyLatin1(target->Output_File_Name, sizeof target->Output_File_Name, outputFileName);
     target->Pos_Number = positioningMode;
+}
+
+// Sends the measuring mode once per thread, calibrates when asked and shows the current page; false
+// for an invalid measuring mode.
+bool MeasureThread::setUpMeasuring()
+{
     if (!measuringModeSet) {
         if (jobMeasuringMode == 1) {
             Zudiruv_Set_MeasuringMode(1);
@@ -149,6 +166,12 @@ bool MeasureThread::setUpInstrument()
     return true;
 }
 
+bool MeasureThread::setUpInstrument()
+{
+    setUpOutput();
+    return setUpMeasuring();
+}
+
 void MeasureThread::reportPageProgress()
 {
     const QString text = target->Number_of_Pages < 2
@@ -165,6 +188,27 @@ bool MeasureThread::saveCurrentMeasurement()
     if (TargetUtil::saveMeasurement(measurementsFolder, "currentMeasurement", "bin", target))
         return true;
     writeLog("Error: MeasureThread could not save temporary file currentMeasurement.bin", ErrorLogKind);
+    return false;
+}
+
+bool MeasureThread::saveMeasurementFiles()
+{
+    Settings::setValue(Settings::CurrentMeasureJob, jobName);
+    if (!TargetUtil::saveMeasurement(measurementsFolder, "lastMeasurement", "bin", target)) {
+        writeLog("Error: MeasureThread could not save lastMeasurement.bin", ErrorLogKind);
+        return false;
+    }
+    // The name carries the measurement's date (and verdict), so each pass gets its own pair; a name
+    // taken already gets the next free number.
+    QString name = GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard);
+    if (QFileInfo::exists(measurementsFolder + '/' + name + ".bin"))
+        name = Utils::GetUniqueName(measurementsFolder, name);
+    copyLatin1(target->Output_File_Name, sizeof target->Output_File_Name, measurementsFolder + '/' + name);
+    copyLatin1(target->Output_File_Name_Ext, sizeof target->Output_File_Name_Ext, QStringLiteral("txt"));
+    if (TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target) &&
+        TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target))
+        return true;
+    writeLog("Error: MeasureThread could not save measurement files", ErrorLogKind);
     return false;
 }
 
@@ -193,6 +237,9 @@ int MeasureThread::nextLine()
 {
     ZudiruvTarget& t = *target;
     int line = -1;
+    // A page the record does not hold has no line to measure.
+    if (t.Current_Page < 1 || t.Current_Page > t.Number_of_Pages)
+        return -1;
     if (lineChosen) {
         line = t.Current_Row;
     } else if (mirrored) {

@@ -13,6 +13,7 @@
 #include <atomic>
 
 struct ZudiruvTarget;
+class GBaseWizard;
 class ReferenceFile;
 
 class MeasureThread : public GThread {
@@ -26,6 +27,10 @@ public:
 
     // The routine that measures with an instrument of this model text (compared case-sensitively).
     static Routine routineForModel(const QByteArray& model);
+    // The label of a line that the handheld routines prompt for: "A" to "Z", then two letters.
+    static QString lineLabel(const ZudiruvTarget& target, int line);
+    // The flag digit of a patch colour on the handheld unit's screen, from the job's reference check.
+    int colourFlagDigit() const;
 
     bool lineChosen = false;
     ZudiruvTarget* target = nullptr; // not owned
@@ -54,7 +59,13 @@ public:
     bool tcpLinked = false;
     bool connectionEstablished = false;
     bool pvqInstrument = false;
+    bool qmxInstrument = false;
+    bool vqInstrument = false;
     double firmwareVersion = 0.0;
+    // The measure-target step's first-run flag and wizard; read from the parent step at every start
+    // when the thread's parent is one.
+    bool stepFirstRun = true;
+    GBaseWizard* wizard = nullptr;
 
 signals:
     void measureMessage(QString message);
@@ -62,6 +73,7 @@ signals:
     void measureProgressSplashScreen(QString message);
     void setColorTablePage(int pageIndex);
     void measureRow(int page, int line);
+    void displayAutorecognitionImagePreview(QString filePath, QString resultInformation, int resultCode);
 
 protected:
     void run() override;
@@ -71,7 +83,10 @@ private:
 
     bool cancelled() const;
     void setCancelled();
+    void readStep();
     void writeLogHeader(const QByteArray& model);
+    void setUpOutput();
+    bool setUpMeasuring();
     bool setUpInstrument();
     bool measureLines();
     int nextLine();
@@ -79,19 +94,58 @@ private:
     void readPatchPositions();
     void reportPageProgress();
     bool saveCurrentMeasurement();
+    bool saveMeasurementFiles();
     void logAfterMeasurement(bool integration, bool cf, bool communication);
     void progress(const QString& text);
 
-    // The XY-table routine.
+    // The XY-table routine and the table procedures the Pivra routine shares.
     void measureXYTable();
     void placeDefaultCorners(const QByteArray& model);
     bool measureXYTablePass(const QByteArray& model);
+    void calibrateBeforeAutoPositioning();
+    bool measureWholePage();
+    enum class PageLoop { Next, Stop, Cancelled };
+    bool edgeSearchAllowed(int mode);
+    bool measureFromEdge(int x1, int y1);
+    PageLoop afterSearchedPage(bool& ok);
     bool edgeSearch();
     bool autoPositioningPageLoop();
     bool autoPositioningWithLines();
+    bool measureColumnsAfterPositioning();
+    void returnTableAfterPage();
+    void returnTableAfterFailedPageMode2();
+    void storeLastMeasurement();
+    void logPageFailed();
     void endPage(bool ok);
 
+    // The Pivra routine.
+    void measurePivra();
+    void preparePivra();
+    bool measurePivraPass();
+    bool autoPositioningWithLinesRepeated();
+    bool edgeSearchFromHeader();
+    void finishPivra(bool ok);
+
+    // The QMX routine.
+    void measureQmx();
+    bool prepareQmx();
+    void cornersFromPatchPositions();
+    void moveToParkPosition();
+    void lowerHeadBeforePositioning();
+    bool positionAutomatically();
+    bool waitContinuousDelay();
+    void finishQmx(bool ok);
+
+    // The handheld routines (Nox and vq).
+    void measureHandheld(bool nox);
+    void prepareHandheld();
+    bool everyLineStarted() const;
+    void sendLineColours(int line);
+    void sendLineTitle(const QString& label);
+    void finishHandheld(bool ok);
+
     QByteArray model;
-    int homeX = 0, homeY = 0, largestY = 0, offsetX = 0, offsetY = 0;
+    int homeX = 0, homeY = 0, largestX = 0, largestY = 0, offsetX = 0, offsetY = 0;
+    int modelNumber = 0;
     bool routineCancelled = false; // a cancel test ended the routine: no page end
 };

@@ -1,6 +1,7 @@
 // The routine for instruments that carry the target on a motorised XY table (T40, T50 and every model
 // no other routine takes): places the target, measures the page and moves the table back.
 #include "chart/MeasureThread.h"
+#include "chart/MeasureTableSupport.h"
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/Logs.h"
@@ -16,46 +17,19 @@
 
 #include <QByteArray>
 
-#include <cmath>
-#include <cstdlib>
+
+using namespace measuretable;
 
 namespace {
 
-// Table units per millimetre and the fixed positions of the table routines.
+// Fixed positions of the XY-table routine, in table units unless named otherwise.
 constexpr double T50MillimetresPerUnit = 0.35;
 constexpr int T50DefaultX0 = 483;
 constexpr int T50DefaultY0 = 47;
-constexpr double UnitsPerMmAlongY = 6.46;
-constexpr double UnitsPerMmAlongX = 7.96;
 constexpr double XEdgeCorrection = 15.92;
 constexpr int YEdgeSearchX = 159;
 constexpr int NextPageYStep = 323;
 constexpr double NextPageBorderFactor = 7.0;
-constexpr double CalibrateBeforeAutoPositioningBelow = 3.5;
-constexpr double EdgeSearchFirmware = 4.17;
-constexpr int InsertTargetTimeout = 300;
-
-int toUnits(double value) { return static_cast<int>(value); }
-
-// The integer after `key` in the instrument's last reply and the absolute value of the one after the
-// next ","; false when the reply does not hold the key.
-bool readEdge(const char* reply, const char* key, int& edge, int& width)
-{
-    const QByteArray text(reply ? reply : "");
-    const int at = text.indexOf(key);
-    if (at < 0)
-        return false;
-    const QByteArray rest = text.mid(at + static_cast<int>(qstrlen(key)));
-    edge = std::atoi(rest.constData());
-    const int comma = rest.indexOf(',');
-    width = comma < 0 ? 0 : std::abs(std::atoi(rest.constData() + comma + 1));
-    return true;
-}
-
-void send(const char* format, int a, int b = 0)
-{
-    Zudiruv_SendCommand(QString::asprintf(format, a, b).toLatin1().constData());
-}
 
 } // namespace
 
@@ -140,33 +114,18 @@ bool MeasureThread::measureXYTablePass(const QByteArray& modelText)
         return false;
     }
     if (modelText.contains("T40")) {
-        if (t.Use_AutoPositioning) {
-            reportPageProgress();
-            if (firmwareVersion < CalibrateBeforeAutoPositioningBelow) {
-                writeMeasurementLog(";Calibrating started", false);
-                emit measureProgress(tr("Calibrating...", "Tessora"));
-                Zudiruv_Calibrate();
-                writeMeasurementLog(";Calibrating finished", false);
-            }
-            if (Zudiruv_InsertTarget(InsertTargetTimeout) == 0)
-                return false;
-            progress(tr("Searching Target Position in Automatic Mode", "Tessora"));
-            if (t.AutoPositioning_Mode == 103)
-                return edgeSearch();
-            if (t.AutoPositioning_Mode == 2)
-                return autoPositioningPageLoop();
-            return autoPositioningWithLines();
-        }
+        if (!t.Use_AutoPositioning)
+            return measureWholePage();
         reportPageProgress();
-        const bool ok = Zudiruv_MeasureTarget(&t) != 0;
-        if (cancelled())
-            setCancelled();
-        else
-            saveCurrentMeasurement();
-        logAfterMeasurement(true, true, true);
-        if (ok)
-            ++t.Current_Page;
-        return ok;
+        calibrateBeforeAutoPositioning();
+        if (Zudiruv_InsertTarget(InsertTargetTimeout) == 0)
+            return false;
+        progress(tr("Searching Target Position in Automatic Mode", "Tessora"));
+        if (t.AutoPositioning_Mode == 103)
+            return edgeSearch();
+        if (t.AutoPositioning_Mode == 2)
+            return autoPositioningPageLoop();
+        return autoPositioningWithLines();
     }
     if (t.Use_AutoPositioning) {
         progress(tr("Searching Target Page %ap% Position in Automatic Mode", "Tessora")
@@ -182,15 +141,81 @@ bool MeasureThread::measureXYTablePass(const QByteArray& modelText)
     return measureLines();
 }
 
+void MeasureThread::calibrateBeforeAutoPositioning()
+{
+    if (firmwareVersion >= CalibrateBeforeAutoPositioningBelow)
+        return;
+    writeMeasurementLog(";Calibrating started", false);
+    emit measureProgress(tr("Calibrating...", "Tessora"));
+    Zudiruv_Calibrate();
+    writeMeasurementLog(";Calibrating finished", false);
+}
+
+bool MeasureThread::measureWholePage()
+{
+    ZudiruvTarget& t = *target;
+    reportPageProgress();
+    const bool ok = Zudiruv_MeasureTarget(&t) != 0;
+    if (cancelled())
+        setCancelled();
+    else
+        saveCurrentMeasurement();
+    logAfterMeasurement(true, true, true);
+    if (ok)
+        ++t.Current_Page;
+    return ok;
+}
+
+bool MeasureThread::edgeSearchAllowed(int mode)
+{
+    if (firmwareVersion >= EdgeSearchFirmware)
+        return true;
+    const QString text = QStringLiteral("Error Autopositioning Mode %1: Please upgrade your firmware").arg(mode);
+    emit measureMessage(text);
+    writeLog(";" + text, ErrorLogKind);
+    return false;
+}
+
+bool MeasureThread::measureFromEdge(int x1, int y1)
+{
+    ZudiruvTarget& t = *target;
+    t.Corner_X[1] = x1;
+    t.Corner_Y[1] = y1;
+    t.Corner_X[0] = x1;
+    t.Corner_Y[0] = y1 + toUnits(t.Target_Size_X * UnitsPerMmAlongY);
+    t.Corner_X[3] = t.Corner_X[0] + toUnits(t.Target_Size_Y * UnitsPerMmAlongX);
+    t.Corner_Y[3] = t.Corner_Y[0];
+    t.Corner_X[2] = t.Corner_X[3];
+    t.Corner_Y[2] = y1;
+    reportPageProgress();
+    const bool ok = Zudiruv_MeasureTarget(&t) != 0;
+    logAfterMeasurement(true, false, true);
+    if (ok)
+        ++t.Current_Page;
+    return ok;
+}
+
+MeasureThread::PageLoop MeasureThread::afterSearchedPage(bool& ok)
+{
+    ZudiruvTarget& t = *target;
+    if (Zudiruv_Get_s_bCancel() != 0)
+        ok = false;
+    if (t.Current_Page > t.Number_of_Pages)
+        return PageLoop::Stop;
+    emit setColorTablePage(t.Current_Page - 1);
+    if (cancelled()) {
+        setCancelled();
+        routineCancelled = true;
+        return PageLoop::Cancelled;
+    }
+    return ok ? PageLoop::Next : PageLoop::Stop;
+}
+
 bool MeasureThread::edgeSearch()
 {
     ZudiruvTarget& t = *target;
-    if (firmwareVersion < EdgeSearchFirmware) {
-        const QString text = QStringLiteral("Error Autopositioning Mode 103: Please upgrade your firmware");
-        emit measureMessage(text);
-        writeLog(";" + text, ErrorLogKind);
+    if (!edgeSearchAllowed(103))
         return false;
-    }
     progress(tr("Searching Target Page %ap%. Position in Automatic Mode", "Tessora")
                  .replace("%ap%", QString::number(t.Current_Page)));
     int yEdge = 0, yWidth = 0, xEdge = 0;
@@ -228,34 +253,14 @@ bool MeasureThread::edgeSearch()
             int x1 = toUnits(toUnits(t.Target_Border_Size_X * UnitsPerMmAlongX) + xEdge - XEdgeCorrection);
             if (t.Current_Page % 2 == 0)
                 x1 += toUnits(t.Target_Border_Distance_X * UnitsPerMmAlongX);
-            const int y1 = yEdge - (yWidth + 1) / 2;
-            t.Corner_X[1] = x1;
-            t.Corner_Y[1] = y1;
-            t.Corner_X[0] = x1;
-            t.Corner_Y[0] = y1 + toUnits(t.Target_Size_X * UnitsPerMmAlongY);
-            t.Corner_X[3] = t.Corner_X[0] + toUnits(t.Target_Size_Y * UnitsPerMmAlongX);
-            t.Corner_Y[3] = t.Corner_Y[0];
-            t.Corner_X[2] = t.Corner_X[3];
-            t.Corner_Y[2] = y1;
-            reportPageProgress();
-            ok = Zudiruv_MeasureTarget(&t) != 0;
-            logAfterMeasurement(true, false, true);
-            if (ok)
-                ++t.Current_Page;
+            ok = measureFromEdge(x1, yEdge - (yWidth + 1) / 2);
         } else {
             ok = false;
         }
-        if (Zudiruv_Get_s_bCancel() != 0)
-            ok = false;
-        if (t.Current_Page > t.Number_of_Pages)
-            break;
-        emit setColorTablePage(t.Current_Page - 1);
-        if (cancelled()) {
-            setCancelled();
-            routineCancelled = true;
+        const PageLoop next = afterSearchedPage(ok);
+        if (next == PageLoop::Cancelled)
             return false;
-        }
-        if (!ok)
+        if (next == PageLoop::Stop)
             break;
     }
     --t.Current_Page;
@@ -304,13 +309,18 @@ bool MeasureThread::autoPositioningPageLoop()
 
 bool MeasureThread::autoPositioningWithLines()
 {
-    ZudiruvTarget& t = *target;
-    bool ok = Zudiruv_AutoPositioning(&t, 0) != 0;
-    if (!ok) {
+    if (Zudiruv_AutoPositioning(target, 0) == 0) {
         result = AutoPositioningFailed;
         errorText.clear();
         return false;
     }
+    return measureColumnsAfterPositioning();
+}
+
+bool MeasureThread::measureColumnsAfterPositioning()
+{
+    ZudiruvTarget& t = *target;
+    bool ok = true;
     reportPageProgress();
     do {
         if (!saveCurrentMeasurement())
@@ -334,57 +344,77 @@ bool MeasureThread::autoPositioningWithLines()
     return ok;
 }
 
-void MeasureThread::endPage(bool ok)
+void MeasureThread::returnTableAfterPage()
 {
     ZudiruvTarget& t = *target;
     const int mode = t.AutoPositioning_Mode;
-    if (ok) {
-        if (mode == 2) {
-            if (t.Current_Page < t.Number_of_Pages) {
-                Zudiruv_moveabsxy(t.Corner_X[0], toUnits(Zudiruv_get_ypos() - offsetY +
-                                                         3 * t.Target_Border_Distance_Y * NextPageBorderFactor));
-            } else {
-                Zudiruv_moveabsxy(homeX, largestY);
-                Zudiruv_SendCommand("RESET\r");
-                Zudiruv_moverelxy(0, -5);
-                Zudiruv_moverelxy(0, 50);
-            }
-        } else if (mode == 103 || mode == 105) {
-            for (int i = 0; i < 3; ++i)
-                Zudiruv_moveabsxy(homeX, largestY);
-            Zudiruv_SendCommand("RESET\r");
+    if (mode == 2) {
+        if (t.Current_Page < t.Number_of_Pages) {
+            Zudiruv_moveabsxy(t.Corner_X[0], toUnits(Zudiruv_get_ypos() - offsetY +
+                                                     3 * t.Target_Border_Distance_Y * NextPageBorderFactor));
         } else {
-            Zudiruv_moveabsxy(homeX, homeY);
+            Zudiruv_moveabsxy(homeX, largestY);
+            Zudiruv_SendCommand("RESET\r");
+            Zudiruv_moverelxy(0, -5);
+            Zudiruv_moverelxy(0, 50);
         }
+    } else if (mode == 103 || mode == 105) {
+        for (int i = 0; i < 3; ++i)
+            Zudiruv_moveabsxy(homeX, largestY);
+        Zudiruv_SendCommand("RESET\r");
+    } else {
+        Zudiruv_moveabsxy(homeX, homeY);
+    }
+}
+
+void MeasureThread::returnTableAfterFailedPageMode2()
+{
+    Zudiruv_moveabsxy(homeX, largestY);
+    Zudiruv_SendCommand("RESET\r");
+    Zudiruv_moverelxy(0, 50);
+    Zudiruv_SendCommand("RESET\r");
+    Zudiruv_moverelxy(0, 50);
+}
+
+void MeasureThread::storeLastMeasurement()
+{
+    if (TargetUtil::saveMeasurement(measurementsFolder, "lastMeasurement", "bin", target)) {
+        result = Done;
+        errorText.clear();
+    } else {
+        result = Failed;
+        errorText = tr("Could not create measurement file", "Tessora") + ": " + "lastMeasurement";
+    }
+}
+
+void MeasureThread::logPageFailed()
+{
+    writeMeasurementLog(";" + tr("Measurement Page %ap% of %np% failed.", "Tessora")
+                                  .replace("%ap%", QString::number(target->Current_Page))
+                                  .replace("%np%", QString::number(target->Number_of_Pages)),
+                        false);
+    errorText.clear();
+    if (result != AutoPositioningFailed)
+        result = Failed;
+}
+
+void MeasureThread::endPage(bool ok)
+{
+    ZudiruvTarget& t = *target;
+    if (ok) {
+        returnTableAfterPage();
         t.Current_Row = 0;
         const QString text = tr("Measurement of page %ap% is complete. Press 'Start' to continue.", "Tessora")
                                  .replace("%ap%", QString::number(t.Current_Page - 1));
         emit measureProgress(text);
         emit setColorTablePage(t.Current_Page - 1);
         writeMeasurementLog(";" + text, false);
-        if (TargetUtil::saveMeasurement(measurementsFolder, "lastMeasurement", "bin", target)) {
-            result = Done;
-            errorText.clear();
-        } else {
-            result = Failed;
-            errorText = tr("Could not create measurement file", "Tessora") + ": " + "lastMeasurement";
-        }
+        storeLastMeasurement();
         return;
     }
-    if (mode == 2) {
-        Zudiruv_moveabsxy(homeX, largestY);
-        Zudiruv_SendCommand("RESET\r");
-        Zudiruv_moverelxy(0, 50);
-        Zudiruv_SendCommand("RESET\r");
-        Zudiruv_moverelxy(0, 50);
-    } else {
+    if (t.AutoPositioning_Mode == 2)
+        returnTableAfterFailedPageMode2();
+    else
         Zudiruv_moveabsxy(homeX, homeY);
-    }
-    writeMeasurementLog(";" + tr("Measurement Page %ap% of %np% failed.", "Tessora")
-                                  .replace("%ap%", QString::number(t.Current_Page))
-                                  .replace("%np%", QString::number(t.Number_of_Pages)),
-                        false);
-    errorText.clear();
-    if (result != AutoPositioningFailed)
-        result = Failed;
+    logPageFailed();
 }

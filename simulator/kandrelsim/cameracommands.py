@@ -15,6 +15,7 @@ import io
 
 from .commands import command
 from .control import control
+from .unitfiles import fs_of, key, split
 
 DEVICE_IMAGE = "\\root\\software\\imageAP\\image.jpg"
 REPLIES = ("normal", "nocp", "nogi", "abc", "silent")
@@ -40,6 +41,18 @@ def camera_of(instrument):
     if camera is None:
         camera = instrument.camera = Camera()
     return camera
+
+
+def _store(instrument, picture):
+    """The picture as the unit keeps it: in its file system, where the block transfer fetches it,
+    and in the file table the unit's MQTT side serves; None removes it from both."""
+    fs = fs_of(instrument)
+    if picture is None:
+        instrument.files.pop(DEVICE_IMAGE, None)
+        fs.files.pop(key(split(DEVICE_IMAGE)), None)
+    else:
+        instrument.files[DEVICE_IMAGE] = picture
+        fs.put(DEVICE_IMAGE, picture)
 
 
 def _number(value):
@@ -93,7 +106,7 @@ def get_image(instrument, argument):
         values += [_number(v) for v in camera.affine]
         lines.append("GI=" + ",".join(values))
     if camera.image is not None:
-        instrument.files[DEVICE_IMAGE] = camera.image
+        _store(instrument, camera.image)
     _publish(instrument, camera)
     lines.append("OK")
     return lines
@@ -104,11 +117,10 @@ def _image(sim, args):
     camera = camera_of(sim.instrument)
     if args[0] == "none":
         camera.image = None
-        sim.instrument.files.pop(DEVICE_IMAGE, None)
-        return
-    with open(args[0], "rb") as picture:
-        camera.image = picture.read()
-    sim.instrument.files[DEVICE_IMAGE] = camera.image
+    else:
+        with open(args[0], "rb") as picture:
+            camera.image = picture.read()
+    _store(sim.instrument, camera.image)
 
 
 @control("camera_reply")

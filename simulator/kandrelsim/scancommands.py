@@ -194,6 +194,11 @@ def _quiet(word):
 for _word in ("L1", "P2", "P3", "Z5", "Z", "SCREEN_HOME"):
     _quiet(_word)
 
+# The handheld unit's screen during line measuring: a patch colour ("sl=3,<page>,<line>,<patch>,<flag>,
+# <r>,<g>,<b>") and the title of the line to measure.
+for _word in ("sl=", "LineTitleTop="):
+    _quiet(_word)
+
 
 @control("chart")
 def _chart(sim, args):

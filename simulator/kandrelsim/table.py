@@ -6,7 +6,8 @@ is refused, as the mechanics would hit the end stop.
 """
 import re
 
-_MOVE = re.compile(r"^P([AR])(-?\d+),(-?\d+);")
+# The library ends its moves with ";"; the program's own moves have none.
+_MOVE = re.compile(r"^P([AR])(-?\d+),(-?\d+)(;|$)")
 
 
 class Table:
@@ -27,7 +28,7 @@ class Table:
         return True
 
     def command(self, argument):
-        """The text after "GL=": "PA<x>,<y>;" or "PR<dx>,<dy>;" (a line feed may follow)."""
+        """The text after "GL=": "PA<x>,<y>;" or "PR<dx>,<dy>;" (a line feed may follow), or without the ";"."""
         match = _MOVE.match(argument.strip("\n"))
         if not match:
             return False

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <utility>
 
 namespace kandrel::vision {
 
@@ -83,6 +84,28 @@ int StripCount(double length, double pitch)
     return n;
 }
 
+// The patches of a strip of one row or one column, or 0 when the quadrilateral is no such strip: both
+// ends a patch wide across the strip, 2 to `most` patches along it (from the two long sides summed),
+// and the area and perimeter of that many patches with their gaps.
+int StripPatches(const Quadrilateral& q, std::pair<double, double> ends, double sides, double across, double patch,
+                 double separator, int most)
+{
+    for (const double end : {ends.first, ends.second})
+        if (!(end > 0.75 * across && end < 1.25 * across))
+            return 0;
+    const int n = StripCount(sides, separator + patch);
+    if (n < 2 || n > most)
+        return 0;
+    const double length = (n - 1) * separator + n * patch;
+    const double area = cv::contourArea(q);
+    const double perimeter = cv::arcLength(q, true);
+    const double nominal = 2 * across + 2 * length;
+    if (!(area > 0.5625 * length * across && area < 1.5625 * length * across && perimeter > 0.75 * nominal
+          && perimeter < 1.25 * nominal))
+        return 0;
+    return n;
+}
+
 } // namespace
 
 std::optional<std::pair<double, double>> lineThroughPoints(cv::Point p, cv::Point q)
@@ -145,41 +168,16 @@ bool PatchGridRecognizer::isSinglePatch(const Quadrilateral& q) const
 
 CandidateList PatchGridRecognizer::splitRowStrip(const Quadrilateral& q) const
 {
-    const double left = pointDistance(q[0], q[1]);
-    const double right = pointDistance(q[3], q[2]);
-    if (!(left > 0.75 * patchHeight && left < 1.25 * patchHeight && right > 0.75 * patchHeight
-          && right < 1.25 * patchHeight))
-        return {};
-    const int n = StripCount(pointDistance(q[1], q[2]) + pointDistance(q[0], q[3]), separatorWidth + patchWidth);
-    if (n < 2 || n > target.Patches_X)
-        return {};
-    const double length = (n - 1) * separatorWidth + n * patchWidth;
-    const double area = cv::contourArea(q);
-    const double perimeter = cv::arcLength(q, true);
-    const double nominal = 2 * patchHeight + 2 * length;
-    if (!(area > 0.5625 * length * patchHeight && area < 1.5625 * length * patchHeight && perimeter > 0.75 * nominal
-          && perimeter < 1.25 * nominal))
-        return {};
-    return cutRowStrip(q, n);
+    const int n = StripPatches(q, {pointDistance(q[0], q[1]), pointDistance(q[3], q[2])},
+        pointDistance(q[1], q[2]) + pointDistance(q[0], q[3]), patchHeight, patchWidth, separatorWidth, target.Patches_X);
+    return n > 0 ? cutRowStrip(q, n) : CandidateList{};
 }
 
 CandidateList PatchGridRecognizer::splitColumnStrip(const Quadrilateral& q) const
 {
-    const double top = pointDistance(q[0], q[3]);
-    const double bottom = pointDistance(q[1], q[2]);
-    if (!(top > 0.75 * patchWidth && top < 1.25 * patchWidth && bottom > 0.75 * patchWidth && bottom < 1.25 * patchWidth))
-        return {};
-    const int n = StripCount(pointDistance(q[3], q[2]) + pointDistance(q[0], q[1]), separatorHeight + patchHeight);
-    if (n < 2 || n > target.Patches_Y)
-        return {};
-    const double length = (n - 1) * separatorHeight + n * patchHeight;
-    const double area = cv::contourArea(q);
-    const double perimeter = cv::arcLength(q, true);
-    const double nominal = 2 * patchWidth + 2 * length;
-    if (!(area > 0.5625 * length * patchWidth && area < 1.5625 * length * patchWidth && perimeter > 0.75 * nominal
-          && perimeter < 1.25 * nominal))
-        return {};
-    return cutColumnStrip(q, n);
+    const int n = StripPatches(q, {pointDistance(q[0], q[3]), pointDistance(q[1], q[2])},
+        pointDistance(q[3], q[2]) + pointDistance(q[0], q[1]), patchWidth, patchHeight, separatorHeight, target.Patches_Y);
+    return n > 0 ? cutColumnStrip(q, n) : CandidateList{};
 }
 
 CandidateList PatchGridRecognizer::cutRowStrip(const Quadrilateral& q, int n) const
@@ -236,6 +234,20 @@ CandidateList PatchGridRecognizer::cutColumnStrip(const Quadrilateral& q, int n)
     return pieces;
 }
 
+CandidateList PatchGridRecognizer::candidatesOfContours(const Contours& contours, char phase, const char* tag,
+                                                        const std::string& folder, const std::string& name) const
+{
+    const cv::Scalar blue(255, 0, 0);
+    const std::string prefix = std::string("_") + phase;
+    const std::string middle = std::string("_") + tag + "_";
+    writeContoursDebugImage(debugCanvas(), folder, prefix + "0" + middle + "Contours_" + name, contours, blue);
+    const CandidateList quadrilaterals = extractQuadrilaterals(contours);
+    writeContoursDebugImage(debugCanvas(), folder, prefix + "1" + middle + "Quadrilaterals_" + name, quadrilaterals, blue);
+    CandidateList candidates = classifyQuadrilaterals(quadrilaterals);
+    writeContoursDebugImage(debugCanvas(), folder, prefix + "2" + middle + "Pre_Patches_" + name, candidates, blue);
+    return candidates;
+}
+
 CandidateList PatchGridRecognizer::classifyQuadrilaterals(const CandidateList& quadrilaterals) const
 {
     CandidateList out;
@@ -269,14 +281,7 @@ CandidateList PatchGridRecognizer::adaptiveThresholdPhase(const cv::Mat& smooth,
     cv::Mat binary;
     cv::adaptiveThreshold(smooth, binary, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block, 0);
     binary = Morphology(Morphology(binary, cv::MORPH_CLOSE, {5, 5}), cv::MORPH_OPEN, {5, 5});
-    const Contours contours = Edges(binary, {3, 3});
-    const cv::Scalar blue(255, 0, 0);
-    writeContoursDebugImage(debugCanvas(), folder, "_10_AT_Contours_" + name, contours, blue);
-    const CandidateList quadrilaterals = extractQuadrilaterals(contours);
-    writeContoursDebugImage(debugCanvas(), folder, "_11_AT_Quadrilaterals_" + name, quadrilaterals, blue);
-    CandidateList prePatches = classifyQuadrilaterals(quadrilaterals);
-    writeContoursDebugImage(debugCanvas(), folder, "_12_AT_Pre_Patches_" + name, prePatches, blue);
-    return prePatches;
+    return candidatesOfContours(Edges(binary, {3, 3}), '1', "AT", folder, name);
 }
 
 CandidateList PatchGridRecognizer::iterativeThresholdPhase(const cv::Mat& smooth, const std::string& folder,
@@ -302,14 +307,8 @@ CandidateList PatchGridRecognizer::iterativeThresholdPhase(const cv::Mat& smooth
         cv::threshold(equalised, band, lower, 255, cv::THRESH_TOZERO);
         cv::threshold(band, band, upper, 255, cv::THRESH_TOZERO_INV);
         cv::threshold(band, band, 1, 255, cv::THRESH_BINARY);
-        const Contours contours = Edges(band, {kw, kh});
         const std::string suffix = name + "_Thr_" + std::to_string(lower) + "_to_" + std::to_string(upper);
-        writeContoursDebugImage(debugCanvas(), folder, "_20_IT_Contours_" + suffix, contours, blue);
-        const CandidateList quadrilaterals = extractQuadrilaterals(contours);
-        writeContoursDebugImage(debugCanvas(), folder, "_21_IT_Quadrilaterals_" + suffix, quadrilaterals, blue);
-        const CandidateList prePatches = classifyQuadrilaterals(quadrilaterals);
-        writeContoursDebugImage(debugCanvas(), folder, "_22_IT_Pre_Patches_" + suffix, prePatches, blue);
-        found = mergeCandidateLists(std::move(found), prePatches);
+        found = mergeCandidateLists(std::move(found), candidatesOfContours(Edges(band, {kw, kh}), '2', "IT", folder, suffix));
     }
     writeContoursDebugImage(debugCanvas(), folder, "_23_IT_Pre_Patches_" + name + "_All", found, blue);
     return found;

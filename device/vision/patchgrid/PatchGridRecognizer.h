@@ -103,6 +103,10 @@ public:
     // The phases take a channel already smoothed (both smooth it alike, so it is done once).
     CandidateList adaptiveThresholdPhase(const cv::Mat& smoothed, const std::string& folder, const std::string& name) const;
     CandidateList iterativeThresholdPhase(const cv::Mat& smoothed, const std::string& folder, const std::string& name) const;
+    // Contours to quadrilaterals to patch candidates, each stage drawn to a debug image named
+    // "_<phase><stage>_<tag>_<what>_<name>" (stage 0 contours, 1 quadrilaterals, 2 candidates).
+    CandidateList candidatesOfContours(const std::vector<std::vector<cv::Point>>& contours, char phase, const char* tag,
+                                       const std::string& folder, const std::string& name) const;
     CandidateList classifyQuadrilaterals(const CandidateList& quadrilaterals) const;
     bool isSinglePatch(const Quadrilateral& q) const;
     CandidateList splitRowStrip(const Quadrilateral& q) const;

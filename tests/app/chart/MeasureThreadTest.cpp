@@ -1,66 +1,19 @@
-// The measuring thread on the instrument simulator: a chart laid over the simulator's virtual chart
-// is measured line by line, backed up after every line, stored when the page ends, and cancelled
-// with one STOP.
-#include "../TestHome.h"
-#include "chart/MeasureThread.h"
-#include "evaluation/TargetUtil.h"
-#include "support/SimulatorFixture.h"
-#include "support/TableChart.h"
+// The measuring thread's XY-table routine on the instrument simulator: a chart laid over the
+// simulator's virtual chart is measured line by line, backed up after every line, stored when the
+// page ends, and cancelled with one STOP; the table commands of the routine's own placing (default
+// corners, edge search, continuous passes) appear in the transcript as the routine sends them.
+#include "MeasureThreadFixture.h"
 
-#include <kandrel/colour.h>
-#include <kandrel/errors.h>
-#include <kandrel/library.h>
-#include <kandrel/link.h>
-#include <kandrel/records.h>
-#include <kandrel/session.h>
-#include <kandrel/settings.h>
-#include <kandrel/table.h>
-#include <kandrel/target.h>
-
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFileInfo>
-#include <QSignalSpy>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
 
-using tessora::test::SimulatorProcess;
+using namespace measuretest;
 
 namespace {
 
-std::string python(const std::string& code)
-{
-    const std::string command = "PYTHONPATH=" TESSORA_SOURCE_DIR "/simulator /usr/bin/python3 -c '" + code + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-using Lab = std::array<double, 3>;
-
-double deltaE(const Lab& a, const Lab& b)
-{
-    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-}
-
-// The progress callback cancels after a number of patches as the step's cancel button does: the
-// library's flag and the thread's own request.
-int cancelAfterPatches = -1;
-int patchesSeen = 0;
-MeasureThread* running = nullptr;
-// Rows of page 1 the crash backup held when each line after the first began to arrive.
-QString backupPath;
-std::vector<int> backupRowsAtLineStart;
-int measuredRowsInBackup()
+// Rows of page 1 the crash backup holds, read while a line is being measured.
+int measuredRowsInBackup(const QString& path)
 {
     ZudiruvTarget stored{};
     stored.Patches_X = 10;
@@ -68,25 +21,13 @@ int measuredRowsInBackup()
     stored.Number_of_Pages = 2;
     Zudiruv_InitTarget(&stored);
     int rows = -1;
-    if (TargetUtil::loadMeasurement(backupPath, &stored, false)) {
+    if (TargetUtil::loadMeasurement(path, &stored, false)) {
         rows = 0;
         for (int r = 0; r < 10; ++r)
             rows += stored.Row_Table[r][0].Measured != 0 ? 1 : 0;
     }
     Zudiruv_FreeTarget(&stored);
     return rows;
-}
-
-void countPatches(int, int)
-{
-    ++patchesSeen;
-    if (!backupPath.isEmpty() && patchesSeen % 10 == 1 && patchesSeen > 1 && patchesSeen < 100)
-        backupRowsAtLineStart.push_back(measuredRowsInBackup());
-    if (patchesSeen == cancelAfterPatches) {
-        Zudiruv_Set_s_bCancel(1);
-        if (running)
-            running->cancelRequested = true;
-    }
 }
 
 // A persona, and whether its scans store a row mirrored against the table's patch positions: the
@@ -97,117 +38,21 @@ struct Persona {
     bool rowsMirrored;
 };
 
-class MeasureThreadOnSimulator : public TestHome, public ::testing::WithParamInterface<Persona> {
+class MeasureThreadOnSimulator : public MeasureOnSimulator, public ::testing::WithParamInterface<Persona> {
 protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        ASSERT_TRUE(sim.Started());
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
-        Zudiruv_Set_s_bCancel(0);
-        // The simulator's table: its limits and the white tile that target measuring calibrates on.
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
-        Zudiruv_SetProgressor(countPatches);
-        patchesSeen = 0;
-        cancelAfterPatches = -1;
-        folder = home.path() + "/Measurements";
-    }
-
-    void TearDown() override
-    {
-        Zudiruv_SetProgressor(nullptr);
-        running = nullptr;
-        Zudiruv_FreeTarget(&target);
-        Zudiruv_CloseTcpConnection();
-    }
-
-    // A chart of `pages` pages of 10 x 10 patches over the simulator's chart; every page lies on the
-    // same corners, as a sheet put in the same place.
-    void layTarget(int pages)
-    {
-        tessora::test::LayTableChart(target, 10, 10, pages);
-        target.Current_Page = 1;
-        ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
-    }
-
-    void prepare(MeasureThread& thread)
-    {
-        thread.target = &target;
-        thread.jobName = "Chart job";
-        thread.measurementsFolder = folder;
-        thread.calibrateFirst = true;
-        thread.instrumentConnected = true;
-        thread.firmwareVersion = 4.2;
-    }
-
-    static void runToEnd(MeasureThread& thread)
-    {
-        thread.start();
-        ASSERT_TRUE(thread.wait(QDeadlineTimer(120000))) << "the run ends";
-    }
-
-    // L*a*b* of the chart's true spectrum under each patch of the record's page, as the device
-    // library would compute it with its current illuminant and observer.
-    std::vector<Lab> truth()
-    {
-        std::string list;
-        for (int row = 0; row < 10; ++row)
-            for (int column = 0; column < 10; ++column) {
-                int x = 0, y = 0;
-                EXPECT_EQ(GetPatchPosition(&target, GetParam().rowsMirrored ? 9 - column : column, row, &x, &y), 1);
-                list += "(" + std::to_string(x) + "," + std::to_string(y) + "),";
-            }
-        std::istringstream in(python("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n"
-                                     "for x,y in [" + list + "]: print(*ch.spectrum_at(x,y))"));
-        std::vector<Lab> out;
-        ZudiruvData* scratch = Zudiruv_Get_s_ZudiruvData();
-        const ZudiruvData saved = *scratch;
-        for (int k = 0; k < 100; ++k) {
-            for (double& v : scratch->Spectrum)
-                in >> v;
-            Zudiruv_CalculateColorVal(Zudiruv_Get_s_nIlluminant(), Zudiruv_Get_s_nObserver());
-            out.push_back({scratch->Lab_L, scratch->Lab_a, scratch->Lab_b});
-        }
-        *scratch = saved;
-        return out;
-    }
-
-    // Every patch of the page in the stored file is nearest its own chart patch and close to it.
-    void expectPageMatchesChart(const ZudiruvTarget& stored, int page, const std::vector<Lab>& colours)
-    {
-        for (int row = 0; row < 10; ++row)
-            for (int column = 0; column < 10; ++column) {
-                const ZudiruvData& p = stored.Row_Table[row + (page - 1) * 10][column];
-                ASSERT_NE(p.Measured, 0) << "page " << page << " row " << row << " column " << column;
-                const Lab lab{p.Lab_L, p.Lab_a, p.Lab_b};
-                std::size_t nearest = 0;
-                for (std::size_t k = 0; k < colours.size(); ++k)
-                    if (deltaE(lab, colours[k]) < deltaE(lab, colours[nearest]))
-                        nearest = k;
-                const std::size_t own = static_cast<std::size_t>(row * 10 + column);
-                EXPECT_EQ(nearest, own) << "page " << page << " row " << row << " column " << column;
-                EXPECT_LT(deltaE(lab, colours[own]), 1.0) << "page " << page << " row " << row << " column " << column;
-            }
-    }
-
-    int sent(const std::string& prefix)
-    {
-        int n = 0;
-        for (auto& e : sim.Entries("cmd"))
-            if (e.size() > 2 && e[2].rfind(prefix, 0) == 0)
-                ++n;
-        return n;
-    }
-
-    SimulatorProcess sim{GetParam().name};
-    ZudiruvTarget target{};
-    QString folder;
+    MeasureThreadOnSimulator() : MeasureOnSimulator(GetParam().name) {}
 };
+
+// The routine's own table commands (the library's moves end with ";") and its searches.
+std::vector<std::string> routineTableCommands(const std::vector<std::string>& all)
+{
+    std::vector<std::string> own;
+    for (const auto& c : all)
+        if ((c.rfind("GL=P", 0) == 0 && c.find(';') == std::string::npos) || c.rfind("FS=", 0) == 0 ||
+            c.rfind("RESET", 0) == 0)
+            own.push_back(c);
+    return own;
+}
 
 } // namespace
 
@@ -218,40 +63,34 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     prepare(thread);
     QSignalSpy progress(&thread, &MeasureThread::measureProgress);
 
-    if (GetParam().rowsMirrored) // measured line by line: the backup follows every line
-        backupPath = folder + "/currentMeasurement.bin";
-    backupRowsAtLineStart.clear();
+    // Measured line by line (T50): the backup follows every line. At the first patch of each line
+    // after the first, the backup holds the lines before it.
+    std::vector<int> backupRowsAtLineStart;
+    const QString backup = folder + "/currentMeasurement.bin";
+    if (GetParam().rowsMirrored)
+        watch().onPatch = [&](int seen) {
+            if (seen % 10 == 1 && seen > 1 && seen < 100)
+                backupRowsAtLineStart.push_back(measuredRowsInBackup(backup));
+        };
     runToEnd(thread);
-    backupPath.clear();
+    watch().onPatch = nullptr;
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 2);
     if (GetParam().rowsMirrored) {
         EXPECT_EQ(backupRowsAtLineStart, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
     EXPECT_EQ(sent("ML="), 10) << "one scan per line";
-    EXPECT_TRUE(QFileInfo::exists(folder + "/currentMeasurement.bin"));
+    EXPECT_TRUE(QFileInfo::exists(backup));
     QCoreApplication::processEvents();
-    QStringList texts;
-    for (const auto& call : progress)
-        texts << call.at(0).toString();
-    EXPECT_TRUE(texts.contains("Measuring Page 1 of 2. Please Wait..."));
-    EXPECT_EQ(texts.last(), "Measurement of page 1 is complete. Press 'Start' to continue.");
+    const QStringList shown = texts(progress);
+    EXPECT_TRUE(shown.contains("Measuring Page 1 of 2. Please Wait..."));
+    EXPECT_EQ(shown.last(), "Measurement of page 1 is complete. Press 'Start' to continue.");
 
     // The step starts the same thread again for the next page.
     runToEnd(thread);
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 3);
-
-    ZudiruvTarget stored{};
-    stored.Patches_X = 10;
-    stored.Patches_Y = 10;
-    stored.Number_of_Pages = 2;
-    ASSERT_EQ(Zudiruv_InitTarget(&stored), 1);
-    ASSERT_TRUE(TargetUtil::loadMeasurement(folder + "/lastMeasurement.bin", &stored, false));
-    const std::vector<Lab> colours = truth();
-    expectPageMatchesChart(stored, 1, colours);
-    expectPageMatchesChart(stored, 2, colours);
-    Zudiruv_FreeTarget(&stored);
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(GetParam().rowsMirrored));
 }
 
 TEST_P(MeasureThreadOnSimulator, WithoutAnInstrumentThePageIsAnErrorNotMeasured)
@@ -273,8 +112,7 @@ TEST_P(MeasureThreadOnSimulator, CancelMidPageSendsOneStopAndEndsCancelled)
     layTarget(1);
     MeasureThread thread;
     prepare(thread);
-    running = &thread;
-    cancelAfterPatches = 25;
+    watch().cancelAfter = 25;
     runToEnd(thread);
     EXPECT_EQ(thread.result, MeasureThread::Cancelled);
     EXPECT_TRUE(thread.errorText.isEmpty());
@@ -288,8 +126,124 @@ TEST_P(MeasureThreadOnSimulator, CancelMidPageSendsOneStopAndEndsCancelled)
     EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
 }
 
+// Continuous measuring measures the page again and again until a cancel.
+TEST_P(MeasureThreadOnSimulator, ContinuousModeRepeatsThePageUntilCancelled)
+{
+    layTarget(1);
+    target.Continuous_Measurement_Mode = 1;
+    MeasureThread thread;
+    prepare(thread);
+    watch().cancelAfter = 250;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled);
+    EXPECT_GE(watch().seen, 250) << "the page was measured more than twice";
+    EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
+}
+
 INSTANTIATE_TEST_SUITE_P(TableModels, MeasureThreadOnSimulator,
                          ::testing::Values(Persona{"t50", true}, Persona{"t40", false}));
+
+class T50Table : public MeasureOnSimulator {
+protected:
+    T50Table() : MeasureOnSimulator("t50") {}
+};
+
+// Without auto positioning and without corners a T50 places the target at its default corners and
+// scans each row between the positions those corners give; the table goes home afterwards.
+TEST_F(T50Table, DefaultCornersPlaceTheScans)
+{
+    layTarget(1);
+    for (int k = 0; k < 4; ++k)
+        target.Corner_X[k] = target.Corner_Y[k] = 0;
+    MeasureThread thread;
+    prepare(thread);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done);
+    EXPECT_EQ(std::vector<int>(target.Corner_X, target.Corner_X + 4), (std::vector<int>{483, 197, 197, 483}));
+    EXPECT_EQ(std::vector<int>(target.Corner_Y, target.Corner_Y + 4), (std::vector<int>{47, 47, 332, 332}));
+    std::vector<std::string> scans;
+    for (const auto& c : commands())
+        if (c.rfind("ML=", 0) == 0)
+            scans.push_back(c);
+    ASSERT_EQ(scans.size(), 10u);
+    // Row 0 runs along the corners' first edge, from the far column.
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    GetPatchPosition(&target, 9, 0, &x1, &y1);
+    GetPatchPosition(&target, 0, 0, &x2, &y2);
+    const std::string first = scans.front().substr(0, scans.front().find("\\r"));
+    EXPECT_TRUE(first == "ML=10," + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+                             std::to_string(y2) ||
+                first == "ML=10," + std::to_string(x2) + "," + std::to_string(y2) + "," + std::to_string(x1) + "," +
+                             std::to_string(y1))
+        << first;
+    EXPECT_EQ(routineTableCommands(commands()), std::vector<std::string>{}) << "no search, no reset";
+}
+
+class T40Table : public MeasureOnSimulator {
+protected:
+    T40Table() : MeasureOnSimulator("t40") {}
+
+    void autoPositionWithEdgeSearch(double firmware)
+    {
+        layTarget(2);
+        target.Use_AutoPositioning = 1;
+        target.AutoPositioning_Mode = 103;
+        target.Target_Border_Size_X = 10.0;
+        target.Target_Border_Distance_X = 20.0;
+        thread.firmwareVersion = firmware;
+        // Home as set here: no measuring-mode switch reloads the instrument's parameters.
+        thread.measuringModeSet = true;
+        thread.calibrateFirst = false;
+        // The operator inserts the target and holds the key while the head walks from home onto the
+        // chart's first edge.
+        Zudiruv_Set_s_nXYTableHomeX(1500);
+        Zudiruv_Set_s_nXYTableHomeY(400);
+        ASSERT_EQ(sim.Control("keyafter 1"), "ok");
+        // The target's edges along y, as the y search finds them.
+        ASSERT_EQ(sim.Control("strip 600 200 10 10"), "ok");
+    }
+
+    MeasureThread thread;
+};
+
+// Mode 103 on a two-page target: both edges are searched on page 1, page 1 is measured, page 2 is
+// measured from the same edges moved by the border distance, and the table returns three times to
+// its far end before "RESET".
+TEST_F(T40Table, EdgeSearchMeasuresTwoPagesFromTheEdgesOfPageOne)
+{
+    prepare(thread);
+    autoPositionWithEdgeSearch(4.19);
+    QSignalSpy progress(&thread, &MeasureThread::measureProgress);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(target.Current_Page, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(progress).last(), "Measurement of page 1 is complete. Press 'Start' to continue.");
+    // The insertion's "RESET" leaves the head on the chart's first edge, where the y search starts and
+    // finds the next edge of the target (600, 10 units wide); the x search answers where the head
+    // stands.
+    EXPECT_EQ(routineTableCommands(commands()),
+              (std::vector<std::string>{"RESET\\r", "GL=PR0,0\\r", "GL=PA159,500\\r", "FS=2,500\\r", "GL=PA0,600\\r",
+                                        "FS=1,500\\r", "RESET\\r"}));
+    // Page 2 lies the border distance (159 units) further along x.
+    EXPECT_EQ(target.Corner_X[1], 58 + 159);
+    EXPECT_EQ(target.Corner_Y[1], 595);
+    EXPECT_EQ(target.Corner_Y[0], 595 + 646);
+    EXPECT_EQ(target.Corner_X[3], 58 + 159 + 796);
+}
+
+TEST_F(T40Table, EdgeSearchNeedsFirmware417)
+{
+    prepare(thread);
+    autoPositionWithEdgeSearch(4.16);
+    QSignalSpy messages(&thread, &MeasureThread::measureMessage);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Failed);
+    EXPECT_TRUE(thread.errorText.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(messages), QStringList{"Error Autopositioning Mode 103: Please upgrade your firmware"});
+    EXPECT_EQ(sent("FS="), 0);
+}
 
 TEST(MeasureThreadRoutine, ChosenByModelTextInOrder)
 {

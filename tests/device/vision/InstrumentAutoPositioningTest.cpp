@@ -8,9 +8,11 @@
 #include "link/AutoPosBuffer.h"
 
 #include "kandrel/table.h"
+#include "kandrel/target.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -546,6 +548,34 @@ TEST_F(AutoPositioningDispatch, CancelStopsBetweenTheRoads)
     device->s_bCancel = 0;
 }
 
+// An image already present (loaded, no perspective data) that holds the target: the camera road
+// finds it without a capture; camera first never asks the instrument, instrument first falls back.
+TEST_F(AutoPositioningDispatch, PresentImageFindsTheTarget)
+{
+    const std::string white = "GL=PA3700,150;\\n\\r";
+    const struct {
+        int type;
+        std::vector<std::string> roads;
+    } cases[] = {
+        {0, {}},
+        {1, {"AP=200,300,2,0\\r", white}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        tessora::test::GeneratedChart(work.path, "grid", 6, 8, "--tilt 2 --seed 7", 0.25,
+                                      std::array<double, 6>{0.0, 4.0, 120.0, 4.0, 0.0, 60.0}.data(), target,
+                                      &*device);
+        target.Use_AutoPositioning_Lines = 1;
+        device->nAutoPosParam = c.type;
+        Clear();
+        EXPECT_EQ(Run(), 1) << DebugLog();
+        EXPECT_EQ(Roads(), c.roads);
+        EXPECT_EQ(target.Autopos_Result_Code, 6);
+        EXPECT_EQ(device->nLastError, 0) << "the first road of either type reports nothing";
+        Zudiruv_FreeTarget(&target);
+    }
+}
+
 class DispatchWithoutSensingUnit : public InstrumentAutoPositioning {};
 
 TEST_F(DispatchWithoutSensingUnit, TargetWithoutLinesNeedsTheCamera)
@@ -566,6 +596,35 @@ TEST_F(DispatchWithoutSensingUnit, TargetWithoutLinesNeedsTheCamera)
     Clear();
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(Sent({"AP", "GI="}), std::vector<std::string>{"AP=200,300,2,0\\r"});
+}
+
+TEST_F(AutoPositioningDispatch, CameraRoadFindsThePrintedLinesInThePicture)
+{
+    // The camera photographs a chart with auto-positioning lines: the lines recognizer finds its
+    // corners (outcome 5) and the instrument is never asked.
+    const double none[6] = {};
+    const Json::Value truth = tessora::test::GeneratedChart(work / "served", "lines", 6, 8, "--tilt 2 --blur 1",
+                                                            0.25, none, target, &*device);
+    target.Use_AutoPositioning_Lines = 1;
+    target.ImageSection.imageMode = 0; // no picture yet: the camera takes one
+    ASSERT_EQ(sim.Control("camera_image " + (work / "served/Input/image.jpg")), "ok");
+    std::string affine;
+    for (int i = 0; i < 6; ++i)
+        affine += " " + truth["affineTrans"][i].asString();
+    ASSERT_EQ(sim.Control("camera_gi 0.25" + affine), "ok");
+    device->nAutoPosParam = 3;
+    Clear();
+    EXPECT_EQ(Run(), 1) << DebugLog();
+    EXPECT_EQ(target.Autopos_Result_Code, 5);
+    EXPECT_STREQ(target.Autopos_Result_Text, "Autopositioning lines detected on image");
+    EXPECT_EQ(Roads(), (std::vector<std::string>{"GI=3,0,-1\\r", "GL=PA3700,150;\\n\\r", "D\\r"}));
+    // The target's corner 1 is the image's top-left corner through the reply's affine.
+    const double x = truth["corners"][0][0].asDouble();
+    const double y = truth["corners"][0][1].asDouble();
+    const Json::Value& a = truth["affineTrans"];
+    EXPECT_NEAR(target.Corner_X[1], a[0].asDouble() * x + a[1].asDouble() * y + a[2].asDouble(), 7.5);
+    EXPECT_NEAR(target.Corner_Y[1], a[3].asDouble() * x + a[4].asDouble() * y + a[5].asDouble(), 7.5);
+    Zudiruv_FreeTarget(&target);
 }
 
 } // namespace

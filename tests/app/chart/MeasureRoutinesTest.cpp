@@ -1,0 +1,582 @@
+// The measuring thread's routines for the other instrument families on the simulator's personas:
+// the handheld units (Nox with its screen commands, vq), the Pivra table with its own edge search
+// and table return, the QMX with its head protocol, default corners and continuous passes; and the
+// final files of continuous measuring.
+#include "MeasureThreadFixture.h"
+
+#include "evaluation/core/ReferenceFile.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "wizard/InstrumentParking.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace measuretest;
+
+// Reaches the thread's own procedures.
+class MeasureThreadTest {
+public:
+    static bool saveMeasurementFiles(MeasureThread& thread) { return thread.saveMeasurementFiles(); }
+    static bool prepareQmx(MeasureThread& thread) { return thread.prepareQmx(); }
+};
+
+namespace {
+
+std::string withoutCr(const std::string& command)
+{
+    return command.substr(0, command.find("\\r"));
+}
+
+// A reference file of `count` RGB patches, patch k coloured (k, 2k, 3k).
+std::unique_ptr<ReferenceFile> rgbReference(int count)
+{
+    auto file = std::make_unique<ReferenceFile>();
+    file->hasRgb = true;
+    for (int k = 0; k < count; ++k) {
+        auto set = std::make_unique<ReferenceFileSet>(file.get());
+        set->red = k;
+        set->green = 2 * k;
+        set->blue = 3 * k;
+        file->sets.push_back(std::move(set));
+    }
+    return file;
+}
+
+QList<int> identityIndex(int count)
+{
+    QList<int> index;
+    for (int k = 0; k < count; ++k)
+        index << k;
+    return index;
+}
+
+class NoxUnit : public MeasureOnSimulator {
+protected:
+    NoxUnit() : MeasureOnSimulator("nox") {}
+
+    void SetUp() override
+    {
+        MeasureOnSimulator::SetUp();
+        prepare(thread);
+        thread.firmwareVersion = 5.80;
+        thread.jobKind = Utils::ChartKind;
+    }
+
+    // The screen commands and line scans, without their carriage returns; the scan's arguments cut.
+    std::vector<std::string> screenAndLines()
+    {
+        std::vector<std::string> out;
+        for (const auto& c : sentOf({"sl=", "LineTitleTop=", "ML3=", "SCREEN_HOME"}))
+            out.push_back(c.rfind("ML3=", 0) == 0 ? std::string("ML3") : withoutCr(c));
+        return out;
+    }
+
+    MeasureThread thread;
+};
+
+} // namespace
+
+// Lines are measured from the last to the first; before each, the unit shows the expected colour of
+// every patch of the line and the line's title; every patch lands where the chart has it.
+TEST_F(NoxUnit, ShowsColoursAndTitleBeforeEachLineAndMeasuresThePage)
+{
+    layTarget(1, 2);
+    const auto reference = rgbReference(20);
+    thread.referenceFile = reference.get();
+    thread.referenceIndex = identityIndex(20);
+    QSignalSpy progress(&thread, &MeasureThread::measureProgress);
+    QSignalSpy rows(&thread, &MeasureThread::measureRow);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(target.Current_Page, 2);
+
+    std::vector<std::string> expected;
+    for (int line : {1, 0}) {
+        for (int i = 0; i < 10; ++i) {
+            const int k = line * 10 + i;
+            expected.push_back("sl=3,1," + std::to_string(line) + "," + std::to_string(i) + ",0," + std::to_string(k) +
+                               "," + std::to_string(2 * k) + "," + std::to_string(3 * k));
+        }
+        expected.push_back(std::string("LineTitleTop=Please measure Line <") + char('A' + line) + ">");
+        expected.push_back("ML3");
+    }
+    expected.push_back("SCREEN_HOME");
+    EXPECT_EQ(screenAndLines(), expected);
+
+    QCoreApplication::processEvents();
+    const QStringList shown = texts(progress);
+    EXPECT_TRUE(shown.contains("Waiting... Please measure Line \"B\"")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Waiting... Please measure Line \"A\""));
+    std::vector<std::pair<int, int>> announced;
+    for (const auto& call : rows)
+        announced.emplace_back(call.at(0).toInt(), call.at(1).toInt());
+    EXPECT_EQ(announced, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}, {1, -1}}));
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", chartPatches(2));
+}
+
+// Screen commands from firmware 5.23 on, at most 34 colours per line; a mirrored display sends the
+// colours of a line in reverse reference order while the patch numbers still count up.
+TEST_F(NoxUnit, ScreenCommandsFollowFirmwareWidthAndMirroring)
+{
+    struct Case {
+        double firmware;
+        bool mirrored;
+        int colours;
+        int titles;
+    };
+    for (const Case c : {Case{5.22, false, 0, 0}, Case{5.23, false, 34, 1}, Case{5.23, true, 34, 1}}) {
+        SCOPED_TRACE(c.firmware);
+        SCOPED_TRACE(c.mirrored);
+        Zudiruv_FreeTarget(&target);
+        target = ZudiruvTarget{};
+        layTarget(1, 1, 40);
+        const auto reference = rgbReference(40);
+        MeasureThread run;
+        prepare(run);
+        run.firmwareVersion = c.firmware;
+        run.mirrored = c.mirrored;
+        run.referenceFile = reference.get();
+        run.referenceIndex = identityIndex(40);
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        runToEnd(run);
+        EXPECT_EQ(run.result, MeasureThread::Done);
+        const auto colours = sentOf({"sl="});
+        ASSERT_EQ(static_cast<int>(colours.size()), c.colours);
+        EXPECT_EQ(sent("LineTitleTop="), c.titles);
+        if (c.colours > 0) {
+            const int firstReference = c.mirrored ? 39 : 0;
+            EXPECT_EQ(withoutCr(colours[0]), "sl=3,1,0,0,0," + std::to_string(firstReference) + "," +
+                                                 std::to_string(2 * firstReference) + "," +
+                                                 std::to_string(3 * firstReference));
+            const int lastReference = c.mirrored ? 39 - 33 : 33;
+            EXPECT_EQ(withoutCr(colours[33]), "sl=3,1,0,33,0," + std::to_string(lastReference) + "," +
+                                                  std::to_string(2 * lastReference) + "," +
+                                                  std::to_string(3 * lastReference));
+        }
+    }
+}
+
+TEST_F(NoxUnit, FlagDigitFollowsTheReferenceCheck)
+{
+    struct Case {
+        int kind;
+        int check;
+        const char* vltReference;
+        int flag;
+    };
+    for (const Case c : {Case{Utils::VltKind, 0, "", 1}, Case{Utils::VltKind, 0, "ref.txt", 0},
+                         Case{Utils::VltKind, 1, "", 0}, Case{Utils::ChartKind, 1, "", 0},
+                         Case{Utils::ChartKind, 0, "", 1}, Case{Utils::ChartKind, 2, "", 0}}) {
+        thread.jobKind = c.kind;
+        thread.referenceCheck = c.check;
+        thread.vltReferenceFile = c.vltReference;
+        EXPECT_EQ(thread.colourFlagDigit(), c.flag) << c.kind << " " << c.check << " " << c.vltReference;
+    }
+}
+
+// A line the user picked on a complete target is measured again, and the run ends after it.
+TEST_F(NoxUnit, ChosenLineOfACompleteTargetIsMeasuredAgainAlone)
+{
+    layTarget(1, 3);
+    for (int row = 0; row < 3; ++row)
+        target.Row_Table[row][0].Measured = 1;
+    target.Current_Row = 1;
+    thread.lineChosen = true;
+    thread.firmwareVersion = 5.0;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done);
+    const auto lines = sentOf({"ML3="});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(",1,0\\r"), std::string::npos) << lines[0] << " measures line 1";
+    EXPECT_EQ(target.Current_Page, 1) << "the page is not counted again";
+}
+
+TEST_F(NoxUnit, CancelDuringALineEndsCancelledWithoutStoring)
+{
+    layTarget(1, 3);
+    thread.firmwareVersion = 5.0;
+    watch().cancelAfter = 5;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled);
+    EXPECT_TRUE(thread.errorText.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
+}
+
+TEST(HandheldLineLabel, OnyxCountsOverPagesOthersPerPage)
+{
+    ZudiruvTarget t{};
+    t.Patches_Y = 20;
+    t.Current_Page = 2;
+    struct Case {
+        const char* layout;
+        int line;
+        const char* label;
+    };
+    for (const Case c : {Case{"Onyx", 10, "BE"}, Case{"Other", 10, "K"}, Case{"Other", 26, "AA"}, Case{"Other", 0, "A"},
+                         Case{"Onyx", 6, "BA"}}) {
+        std::snprintf(t.File_Format, sizeof t.File_Format, "%s", c.layout);
+        EXPECT_EQ(MeasureThread::lineLabel(t, c.line), c.label) << c.layout << " " << c.line;
+    }
+}
+
+namespace {
+
+class VqUnit : public MeasureOnSimulator {
+protected:
+    VqUnit() : MeasureOnSimulator("vq") {}
+};
+
+} // namespace
+
+// The network unit measures both pages in one run, line after line, with no screen commands.
+TEST_F(VqUnit, MeasuresEveryLineOfEveryPage)
+{
+    layTarget(2, 2);
+    MeasureThread thread;
+    prepare(thread);
+    thread.firmwareVersion = 6.95;
+    thread.referenceFile = nullptr;
+    QSignalSpy progress(&thread, &MeasureThread::measureProgress);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(target.Current_Page, 3);
+    EXPECT_EQ(sent("SCAN_MODE="), 4);
+    EXPECT_EQ(sent("SCREEN_HOME"), 1);
+    EXPECT_EQ(sent("sl=") + sent("LineTitleTop="), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(texts(progress).contains("Waiting... Please measure Line \"A\" of Page 2."));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
+}
+
+namespace {
+
+class PivraTable : public MeasureOnSimulator {
+protected:
+    PivraTable() : MeasureOnSimulator("pivra") {}
+
+    // The routine's own table commands (the library's moves end with ";") and its searches.
+    std::vector<std::string> routineTableCommands()
+    {
+        std::vector<std::string> own;
+        for (const auto& c : commands())
+            if ((c.rfind("GL=P", 0) == 0 && c.find(';') == std::string::npos) || c.rfind("FS=", 0) == 0 ||
+                c.rfind("RESET", 0) == 0)
+                own.push_back(withoutCr(c));
+        return own;
+    }
+};
+
+} // namespace
+
+TEST_F(PivraTable, WithoutAutoPositioningThePageIsMeasuredWhereTheCornersSay)
+{
+    layTarget(1);
+    MeasureThread thread;
+    prepare(thread);
+    thread.stepFirstRun = false; // no table return without auto positioning
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(target.Current_Page, 2);
+    EXPECT_EQ(routineTableCommands(), std::vector<std::string>{});
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(false));
+}
+
+// Modes 106 and 107 search the y edge from the header (backwards on firmware 5.03), then the x edge,
+// and measure the strip there; the page count stays one past the last page.
+TEST_F(PivraTable, HeaderEdgeSearchMeasuresEveryPage)
+{
+    struct Case {
+        int mode;
+        double firmware;
+        int reflection;
+        const char* ySearch;
+        const char* xMove;
+    };
+    for (const Case c : {Case{107, 4.20, 1, "FS=2,1000", "GL=PA189,"}, Case{106, 5.03, 1, "FS=2,-1000", "GL=PA39,"},
+                         Case{106, 5.04, 0, "FS=2,1000", "GL=PA0,"}}) {
+        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.firmware);
+        Zudiruv_FreeTarget(&target);
+        target = ZudiruvTarget{};
+        layTarget(2);
+        target.Use_AutoPositioning = 1;
+        target.AutoPositioning_Mode = c.mode;
+        target.Reflection = c.reflection;
+        MeasureThread thread;
+        prepare(thread);
+        thread.firmwareVersion = c.firmware;
+        QSignalSpy progress(&thread, &MeasureThread::measureProgress);
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        // Edges along y every 200 units, forwards and backwards of wherever the head stands.
+        EXPECT_EQ(sim.Control("strip 0 200 15 10"), "ok");
+        runToEnd(thread);
+        EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+        EXPECT_EQ(target.Current_Page, 3);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts(progress).last(), "Measurement of page 2 is complete. Press 'Start' to continue.");
+        const auto own = routineTableCommands();
+        ASSERT_GE(own.size(), 2u);
+        EXPECT_EQ(own[0], "RESET");
+        EXPECT_EQ(own[1], "GL=PR0,0");
+        // Per page: the y search, the move to the x search (and in mode 106 the step after the
+        // calibration), the x search.
+        std::vector<std::string> perPage;
+        for (std::size_t k = 2; k < own.size(); ++k)
+            perPage.push_back(own[k].rfind("GL=PA", 0) == 0 ? own[k].substr(0, own[k].find(',') + 1) : own[k]);
+        std::vector<std::string> page{c.ySearch, c.xMove};
+        if (c.mode == 106)
+            page.push_back("GL=PR150,0");
+        page.push_back("FS=1,500");
+        // The strip the library measures in these modes counts its page too, so the first search and
+        // strip end a two-page target.
+        EXPECT_EQ(perPage, page);
+    }
+}
+
+TEST_F(PivraTable, HeaderEdgeSearchNeedsFirmware417)
+{
+    layTarget(1);
+    target.Use_AutoPositioning = 1;
+    target.AutoPositioning_Mode = 107;
+    MeasureThread thread;
+    prepare(thread);
+    thread.firmwareVersion = 4.16;
+    QSignalSpy messages(&thread, &MeasureThread::measureMessage);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Failed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(messages), QStringList{"Error Autopositioning Mode 106: Please upgrade your firmware"});
+    EXPECT_EQ(sent("FS="), 0);
+}
+
+// A later run of the step with auto positioning first brings the table back: to x 0, then by the
+// density layout's return (or home x), before the target is inserted again.
+TEST_F(PivraTable, LaterRunReturnsTheTableBeforeInsertingAgain)
+{
+    layTarget(1);
+    target.Use_AutoPositioning = 1;
+    target.AutoPositioning_Mode = 103;
+    std::snprintf(target.File_Format, sizeof target.File_Format, "DURST_DENSTEST");
+    ASSERT_EQ(Zudiruv_moveabsxy(1500, 800), 1);
+    ASSERT_EQ(sim.Control("keyafter 1"), "ok");
+    EXPECT_EQ(sim.Control("clear"), "ok");
+    MeasureThread thread;
+    prepare(thread);
+    thread.stepFirstRun = false;
+    runToEnd(thread);
+    const auto own = routineTableCommands();
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(own.begin(), own.begin() + 3),
+              (std::vector<std::string>{"GL=PR-1500,0", "GL=PR400,0", "RESET"}))
+        << "then the insertion";
+}
+
+namespace {
+
+class QmxTable : public MeasureOnSimulator {
+protected:
+    QmxTable() : MeasureOnSimulator("qmx") {}
+
+    void SetUp() override
+    {
+        MeasureOnSimulator::SetUp();
+        setHeadLowered(false);
+    }
+
+    void TearDown() override
+    {
+        setHeadLowered(false);
+        Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+        Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+        MeasureOnSimulator::TearDown();
+    }
+
+    // The head commands and the scans, in order.
+    std::vector<std::string> headAndScans()
+    {
+        std::vector<std::string> out;
+        for (const auto& c : commands())
+            if (c == "D\\r" || c == "U\\r")
+                out.push_back(withoutCr(c));
+            else if (c.rfind("ML=", 0) == 0)
+                out.push_back("ML");
+        return out;
+    }
+};
+
+} // namespace
+
+// The head goes down before the first calibration and the page, up after each complete page, and
+// down again for the next page.
+TEST_F(QmxTable, HeadIsLoweredForEachPageAndRaisedAfterIt)
+{
+    layTarget(2);
+    MeasureThread thread;
+    prepare(thread);
+    thread.qmxInstrument = true;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_FALSE(headLowered());
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(target.Current_Page, 3);
+    std::vector<std::string> expected{"D"};
+    for (int page = 0; page < 2; ++page) {
+        if (page == 1)
+            expected.push_back("D");
+        expected.insert(expected.end(), 10, "ML");
+        expected.push_back("U");
+    }
+    EXPECT_EQ(headAndScans(), expected);
+    EXPECT_GT(sent("GL=PA3800,100;"), 0) << "the head is lowered at the park position";
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(true));
+}
+
+// Corners: defaults from (680, 70) when none are given; positioning mode 1 adds the table offsets to
+// corners 0 and 1, and on model 1 to the far corners as well.
+TEST_F(QmxTable, CornersFromDefaultsAndOffsets)
+{
+    struct Case {
+        int modelNumber;
+        int positioning;
+        bool given;
+        std::vector<int> x, y;
+    };
+    Zudiruv_Set_s_nXYTablePositionOffsetX(10);
+    Zudiruv_Set_s_nXYTablePositionOffsetY(20);
+    const int modelBefore = Zudiruv_Get_s_nModelID();
+    for (const Case& c : {Case{2, 0, false, {680, 394, 394, 680}, {70, 70, 335, 335}},
+                          Case{2, 0, true, {1000, 3000, 3000, 1000}, {500, 500, 2500, 2500}},
+                          Case{1, 1, true, {1010, 3010, 3010, 1010}, {520, 520, 2520, 2520}},
+                          Case{2, 1, true, {1010, 3010, 3000, 1000}, {520, 520, 2500, 2500}},
+                          Case{1, 1, false, {690, 404, 404, 680}, {90, 90, 355, 335}}}) {
+        SCOPED_TRACE(c.modelNumber);
+        SCOPED_TRACE(c.positioning);
+        SCOPED_TRACE(c.given);
+        Zudiruv_FreeTarget(&target);
+        target = ZudiruvTarget{};
+        layTarget(1);
+        if (!c.given)
+            for (int k = 0; k < 4; ++k)
+                target.Corner_X[k] = target.Corner_Y[k] = 0;
+        Zudiruv_Set_s_nModelID(c.modelNumber);
+        MeasureThread thread;
+        prepare(thread);
+        thread.measuringModeSet = true;
+        thread.calibrateFirst = false;
+        thread.positioningMode = c.positioning;
+        EXPECT_TRUE(MeasureThreadTest::prepareQmx(thread));
+        EXPECT_EQ(std::vector<int>(target.Corner_X, target.Corner_X + 4), c.x);
+        EXPECT_EQ(std::vector<int>(target.Corner_Y, target.Corner_Y + 4), c.y);
+    }
+    Zudiruv_Set_s_nModelID(modelBefore);
+}
+
+// Continuous mode 1 raises, parks and lowers the head before each pass and measures the page again
+// until a cancel.
+TEST_F(QmxTable, ContinuousPassesParkBetweenPagesUntilCancelled)
+{
+    layTarget(1);
+    target.Continuous_Measurement_Mode = 1;
+    MeasureThread thread;
+    prepare(thread);
+    thread.calibrateFirst = false;
+    thread.qmxInstrument = true;
+    watch().cancelAfter = 150;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled);
+    const auto head = headAndScans();
+    ASSERT_GE(head.size(), 3u);
+    // Each pass: raise and lower at the park position (the head's flag stays as it was), lower for
+    // the page while the flag says raised, the lines, raise after the page.
+    const std::vector<std::string> pass{"U", "D", "D", "ML", "ML", "ML", "ML", "ML", "ML", "ML", "ML", "ML", "ML", "U"};
+    ASSERT_GE(head.size(), pass.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + static_cast<long>(pass.size())), pass);
+    EXPECT_EQ(std::vector<std::string>(head.begin() + static_cast<long>(pass.size()),
+                                       head.begin() + static_cast<long>(pass.size()) + 2),
+              (std::vector<std::string>{"U", "D"}));
+    EXPECT_GT(sent("GL=PA3800,100;"), 1);
+}
+
+namespace {
+
+class FinalFiles : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        target.Patches_X = 3;
+        target.Patches_Y = 2;
+        target.Number_of_Pages = 1;
+        target.Number_of_Patches = 6;
+        target.Current_Page = 1;
+        ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column) {
+                ZudiruvData& p = target.Row_Table[row][column];
+                p.Measured = 1;
+                p.Lab_L = 20.0 + 10 * row;
+                p.Lab_a = column;
+                p.Lab_b = -column;
+            }
+        target.Save_Lab = 1;
+        std::snprintf(target.File_Format, sizeof target.File_Format, "QUENVARI");
+        thread.target = &target;
+        thread.jobName = "Press run";
+        thread.jobKind = Utils::ChartKind;
+        thread.measurementsFolder = home.path() + "/Measurements";
+        QDir().mkpath(thread.measurementsFolder);
+    }
+
+    void TearDown() override { Zudiruv_FreeTarget(&target); }
+
+    ZudiruvTarget target{};
+    MeasureThread thread;
+};
+
+int it8Sets(const QString& path)
+{
+    cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, QFile::encodeName(path).constData());
+    if (!it8)
+        return -1;
+    const int sets = static_cast<int>(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
+    cmsIT8Free(it8);
+    return sets;
+}
+
+} // namespace
+
+// Each pass of continuous measuring keeps its own pair of files beside "lastMeasurement.bin"; a name
+// taken already gets the next free number.
+TEST_F(FinalFiles, EachPassGetsItsOwnPair)
+{
+    const QString folder = thread.measurementsFolder;
+    ASSERT_TRUE(MeasureThreadTest::saveMeasurementFiles(thread));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Press run.bin"));
+    EXPECT_EQ(QString::fromLatin1(target.Output_File_Name), folder + "/Press run");
+    EXPECT_STREQ(target.Output_File_Name_Ext, "txt");
+    EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), "Press run");
+    EXPECT_EQ(it8Sets(folder + "/Press run.lab.txt"), 6) << QDir(folder).entryList().join(',').toStdString();
+
+    ASSERT_TRUE(MeasureThreadTest::saveMeasurementFiles(thread));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Press run-1.bin"));
+    EXPECT_EQ(it8Sets(folder + "/Press run-1.lab.txt"), 6);
+    EXPECT_EQ(QString::fromLatin1(target.Output_File_Name), folder + "/Press run-1");
+}
+
+TEST_F(FinalFiles, UnwritableFolderFails)
+{
+    QFile blocker(home.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    thread.measurementsFolder = blocker.fileName() + "/Measurements";
+    EXPECT_FALSE(MeasureThreadTest::saveMeasurementFiles(thread));
+}
