@@ -241,6 +241,29 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
     }
 }
 
+// CGATS strings have no escape: a double quote inside the instrument text (it comes from the unit
+// or from a read file) would end the string early and the file would no longer load.
+TEST_F(CgatsWriters, QuoteInTheInstrumentTextKeepsTheFileReadable)
+{
+    auto target = MakeTarget(*Device, 3, 2, 1);
+    std::snprintf(target->t.Instrument_Info, sizeof target->t.Instrument_Info, "Zudiruv \"QMX\",SN=1");
+    std::snprintf(Device->s_pModel, sizeof Device->s_pModel, "Zudiruv \"QMX\"");
+    const std::pair<const char*, Writer> writers[] = {
+        {"Lab", [](CZudiruvOperations& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 1); }},
+        {"Spectral1", &CZudiruvOperations::SaveTarget_Spectral1},
+        {"GmgColor", &CZudiruvOperations::SaveTarget_GmgColor},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const auto file = Dir / (std::string(name) + "-quote.txt");
+        ASSERT_EQ(write(*Device, &target->t, file.c_str()), 1);
+        const It8Dump dump = DumpIt8(file);
+        ASSERT_TRUE(dump.Loaded);
+        EXPECT_EQ(dump.Property("INSTRUMENTATION"), "Zudiruv 'QMX',SN=1");
+        EXPECT_EQ(dump.Rows.size(), 6u);
+    }
+}
+
 TEST_F(CgatsWriters, OpacityAveragesTheSegmentsOfALine)
 {
     auto target = MakeTarget(*Device, 20, 1, 1);
