@@ -247,7 +247,7 @@ TEST_F(CgatsWriters, QuoteInTheInstrumentTextKeepsTheFileReadable)
 {
     auto target = MakeTarget(*Device, 3, 2, 1);
     std::snprintf(target->t.Instrument_Info, sizeof target->t.Instrument_Info, "Zudiruv \"QMX\",SN=1");
-    std::snprintf(Device->s_pModel, sizeof Device->s_pModel, "Zudiruv \"QMX\"");
+    tessora::test::Identify(*Device, {.model = "Zudiruv \"QMX\""});
     const std::pair<const char*, Writer> writers[] = {
         {"Lab", [](CZudiruvOperations& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 1); }},
         {"Spectral1", &CZudiruvOperations::SaveTarget_Spectral1},
