@@ -263,6 +263,9 @@ void GStepMeasureTarget::prepareMeasuringTarget()
     noxInstrument = instrument().nox;
     ui.checkBoxUpsidedown->setVisible(rotateAvailable);
     wizard->reloadJobFromTemporaryFile(nullptr);
+    // A thread of an earlier run keeps a pointer to the record freed here: the next run needs a new one.
+    if (measureThread && !measureThread->isRunning())
+        forgetThread();
     chart.reset();
     resumed = false;
     complete = false;

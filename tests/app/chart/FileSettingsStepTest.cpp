@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <cstring>
 
@@ -222,33 +223,61 @@ TEST_F(FileSettingsStepTest, GoingBackStoresTheFormAndSavesNothing)
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
-TEST_F(FileSettingsStepTest, StartsTheProfilerOnACopyOfTheCieExport)
+// The profiler stand-in's log: one line "<pid>\t<argument count>\t<arguments>" per run.
+QStringList profilerRuns(const QString& log)
 {
-    const QString logged = home.filePath(QStringLiteral("profiler-arguments"));
-    const QString script = home.filePath(QStringLiteral("profiler.sh"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0-arguments.tmp\" && mv \"$0-arguments.tmp\" " + logged.toUtf8() + "\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    Settings::setValue(Settings::CmykProfilerProgram, script);
-    for (const QString& profile : {QStringLiteral("Press profile"), QStringLiteral("run")}) {
-        QFile::remove(logged);
+    return QString::fromUtf8(contents(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool processRuns(qint64 pid) { return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+
+TEST_F(FileSettingsStepTest, StartsTheProfilerOnACopyOfTheCieExportAndReenteringLeavesItRunning)
+{
+    const QString logged = home.filePath(QStringLiteral("profiler.log"));
+    const QString release = home.filePath(QStringLiteral("profiler.release"));
+    qputenv("PROFILER_STANDIN_LOG", logged.toUtf8());
+    qputenv("PROFILER_STANDIN_HOLD", release.toUtf8());
+    // The reference is CMYK: the four-colour program is the one started.
+    Settings::setValue(Settings::CmykProfilerProgram, QStringLiteral(TESSORA_SOURCE_DIR "/simulator/profiler-standin"));
+    Settings::setValue(Settings::RgbProfilerProgram, QStringLiteral("/nonexistent/rgb-profiler"));
+    qint64 firstPid = 0;
+    int runs = 0;
+    // The second profile is named like its measurement: its .cie file is not removed or copied onto itself.
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("Press profile"), QStringLiteral("run")}, {QStringLiteral("second"), QStringLiteral("second")}};
+    for (const auto& [profile, measurement] : cases) {
         wizard->files->enterStep();
+        if (firstPid) {
+            EXPECT_TRUE(processRuns(firstPid)) << "re-entering the page ends no profiler";
+        }
         wizard->files->form()->groupBoxRunProfiler->setChecked(true);
         wizard->files->form()->lineEditProfileName->setText(profile);
-        wizard->files->form()->lineEditJobName->setText(QStringLiteral("run"));
+        wizard->files->form()->lineEditJobName->setText(measurement);
         wizard->files->form()->lineEditMeasurementPath->setText(folder);
         wizard->lastMoveBackward = false;
         wizard->files->leaveStep();
         ASSERT_TRUE(wizard->files->accepted) << boxes.join(QLatin1Char('|')).toStdString();
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(logged); }, 10000)) << profile.toStdString();
+        ASSERT_EQ(QFileInfo(wizard->files->lastSavedFile).completeBaseName(), measurement);
+        ++runs;
+        ASSERT_TRUE(waitFor([&] { return profilerRuns(logged).size() == runs; }, 10000)) << profile.toStdString();
+        const QStringList run = profilerRuns(logged).last().split(QLatin1Char('\t'));
         const QString name = QFileInfo(wizard->files->lastSavedFile).completeBaseName();
         const QString copy = folder + QLatin1Char('/') + profile + QStringLiteral(".cie");
-        EXPECT_EQ(QString::fromUtf8(contents(logged)), QStringLiteral("1\n") + copy + QLatin1Char('\n'));
-        EXPECT_EQ(contents(copy), contents(folder + QLatin1Char('/') + name + QStringLiteral(".cie")));
-        EXPECT_TRUE(log().contains(QStringLiteral("\"%1\" \"%2\"").arg(script, copy)));
+        ASSERT_EQ(run.size(), 3);
+        EXPECT_EQ(run[1], QStringLiteral("1")) << "the path with a blank is one argument";
+        EXPECT_EQ(run[2], copy);
+        EXPECT_EQ(run[0].toLongLong(), wizard->files->profilerProcessId);
+        EXPECT_GT(QFileInfo(copy).size(), 0);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {copy, folder + QLatin1Char('/') + name + QStringLiteral(".cie")}), 0);
+        EXPECT_TRUE(log().contains(QStringLiteral("\"%1\" \"%2\"").arg(QStringLiteral(TESSORA_SOURCE_DIR "/simulator/profiler-standin"), copy)));
+        if (!firstPid)
+            firstPid = wizard->files->profilerProcessId;
     }
+    QFile released(release);
+    ASSERT_TRUE(released.open(QIODevice::WriteOnly));
+    released.close();
+    EXPECT_TRUE(waitFor([&] { return !processRuns(firstPid) && !processRuns(wizard->files->profilerProcessId); }, 10000));
+    qunsetenv("PROFILER_STANDIN_LOG");
+    qunsetenv("PROFILER_STANDIN_HOLD");
 }
 
 TEST_F(FileSettingsStepTest, TheColourQcStandInAnswersAtOnceAndUploadsNothing)

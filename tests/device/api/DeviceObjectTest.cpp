@@ -1,3 +1,4 @@
+#include "../DeviceIdentity.h"
 #include "object/DeviceConnectionInfo.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
@@ -46,11 +47,10 @@ TEST(DeviceObject, ClosingKeepsSettingsCallbacksAndLinkCounters)
     auto d = NewDevice();
     CInstrumentProtocol& p = d->Protocol;
     std::strcpy(d->s_pZudiruvPath, "/data");
-    std::strcpy(d->s_pModel, "Zudiruv QMX");
     Zudiruv_SetErrorHandler_d([](const char*) { return 1; }, d.get());
     d->nReturnCode = 3;
     p.bPortClosed = 0;
-    p.nFirmwareVersion = 612;
+    tessora::test::Identify(*d, {.model = "Zudiruv QMX", .firmware = 612});
     p.bCalSectionInitialized = 1;
     p.CalRBW.fill(7.0);
     p.CalTW.fill(7.0);
