@@ -277,7 +277,17 @@ TEST_F(FileSettingsStepTest, AFolderThatCannotBeWrittenRefusesWithACriticalBoxAn
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file where the folder should be
     file.close();
+    // The crash backup of the measurement and its job mark, as the measuring thread leaves them.
+    const QString backup = wizard->measure->measurementsFolder() + QStringLiteral("/currentMeasurement.bin");
+    QDir().mkpath(QFileInfo(backup).path());
+    QFile backupFile(backup);
+    ASSERT_TRUE(backupFile.open(QIODevice::WriteOnly));
+    backupFile.write("backup");
+    backupFile.close();
+    Settings::setValue(Settings::CurrentMeasureJob, QStringLiteral("Press"));
     EXPECT_FALSE(save(QStringLiteral("run"), blocked + QStringLiteral("/measurements")));
+    EXPECT_EQ(contents(backup), QByteArray("backup"));
+    EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), QStringLiteral("Press"));
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.last(), PromptService::Kind::Critical);
     EXPECT_FALSE(log().contains(QStringLiteral("Measurement=OK")));
