@@ -53,7 +53,11 @@ GStepInsertTarget::GStepInsertTarget(GBaseWizard* wizard)
 
 GStepInsertTarget::~GStepInsertTarget()
 {
-    cancelInsert();
+    // Only a running worker needs ending: cancelling marks the wizard cancelled, and that mark
+    // would outlive the page (rebuilt when the wizard returns to its start) and cancel the next
+    // measurement.
+    if (worker.isRunning())
+        cancelInsert();
 }
 
 WizardInstrument GStepInsertTarget::currentInstrument() const

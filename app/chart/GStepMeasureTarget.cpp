@@ -263,6 +263,9 @@ void GStepMeasureTarget::prepareMeasuringTarget()
     noxInstrument = instrument().nox;
     ui.checkBoxUpsidedown->setVisible(rotateAvailable);
     wizard->reloadJobFromTemporaryFile(nullptr);
+    // A thread of an earlier run keeps a pointer to the record freed here: the next run needs a new one.
+    if (measureThread && !measureThread->isRunning())
+        forgetThread();
     chart.reset();
     resumed = false;
     complete = false;
@@ -511,6 +514,7 @@ void GStepMeasureTarget::StartMeasureTarget()
             if (now.vqSpectralUnit && t.Current_Page == 1 && t.Current_Row == 0)
                 m.calibrateFirst = true;
         }
+        showOneClickTask();
         bool cancelled = false;
         {
             QMutexLocker locker(&wizard->mutex);
@@ -535,6 +539,7 @@ void GStepMeasureTarget::StartMeasureTarget()
             return;
         }
         chart->resetPageColors(t.Current_Page);
+        showOneClickTask();
         measureThread->start();
     }
     setBusy(true);
@@ -543,6 +548,29 @@ void GStepMeasureTarget::StartMeasureTarget()
         ui.labelProgressInfo->setText(tr("Starting measurement..."));
     setButtons(false);
     chart->setRowSelectionEnabled(false);
+}
+
+QString GStepMeasureTarget::oneClickSplashText(const ZudiruvTarget& t)
+{
+    if (t.Use_AutoRecognition != 0)
+        return tr("Starting measurement");
+    if (t.Use_AutoPositioning == 0)
+        return tr("Using saved coordinates");
+    if (t.Use_AutoPositioning == 1)
+        return t.Use_AutoPositioning_Lines != 0 ? tr("Searching autopositioning lines") : tr("Detecting chart position");
+    return {};
+}
+
+void GStepMeasureTarget::showOneClickTask()
+{
+    if (!wizard->oneClickRun)
+        return;
+    const QString text = oneClickSplashText(*chart->record());
+    ui.labelProgressInfo->setText(text);
+    wizard->displayTaskInSplashScreen(text);
+    if (activeLoadWindow)
+        connect(activeLoadWindow, &LoadWindow::cancelButtonClickedSignal, this, &GStepMeasureTarget::CancelMeasureTarget,
+                Qt::UniqueConnection);
 }
 
 void GStepMeasureTarget::CancelMeasureTarget()
@@ -606,10 +634,10 @@ void GStepMeasureTarget::ChartMeasureFinished()
         Zudiruv_ResetImage(jobRecord());
     wizard->stepValues.remove(Constants::QrCodeParametersKey);
     if (savedAutoPositioning != -1) {
+        // The box's change held for this measurement only: the job's former choice comes back.
         t.Use_AutoPositioning = savedAutoPositioning;
-        if (jobRecord())
-            jobRecord()->Use_AutoPositioning = savedAutoPositioning;
         ui.checkBoxUseAutopos->setChecked(savedAutoPositioning != 0);
+        setAutoPositioning(savedAutoPositioning == 1);
         savedAutoPositioning = -1;
     }
     if (mode >= 4 && mode <= 6) {
@@ -737,17 +765,7 @@ void GStepMeasureTarget::MeasureTargetCanceled()
     Zudiruv_Set_s_bCancel(0);
     const bool columnModel = model.contains("Pivra") || model.contains("PIVRA-VQ") || model.contains("T40");
     if (columnModel) {
-        // The table moves back while its key reads pressed.
-        Zudiruv_GetKey();
-        for (int pass = 0; pass < 11 && Zudiruv_GetKey() == 1; ++pass) {
-            int y = Zudiruv_get_ypos();
-            if (y <= 500) {
-                Zudiruv_SendCommand("RESET\r");
-                y = 500;
-            }
-            Zudiruv_moverelxy(0, 0);
-            Zudiruv_moverelxy(0, -y);
-        }
+        moveTableBackWhileKeyHeld();
         targetPositioned = false;
     } else if (model.toLower().contains("qmx")) {
         Zudiruv_SendCommand("U\r");
@@ -791,8 +809,16 @@ void GStepMeasureTarget::AutoPosClicked()
         savedAutoPositioning = jobRecord()->Use_AutoPositioning;
     const bool on = ui.checkBoxUseAutopos->isChecked();
     targetPositioned = on;
-    jobRecord()->Use_AutoPositioning = on ? 1 : 0;
-    chart->record()->Use_AutoPositioning = on ? 1 : 0;
+    setAutoPositioning(on);
+}
+
+void GStepMeasureTarget::setAutoPositioning(bool on)
+{
+    // With autopositioning the wizard passes over positioning by hand.
+    if (jobRecord())
+        jobRecord()->Use_AutoPositioning = on ? 1 : 0;
+    if (chart)
+        chart->record()->Use_AutoPositioning = on ? 1 : 0;
     wizard->setStepModeMask("class GStepManualPositioning", on ? 0 : wizard->currentModeBit());
     wizard->updateStepVisibility();
 }

@@ -50,6 +50,9 @@ public:
     // calibrated before in every case.
     void askStartLine();
 
+    // What the busy window of a one-click run says while the run starts, by how the chart is found.
+    static QString oneClickSplashText(const ZudiruvTarget& record);
+
     // The folder where the thread keeps its backup and the final files.
     QString measurementsFolder() const;
 
@@ -103,6 +106,8 @@ private:
     void clearBackupAfterSave();
     int currentPageForRun() const;
     void startNextContinuousRun();
+    void showOneClickTask();
+    void setAutoPositioning(bool on);
 
     int cornerValues[8] = {};
     bool cornersFromJob = false;

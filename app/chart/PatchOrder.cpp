@@ -5,85 +5,18 @@
 #include <kandrel/records.h>
 #include <kandrel/target.h>
 
-#include <map>
-#include <string>
-
-PatchCell patchCell(PatchOrderRule rule, int index, int columns, int rows, int pages)
-{
-    PatchCell cell;
-    switch (rule) {
-    case PatchOrderRule::RowsLeftToRight:
-    case PatchOrderRule::RowsRightToLeft:
-    case PatchOrderRule::ByPosition: {
-        const int r = index / columns;
-        cell.column = index % columns;
-        if (rule == PatchOrderRule::RowsRightToLeft)
-            cell.column = columns - 1 - cell.column;
-        cell.page = pages >= 2 ? r / rows : index / (columns * rows);
-        cell.row = pages >= 2 ? r % rows : r;
-        break;
-    }
-    case PatchOrderRule::ColumnsLeftToRight:
-    case PatchOrderRule::ColumnsRightToLeft: {
-        const int q = index / rows;
-        cell.row = index % rows;
-        cell.page = pages >= 2 ? q / columns : index / (rows * columns);
-        cell.column = pages >= 2 ? q % columns : q;
-        if (rule == PatchOrderRule::ColumnsRightToLeft)
-            cell.column = columns - 1 - cell.column;
-        break;
-    }
-    }
-    return cell;
-}
+#include <string_view>
 
 std::optional<PatchOrderRule> loadedMeasurementRule(const QByteArray& layoutName)
 {
-    using R = PatchOrderRule;
-    static const std::map<std::string, R> rules = {
-        {"Agfa ColorTune", R::ByPosition},
-        {"QUENVARI - Vertical (left - right), ProfileMaker Reference File", R::ColumnsLeftToRight},
-        {"MonacoProfiler (default, Vertical left - right)", R::ColumnsLeftToRight},
-        {"QUENVARI - Vertical (right - left)", R::ColumnsRightToLeft},
-        {"MonacoProfiler (Horizontal right - left)", R::RowsRightToLeft},
-        {"QUENVARI - Horizontal (right left)", R::RowsRightToLeft},
-        {"Curve2", R::RowsRightToLeft},
-        {"QUENVARI - Horizontal (default)", R::RowsLeftToRight},
-        {"QUENVARI Density", R::RowsLeftToRight},
-        {"Onyx", R::RowsLeftToRight},
-        {"ColorGATE", R::RowsLeftToRight},
-        {"Scanvec Amiable", R::RowsLeftToRight},
-        {"ColorBurst", R::RowsLeftToRight},
-        {"Roland VersaWorks", R::RowsLeftToRight},
-        {"DURST_DENSTEST", R::RowsLeftToRight},
-        {"GMG_Color", R::RowsLeftToRight},
-        {"DuPont Cromanet CS", R::RowsLeftToRight},
-        {"Ergosoft PosterPrint V9", R::RowsLeftToRight},
-        // Rows, like the chart display: a loaded measurement must land where the display shows it.
-        {"MonacoPROFILER", R::RowsLeftToRight},
-        {"Mimaki RasterLink", R::RowsLeftToRight},
-        {"Mimaki Profiling", R::RowsLeftToRight},
-        {"Bodoni Systems pressSIGN", R::RowsLeftToRight},
-    };
-    const auto found = rules.find(layoutName.toStdString());
-    if (found == rules.end())
-        return std::nullopt;
-    return found->second;
+    return measurementPlacementRule(std::string_view(layoutName.constData(), std::size_t(layoutName.size())));
 }
 
 PatchOrderRule displayRule(const QString& layoutName)
 {
-    const auto is = [&](const char* name) { return layoutName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("Agfa ColorTune"))
-        return PatchOrderRule::ByPosition;
-    if (is("QUENVARI - Vertical (left - right), ProfileMaker Reference File") ||
-        is("MonacoProfiler (default, Vertical left - right)"))
-        return PatchOrderRule::ColumnsLeftToRight;
-    if (is("QUENVARI - Vertical (right - left)"))
-        return PatchOrderRule::ColumnsRightToLeft;
-    if (is("MonacoProfiler (Horizontal right - left)") || is("QUENVARI - Horizontal (right left)") || is("Curve2"))
-        return PatchOrderRule::RowsRightToLeft;
-    return PatchOrderRule::RowsLeftToRight;
+    const QByteArray name = layoutName.toUtf8();
+    return measurementPlacementRule(std::string_view(name.constData(), std::size_t(name.size())), true)
+        .value_or(PatchOrderRule::RowsLeftToRight);
 }
 
 bool applyLayoutToMeasurement(ZudiruvTarget& target, const ReferenceFile& data, const QByteArray& layoutName,

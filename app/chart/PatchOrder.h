@@ -1,6 +1,9 @@
-// Where the k-th patch of a chart lies, by the chart's layout. The chart display places reference
-// patches with it and a measurement read from a file is put into the chart's cells with it.
+// The patch order of the chart display and the laying of a loaded measurement into a chart's
+// cells, by layout name; the cell arithmetic and the table are the evaluation core's, shared with
+// the report library.
 #pragma once
+
+#include "evaluation/core/PatchPlacement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,20 +13,6 @@
 
 class ReferenceFile;
 struct ZudiruvTarget;
-
-enum class PatchOrderRule { RowsLeftToRight, RowsRightToLeft, ColumnsLeftToRight, ColumnsRightToLeft, ByPosition };
-
-struct PatchCell {
-    int page = 0; // 0-based
-    int row = 0;
-    int column = 0;
-    bool operator==(const PatchCell&) const = default;
-};
-
-// Cell of patch `index` on a chart of columns x rows patches per page and `pages` pages; not for
-// ByPosition, whose cells come with the data. With fewer than two pages the page is the index over
-// the page size, so an index past the first page ends placing there.
-PatchCell patchCell(PatchOrderRule rule, int index, int columns, int rows, int pages);
 
 // The rule of a loaded measurement's layout name, compared exactly; none for the single blank, the
 // PrismaProfiler layout and names the program does not know.

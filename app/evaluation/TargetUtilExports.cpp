@@ -319,15 +319,6 @@ void writePressSign(ExportFile& out, const ZudiruvTarget* target, const Referenc
     }
 }
 
-} // namespace
-
-bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
-{
-    return exportFromReference(target, writePressSign);
-}
-
-namespace {
-
 void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool)
 {
     const QByteArray instrumentation = "INSTRUMENTATION\t" + quoted(field(target->Instrument_Info));
@@ -372,15 +363,6 @@ void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const Referen
         out.line();
     }
 }
-
-} // namespace
-
-bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
-{
-    return exportFromReference(target, writeRasterLink);
-}
-
-namespace {
 
 void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool)
 {
@@ -449,6 +431,16 @@ void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const Re
 }
 
 } // namespace
+
+bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
+{
+    return exportFromReference(target, writePressSign);
+}
+
+bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
+{
+    return exportFromReference(target, writeRasterLink);
+}
 
 bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target)
 {

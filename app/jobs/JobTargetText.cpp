@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -162,6 +163,15 @@ QString Job::targetToText()
     w.add("Transmission_Workflow", t.Transmission_Workflow);
     w.add("Light_Box_Illumination", fieldText(t.Light_Box_Illumination));
     w.add("Substrate_Zudiruv", fieldText(t.Substrate_Zudiruv));
+    // The taught corners, so that a job read back from its file (the wizards reload their job through
+    // a temporary file) still knows where its chart lies. The reader completes the fourth corner.
+    if (std::any_of(std::begin(t.Corner_X), std::end(t.Corner_X), [](int v) { return v != 0; }) ||
+        std::any_of(std::begin(t.Corner_Y), std::end(t.Corner_Y), [](int v) { return v != 0; })) {
+        const QString key = QStringLiteral("Pos%1").arg(t.Pos_Number);
+        w.add(key.toLatin1().constData(), QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                              .arg(t.Corner_X[0]).arg(t.Corner_Y[0]).arg(t.Corner_X[1])
+                                              .arg(t.Corner_Y[1]).arg(t.Corner_X[2]).arg(t.Corner_Y[2]));
+    }
     return w.text();
 }
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::atomic<bool> HeadLowered{false};
+// 1 after "D\r" was sent, 0 after "U\r"; read by worker threads and the GUI thread alike.
+std::atomic<int> HeadLowered{0};
 
 // The Pivra table is moved back at most this many times while its key reads pressed.
 constexpr int kPivraHomeRounds = 11;
@@ -19,12 +20,26 @@ constexpr int kPivraResetY = 500;
 
 bool headLowered()
 {
-    return HeadLowered;
+    return HeadLowered.load() == 1;
 }
 
 void setHeadLowered(bool lowered)
 {
-    HeadLowered = lowered;
+    HeadLowered.store(lowered ? 1 : 0);
+}
+
+void moveTableBackWhileKeyHeld()
+{
+    Zudiruv_GetKey(); // the first answer may be stale
+    for (int round = 0; round < kPivraHomeRounds && Zudiruv_GetKey() == 1; ++round) {
+        int y = Zudiruv_get_ypos();
+        if (y <= kPivraResetY) {
+            Zudiruv_SendCommand("RESET\r");
+            y = kPivraResetY;
+        }
+        Zudiruv_moverelxy(0, 0);
+        Zudiruv_moverelxy(0, -y);
+    }
 }
 
 void parkInstrument(const WizardInstrument& instrument)
@@ -43,15 +58,6 @@ void parkInstrument(const WizardInstrument& instrument)
             Zudiruv_SendCommand("P3\r");
         }
     } else if (instrument.pivra) {
-        Zudiruv_GetKey(); // the first answer may be stale
-        for (int round = 0; round < kPivraHomeRounds && Zudiruv_GetKey() == 1; ++round) {
-            int y = Zudiruv_get_ypos();
-            if (y <= kPivraResetY) {
-                Zudiruv_SendCommand("RESET\r");
-                y = kPivraResetY;
-            }
-            Zudiruv_moverelxy(0, 0);
-            Zudiruv_moverelxy(0, -y);
-        }
+        moveTableBackWhileKeyHeld();
     }
 }

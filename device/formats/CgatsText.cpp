@@ -54,11 +54,20 @@ void AppendPadded(std::string& out, std::string_view keyword, std::size_t width)
         out.append(width - keyword.size(), ' ');
 }
 
+std::string CgatsStringValue(std::string_view value)
+{
+    std::string text(value);
+    for (char& c : text)
+        if (c == '"')
+            c = '\'';
+    return text;
+}
+
 void AppendQuoted(std::string& out, std::string_view keyword, std::string_view value, std::size_t width)
 {
     AppendPadded(out, keyword, width);
     out += '"';
-    out += value;
+    out += CgatsStringValue(value);
     out += '"';
     out += kCrLf;
 }

@@ -33,7 +33,10 @@ void SetFieldText(char (&field)[N], std::string_view text)
 void AppendFixed(std::string& out, double value, int decimals);
 // A keyword padded to `width` columns (a longer one is written whole).
 void AppendPadded(std::string& out, std::string_view keyword, std::size_t width = 20);
-// Keyword, the value in double quotes, CR LF.
+// A value as it may stand between a CGATS string's double quotes: the format has no escape, and the
+// readers end the string at the next double quote, so one inside becomes a single quote.
+std::string CgatsStringValue(std::string_view value);
+// Keyword, the value in double quotes (see CgatsStringValue), CR LF.
 void AppendQuoted(std::string& out, std::string_view keyword, std::string_view value, std::size_t width = 20);
 // Keyword and a number, CR LF.
 void AppendNumber(std::string& out, std::string_view keyword, long long value);

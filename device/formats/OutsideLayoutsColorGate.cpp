@@ -1,5 +1,6 @@
 // ColorGATE: the CMYK quick linearisation target, 4 inks of 21 tones, with spectra.
 #include "object/ZudiruvOperations.h"
+#include "formats/CgatsText.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
 
@@ -18,7 +19,7 @@ int CZudiruvOperations::SaveTarget_ColorGate(ZudiruvTarget* target, const char* 
     keyword("DESCRIPTOR", "CMYK-Quick Target");
     keyword("KEYWORD", "INFO");
     keyword("INFO", "Linearization target with a resolution of 5%, used for a quick creation of linearization files.");
-    file.Line("INSTRUMENTATION\t\"Quenvari %.*s\"", static_cast<int>(strnlen(s_pModel, sizeof s_pModel)), s_pModel);
+    file.Line("INSTRUMENTATION\t\"Quenvari %s\"", CgatsStringValue(FieldText(s_pModel)).c_str());
     keyword("KEYWORD", "ILLUMINATION_NAME");
     keyword("ILLUMINATION_NAME", "D50");
     keyword("KEYWORD", "OBSERVER_ANGLE");

@@ -31,8 +31,8 @@ int CZudiruvOperations::SaveTarget_GmgColor(ZudiruvTarget* target, const char* p
     file.Append("%.*s", Width(target->Originator_Line), target->Originator_Line);
     file.Line("%-20s\"%s\"", "CREATED", FormatCreated(std::time(nullptr)).c_str());
     file.EndLine();
-    file.Line("%-20s\"%.*s\"", "INSTRUMENTATION", Width(target->Instrument_Info), target->Instrument_Info);
-    file.Line("%-20s\"%.*s\"", "QUENVARI_INFO", Width(target->Job_Text), target->Job_Text);
+    file.Line("%-20s\"%s\"", "INSTRUMENTATION", CgatsStringValue(FieldText(target->Instrument_Info)).c_str());
+    file.Line("%-20s\"%s\"", "QUENVARI_INFO", CgatsStringValue(FieldText(target->Job_Text)).c_str());
     file.EndLine();
     file.Line("%-20s\"Illumination=%s\tObserverAngle=%sdegree\tWhiteBase=Abs\tFilter=No\"", "MEASUREMENT_SOURCE",
               TableName(s_pIlluminant, s_nIlluminant), TableName(s_pObserver, s_nObserver));

@@ -71,12 +71,33 @@ std::string_view FirstField(std::string_view line)
     return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-// Everything after the second tab of a line.
+// Everything after the first two fields of a line: after its second tab in a tab-separated line.
+// CGATS also separates by blanks; a line without two tabs is read as blank- or tab-delimited words,
+// a quoted word (a sample name) counting as one.
 std::string_view Rest(std::string_view line)
 {
     const size_t first = line.find('\t');
     const size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
-    return second == std::string_view::npos ? std::string_view{} : line.substr(second + 1);
+    if (second != std::string_view::npos)
+        return line.substr(second + 1);
+    constexpr std::string_view blanks = " \t";
+    size_t at = 0;
+    for (int word = 0; word < 2; ++word) {
+        at = line.find_first_not_of(blanks, at);
+        if (at == std::string_view::npos)
+            return {};
+        if (line[at] == '"') {
+            const size_t close = line.find('"', at + 1);
+            if (close == std::string_view::npos)
+                return {};
+            at = close + 1;
+        }
+        at = line.find_first_of(blanks, at);
+        if (at == std::string_view::npos)
+            return {};
+    }
+    at = line.find_first_not_of(blanks, at);
+    return at == std::string_view::npos ? std::string_view{} : line.substr(at);
 }
 
 std::string_view TrimTrailingTabs(std::string_view text)

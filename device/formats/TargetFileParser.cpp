@@ -228,7 +228,14 @@ int ReadTargetText(CZudiruvOperations& device, ZudiruvTarget& t, std::FILE* file
         AppendJobText(t, jobLine, ",");
 
     const char* parameters[] = {path, nullptr, nullptr};
-    if (t.Zudiruv_xy_version == 0) {
+    if (std::ferror(file)) {
+        parameters[1] = std::strerror(errno);
+        device.Protocol.ReportError(kErrorOpen, kOpenText, parameters);
+        return 0;
+    }
+    // A text without a version line is no job file: taking it would hand back the presets as if a
+    // target had been read.
+    if (!haveVersion || t.Zudiruv_xy_version == 0) {
         AppendJobText(t, "Invalid Job File", "");
         device.Protocol.ReportError(kErrorInvalidJob, kInvalidJobText, parameters);
         return 0;

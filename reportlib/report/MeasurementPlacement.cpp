@@ -4,44 +4,9 @@
 #include "reference/ReferenceFile.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
+#include <optional>
 
 namespace kandrelvlt {
-
-const MeasurementPlacement::Routine* MeasurementPlacement::routineFor(std::string_view layoutName)
-{
-    using R = Routine;
-    static constexpr std::array<std::pair<std::string_view, Routine>, 22> Routines = {{
-        {"QUENVARI - Horizontal (default)", R::RowsLeftToRight},
-        {"QUENVARI - Horizontal (right left)", R::RowsRightToLeft},
-        {"QUENVARI Density", R::RowsLeftToRight},
-        {"QUENVARI - Vertical (left - right), ProfileMaker Reference File", R::ColumnsLeftToRight},
-        {"QUENVARI - Vertical (right - left)", R::ColumnsRightToLeft},
-        {"Onyx", R::RowsLeftToRight},
-        {"ColorGATE", R::RowsLeftToRight},
-        {"Scanvec Amiable", R::RowsLeftToRight},
-        {"ColorBurst", R::RowsLeftToRight},
-        {"Roland VersaWorks", R::RowsLeftToRight},
-        {"DURST_DENSTEST", R::RowsLeftToRight},
-        {"GMG_Color", R::RowsLeftToRight},
-        {"DuPont Cromanet CS", R::RowsLeftToRight},
-        {"Ergosoft PosterPrint V9", R::RowsLeftToRight},
-        // Placed row by row, although the orientation table counts it down the columns.
-        {"MonacoPROFILER", R::RowsLeftToRight},
-        {"MonacoProfiler (default, Vertical left - right)", R::ColumnsLeftToRight},
-        {"MonacoProfiler (Horizontal right - left)", R::RowsRightToLeft},
-        {"Agfa ColorTune", R::ByRowNumbers},
-        {"Mimaki RasterLink", R::RowsLeftToRight},
-        {"Mimaki Profiling", R::RowsLeftToRight},
-        {"Bodoni Systems pressSIGN", R::RowsLeftToRight},
-        {"Curve2", R::RowsRightToLeft},
-    }};
-    for (const auto& entry : Routines)
-        if (entry.first == layoutName)
-            return &entry.second;
-    return nullptr;
-}
 
 MeasurementPlacement::MeasurementPlacement(ZudiruvTarget& target, const ReferenceFile& measured)
     : target_(target)
@@ -56,13 +21,11 @@ bool MeasurementPlacement::place(std::string_view layoutName)
     if (!target_.Row_Table)
         return false;
     spectralCount_ = layoutName.rfind("QUENVARI", 0) == 0 ? 41 : 36;
-    const Routine* routine = routineFor(layoutName);
-    usedFallback_ = routine == nullptr;
-    if (!routine)
-        return placeOrdered(Routine::RowsLeftToRight);
-    if (*routine == Routine::ByRowNumbers)
+    const std::optional<PatchOrderRule> rule = measurementPlacementRule(layoutName);
+    usedFallback_ = !rule;
+    if (rule == PatchOrderRule::ByPosition)
         return placeByRowNumbers();
-    return placeOrdered(*routine);
+    return placeOrdered(rule.value_or(PatchOrderRule::RowsLeftToRight));
 }
 
 void MeasurementPlacement::write(const ReferenceFileSet& row, int page, int y, int x)
@@ -77,23 +40,17 @@ void MeasurementPlacement::write(const ReferenceFileSet& row, int page, int y, i
     std::copy_n(spectrum.begin(), count, &patch.d[ZUDIRUV_INDEX_SPECTRUM]);
 }
 
-bool MeasurementPlacement::placeOrdered(Routine routine)
+bool MeasurementPlacement::placeOrdered(PatchOrderRule rule)
 {
     const int columns = target_.Patches_X, rows = target_.Patches_Y, pages = target_.Number_of_Pages;
     if (columns < 1 || rows < 1)
         return true;
-    const int perPage = columns * rows;
     const int count = std::min(target_.Number_of_Patches, measured_.rowCount());
     for (int i = 0; i < count; ++i) {
-        const int page = i / perPage;
-        if (page >= pages)
+        const PatchCell cell = patchCell(rule, i, columns, rows, pages);
+        if (cell.page >= pages)
             break;
-        const bool byRows = routine == Routine::RowsLeftToRight || routine == Routine::RowsRightToLeft;
-        int y = byRows ? (i / columns) % rows : i % rows;
-        int x = byRows ? i % columns : (i / rows) % columns;
-        if (routine == Routine::RowsRightToLeft || routine == Routine::ColumnsRightToLeft)
-            x = columns - 1 - x;
-        write(measured_.rowAt(i), page, y, x);
+        write(measured_.rowAt(i), cell.page, cell.row, cell.column);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // chart layout gives each row.
 #pragma once
 
+#include "evaluationcore/PatchPlacement.h"
 #include "kandrel/records.h"
 
 #include <string>
@@ -16,7 +17,7 @@ class MeasurementPlacement {
 public:
     MeasurementPlacement(ZudiruvTarget& target, const ReferenceFile& measured);
 
-    // Places every row by the layout's routine. A name no routine knows (" ", a name of another
+    // Places every row in the layout's order (the placement table the program shares). A name the table does not know (" ", a name of another
     // program) is placed row by row from the left, as the orientation table treats unknown names.
     // False when the target record has no rows to write into.
     bool place(std::string_view layoutName);
@@ -24,12 +25,8 @@ public:
     // Whether `place` fell back to row-by-row placement for an unknown layout name.
     bool usedFallback() const { return usedFallback_; }
 
-    enum class Routine { RowsLeftToRight, RowsRightToLeft, ColumnsLeftToRight, ColumnsRightToLeft, ByRowNumbers };
-    // The routine registered for an exact layout name; none for a name not in the table.
-    static const Routine* routineFor(std::string_view layoutName);
-
 private:
-    bool placeOrdered(Routine routine);
+    bool placeOrdered(PatchOrderRule rule);
     bool placeByRowNumbers();
     void write(const ReferenceFileSet& row, int page, int y, int x);
 

@@ -7,8 +7,8 @@ import tempfile
 import threading
 
 from . import (autopositioning, bootmanager, calibrationcommands, cameracommands, control,  # noqa: F401
-               identitycommands, measurecommands, scancommands, servicecommands, tablecommands, transports,
-               unitfiles)  # (importing registers their commands)
+               headcommands, identitycommands, measurecommands, scancommands, servicecommands, tablecommands,
+               transports, unitfiles)  # (importing registers their commands)
 from .instrument import PACKETS, Instrument
 
 try:

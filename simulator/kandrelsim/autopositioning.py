@@ -4,8 +4,8 @@ its corner positions, "Z4"/"Z0" switch the test mode in which a reply names the 
 leaves the head on it.
 
 Without a scripted reply "AP=" and "AP1=" answer "AP=<x3>,<y3>,<x0>,<y0>,<x1>,<y1>,<w>,<h>" from the
-corners of the virtual chart (scancommands' "chart": A gives x3/y3, B x0/y0, C x1/y1, marks of 100
-units), a unit with a sensing unit as "SU_AP=", and "AP5=" its corner A.
+corners of the virtual chart (scancommands' "chart"; marks of 100 units), a unit with a sensing unit
+as "SU_AP=", and "AP5=" with its first two values.
 
 Control lines:
   ap_reply <kind> [<value>...]   the reply to the next AP commands until changed; kinds: AP, SU_AP,
@@ -47,9 +47,17 @@ def _sensing_unit(instrument):
 
 
 def _chart_values(instrument):
+    """x3, y3, x0, y0, x1, y1, w, h of the chart's corners P0 = A, P1 = B, P3 = A + C - B as the unit
+    reports them: the "T40"/"Pivra" tables the lines' centres (half a mark outside the corner, towards
+    smaller x and larger y), the others the marks' outer edges (the other way)."""
     chart = state_of(instrument).chart
     a, b, c = chart.a, chart.b, chart.c
-    return [a[0], a[1], b[0], b[1], c[0], c[1], MARK, MARK]
+    d = (a[0] + c[0] - b[0], a[1] + c[1] - b[1])
+    half = MARK // 2
+    model = instrument.persona.model
+    sx, sy = (-half, half) if any(w in model for w in ("T40", "Pivra", "PIVRA-VQ")) else (half, -half)
+    points = [d, a, b]
+    return [v for p in points for v in (p[0] + sx, p[1] + sy)] + [MARK, MARK]
 
 
 def _reply(instrument, kind):

@@ -4,8 +4,8 @@ reference-white slider. The library's calibration order shows in the transcript;
 need to be the ones a real unit gives. (The stored white standard "X3" and the measurement condition
 "SMC="/"GMC" are answered by identitycommands.py.)
 
-Inserting a target on a table: "RESET", the operator's key, "FT=" (the unit finds the inserted
-target) and "GWI" (is the white reference inserted).
+Inserting a target on a table: the operator's key, "FT=" (the unit finds the inserted target) and
+"GWI" (is the white reference inserted); "RESET", "D" and "U" are in headcommands.py.
 
 Control lines:
   calibrationtag <a>,<b>   the two check values "GCT" reports after the condition
@@ -34,7 +34,7 @@ def _acknowledge(instrument, argument):
     return ["OK"]
 
 
-for _word in ("D", "U", "v115=", "RESET", "FT="):
+for _word in ("v115=", "FT="):
     command(_word)(_acknowledge)
 
 

@@ -4,6 +4,9 @@ with the patch under the head, so that wrong patch positions show up in the meas
 The chart is given by the table positions of three corners: A (first row, last column side),
 B (first row, first column) and C (last row, first column). Patch (c, r) covers the cell between
 the fractions c/C .. (c+1)/C from B towards A and r/R .. (r+1)/R from B towards C.
+
+A chart of several pages is one big chart cut into sheets of R rows: page p shows the big chart's
+rows (p-1)*R .. p*R-1, so that no patch of one page repeats a patch of another.
 """
 import math
 
@@ -25,9 +28,10 @@ def patch_spectrum(column, row):
 
 
 class Chart:
-    def __init__(self, a, b, c, columns, rows, spectrum=patch_spectrum, paper=None):
+    def __init__(self, a, b, c, columns, rows, spectrum=patch_spectrum, paper=None, page=1):
         self.a, self.b, self.c = a, b, c
         self.columns, self.rows = columns, rows
+        self.first_row = (page - 1) * rows
         self.spectrum = spectrum
         self.paper = paper or [0.9] * 41
 
@@ -42,11 +46,11 @@ class Chart:
         return (px * vy - py * vx) / det, (ux * py - uy * px) / det
 
     def patch_at(self, x, y):
-        """(column, row) of the patch under the head, or None off the chart."""
+        """(column, row) of the patch under the head in the big chart, or None off the sheet."""
         f = self._fractions(x, y)
         if f is None or not (0.0 <= f[0] < 1.0 and 0.0 <= f[1] < 1.0):
             return None
-        return int(f[0] * self.columns), int(f[1] * self.rows)
+        return int(f[0] * self.columns), self.first_row + int(f[1] * self.rows)
 
     def spectrum_at(self, x, y):
         patch = self.patch_at(x, y)

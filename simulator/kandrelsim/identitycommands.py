@@ -132,7 +132,11 @@ def set_parameter(instrument, argument):
 
 @command("C1")
 def list_c1(instrument, argument):
-    return _listing(state_of(instrument), C1) + ["OK"]
+    state = state_of(instrument)
+    p = instrument.persona
+    # Table units of firmware before 2.00 report their measuring mode in this block, not through "C3".
+    mode = [_mode_line(state)] if p.model_code != 50 and p.firmware < 200 else []
+    return mode + _listing(state, C1) + ["OK"]
 
 
 @command("C7")
@@ -185,15 +189,20 @@ def correction_coefficients(instrument, argument):
     lines = []
     for nm in range(380, 790, 10):
         for j in range(7):
-            lines.append("BP%d_%d=%f" % (nm, j, 1.0 if j == 1 else 0.0))
+            # The simulated sensor has no systematic error: every term is zero.
+            lines.append("BP%d_%d=%f" % (nm, j, 0.0))
     return lines + ["OK"]
 
 
 # ---- measuring mode, condition, aperture ----
 
+def _mode_line(state):
+    return "R 0" if state.mode == "R" else "T 1"
+
+
 @command("C3")
 def measuring_mode(instrument, argument):
-    return ["R 0" if state_of(instrument).mode == "R" else "T 1"]
+    return [_mode_line(state_of(instrument))]
 
 
 @command("T", argument=r"[0-9]*")

@@ -46,13 +46,19 @@ OPTICS = {
     "pivra": Optics(kind="SEA", coefficients=(1.95, 318.0, 0.0)),
     "nox": Optics(kind="text", coefficients=(1.95, 318.0, 0.0)),
     "nox-quillor": Optics(kind="text", coefficients=(1.95, 318.0, 0.0)),
-    "pvq-net": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0, rit_default=7600),
-    "vq-unit": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0),
+    # Units of the vq line that saturate on bright samples. Their sensor is three times as sensitive,
+    # so their white reference reflects less (its stored table says so) and reads within the
+    # converter's range; a white that clipped could not be calibrated against.
+    "pvq-net": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0, rit_default=7600, white_reflectance=0.6),
+    "vq-unit": Optics(kind="SB", coefficients=(1.95, 318.0, 0.0), gain=3.0, white_reflectance=0.6),
 }
 
-# Units of the vq line that saturate on bright samples.
-PERSONAS.setdefault("pvq-net", Persona("pvq-net", "Zudiruv Pvq 3", 695))
-PERSONAS.setdefault("vq-unit", Persona("vq-unit", "Zudiruv vq spectral unit", 695))
+# A model text the identification places at model code 50 ("QMX"), as the sensor above is one of
+# that code; its units answer "GIV" as every " Pvq" unit must.
+PERSONAS.setdefault("pvq-net", Persona("pvq-net", "Zudiruv QMX Pvq 3", 695, module_number="MN006096",
+                                       units={0: 682, 1: 695, 3: 102}, conditions=True, clock=True,
+                                       clock_reply_with_ok=True, apertures=(2, 6, 8)))
+PERSONAS.setdefault("vq-unit", Persona("vq-unit", "Zudiruv vq spectral unit", 695, module_number="MN006097"))
 
 
 def optics_of(persona):
@@ -195,6 +201,12 @@ def _spectrum(sim, args):
     values = state_of(sim.instrument).spectrum_at(int(args[0]), int(args[1]))
     return " ".join("%.6f" % v for v in values) + "\n"
 
+
+@control("patchspectrum")
+def _patch_spectrum(sim, args):
+    """The true spectrum of the chart's patch <column> <row>, 41 values."""
+    values = state_of(sim.instrument).chart.spectrum(int(args[0]), int(args[1]))
+    return " ".join("%.6f" % v for v in values) + "\n"
 
 
 @control("darkfail")

@@ -9,7 +9,8 @@ quiet set-up commands of line measuring. Readings come
 from the same chart and through the same sensor as the spot readings of measurecommands.py, so that
 the library's white calibration holds for them.
 
-Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows>,
+Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page>] (page p
+of a chart of several pages shows the big chart's rows (p-1)*rows .. p*rows-1),
 lose <index>... (readings the next scan loses), extra <index>... (readings with these numbers, out of
 the line or not, the next handheld line sends first), vqoffset <n>, sensor <c0> <c1> <c2>.
 """
@@ -203,7 +204,10 @@ for _word in ("sl=", "LineTitleTop="):
 @control("chart")
 def _chart(sim, args):
     v = [int(a) for a in args]
-    state_of(sim.instrument).chart = Chart((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6], v[7])
+    if len(v) not in (8, 9) or v[6] < 1 or v[7] < 1 or (len(v) == 9 and v[8] < 1):
+        raise ValueError("chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page>]")
+    page = v[8] if len(v) == 9 else 1
+    state_of(sim.instrument).chart = Chart((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6], v[7], page=page)
 
 
 @control("lose")

@@ -1,8 +1,7 @@
 // The measure-target page in a test wizard: a two-page chart measured on the simulator's T50 over
 // TCP, the crash backup kept or resumed on entry, loading files, the re-measure choice, rotation
 // and the read-only viewer.
-#include "../TestHome.h"
-#include "../wizard/TestWizard.h"
+#include "MeasureTargetFixture.h"
 #include "analyzer/DualColorTable.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/InterruptedMeasurement.h"
@@ -39,136 +38,6 @@ using tessora::test::SimulatorProcess;
 
 namespace {
 
-class MeasureWizard : public GBaseWizard {
-public:
-    explicit MeasureWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("Test chart wizard"))
-    {
-        jobKind = Utils::ChartKind;
-        createSteps(false);
-    }
-    GStepMeasureTarget* page() const { return static_cast<GStepMeasureTarget*>(stepAt(0)); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override { addStep(new GStepMeasureTarget(this), AllModes); }
-};
-
-class GStepMeasureTargetTest : public TestHome {
-protected:
-    void SetUp() override
-    {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
-        window = std::make_unique<TestMainWindow>();
-        window->instrument.connected = true;
-        window->instrument.connectionExists = true;
-        window->instrument.modelName = "Zudiruv T50";
-        wizard = std::make_unique<MeasureWizard>(window.get());
-        previousAnswerer = PromptService::setAnswerer([this](const PromptService::Message& m) {
-            asked << m.text;
-            return answer;
-        });
-        PromptService::setDialogAnswerer([this](QDialog& dialog) {
-            if (auto* options = dynamic_cast<RemeasurePageOptionsDlg*>(&dialog)) {
-                options->ui.rBtnRemeasure->setChecked(remeasureChoice);
-                return dialogResult;
-            }
-            return static_cast<int>(QDialog::Rejected);
-        });
-    }
-
-    void TearDown() override
-    {
-        PromptService::setAnswerer(previousAnswerer);
-        PromptService::setDialogAnswerer({});
-        Zudiruv_SetProgressor(nullptr);
-        wizard.reset();
-        window.reset();
-    }
-
-    // A job of `pages` pages of 10 x 10 patches over the simulator's chart.
-    void makeJob(int pages, const QString& name = QStringLiteral("Chart job"))
-    {
-        auto* job = new Job(Utils::GetChartFolder());
-        job->name = name;
-        job->kind = Utils::ChartKind;
-        job->measuringMode = 1;
-        ZudiruvTarget* t = Job::allocateTarget();
-        t->Zudiruv_xy_version = 2;
-        t->Patches_X = 10;
-        t->Patches_Y = 10;
-        t->Number_of_Pages = pages;
-        t->Number_of_Patches = 100 * pages;
-        t->Current_Page = 1;
-        t->Target_Size_X = 100.0;
-        t->Target_Size_Y = 100.0;
-        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-        for (int k = 0; k < 4; ++k) {
-            t->Corner_X[k] = xs[k];
-            t->Corner_Y[k] = ys[k];
-        }
-        t->Fast_Measuring_Mode = 1;
-        std::snprintf(t->File_Format, sizeof t->File_Format, "QUENVARI - Horizontal (default)");
-        job->setTarget(t);
-        wizard->job = job;
-        wizard->ownsJob = true;
-    }
-
-    GStepMeasureTarget* page() const { return wizard->page(); }
-    QString folder() const { return page()->measurementsFolder(); }
-    QString backup() const { return folder() + "/currentMeasurement.bin"; }
-
-    bool waitForLabel(const QString& text, int ms = 120000)
-    {
-        QDeadlineTimer bound(ms);
-        while (page()->ui.labelProgressInfo->text() != text && !bound.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return page()->ui.labelProgressInfo->text() == text;
-    }
-
-    // A stored measurement of the job's geometry with the first `rows` rows of page 1 measured.
-    void writeBackup(const QString& path, int rows, const char* jobText, const char* date)
-    {
-        const ZudiruvTarget& job = *wizard->job->target;
-        ZudiruvTarget t{};
-        t.Zudiruv_xy_version = 2;
-        t.Patches_X = job.Patches_X;
-        t.Patches_Y = job.Patches_Y;
-        t.Number_of_Pages = job.Number_of_Pages;
-        t.Number_of_Patches = job.Number_of_Patches;
-        t.Current_Page = 1;
-        ASSERT_EQ(Zudiruv_InitTarget(&t), 1);
-        ASSERT_LE(rows, t.Patches_Y) << t.Patches_X << "x" << t.Patches_Y;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < t.Patches_X; ++c) {
-                t.Row_Table[r][c].Measured = 1;
-                t.Row_Table[r][c].Lab_L = 50.0 + r;
-            }
-        std::snprintf(t.Job_Text, sizeof t.Job_Text, "%s", jobText);
-        std::snprintf(t.Created_Text, sizeof t.Created_Text, "%s", date);
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(TargetUtil::saveMeasurement(QFileInfo(path).path(), QFileInfo(path).completeBaseName(), "bin", &t));
-        Zudiruv_FreeTarget(&t);
-    }
-
-    void shoot(const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
-        if (!shots.isEmpty())
-            page()->grab().save(shots + "/" + name);
-    }
-
-    std::unique_ptr<TestMainWindow> window;
-    std::unique_ptr<MeasureWizard> wizard;
-    PromptService::Answerer previousAnswerer;
-    QStringList asked;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    bool remeasureChoice = false;
-    int dialogResult = QDialog::Accepted;
-};
-
 const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
                              "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
                              "continue the aborted measurement?\n";
@@ -190,16 +59,16 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
     page()->resize(1113, 789);
     page()->show();
 
-    // The page is entered before the instrument is there; the sheet's corners then come from the
-    // positioning (the job's reload keeps no corners), and Start begins page 1.
+    // The page is entered before the instrument is there; the job's reload through its temporary
+    // file keeps the sheet's corners, and Start begins page 1.
     window->instrument.connected = false;
     page()->enterStep();
     EXPECT_EQ(asked.value(0), "Please connect the instrument.");
-    ZudiruvTarget& r = *page()->chart->record();
+    const ZudiruvTarget& r = *page()->chart->record();
     const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
     for (int k = 0; k < 4; ++k) {
-        r.Corner_X[k] = xs[k];
-        r.Corner_Y[k] = ys[k];
+        EXPECT_EQ(r.Corner_X[k], xs[k]);
+        EXPECT_EQ(r.Corner_Y[k], ys[k]);
     }
     window->instrument.connected = true;
     page()->ui.pushButtonStart->click();
@@ -218,6 +87,18 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
         EXPECT_EQ(page()->chart->pageTable(0)->cell(3, 4)->reference, page()->chart->patchColor(p, nullptr, Qt::black));
     }
     shoot("measure-target-page1.png");
+
+    // Page 1 again, now full: the page asks before its data are overwritten; No starts nothing.
+    asked.clear();
+    answer = QMessageBox::No;
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    EXPECT_EQ(asked, QStringList{"The selected page has already been measured. Are you sure you want overwrite the existing data?"});
+    EXPECT_FALSE(page()->measureThread->isRunning());
+    EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+    EXPECT_FALSE(page()->ui.pushButtonCancel->isEnabled());
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(),
+              "Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue.");
     page()->ui.tabWidgetMain->setCurrentIndex(1);
 
     page()->targetPositioned = true;
@@ -226,10 +107,37 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
     EXPECT_TRUE(page()->complete);
     EXPECT_TRUE(QFileInfo::exists(backup())) << "kept until the measurement is saved";
 
-    // The saved native file: every patch of both pages carries its integration-time word.
+    // A folder that cannot be written (a file stands where it should be: tests run as root): both
+    // saves fail and keep the backup and the name of the measured job.
+    QFile blocker(home.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(page()->saveMeasurementBinary(home.path() + "/blocked/sub", "two-pages", "bin"));
+    EXPECT_FALSE(page()->saveMeasurementFile(home.path() + "/blocked/sub", "two-pages", "txt"));
+    EXPECT_TRUE(QFileInfo::exists(backup()));
+    QProcess ini;
+    ini.start("/usr/bin/python3", {"-c", "import configparser,sys\nc=configparser.ConfigParser()\nc.read(sys.argv[1])\n"
+                                         "print(c['General']['CurrentMeasureJob'])",
+                                   Utils::GetSettingsFilePath()});
+    ASSERT_TRUE(ini.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(ini.readAllStandardOutput()).trimmed(), "Chart job");
+
+    // The export with its CxF3 document, valid against the schema.
     const QString saved = home.path() + "/saved";
+    page()->chart->record()->Save_CxF = 1;
+    ASSERT_TRUE(page()->saveMeasurementFile(saved, "two-pages", "txt"));
+    EXPECT_FALSE(QFileInfo::exists(backup())) << "a successful export removes the backup";
+    const QStringList cxf = QDir(saved).entryList({"*.cxf", "*.CxF", "*.CXF"}, QDir::Files);
+    ASSERT_EQ(cxf.size(), 1) << QDir(saved).entryList().join(' ').toStdString();
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    lint.start("xmllint", {"--noout", "--schema", QStringLiteral(TESSORA_SHARED_DIR) + "/data/schemas/CxF3_Core.xsd",
+                           saved + "/" + cxf[0]});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAll().toStdString();
+
+    // The saved native file: every patch of both pages carries its integration-time word.
     ASSERT_TRUE(page()->saveMeasurementBinary(saved, "two-pages", "bin"));
-    EXPECT_FALSE(QFileInfo::exists(backup())) << "a successful save removes the backup";
     const QString script = "import struct,sys\n"
                            "b=open(sys.argv[1],'rb').read()\n"
                            "w=[struct.unpack_from('<I',b,2000+20688+k*15120+5776)[0] for k in range(200)]\n"
@@ -440,6 +348,13 @@ TEST_F(GStepMeasureTargetTest, RotateWritesTheJobProperty)
     EXPECT_EQ(value, "1");
     EXPECT_TRUE(page()->chart->isMirrored());
     EXPECT_TRUE(page()->chart->pageTable(0)->isRotated());
+    // The job file keeps it, as another reader sees it.
+    const QString path = home.path() + "/rotated.xml";
+    ASSERT_TRUE(wizard->job->save(path, true));
+    QProcess xpath;
+    xpath.start("xmllint", {"--xpath", "string(/Job/Rotate180)", path});
+    ASSERT_TRUE(xpath.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(xpath.readAllStandardOutput()).trimmed(), "1");
     page()->ui.checkBoxUpsidedown->setChecked(false);
     wizard->job->getValue(Constants::Rotate180Key, value);
     EXPECT_EQ(value, "0");

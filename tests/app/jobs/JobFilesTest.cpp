@@ -199,6 +199,40 @@ TEST_F(JobFilesTest, TargetBlockRules)
     EXPECT_FALSE(reloaded.load(job.filePath())) << "a job without its target block does not load";
 }
 
+TEST_F(JobFilesTest, TaughtCornersSurviveTheJobFile)
+{
+    struct Case {
+        int positionNumber;
+        int xs[4], ys[4];
+    };
+    // Corner 3 completes the parallelogram of the other three, as the record keeps them.
+    const Case cases[] = {
+        {0, {1000, 3000, 3000, 1000}, {500, 500, 2500, 2500}},
+        {1, {3100, 1040, 1060, 3120}, {480, 470, 2550, 2560}},
+        {2, {-20, 40000, 40010, -10}, {7, 9, 30011, 30009}},
+    };
+    for (const Case& c : cases) {
+        Job job(dir.path());
+        job.name = QStringLiteral("Corners");
+        job.createDefaultTarget();
+        job.target->Pos_Number = c.positionNumber;
+        std::memcpy(job.target->Corner_X, c.xs, sizeof c.xs);
+        std::memcpy(job.target->Corner_Y, c.ys, sizeof c.ys);
+        ASSERT_TRUE(job.save());
+        Job reloaded(dir.path());
+        ASSERT_TRUE(reloaded.load(job.filePath()));
+        EXPECT_EQ(reloaded.target->Pos_Number, c.positionNumber);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(reloaded.target->Corner_X[k], c.xs[k]) << c.positionNumber << " corner " << k;
+            EXPECT_EQ(reloaded.target->Corner_Y[k], c.ys[k]) << c.positionNumber << " corner " << k;
+        }
+    }
+    // A record that was never positioned writes no corner line at all.
+    Job plain(dir.path());
+    plain.createDefaultTarget();
+    EXPECT_FALSE(plain.targetToText().contains(QStringLiteral("\nPos")));
+}
+
 TEST_F(JobFilesTest, PropertiesCannotInjectTargetKeys)
 {
     Job job(dir.path());

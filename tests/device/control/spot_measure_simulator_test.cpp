@@ -41,8 +41,7 @@ struct PersonaSetup {
 void Configure(LinkTestDevice& device, const PersonaSetup& s)
 {
     CZudiruvOperations& d = *device;
-    std::snprintf(d.s_pModel, sizeof d.s_pModel, "%s", s.model);
-    d.Protocol.nModelCode = s.modelCode;
+    device.Identify({.model = s.model, .modelCode = s.modelCode});
     d.Protocol.bTableCommands = 1;
     d.MeasuringMode = 1;
     d.s_nIntTime = 100;
@@ -257,7 +256,7 @@ TEST_P(Saturation, HalvedTimeRepairsOnlySaturatedPixels)
 
 INSTANTIATE_TEST_SUITE_P(
     Units, Saturation,
-    ::testing::Values(SaturationCase{{"pvq-net", "Zudiruv Pvq 3", 695, 50}, "RIT=3800\\r", "RIT=7600\\r"},
+    ::testing::Values(SaturationCase{{"pvq-net", "Zudiruv QMX Pvq 3", 695, 50}, "RIT=3800\\r", "RIT=7600\\r"},
                       SaturationCase{{"vq-unit", "Zudiruv vq spectral unit", 695, 50}, "V1=50\\r", "V1=100\\r"}),
     [](const auto& info) { return std::string(info.param.setup.persona == std::string("pvq-net") ? "rit" : "v1"); });
 

@@ -44,6 +44,16 @@ class ChartTest(unittest.TestCase):
         self.assertNotEqual(patch_spectrum(0, 0), patch_spectrum(1, 0))
         self.assertNotEqual(patch_spectrum(0, 0), patch_spectrum(0, 1))
 
+    def test_each_page_shows_its_own_rows_of_the_big_chart(self):
+        # A chart of 10 x 5 patches per sheet: the same spot of page 2 lies five rows further on.
+        pages = [Chart((1000, 500), (3000, 500), (3000, 1500), 10, 5, page=p) for p in (1, 2)]
+        self.assertEqual(pages[0].patch_at(2900, 600), (0, 0))
+        self.assertEqual(pages[1].patch_at(2900, 600), (0, 5))
+        self.assertEqual(pages[1].patch_at(1100, 1400), (9, 9))
+        centres = [(3000 - 100 - 200 * c, 500 + 100 + 200 * r) for r in range(5) for c in range(10)]
+        spectra = [tuple(page.spectrum_at(x, y)) for page in pages for (x, y) in centres]
+        self.assertEqual(len(set(spectra)), 100)
+
 
 if __name__ == "__main__":
     unittest.main()

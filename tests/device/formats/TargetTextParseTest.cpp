@@ -118,12 +118,16 @@ TEST_F(TargetTextTest, ThreeLineFile)
     EXPECT_EQ(target->Alloc_Patches, 96);
 }
 
-TEST_F(TargetTextTest, FileWithoutVersionLineAppliesNoKey)
+// A text without a version line is no job file: refused, its lines kept in the job text, no key
+// applied and no rows allocated (the presets must not pass for a target read).
+TEST_F(TargetTextTest, FileWithoutVersionLineIsRefused)
 {
-    ASSERT_EQ(Parse("Patches_X=12\nPatches_Y=8\n"), 1);
+    EXPECT_EQ(Parse("Patches_X=12\nPatches_Y=8\n"), 0);
+    EXPECT_EQ(reported, 0x1107);
     EXPECT_EQ(target->Patches_X, 1);
     EXPECT_EQ(target->Patches_Y, 1);
-    EXPECT_STREQ(target->Job_Text, "Patches_X=12, Patches_Y=8, ");
+    EXPECT_EQ(target->Heap, nullptr);
+    EXPECT_STREQ(target->Job_Text, "Patches_X=12, Patches_Y=8, Invalid Job File");
 }
 
 TEST_F(TargetTextTest, PresetsAndDeviceSettings)
@@ -215,6 +219,8 @@ TEST_P(TargetTextErrors, ReportAndAllocateNothing)
 INSTANTIATE_TEST_SUITE_P(Table, TargetTextErrors, testing::Values(
     ErrorCase{"VersionZero", "Zudiruv_xy_version=0\nPatches_X=3\n", 0x1107},
     ErrorCase{"VersionWithoutValue", "Zudiruv_xy_version\n", 0x1107},
+    ErrorCase{"NoVersionLine", "Patches_X=3\nPatches_Y=3\n", 0x1107},
+    ErrorCase{"EmptyFile", "", 0x1107},
     ErrorCase{"LoneM", "Zudiruv_xy_version=2\nPatches_X=3\nM\nPatches_Y=3\n", 0x1302},
     ErrorCase{"TooManyPatches", "Zudiruv_xy_version=2\nPatches_X=1000\nPatches_Y=1000\n", 0x1302}),
     [](const auto& info) { return info.param.name; });

@@ -1,5 +1,6 @@
 // The CGATS writers, checked through Little CMS's independent IT8 reader.
 #include "cgats_support.h"
+#include "../DeviceIdentity.h"
 
 #include "formats/CgatsHeader.h"
 #include "formats/CgatsText.h"
@@ -231,12 +232,35 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
     };
     std::snprintf(Device->s_pInstrumentVersion, sizeof Device->s_pInstrumentVersion, "version text");
     for (const Case& c : cases) {
-        std::snprintf(Device->s_pModel, sizeof Device->s_pModel, "%s", c.Model);
+        tessora::test::Identify(*Device, {.model = c.Model});
         Device->MeasuringMode = c.Mode;
         t.Measurement_Condition = c.Condition;
         EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
         EXPECT_STREQ(t.Instrument_Info, c.Instrument);
         EXPECT_STREQ(t.Info_0, c.Info);
+    }
+}
+
+// CGATS strings have no escape: a double quote inside the instrument text (it comes from the unit
+// or from a read file) would end the string early and the file would no longer load.
+TEST_F(CgatsWriters, QuoteInTheInstrumentTextKeepsTheFileReadable)
+{
+    auto target = MakeTarget(*Device, 3, 2, 1);
+    std::snprintf(target->t.Instrument_Info, sizeof target->t.Instrument_Info, "Zudiruv \"QMX\",SN=1");
+    tessora::test::Identify(*Device, {.model = "Zudiruv \"QMX\""});
+    const std::pair<const char*, Writer> writers[] = {
+        {"Lab", [](CZudiruvOperations& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 1); }},
+        {"Spectral1", &CZudiruvOperations::SaveTarget_Spectral1},
+        {"GmgColor", &CZudiruvOperations::SaveTarget_GmgColor},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const auto file = Dir / (std::string(name) + "-quote.txt");
+        ASSERT_EQ(write(*Device, &target->t, file.c_str()), 1);
+        const It8Dump dump = DumpIt8(file);
+        ASSERT_TRUE(dump.Loaded);
+        EXPECT_EQ(dump.Property("INSTRUMENTATION"), "Zudiruv 'QMX',SN=1");
+        EXPECT_EQ(dump.Rows.size(), 6u);
     }
 }
 

@@ -66,9 +66,7 @@ protected:
 
     void Unit(const char* model, int firmware)
     {
-        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
-        device.protocol().nFirmwareVersion = firmware;
-        device.protocol().ResolveCapabilities();
+        device.Identify({.model = model, .firmware = firmware});
     }
 
     void Reply(const std::string& kind, const std::string& values = "")
@@ -262,6 +260,22 @@ TEST_F(InstrumentAutoPositioning, SuccessKeepsTheExtraValueAndClearsTheLineTrack
     ASSERT_EQ(Run(), 1);
     EXPECT_EQ(kandrel::ApValue(p, kandrel::ApExtra), 42);
     EXPECT_EQ(device->s_nContactlessMode, 0);
+}
+
+// Unscripted, the simulated table answers with the corners of its virtual chart: they come back as
+// the target's corners.
+TEST_F(InstrumentAutoPositioning, TheChartOnTheTableIsFound)
+{
+    Unit("Zudiruv T50 ver: 4.00", 400);
+    Reply("chart");
+    Clear();
+    ASSERT_EQ(Run(), 1) << DebugLog();
+    const int x[4] = {1000, 3000, 3000, 1000};
+    const int y[4] = {500, 500, 2500, 2500};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(target.Corner_X[k], x[k]) << k;
+        EXPECT_EQ(target.Corner_Y[k], y[k]) << k;
+    }
 }
 
 struct FailureCase {

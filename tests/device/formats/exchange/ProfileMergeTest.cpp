@@ -98,6 +98,22 @@ TEST_F(ProfileMergeTest, XyzAndSpectralExportsAddTheirColumns)
               "ROW\t3\t30\t5\t0\t0\t30\t31\t32\t70\t0.5\t-4\t0.5\t0.6\n");
 }
 
+// CGATS separates fields by any white space: a reference written with blanks, its sample names
+// quoted (one with a blank inside), merges like a tab-separated one.
+TEST_F(ProfileMergeTest, BlankSeparatedReferenceMergesItsColumns)
+{
+    Write(Path("chart.ref"), "CGATS.17\r\nNUMBER_OF_FIELDS 6\r\nBEGIN_DATA_FORMAT\r\n"
+                             "SAMPLE_ID SAMPLE_NAME  CMYK_C CMYK_M CMYK_Y CMYK_K\r\nEND_DATA_FORMAT\r\n"
+                             "NUMBER_OF_SETS 3\r\nBEGIN_DATA\r\n"
+                             "1 \"P 1\" 10 5 0 0\r\n2   \"P2\" 20 5 0 0\r\n3 P3\t30 5 0 0\r\nEND_DATA\r\n");
+    ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+    EXPECT_EQ(Dump(Path("chart.CIE")), "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
+                                       "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                                       "ROW\t1\t10\t5\t0\t0\t50\t1\t2\n"
+                                       "ROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
+                                       "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n");
+}
+
 TEST_F(ProfileMergeTest, MergedFileNameFollowsTheProfileName)
 {
     const struct {

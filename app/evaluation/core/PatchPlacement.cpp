@@ -1,0 +1,83 @@
+#include "evaluationcore/PatchPlacement.h"
+
+#include <array>
+#include <utility>
+
+PatchCell patchCell(PatchOrderRule rule, int index, int columns, int rows, int pages)
+{
+    PatchCell cell;
+    switch (rule) {
+    case PatchOrderRule::RowsLeftToRight:
+    case PatchOrderRule::RowsRightToLeft:
+    case PatchOrderRule::ByPosition: {
+        const int r = index / columns;
+        cell.column = index % columns;
+        if (rule == PatchOrderRule::RowsRightToLeft)
+            cell.column = columns - 1 - cell.column;
+        cell.page = pages >= 2 ? r / rows : index / (columns * rows);
+        cell.row = pages >= 2 ? r % rows : r;
+        break;
+    }
+    case PatchOrderRule::ColumnsLeftToRight:
+    case PatchOrderRule::ColumnsRightToLeft: {
+        const int q = index / rows;
+        cell.row = index % rows;
+        cell.page = pages >= 2 ? q / columns : index / (rows * columns);
+        cell.column = pages >= 2 ? q % columns : q;
+        if (rule == PatchOrderRule::ColumnsRightToLeft)
+            cell.column = columns - 1 - cell.column;
+        break;
+    }
+    }
+    return cell;
+}
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<PatchOrderRule> measurementPlacementRule(std::string_view layoutName, bool ignoreCase)
+{
+    using R = PatchOrderRule;
+    static constexpr std::array<std::pair<std::string_view, R>, 22> rules = {{
+        {"Agfa ColorTune", R::ByPosition},
+        {"QUENVARI - Vertical (left - right), ProfileMaker Reference File", R::ColumnsLeftToRight},
+        {"MonacoProfiler (default, Vertical left - right)", R::ColumnsLeftToRight},
+        {"QUENVARI - Vertical (right - left)", R::ColumnsRightToLeft},
+        {"MonacoProfiler (Horizontal right - left)", R::RowsRightToLeft},
+        {"QUENVARI - Horizontal (right left)", R::RowsRightToLeft},
+        {"Curve2", R::RowsRightToLeft},
+        {"QUENVARI - Horizontal (default)", R::RowsLeftToRight},
+        {"QUENVARI Density", R::RowsLeftToRight},
+        {"Onyx", R::RowsLeftToRight},
+        {"ColorGATE", R::RowsLeftToRight},
+        {"Scanvec Amiable", R::RowsLeftToRight},
+        {"ColorBurst", R::RowsLeftToRight},
+        {"Roland VersaWorks", R::RowsLeftToRight},
+        {"DURST_DENSTEST", R::RowsLeftToRight},
+        {"GMG_Color", R::RowsLeftToRight},
+        {"DuPont Cromanet CS", R::RowsLeftToRight},
+        {"Ergosoft PosterPrint V9", R::RowsLeftToRight},
+        // By rows, although the orientation table counts it down the columns: a loaded measurement
+        // must land where the chart display shows it.
+        {"MonacoPROFILER", R::RowsLeftToRight},
+        {"Mimaki RasterLink", R::RowsLeftToRight},
+        {"Mimaki Profiling", R::RowsLeftToRight},
+        {"Bodoni Systems pressSIGN", R::RowsLeftToRight},
+    }};
+    for (const auto& [name, rule] : rules)
+        if (ignoreCase ? sameIgnoringCase(name, layoutName) : name == layoutName)
+            return rule;
+    return std::nullopt;
+}

@@ -1,0 +1,403 @@
+// The measure-target page while it measures on the instrument simulator: the unit's head, table
+// reset and status light, a cancel on a T40 with its key held, a measurement killed mid-page and
+// offered again, the one-click run's busy window, the continuous modes and the handheld row keys.
+#include "MeasureTargetFixture.h"
+
+#include "analyzer/DualColorTable.h"
+#include "foundation/Constants.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/Settings.h"
+#include "support/SimulatorFixture.h"
+
+#include <kandrel/errors.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QProcess>
+#include <QToolButton>
+
+#include <algorithm>
+#include <string>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
+                             "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
+                             "continue the aborted measurement?\n";
+
+long countOf(const std::vector<std::string>& commands, const std::string& prefix)
+{
+    return std::count_if(commands.begin(), commands.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+// The row after the last measured row of page 1 of a stored native measurement (the measured patch
+// of the highest column, and of it the highest row), read with python3's struct from the file.
+int rowAfterTheLastMeasured(const QString& path, int columns, int rows)
+{
+    const QString script = "import struct,sys\n"
+                           "b=open(sys.argv[1],'rb').read()\n"
+                           "c,r=int(sys.argv[2]),int(sys.argv[3])\n"
+                           "t=lambda k: struct.unpack_from('<I',b,2000+20688+k*15120+5776)[0]\n"
+                           "m=[(x,y) for y in range(r) for x in range(c) if t(y*c+x)!=0]\n"
+                           "print(max(m)[1]+1 if m else 0)\n";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, path, QString::number(columns), QString::number(rows)});
+    if (!python.waitForFinished(30000))
+        return -1;
+    bool ok = false;
+    const int n = QString::fromLatin1(python.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+TEST_F(GStepMeasureTargetTest, HeadTableResetAndStatusLightOfTheSimulatedUnit)
+{
+    SimulatorProcess sim("t40");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    struct Case {
+        const char* command;
+        int sent; // the library's result: the unit answered
+        const char* state;
+    };
+    ASSERT_EQ(Zudiruv_moveabsxy(1200, 2400), 1);
+    const Case cases[] = {
+        {"D\r", 1, "head=down light=-1 x=1200 y=2400"},
+        {"U\r", 1, "head=up light=-1 x=1200 y=2400"},
+        {"RESET\r", 1, "head=up light=-1 x=1200 y=500"},
+        {"LS=1\r", 1, "head=up light=1 x=1200 y=500"},
+        {"LS=3\r", 1, "head=up light=3 x=1200 y=500"},
+        {"LS=on\r", 1, "head=up light=3 x=1200 y=500"}, // answered "ERROR"; the program does not look
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Zudiruv_SendCommand(c.command), c.sent) << c.command;
+        EXPECT_EQ(sim.Control("mechanics"), c.state) << c.command;
+    }
+    // After the reset the sheet can be moved out by the 500 units the program takes for granted.
+    EXPECT_EQ(Zudiruv_get_ypos(), 500);
+    EXPECT_EQ(Zudiruv_moverelxy(0, -500), 1);
+    EXPECT_EQ(sim.Control("mechanics"), "head=up light=3 x=1200 y=0");
+    Zudiruv_CloseTcpConnection();
+}
+
+TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndClearsTheColumn)
+{
+    SimulatorProcess sim("t40");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    window->instrument.modelName = "Zudiruv T40";
+    makeJob(1);
+    page()->resize(1113, 789);
+    page()->show();
+    ASSERT_EQ(sim.Control("clear"), "ok");
+    page()->enterStep(); // a single page starts by itself
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
+    // Mid-page: the first column scans are in; the next command then hangs until the STOP.
+    ASSERT_TRUE(waitFor([&] { return countOf(sim.Commands(), "ML=") >= 2; }, 60000));
+    sim.Inject("delay", 1, 30000);
+    ASSERT_EQ(sim.Control("key 1"), "ok");
+    page()->ui.pushButtonCancel->click();
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Canceling ... Please wait.");
+    ASSERT_TRUE(waitForLabel("Measurement canceled.", 60000)) << page()->ui.labelProgressInfo->text().toStdString();
+
+    const std::vector<std::string> sent = sim.Commands();
+    EXPECT_EQ(countOf(sent, "STOP"), 1);
+    const auto stop = std::find_if(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("STOP", 0) == 0; });
+    const std::vector<std::string> after(stop, sent.end());
+    // The key is read once, then once per round while it stays down: eleven rounds at most. The
+    // first round moves the sheet back from where it stood; the later ones find it at the top, reset
+    // the table and move it back by 500 wherever the library's known position allows.
+    EXPECT_GE(countOf(after, "GK"), 12);
+    EXPECT_EQ(countOf(after, "GL=PR0,0"), 11);
+    EXPECT_EQ(countOf(after, "RESET"), 10);
+    EXPECT_GE(countOf(after, "GL=PR0,-500"), 1);
+    EXPECT_EQ(countOf(after, "GL=PR0,-"), countOf(after, "GL=PR0,-500") + 1);
+    EXPECT_EQ(sim.Control("mechanics").substr(sim.Control("mechanics").rfind(' ') + 1), "y=0");
+    EXPECT_FALSE(page()->targetPositioned);
+
+    // A T40's lines are columns: the start line's column is unmeasured in every row, and no column
+    // is left half measured (the scans fill the columns from the last one).
+    const ZudiruvTarget& t = *page()->chart->record();
+    int measuredColumns = 0;
+    for (int column = 0; column < t.Patches_X; ++column) {
+        int measured = 0;
+        for (int row = 0; row < t.Patches_Y; ++row)
+            measured += t.Row_Table[row][column].Measured != 0 ? 1 : 0;
+        EXPECT_TRUE(measured == 0 || measured == t.Patches_Y) << "column " << column << ": " << measured;
+        measuredColumns += measured == t.Patches_Y ? 1 : 0;
+        if (column == t.Current_Row)
+            EXPECT_EQ(measured, 0);
+    }
+    EXPECT_GE(measuredColumns, 1);
+    EXPECT_LT(measuredColumns, t.Patches_X) << "cancelled mid-page";
+    EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+    EXPECT_FALSE(page()->ui.pushButtonCancel->isEnabled());
+    shoot("measure-target-cancelled.png");
+    Zudiruv_CloseTcpConnection();
+}
+
+// The measuring process of the test below: measures page 1 until it is killed.
+TEST_F(GStepMeasureTargetTest, MeasuresUntilKilled)
+{
+    const int port = qEnvironmentVariableIntValue("TESSORA_MEASURE_CHILD_PORT");
+    if (port == 0)
+        GTEST_SKIP() << "started by KilledMidPageIsOfferedAgainOnTheNextEntry";
+    ASSERT_TRUE(connectOverTcp(port));
+    makeJob(1, "Killed job");
+    page()->enterStep();
+    ASSERT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
+    waitForLabel("never", 120000);
+    FAIL() << "was not killed";
+}
+
+TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
+{
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(sim.Started());
+    makeJob(1, "Killed job");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESSORA_MEASURE_CHILD_PORT", QString::number(sim.tcpPort));
+    environment.insert("TESSORA_MEASURE_CHILD_HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // The backup is written before the first line and after every line: kill once a line is in it.
+    const auto firstLineStored = [&] {
+        QFile file(backup());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        for (int k = 0; k < 100; ++k) {
+            const qsizetype at = 2000 + 20688 + k * 15120 + 5776;
+            if (bytes.size() >= at + 4 && bytes.mid(at, 4) != QByteArray(4, '\0'))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return firstLineStored() || child.state() == QProcess::NotRunning; }, 90000));
+    child.kill(); // SIGKILL: nothing of the program runs after it
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(backup()));
+    EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), "Killed job");
+    const int rows = rowAfterTheLastMeasured(backup(), 10, 10);
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 10) << "killed mid-page";
+    const QString kept = home.path() + "/backup-as-killed.bin";
+    ASSERT_TRUE(QFile::copy(backup(), kept));
+
+    // Yes: the measurement goes on after the last measured row, its first line calibrated.
+    window->instrument.connected = false;
+    answer = QMessageBox::Yes;
+    page()->enterStep();
+    ASSERT_TRUE(asked.contains(Question));
+    EXPECT_TRUE(page()->resumed);
+    EXPECT_EQ(page()->chart->record()->Current_Row, rows);
+    EXPECT_EQ(page()->chart->record()->Positions_Valid, 1);
+    EXPECT_TRUE(QFileInfo::exists(backup()));
+
+    // No, on the next entry: an equal copy under "AbortedMeasurements", the backup gone.
+    asked.clear();
+    answer = QMessageBox::No;
+    page()->needsRebuild = true;
+    page()->enterStep();
+    ASSERT_TRUE(asked.contains(Question));
+    EXPECT_FALSE(QFileInfo::exists(backup()));
+    const QStringList copies = QDir(folder() + "/AbortedMeasurements").entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies[0].startsWith("aborted measurement-Killed job-20")) << copies[0].toStdString();
+    EXPECT_EQ(QProcess::execute("cmp", {kept, folder() + "/AbortedMeasurements/" + copies[0]}), 0);
+}
+
+TEST_F(GStepMeasureTargetTest, OneClickRunSaysHowTheChartIsFoundAndItsBusyWindowCancels)
+{
+    struct Case {
+        int recognition, positioning, lines;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, 1, "Starting measurement"},           {0, 0, 1, "Using saved coordinates"},
+        {0, 1, 1, "Searching autopositioning lines"}, {0, 1, 0, "Detecting chart position"},
+        {0, 2, 1, ""},
+    };
+    for (const Case& c : cases) {
+        ZudiruvTarget t{};
+        t.Use_AutoRecognition = c.recognition;
+        t.Use_AutoPositioning = c.positioning;
+        t.Use_AutoPositioning_Lines = c.lines;
+        EXPECT_EQ(GStepMeasureTarget::oneClickSplashText(t), c.text) << c.recognition << c.positioning << c.lines;
+    }
+
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    makeJob(1);
+    window->show();
+    wizard->oneClickRun = true;
+    page()->enterStep();
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Using saved coordinates");
+    ASSERT_NE(activeLoadWindow, nullptr);
+    const QAbstractItemModel* tasks = activeLoadWindow->ui.tasklist->model();
+    QStringList shown;
+    for (int r = 0; r < tasks->rowCount(); ++r)
+        for (int c = 0; c < tasks->columnCount(); ++c)
+            shown << tasks->index(r, c).data().toString();
+    EXPECT_TRUE(shown.contains("Using saved coordinates")) << shown.join('|').toStdString();
+    shoot("measure-target-one-click.png");
+    if (const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS"); !shots.isEmpty())
+        activeLoadWindow->grab().save(shots + "/measure-target-one-click-busy-window.png");
+    activeLoadWindow->ui.buttonCancel->click();
+    ASSERT_TRUE(waitFor([&] { return !page()->measureThread; }, 60000));
+    EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Measurement canceled.");
+    EXPECT_EQ(activeLoadWindow, nullptr) << "the busy window goes with the cancel";
+    Zudiruv_CloseTcpConnection();
+}
+
+TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheWait)
+{
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    for (const int mode : {4, 5, 6}) {
+        SCOPED_TRACE(mode);
+        makeJob(2);
+        ZudiruvTarget& job = *wizard->job->target;
+        job.Continuous_Measurement_Mode = mode;
+        job.Continuous_Measurement_Page = 1;
+        job.Continuous_Measurement_Delay = 1;
+        job.Use_AutoPositioning = 0;
+        page()->needsRebuild = true;
+        page()->prepareMeasuringTarget();
+        page()->targetPositioned = true;
+        ZudiruvTarget& t = *page()->chart->record();
+        // A run of page 1 has just ended: every patch measured, the record on the next page.
+        for (int r = 0; r < t.Patches_Y; ++r)
+            for (int c = 0; c < t.Patches_X; ++c)
+                t.Row_Table[r][c].Measured = 1;
+        t.Current_Page = 2;
+        page()->measureThread = new MeasureThread(page());
+        page()->measureThread->target = &t;
+        page()->measureThread->result = MeasureThread::Done;
+        QObject::connect(page()->measureThread, &QThread::finished, page(), &GStepMeasureTarget::measureTargetThreadFinished);
+        ASSERT_EQ(sim.Control("clear"), "ok");
+        asked.clear();
+        page()->measureTargetThreadFinished();
+
+        EXPECT_EQ(page()->ui.labelProgressInfo->text(),
+                  "Measurement of page 1 is completed. Insert Page 1 and press \"Start\" to continue");
+        EXPECT_EQ(page()->targetPositioned, mode == 6);
+        if (mode != 6)
+            EXPECT_EQ(page()->ui.tabWidgetMain->currentIndex(), 1);
+        // The wait repaints and keeps Start and Load off; Cancel ends it.
+        EXPECT_FALSE(page()->ui.pushButtonStart->isEnabled());
+        EXPECT_FALSE(page()->ui.pushButtonLoad->isEnabled());
+        EXPECT_TRUE(page()->ui.pushButtonCancel->isEnabled());
+        if (mode == 6)
+            shoot("measure-target-continuous-wait.png");
+        if (mode == 5) {
+            page()->ui.pushButtonCancel->click();
+            EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Measurement canceled.");
+            EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+            EXPECT_FALSE(waitFor([&] { return !sim.Commands().empty(); }, 1500)) << "nothing starts after a cancelled wait";
+            delete page()->measureThread;
+            page()->measureThread = nullptr;
+            continue;
+        }
+        if (mode == 4) {
+            // Not positioned: the unit's status light goes to 1 and then 3, the insert page is next.
+            ASSERT_TRUE(waitFor([&] { return countOf(sim.Commands(), "LS=3") == 1; }, 10000));
+            const std::vector<std::string> sent = sim.Commands();
+            EXPECT_EQ(countOf(sent, "LS=1"), 1);
+            EXPECT_LT(std::find(sent.begin(), sent.end(), "LS=1\\r"), std::find(sent.begin(), sent.end(), "LS=3\\r"));
+            EXPECT_EQ(sim.Control("mechanics").substr(0, 17), "head=up light=3 x");
+            EXPECT_FALSE(page()->measureThread->isRunning());
+            delete page()->measureThread;
+            page()->measureThread = nullptr;
+            continue;
+        }
+        // Mode 6 starts the same page again by itself, without the overwrite question.
+        page()->measureThread->instrumentConnected = false;
+        ASSERT_TRUE(waitFor([&] { return page()->ui.labelProgressInfo->text() == "No instrument connected"; }, 10000))
+            << page()->ui.labelProgressInfo->text().toStdString();
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    }
+    Zudiruv_CloseTcpConnection();
+}
+
+TEST_F(GStepMeasureTargetTest, AutopositioningBoxHoldsForOneMeasurementOnly)
+{
+    makeJob(1);
+    wizard->job->target->Use_AutoPositioning = 0;
+    page()->needsRebuild = true;
+    page()->prepareMeasuringTarget();
+    QCheckBox& box = *page()->ui.checkBoxUseAutopos;
+    ASSERT_FALSE(box.isChecked());
+
+    // During a measurement a click is taken back.
+    page()->measureThread = new MeasureThread(page());
+    box.click();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 0);
+    EXPECT_TRUE(wizard->stepMasks.isEmpty());
+
+    // Before one it changes the job and passes over positioning by hand...
+    delete page()->measureThread;
+    page()->measureThread = nullptr;
+    page()->targetPositioned = false;
+    box.click();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(page()->targetPositioned);
+    EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 1);
+    EXPECT_EQ(page()->chart->record()->Use_AutoPositioning, 1);
+    EXPECT_EQ(wizard->stepMasks.value("class GStepManualPositioning", -1), 0);
+
+    // ... until the measurement has finished: then the job's own choice is back.
+    page()->measureThread = new MeasureThread(page());
+    page()->measureThread->result = MeasureThread::Done;
+    page()->measureTargetThreadFinished();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 0);
+    EXPECT_EQ(page()->chart->record()->Use_AutoPositioning, 0);
+    EXPECT_EQ(wizard->stepMasks.value("class GStepManualPositioning", -1), wizard->currentModeBit());
+    EXPECT_EQ(page()->savedAutoPositioning, -1);
+}
+
+TEST_F(GStepMeasureTargetTest, HandheldRowKeysWrapAndOtherUnitsIgnoreThem)
+{
+    makeJob(1);
+    window->instrument.nox = true;
+    page()->needsRebuild = true;
+    page()->prepareMeasuringTarget();
+    ASSERT_TRUE(page()->noxInstrument);
+    struct Step {
+        int key;
+        int row;
+    };
+    // Ten rows: from no selection, 2 goes to row 0 and 1 to the last row; both wrap.
+    const Step steps[] = {{2, 0}, {2, 1}, {1, 0}, {1, 9}, {2, 0}, {3, 0}, {1, 9}, {2, 0}};
+    for (const Step& s : steps) {
+        page()->processKey(s.key);
+        EXPECT_EQ(page()->chart->selectedRow(), s.row) << s.key;
+    }
+    page()->chart->selectRow(1, -1);
+    page()->processKey(1);
+    EXPECT_EQ(page()->chart->selectedRow(), 9);
+
+    // Not while a measurement object exists, and never on other units.
+    page()->measureThread = new MeasureThread(page());
+    page()->processKey(2);
+    EXPECT_EQ(page()->chart->selectedRow(), 9);
+    delete page()->measureThread;
+    page()->measureThread = nullptr;
+    window->instrument.nox = false;
+    page()->needsRebuild = true;
+    page()->prepareMeasuringTarget();
+    page()->processKey(2);
+    EXPECT_EQ(page()->chart->selectedRow(), -1);
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The measure-target page in a test wizard: the wizard holding only that page, a job over the
+// simulator's chart, stored measurements and the answers to the page's questions.
+#pragma once
+
+#include "../TestHome.h"
+#include "../wizard/TestWizard.h"
+#include "chart/GStepMeasureTarget.h"
+#include "chart/RemeasurePageOptionsDlg.h"
+#include "evaluation/TargetUtil.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+
+#include <kandrel/errors.h>
+#include <kandrel/library.h>
+#include <kandrel/link.h>
+#include <kandrel/records.h>
+#include <kandrel/session.h>
+#include <kandrel/settings.h>
+#include <kandrel/table.h>
+#include <kandrel/target.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cstdio>
+#include <memory>
+
+class MeasureWizard : public GBaseWizard {
+public:
+    explicit MeasureWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("Test chart wizard"))
+    {
+        jobKind = Utils::ChartKind;
+        createSteps(false);
+    }
+    GStepMeasureTarget* page() const { return static_cast<GStepMeasureTarget*>(stepAt(0)); }
+    void dispatchGEvent(GEvent, QObject*) override {}
+    void setStepModeMask(const QString& className, int mask) override
+    {
+        stepMasks[className] = mask;
+        GBaseWizard::setStepModeMask(className, mask);
+    }
+    QMap<QString, int> stepMasks;
+    void keyPressed(int, bool) override {}
+
+protected:
+    void createSteps(bool) override { addStep(new GStepMeasureTarget(this), AllModes); }
+};
+
+class GStepMeasureTargetTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        // A measuring process started by a test works in the folders of that test.
+        if (const QByteArray parentHome = qgetenv("TESSORA_MEASURE_CHILD_HOME"); !parentHome.isEmpty())
+            qputenv("HOME", parentHome);
+        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
+        (void)initialised;
+        window = std::make_unique<TestMainWindow>();
+        window->instrument.connected = true;
+        window->instrument.connectionExists = true;
+        window->instrument.modelName = "Zudiruv T50";
+        wizard = std::make_unique<MeasureWizard>(window.get());
+        previousAnswerer = PromptService::setAnswerer([this](const PromptService::Message& m) {
+            asked << m.text;
+            return answer;
+        });
+        PromptService::setDialogAnswerer([this](QDialog& dialog) {
+            if (auto* options = dynamic_cast<RemeasurePageOptionsDlg*>(&dialog)) {
+                options->ui.rBtnRemeasure->setChecked(remeasureChoice);
+                if (const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS"); !shots.isEmpty())
+                    options->grab().save(shots + (remeasureChoice ? "/remeasure-options-remeasure.png"
+                                                                  : "/remeasure-options-continue.png"));
+                return dialogResult;
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
+    }
+
+    void TearDown() override
+    {
+        PromptService::setAnswerer(previousAnswerer);
+        PromptService::setDialogAnswerer({});
+        Zudiruv_SetProgressor(nullptr);
+        wizard.reset();
+        window.reset();
+    }
+
+    // A job of `pages` pages of 10 x 10 patches over the simulator's chart.
+    void makeJob(int pages, const QString& name = QStringLiteral("Chart job"))
+    {
+        auto* job = new Job(Utils::GetChartFolder());
+        job->name = name;
+        job->kind = Utils::ChartKind;
+        job->measuringMode = 1;
+        ZudiruvTarget* t = Job::allocateTarget();
+        t->Zudiruv_xy_version = 2;
+        t->Patches_X = 10;
+        t->Patches_Y = 10;
+        t->Number_of_Pages = pages;
+        t->Number_of_Patches = 100 * pages;
+        t->Current_Page = 1;
+        t->Target_Size_X = 100.0;
+        t->Target_Size_Y = 100.0;
+        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
+        for (int k = 0; k < 4; ++k) {
+            t->Corner_X[k] = xs[k];
+            t->Corner_Y[k] = ys[k];
+        }
+        t->Fast_Measuring_Mode = 1;
+        std::snprintf(t->File_Format, sizeof t->File_Format, "QUENVARI - Horizontal (default)");
+        job->setTarget(t);
+        wizard->job = job;
+        wizard->ownsJob = true;
+    }
+
+    // Opens the library's link to the simulator over TCP with the table the test chart fits on.
+    static bool connectOverTcp(int port)
+    {
+        Zudiruv_Set_s_nEnableSocket(1);
+        if (Zudiruv_OpenTcpConnection("127.0.0.1", port) != 1 || Zudiruv_Init(0, 0) == 0)
+            return false;
+        Zudiruv_Set_s_bCancel(0);
+        Zudiruv_Set_s_nXYTableMaxX(4000);
+        Zudiruv_Set_s_nXYTableMaxY(3000);
+        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
+        Zudiruv_Set_s_nXYTableWhiteRefY(200);
+        return true;
+    }
+
+    GStepMeasureTarget* page() const { return wizard->page(); }
+    QString folder() const { return page()->measurementsFolder(); }
+    QString backup() const { return folder() + "/currentMeasurement.bin"; }
+
+    bool waitForLabel(const QString& text, int ms = 120000)
+    {
+        QDeadlineTimer bound(ms);
+        while (page()->ui.labelProgressInfo->text() != text && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return page()->ui.labelProgressInfo->text() == text;
+    }
+
+    // A stored measurement of the job's geometry with the first `rows` rows of page 1 measured.
+    void writeBackup(const QString& path, int rows, const char* jobText, const char* date)
+    {
+        const ZudiruvTarget& job = *wizard->job->target;
+        ZudiruvTarget t{};
+        t.Zudiruv_xy_version = 2;
+        t.Patches_X = job.Patches_X;
+        t.Patches_Y = job.Patches_Y;
+        t.Number_of_Pages = job.Number_of_Pages;
+        t.Number_of_Patches = job.Number_of_Patches;
+        t.Current_Page = 1;
+        ASSERT_EQ(Zudiruv_InitTarget(&t), 1);
+        ASSERT_LE(rows, t.Patches_Y) << t.Patches_X << "x" << t.Patches_Y;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < t.Patches_X; ++c) {
+                t.Row_Table[r][c].Measured = 1;
+                t.Row_Table[r][c].Lab_L = 50.0 + r;
+            }
+        std::snprintf(t.Job_Text, sizeof t.Job_Text, "%s", jobText);
+        std::snprintf(t.Created_Text, sizeof t.Created_Text, "%s", date);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(TargetUtil::saveMeasurement(QFileInfo(path).path(), QFileInfo(path).completeBaseName(), "bin", &t));
+        Zudiruv_FreeTarget(&t);
+    }
+
+    void shoot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
+        if (shots.isEmpty())
+            return;
+        page()->resize(1113, 789);
+        page()->grab().save(shots + "/" + name);
+    }
+
+    std::unique_ptr<TestMainWindow> window;
+    std::unique_ptr<MeasureWizard> wizard;
+    PromptService::Answerer previousAnswerer;
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    bool remeasureChoice = false;
+    int dialogResult = QDialog::Accepted;
+};

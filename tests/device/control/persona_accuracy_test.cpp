@@ -1,0 +1,217 @@
+// Every instrument the simulator plays, driven as a client drives it through the exported
+// functions: connect over TCP, open the session, calibrate, then spot readings and one line of
+// known chart patches. Each reading must give the chart's own colour: a wrong wavelength scale, white
+// reference or dark reading on either side shows as a colour difference.
+#include "../../support/SimulatorFixture.h"
+#include "util/Clock.h"
+
+#include "kandrel/calibration.h"
+#include "kandrel/colour.h"
+#include "kandrel/errors.h"
+#include "kandrel/library.h"
+#include "kandrel/lines.h"
+#include "kandrel/link.h"
+#include "kandrel/measure.h"
+#include "kandrel/session.h"
+#include "kandrel/settings.h"
+#include "kandrel/table.h"
+#include "kandrel/target.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+// How a client reaches the patches: on the table it moves the head (and scans rows, or columns on
+// the column-scanning models); a handheld or network unit reads where it stands, so the simulator
+// lays the chart under it instead.
+enum class Road { Table, TableColumns, Handheld, NetworkUnit };
+
+struct PersonaCase {
+    const char* persona;
+    Road road;
+};
+
+void PrintTo(const PersonaCase& c, std::ostream* out) { *out << c.persona; }
+
+constexpr double kBound = 0.1;
+constexpr int kColumns = 10, kRows = 10;
+// The simulator's chart: corner A (first row, last column side), B (first row, first column), C.
+constexpr int kAx = 1000, kAy = 500, kBx = 3000, kBy = 500, kCx = 3000, kCy = 2500;
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<double> values;
+    for (double v = 0; in >> v;)
+        values.push_back(v);
+    return values;
+}
+
+std::array<double, 3> LabOf(const ZudiruvData& r) { return {r.Lab_L, r.Lab_a, r.Lab_b}; }
+
+double DeltaE(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+class EveryPersona : public ::testing::TestWithParam<PersonaCase> {
+protected:
+    EveryPersona() : sim(GetParam().persona) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Started());
+        folder = std::filesystem::temp_directory_path() / ("persona-accuracy-" + std::to_string(sim.tcpPort));
+        std::filesystem::create_directories(folder);
+        kandrel::Clock::setScaleForTests(10.0);
+        Zudiruv_Set_s_pZudiruvPath(folder.c_str());
+        Zudiruv_Set_s_nEnableSocket(1);
+        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
+        ASSERT_EQ(Zudiruv_Init(0, 0), 1) << std::hex << Zudiruv_ErrorGetLast();
+        ASSERT_EQ(Zudiruv_Calibrate(), 1) << std::hex << Zudiruv_ErrorGetLast();
+    }
+
+    void TearDown() override
+    {
+        Zudiruv_Close();
+        Zudiruv_CloseTcpConnection();
+        Zudiruv_Set_s_nEnableSocket(0);
+        kandrel::Clock::setScaleForTests(1.0);
+        std::filesystem::remove_all(folder);
+    }
+
+    // L*a*b* of a true spectrum under the session's illuminant and observer, computed by the library
+    // from the spectrum itself: what a perfect instrument would have reported. Every instrument
+    // sees the chart through its 10 nm triangular band pass; over the simulator's spectrum, linear
+    // between the 10 nm values and flat beyond the ends, that band pass adds a sixth of the second
+    // difference at each value.
+    std::array<double, 3> TrueLab(const std::vector<double>& spectrum)
+    {
+        ZudiruvData& r = *Zudiruv_Get_s_ZudiruvData();
+        const ZudiruvData kept = r;
+        const std::size_t n = std::min<std::size_t>(spectrum.size(), ZUDIRUV_SPECTRUM_COUNT);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double below = spectrum[i == 0 ? 0 : i - 1], above = spectrum[i + 1 == n ? i : i + 1];
+            r.Spectrum[i] = spectrum[i] + (below - 2.0 * spectrum[i] + above) / 6.0;
+        }
+        Zudiruv_CalculateColorVal(Zudiruv_Get_s_nIlluminant(), Zudiruv_Get_s_nObserver());
+        const std::array<double, 3> lab = LabOf(r);
+        r = kept;
+        return lab;
+    }
+
+    std::array<double, 3> ChartPatchLab(int column, int row)
+    {
+        return TrueLab(Numbers(sim.Control("patchspectrum " + std::to_string(column) + " " + std::to_string(row))));
+    }
+
+    // The chart laid so that the head's home (0, 0) is the centre of patch (column, row).
+    void ChartUnderTheHead(int column, int row)
+    {
+        const int bx = -(100 * column + 50), by = -(100 * row + 50);
+        char line[160];
+        std::snprintf(line, sizeof line, "chart %d %d %d %d %d %d %d %d", bx + 100 * kColumns, by, bx, by, bx,
+                      by + 100 * kRows, kColumns, kRows);
+        ASSERT_EQ(sim.Control(line), "ok");
+    }
+
+    // One spot reading of patch (column, row); its difference from the patch's own colour.
+    double SpotDeltaE(int column, int row)
+    {
+        if (GetParam().road == Road::Table || GetParam().road == Road::TableColumns) {
+            // Patch centres: columns run from B towards A, rows from B towards C.
+            const int x = kBx + (kAx - kBx) * (2 * column + 1) / (2 * kColumns);
+            const int y = kBy + (kCy - kBy) * (2 * row + 1) / (2 * kRows);
+            EXPECT_EQ(Zudiruv_moveabsxy(x, y), 1);
+        } else {
+            ChartUnderTheHead(column, row);
+        }
+        EXPECT_EQ(Zudiruv_Measure(1), 1) << std::hex << Zudiruv_ErrorGetLast();
+        return DeltaE(LabOf(*Zudiruv_Get_s_ZudiruvData()), ChartPatchLab(column, row));
+    }
+
+    SimulatorProcess sim;
+    std::filesystem::path folder;
+};
+
+TEST_P(EveryPersona, SpotReadingsGiveTheChartsColours)
+{
+    for (auto [column, row] : {std::pair{0, 0}, {3, 2}, {7, 5}, {9, 9}, {5, 8}}) {
+        SCOPED_TRACE(::testing::Message() << "patch " << column << "," << row);
+        EXPECT_LT(SpotDeltaE(column, row), kBound);
+    }
+}
+
+TEST_P(EveryPersona, LineReadingsGiveTheChartsColours)
+{
+    ZudiruvTarget target{};
+    ASSERT_EQ(Zudiruv_ParseFile(&target, nullptr), 1);
+    target.Patches_X = kColumns;
+    target.Patches_Y = kRows;
+    target.Number_of_Pages = 1;
+    target.Number_of_Patches = kColumns * kRows;
+    target.Target_Size_X = 100.0;
+    target.Target_Size_Y = 100.0;
+    const int xs[4] = {kAx, kBx, kCx, kAx}, ys[4] = {kAy, kBy, kCy, kCy};
+    for (int k = 0; k < 4; ++k) {
+        target.Corner_X[k] = xs[k];
+        target.Corner_Y[k] = ys[k];
+    }
+    target.Fast_Measuring_Mode = 1;
+    ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
+    // The network unit scans the chart's first row; the others the line asked for.
+    const Road road = GetParam().road;
+    const int line = road == Road::NetworkUnit ? 0 : 2;
+    ASSERT_EQ(Zudiruv_MeasureLine(&target, line), 1) << std::hex << Zudiruv_ErrorGetLast();
+    for (int k = 0; k < (road == Road::TableColumns ? kRows : kColumns); ++k) {
+        // A row scan stores its first reading, taken at the chart's far column, in the record's first
+        // column; line l of a column scan is the record's column Patches_X - 1 - l, read where that
+        // column lies.
+        const int column = road == Road::TableColumns ? kColumns - 1 - line : k;
+        const int row = road == Road::TableColumns ? k : line;
+        const int chartColumn = road == Road::Table ? kColumns - 1 - column : column;
+        const ZudiruvData* patch = Zudiruv_Get_s_ZudiruvTargetSD(&target, 1, column, row);
+        ASSERT_NE(patch, nullptr);
+        EXPECT_LT(DeltaE(LabOf(*patch), ChartPatchLab(chartColumn, row)), kBound) << "column " << column << " row " << row;
+    }
+    Zudiruv_FreeTarget(&target);
+}
+
+// Every persona that opens a measuring session in reflection. Not here: "boot" (no measuring),
+// "qmx-pvq-detached" and "qmx-pvq-nounit" (no session), "pivra-t" (transmission only; its white is
+// the open beam beside the chart, which the simulator does not model yet) and "unknown" (no table and
+// no reference commands: it calibrates on whatever lies under the head).
+INSTANTIATE_TEST_SUITE_P(
+    Simulator, EveryPersona,
+    ::testing::Values(PersonaCase{"t100", Road::Table}, PersonaCase{"t100-old", Road::Table},
+                      PersonaCase{"t100-204", Road::Table}, PersonaCase{"t100-usb", Road::Table},
+                      PersonaCase{"t100-9600", Road::Table}, PersonaCase{"t50-old", Road::Table},
+                      PersonaCase{"t50", Road::Table}, PersonaCase{"t40", Road::TableColumns},
+                      PersonaCase{"pivra", Road::TableColumns}, PersonaCase{"pivra-vq", Road::TableColumns},
+                      PersonaCase{"qmx", Road::Table}, PersonaCase{"qmx-s2-ktx", Road::Table},
+                      PersonaCase{"qmx-pvq", Road::Table}, PersonaCase{"qmx-pvq-630", Road::Table},
+                      PersonaCase{"qmx-pvq-631", Road::Table}, PersonaCase{"qmx-pvq-nosensing", Road::Table},
+                      PersonaCase{"nox", Road::Handheld}, PersonaCase{"nox-quillor", Road::Handheld},
+                      PersonaCase{"nox-old", Road::Handheld}, PersonaCase{"vq", Road::NetworkUnit},
+                      PersonaCase{"vq-unit", Road::NetworkUnit}, PersonaCase{"pvq-net", Road::Table}),
+    [](const auto& info) {
+        std::string name = info.param.persona;
+        for (char& c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+
+} // namespace
