@@ -12,8 +12,10 @@ namespace {
 std::unique_ptr<CZudiruvOperations> MakeDevice(const char* model, int modelCode, int straylight)
 {
     auto d = std::make_unique<CZudiruvOperations>(nullptr);
+    // As the identification leaves it: the capabilities follow the model text and code.
     std::snprintf(d->s_pModel, sizeof d->s_pModel, "%s", model);
     d->Protocol.nModelCode = modelCode;
+    d->Protocol.ResolveCapabilities();
     d->MeasuringMode = 1;
     d->s_nIlluminant = 3;
     d->s_nObserver = 0;

@@ -25,7 +25,6 @@ void GStepFileSettings::createOwnCloudClient()
     }
     client->moveToThread(&cloudClientThread);
     connect(&cloudClientThread, &QThread::finished, client, &QObject::deleteLater);
-    connect(this, &GStepFileSettings::abortSoapRequest, client, &SoapManager::abortCurrentRequest, Qt::QueuedConnection);
     cloudClientThread.start(QThread::InheritPriority);
     cloudClient = client;
     ownCloudClient = true;
@@ -36,6 +35,9 @@ void GStepFileSettings::connectCloudPanel()
     connect(this, &GStepFileSettings::requestTrackList, cloudClient, &SoapManager::getTrackList, Qt::QueuedConnection);
     connect(this, &GStepFileSettings::requestInstrumentList, cloudClient, &SoapManager::getInstrumentTargetList,
         Qt::QueuedConnection);
+    // A list that timed out is aborted on the main window's client too: left running, its late answer
+    // would refill the lists while the next request is awaited.
+    connect(this, &GStepFileSettings::abortSoapRequest, cloudClient, &SoapManager::abortCurrentRequest, Qt::QueuedConnection);
     connect(ui->comboBoxInspector, &QComboBox::currentIndexChanged, this, &GStepFileSettings::OnInspectorComboBoxChanged);
     connect(ui->comboBoxDevice, &QComboBox::currentIndexChanged, this, &GStepFileSettings::OnDeviceComboBoxChanged);
     connect(ui->groupBoxEnableCloudConnection, &QGroupBox::toggled, this, &GStepFileSettings::groupBoxEnableCloudConnection_toggled);
@@ -152,6 +154,9 @@ void GStepFileSettings::OnDeviceComboBoxChanged(int)
         return;
     for (const auto& pair : trackMap.value(device))
         ui->comboBoxTrackNames->addItem(pair.first);
+    // The job's record is looked up anew: the save road replaces it, which leaves a kept pointer dangling.
+    Job* job = wizard->job;
+    jobCloudSettings = job && job->hasCloudSettings() ? &job->cloudSettings() : nullptr;
     if (jobHasCloudSettings && jobCloudSettings && jobCloudSettings->printInspection
         && QString(jobCloudSettings->device).remove(QRegularExpression(QStringLiteral("[\\r\\n\\t]+"))) == device)
         selectComboText(ui->comboBoxTrackNames, jobCloudSettings->trackName);

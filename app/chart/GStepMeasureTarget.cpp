@@ -634,10 +634,10 @@ void GStepMeasureTarget::ChartMeasureFinished()
         Zudiruv_ResetImage(jobRecord());
     wizard->stepValues.remove(Constants::QrCodeParametersKey);
     if (savedAutoPositioning != -1) {
+        // The box's change held for this measurement only: the job's former choice comes back.
         t.Use_AutoPositioning = savedAutoPositioning;
-        if (jobRecord())
-            jobRecord()->Use_AutoPositioning = savedAutoPositioning;
         ui.checkBoxUseAutopos->setChecked(savedAutoPositioning != 0);
+        setAutoPositioning(savedAutoPositioning == 1);
         savedAutoPositioning = -1;
     }
     if (mode >= 4 && mode <= 6) {
@@ -809,8 +809,16 @@ void GStepMeasureTarget::AutoPosClicked()
         savedAutoPositioning = jobRecord()->Use_AutoPositioning;
     const bool on = ui.checkBoxUseAutopos->isChecked();
     targetPositioned = on;
-    jobRecord()->Use_AutoPositioning = on ? 1 : 0;
-    chart->record()->Use_AutoPositioning = on ? 1 : 0;
+    setAutoPositioning(on);
+}
+
+void GStepMeasureTarget::setAutoPositioning(bool on)
+{
+    // With autopositioning the wizard passes over positioning by hand.
+    if (jobRecord())
+        jobRecord()->Use_AutoPositioning = on ? 1 : 0;
+    if (chart)
+        chart->record()->Use_AutoPositioning = on ? 1 : 0;
     wizard->setStepModeMask("class GStepManualPositioning", on ? 0 : wizard->currentModeBit());
     wizard->updateStepVisibility();
 }

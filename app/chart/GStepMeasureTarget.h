@@ -107,6 +107,7 @@ private:
     int currentPageForRun() const;
     void startNextContinuousRun();
     void showOneClickTask();
+    void setAutoPositioning(bool on);
 
     int cornerValues[8] = {};
     bool cornersFromJob = false;

@@ -22,7 +22,7 @@ constexpr auto MoveRelative = [](CZudiruvOperations& d, int dx, int dy) { return
 // Model-code-50 instruments have no measuring head to move.
 void HeadDown(CZudiruvOperations& d, int n)
 {
-    if (d.Protocol.nModelCode == 50)
+    if (!d.Protocol.Caps.headCommands)
         return;
     char command[24];
     std::snprintf(command, sizeof command, "D%i\r", n);
@@ -31,7 +31,7 @@ void HeadDown(CZudiruvOperations& d, int n)
 
 void HeadUp(CZudiruvOperations& d, int n)
 {
-    if (d.Protocol.nModelCode != 50)
+    if (d.Protocol.Caps.headCommands)
         d.Protocol.SendCommand(n > 0 ? "U0\r" : "U1\r");
 }
 

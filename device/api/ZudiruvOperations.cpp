@@ -80,6 +80,7 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
 
     // The reset leaves an unconnected firmware version of 0; a new object reports 200.
     p.nFirmwareVersion = 200;
+    p.ResolveCapabilities();
     // The current record starts zeroed, white-standard table included; only the slope factor
     // has a default of its own.
     s_ZudiruvData.Slope_Factor = 1.0;

@@ -4,14 +4,12 @@
 #include "object/ErrorCatalogue.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-namespace m = kandrel::models;
 
 namespace {
 
@@ -54,7 +52,7 @@ bool WakeInstrument(CZudiruvOperations& d)
 {
     CInstrumentProtocol& p = d.Protocol;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m::SkipsPendingAnswersOnWake(d.s_pModel))
+        if (!p.Caps.skipsPendingOnWake)
             DrainPendingAnswers(p);
         if (p.SendString("\r") == 1)
             return true;
@@ -108,16 +106,16 @@ int CZudiruvOperations::Calibrate()
         return 0;
     r.Counts_Condition = nMeasurementCondition;
     r.Multi_Condition = nMultiMeasurementCondition;
-    if (m::ChecksUnitsBeforeMeasuring(s_pModel) && !CheckUnitsAttached())
+    if (p.Caps.checksUnits && !CheckUnitsAttached())
         return 0;
-    if (m::HasCalibrationTag(s_pModel, p.nFirmwareVersion) && CheckCalibrationTag(*this) == Tag::Unchanged)
+    if (p.Caps.calibrationTag && CheckCalibrationTag(*this) == Tag::Unchanged)
         return 1;
-    if (m::WakesBeforeCalibration(p.nFirmwareVersion) && !WakeInstrument(*this))
+    if (p.Caps.wakesBeforeCalibration && !WakeInstrument(*this))
         return 0;
-    if (m::SetsContactlessParameter(s_pModel, p.nFirmwareVersion))
+    if (p.Caps.contactlessParameter)
         SendParameter(p, 56, s_nContactlessMode != 0 ? 1 : 0);
 
-    const bool t40 = m::IsT40(s_pModel);
+    const bool t40 = p.Caps.t40;
     int x0 = 0, y0 = 0;
     if (t40) {
         x0 = get_xpos();
@@ -125,15 +123,15 @@ int CZudiruvOperations::Calibrate()
         if (s_nCalibrationMode == 0)
             p.SendCommand("GC4\r");
     }
-    if (m::SendsUBeforeCalibration(s_pModel))
+    if (p.Caps.uBeforeCalibration)
         p.SendCommand("U\r");
-    if (m::IsTableTransmissionFamily(s_pModel) && MeasuringMode == 0) {
+    if (p.Caps.tableTransmission && MeasuringMode == 0) {
         const int result = CalibrateTableTransmission();
         if (t40)
             p.moveabsxy(x0, y0);
         return result;
     }
-    const bool qmx = m::SwitchesContactlessForQmx(s_pModel, p.nFirmwareVersion);
+    const bool qmx = p.Caps.qmxContactlessSwitch;
     if (qmx && MeasuringMode != 0)
         SendParameter(p, 56, 1);
     int result = p.CurrentTarget && p.CurrentTarget->Translucency_Mode == 1 ? CalibrateTranslucency()

@@ -2,14 +2,12 @@
 // the table stands, and the state of the reference-white slider.
 #include "object/ZudiruvOperations.h"
 #include "control/CalibrationSteps.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace m = kandrel::models;
 
 namespace {
 
@@ -32,13 +30,13 @@ int CZudiruvOperations::GetDark()
 int CZudiruvOperations::CalibrateOnActualPosition()
 {
     CInstrumentProtocol& p = Protocol;
-    if (!m::CalibratesOnActualPosition(s_pModel))
+    if (!p.Caps.calibratesInPlace)
         return 0;
     if (MeasuringMode == 1)
         return Calibrate();
     if (!CheckUnitsAttached())
         return 0;
-    if (m::UsesParameter166(p.nFirmwareVersion)) {
+    if (p.Caps.parameter166) {
         const int result = SendParameter(p, 166, 1) == 1 ? Calibrate() : 0;
         SendParameter(p, 166, 0);
         return result;

@@ -5,12 +5,10 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "control/CalibrationDataFile.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <algorithm>
 
-namespace m = kandrel::models;
 
 namespace {
 
@@ -58,7 +56,7 @@ bool CalibrateTransmissionWhite(CZudiruvOperations& d)
 int CZudiruvOperations::GetCalibrationData(const char* path)
 {
     CInstrumentProtocol& p = Protocol;
-    const bool qmx = m::IsQmx(s_pModel);
+    const bool qmx = p.Caps.qmx;
     if (qmx)
         kandrel::Report(p, kandrel::err::RemoveSampleHolder);
     // Without a link the file keeps its old section instead of a head that promises data.
@@ -105,7 +103,7 @@ int CZudiruvOperations::GetCalibrationData(const char* path)
 int CZudiruvOperations::GetTransmissionAbsCalibrationData(int prompt)
 {
     CInstrumentProtocol& p = Protocol;
-    const bool qmx = m::IsQmx(s_pModel);
+    const bool qmx = p.Caps.qmx;
     if (qmx && prompt != 0)
         kandrel::Report(p, kandrel::err::RemoveSampleHolderWarning);
     if (p.bPortClosed == 1)

@@ -2,7 +2,6 @@
 // stored transmission white data), the table models' transmission and the translucency one.
 #include "object/ZudiruvOperations.h"
 #include "control/CalibrationSteps.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace m = kandrel::models;
 using kandrel::Clock;
 
 namespace {
@@ -33,9 +31,9 @@ void ApplyStoredTransmissionWhite(CZudiruvOperations& d, bool& doorSent)
     CInstrumentProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
     d.SetParameter(1, p.nCalTIntTime);
-    if (p.nModelCode != 50)
+    if (p.Caps.headCommands)
         p.SendCommand("D0\r");
-    if (m::UsesDoorCommands(d.s_pModel, p.nFirmwareVersion) && d.s_nContactlessMode == 0) {
+    if (p.Caps.doorCommands && d.s_nContactlessMode == 0) {
         p.SendCommand("D1\r");
         doorSent = true;
     }
@@ -108,7 +106,7 @@ int CZudiruvOperations::CalibrateStandard()
     ZudiruvData& r = s_ZudiruvData;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
     const bool transmission = MeasuringMode == 0;
-    const bool code50 = p.nModelCode == 50;
+    const bool code50 = p.Caps.modelCode == 50;
     bool doorSent = false;
 
     if (s_nCalibrationMode == 0) {
@@ -125,9 +123,9 @@ int CZudiruvOperations::CalibrateStandard()
         }
     }
     if (transmission) {
-        if (m::UsesDoorCommands(s_pModel, p.nFirmwareVersion) && s_nContactlessMode == 0 && !doorSent)
+        if (p.Caps.doorCommands && s_nContactlessMode == 0 && !doorSent)
             p.SendCommand("D1\r");
-    } else if (m::ReadsStoredWhiteStandard(s_pModel)) {
+    } else if (p.Caps.storedWhiteStandard) {
         ReadStoredWhiteStandard(*this);
     }
     if (!code50)
@@ -159,7 +157,7 @@ int CZudiruvOperations::CalibrateStandard()
 
     int result = 0;
     if (p.bPortClosed == 0) {
-        if (!m::TakesWhiteWithS2(s_pModel)) {
+        if (!p.Caps.whiteWithS2) {
             if (DoMessen(1, 0) == 1 && p.bCalibratingInRun == 0)
                 p.Saveref();
         } else {
@@ -170,7 +168,7 @@ int CZudiruvOperations::CalibrateStandard()
         }
         if (transmission) {
             std::copy(std::begin(r.Dark_Counts), std::end(r.Dark_Counts), r.Dark_Counts_10x);
-            if (m::SetsCommandIntegrationTime(s_pModel, p.nFirmwareVersion)) {
+            if (p.Caps.commandIntegrationTime) {
                 SendFormatted(p, "TIT=%i\r", 10 * r.Command_Integration_Time);
                 p.SendCommand("S1\r");
                 p.SendString("X\r");
@@ -182,7 +180,7 @@ int CZudiruvOperations::CalibrateStandard()
         }
         if (nMultiMeasurementCondition == 1 && !MultiConditionWhite(*this))
             return 0;
-        if (transmission && m::UsesDoorCommands(s_pModel, p.nFirmwareVersion) && s_nContactlessMode == 0)
+        if (transmission && p.Caps.doorCommands && s_nContactlessMode == 0)
             p.SendCommand("U1\r");
         if (s_nCalibrationMode == 0) {
             if (code50) {
@@ -211,8 +209,8 @@ int CZudiruvOperations::CalibrateTableTransmission()
 {
     CInstrumentProtocol& p = Protocol;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
-    const bool code50 = p.nModelCode == 50;
-    const bool plainT40 = m::IsPlainT40(s_pModel);
+    const bool code50 = p.Caps.modelCode == 50;
+    const bool plainT40 = p.Caps.plainT40;
     if (plainT40) {
         if (code50) {
             if (s_nCalibrationMode == 0)

@@ -4,7 +4,6 @@
 #include "object/ErrorCatalogue.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -69,14 +68,13 @@ int ReadIntegrationTime(CZudiruvOperations& d, int seconds, bool commandTimes)
         return 0;
     ZudiruvData& r = d.s_ZudiruvData;
     int v = std::atoi(d.s_RxBuffer);
-    if (models::ScalesIntegrationTime(p.nFirmwareVersion, p.nModelCode))
+    if (p.Caps.scaledIntegrationTime)
         v = (v - 100) * 83 / 1000;
     d.s_nIntTime = v;
     r.Integration_Time = static_cast<std::uint32_t>(v);
     if (!commandTimes)
         return 1;
-    if (!models::ScalesIntegrationTime(p.nFirmwareVersion, p.nModelCode) &&
-        models::SetsCommandIntegrationTime(d.s_pModel, p.nFirmwareVersion)) {
+    if (!p.Caps.scaledIntegrationTime && p.Caps.commandIntegrationTime) {
         r.Command_Integration_Time = NumberAfterComma(d.s_RxBuffer, 1, 0);
         r.Integration_Time_Companion = NumberAfterComma(d.s_RxBuffer, 2, 1);
     } else {
@@ -160,7 +158,7 @@ int AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shu
     for (int pass = 0; pass < passes; ++pass) {
         if (pauseMs > 0)
             Clock::sleepMs(pauseMs);
-        if (shutterTwice && !models::IsNetworkUnit(d.s_pModel))
+        if (shutterTwice && !p.Caps.networkUnit)
             p.SendCommand("S1\r");
         const int shutter = p.SendCommand("S1\r");
         if (pass == 0 || shutter != 1)

@@ -27,7 +27,7 @@ void CInstrumentProtocol::CalculateDensity()
     ZudiruvData& record = Owner->s_ZudiruvData;
     double d[kandrel::kDensityChannels];
     kandrel::ComputeDensities(record.Bands, d);
-    if (nModelCode == 50) {
+    if (Caps.densityCorrectionA) {
         for (int c = 0; c < 3; ++c)
             if (d[c] > 2.0)
                 d[c] = 2.0 + (d[c] - 2.0) * Owner->s_fDensityCorrFactorA;

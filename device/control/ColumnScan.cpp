@@ -5,7 +5,6 @@
 #include "object/ZudiruvOperations.h"
 #include "control/FilterCheck.h"
 #include "control/LineMeasuring.h"
-#include "control/ModelTable.h"
 #include "control/ScanReception.h"
 #include "link/AutoPosBuffer.h"
 #include "util/Clock.h"
@@ -58,7 +57,7 @@ void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, Ru
     int& lineOffset = run ? run->lineOffset : p.nLineOffset;
     int& linePosition = run ? run->linePosition : p.nLinePosition;
     if (Y >= 2) {
-        if (models::HasLineSearch(p.nFirmwareVersion) && p.nLineState == 1) {
+        if (p.Caps.lineSearch && p.nLineState == 1) {
             if (!even) {
                 const int a = ApValue(p, ApX0);
                 const int b = ApValue(p, ApX1);
@@ -113,7 +112,7 @@ void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, Ru
 
 bool EdgeCorrectionDue(const CZudiruvOperations& d, const ZudiruvTarget& t, int line)
 {
-    if (d.s_nCFOption <= 0 || !models::HasEdgeSearch(d.Protocol.nFirmwareVersion) || line <= 0 || t.Patches_X <= 0)
+    if (d.s_nCFOption <= 0 || !d.Protocol.Caps.edgeSearch || line <= 0 || t.Patches_X <= 0)
         return false;
     return t.Target_Size_X / t.Patches_X < 8.0 || t.Target_Size_X > 300.0;
 }
@@ -122,13 +121,13 @@ bool EdgeCorrectionDue(const CZudiruvOperations& d, const ZudiruvTarget& t, int 
 bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, RunContext* run, int& result)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
+    const auto& caps = p.Caps;
     // A whole target calibrates the "-vq" scanners once per page width.
-    const int interval = run && run->wholeTarget && models::IsVqScanner(model) ? t.Patches_X
+    const int interval = run && run->wholeTarget && caps.vqScanner ? t.Patches_X
                                                                                : ColumnCalibrationInterval(d, t);
     const bool due = line == 0 || (line % std::max(interval, 1) == 0 && d.MeasuringMode != 0);
     if (!due) {
-        if (!models::IsVqScanner(model)) {
+        if (!caps.vqScanner) {
             Clock::sleepMs(200);
             d.GetDark();
         }
@@ -157,7 +156,7 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
                 d.Calibrate();
                 d.SetInstrumentInfo(&t);
                 FilterCheck(d, t, true);
-            } else if (models::IsVqScanner(model) ? NewRecognition(t) == 1
+            } else if (caps.vqScanner ? NewRecognition(t) == 1
                                                    : (d.s_nCalibrationFrequency == 0 ||
                                                       p.nRoundsSinceCalibration >= d.s_nCalibrationFrequency)) {
                 d.Calibrate();
@@ -206,7 +205,7 @@ int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, R
         d.GetPatchPosition(&t, c, even ? Y - 1 - s : s, &x1, &y1);
         d.GetPatchPosition(&t, c, even ? 0 : Y - 1, &x2, &y2);
         char command[160];
-        if (n > 1 && models::ScansRepeats(p.nFirmwareVersion))
+        if (n > 1 && p.Caps.scansRepeats)
             std::snprintf(command, sizeof command, "ML2=%i,%i,%i,%i,%i,%i,%i,%i\r", Y - s, x1, y1, x2, y2, n,
                           t.Distance_of_Measurements_per_Patch_x, t.Average_Method);
         else

@@ -3,7 +3,6 @@
 // byte is handled per call; QueryMeasure acts on the line codes and hands complete blocks to the
 // decoders.
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 #include "link/Crc16.h"
 #include "kandrel/errors.h"
@@ -165,7 +164,7 @@ int BinaryBlockEnd(CInstrumentProtocol& p)
         return kNone;
     }
     Debug("OK\n");
-    if (kandrel::models::ChecksBlockCrc(p.nFirmwareVersion)) {
+    if (p.Caps.blockCrc) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(p.ReplyBuffer.data()) + p.DataStart;
         const std::uint16_t crc = kandrel::Crc16(data, static_cast<std::size_t>(p.ExpectedBytes));
         const std::uint16_t sent = static_cast<std::uint16_t>(data[p.ExpectedBytes] | (data[p.ExpectedBytes + 1] << 8));

@@ -6,7 +6,6 @@
 #include "object/ErrorReport.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 
 #include <string>
 
@@ -48,7 +47,7 @@ const ErrorMessage* SecondPass(int condition, int uvCut, int polFilter, bool col
 int FilterCheck(CZudiruvOperations& d, const ZudiruvTarget& t, bool columnScan)
 {
     if (!GlobalDeviceInstance || GlobalDeviceInstance->s_bMeasurementConditionWarnings == 0 ||
-        d.MeasuringMode != 1 || !models::ChecksFilters(d.s_pModel, columnScan))
+        d.MeasuringMode != 1 || !(columnScan ? d.Protocol.Caps.filterPromptsInColumns : d.Protocol.Caps.filterPrompts))
         return 0;
     const int c = t.Measurement_Condition;
     const std::string text = std::to_string(c);

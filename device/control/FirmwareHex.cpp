@@ -178,18 +178,6 @@ std::uint8_t ParseHexByte(const char* text)
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-HexLimits HexLimitsForModel(const char* model)
-{
-    const std::string m = model ? model : "";
-    if (m.find("nox") != std::string::npos)
-        return {0xFA000, 4096};
-    if (m.find(" vq") != std::string::npos)
-        return {0x200000, 4096};
-    if (m.find(" zq") != std::string::npos || m.find("QUEL 99-2") != std::string::npos)
-        return {0x40000, 1024};
-    return {};
-}
-
 HexFirmware ReadHexFirmware(const std::string& path, const HexLimits& limits)
 {
     Reader reader(path, limits);

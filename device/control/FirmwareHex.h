@@ -2,6 +2,8 @@
 // and Intel HEX records, in one or more sections, each written to its device at its end record.
 #pragma once
 
+#include "link/Capabilities.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,12 +25,6 @@ struct FirmwareSection {
     std::vector<FirmwareRange> ranges;
 };
 
-// Range size and write block of the model family; a limit of 0 refuses HEX firmware.
-struct HexLimits {
-    std::int32_t maxRange = 0;
-    int blockSize = 0;
-};
-HexLimits HexLimitsForModel(const char* model);
 
 struct HexFirmware {
     bool marker = false;          // the file is HEX firmware

@@ -3,6 +3,7 @@
 // HEX firmware file in device address ranges. A failed block is a failed update: nothing after it
 // is sent, and a partial image is never reported as success.
 #include "control/FirmwareHex.h"
+#include "control/ModelTable.h"
 #include "control/StepTrace.h"
 #include "control/UsbRate.h"
 #include "object/ErrorCatalogue.h"
@@ -34,12 +35,6 @@ constexpr std::uint32_t kRangeEndAddress = 0x9D006000;
 constexpr std::uint32_t kMaxRangeEnd = 0x30000;
 constexpr int kHexBytesPerBlock = 10999; // HEX text of about one written block of 4,096 bytes
 constexpr const char* kUpdateFolder = "/tmp/update";
-
-
-bool Contains(const char* text, const char* part)
-{
-    return std::strstr(text, part) != nullptr;
-}
 
 int AlternativeRate(const CInstrumentProtocol& p)
 {
@@ -228,7 +223,7 @@ int FinishHexFirmware(CInstrumentProtocol& p, const HexFirmware& hex, bool writt
     }
     p.SendAndWait("FWUPDATE\r", 0, 3, 1);
     int result = 1;
-    if (!Contains(device.s_pModel, " vq") && !Contains(device.s_pModel, "QUEL 99-2"))
+    if (p.Caps.firmwareSyncsFolder)
         result = device.SynchFolder(hex.resourceFolder.c_str(), hex.resourceFolder.c_str(), nullptr);
     device.s_nProgress = 95;
     step.Progress(95);
@@ -268,6 +263,7 @@ int CInstrumentProtocol::QueryFirmwareVersion(int report)
         if (*c != ' ')
             digits += *c;
     nFirmwareVersion = static_cast<int>(std::atof(digits.c_str()) * 100.0 + 1e-9);
+    ResolveCapabilities();
     return 1;
 }
 
@@ -324,7 +320,7 @@ int CInstrumentProtocol::WriteFirmware(const char* path, ZudiruvFileProgress pro
     }
     step(" Write Firmware: %s\n", file.c_str());
 
-    const HexLimits limits = HexLimitsForModel(device.s_pModel);
+    const HexLimits limits = Caps.flash;
     const HexFirmware hex = ReadHexFirmware(file, limits);
     if (!hex.marker) {
         step("No HEX file found, update with binary file");
@@ -352,14 +348,11 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
     StepTrace step(*this, progress);
     step("Actual Model: %s\n", s_pModel);
     step("Zudiruv_Firmware Update: %s\n", path ? path : "");
-    const bool bootManager = Contains(s_pModel, "Boot Manager");
+    const bool bootManager = p.Caps.bootManager;
 
-    const char* archive = Contains(s_pModel, "Pvq ") ? "%s/Firmware_QMXvq.zip"
-        : (Contains(s_pModel, "Pivra-vq") || Contains(s_pModel, "PIVRA-VQ")) ? "%s/Firmware_Pivra_vq.zip"
-                                                                           : nullptr;
-    if (archive) {
+    if (const char* archive = p.Caps.firmwareArchive) {
         char target[300];
-        std::snprintf(target, sizeof target, archive, kUpdateFolder);
+        std::snprintf(target, sizeof target, "%s/%s", kUpdateFolder, archive);
         const std::string mkdir = std::string("zudiruv_mkdir ") + kUpdateFolder + "\r";
         const bool folder = p.SendCommand(mkdir.c_str()) == 1;
         const bool sent = folder && PutFile(path, target, progress) == 1;
@@ -388,15 +381,15 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
             p.SendAndWait("GV\r", 0, 3, 0);
         }
         step("%s\n", s_RxBuffer);
-        if (!Contains(s_RxBuffer, "Boot Manager")) {
+        if (!kandrel::models::NamesBootManager(s_RxBuffer)) {
             p.SendAndWait("BOOTROM\r", 0, 3, 1);
             Clock::sleepMs(500);
             p.nFirmwareVersion = 0;
+            p.ResolveCapabilities();
             if (!p.QueryFirmwareVersion(0)) {
                 const int rate = p.nActualBaudRate;
                 const int next = (rate == 1250000 || rate == 921600 || rate == 57600) ? 460800
-                    : Contains(s_pModel, " vq")                                       ? 1000000
-                                                                                      : 57600;
+                                                                                      : p.Caps.bootRateAfterUpdate;
                 const bool answered = p.OpenPort(port, next) == 1 && p.QueryFirmwareVersion(0);
                 if (!answered) {
                     Clock::sleepMs(300);
@@ -409,10 +402,11 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
         }
     }
     p.nFirmwareVersion = 0;
+    p.ResolveCapabilities();
     const int result = p.QueryFirmwareVersion(1) ? p.WriteFirmware(path, progress) : 0;
-    if (Contains(s_pModel, "nox") || Contains(s_pModel, " vq") || Contains(s_pModel, "QUEL 99-2"))
+    if (!p.Caps.rebootsAfterFirmware)
         return result;
-    if (p.nFirmwareVersion >= 102) {
+    if (p.Caps.rebootPacket) {
         if (p.SendPacket('%', 0, 0, 0, nullptr, 5000)) {
             Clock::sleepMs(3000);
         } else {

@@ -59,14 +59,13 @@ int CInstrumentProtocol::IdentifyModel()
         if (WaitFor(2, 0) != kReplyData || !std::strstr(d.s_RxBuffer, "Version"))
             return 0;
         nFirmwareVersion = std::max(m::ParseBootVersion(d.s_RxBuffer), 0);
+        ResolveCapabilities();
         return nFirmwareVersion;
     }
     const int firmware = m::FirmwareOf(line, id);
     if (firmware < 0)
         return 0;
     nFirmwareVersion = firmware;
-    if (m::NeedsWritePause(firmware))
-        nWritePauseMs = 20;
     bTableCommands = id.tableCommands ? 1 : 0;
     d.s_bT_Mode = id.transmission ? 1 : 0;
     d.s_bR_Mode = id.reflection ? 1 : 0;
@@ -74,15 +73,17 @@ int CInstrumentProtocol::IdentifyModel()
         d.s_Extrapolate = 1;
     CopyLine(VersionLine, sizeof VersionLine, line);
     CopyLine(d.s_pModel, sizeof d.s_pModel, line);
-    ResolveCapabilities();
     nModelCode = id.modelCode;
+    ResolveCapabilities();
+    if (Caps.writePause)
+        nWritePauseMs = 20;
     SendString("\r");
 
-    if (m::NeedsSpectralUnitCheck(line)) {
+    if (Caps.spectralUnitCheck) {
         if (!ReadInstrumentVersions())
             return 0;
         const auto spectral = UnitVersions.find(m::SpectralUnit);
-        if (!m::IsVqFamily(d.s_pModel) || spectral == UnitVersions.end() || spectral->second < 0)
+        if (!Caps.vqFamily || spectral == UnitVersions.end() || spectral->second < 0)
             return 0;
     }
     return nFirmwareVersion;
@@ -90,14 +91,19 @@ int CInstrumentProtocol::IdentifyModel()
 
 void CInstrumentProtocol::ResolveCapabilities()
 {
-    Caps = Owner ? kandrel::models::Resolve(Owner->s_pModel) : kandrel::Capabilities{};
+    if (!Owner) {
+        Caps = kandrel::Capabilities{};
+        return;
+    }
+    const std::string_view model(Owner->s_pModel, strnlen(Owner->s_pModel, sizeof Owner->s_pModel));
+    Caps = kandrel::models::Resolve(model, nFirmwareVersion, nModelCode);
 }
 
 int CInstrumentProtocol::ReadInstrumentVersions()
 {
     namespace m = kandrel::models;
     CZudiruvOperations& d = *Owner;
-    if (!m::IsVqFamily(d.s_pModel))
+    if (!Caps.vqFamily)
         return 0;
     for (int unit = 0; unit < 4; ++unit)
         UnitVersions[unit] = -1;

@@ -150,7 +150,7 @@ int CZudiruvOperations::Init(int port, int baudRate)
     }
     if (!InitCore(port, baudRate))
         return 0;
-    if (kandrel::models::IsNetworkUnit(s_pModel) && s_nEnableSocket == 1) {
+    if (Protocol.Caps.networkUnit && s_nEnableSocket == 1) {
         SetupMqttClient();
         if (bMqttConnected)
             InitMqttIdentity();
@@ -203,7 +203,6 @@ void ResetSessionState(CZudiruvOperations& d)
 
 int CZudiruvOperations::InitCore(int port, int baudRate)
 {
-    namespace m = kandrel::models;
     CInstrumentProtocol& p = Protocol;
     ResetSessionState(*this);
     // The process priority is left as it is: a real-time class can freeze the host.
@@ -232,7 +231,7 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
         kandrel::Report(p, kandrel::err::SpectralUnitDetached);
         return 0;
     }
-    if (!m::IsBootManager(s_pModel)) {
+    if (!p.Caps.bootManager) {
         if (p.bPortClosed == 1) {
             kandrel::Report(p, kandrel::err::NoAnswer);
             return 0;
@@ -242,7 +241,7 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
             p.bPortClosed = 1;
             return 0;
         }
-        if (m::ReadsInstrumentVersionAtSessionStart(s_pModel, p.nFirmwareVersion) && p.SendString("GIV\r")) {
+        if (p.Caps.readsUnitVersions && p.SendString("GIV\r")) {
             std::string joined;
             while (p.WaitFor(1, 0) == kReplyData) {
                 kandrel::Clock::sleepMs(2);
@@ -300,7 +299,7 @@ int CZudiruvOperations::CloseInstrumentLink()
 int CZudiruvOperations::SetParameter(int number, int value)
 {
     std::string command;
-    if (!kandrel::ParameterCommand(number, value, Protocol.nFirmwareVersion, Protocol.nModelCode, command))
+    if (!kandrel::ParameterCommand(number, value, Protocol.Caps, command))
         return 1;
     return Protocol.SendCommand(command.c_str());
 }

@@ -3,7 +3,6 @@
 #include "control/LineMeasuring.h"
 
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 
 using namespace kandrel;
 
@@ -11,7 +10,7 @@ namespace {
 
 bool TableLineModel(const CZudiruvOperations& d)
 {
-    return models::ScansColumns(d.s_pModel);
+    return d.Protocol.Caps.columnLines;
 }
 
 bool UsesPointer(const CZudiruvOperations& d, const ZudiruvTarget& t)
@@ -25,11 +24,11 @@ int CZudiruvOperations::MeasureLine(ZudiruvTarget* target, int line)
 {
     if (!target)
         return 0;
-    if (models::IsHandheldLineUnit(s_pModel))
+    if (Protocol.Caps.handheld)
         return Protocol.MeasureLineNox(target, line);
-    if (models::IsNetworkLineUnit(s_pModel))
+    if (Protocol.Caps.vqLine)
         return Protocol.MeasureLineVq(target, line);
-    if (models::ChecksUnitsBeforeLines(s_pModel) && !CheckUnitsAttached())
+    if (Protocol.Caps.checksUnits && !CheckUnitsAttached())
         return 0;
     const int lines = target->Fast_Measuring_Mode != 0 && TableLineModel(*this) ? target->Patches_X : target->Patches_Y;
     if (line < 0 || line >= lines)
@@ -49,14 +48,14 @@ int CZudiruvOperations::MeasureTarget(ZudiruvTarget* target)
 {
     if (!target)
         return 0;
-    if (models::IsHandheldLineUnit(s_pModel)) {
+    if (Protocol.Caps.handheld) {
         int result = 1;
         for (int line = target->Patches_Y - 1; line >= 0; --line)
             if ((result = MeasureLine(target, line)) != 1)
                 break;
         return result;
     }
-    if (models::ChecksUnitsBeforeLines(s_pModel) && !CheckUnitsAttached())
+    if (Protocol.Caps.checksUnits && !CheckUnitsAttached())
         return 0;
     if (UsesPointer(*this, *target))
         Protocol.SendCommand("P2\r");

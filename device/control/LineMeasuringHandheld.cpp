@@ -100,7 +100,7 @@ int SendLineCommand(CZudiruvOperations& d, const ZudiruvTarget& t, int line, boo
         std::snprintf(command, sizeof command, "SCAN_MODE=%i\r", t.Patches_X);
     else
         std::snprintf(command, sizeof command, "%s=%i,%i,%i,%i,%3.1f,%3.1f,%i,%i,%i\r",
-                      models::HandheldLineCommand(t.Patches_X, d.Protocol.nFirmwareVersion), t.Patches_X, t.Patches_Y,
+                      models::HandheldLineCommand(d.Protocol.Caps, t.Patches_X), t.Patches_X, t.Patches_Y,
                       t.Number_of_Pages, t.Number_of_Patches, t.Target_Size_X, t.Target_Size_Y, t.Current_Page, line,
                       t.Measurement_Condition);
     return d.Protocol.SendCommand(command);
@@ -160,7 +160,7 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
     received.Reset(X);
     if (d.s_bLogCommands == 1)
         LogLineStart(d, t, line);
-    const bool acknowledge = !network && models::AcknowledgesReadings(p.nFirmwareVersion);
+    const bool acknowledge = !network && p.Caps.acknowledgesReadings;
 
     int offset = 0;
     int lastPolled = 0;

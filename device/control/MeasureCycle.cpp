@@ -6,7 +6,6 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "control/MeasurementRepair.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <memory>
 
-namespace m = kandrel::models;
 
 namespace {
 
@@ -50,7 +48,7 @@ int MeasuringCommandNumber(int mode)
 int WaitForBlock(CZudiruvOperations& d)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const bool handheld = m::IsHandheld(d.s_pModel);
+    const bool handheld = p.Caps.handheld;
     const std::int64_t limit = kandrel::Clock::nowSeconds() + d.s_nIntTime / 100 + 12;
     for (;;) {
         const int result = p.QueryMeasure();
@@ -88,7 +86,7 @@ PixelRange SaturationRange(CZudiruvOperations& d)
 void SendIntegrationTime(CZudiruvOperations& d, int commandUnits, std::uint32_t parameterUnits)
 {
     CInstrumentProtocol& p = d.Protocol;
-    if (m::SetsCommandIntegrationTime(d.s_pModel, p.nFirmwareVersion)) {
+    if (p.Caps.commandIntegrationTime) {
         char command[48];
         std::snprintf(command, sizeof command, "%s=%i\r", d.MeasuringMode != 0 ? "RIT" : "TIT", commandUnits);
         p.SendCommand(command);
@@ -141,16 +139,16 @@ int CZudiruvOperations::Measure(int mode, int noStart)
     if (!HasSessionBlocks())
         return 0;
     s_ZudiruvData.Second_Exposure = 0;
-    if (m::IsHandheld(s_pModel)) {
+    if (p.Caps.handheld) {
         if (Calibrate() == 0 && p.DebugMessageHandler)
             p.DebugMessageHandler("Zudiruv_Calibrate failed!");
         p.nRoundsSinceCalibration = 0;
         return MeasuringMode == 1 ? DoMessen(mode, noStart) : DoMessenLongExposure(mode, noStart);
     }
-    if (m::ChecksUnitsBeforeMeasuring(s_pModel) && CheckUnitsAttached() == 0)
+    if (p.Caps.checksUnits && CheckUnitsAttached() == 0)
         return 0;
-    kandrel::Clock::sleepMs(m::PausesLongBeforeMeasuring(p.nFirmwareVersion) ? 200 : 100);
-    if (MeasuringMode != 1 && p.nModelCode == 50)
+    kandrel::Clock::sleepMs(p.Caps.longPauseBeforeMeasuring ? 200 : 100);
+    if (MeasuringMode != 1 && p.Caps.longExposureTransmission)
         return DoMessenLongExposure(mode, noStart);
     return DoMessen(mode, noStart);
 }
@@ -177,7 +175,7 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
             attempts = kAttempts;
             break;
         }
-        if (m::IsHandheld(s_pModel) && last == 0) {
+        if (p.Caps.handheld && last == 0) {
             ResetReception(p);
             break;
         }
@@ -191,7 +189,7 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
         if (timedOut)
             ResetReception(p);
 
-        if (!timedOut && !saturated && s_ZudiruvData.Second_Exposure == 0 && m::RepairsSaturation(s_pModel)) {
+        if (!timedOut && !saturated && s_ZudiruvData.Second_Exposure == 0 && p.Caps.repairsSaturation) {
             const PixelRange range = SaturationRange(*this);
             if (kandrel::FindSaturatedPixel(s_ZudiruvData, range.first, range.end) >= 0) {
                 saturated = std::make_unique<ZudiruvData>(s_ZudiruvData);
@@ -234,7 +232,7 @@ int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
     ZudiruvData& r = s_ZudiruvData;
     const bool dense = IsDense(r);
     const bool secondExposure = r.White_Calibrated != 0 && dense && AllDark(r);
-    if (m::SetsCommandIntegrationTime(s_pModel, p.nFirmwareVersion)) {
+    if (p.Caps.commandIntegrationTime) {
         if (dense) {
             kandrel::LowSignalCorrection(r, r.Dark_Counts, 10, LowSignalCoefficients, 3.0f);
             p.CalculateAll();
@@ -267,7 +265,7 @@ int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
         }
         return 1;
     }
-    if (m::IsTableTransmissionFamily(s_pModel) && secondExposure) {
+    if (p.Caps.tableTransmission && secondExposure) {
         s_nIntTime *= kLongExposureFactor;
         SendParameterOne(p, s_nIntTime);
         std::uint32_t dark[ZUDIRUV_PIXELS];

@@ -5,7 +5,6 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "control/ConditionSwitch.h"
-#include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "util/Clock.h"
 
@@ -56,7 +55,7 @@ int SwitchMode(CZudiruvOperations& d, const char* command, const kandrel::ErrorM
 int CInstrumentProtocol::SetMeasurementCondition()
 {
     CZudiruvOperations& d = *Owner;
-    if (!kandrel::models::TakesMeasurementConditions(d.s_pModel))
+    if (!d.Protocol.Caps.measurementConditions)
         return 1;
     if (d.nMeasurementCondition < 0 || d.nMeasurementCondition > 3) {
         DebugMessage("Measurement condition not defined, use default M1");
@@ -87,7 +86,7 @@ int CZudiruvOperations::SetMultiMeasurementCondition(int value)
 
 double CZudiruvOperations::GetAperture()
 {
-    if (!kandrel::models::CanQueryAperture(Protocol.nFirmwareVersion))
+    if (!Protocol.Caps.apertureQuery)
         return 0.0;
     if (!Protocol.SendString("GA\r"))
         return -1.0;
@@ -99,13 +98,12 @@ double CZudiruvOperations::GetAperture()
 
 int CZudiruvOperations::SetAperture(int size)
 {
-    namespace m = kandrel::models;
-    if (m::PausesInsteadOfAperture(s_pModel, Protocol.nFirmwareVersion)) {
+    if (Protocol.Caps.pausesInsteadOfAperture) {
         for (int i = 0; i < 3; ++i)
             kandrel::Clock::sleepMs(1000);
         return 0;
     }
-    if (!m::CanSetAperture(s_pModel, Protocol.nFirmwareVersion))
+    if (!Protocol.Caps.apertureSettable)
         return 0;
     const double current = GetAperture();
     if (current > 0.0 && current == size)

@@ -106,22 +106,159 @@ Identity Classify(std::string_view line)
     return id;
 }
 
-Capabilities Resolve(std::string_view model)
+Capabilities Resolve(std::string_view model, int firmware, int modelCode)
 {
     const Identity id = Classify(model);
+    const auto has = [model](std::string_view part) { return Has(model, part); };
+    const bool nox = has("nox");
+    const bool vq = has(" vq");
+    const bool vqSpectralUnit = has("vq spectral unit");
+    const bool pvq = has("Pvq");
+    const bool pvqBlank = has("Pvq ");
+    const bool blankPvq = has(" Pvq");
+    const bool qmx = has("QMX");
+    const bool t40 = has("T40");
+    const bool pivra = has("Pivra");
+    const bool modularVq = has("PIVRA-VQ");
+    const bool dashVq = has("-vq");
+    const bool code50 = modelCode == 50;
+
     Capabilities c;
     c.row = id.row;
-    c.modelCode = id.modelCode;
+    c.family = id.family;
+    c.modelCode = modelCode;
+    c.firmware = firmware;
     c.tableCommands = id.tableCommands;
     c.transmission = id.transmission;
     c.reflection = id.reflection;
-    c.family = id.family;
-    c.vqLine = IsNetworkLineUnit(model);
-    c.vqFamily = IsVqFamily(model);
-    c.networkUnit = IsNetworkUnit(model);
-    c.spotMode = HasSpotMode(model);
-    c.camera = RunsCameraPositioning(model);
-    c.wavelengthDivision = UsesWavelengthDivision(model);
+    c.bootManager = NamesBootManager(model);
+
+    c.framedCommands = firmware > 318;
+    c.answersEveryCommand = firmware >= 369;
+    c.skipsHeadPositions = code50 && firmware < 363;
+    c.writePause = firmware < 300;
+    c.slowNetworkFirmware = firmware < 570;
+    c.blockCrc = firmware >= 212;
+
+    c.handheld = nox;
+    c.vqLine = vq;
+    c.vqFamily = pvq || dashVq || modularVq;
+    c.networkUnit = pvqBlank;
+    c.camera = blankPvq;
+    c.spectralUnitCheck = blankPvq;
+    c.qmx = qmx;
+    c.t40 = t40;
+    c.plainT40 = t40 && !pivra && !modularVq;
+    c.pivraTable = pivra || modularVq;
+    c.vqScanner = dashVq || modularVq;
+    c.modularVq = modularVq;
+    c.checksUnits = pvq;
+    c.tableTransmission = t40 || pivra || modularVq;
+
+    c.serialAndModuleNumber = firmware >= 400;
+    c.readsUnitVersions = (pvqBlank || dashVq || modularVq) && firmware >= 602;
+    c.measurementConditions = nox || pvq || vq || has("-vq ") || modularVq;
+    c.conditionsInHeader = nox || vq || pvqBlank || dashVq || modularVq;
+    c.parameterChecksum = nox;
+    c.clock = (firmware >= 522 && nox) || (firmware >= 665 && pvqBlank) || (firmware >= 681 && vqSpectralUnit);
+    c.clockReplyEndsWithOk = blankPvq;
+    c.mayLackC7 = t40;
+    c.blockC7 = firmware >= 419;
+    c.blockC9 = firmware >= 675;
+    c.correctionBlocks = firmware >= 420;
+    c.storesCorrectionMode = firmware >= 400;
+    c.readsMeasuringMode = firmware >= 200 || code50;
+    c.scaledIntegrationTime = firmware < 200 && !code50;
+    c.lacksParameters80To89 = firmware < 205 && !code50;
+    c.multiCondition = vqSpectralUnit && firmware >= 695;
+    c.multiConditionByUnit = pvqBlank && firmware >= 682;
+    const bool oldHandheld = nox && firmware < 511;
+    c.apertureSettable = !oldHandheld && firmware >= 408;
+    c.pausesInsteadOfAperture = !oldHandheld && firmware < 408 && has("100");
+    c.apertureQuery = firmware >= 411;
+
+    c.columnLines = t40 || pivra || modularVq;
+    c.filterPrompts = (qmx || pivra) && !pvqBlank && !modularVq;
+    c.filterPromptsInColumns = c.filterPrompts && !dashVq;
+    c.acknowledgesReadings = firmware > 626;
+    c.scansRepeats = firmware > 370;
+    c.keepsRepeatsPerPatch = firmware >= 371;
+    c.fastLineParameter = firmware >= 307;
+    c.edgeSearch = firmware >= 362;
+    c.lineSearch = firmware >= 417;
+    c.headCommands = !code50;
+    c.headDownPerStep = modelCode == 1000;
+
+    c.instrumentAutoPositioning = firmware >= 300;
+    c.apNetworkCommandValues = firmware < 699 ? 2 : firmware < 716 ? 3 : 4;
+    c.apWhiteLines = pvqBlank && firmware >= 716;
+    c.apWidthFactor = firmware < 321 ? 0.9 : 0.95;
+    c.apLineCentres = t40 || pivra || modularVq;
+    c.apShortensHeight = c.apLineCentres && firmware < 362;
+    c.apExtraValue = firmware >= 302;
+    c.apPreview = firmware >= 641;
+    c.apReturnsToWhite = firmware >= 699;
+
+    c.cornerMap = t40 || qmx || pivra || modularVq;
+    c.offsetsCornerD = has("T50") || qmx;
+    c.offsetsCornerC = code50;
+    c.spotMode = nox || vqSpectralUnit;
+    c.repairsSaturation = pvqBlank || vqSpectralUnit;
+    c.commandIntegrationTime = firmware >= 675 && pvqBlank;
+    c.longExposureTransmission = code50;
+    c.matrixStraylight = code50;
+    c.offsetRawWords = !code50;
+    c.densityCorrectionA = code50;
+    c.calibrationTag = nox && firmware >= 527;
+    c.wakesBeforeCalibration = firmware >= 369;
+    c.skipsPendingOnWake = nox || vq;
+    c.contactlessParameter = firmware >= 344 && !vq;
+    c.qmxContactlessSwitch = firmware >= 344 && qmx;
+    c.doorCommands = firmware >= 405 && qmx;
+    c.uBeforeCalibration = !vq && has("T100");
+    c.storedWhiteStandard = pvqBlank || vq || dashVq || modularVq;
+    c.whiteWithS2 = nox || vq;
+    c.detectsFilters = qmx || pivra || modularVq;
+    c.whiteByWavelength = t40 || pivra || modularVq || (qmx && !pvqBlank);
+    c.wavelengthDivision = t40 || (pivra && !dashVq) || (qmx && !pvqBlank);
+    c.calibratesInPlace = blankPvq;
+    c.parameter166 = firmware >= 675;
+    c.whiteInsertCheck = (dashVq || modularVq) && firmware >= 715;
+    c.insertKey = firmware >= (t40 ? 500 : 350);
+    c.parameter84BeforeInsert = firmware > 306;
+    c.autoPositioningKey = firmware >= 350;
+    c.positionQuery = firmware >= 350;
+    c.pausesAfterMove = firmware < 300;
+    c.longPauseBeforeMeasuring = firmware < 300;
+
+    const bool quel = has("QUEL 99-2");
+    if (nox)
+        c.flash = {0xFA000, 4096};
+    else if (vq)
+        c.flash = {0x200000, 4096};
+    else if (has(" zq") || quel)
+        c.flash = {0x40000, 1024};
+    c.firmwareArchive = pvqBlank ? "Firmware_QMXvq.zip"
+        : (has("Pivra-vq") || modularVq) ? "Firmware_Pivra_vq.zip"
+                                         : nullptr;
+    c.firmwareSyncsFolder = !vq && !quel;
+    c.bootRateAfterUpdate = vq ? 1000000 : 57600;
+    c.rebootsAfterFirmware = !nox && !vq && !quel;
+    c.rebootPacket = firmware >= 102;
+
+    c.serviceReport = qmx && pvqBlank ? ServiceReportKind::NetworkUnit
+        : (dashVq || modularVq)       ? ServiceReportKind::ModularUnit
+                                      : ServiceReportKind::General;
+    c.reportTestsRecognitionKey = t40 || pivra || modularVq;
+    c.modularBasicData = firmware > 720;
+    c.modularPlatformPotValues = firmware > 730;
+    c.modularParksWithGC3 = firmware >= 721;
+    c.networkRepeatsReflection = firmware >= 627;
+    c.networkTestsMotors = firmware < 704;
+    c.networkPlatformPotValues = firmware >= 708;
+    c.networkPlatformTransmissionPotValues = firmware >= 709;
+    c.networkBasicData = firmware >= 724;
+    c.networkExtendedReport = firmware >= 704;
     return c;
 }
 
@@ -141,6 +278,10 @@ int FirmwareOf(std::string_view line, const Identity& identity)
     return ParseVersionField(line, true, identity.modelCode == 50);
 }
 
+bool NamesBootManager(std::string_view line) { return Has(line, "Boot Manager"); }
+
+int ModelCodeOfFile(std::string_view model) { return Has(model, "T100") ? 1000 : 50; }
+
 int ParseBootVersion(std::string_view line)
 {
     const std::size_t at = line.find("Version");
@@ -158,183 +299,26 @@ int UnitOfLine(std::string_view line)
     return -1;
 }
 
-bool IsBootManager(std::string_view model) { return Has(model, "Boot Manager"); }
-bool IsVqFamily(std::string_view model) { return HasAny(model, {"Pvq", "-vq", "PIVRA-VQ"}); }
-bool NeedsSpectralUnitCheck(std::string_view line) { return Has(line, " Pvq"); }
-bool IsNetworkUnit(std::string_view model) { return Has(model, "Pvq "); }
-
-bool ReadsInstrumentVersionAtSessionStart(std::string_view model, int firmware)
+bool HasMultiConditionAbility(const Capabilities& caps, int spectralUnitVersion)
 {
-    return HasAny(model, {"Pvq ", "-vq", "PIVRA-VQ"}) && ReadsVersionsOfUnits(firmware);
+    return caps.multiCondition || (caps.multiConditionByUnit && spectralUnitVersion >= 695);
 }
 
-bool TakesMeasurementConditions(std::string_view model)
+bool LacksParameter(const Capabilities& caps, int number)
 {
-    return HasAny(model, {"nox", "Pvq", " vq", "-vq ", "PIVRA-VQ"});
+    return caps.lacksParameters80To89 && number >= 80 && number <= 89;
 }
 
-bool ReportsParameterChecksum(std::string_view model) { return Has(model, "nox"); }
-
-bool HasInstrumentClock(std::string_view model, int firmware)
-{
-    return (firmware >= 522 && Has(model, "nox")) || (firmware >= 665 && Has(model, "Pvq ")) ||
-           (firmware >= 681 && Has(model, "vq spectral unit"));
-}
-
-bool ClockReplyEndsWithOk(std::string_view model) { return Has(model, " Pvq"); }
-bool MayLackC7(std::string_view model) { return Has(model, "T40"); }
-
-bool NeedsUnitVersionsForMultiCondition(std::string_view model, int firmware)
-{
-    return Has(model, "Pvq ") && firmware >= 682;
-}
-
-bool HasMultiConditionAbility(std::string_view model, int firmware, int spectralUnitVersion)
-{
-    if (Has(model, "vq spectral unit") && firmware >= 695)
-        return true;
-    return NeedsUnitVersionsForMultiCondition(model, firmware) && spectralUnitVersion >= 695;
-}
-
-bool CanSetAperture(std::string_view model, int firmware)
-{
-    return !(Has(model, "nox") && firmware < 511) && firmware >= 408;
-}
-
-bool PausesInsteadOfAperture(std::string_view model, int firmware)
-{
-    return !(Has(model, "nox") && firmware < 511) && firmware < 408 && Has(model, "100");
-}
-
-bool CanQueryAperture(int firmware) { return firmware >= 411; }
-
-bool NeedsWritePause(int firmware) { return firmware < 300; }
-bool ReadsSerialAndModuleNumber(int firmware) { return firmware >= 400; }
-bool HasBlockC7(int firmware) { return firmware >= 419; }
-bool HasBlockC9(int firmware) { return firmware >= 675; }
-bool HasCorrectionBlocks(int firmware) { return firmware >= 420; }
-bool StoresCorrectionMode(int firmware) { return firmware >= 400; }
-bool ReadsMeasuringMode(int firmware, int modelCode) { return firmware >= 200 || modelCode == 50; }
-bool ReadsVersionsOfUnits(int firmware) { return firmware >= 602; }
-bool ScalesIntegrationTime(int firmware, int modelCode) { return firmware < 200 && modelCode != 50; }
-
-bool IsHandheldLineUnit(std::string_view model) { return Has(model, "nox"); }
-bool IsNetworkLineUnit(std::string_view model) { return Has(model, " vq"); }
-bool ChecksUnitsBeforeLines(std::string_view model) { return Has(model, "Pvq"); }
-bool ScansColumns(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
-bool IsPivraTable(std::string_view model) { return HasAny(model, {"Pivra", "PIVRA-VQ"}); }
-bool IsVqScanner(std::string_view model) { return HasAny(model, {"-vq", "PIVRA-VQ"}); }
-bool IsQmx(std::string_view model) { return Has(model, "QMX"); }
-bool IsT40(std::string_view model) { return Has(model, "T40"); }
-bool IsNetworkPlatform(std::string_view model) { return Has(model, "Pvq "); }
-
-bool ChecksFilters(std::string_view model, bool columnScan)
-{
-    return HasAny(model, {"QMX", "Pivra"}) && !HasAny(model, {"Pvq ", "PIVRA-VQ"}) &&
-           !(columnScan && Has(model, "-vq"));
-}
-
-const char* HandheldLineCommand(int columns, int firmware)
+const char* HandheldLineCommand(const Capabilities& caps, int columns)
 {
     if (columns > 34)
         return "ML4";
-    return AcknowledgesReadings(firmware) ? "ML6" : "ML3";
+    return caps.acknowledgesReadings ? "ML6" : "ML3";
 }
 
-bool AcknowledgesReadings(int firmware) { return firmware > 626; }
-bool ScansRepeats(int firmware) { return firmware > 370; }
-bool KeepsRepeatsPerPatch(int firmware) { return firmware >= 371; }
-bool TakesFastLineParameter(int firmware) { return firmware >= 307; }
-bool HasEdgeSearch(int firmware) { return firmware >= 362; }
-bool HasLineSearch(int firmware) { return firmware >= 417; }
-
-bool LacksParameter(int number, int firmware, int modelCode)
-{
-    return number >= 80 && number <= 89 && firmware < 205 && modelCode != 50;
-}
-
-bool IsHandheld(std::string_view model) { return Has(model, "nox"); }
-bool UsesCornerMap(std::string_view model) { return HasAny(model, {"T40", "QMX", "Pivra", "PIVRA-VQ"}); }
-bool OffsetsCornerD(std::string_view model) { return HasAny(model, {"T50", "QMX"}); }
-bool UsesRecognisedPatches(std::string_view model) { return Has(model, "Pvq "); }
-bool IsTableTransmissionFamily(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
-bool HasSpotMode(std::string_view model) { return HasAny(model, {"nox", "vq spectral unit"}); }
-bool IsPlainT40(std::string_view model) { return Has(model, "T40") && !HasAny(model, {"Pivra", "PIVRA-VQ"}); }
-bool RepairsSaturation(std::string_view model) { return HasAny(model, {"Pvq ", "vq spectral unit"}); }
-bool SetsCommandIntegrationTime(std::string_view model, int firmware) { return firmware >= 675 && Has(model, "Pvq "); }
-bool ChecksUnitsBeforeMeasuring(std::string_view model) { return Has(model, "Pvq"); }
-bool HasCalibrationTag(std::string_view model, int firmware) { return Has(model, "nox") && firmware >= 527; }
-bool WakesBeforeCalibration(int firmware) { return firmware >= 369; }
-bool SkipsPendingAnswersOnWake(std::string_view model) { return HasAny(model, {"nox", " vq"}); }
-bool SetsContactlessParameter(std::string_view model, int firmware) { return firmware >= 344 && !Has(model, " vq"); }
-bool SwitchesContactlessForQmx(std::string_view model, int firmware) { return firmware >= 344 && Has(model, "QMX"); }
-bool UsesDoorCommands(std::string_view model, int firmware) { return firmware >= 405 && Has(model, "QMX"); }
-bool SendsUBeforeCalibration(std::string_view model) { return !Has(model, " vq") && Has(model, "T100"); }
-bool ReadsStoredWhiteStandard(std::string_view model) { return HasAny(model, {"Pvq ", " vq", "-vq", "PIVRA-VQ"}); }
-bool TakesWhiteWithS2(std::string_view model) { return HasAny(model, {"nox", " vq"}); }
-bool DetectsFilters(std::string_view model) { return HasAny(model, {"QMX", "Pivra", "PIVRA-VQ"}); }
-
-bool ResamplesWhiteByWavelength(std::string_view model)
-{
-    return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}) || (Has(model, "QMX") && !Has(model, "Pvq "));
-}
-
-bool UsesWavelengthDivision(std::string_view model)
-{
-    return Has(model, "T40") || (Has(model, "Pivra") && !Has(model, "-vq")) || (Has(model, "QMX") && !Has(model, "Pvq "));
-}
-
-bool CalibratesOnActualPosition(std::string_view model) { return Has(model, " Pvq"); }
-bool UsesParameter166(int firmware) { return firmware >= 675; }
-bool ChecksWhiteInsert(std::string_view model, int firmware) { return HasAny(model, {"-vq", "PIVRA-VQ"}) && firmware >= 715; }
-bool WaitsForInsertKey(std::string_view model, int firmware) { return firmware >= (Has(model, "T40") ? 500 : 350); }
-bool SetsParameter84BeforeInsert(int firmware) { return firmware > 306; }
-bool WaitsForAutoPositioningKey(int firmware) { return firmware >= 350; }
-bool RunsCameraPositioning(std::string_view model) { return Has(model, " Pvq"); }
-bool HasPositionQuery(int firmware) { return firmware >= 350; }
-bool PausesAfterMove(int firmware) { return firmware < 300; }
-bool PausesLongBeforeMeasuring(int firmware) { return firmware < 300; }
-bool ChecksBlockCrc(int firmware) { return firmware >= 212; }
-
-bool HasInstrumentAutoPositioning(int firmware) { return firmware >= 300; }
-
-int NetworkApCommandValues(int firmware)
-{
-    if (firmware < 699)
-        return 2;
-    return firmware < 716 ? 3 : 4;
-}
-
-bool TakesWhiteApLines(std::string_view model, int firmware) { return Has(model, "Pvq ") && firmware >= 716; }
-double ApWidthFactor(int firmware) { return firmware < 321 ? 0.9 : 0.95; }
-bool ShortensApHeight(std::string_view model, int firmware) { return AnswersApLineCentres(model) && firmware < 362; }
-bool AnswersApLineCentres(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
-bool ReadsApExtraValue(int firmware) { return firmware >= 302; }
-bool FetchesApPreview(int firmware) { return firmware >= 641; }
-bool ReturnsToWhiteAfterAp(int firmware) { return firmware >= 699; }
-
-ServiceReportKind ServiceReportOf(std::string_view model)
-{
-    if (Has(model, "QMX") && Has(model, "Pvq "))
-        return ServiceReportKind::NetworkUnit;
-    if (HasAny(model, {"-vq", "PIVRA-VQ"}))
-        return ServiceReportKind::ModularUnit;
-    return ServiceReportKind::General;
-}
-
-bool ReportTestsRecognitionKey(std::string_view model) { return HasAny(model, {"T40", "Pivra", "PIVRA-VQ"}); }
 bool EndsCalibrationItself(int firmware) { return firmware > 608; }
-bool ModularHasBasicData(int firmware) { return firmware > 720; }
-bool ModularPlatformHasPotValues(int firmware) { return firmware > 730; }
 bool ModularUnitHasPotValues(int unitVersion) { return unitVersion >= 605; }
-bool ModularParksWithGC3(int firmware) { return firmware >= 721; }
-bool NetworkRepeatsReflection(int firmware) { return firmware >= 627; }
-bool NetworkTestsMotors(int firmware) { return firmware < 704; }
-bool NetworkPlatformHasPotValues(int firmware) { return firmware >= 708; }
 bool NetworkSpectralUnitHasPotValues(int unitVersion) { return unitVersion >= 709; }
-bool NetworkPlatformHasTransmissionPotValues(int firmware) { return firmware >= 709; }
 bool NetworkTransmissionUnitHasPotValues(int unitVersion) { return unitVersion >= 603; }
-bool NetworkHasBasicData(int firmware) { return firmware >= 724; }
-bool NetworkHasExtendedReport(int firmware) { return firmware >= 704; }
 
 } // namespace kandrel::models

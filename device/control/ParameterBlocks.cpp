@@ -66,7 +66,7 @@ void StoreC1(CZudiruvOperations& d, int number, int value, double real, std::str
     CInstrumentProtocol& p = d.Protocol;
     switch (number) {
     case 1:
-        if (models::ScalesIntegrationTime(p.nFirmwareVersion, p.nModelCode))
+        if (p.Caps.scaledIntegrationTime)
             value = (value - 100) * 83 / 1000;
         d.s_nIntTime = value;
         d.s_ZudiruvData.Integration_Time = static_cast<std::uint32_t>(value);
@@ -105,11 +105,11 @@ void StoreC1(CZudiruvOperations& d, int number, int value, double real, std::str
     case 82: d.s_fK2 = real; return;
     case 83: d.s_fK3 = real; return;
     case 85:
-        if (models::StoresCorrectionMode(p.nFirmwareVersion))
+        if (p.Caps.storesCorrectionMode)
             d.s_nCorrMode = value;
         return;
     case 86:
-        if (models::StoresCorrectionMode(p.nFirmwareVersion))
+        if (p.Caps.storesCorrectionMode)
             d.s_fCorrFactor = real == 0.0 ? 1.0 : real;
         return;
     case 87: d.s_nCalMode = value; return;
@@ -241,11 +241,11 @@ int EvaluateCoefficients(std::string_view text, CoefficientTable& table)
     return evaluated;
 }
 
-bool ParameterCommand(int number, int value, int firmware, int modelCode, std::string& command)
+bool ParameterCommand(int number, int value, const Capabilities& caps, std::string& command)
 {
-    if (models::LacksParameter(number, firmware, modelCode))
+    if (models::LacksParameter(caps, number))
         return false;
-    if (number == 1 && models::ScalesIntegrationTime(firmware, modelCode))
+    if (number == 1 && caps.scaledIntegrationTime)
         value = std::clamp(value, 40, 490) * 1000 / 83 + 100;
     command = "V" + std::to_string(number) + "=" + std::to_string(value) + "\r";
     return true;

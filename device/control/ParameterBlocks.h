@@ -56,6 +56,6 @@ void ApplyMeasuringModeText(CZudiruvOperations& device, std::string_view text, c
 
 // The "V<n>=<v>\r" command that sets a parameter, with parameter 1 in the scaled units of old
 // firmware; false when the firmware has no such parameter and nothing is to be sent.
-bool ParameterCommand(int number, int value, int firmware, int modelCode, std::string& command);
+bool ParameterCommand(int number, int value, const Capabilities& caps, std::string& command);
 
 } // namespace kandrel

@@ -65,8 +65,7 @@ public:
 
 private:
     CInstrumentProtocol& P() { return d.Protocol; }
-    int Firmware() { return P().nFirmwareVersion; }
-    std::string_view Model() const { return d.s_pModel; }
+    const kandrel::Capabilities& Caps() { return P().Caps; }
     std::string_view Module() const { return d.s_pModulNumber; }
 
     std::optional<std::string> Query(const char* command, int seconds, const char* key);
@@ -120,7 +119,7 @@ void ParameterLoad::ReadIdentityTexts()
 {
     d.s_pSerialNumber2[0] = 0;
     d.s_pModulNumber[0] = 0;
-    if (models::ReadsSerialAndModuleNumber(Firmware())) {
+    if (Caps().serialAndModuleNumber) {
         if (auto serial = Query("GSN\r", 4, "GSN="))
             CopyText(d.s_pSerialNumber2, sizeof d.s_pSerialNumber2, *serial);
         if (auto module = Query("GMN\r", 4, "GMN="))
@@ -137,11 +136,11 @@ void ParameterLoad::ReadIdentityTexts()
 
 void ParameterLoad::SetInstrumentClock()
 {
-    if (!models::HasInstrumentClock(Model(), Firmware()))
+    if (!Caps().clock)
         return;
     if (!x->Send("GT\r"))
         return;
-    const ExchangeReply reply = x->Wait(4, models::ClockReplyEndsWithOk(Model()));
+    const ExchangeReply reply = x->Wait(4, Caps().clockReplyEndsWithOk);
     x->Pause(2);
     std::string command;
     if (InstrumentClockCommand(reply.text, x->Now(), command))
@@ -220,10 +219,9 @@ BlockReply ParameterLoad::Fetch(const char* command, int oks)
 void ParameterLoad::DecideMultiCondition()
 {
     int spectralUnit = -1;
-    if (!models::HasMultiConditionAbility(Model(), Firmware(), -1) &&
-        models::NeedsUnitVersionsForMultiCondition(Model(), Firmware()) && x)
+    if (!models::HasMultiConditionAbility(Caps(), -1) && Caps().multiConditionByUnit && x)
         spectralUnit = x->SpectralUnitVersion();
-    d.s_bMultiMeasurementConditionEnabled = models::HasMultiConditionAbility(Model(), Firmware(), spectralUnit) ? 1 : 0;
+    d.s_bMultiMeasurementConditionEnabled = models::HasMultiConditionAbility(Caps(), spectralUnit) ? 1 : 0;
 }
 
 bool ParameterLoad::LoadLists()
@@ -238,8 +236,8 @@ bool ParameterLoad::LoadLists()
     };
     const List lists[] = {
         {"C1\r", "c1", ParameterList::C1, &ParameterSections::c1, true, 1},
-        {"C7\r", "c7", ParameterList::C7, &ParameterSections::c7, models::HasBlockC7(Firmware()), 1},
-        {"C9\r", "c9", ParameterList::C9, &ParameterSections::c9, models::HasBlockC9(Firmware()), 2},
+        {"C7\r", "c7", ParameterList::C7, &ParameterSections::c7, Caps().blockC7, 1},
+        {"C9\r", "c9", ParameterList::C9, &ParameterSections::c9, Caps().blockC9, 2},
     };
     for (const List& list : lists) {
         if (!list.present)
@@ -262,7 +260,7 @@ bool ParameterLoad::LoadLists()
             continue;
         }
         if (!reply.sent) {
-            if (models::MayLackC7(Model()))
+            if (Caps().mayLackC7)
                 continue;
             return false;
         }
@@ -275,7 +273,7 @@ bool ParameterLoad::LoadLists()
 
 bool ParameterLoad::LoadMeasuringMode()
 {
-    if (!models::ReadsMeasuringMode(Firmware(), P().nModelCode))
+    if (!Caps().readsMeasuringMode)
         return true;
     std::string text = modeText;
     if (!FromFile()) {
@@ -361,7 +359,7 @@ void ParameterLoad::LoadWhiteTables()
 void ParameterLoad::LoadCorrections()
 {
     CorrectionState state;
-    if (models::HasCorrectionBlocks(Firmware())) {
+    if (Caps().correctionBlocks) {
         if (FromFile()) {
             evaluated += EvaluateCorrectionFlags(sections->ec, state);
         } else {
@@ -455,7 +453,7 @@ int ParameterLoad::RunInstrumentLoad()
     x->Pause(2);
     ReadIdentityTexts();
     SetInstrumentClock();
-    if (models::ReportsParameterChecksum(Model())) {
+    if (Caps().parameterChecksum) {
         std::string reply;
         if (x->Command("CRC_SEND\r", &reply) && reply.rfind("OK\r", 0) != 0 && reply.size() >= 5)
             instrumentChecksum = reply.substr(0, 5);
@@ -513,11 +511,11 @@ int ParameterLoad::RunOfflineLoad()
             model = line;
     });
     CopyText(d.s_pModel, sizeof d.s_pModel, model);
-    P().ResolveCapabilities();
-    P().nModelCode = model.find("T100") != std::string_view::npos ? 1000 : 50;
+    P().nModelCode = models::ModelCodeOfFile(model);
     // One blank after "ver:" is skipped as the identification does; read as the major digit it
     // would give a meaningless version.
     P().nFirmwareVersion = std::max(models::ParseVersionField(model, true, P().nModelCode == 50), 0);
+    P().ResolveCapabilities();
     if (const std::size_t at = header.find("Mode:"); at != std::string::npos && at + 6 <= header.size())
         modeText = std::string(UpToLineEnd(std::string_view(header).substr(at + 6))).substr(0, 99);
     DecideMultiCondition();

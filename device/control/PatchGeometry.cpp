@@ -8,7 +8,6 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "util/AffineTransform.h"
-#include "control/ModelTable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,16 +44,15 @@ void AffineMap::Apply(double x, double y, double& outX, double& outY) const
 
 bool HasGrid(const ZudiruvTarget& t) { return t.Patches_X >= 1 && t.Patches_Y >= 1; }
 
-bool CornerMap(const ZudiruvTarget& t, const char* model, int offsetY, AffineMap& map)
+bool CornerMap(const ZudiruvTarget& t, int cornerDOffsetY, AffineMap& map)
 {
     if (!HasGrid(t))
         return false;
     const double C2 = 2.0 * t.Patches_X, R2 = 2.0 * t.Patches_Y;
-    const double dOffset = models::OffsetsCornerD(model) ? offsetY : 0;
     const double grid[3][2] = {{0.0, 0.0}, {C2, 0.0}, {C2, R2}};
     const double table[3][2] = {{double(t.Corner_X[kB]), double(t.Corner_Y[kB])},
                                 {double(t.Corner_X[kA]), double(t.Corner_Y[kA])},
-                                {double(t.Corner_X[kD]), t.Corner_Y[kD] + dOffset}};
+                                {double(t.Corner_X[kD]), t.Corner_Y[kD] + double(cornerDOffsetY)}};
     return SolveGridMap(map, grid, table);
 }
 
@@ -90,10 +88,10 @@ int HandheldPosition(const ZudiruvTarget& t, int column, int row, int* x, int* y
     return 1;
 }
 
-int CornerMapPosition(const ZudiruvTarget& t, const char* model, int offsetY, int column, int row, int* x, int* y)
+int CornerMapPosition(const ZudiruvTarget& t, int cornerDOffsetY, int column, int row, int* x, int* y)
 {
     AffineMap map;
-    if (!CornerMap(t, model, offsetY, map))
+    if (!CornerMap(t, cornerDOffsetY, map))
         return 0;
     const bool halfEarlier = t.Target_Type == 1 && row == t.Patches_Y - 1;
     const double gx = halfEarlier ? 2.0 * column : 2.0 * column + 1;
@@ -104,7 +102,7 @@ int CornerMapPosition(const ZudiruvTarget& t, const char* model, int offsetY, in
     return 1;
 }
 
-int RotatedPosition(const ZudiruvTarget& t, int modelCode, int offsetX, int offsetY, int column, int row, int* x,
+int RotatedPosition(const ZudiruvTarget& t, int cornerCOffsetX, int cornerCOffsetY, int column, int row, int* x,
                     int* y)
 {
     if (!HasGrid(t))
@@ -113,11 +111,7 @@ int RotatedPosition(const ZudiruvTarget& t, int modelCode, int offsetX, int offs
     const int xA = t.Corner_X[kA], yA = t.Corner_Y[kA], xB = t.Corner_X[kB], yB = t.Corner_Y[kB];
     const double ax = std::abs(xA - xB), ay = yA - yB;
     const double ab = std::sqrt(ax * ax + ay * ay);
-    double cx = t.Corner_X[kC] - xB, cy = t.Corner_Y[kC] - yB;
-    if (modelCode == 50) {
-        cx += offsetX;
-        cy += offsetY;
-    }
+    double cx = t.Corner_X[kC] - xB + cornerCOffsetX, cy = t.Corner_Y[kC] - yB + cornerCOffsetY;
     // A chart whose corner A lies left of B is worked on mirrored (x = xB - n): the column edge
     // is mirrored with the row edge, so that a turned chart keeps its angle. Square, cx is 0.
     if (xA - xB < 0)
@@ -181,24 +175,34 @@ int RepeatStepAlongColumn(CZudiruvOperations& d, const ZudiruvTarget& t, int row
 
 using namespace kandrel;
 
+namespace {
+
+int CornerDOffsetY(const CZudiruvOperations& d)
+{
+    return d.Protocol.Caps.offsetsCornerD ? d.s_nXYTablePositionOffsetY : 0;
+}
+
+} // namespace
+
 int CZudiruvOperations::GetPatchPosition(const ZudiruvTarget* target, int column, int row, int* x, int* y)
 {
     if (!target || !x || !y)
         return 0;
-    if (models::UsesRecognisedPatches(s_pModel) && (target->Use_AutoRecognition == 1 || target->Use_AutoRecognition == 2))
+    if (Protocol.Caps.networkUnit && (target->Use_AutoRecognition == 1 || target->Use_AutoRecognition == 2))
         return RecognisedPosition(*target, column, row, x, y);
-    if (models::IsHandheld(s_pModel))
+    if (Protocol.Caps.handheld)
         return HandheldPosition(*target, column, row, x, y);
-    if (models::UsesCornerMap(s_pModel))
-        return CornerMapPosition(*target, s_pModel, s_nXYTablePositionOffsetY, column, row, x, y);
-    return RotatedPosition(*target, Protocol.nModelCode, s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY, column,
-                           row, x, y);
+    if (Protocol.Caps.cornerMap)
+        return CornerMapPosition(*target, CornerDOffsetY(*this), column, row, x, y);
+    const bool offsetC = Protocol.Caps.offsetsCornerC;
+    return RotatedPosition(*target, offsetC ? s_nXYTablePositionOffsetX : 0, offsetC ? s_nXYTablePositionOffsetY : 0,
+                           column, row, x, y);
 }
 
 int CZudiruvOperations::PatchCentre(const ZudiruvTarget* target, int column, int row, double* x, double* y)
 {
     AffineMap map;
-    if (!target || !x || !y || !CornerMap(*target, s_pModel, s_nXYTablePositionOffsetY, map))
+    if (!target || !x || !y || !CornerMap(*target, CornerDOffsetY(*this), map))
         return 0;
     map.Apply(2.0 * column + 1, 2.0 * row + 1, *x, *y);
     return 1;

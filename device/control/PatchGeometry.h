@@ -16,15 +16,16 @@ struct AffineMap {
 };
 
 bool HasGrid(const ZudiruvTarget& t);
-// Grid (0, 0) -> corner B, (2C, 0) -> corner A, (2C, 2R) -> corner D (+ the y offset on "T50" and
-// "QMX" units).
-bool CornerMap(const ZudiruvTarget& t, const char* model, int offsetY, AffineMap& map);
+// Grid (0, 0) -> corner B, (2C, 0) -> corner A, (2C, 2R) -> corner D + `cornerDOffsetY` (the
+// table's y offset on units whose capabilities say so, else 0).
+bool CornerMap(const ZudiruvTarget& t, int cornerDOffsetY, AffineMap& map);
 
 // The four position rules; each gives 1 with the position, or 0.
 int RecognisedPosition(const ZudiruvTarget& t, int column, int row, int* x, int* y);
 int HandheldPosition(const ZudiruvTarget& t, int column, int row, int* x, int* y);
-int CornerMapPosition(const ZudiruvTarget& t, const char* model, int offsetY, int column, int row, int* x, int* y);
-int RotatedPosition(const ZudiruvTarget& t, int modelCode, int offsetX, int offsetY, int column, int row, int* x,
+int CornerMapPosition(const ZudiruvTarget& t, int cornerDOffsetY, int column, int row, int* x, int* y);
+// Corner C moves by the table's offsets where the capabilities say so (else both are 0).
+int RotatedPosition(const ZudiruvTarget& t, int cornerCOffsetX, int cornerCOffsetY, int column, int row, int* x,
                     int* y);
 
 // Table-unit components of one repeat spacing towards another column (or row) of the chart.

@@ -36,7 +36,7 @@ int CInstrumentProtocol::GetRawValue(int type, int index, std::uint32_t* value)
     std::uint8_t& high = DataBlock[at + 1];
     if (type == 1) {
         const std::uint32_t w = low + 256u * high;
-        *value = nModelCode == 50 ? w : (w >= 0x8000 ? w - 0x8000 : 0);
+        *value = !Caps.offsetRawWords ? w : (w >= 0x8000 ? w - 0x8000 : 0);
     } else {
         const RawDecodingState& d = RawDecoding;
         std::uint16_t key = 0;

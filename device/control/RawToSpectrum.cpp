@@ -1,5 +1,4 @@
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 #include "colour/RawToSpectrum.h"
 #include "colour/SystematicErrors.h"
 
@@ -42,11 +41,11 @@ int CInstrumentProtocol::CalculateAll()
 {
     CZudiruvOperations& device = *Owner;
     SubtractDark();
-    if (nModelCode == 50)
+    if (Caps.matrixStraylight)
         CompensateStraylight();
-    if (kandrel::models::UsesWavelengthDivision(device.s_pModel)) {
+    if (device.Protocol.Caps.wavelengthDivision) {
         ResampleCounts();
-        if (nModelCode != 50)
+        if (!Caps.matrixStraylight)
             CompensateStraylight();
         ComputeReflectance();
     } else {

@@ -1,7 +1,6 @@
 // A white reading (raw counts, with its dark in the dark counts) made the record's white reference:
 // filter detection, white counts, white signal, and the reference colour values.
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 
 #include <algorithm>
 
@@ -10,7 +9,7 @@ namespace {
 // Reflection units with switchable filters show them in the ultraviolet end of the white reading.
 void DetectFilters(CZudiruvOperations& d)
 {
-    if (d.MeasuringMode != 1 || !kandrel::models::DetectsFilters(d.s_pModel))
+    if (d.MeasuringMode != 1 || !d.Protocol.Caps.detectsFilters)
         return;
     std::int32_t* c = d.s_ZudiruvData.Resampled_Counts;
     if (c[40] == 0)
@@ -43,12 +42,12 @@ int CInstrumentProtocol::Saveref()
     if (bCalibratingInRun == 0)
         std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), SavedWhiteCounts.begin());
     SubtractDark();
-    if (nModelCode == 50)
+    if (Caps.matrixStraylight)
         CompensateStraylight();
     constexpr int kFirst = 34, kLast = 79;
-    if (kandrel::models::ResamplesWhiteByWavelength(d.s_pModel)) {
+    if (d.Protocol.Caps.whiteByWavelength) {
         ResampleCounts();
-        if (nModelCode != 50)
+        if (!Caps.matrixStraylight)
             CompensateStraylight();
         std::copy(r.Bands + kFirst, r.Bands + kLast + 1, r.White_Signal + kFirst);
         ComputeReflectance();

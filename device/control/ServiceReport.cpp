@@ -2,7 +2,6 @@
 // general report of table and handheld units.
 #include "control/ServiceReport.h"
 
-#include "control/ModelTable.h"
 #include "object/ErrorReport.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
@@ -21,7 +20,6 @@
 #include <vector>
 
 using namespace kandrel;
-namespace m = kandrel::models;
 
 namespace {
 
@@ -323,8 +321,8 @@ void TransmissionWhiteTest(CZudiruvOperations& d, ServiceRun& run, const char* r
 void WriteWhiteTests(CZudiruvOperations& d, ServiceRun& run)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const bool qmx = m::IsQmx(d.s_pModel);
-    if (m::IsT40(d.s_pModel)) {
+    const bool qmx = p.Caps.qmx;
+    if (p.Caps.t40) {
         run.file.Text("Test Reflection Mode:\n");
         MoveAndSettle(d, d.s_nXYTableMaxX - 100, d.get_ypos());
         ReflectionWhiteTest(d, run, kT40ReflectionRepeatOk, true);
@@ -351,7 +349,7 @@ void WriteWhiteTests(CZudiruvOperations& d, ServiceRun& run)
 int WriteGeneralReport(CZudiruvOperations& d, ReportFile& file, const std::string& path)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const bool handheld = m::IsHandheld(d.s_pModel);
+    const bool handheld = p.Caps.handheld;
     ServiceRun run(file);
     d.WriteReportHeader(file, "2.0");
     if (p.bPortClosed == 1)
@@ -360,7 +358,7 @@ int WriteGeneralReport(CZudiruvOperations& d, ReportFile& file, const std::strin
     d.SetReflection(0);
     if (p.bPortClosed == 1)
         return 0;
-    if (m::ReportTestsRecognitionKey(d.s_pModel))
+    if (p.Caps.reportTestsRecognitionKey)
         d.TestRecognitionKey(file);
     if (handheld) {
         d.Calibrate();
@@ -383,7 +381,7 @@ int WriteGeneralReport(CZudiruvOperations& d, ReportFile& file, const std::strin
     if (d.s_bT_Mode == 1)
         WriteFactorTable(file, *run.transmission, true);
     const bool written = file.Close();
-    if (m::IsQmx(d.s_pModel))
+    if (p.Caps.qmx)
         p.SendCommand("U\r");
     return written ? run.verdict.Value() : 0;
 }
@@ -403,15 +401,15 @@ void kandrel::WriteMotorTest(CZudiruvOperations& d, ReportFile& file, int y)
 
 int CZudiruvOperations::GetServiceReport(const char* path, int flag)
 {
-    if (m::ServiceReportOf(s_pModel) == m::ServiceReportKind::NetworkUnit)
+    if (Protocol.Caps.serviceReport == kandrel::ServiceReportKind::NetworkUnit)
         return WriteNetworkUnitReport(path, flag);
-    if (m::IsQmx(s_pModel))
+    if (Protocol.Caps.qmx)
         Report(Protocol, err::RemoveSampleHolderWarning);
     ReportFile file;
     std::string resolved;
     if (!OpenServiceReport(*this, file, path, resolved))
         return -1;
-    if (m::ServiceReportOf(s_pModel) == m::ServiceReportKind::ModularUnit) {
+    if (Protocol.Caps.serviceReport == kandrel::ServiceReportKind::ModularUnit) {
         const int verdict = WriteModularUnitReport(file);
         return file.Close() ? verdict : 0;
     }

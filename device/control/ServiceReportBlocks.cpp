@@ -2,7 +2,6 @@
 // mode with the parameter blocks, the potentiometer values and the unit's basic data.
 #include "control/ServiceReport.h"
 
-#include "control/ModelTable.h"
 #include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 
@@ -80,7 +79,7 @@ int CZudiruvOperations::WriteModeAndParameters(ReportFile& file)
     if (!p.SendString("C7\r"))
         return 1;
     if (!CopyBlock(*this, file)) {
-        if (kandrel::models::MayLackC7(s_pModel))
+        if (p.Caps.mayLackC7)
             return 1;
         p.bPortClosed = 1;
         return 0;

@@ -85,7 +85,7 @@ int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
     if (s_bCancel != 0)
         return 0;
     if (s_bT_Mode == 1) {
-        if (!m::ModularHasBasicData(p.nFirmwareVersion)) {
+        if (!p.Caps.modularBasicData) {
             SendSetting(*this, "V%i=%i\r", 51, 0);
             SendSetting(*this, "V%i=%i\r", 52, 0);
             s_nXYTableWhiteRefXT = 0;
@@ -114,11 +114,11 @@ int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
     }
     SetReflection(0);
     WriteModeAndParameters(file);
-    if (!m::ModularHasBasicData(p.nFirmwareVersion))
+    if (!p.Caps.modularBasicData)
         file.Text("Basic data not supported by instrument firmware.\n");
     else
         WriteInstrumentServiceInfo(file);
-    if (!m::ModularPlatformHasPotValues(p.nFirmwareVersion)) {
+    if (!p.Caps.modularPlatformPotValues) {
         file.Text("GPVK / GPV5 not supported by platform firmware\n\n");
     } else {
         p.ReadInstrumentVersions();
@@ -137,7 +137,7 @@ int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
                 WritePotValues(file, u.unit);
         }
     }
-    if (m::ModularParksWithGC3(p.nFirmwareVersion))
+    if (p.Caps.modularParksWithGC3)
         p.SendCommand("GC3\r");
     else
         p.moveabsxy(260, 0);
@@ -185,7 +185,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
             *run.reflection = r;
             WriteReflectionResult(file, r);
             run.Write(CheckReflectionWhite(r.Delta_E, r.Integration_Time));
-            if (m::NetworkRepeatsReflection(p.nFirmwareVersion)) {
+            if (p.Caps.networkRepeatsReflection) {
                 p.SendCommand("GC4\r");
                 SendSetting(*this, "V%i=%i\r", 115, 1);
                 Measure(1, 0);
@@ -219,7 +219,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
     p.moveabsxy(0, y);
     Clock::sleepMs(200);
     SetReflection(0);
-    if (m::NetworkTestsMotors(p.nFirmwareVersion))
+    if (p.Caps.networkTestsMotors)
         WriteMotorTest(*this, file, y);
     if (WriteModeAndParameters(file) == 0)
         return 0;
@@ -231,7 +231,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
             file.Reply(s_RxBuffer);
         }
     }
-    if (!m::NetworkPlatformHasPotValues(p.nFirmwareVersion)) {
+    if (!p.Caps.networkPlatformPotValues) {
         file.Text("GPVK / GPV5 not supported by platform firmware\n\n");
     } else {
         p.ReadInstrumentVersions();
@@ -241,20 +241,20 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
             WritePotValues(file, 1);
     }
     if (p.bPortClosed != 1) {
-        if (!m::NetworkPlatformHasTransmissionPotValues(p.nFirmwareVersion))
+        if (!p.Caps.networkPlatformTransmissionPotValues)
             file.Text("TGPVK / TGPV5 not supported by platfrom firmware\n\n");
         else if (!m::NetworkTransmissionUnitHasPotValues(UnitVersion(*this, m::TransmissionUnit)))
             file.Text("GPVK / GPV5 not supported by transmission unit firmware\n\n");
         else
             WritePotValues(file, 2);
     }
-    if (m::NetworkHasBasicData(p.nFirmwareVersion))
+    if (p.Caps.networkBasicData)
         WriteInstrumentServiceInfo(file);
     const bool written = file.Close();
     p.SendCommand("U\r");
     if (s_bCancel != 0 || !written)
         return 0;
-    if (flag != 0 || !m::NetworkHasExtendedReport(p.nFirmwareVersion))
+    if (flag != 0 || !p.Caps.networkExtendedReport)
         return run.verdict.Value();
 
     // The unit builds its extended report and names the file it wrote.

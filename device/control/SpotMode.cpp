@@ -2,13 +2,12 @@
 // the single-character read of the client's own exchanges.
 #include "object/DebugMessage.h"
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 
 #include <cstdio>
 
 int CZudiruvOperations::EnableSpotMode(int condition)
 {
-    if (!kandrel::models::HasSpotMode(s_pModel))
+    if (!Protocol.Caps.spotMode)
         return 0;
     char spot[48];
     std::snprintf(spot, sizeof spot, "SPOTMODE=M%i\r", condition);
@@ -20,7 +19,7 @@ int CZudiruvOperations::EnableSpotMode(int condition)
 
 int CZudiruvOperations::DisableSpotMode()
 {
-    if (!kandrel::models::HasSpotMode(s_pModel))
+    if (!Protocol.Caps.spotMode)
         return 0;
     Protocol.SendCommand("AUTOPRINT=OFF\r");
     Protocol.SendCommand("SCREEN_HOME\r");

@@ -73,7 +73,7 @@ void CInstrumentProtocol::CompensateStraylight()
     CZudiruvOperations& device = *Owner;
     if (!device.s_nStraylightOn)
         return;
-    if (nModelCode == 50) {
+    if (Caps.matrixStraylight) {
         CompensateWithMatrix(*this, device);
         return;
     }

@@ -4,7 +4,6 @@
 
 #include "object/ZudiruvOperations.h"
 #include "control/LineMeasuring.h"
-#include "control/ModelTable.h"
 
 #include <cstring>
 
@@ -16,22 +15,22 @@ namespace {
 void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    if (models::IsT40(model) && t.AutoPositioning_Mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
+    const auto& caps = p.Caps;
+    if (caps.t40 && t.AutoPositioning_Mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
         T40TransmissionReference(d, t);
     if (t.Fast_Measuring_Mode != 0) {
         p.nRoundsSinceCalibration = 0;
-        if (models::ScansColumns(model)) {
-            if (models::TakesFastLineParameter(p.nFirmwareVersion))
+        if (caps.columnLines) {
+            if (caps.fastLineParameter)
                 d.SetParameter(84, 1);
-            if (models::IsPivraTable(model) && d.MeasuringMode != 0 && t.Calibration_Mode == 1) {
+            if (caps.pivraTable && d.MeasuringMode != 0 && t.Calibration_Mode == 1) {
                 d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
                 d.s_nCalibrationMode = 1;
             }
         }
-        if (models::IsQmx(model))
+        if (caps.qmx)
             d.SetParameter(7, 0);
-    } else if (p.nModelCode != 50) {
+    } else if (caps.headCommands) {
         p.nCalPosX = t.Corner_X[0] + 500;
         p.nCalPosY = t.Corner_Y[0];
     }
@@ -40,8 +39,8 @@ void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
 // Step mode calibrates at the start of a page, when the frequency says so or after a recognition.
 void StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
 {
-    const std::string_view model = d.s_pModel;
-    const bool qmxPlatform = models::IsQmx(model) && models::IsNetworkPlatform(model);
+    const auto& caps = d.Protocol.Caps;
+    const bool qmxPlatform = caps.qmx && caps.networkUnit;
     if (line % 2 != 0) {
         if (qmxPlatform && NewRecognition(t) == 1)
             d.Calibrate();
@@ -60,18 +59,18 @@ void StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
 int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    if (p.nModelCode == 1000) {
+    const auto& caps = p.Caps;
+    if (caps.headDownPerStep) {
         result = p.SendCommand("U\r");
-    } else if (!models::IsT40(model)) {
-        if (models::ChecksUnitsBeforeLines(model))
+    } else if (!caps.t40) {
+        if (caps.checksUnits)
             p.SendCommand("U\r");
     }
-    if (!models::IsT40(model))
+    if (!caps.t40)
         p.moveabsxy(d.s_nXYTableHomeX, d.s_nXYTableHomeY);
-    if (models::IsT40(model))
+    if (caps.t40)
         d.SetParameter(51, d.s_nXYTableWhiteRefXT);
-    if (models::IsQmx(model))
+    if (caps.qmx)
         d.SetParameter(7, d.s_nPannelTimeout);
     CopyLinkErrors(d, t);
     p.FreeMeasurementBuffers(p.nMeasColumns, p.nMeasRepeatX);
@@ -88,17 +87,17 @@ namespace kandrel::lines {
 void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
+    const auto& caps = p.Caps;
     if (t.Current_Page < 1)
         t.Current_Page = 1;
     if (wholeTarget)
         d.InitTarget(&t);
     p.AllocMeasurementBuffers(&t);
-    d.s_nCalibrationFrequency = t.Calibration_Frequency * (models::ScansColumns(model) ? t.Patches_Y : t.Patches_X);
-    if (models::IsPivraTable(model) && t.Fast_Measuring_Mode == 0)
+    d.s_nCalibrationFrequency = t.Calibration_Frequency * (caps.columnLines ? t.Patches_Y : t.Patches_X);
+    if (caps.pivraTable && t.Fast_Measuring_Mode == 0)
         t.Fast_Measuring_Mode = 1;
     d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
-    if (models::IsQmx(model) || model.find("PIVRA-VQ") != std::string_view::npos) {
+    if (caps.qmx || caps.modularVq) {
         if (t.Measuring_Aperture > 0) {
             d.SetAperture(t.Measuring_Aperture);
             d.CheckPatchSize(&t, 1);
@@ -112,7 +111,7 @@ void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
         d.InitTarget(&t);
     ClearPositionCorrections(t);
     d.s_nCalibrationMode = t.Calibration_Mode;
-    if (!models::KeepsRepeatsPerPatch(p.nFirmwareVersion))
+    if (!caps.keepsRepeatsPerPatch)
         t.Number_of_Measurements_per_Patch_x = 1;
     if (!wholeTarget)
         p.nRoundsSinceCalibration = 0;
@@ -154,7 +153,7 @@ int CInstrumentProtocol::MeasureTableLine(ZudiruvTarget* target)
 
     SetUpFastOrStep(d, t);
     const int line = t.Current_Row;
-    const bool columns = t.Fast_Measuring_Mode != 0 && models::ScansColumns(d.s_pModel);
+    const bool columns = t.Fast_Measuring_Mode != 0 && d.Protocol.Caps.columnLines;
     int result = 0;
     if (columns) {
         result = ColumnScan(d, t, line, rowBase, nullptr);

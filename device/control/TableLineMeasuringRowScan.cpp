@@ -5,7 +5,6 @@
 #include "object/ZudiruvOperations.h"
 #include "control/FilterCheck.h"
 #include "control/LineMeasuring.h"
-#include "control/ModelTable.h"
 #include "control/ScanReception.h"
 
 #include <algorithm>
@@ -101,7 +100,7 @@ void SendScanCommand(CZudiruvOperations& d, ZudiruvTarget& t, int patches, Point
                       p2.y, t.Distance_of_Measurements_per_Patch_x, n, t.Average_Method,
                       static_cast<int>(std::lround(t.Separator_Size_X_mm * 10.0)),
                       static_cast<int>(std::lround(t.Separator_Size_Y_mm * 10.0)));
-    else if (n > 1 && models::ScansRepeats(d.Protocol.nFirmwareVersion))
+    else if (n > 1 && d.Protocol.Caps.scansRepeats)
         std::snprintf(command, sizeof command, "ML2=%i,%i,%i,%i,%i,%i,%i,%i\r", patches, p1.x, p1.y, p2.x, p2.y, n,
                       t.Distance_of_Measurements_per_Patch_x, t.Average_Method);
     else
@@ -225,11 +224,11 @@ int ScanRowRepeats(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBas
 int RowScanLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    const bool qmxPlatform = models::IsQmx(model) && models::IsNetworkPlatform(model);
+    const auto& caps = p.Caps;
+    const bool qmxPlatform = caps.qmx && caps.networkUnit;
     if (line % 2 == 0) {
         if (line == 0 || d.s_nCalibrationFrequency == 0 || p.nRoundsSinceCalibration >= d.s_nCalibrationFrequency) {
-            if (models::IsQmx(model) && !models::IsNetworkPlatform(model))
+            if (caps.qmx && !caps.networkUnit)
                 p.moveabsxy(d.s_nXYTableMaxX - 50, p.nTablePosY);
             if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)))
                 d.Calibrate();

@@ -63,7 +63,7 @@ int MeasureSubPosition(CZudiruvOperations& d, ZudiruvTarget& t, int line, int ro
         return -1; // skipped
     p.moveabsxy(x, y);
     p.DoEvents();
-    if (p.nModelCode == 1000 && !dSent) {
+    if (p.Caps.headDownPerStep && !dSent) {
         p.SendCommand("D\r");
         dSent = true;
     }

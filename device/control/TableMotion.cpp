@@ -1,6 +1,5 @@
 // Table moves and the position query, with the library's copy of the last commanded position.
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <algorithm>
@@ -23,7 +22,7 @@ int SendMove(CInstrumentProtocol& p, const char* kind, int a, int b)
 bool ReadPosition(CZudiruvOperations& d)
 {
     CInstrumentProtocol& p = d.Protocol;
-    if (!kandrel::models::HasPositionQuery(p.nFirmwareVersion) || p.SendAndWait("GXY\r", 1, 3, 0) != kReplyData)
+    if (!p.Caps.positionQuery || p.SendAndWait("GXY\r", 1, 3, 0) != kReplyData)
         return false;
     const char* reply = d.s_RxBuffer;
     if (std::strlen(reply) < 5)
@@ -44,7 +43,7 @@ int CInstrumentProtocol::moveabsxy(int x, int y)
         nTablePosX = std::min(x, Owner->s_nXYTableMaxX);
         nTablePosY = std::min(y, Owner->s_nXYTableMaxY);
     }
-    if (kandrel::models::PausesAfterMove(nFirmwareVersion))
+    if (Caps.pausesAfterMove)
         kandrel::Clock::sleepMs(300);
     return result;
 }

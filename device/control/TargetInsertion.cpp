@@ -1,13 +1,11 @@
 // Inserting a target on the XY table with the operator's key, finding the chart's edge on old
 // firmware, and starting auto-positioning on an inserted target.
 #include "object/ZudiruvOperations.h"
-#include "control/ModelTable.h"
 #include "util/Clock.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace m = kandrel::models;
 using kandrel::Clock;
 
 namespace {
@@ -75,7 +73,7 @@ int FindChartEdge(CZudiruvOperations& d)
 int CZudiruvOperations::InsertTarget(int timeoutSeconds)
 {
     CInstrumentProtocol& p = Protocol;
-    if (m::ChecksWhiteInsert(s_pModel, p.nFirmwareVersion)) {
+    if (p.Caps.whiteInsertCheck) {
         if (p.SendCommand("GWI\r") != 1)
             return 0;
         int moved = 0;
@@ -89,14 +87,14 @@ int CZudiruvOperations::InsertTarget(int timeoutSeconds)
         if (moved != 1)
             return 0;
     }
-    if (m::WaitsForInsertKey(s_pModel, p.nFirmwareVersion)) {
+    if (p.Caps.insertKey) {
         p.SendCommand("RESET\r");
         Clock::sleepMs(kPollMs);
         if (WaitForKey(*this, timeoutSeconds, false) != KeyWait::Pressed)
             return 0;
         return p.SendAndWait("FT=150,1000\r", 1, 30, 1) == kReplyOk ? 1 : 0;
     }
-    if (m::SetsParameter84BeforeInsert(p.nFirmwareVersion))
+    if (p.Caps.parameter84BeforeInsert)
         p.SendCommand("V84=1\r");
     p.SendCommand("RESET\r");
     p.moveabsxy(s_nXYTableHomeX, s_nXYTableHomeY);
@@ -111,13 +109,13 @@ int CZudiruvOperations::AutoPositioning(ZudiruvTarget* target, int mode)
     CInstrumentProtocol& p = Protocol;
     if (!target)
         return 0;
-    const bool operatorKey = m::IsTableTransmissionFamily(s_pModel) && target->LaserPointer != 1;
-    if (m::IsTableTransmissionFamily(s_pModel)) {
+    const bool operatorKey = p.Caps.tableTransmission && target->LaserPointer != 1;
+    if (p.Caps.tableTransmission) {
         if (operatorKey)
             p.SendCommand("P2\r");
-        if (m::WaitsForAutoPositioningKey(p.nFirmwareVersion))
+        if (p.Caps.autoPositioningKey)
             WaitForKey(*this, kAutoPositioningKeySeconds, false);
-    } else if (m::RunsCameraPositioning(s_pModel)) {
+    } else if (p.Caps.camera) {
         return RunAutoPositioning(target, mode);
     }
     const int result = s_bCancel != 0 ? 0 : AutoPositioningOnInstrument(target, mode, nAutoPosParam, 1);

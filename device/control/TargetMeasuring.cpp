@@ -4,7 +4,6 @@
 
 #include "object/ZudiruvOperations.h"
 #include "control/LineMeasuring.h"
-#include "control/ModelTable.h"
 #include "control/ScanReception.h"
 #include "util/Clock.h"
 
@@ -74,10 +73,10 @@ int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
 int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    if (models::TakesFastLineParameter(p.nFirmwareVersion))
+    const auto& caps = p.Caps;
+    if (caps.fastLineParameter)
         d.SetParameter(84, 1);
-    if (models::IsPivraTable(model) && (d.MeasuringMode == 0 || t.Calibration_Mode == 1)) {
+    if (caps.pivraTable && (d.MeasuringMode == 0 || t.Calibration_Mode == 1)) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         d.GetPatchPosition(&t, t.Patches_X - 1, 0, &x0, &y0);
         d.GetPatchPosition(&t, t.Patches_X - 2, 1, &x1, &y1);
@@ -125,7 +124,7 @@ void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, 
 {
     CInstrumentProtocol& p = d.Protocol;
     for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
-        if (models::IsNetworkPlatform(d.s_pModel)) {
+        if (p.Caps.networkUnit) {
             t.Current_Row = line;
             result = p.MeasureTableLine(&t);
             continue;
@@ -146,10 +145,10 @@ void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, 
 int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
     CInstrumentProtocol& p = d.Protocol;
-    const std::string_view model = d.s_pModel;
-    if (models::IsQmx(model) && models::IsNetworkPlatform(model)) {
+    const auto& caps = p.Caps;
+    if (caps.qmx && caps.networkUnit) {
         d.SetParameter(7, 0);
-    } else if (models::IsQmx(model)) {
+    } else if (caps.qmx) {
         p.moveabsxy(d.s_nXYTableMaxX - 50, d.s_nXYTableMaxY);
         p.moveabsxy(d.s_nXYTableMaxX + 50, d.s_nXYTableMaxY + 50);
         Clock::sleepMs(300);
@@ -168,7 +167,7 @@ int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& 
 int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
     CInstrumentProtocol& p = d.Protocol;
-    if (p.nModelCode != 50) {
+    if (p.Caps.headCommands) {
         p.nCalPosX = t.Corner_X[0] + 500;
         p.nCalPosY = t.Corner_Y[0];
     }
@@ -177,9 +176,9 @@ int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext&
         if (StepModeLine(d, t, line, rowBase, &run) != 1)
             result = 0;
     });
-    if (p.nModelCode == 1000)
+    if (p.Caps.headDownPerStep)
         result = p.SendCommand("U\r") && result;
-    if (!models::IsT40(d.s_pModel))
+    if (!p.Caps.t40)
         p.moveabsxy(d.s_nXYTableHomeX, d.s_nXYTableHomeY);
     return result;
 }
@@ -192,7 +191,7 @@ int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
         return 0;
     CZudiruvOperations& d = *Owner;
     ZudiruvTarget& t = *target;
-    const std::string_view model = d.s_pModel;
+    const auto& caps = d.Protocol.Caps;
     PrepareTableRun(d, t, true);
     const int rowBase = RowBase(t);
     const int mode = t.AutoPositioning_Mode;
@@ -200,7 +199,7 @@ int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
         return MeasureStrip(d, t, rowBase);
     if (IsDensityStrip(t))
         return DensityStrip(d, t, rowBase);
-    if (models::IsT40(model) && mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
+    if (caps.t40 && mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
         T40TransmissionReference(d, t);
 
     int readings = 0;
@@ -208,7 +207,7 @@ int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
     run.wholeTarget = true;
     run.readingsSinceCalibration = &readings;
     int result = 0;
-    if (t.Fast_Measuring_Mode != 0 && models::ScansColumns(model))
+    if (t.Fast_Measuring_Mode != 0 && caps.columnLines)
         result = ColumnTarget(d, t, rowBase, run);
     else if (t.Fast_Measuring_Mode != 0)
         result = RowTarget(d, t, rowBase, run);
@@ -217,9 +216,9 @@ int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
 
     if (d.s_bCancel != 0)
         result = 0;
-    if (models::IsT40(model))
+    if (caps.t40)
         d.SetParameter(51, d.s_nXYTableWhiteRefXT);
-    if (models::IsQmx(model))
+    if (caps.qmx)
         d.SetParameter(7, d.s_nPannelTimeout);
     CopyLinkErrors(d, t);
     FreeMeasurementBuffers(nMeasColumns, nMeasRepeatX);

@@ -2,33 +2,14 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 
-#include <cstring>
 #include <string>
-
-namespace {
-
-bool ModelContains(const CZudiruvOperations& device, const char* word)
-{
-    return std::strstr(std::string(kandrel::FieldText(device.s_pModel)).c_str(), word) != nullptr;
-}
-
-// Models that measure under selectable conditions M0 to M3.
-bool TakesConditions(const CZudiruvOperations& device)
-{
-    for (const char* word : {"nox", " vq", "Pvq ", "-vq", "PIVRA-VQ"})
-        if (ModelContains(device, word))
-            return true;
-    return false;
-}
-
-} // namespace
 
 int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
 {
     using kandrel::FieldText;
     if (!target)
         return 0;
-    if (ModelContains(*this, "Pvq ")) {
+    if (Protocol.Caps.networkUnit) {
         kandrel::SetFieldText(target->Instrument_Info, FieldText(s_pInstrumentVersion));
     } else {
         std::string info(FieldText(s_pModel));
@@ -42,7 +23,7 @@ int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
     }
 
     std::string mode = MeasuringMode != 0 ? "Mode=Reflection" : "Mode=Transmission";
-    if (TakesConditions(*this)) {
+    if (Protocol.Caps.conditionsInHeader) {
         if (target->Measurement_Condition <= 3)
             mode += ",Measurement Condition=M" + std::to_string(target->Measurement_Condition);
         else

@@ -130,7 +130,7 @@ int CInstrumentProtocol::SendString(const char* text)
     LinkDebug(command);
     nReplyLength = 0;
     const bool stop = Contains(command, "STOP");
-    if (nFirmwareVersion > 318 && !stop) {
+    if (Caps.framedCommands && !stop) {
         std::size_t length = std::strlen(command);
         if (length > 0 && command[length - 1] == '\r')
             --length;
@@ -308,11 +308,11 @@ int CInstrumentProtocol::SendCommand(const char* text)
     if (bTableCommands == 0
         && (Contains(text, "GL=P") || (Contains(text, "GC") && !Caps.vqLine)))
         return 1;
-    if (nModelCode == 50 && nFirmwareVersion < 363 && (Contains(text, "P2\r") || Contains(text, "P3\r")))
+    if (Caps.skipsHeadPositions && (Contains(text, "P2\r") || Contains(text, "P3\r")))
         return 1;
 
     const int timeout = CommandTimeout(text);
-    if (nFirmwareVersion >= 369) {
+    if (Caps.answersEveryCommand) {
         const int code = SendAndWait(text, 1, timeout, 1);
         SetReturnCode(code);
         if (code == 0)

@@ -28,11 +28,10 @@ inline void StartPacketSequence(CInstrumentProtocol& p)
     p.nTxSubSequence = 0;
 }
 
-// Network firmware before 5.70 answers slowly and loses a repeated frame: one attempt, 30 s.
+// Old network firmware answers slowly and loses a repeated frame: one attempt, 30 s.
 inline bool IsOldNetworkLink(const CInstrumentProtocol& p)
 {
-    constexpr int kOldNetworkFirmware = 570;
-    return p.OverSocket() && p.nFirmwareVersion < kOldNetworkFirmware;
+    return p.OverSocket() && p.Caps.slowNetworkFirmware;
 }
 
 } // namespace kandrel

@@ -216,7 +216,8 @@ public:
     // ---- Identification and measurement conditions (device/control) ----
     // Firmware version (> 0), 0 when nothing usable answered, -1 for "ERROR 1".
     int IdentifyModel();
-    // Reads the owner's model text once into Caps; every change of the model text calls it.
+    // Reads the owner's model text, nFirmwareVersion and nModelCode once into Caps; every change
+    // of one of them calls it, and everything else reads Caps.
     void ResolveCapabilities();
     // 1 when "GIV" filled UnitVersions, 0 for other models or a failed query.
     int ReadInstrumentVersions();

@@ -1,5 +1,4 @@
 // The "AP" commands built from the target and the corners computed from the instrument's replies.
-#include "control/ModelTable.h"
 #include "vision/InstrumentAutoPositioning.h"
 #include "vision/VisionText.h"
 
@@ -9,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace m = kandrel::models;
 
 namespace kandrel::vision {
 
@@ -101,16 +99,16 @@ std::string ApCommand(const ZudiruvTarget& t, const ApUnit& unit, int useKnownCo
     }
     double x = t.Target_Size_X;
     double y = t.Target_Size_Y;
-    if (m::ShortensApHeight(unit.model, unit.firmware) && y > kShortenAbove)
+    if (unit.caps.apShortensHeight && y > kShortenAbove)
         y -= kShortenBy;
-    if (m::IsNetworkPlatform(unit.model)) {
-        switch (m::NetworkApCommandValues(unit.firmware)) {
+    if (unit.caps.networkUnit) {
+        switch (unit.caps.apNetworkCommandValues) {
         case 2: return Printf("AP=%.0f,%.0f\r", x, y);
         case 3: return Printf("AP=%.0f,%.0f,%i\r", x, y, commandValue);
         default: return Printf("AP=%.0f,%.0f,%i,%i\r", x, y, commandValue, t.AutoposLinesInverted);
         }
     }
-    x *= m::ApWidthFactor(unit.firmware);
+    x *= unit.caps.apWidthFactor;
     return Printf("AP=%.0f,%.0f\r", x, y);
 }
 

@@ -20,7 +20,7 @@ constexpr int kImageWithoutPerspective = 2;
 
 bool HasSensingUnit(const CZudiruvOperations& d)
 {
-    if (!m::IsVqFamily(kandrel::vision::FieldText(d.s_pModel)))
+    if (!d.Protocol.Caps.vqFamily)
         return false;
     const auto unit = d.Protocol.UnitVersions.find(m::SensingUnit);
     return unit != d.Protocol.UnitVersions.end() && unit->second >= 0;
@@ -63,7 +63,7 @@ int CZudiruvOperations::RunAutoPositioning(ZudiruvTarget* target, int useKnownCo
     }
     const auto instrument = [&](bool report) {
         const int found = AutoPositioningOnInstrument(target, useKnownCorners, kDispatchCommandValue, report ? 1 : 0);
-        if (found == 1 && !m::ReturnsToWhiteAfterAp(p.nFirmwareVersion))
+        if (found == 1 && !p.Caps.apReturnsToWhite)
             p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
         return found;
     };

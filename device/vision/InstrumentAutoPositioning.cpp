@@ -2,7 +2,6 @@
 // target's corners, checked, and kept in the protocol for the table measuring.
 #include "vision/InstrumentAutoPositioning.h"
 
-#include "control/ModelTable.h"
 #include "link/AutoPosBuffer.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
@@ -12,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-namespace m = kandrel::models;
 using namespace kandrel::vision;
 
 namespace {
@@ -87,7 +85,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
         return 0;
     CInstrumentProtocol& p = Protocol;
     ZudiruvTarget& t = *target;
-    const std::string model = FieldText(s_pModel);
+    const kandrel::Capabilities& caps = p.Caps;
     const int firmware = p.nFirmwareVersion;
     const auto warn = [&](const kandrel::ErrorMessage& message, std::initializer_list<const char*> parameters = {}) {
         if (report)
@@ -98,18 +96,18 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
     autoPositioningResultText(t, -1, firmware);
     s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
     t.densityHalfStep = 0;
-    if (!m::HasInstrumentAutoPositioning(firmware)) {
+    if (!caps.instrumentAutoPositioning) {
         warn(kandrel::err::NoAutoPositioningFirmware);
         return 0;
     }
-    if (t.AutoposLinesInverted != 0 && !m::TakesWhiteApLines(model, firmware)) {
-        if (m::IsNetworkPlatform(model))
+    if (t.AutoposLinesInverted != 0 && !caps.apWhiteLines) {
+        if (caps.networkUnit)
             warn(kandrel::err::NeedsFirmwareUpdate, {"White autopositioning lines"});
         else
             warn(kandrel::err::NotSupportedByInstrument, {"White autopositioning lines"});
         return 0;
     }
-    if (m::IsQmx(model)) {
+    if (caps.qmx) {
         if (t.Measuring_Aperture > 0)
             SetAperture(t.Measuring_Aperture);
         else if (t.Measuring_Aperture == 0)
@@ -123,7 +121,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
     TestMode testMode(p, s_nAPTest != 0, kind);
     ApPoints sent{};
     const std::string command =
-        ApCommand(t, {model, firmware, s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY}, useKnownCorners,
+        ApCommand(t, {caps, s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY}, useKnownCorners,
                   commandValue, sent);
     if (kind == ApNearCorners)
         KeepPoints(p, sent);
@@ -155,7 +153,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
         } else {
             warn(kandrel::err::AutoPositioningFailed);
         }
-        if (m::IsNetworkPlatform(model) && m::FetchesApPreview(firmware))
+        if (caps.networkUnit && caps.apPreview)
             FetchAPPreviewImage(reply.c_str());
         return 0;
     };
@@ -178,17 +176,17 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
     }
 
     ApReply values;
-    if (reply.find("AP") == std::string::npos || !ParseApReply(reply, m::ReadsApExtraValue(firmware), values))
+    if (reply.find("AP") == std::string::npos || !ParseApReply(reply, caps.apExtraValue, values))
         return refused();
     KeepPoints(p, {values.x0, values.x1, values.x3, values.y0, values.y1, values.y3});
     if (values.hasExtra)
         kandrel::SetApValue(p, kandrel::ApExtra, values.extra);
-    const ApCorners corners = CornersFromApReply(values, m::AnswersApLineCentres(model), s_nCFOption < 1,
+    const ApCorners corners = CornersFromApReply(values, caps.apLineCentres, s_nCFOption < 1,
                                                  s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY);
     StoreCorners(t, corners);
-    if (m::IsNetworkPlatform(model)) {
+    if (caps.networkUnit) {
         autoPositioningResultText(t, NetworkOutcome(reply), firmware);
-        if (m::FetchesApPreview(firmware))
+        if (caps.apPreview)
             FetchAPPreviewImage(reply.c_str());
     }
     if (corners.plausibility != 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kandrel/records.h"
+#include "link/Capabilities.h"
 
 #include <array>
 #include <string>
@@ -19,8 +20,7 @@ ApKind ApCommandKind(const ZudiruvTarget& t, int useKnownCorners);
 
 // What the command depends on besides the target.
 struct ApUnit {
-    std::string_view model;
-    int firmware = 0;
+    const Capabilities& caps;
     int offsetX = 0; // s_nXYTablePositionOffsetX, table units
     int offsetY = 0;
 };

@@ -1,12 +1,12 @@
 #include "reference/ReferenceFile.h"
 
-#include "reference/CgatsText.h"
+#include "evaluationcore/CgatsRepair.h"
+#include "evaluationcore/TextUtil.h"
 #include "vltcore/ChartLayout.h"
 
 #include <lcms2.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -25,21 +25,8 @@ std::optional<std::string> readWholeFile(const std::string& path)
     return text;
 }
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string_view firstWord(std::string_view line)
-{
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
-        return {};
-    const std::size_t end = line.find_first_of(" \t", start);
-    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
+using textutil::firstWord;
+using textutil::lower;
 
 // An lcms2 context and IT8 handle released on every path.
 struct It8 {
@@ -172,7 +159,7 @@ void ReferenceFile::readMakerHeader(const std::string& text)
         file.remove_prefix(slash + 1);
     const std::size_t dot = file.find('.');
     const std::string kind = dot == std::string_view::npos ? std::string() : lower(file.substr(dot + 1));
-    for (std::string_view line : textLines(text)) {
+    for (std::string_view line : textutil::splitLines(text)) {
         const std::string word = lower(firstWord(line));
         if (word == "begin_data")
             return;

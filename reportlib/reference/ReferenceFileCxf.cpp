@@ -1,7 +1,6 @@
 // The CxF reader of the report library: the measurement beside the measured file.
 #include "reference/ReferenceFile.h"
 
-#include "reference/CgatsText.h"
 #include "vltcore/NumberText.h"
 
 #include <tinyxml2.h>

@@ -4,6 +4,7 @@
 // for extra colorants.
 #include "evaluationcore/ReferenceFile.h"
 
+#include "evaluationcore/CgatsRepair.h"
 #include "evaluationcore/ReferenceColourTransforms.h"
 #include "evaluationcore/TextUtil.h"
 
@@ -29,67 +30,6 @@ struct ContextDeleter {
 struct It8Deleter {
     void operator()(void* handle) const { cmsIT8Free(handle); }
 };
-
-// Some programs write these values without the quotes the IT8 parser needs for texts with blanks.
-std::string quoteHeaderLine(const std::string& line, bool& changed)
-{
-    static const std::array<const char*, 4> keywords{"CREATED", "DESCRIPTOR", "ORIGINATOR", "kMEASUREMENT_SOURCE"};
-    std::size_t at = std::string::npos, keywordLength = 0;
-    for (const char* keyword : keywords) {
-        at = line.find(keyword);
-        if (at != std::string::npos) {
-            keywordLength = std::char_traits<char>::length(keyword);
-            break;
-        }
-    }
-    if (at == std::string::npos || line.find('"', at) != std::string::npos)
-        return line;
-    const std::size_t gap = line.find_first_of(" \t", at + keywordLength);
-    if (gap == std::string::npos)
-        return line;
-    std::size_t valueEnd = line.size();
-    while (valueEnd > gap + 1 && (line[valueEnd - 1] == ' ' || line[valueEnd - 1] == '\t'))
-        --valueEnd;
-    if (valueEnd <= gap + 1)
-        return line;
-    changed = true;
-    std::string out = line.substr(0, gap + 1) + '"' + line.substr(gap + 1, valueEnd - gap - 1) + '"';
-    if (valueEnd < line.size())
-        out += line.substr(valueEnd + 1); // the first trailing blank gives way to the quote
-    return out;
-}
-
-std::string quoteHeaderValues(const std::string& bytes)
-{
-    bool changed = false;
-    std::string out;
-    out.reserve(bytes.size() + 64);
-    for (const std::string& line : splitLines(bytes))
-        out += quoteHeaderLine(line, changed) + '\n';
-    return changed ? out : bytes;
-}
-
-// Files saved by spreadsheet programs wrap every line in quotes and double the inner ones.
-std::string unwrapQuotedLines(const std::string& bytes)
-{
-    std::string out;
-    for (const std::string& raw : splitLines(bytes)) {
-        std::string line(trim(raw));
-        if (line.empty())
-            continue;
-        if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-            std::string inner = line.substr(1, line.size() - 2);
-            line.clear();
-            for (std::size_t i = 0; i < inner.size(); ++i) {
-                line += inner[i];
-                if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
-                    ++i;
-            }
-        }
-        out += line + '\n';
-    }
-    return out;
-}
 
 cmsHANDLE parse(cmsContext context, const std::string& text)
 {
@@ -266,7 +206,7 @@ bool ReferenceFile::setExtraChannelInfo(const std::vector<std::string>& parts, i
 bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::string& original)
 {
     path = boundedText(filePath, PathLimit);
-    const std::string bytes = quoteHeaderValues(original);
+    const std::string bytes = quoteCgatsHeaderValues(original);
     readHeader(bytes);
 
     std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(cmsCreateContext(nullptr, nullptr));
@@ -275,7 +215,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     cmsSetLogErrorHandlerTHR(context.get(), ignoreLcmsError);
     std::unique_ptr<void, It8Deleter> it8(parse(context.get(), bytes));
     if (!it8)
-        it8.reset(parse(context.get(), unwrapQuotedLines(bytes)));
+        it8.reset(parse(context.get(), unwrapQuotedCgatsLines(bytes)));
     if (!it8)
         return false;
 

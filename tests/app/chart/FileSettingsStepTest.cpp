@@ -5,6 +5,8 @@
 
 #include "chart/GStepFileSettings.h"
 #include "chart/GStepMeasureTarget.h"
+#include "chart/SoapManager.h"
+#include "jobs/CloudSettings.h"
 #include "ui_GStepFileSettings.h"
 
 #include "evaluation/TargetUtil.h"
@@ -22,6 +24,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <QThread>
+#include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <cstring>
@@ -44,6 +50,64 @@ protected:
     }
 };
 
+// A colour-QC client in its own thread that answers from fixed lists, or stays silent, and records
+// what it is asked.
+class ScriptedColourQcClient : public SoapManager {
+    Q_OBJECT
+
+public:
+    struct Upload {
+        QString workflow, file, name;
+        bool print;
+    };
+    QStringList devices;
+    TrackMap tracks;
+    QList<NamePair> targets;
+    bool silent = false;
+    std::atomic<int> trackRequests{0}, targetRequests{0}, aborts{0};
+    QList<Upload> uploads; // guarded by mutex
+
+public slots:
+    void getTrackList() override
+    {
+        ++trackRequests;
+        beginListRequest();
+        if (!silent)
+            finishTrackList(devices, tracks);
+    }
+    void getInstrumentTargetList() override
+    {
+        ++targetRequests;
+        beginListRequest();
+        if (!silent)
+            finishInstrumentTargetList(targets);
+    }
+    void abortCurrentRequest() override { ++aborts; }
+    void uploadMeasurementPrint(QString workflow, QString filePath, QString fileName) override { record({workflow, filePath, fileName, true}); }
+    void uploadMeasurementInstrument(QString workflow, QString filePath, QString fileName) override
+    {
+        record({workflow, filePath, fileName, false});
+    }
+
+private:
+    void record(const Upload& upload)
+    {
+        {
+            QMutexLocker locker(&mutex);
+            uploads << upload;
+        }
+        emit fileUploaded(true);
+    }
+};
+
+// The main window with a usable cloud account and its colour-QC client.
+class CloudWindow : public TestMainWindow {
+public:
+    QObject* colourQcClient() const override { return client; }
+    QString cloudStatusText() const override { return client ? QStringLiteral("Connected") : QStringLiteral("Disconnected"); }
+    SoapManager* client = nullptr;
+};
+
 QByteArray contents(const QString& path)
 {
     QFile f(path);
@@ -60,7 +124,14 @@ protected:
         static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
         (void)initialised;
         QDir().mkpath(Utils::GetDataFolder());
-        window = std::make_unique<TestMainWindow>();
+        window = std::make_unique<CloudWindow>();
+        if (withCloudClient) {
+            cloud = new ScriptedColourQcClient;
+            cloud->moveToThread(&cloudThread);
+            QObject::connect(&cloudThread, &QThread::finished, cloud, &QObject::deleteLater);
+            cloudThread.start();
+            window->client = cloud;
+        }
         wizard = new SaveWizard(window.get());
         window->stack->addWidget(wizard);
         wizard->jobKind = 3;
@@ -110,6 +181,8 @@ protected:
         deactivateMeasurementLog();
         PromptService::setAnswerer({});
         window.reset();
+        cloudThread.quit();
+        cloudThread.wait();
     }
 
     // A CMYK (or RGB) reference of 50 rows.
@@ -139,7 +212,10 @@ protected:
     }
     QString log() const { return QString::fromLatin1(contents(measurementLogPath())); }
 
-    std::unique_ptr<TestMainWindow> window;
+    bool withCloudClient = false;
+    ScriptedColourQcClient* cloud = nullptr; // deleted when its thread ends
+    QThread cloudThread;
+    std::unique_ptr<CloudWindow> window;
     SaveWizard* wizard = nullptr; // owned by the window's page stack
     QString folder;
     QStringList boxes;
@@ -296,3 +372,128 @@ TEST_F(FileSettingsStepTest, TheColourQcStandInAnswersAtOnceAndUploadsNothing)
     EXPECT_TRUE(wizard->files->accepted);
     EXPECT_EQ(wizard->files->form()->comboBoxTrackNames->count(), 0);
 }
+
+// The page with the main window's colour-QC client, which lives in a thread of its own.
+class FileSettingsCloudTest : public FileSettingsStepTest {
+protected:
+    void SetUp() override
+    {
+        withCloudClient = true;
+        FileSettingsStepTest::SetUp();
+        Settings::setValue(Settings::UseCloudConnection, true);
+        cloud->devices = {QStringLiteral("Press A"), QStringLiteral("Press B")};
+        cloud->tracks[QStringLiteral("Press A")] = {{QStringLiteral("Gloss"), QStringLiteral("wf-gloss-1")},
+            {QStringLiteral("Gloss"), QStringLiteral("wf-gloss-2")}, {QStringLiteral("Matt"), QStringLiteral("wf-matt")}};
+        cloud->tracks[QStringLiteral("Press B")] = {{QStringLiteral("Matt"), QStringLiteral("wf-b-matt")},
+            {QStringLiteral("Silk"), QStringLiteral("wf-b-silk")}};
+        cloud->targets = {{QStringLiteral("Strip A"), QStringLiteral("wf-strip-a")}, {QStringLiteral("Strip B"), QStringLiteral("wf-strip-b")}};
+        wizard->job->target->Cloud_Connection = 1; // entering the page asks for both lists
+    }
+    QList<ScriptedColourQcClient::Upload> uploads()
+    {
+        QMutexLocker locker(&cloud->mutex);
+        return cloud->uploads;
+    }
+    Ui_ChartStep_FileSettings* form() const { return wizard->files->form(); }
+};
+
+TEST_F(FileSettingsCloudTest, TheListsFillAndTheJobsTrackOrTargetIsChosen)
+{
+    CloudSettings print;
+    print.device = QStringLiteral("Press B");
+    print.trackName = QStringLiteral("Silk\r\n");
+    wizard->job->setCloudSettings(print);
+    wizard->files->enterStep();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(form()->groupBoxEnableCloudConnection->isVisibleTo(wizard->files));
+    EXPECT_EQ(form()->comboBoxDevice->count(), 2);
+    EXPECT_EQ(form()->comboBoxDevice->currentText(), QStringLiteral("Press B"));
+    EXPECT_EQ(form()->comboBoxTrackNames->currentText(), QStringLiteral("Silk"));
+    EXPECT_EQ(form()->comboBoxTarget->count(), 2);
+    EXPECT_EQ(form()->comboBoxInspector->currentText(), QStringLiteral("Print"));
+
+    CloudSettings instrument;
+    instrument.inspector = QStringLiteral("Instrument");
+    instrument.printInspection = false;
+    instrument.target = QStringLiteral("Strip B");
+    wizard->job->setCloudSettings(instrument);
+    form()->groupBoxEnableCloudConnection->setChecked(false);
+    wizard->files->enterStep();
+    EXPECT_EQ(form()->comboBoxInspector->currentText(), QStringLiteral("Instrument"));
+    EXPECT_EQ(form()->comboBoxTarget->currentText(), QStringLiteral("Strip B"));
+    EXPECT_FALSE(form()->widgetCloudDevice->isVisibleTo(wizard->files));
+    EXPECT_TRUE(form()->widgetCloudTarget->isVisibleTo(wizard->files));
+    EXPECT_EQ(cloud->trackRequests, 2);
+    EXPECT_EQ(cloud->targetRequests, 2);
+}
+
+TEST_F(FileSettingsCloudTest, ASilentServiceTimesOutOnceAndIsAbortedOnce)
+{
+    cloud->silent = true;
+    wizard->files->listWaitMs = 150;
+    QElapsedTimer timer;
+    timer.start();
+    wizard->files->enterStep();
+    EXPECT_GE(timer.elapsed(), 150);
+    ASSERT_EQ(boxes, QStringList{QStringLiteral("Timeout on retrieving track list. Files can not be uploaded.")});
+    EXPECT_EQ(kinds.value(0), PromptService::Kind::Warning);
+    ASSERT_TRUE(waitFor([&] { return cloud->aborts.load() > 0; }, 5000));
+    // The abort was sent once; the instrument list was never asked for and the lists are unchanged.
+    QMetaObject::invokeMethod(cloud, [] {}, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(cloud->aborts, 1);
+    EXPECT_EQ(cloud->targetRequests, 0);
+    EXPECT_EQ(form()->comboBoxDevice->count(), 0);
+    // The page stays usable: the measurement is saved without an upload.
+    form()->lineEditJobName->setText(QStringLiteral("run"));
+    form()->lineEditMeasurementPath->setText(folder);
+    wizard->lastMoveBackward = false;
+    wizard->files->leaveStep();
+    EXPECT_TRUE(wizard->files->accepted);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/run.CIE.txt")));
+}
+
+TEST_F(FileSettingsCloudTest, TwoTracksOfOneNameGetTwoUploadsAndTheSettingsOfTheLast)
+{
+    QSignalSpy answered(cloud, &SoapManager::fileUploaded);
+    wizard->files->enterStep();
+    form()->comboBoxDevice->setCurrentText(QStringLiteral("Press A"));
+    form()->comboBoxTrackNames->setCurrentText(QStringLiteral("Gloss"));
+    form()->lineEditJobName->setText(QStringLiteral("run"));
+    form()->lineEditMeasurementPath->setText(folder);
+    wizard->lastMoveBackward = false;
+    wizard->files->leaveStep();
+    ASSERT_TRUE(wizard->files->accepted) << boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitFor([&] { return uploads().size() == 2; }, 5000));
+    const QString file = folder + QStringLiteral("/run.CIE.txt");
+    ASSERT_TRUE(QFile::exists(file));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(uploads()[i].workflow, QStringLiteral("wf-gloss-%1").arg(i + 1));
+        EXPECT_EQ(uploads()[i].file, file);
+        EXPECT_EQ(uploads()[i].name, QStringLiteral("run"));
+        EXPECT_TRUE(uploads()[i].print);
+    }
+    ASSERT_TRUE(wizard->job->hasCloudSettings());
+    EXPECT_EQ(wizard->job->cloudSettings().device, QStringLiteral("Press A"));
+    EXPECT_EQ(wizard->job->cloudSettings().trackName, QStringLiteral("Gloss"));
+    EXPECT_TRUE(wizard->job->cloudSettings().printInspection);
+    EXPECT_TRUE(waitFor([&] { return answered.count() == 2; }, 5000));
+}
+
+TEST_F(FileSettingsCloudTest, PrintWithoutTracksSendsTheChosenTargetToTheInstrumentWorkflow)
+{
+    cloud->tracks.remove(QStringLiteral("Press A"));
+    wizard->files->enterStep();
+    ASSERT_EQ(form()->comboBoxDevice->currentText(), QStringLiteral("Press A"));
+    ASSERT_EQ(form()->comboBoxTrackNames->count(), 0);
+    form()->comboBoxTarget->setCurrentText(QStringLiteral("Strip A"));
+    form()->lineEditJobName->setText(QStringLiteral("run"));
+    form()->lineEditMeasurementPath->setText(folder);
+    wizard->lastMoveBackward = false;
+    wizard->files->leaveStep();
+    ASSERT_TRUE(waitFor([&] { return uploads().size() == 1; }, 5000));
+    EXPECT_EQ(uploads()[0].workflow, QStringLiteral("wf-strip-a"));
+    EXPECT_FALSE(uploads()[0].print);
+    EXPECT_EQ(wizard->job->cloudSettings().inspector, QStringLiteral("Instrument"));
+}
+
+#include "FileSettingsStepTest.moc"

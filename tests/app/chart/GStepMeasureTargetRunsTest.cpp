@@ -12,6 +12,7 @@
 #include <kandrel/errors.h>
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QProcess>
 #include <QToolButton>
 
@@ -325,6 +326,44 @@ TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheW
         EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
     }
     Zudiruv_CloseTcpConnection();
+}
+
+TEST_F(GStepMeasureTargetTest, AutopositioningBoxHoldsForOneMeasurementOnly)
+{
+    makeJob(1);
+    wizard->job->target->Use_AutoPositioning = 0;
+    page()->needsRebuild = true;
+    page()->prepareMeasuringTarget();
+    QCheckBox& box = *page()->ui.checkBoxUseAutopos;
+    ASSERT_FALSE(box.isChecked());
+
+    // During a measurement a click is taken back.
+    page()->measureThread = new MeasureThread(page());
+    box.click();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 0);
+    EXPECT_TRUE(wizard->stepMasks.isEmpty());
+
+    // Before one it changes the job and passes over positioning by hand...
+    delete page()->measureThread;
+    page()->measureThread = nullptr;
+    page()->targetPositioned = false;
+    box.click();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_TRUE(page()->targetPositioned);
+    EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 1);
+    EXPECT_EQ(page()->chart->record()->Use_AutoPositioning, 1);
+    EXPECT_EQ(wizard->stepMasks.value("class GStepManualPositioning", -1), 0);
+
+    // ... until the measurement has finished: then the job's own choice is back.
+    page()->measureThread = new MeasureThread(page());
+    page()->measureThread->result = MeasureThread::Done;
+    page()->measureTargetThreadFinished();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 0);
+    EXPECT_EQ(page()->chart->record()->Use_AutoPositioning, 0);
+    EXPECT_EQ(wizard->stepMasks.value("class GStepManualPositioning", -1), wizard->currentModeBit());
+    EXPECT_EQ(page()->savedAutoPositioning, -1);
 }
 
 TEST_F(GStepMeasureTargetTest, HandheldRowKeysWrapAndOtherUnitsIgnoreThem)

@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include <cstdio>
 #include <memory>
@@ -36,6 +37,12 @@ public:
     }
     GStepMeasureTarget* page() const { return static_cast<GStepMeasureTarget*>(stepAt(0)); }
     void dispatchGEvent(GEvent, QObject*) override {}
+    void setStepModeMask(const QString& className, int mask) override
+    {
+        stepMasks[className] = mask;
+        GBaseWizard::setStepModeMask(className, mask);
+    }
+    QMap<QString, int> stepMasks;
     void keyPressed(int, bool) override {}
 
 protected:

@@ -1,5 +1,6 @@
 // Exports whose work is the library frame's own: patch addressing, target data, the
 // auto-positioning kind, the white-switch direction and the serial-driver flag.
+#include "../DeviceIdentity.h"
 #include "object/DeviceConnectionInfo.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
@@ -106,8 +107,7 @@ TEST(FrameExportsNoTarget, WhiteSwitchDirectionOnlyForVqUnits)
         {"Zudiruv nox ver: 5.80", 1, 9, 0},
     };
     for (const auto& row : rows) {
-        std::snprintf(device.s_pModel, sizeof device.s_pModel, "%s", row.model);
-        device.Protocol.ResolveCapabilities();
+        tessora::test::Identify(device, {.model = row.model});
         device.nRefWhiteSwitchA = row.a;
         device.nRefWhiteSwitchB = row.b;
         EXPECT_EQ(Zudiruv_GetReferenceWhiteSwitchType_d(&device), row.type) << row.model << " " << row.a << "/" << row.b;

@@ -98,7 +98,7 @@ TEST(ColourValues, StatusACorrectionOnModelCodeFifty)
     ZudiruvData& r = device->s_ZudiruvData;
     device->s_fDensityCorrFactorA = 1.1;
     for (const int model : {50, 1000}) {
-        device->Protocol.nModelCode = model;
+        tessora::test::Identify(*device, {.modelCode = model});
         FillBands(r, std::pow(10.0, -2.5)); // density 2.500 in every channel
         device->CalculateColorVal(3, 0);
         EXPECT_NEAR(r.Density_A[0], model == 50 ? 2.55 : 2.5, 1e-12);

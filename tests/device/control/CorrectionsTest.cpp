@@ -28,7 +28,7 @@ TEST(Straylight, SwitchedOffLeavesCountsAndSignal)
     FillBands(r, 7.0);
     const ZudiruvData before = r;
     for (const int model : {50, 1000}) {
-        device->Protocol.nModelCode = model;
+        tessora::test::Identify(*device, {.modelCode = model});
         device->Protocol.CompensateStraylight();
         EXPECT_EQ(std::memcmp(&before, &r, sizeof r), 0) << model;
     }
@@ -41,7 +41,7 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("kandrel_straylight_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         device = MakeTestDevice();
-        device->Protocol.nModelCode = 50;
+        tessora::test::Identify(*device, {.modelCode = 50});
         std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
         FillCounts(device->s_ZudiruvData);
     }

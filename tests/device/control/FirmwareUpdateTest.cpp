@@ -4,6 +4,7 @@
 #include "../link/LinkTestDevice.h"
 #include "../../support/SimulatorFixture.h"
 #include "control/FirmwareHex.h"
+#include "control/ModelTable.h"
 
 #include "kandrel/service.h"
 
@@ -66,10 +67,9 @@ protected:
     {
         ASSERT_TRUE(sim.Started());
         ::setenv("KANDREL_COM7", sim.ptyPath.c_str(), 1);
-        device.protocol().nFirmwareVersion = firmware;
+        device.Identify({.model = model, .firmware = firmware});
         device.protocol().nActualBaudRate = 57600;
         ASSERT_EQ(device.protocol().OpenPort(7, 57600), 1);
-        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
         device.protocol().ErrorHandler = NoteReport;
         kandrel::Clock::setScaleForTests(2.0);
     }
@@ -212,7 +212,7 @@ TEST_F(Firmware, HexFirmwareWithABadChecksumSendsNothingAndFails)
 
 TEST_F(Firmware, HexFirmwareForAModelWithoutLimitsIsRefused)
 {
-    const kandrel::HexLimits none = kandrel::HexLimitsForModel("Zudiruv T100");
+    const kandrel::HexLimits none = kandrel::models::Resolve("Zudiruv T100", 695, 1000).flash;
     EXPECT_EQ(none.maxRange, 0);
     ASSERT_TRUE(MakeHexFirmware(folder, Random(100, 1), "t100.bin", false));
     const kandrel::HexFirmware hex = kandrel::ReadHexFirmware((folder / "t100.bin").string(), none);
@@ -250,7 +250,7 @@ TEST_F(Firmware, NetworkUnitTakesTheArchiveAndQuits)
     ASSERT_TRUE(sim.Started());
     LinkTestDevice device;
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 682));
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv QMX Pvq ");
+    device.Identify({.model = "Zudiruv QMX Pvq "});
     std::ofstream(folder / "update.zip", std::ios::binary) << Random(10000, 2);
     EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / "update.zip").c_str(), nullptr), 1);
     EXPECT_NE(sim.Control("fsdigest \\tmp\\update\\Firmware_QMXvq.zip"), "none");

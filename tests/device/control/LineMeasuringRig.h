@@ -42,8 +42,7 @@ inline std::vector<double> Numbers(const std::string& text)
 // not be had.
 inline bool PrepareTable(LinkTestDevice& device)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T100");
-    device.protocol().nModelCode = 1000;
+    device.Identify({.model = "Zudiruv T100", .modelCode = 1000});
     device.protocol().bTableCommands = 1;
     device->s_nXYTableMaxX = 4000;
     device->s_nXYTableMaxY = 3000;

@@ -23,8 +23,7 @@ struct ChainCase {
 
 void SetCalibration(CZudiruvOperations& d, const ChainCase& c)
 {
-    std::snprintf(d.s_pModel, sizeof d.s_pModel, "%s", c.model);
-    d.Protocol.nModelCode = c.modelCode;
+    tessora::test::Identify(d, {.model = c.model, .modelCode = c.modelCode});
     d.Protocol.ResetSpectralCache();
     d.s_nStraylightOn = 0;
     d.nSmoothingMode = c.smoothing;
@@ -122,8 +121,7 @@ TEST(SpectralChain, BrokenCalibrationDoesNotReachOutsideTheSensor)
 {
     // A negative radicand gives NaN positions; they are clamped and the chain completes.
     auto device = MakeTestDevice();
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Pvq 1");
-    device->Protocol.nModelCode = 1000;
+    tessora::test::Identify(*device, {.model = "Pvq 1", .modelCode = 1000});
     device->s_fA0 = 900.0;
     device->s_fA1 = 0.5;
     device->s_fA2 = -0.01;

@@ -2,7 +2,6 @@
 // against the instrument simulator and compared with golden texts (creation date masked).
 #include "../link/LinkTestDevice.h"
 #include "../../support/SimulatorFixture.h"
-#include "control/ModelTable.h"
 #include "control/ServiceReport.h"
 #include "object/Library.h"
 
@@ -88,24 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         WhiteCheckCase{"TransmissionRepeatFails", TransmissionRepeat, 1.5, 0, "Error on Transmission Calibration: 1.5\n",
                        3}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ServiceReportVariant, ChosenByTheModelText)
-{
-    namespace m = kandrel::models;
-    const struct {
-        const char* model;
-        m::ServiceReportKind kind;
-    } cases[] = {
-        {"Zudiruv QMX Pvq ver: 6.82", m::ServiceReportKind::NetworkUnit},
-        {"Zudiruv Pvq 3 ver: 6.95", m::ServiceReportKind::General}, // a network unit, but no QMX
-        {"Zudiruv QMX ver: 6.10", m::ServiceReportKind::General},
-        {"Zudiruv PIVRA-VQ RT ver: 6.95", m::ServiceReportKind::ModularUnit},
-        {"Zudiruv Pivra-vq ver: 7.21", m::ServiceReportKind::ModularUnit},
-        {"Zudiruv nox ver: 5.80", m::ServiceReportKind::General},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(m::ServiceReportOf(c.model), c.kind) << c.model;
-}
 
 TEST(ServiceReportPath, FolderIsTakenAfterTheDrive)
 {
@@ -355,7 +336,7 @@ TEST_F(ServiceReport, CancelInTheNetworkUnitsReflectionLoop)
 TEST(ServiceReportFile, UnopenableFileGivesMinusOneAndAReport)
 {
     LinkTestDevice device;
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T100 ver: 6.95");
+    device.Identify({.model = "Zudiruv T100 ver: 6.95"});
     static std::vector<std::string> errors;
     errors.clear();
     device.protocol().ErrorHandler = [](const char* text) {

@@ -14,8 +14,7 @@ namespace tessora::test {
 // The device as a table unit of the given model on the simulator's 4000 x 3000 table.
 inline void SetUpTableUnit(LinkTestDevice& device, const char* model, int modelCode, bool tableCommands = true)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
-    device.protocol().nModelCode = modelCode;
+    device.Identify({.model = model, .modelCode = modelCode});
     device.protocol().bTableCommands = tableCommands ? 1 : 0;
     device->s_nXYTableMaxX = 4000;
     device->s_nXYTableMaxY = 3000;

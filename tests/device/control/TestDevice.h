@@ -1,6 +1,7 @@
 // A device object for the spectral tests: no connection, reflection mode, a white standard of 1.
 #pragma once
 
+#include "../DeviceIdentity.h"
 #include "object/ZudiruvOperations.h"
 
 #include <memory>

@@ -37,7 +37,7 @@ private:
 std::unique_ptr<CZudiruvOperations> Instrument(const std::string& folder)
 {
     auto d = MakeTestDevice();
-    std::snprintf(d->s_pModel, sizeof d->s_pModel, "Zudiruv T100");
+    tessora::test::Identify(*d, {.model = "Zudiruv T100"});
     std::snprintf(d->s_pSerialNumber, sizeof d->s_pSerialNumber, "67001234");
     std::snprintf(d->s_pSerialNumber2, sizeof d->s_pSerialNumber2, "ABC");
     std::snprintf(d->s_pModulNumber, sizeof d->s_pModulNumber, "M1");

@@ -124,7 +124,7 @@ TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
     LinkTestDevice device;
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv nox");
+    device.Identify({.model = "Zudiruv nox"});
     device->MeasuringMode = 1;
     kandrel::Clock::setScaleForTests(20.0);
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);

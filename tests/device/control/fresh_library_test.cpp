@@ -25,8 +25,7 @@ TEST(FreshLibrary, ParsingATargetKeepsTheConnectedLink)
     LinkTestDevice device;
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T100");
-    device.protocol().nModelCode = 1000;
+    device.Identify({.model = "Zudiruv T100", .modelCode = 1000});
 
     ZudiruvTarget target{};
     EXPECT_EQ(Zudiruv_ParseFile(&target, nullptr), 1);

@@ -310,13 +310,12 @@ protected:
 
 TEST_F(HandheldLine, LineCommandAndAcknowledgementsFollowTheFirmware)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv nox");
-    device.protocol().nModelCode = 50;
+    device.Identify({.model = "Zudiruv nox", .modelCode = 50});
     for (int firmware : {626, 627}) {
         SCOPED_TRACE(firmware);
         EXPECT_EQ(sim.Control("clear"), "ok");
         EXPECT_EQ(sim.Control("firmware " + std::to_string(firmware)), "ok");
-        device.protocol().nFirmwareVersion = firmware;
+        device.Identify({.firmware = firmware});
         EXPECT_EQ(Zudiruv_MeasureLine_d(&target, 2, &*device), 1);
         const char* word = firmware > 626 ? "ML6=" : "ML3=";
         ASSERT_EQ(Sent(word).size(), 1u);
@@ -327,9 +326,7 @@ TEST_F(HandheldLine, LineCommandAndAcknowledgementsFollowTheFirmware)
 
 TEST_F(HandheldLine, StrayReadingNumbersAreDroppedAndCounted)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv nox");
-    device.protocol().nModelCode = 50;
-    device.protocol().nFirmwareVersion = 627;
+    device.Identify({.model = "Zudiruv nox", .firmware = 627, .modelCode = 50});
     EXPECT_EQ(sim.Control("firmware 627"), "ok");
     // Numbers before, past and far past the line's ten patches, ahead of the line's own readings.
     EXPECT_EQ(sim.Control("extra 0 11 40000"), "ok");
@@ -355,8 +352,7 @@ protected:
 // many, and reading i belongs to patch i + offset.
 TEST_F(NetworkUnitLine, ReadingsLandAfterTheUnitsOffset)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv vq spectral unit");
-    device.protocol().nModelCode = 50;
+    device.Identify({.model = "Zudiruv vq spectral unit", .modelCode = 50});
     for (int offset : {3, 0}) { // the offset first, while the row is still unmeasured
         SCOPED_TRACE(offset);
         ASSERT_EQ(device->InitTarget(&target), 1);
@@ -389,9 +385,7 @@ protected:
 // so the scan and every later position move by the difference.
 TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T40");
-    device.protocol().nModelCode = 50;
-    device.protocol().nFirmwareVersion = 419;
+    device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
     device->s_nCFOption = 1;
     target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
     for (int shift : {0, 60}) {
@@ -427,9 +421,7 @@ TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
 // the nearer of the two mark positions its reply gave, kept as int32 in the protocol's buffer.
 TEST_F(ColumnScanLine, LineSearchStartsAtTheAutoPositioningMarks)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T40");
-    device.protocol().nModelCode = 50;
-    device.protocol().nFirmwareVersion = 419;
+    device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
     device->s_nCFOption = 1;
     ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
     target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
@@ -467,9 +459,7 @@ std::vector<std::string> BeforeFirstScan(const std::vector<std::string>& command
 // column: with "GC4" in calibration mode 1, else below the last column.
 TEST_F(ColumnScanLine, TransmissionTargetTakesItsReferenceOnPageOne)
 {
-    std::snprintf(device->s_pModel, sizeof device->s_pModel, "Zudiruv T40");
-    device.protocol().nModelCode = 50;
-    device.protocol().nFirmwareVersion = 419;
+    device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
     device->s_nXYTableWhiteRefXT = 3700;
     int below[2] = {};
     ASSERT_EQ(device->GetPatchPosition(&target, 9, 10, &below[0], &below[1]), 1);
@@ -515,15 +505,14 @@ protected:
 // column scanners at their own interval (every 8th column for 10 rows).
 TEST_F(VqColumnTarget, WholeTargetCalibratesOncePerPageWidth)
 {
-    device.protocol().nModelCode = 50;
-    device.protocol().nFirmwareVersion = 695;
+    device.Identify({.firmware = 695, .modelCode = 50});
     const std::pair<const char*, std::vector<int>> cases[] = {
         {"Zudiruv PIVRA-VQ RT", {2, 0, 1, 0, 1, 0, 1, 0, 1, 0}},
         {"Zudiruv Pivra", {2, 0, 1, 0, 1, 0, 1, 0, 2, 0}},
     };
     for (const auto& [model, expected] : cases) {
         SCOPED_TRACE(model);
-        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
+        device.Identify({.model = model});
         EXPECT_EQ(sim.Control("clear"), "ok");
         device->MeasuringMode = 1;
         EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);

@@ -1,9 +1,12 @@
-// The model table: what each identification reply line gives, and the family and firmware rules.
+// The model table: what each identification reply line gives, and the capabilities record that the
+// model text, the firmware version and the model code resolve to.
 #include "control/ModelTable.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace m = kandrel::models;
@@ -54,222 +57,346 @@ TEST(ModelTable, IdentificationRows)
     EXPECT_EQ(m::ParseVersionField("ver: x.yz", true, true), -1);
 }
 
-struct FamilyCase {
-    const char* model;
-    int firmware;
-    bool vq, network, conditions, checksum, clock, c7Optional, multi;
+using Caps = kandrel::Capabilities;
+using Flag = bool Caps::*;
+
+// The flags a model text decides, by name, so that a case names those that hold and every other
+// one is checked not to.
+const std::pair<std::string_view, Flag> kTextFlags[] = {
+    {"handheld", &Caps::handheld},
+    {"vqLine", &Caps::vqLine},
+    {"vqFamily", &Caps::vqFamily},
+    {"networkUnit", &Caps::networkUnit},
+    {"camera", &Caps::camera},
+    {"spectralUnitCheck", &Caps::spectralUnitCheck},
+    {"clockReplyEndsWithOk", &Caps::clockReplyEndsWithOk},
+    {"calibratesInPlace", &Caps::calibratesInPlace},
+    {"qmx", &Caps::qmx},
+    {"t40", &Caps::t40},
+    {"plainT40", &Caps::plainT40},
+    {"pivraTable", &Caps::pivraTable},
+    {"vqScanner", &Caps::vqScanner},
+    {"modularVq", &Caps::modularVq},
+    {"checksUnits", &Caps::checksUnits},
+    {"tableTransmission", &Caps::tableTransmission},
+    {"measurementConditions", &Caps::measurementConditions},
+    {"conditionsInHeader", &Caps::conditionsInHeader},
+    {"parameterChecksum", &Caps::parameterChecksum},
+    {"mayLackC7", &Caps::mayLackC7},
+    {"columnLines", &Caps::columnLines},
+    {"filterPrompts", &Caps::filterPrompts},
+    {"filterPromptsInColumns", &Caps::filterPromptsInColumns},
+    {"cornerMap", &Caps::cornerMap},
+    {"offsetsCornerD", &Caps::offsetsCornerD},
+    {"spotMode", &Caps::spotMode},
+    {"repairsSaturation", &Caps::repairsSaturation},
+    {"skipsPendingOnWake", &Caps::skipsPendingOnWake},
+    {"uBeforeCalibration", &Caps::uBeforeCalibration},
+    {"storedWhiteStandard", &Caps::storedWhiteStandard},
+    {"whiteWithS2", &Caps::whiteWithS2},
+    {"detectsFilters", &Caps::detectsFilters},
+    {"whiteByWavelength", &Caps::whiteByWavelength},
+    {"wavelengthDivision", &Caps::wavelengthDivision},
+    {"reportTestsRecognitionKey", &Caps::reportTestsRecognitionKey},
+    {"firmwareSyncsFolder", &Caps::firmwareSyncsFolder},
+    {"rebootsAfterFirmware", &Caps::rebootsAfterFirmware},
+    {"bootManager", &Caps::bootManager},
 };
 
-TEST(ModelTable, Families)
+struct FamilyCase {
+    const char* model;
+    std::initializer_list<std::string_view> on;
+};
+
+TEST(ModelTable, FamiliesOfTheModelText)
 {
     const FamilyCase cases[] = {
-        {"Zudiruv T100 ver: 6.95", 695, false, false, false, false, false, false, false},
-        {"Zudiruv nox ver: 5.22", 522, false, false, true, true, true, false, false},
-        {"Zudiruv nox ver: 5.21", 521, false, false, true, true, false, false, false},
-        {"Zudiruv QMX Pvq ver: 6.65", 665, true, true, true, false, true, false, false},
-        {"Zudiruv QMX Pvq ver: 6.64", 664, true, true, true, false, false, false, false},
-        {"Zudiruv vq spectral unit ver: 6.95", 695, false, false, true, false, true, false, true},
-        {"Zudiruv vq spectral unit ver: 6.80", 680, false, false, true, false, false, false, false},
-        {"Zudiruv PIVRA-VQ ver: 6.95", 695, true, false, true, false, false, false, false},
-        {"Zudiruv T40 ver: 4.19", 419, false, false, false, false, false, true, false},
+        {"Zudiruv T100 ver: 6.95", {"uBeforeCalibration", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv T50 RT ver: 6.95", {"offsetsCornerD", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv T40 ver: 6.95",
+         {"t40", "plainT40", "tableTransmission", "mayLackC7", "columnLines", "cornerMap", "whiteByWavelength",
+          "wavelengthDivision", "reportTestsRecognitionKey", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv Pivra ver: 6.95",
+         {"pivraTable", "tableTransmission", "columnLines", "filterPrompts", "filterPromptsInColumns", "cornerMap",
+          "detectsFilters", "whiteByWavelength", "wavelengthDivision", "reportTestsRecognitionKey",
+          "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        // "-vq" skips the filter prompts of a column scan and leaves the pixel-ratio route.
+        {"Zudiruv Pivra-vq ver: 6.95",
+         {"vqFamily", "pivraTable", "vqScanner", "tableTransmission", "measurementConditions", "conditionsInHeader",
+          "columnLines", "filterPrompts", "cornerMap", "storedWhiteStandard", "detectsFilters", "whiteByWavelength",
+          "reportTestsRecognitionKey", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv PIVRA-VQ RT ver: 6.95",
+         {"vqFamily", "pivraTable", "vqScanner", "modularVq", "tableTransmission", "measurementConditions",
+          "conditionsInHeader", "columnLines", "cornerMap", "storedWhiteStandard", "detectsFilters",
+          "whiteByWavelength", "reportTestsRecognitionKey", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv QMX ver: 6.95",
+         {"qmx", "filterPrompts", "filterPromptsInColumns", "cornerMap", "offsetsCornerD", "detectsFilters",
+          "whiteByWavelength", "wavelengthDivision", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv QMX Pvq ver: 6.95",
+         {"vqFamily", "networkUnit", "camera", "spectralUnitCheck", "clockReplyEndsWithOk", "calibratesInPlace", "qmx",
+          "checksUnits", "measurementConditions", "conditionsInHeader", "cornerMap", "offsetsCornerD",
+          "repairsSaturation", "storedWhiteStandard", "detectsFilters", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"Zudiruv nox ver: 6.95",
+         {"handheld", "measurementConditions", "conditionsInHeader", "parameterChecksum", "spotMode",
+          "skipsPendingOnWake", "whiteWithS2", "firmwareSyncsFolder"}},
+        {"Zudiruv vq spectral unit ver: 6.95",
+         {"vqLine", "measurementConditions", "conditionsInHeader", "spotMode", "repairsSaturation",
+          "skipsPendingOnWake", "storedWhiteStandard", "whiteWithS2"}},
+        {"Zudiruv QUEL 99-2 ver: 6.95", {}},
+        {"Zudiruv Boot Manager", {"bootManager", "firmwareSyncsFolder", "rebootsAfterFirmware"}},
+        {"", {"firmwareSyncsFolder", "rebootsAfterFirmware"}},
     };
     for (const FamilyCase& c : cases) {
-        SCOPED_TRACE(c.model);
-        EXPECT_EQ(m::IsVqFamily(c.model), c.vq);
-        EXPECT_EQ(m::IsNetworkUnit(c.model), c.network);
-        EXPECT_EQ(m::TakesMeasurementConditions(c.model), c.conditions);
-        EXPECT_EQ(m::ReportsParameterChecksum(c.model), c.checksum);
-        EXPECT_EQ(m::HasInstrumentClock(c.model, c.firmware), c.clock);
-        EXPECT_EQ(m::MayLackC7(c.model), c.c7Optional);
-        EXPECT_EQ(m::HasMultiConditionAbility(c.model, c.firmware, -1), c.multi);
+        const Caps caps = m::Resolve(c.model, 695, 50);
+        for (const auto& [name, flag] : kTextFlags) {
+            bool expected = false;
+            for (std::string_view on : c.on)
+                expected = expected || on == name;
+            EXPECT_EQ(caps.*flag, expected) << c.model << ": " << name;
+        }
     }
-    // A network unit's multi-condition ability rests on its spectral unit.
-    EXPECT_TRUE(m::NeedsUnitVersionsForMultiCondition("QMX Pvq ver: 6.82", 682));
-    EXPECT_TRUE(m::HasMultiConditionAbility("QMX Pvq ver: 6.82", 682, 695));
-    EXPECT_FALSE(m::HasMultiConditionAbility("QMX Pvq ver: 6.82", 682, 694));
-    EXPECT_FALSE(m::HasMultiConditionAbility("QMX Pvq ver: 6.81", 681, 695));
 }
 
-TEST(ModelTable, FirmwareThresholds)
+// Firmware gates: the first version at which each flag changes, on a model no text rule touches.
+TEST(ModelTable, FirmwareGates)
 {
-    EXPECT_TRUE(m::NeedsWritePause(299));
-    EXPECT_FALSE(m::NeedsWritePause(300));
-    EXPECT_FALSE(m::HasBlockC7(418));
-    EXPECT_TRUE(m::HasBlockC7(419));
-    EXPECT_FALSE(m::HasBlockC9(674));
-    EXPECT_TRUE(m::HasBlockC9(675));
-    EXPECT_TRUE(m::ScalesIntegrationTime(199, 1000));
-    EXPECT_FALSE(m::ScalesIntegrationTime(199, 50));
-    EXPECT_FALSE(m::ScalesIntegrationTime(200, 1000));
-    EXPECT_TRUE(m::LacksParameter(85, 204, 1000));
-    EXPECT_FALSE(m::LacksParameter(85, 204, 50));
-    EXPECT_FALSE(m::LacksParameter(85, 205, 1000));
-    EXPECT_FALSE(m::LacksParameter(90, 100, 1000));
-    EXPECT_FALSE(m::CanSetAperture("nox", 510));
-    EXPECT_TRUE(m::CanSetAperture("nox", 511));
-    EXPECT_FALSE(m::CanSetAperture("T50", 407));
-    EXPECT_TRUE(m::PausesInsteadOfAperture("T100", 407));
-    EXPECT_FALSE(m::PausesInsteadOfAperture("T50", 407));
+    struct Gate {
+        std::string_view name;
+        Flag flag;
+        int from;   // the first version of the new state
+        bool below; // the flag holds below `from` (else from `from` on)
+    };
+    const Gate gates[] = {
+        {"framedCommands", &Caps::framedCommands, 319, false},
+        {"answersEveryCommand", &Caps::answersEveryCommand, 369, false},
+        {"writePause", &Caps::writePause, 300, true},
+        {"slowNetworkFirmware", &Caps::slowNetworkFirmware, 570, true},
+        {"blockCrc", &Caps::blockCrc, 212, false},
+        {"serialAndModuleNumber", &Caps::serialAndModuleNumber, 400, false},
+        {"blockC7", &Caps::blockC7, 419, false},
+        {"blockC9", &Caps::blockC9, 675, false},
+        {"correctionBlocks", &Caps::correctionBlocks, 420, false},
+        {"storesCorrectionMode", &Caps::storesCorrectionMode, 400, false},
+        {"readsMeasuringMode", &Caps::readsMeasuringMode, 200, false},
+        {"scaledIntegrationTime", &Caps::scaledIntegrationTime, 200, true},
+        {"lacksParameters80To89", &Caps::lacksParameters80To89, 205, true},
+        {"apertureSettable", &Caps::apertureSettable, 408, false},
+        {"apertureQuery", &Caps::apertureQuery, 411, false},
+        {"acknowledgesReadings", &Caps::acknowledgesReadings, 627, false},
+        {"scansRepeats", &Caps::scansRepeats, 371, false},
+        {"keepsRepeatsPerPatch", &Caps::keepsRepeatsPerPatch, 371, false},
+        {"fastLineParameter", &Caps::fastLineParameter, 307, false},
+        {"edgeSearch", &Caps::edgeSearch, 362, false},
+        {"lineSearch", &Caps::lineSearch, 417, false},
+        {"wakesBeforeCalibration", &Caps::wakesBeforeCalibration, 369, false},
+        {"contactlessParameter", &Caps::contactlessParameter, 344, false},
+        {"parameter166", &Caps::parameter166, 675, false},
+        {"insertKey", &Caps::insertKey, 350, false},
+        {"parameter84BeforeInsert", &Caps::parameter84BeforeInsert, 307, false},
+        {"autoPositioningKey", &Caps::autoPositioningKey, 350, false},
+        {"positionQuery", &Caps::positionQuery, 350, false},
+        {"pausesAfterMove", &Caps::pausesAfterMove, 300, true},
+        {"longPauseBeforeMeasuring", &Caps::longPauseBeforeMeasuring, 300, true},
+        {"rebootPacket", &Caps::rebootPacket, 102, false},
+        {"modularBasicData", &Caps::modularBasicData, 721, false},
+        {"modularPlatformPotValues", &Caps::modularPlatformPotValues, 731, false},
+        {"modularParksWithGC3", &Caps::modularParksWithGC3, 721, false},
+        {"networkRepeatsReflection", &Caps::networkRepeatsReflection, 627, false},
+        {"networkTestsMotors", &Caps::networkTestsMotors, 704, true},
+        {"networkPlatformPotValues", &Caps::networkPlatformPotValues, 708, false},
+        {"networkPlatformTransmissionPotValues", &Caps::networkPlatformTransmissionPotValues, 709, false},
+        {"networkBasicData", &Caps::networkBasicData, 724, false},
+        {"networkExtendedReport", &Caps::networkExtendedReport, 704, false},
+    };
+    for (const Gate& g : gates) {
+        EXPECT_EQ(m::Resolve("Zudiruv X9", g.from - 1, 1000).*g.flag, g.below) << g.name;
+        EXPECT_EQ(m::Resolve("Zudiruv X9", g.from, 1000).*g.flag, !g.below) << g.name;
+    }
+}
+
+// Rules of a model text and a firmware version together.
+TEST(ModelTable, ModelAndFirmwareRules)
+{
+    struct Case {
+        const char* model;
+        int firmware;
+        std::string_view name;
+        Flag flag;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"QMX Pvq ver: 6.02", 602, "readsUnitVersions", &Caps::readsUnitVersions, true},
+        {"QMX Pvq ver: 6.01", 601, "readsUnitVersions", &Caps::readsUnitVersions, false},
+        {"PIVRA-VQ", 602, "readsUnitVersions", &Caps::readsUnitVersions, true},
+        {"nox", 700, "readsUnitVersions", &Caps::readsUnitVersions, false},
+        {"nox", 522, "clock", &Caps::clock, true},
+        {"nox", 521, "clock", &Caps::clock, false},
+        {"QMX Pvq ", 665, "clock", &Caps::clock, true},
+        {"QMX Pvq ", 664, "clock", &Caps::clock, false},
+        {"vq spectral unit", 681, "clock", &Caps::clock, true},
+        {"vq spectral unit", 680, "clock", &Caps::clock, false},
+        {"T100", 700, "clock", &Caps::clock, false},
+        {"vq spectral unit", 695, "multiCondition", &Caps::multiCondition, true},
+        {"vq spectral unit", 694, "multiCondition", &Caps::multiCondition, false},
+        {"QMX Pvq ", 682, "multiConditionByUnit", &Caps::multiConditionByUnit, true},
+        {"QMX Pvq ", 681, "multiConditionByUnit", &Caps::multiConditionByUnit, false},
+        {"QMX Pvq ", 675, "commandIntegrationTime", &Caps::commandIntegrationTime, true},
+        {"QMX Pvq ", 674, "commandIntegrationTime", &Caps::commandIntegrationTime, false},
+        {"T100", 700, "commandIntegrationTime", &Caps::commandIntegrationTime, false},
+        {"nox", 527, "calibrationTag", &Caps::calibrationTag, true},
+        {"nox", 526, "calibrationTag", &Caps::calibrationTag, false},
+        {"Zudiruv vq spectral unit", 700, "contactlessParameter", &Caps::contactlessParameter, false},
+        {"QMX", 344, "qmxContactlessSwitch", &Caps::qmxContactlessSwitch, true},
+        {"QMX", 343, "qmxContactlessSwitch", &Caps::qmxContactlessSwitch, false},
+        {"T50", 700, "qmxContactlessSwitch", &Caps::qmxContactlessSwitch, false},
+        {"QMX", 405, "doorCommands", &Caps::doorCommands, true},
+        {"QMX", 404, "doorCommands", &Caps::doorCommands, false},
+        {"PIVRA-VQ", 715, "whiteInsertCheck", &Caps::whiteInsertCheck, true},
+        {"PIVRA-VQ", 714, "whiteInsertCheck", &Caps::whiteInsertCheck, false},
+        {"Pivra-vq", 715, "whiteInsertCheck", &Caps::whiteInsertCheck, true},
+        {"T100", 800, "whiteInsertCheck", &Caps::whiteInsertCheck, false},
+        {"T40", 500, "insertKey", &Caps::insertKey, true},
+        {"T40", 499, "insertKey", &Caps::insertKey, false},
+        {"nox", 511, "apertureSettable", &Caps::apertureSettable, true},
+        {"nox", 510, "apertureSettable", &Caps::apertureSettable, false},
+        {"T100", 407, "pausesInsteadOfAperture", &Caps::pausesInsteadOfAperture, true},
+        {"T100", 408, "pausesInsteadOfAperture", &Caps::pausesInsteadOfAperture, false},
+        {"T50", 407, "pausesInsteadOfAperture", &Caps::pausesInsteadOfAperture, false},
+        {"nox T100", 407, "pausesInsteadOfAperture", &Caps::pausesInsteadOfAperture, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m::Resolve(c.model, c.firmware, 50).*c.flag, c.expected) << c.model << " " << c.firmware << ": " << c.name;
+
+    // A network unit's multi-condition ability rests on its spectral unit.
+    const Caps network = m::Resolve("QMX Pvq ver: 6.82", 682, 50);
+    EXPECT_TRUE(m::HasMultiConditionAbility(network, 695));
+    EXPECT_FALSE(m::HasMultiConditionAbility(network, 694));
+    EXPECT_FALSE(m::HasMultiConditionAbility(m::Resolve("QMX Pvq ver: 6.81", 681, 50), 695));
+    EXPECT_TRUE(m::HasMultiConditionAbility(m::Resolve("vq spectral unit", 695, 50), -1));
+
+    EXPECT_STREQ(m::HandheldLineCommand(m::Resolve("nox", 500, 50), 35), "ML4");
+    EXPECT_STREQ(m::HandheldLineCommand(m::Resolve("nox", 627, 50), 34), "ML6");
+    EXPECT_STREQ(m::HandheldLineCommand(m::Resolve("nox", 626, 50), 34), "ML3");
+    EXPECT_TRUE(m::LacksParameter(m::Resolve("T100", 204, 1000), 85));
+    EXPECT_FALSE(m::LacksParameter(m::Resolve("T100", 204, 1000), 90));
+    EXPECT_FALSE(m::LacksParameter(m::Resolve("T100", 205, 1000), 85));
+    EXPECT_FALSE(m::LacksParameter(m::Resolve("T50", 204, 50), 85));
+}
+
+// What the model code decides, and the firmware rules that depend on it.
+TEST(ModelTable, ModelCodeRules)
+{
+    struct Case {
+        int modelCode, firmware;
+        bool head, headPerStep, code50, skipsP2P3, scaled, lacks, measuringMode;
+    };
+    const Case cases[] = {
+        {50, 362, false, false, true, true, false, false, true},
+        {50, 363, false, false, true, false, false, false, true},
+        {50, 150, false, false, true, true, false, false, true},
+        {1000, 199, true, true, false, false, true, true, false},
+        {1000, 204, true, true, false, false, false, true, true},
+        {1000, 205, true, true, false, false, false, false, true},
+        {0, 300, true, false, false, false, false, false, true}, // the boot manager
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.modelCode) + " " + std::to_string(c.firmware));
+        const Caps caps = m::Resolve("Zudiruv", c.firmware, c.modelCode);
+        EXPECT_EQ(caps.modelCode, c.modelCode);
+        EXPECT_EQ(caps.firmware, c.firmware);
+        EXPECT_EQ(caps.headCommands, c.head);
+        EXPECT_EQ(caps.headDownPerStep, c.headPerStep);
+        for (Flag code50 : {&Caps::longExposureTransmission, &Caps::matrixStraylight, &Caps::densityCorrectionA,
+                            &Caps::offsetsCornerC})
+            EXPECT_EQ(caps.*code50, c.code50);
+        EXPECT_EQ(caps.offsetRawWords, !c.code50);
+        EXPECT_EQ(caps.skipsHeadPositions, c.skipsP2P3);
+        EXPECT_EQ(caps.scaledIntegrationTime, c.scaled);
+        EXPECT_EQ(caps.lacksParameters80To89, c.lacks);
+        EXPECT_EQ(caps.readsMeasuringMode, c.measuringMode);
+    }
+    EXPECT_EQ(m::ModelCodeOfFile("Zudiruv T100 ver: 2.45"), 1000);
+    EXPECT_EQ(m::ModelCodeOfFile("Zudiruv X9 ver: 2.45"), 50);
+    EXPECT_TRUE(m::NamesBootManager("Zudiruv T100 Boot Manager"));
+    EXPECT_FALSE(m::NamesBootManager("Zudiruv T100 ver: 6.95"));
+}
+
+// The record's values that are not flags: service report, firmware update, unit versions.
+TEST(ModelTable, ReportAndFirmwareUpdateValues)
+{
+    using K = kandrel::ServiceReportKind;
+    struct Case {
+        const char* model;
+        K report;
+        int flashRange, flashBlock;
+        const char* archive;
+        int bootRate;
+    };
+    const Case cases[] = {
+        {"Zudiruv QMX Pvq ver: 6.95", K::NetworkUnit, 0, 0, "Firmware_QMXvq.zip", 57600},
+        {"Zudiruv Pvq 3 ver: 6.95", K::General, 0, 0, "Firmware_QMXvq.zip", 57600}, // a network unit, but no QMX
+        {"Zudiruv QMX ver: 6.10", K::General, 0, 0, nullptr, 57600},
+        {"Zudiruv Pivra-vq ver: 6.95", K::ModularUnit, 0, 0, "Firmware_Pivra_vq.zip", 57600},
+        {"Zudiruv PIVRA-VQ ver: 6.95", K::ModularUnit, 0, 0, "Firmware_Pivra_vq.zip", 57600},
+        {"Zudiruv nox ver: 6.95", K::General, 0xFA000, 4096, nullptr, 57600},
+        {"Zudiruv vq spectral unit ver: 6.95", K::General, 0x200000, 4096, nullptr, 1000000},
+        {"Zudiruv QUEL 99-2 ver: 1.00", K::General, 0x40000, 1024, nullptr, 57600},
+        {"Zudiruv zq ver: 1.00", K::General, 0x40000, 1024, nullptr, 57600},
+        {"Zudiruv T100 ver: 6.95", K::General, 0, 0, nullptr, 57600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const Caps caps = m::Resolve(c.model, 695, 50);
+        EXPECT_EQ(caps.serviceReport, c.report);
+        EXPECT_EQ(caps.flash.maxRange, c.flashRange);
+        EXPECT_EQ(caps.flash.blockSize, c.flashBlock);
+        EXPECT_STREQ(caps.firmwareArchive, c.archive);
+        EXPECT_EQ(caps.bootRateAfterUpdate, c.bootRate);
+    }
+    EXPECT_FALSE(m::EndsCalibrationItself(608));
+    EXPECT_TRUE(m::EndsCalibrationItself(609));
+    EXPECT_TRUE(m::ModularUnitHasPotValues(605));
+    EXPECT_FALSE(m::ModularUnitHasPotValues(604));
+    EXPECT_TRUE(m::NetworkSpectralUnitHasPotValues(709));
+    EXPECT_FALSE(m::NetworkSpectralUnitHasPotValues(708));
+    EXPECT_TRUE(m::NetworkTransmissionUnitHasPotValues(603));
+    EXPECT_FALSE(m::NetworkTransmissionUnitHasPotValues(602));
     EXPECT_EQ(m::UnitOfLine("Spectral Unit ver: 1.02"), m::SpectralUnit);
     EXPECT_EQ(m::UnitOfLine("nothing"), -1);
 }
 
-// Line measuring: which way a model measures a line, and the firmware of its commands.
-TEST(ModelTable, LineMeasuring)
-{
-    struct Case {
-        const char* model;
-        bool handheld, network, columns, filters, filtersInColumns;
-    };
-    for (const Case& c : {Case{"Zudiruv nox", true, false, false, false, false},
-                          Case{"Zudiruv vq", false, true, false, false, false},
-                          Case{"Zudiruv T40", false, false, true, false, false},
-                          Case{"Zudiruv Pivra", false, false, true, true, true},
-                          Case{"Zudiruv Pivra-vq", false, false, true, true, false},
-                          Case{"Zudiruv PIVRA-VQ", false, false, true, false, false},
-                          Case{"Zudiruv QMX", false, false, false, true, true},
-                          Case{"Zudiruv QMX Pvq ", false, false, false, false, false},
-                          Case{"Zudiruv T100", false, false, false, false, false}}) {
-        EXPECT_EQ(m::IsHandheldLineUnit(c.model), c.handheld) << c.model;
-        EXPECT_EQ(m::IsNetworkLineUnit(c.model), c.network) << c.model;
-        EXPECT_EQ(m::ScansColumns(c.model), c.columns) << c.model;
-        EXPECT_EQ(m::ChecksFilters(c.model, false), c.filters) << c.model;
-        EXPECT_EQ(m::ChecksFilters(c.model, true), c.filtersInColumns) << c.model;
-    }
-    EXPECT_STREQ(m::HandheldLineCommand(35, 500), "ML4");
-    EXPECT_STREQ(m::HandheldLineCommand(34, 627), "ML6");
-    EXPECT_STREQ(m::HandheldLineCommand(34, 626), "ML3");
-    EXPECT_FALSE(m::ScansRepeats(370));
-    EXPECT_TRUE(m::ScansRepeats(371));
-    EXPECT_FALSE(m::HasEdgeSearch(361));
-    EXPECT_TRUE(m::HasEdgeSearch(362));
-    EXPECT_FALSE(m::HasLineSearch(416));
-    EXPECT_TRUE(m::HasLineSearch(417));
-}
-
-} // namespace
-
-namespace {
-
-struct MeasuringFamilyCase {
-    const char* model;
-    bool handheld, cornerMap, tableTransmission, plainT40, saturation, spotMode, unitCheck, cameraPositioning;
-};
-
-TEST(ModelTable, MeasuringAndTableFamilies)
-{
-    const MeasuringFamilyCase cases[] = {
-        {"Zudiruv nox", true, false, false, false, false, true, false, false},
-        {"Zudiruv T40", false, true, true, true, false, false, false, false},
-        {"Zudiruv Pivra T40", false, true, true, false, false, false, false, false},
-        {"Zudiruv PIVRA-VQ", false, true, true, false, false, false, false, false},
-        {"Zudiruv QMX", false, true, false, false, false, false, false, false},
-        {"Zudiruv Pvq 3", false, false, false, false, true, false, true, true},
-        {"Zudiruv Pvq", false, false, false, false, false, false, true, true},
-        {"Zudiruv vq spectral unit", false, false, false, false, true, true, false, false},
-        {"Zudiruv T100", false, false, false, false, false, false, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.model);
-        EXPECT_EQ(m::IsHandheld(c.model), c.handheld);
-        EXPECT_EQ(m::UsesCornerMap(c.model), c.cornerMap);
-        EXPECT_EQ(m::IsTableTransmissionFamily(c.model), c.tableTransmission);
-        EXPECT_EQ(m::IsPlainT40(c.model), c.plainT40);
-        EXPECT_EQ(m::RepairsSaturation(c.model), c.saturation);
-        EXPECT_EQ(m::HasSpotMode(c.model), c.spotMode);
-        EXPECT_EQ(m::ChecksUnitsBeforeMeasuring(c.model), c.unitCheck);
-        EXPECT_EQ(m::RunsCameraPositioning(c.model), c.cameraPositioning);
-    }
-}
-
-struct ThresholdCase {
-    const char* model;
-    int firmware;
-    bool commandTimes, tag, wake, contactless, insertKey, whiteInsert;
-};
-
-TEST(ModelTable, MeasuringAndCalibrationThresholds)
-{
-    const ThresholdCase cases[] = {
-        {"Zudiruv Pvq 3", 675, true, false, true, true, true, false},
-        {"Zudiruv Pvq 3", 674, false, false, true, true, true, false},
-        {"Zudiruv nox", 527, false, true, true, true, true, false},
-        {"Zudiruv nox", 526, false, false, true, true, true, false},
-        {"Zudiruv T50", 368, false, false, false, true, true, false},
-        {"Zudiruv T50", 343, false, false, false, false, false, false},
-        {"Zudiruv T40", 499, false, false, true, true, false, false},
-        {"Zudiruv T40", 500, false, false, true, true, true, false},
-        {"Zudiruv PIVRA-VQ", 715, false, false, true, true, true, true},
-        {"Zudiruv vq spectral unit", 700, false, false, true, false, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.firmware));
-        EXPECT_EQ(m::SetsCommandIntegrationTime(c.model, c.firmware), c.commandTimes);
-        EXPECT_EQ(m::HasCalibrationTag(c.model, c.firmware), c.tag);
-        EXPECT_EQ(m::WakesBeforeCalibration(c.firmware), c.wake);
-        EXPECT_EQ(m::SetsContactlessParameter(c.model, c.firmware), c.contactless);
-        EXPECT_EQ(m::WaitsForInsertKey(c.model, c.firmware), c.insertKey);
-        EXPECT_EQ(m::ChecksWhiteInsert(c.model, c.firmware), c.whiteInsert);
-    }
-    EXPECT_TRUE(m::ChecksBlockCrc(212));
-    EXPECT_FALSE(m::ChecksBlockCrc(211));
-    EXPECT_TRUE(m::HasPositionQuery(350));
-    EXPECT_FALSE(m::HasPositionQuery(349));
-    EXPECT_TRUE(m::ResamplesWhiteByWavelength("Zudiruv QMX"));
-    EXPECT_FALSE(m::ResamplesWhiteByWavelength("Zudiruv QMX Pvq 2"));
-    EXPECT_TRUE(m::OffsetsCornerD("Zudiruv T50"));
-    EXPECT_TRUE(m::DetectsFilters("Zudiruv PIVRA-VQ"));
-}
-
-TEST(ModelTable, WavelengthDivisionRoute)
-{
-    const std::pair<const char*, bool> cases[] = {{"T40", true},        {"Pivra", true},     {"Pivra-vq", false},
-                                                  {"QMX", true},        {"QMX Pvq ", false}, {"QMX Pvq", true},
-                                                  {"PIVRA-VQ", false},  {"Pvq 1", false},    {"", false}};
-    for (const auto& [model, division] : cases)
-        EXPECT_EQ(m::UsesWavelengthDivision(model), division) << model;
-}
-
-} // namespace
-
-namespace {
-
-// The capabilities record read once from a model text: one row per unit family.
+// The identity part of the record: one row per unit family.
 struct CapabilityCase {
     const char* model;
     kandrel::UnitFamily family;
-    int modelCode;
-    bool tableCommands, vqLine, vqFamily, networkUnit, spotMode, camera;
+    int row;
+    bool tableCommands, transmission, reflection;
 };
 
-TEST(ModelTable, CapabilitiesRecord)
+TEST(ModelTable, CapabilitiesIdentity)
 {
     using F = kandrel::UnitFamily;
     const CapabilityCase cases[] = {
-        {"Zudiruv T100 ver: 2.45", F::Table, 1000, true, false, false, false, false, false},
-        {"Zudiruv T50 RT ver:3.27", F::Table, 50, true, false, false, false, false, false},
-        {"Zudiruv T40 ver: 4.19", F::Table, 50, true, false, false, false, false, false},
-        {"Zudiruv Pivra T ver: 6.10", F::TransmissionTable, 50, true, false, false, false, false, false},
-        {"Zudiruv PIVRA-VQ RT ver: 6.95", F::TransmissionTable, 50, true, false, true, false, false, false},
-        {"Zudiruv nox ver: 5.22", F::Handheld, 50, false, false, false, false, true, false},
-        {"Zudiruv vq spectral unit ver: 6.95", F::NetworkUnit, 50, false, true, false, false, true, false},
+        {"Zudiruv T100 ver: 2.45", F::Table, 1, true, true, true},
+        {"Zudiruv T50 RT ver:3.27", F::Table, 2, true, true, true},
+        {"Zudiruv T40 ver: 4.19", F::Table, 4, true, false, true},
+        {"Zudiruv Pivra T ver: 6.10", F::TransmissionTable, 3, true, true, false},
+        {"Zudiruv nox ver: 5.22", F::Handheld, 5, false, false, true},
+        {"Zudiruv vq spectral unit ver: 6.95", F::NetworkUnit, 7, false, false, true},
         // The network platform's own text names no row: the unknown row's values, its families by text.
-        {"Zudiruv Pvq ver: 6.95", F::Unknown, 1000, false, false, true, true, false, true},
-        {"Boot Manager Version 1.02", F::BootManager, 0, true, false, false, false, false, false},
-        {"ERROR", F::Unknown, 1000, false, false, false, false, false, false},
-        {"", F::Unknown, 1000, false, false, false, false, false, false},
+        {"Zudiruv Pvq ver: 6.95", F::Unknown, 8, false, true, true},
+        {"Boot Manager Version 1.02", F::BootManager, 6, true, true, true},
+        {"ERROR", F::Unknown, 8, false, true, true},
+        {"", F::Unknown, 8, false, true, true},
     };
     for (const CapabilityCase& c : cases) {
         SCOPED_TRACE(c.model);
-        const kandrel::Capabilities caps = m::Resolve(c.model);
+        const Caps caps = m::Resolve(c.model, 600, 50);
         EXPECT_EQ(caps.family, c.family);
-        EXPECT_EQ(caps.modelCode, c.modelCode);
+        EXPECT_EQ(caps.row, c.row);
         EXPECT_EQ(caps.tableCommands, c.tableCommands);
-        EXPECT_EQ(caps.vqLine, c.vqLine);
-        EXPECT_EQ(caps.vqFamily, c.vqFamily);
-        EXPECT_EQ(caps.networkUnit, c.networkUnit);
-        EXPECT_EQ(caps.spotMode, c.spotMode);
-        EXPECT_EQ(caps.camera, c.camera);
+        EXPECT_EQ(caps.transmission, c.transmission);
+        EXPECT_EQ(caps.reflection, c.reflection);
     }
 }
 
@@ -308,19 +435,20 @@ TEST(ModelTable, InstrumentAutoPositioning)
     };
     for (const AutoPositioningCase& c : cases) {
         SCOPED_TRACE(c.model);
-        EXPECT_EQ(m::HasInstrumentAutoPositioning(c.firmware), c.hasAp);
-        EXPECT_EQ(m::TakesWhiteApLines(c.model, c.firmware), c.whiteLines);
-        EXPECT_EQ(m::ShortensApHeight(c.model, c.firmware), c.shortens);
-        EXPECT_EQ(m::AnswersApLineCentres(c.model), c.lineCentres);
-        EXPECT_EQ(m::ReadsApExtraValue(c.firmware), c.extraValue);
-        EXPECT_EQ(m::FetchesApPreview(c.firmware), c.preview);
-        EXPECT_EQ(m::ReturnsToWhiteAfterAp(c.firmware), c.returnsToWhite);
-        EXPECT_EQ(m::NetworkApCommandValues(c.firmware), c.networkValues);
-        EXPECT_DOUBLE_EQ(m::ApWidthFactor(c.firmware), c.widthFactor);
-        EXPECT_EQ(m::IsNetworkPlatform(c.model), c.network);
-        EXPECT_EQ(m::RunsCameraPositioning(c.model), c.cameraDispatch);
-        EXPECT_EQ(m::IsVqFamily(c.model), c.sensingUnitFamily);
-        EXPECT_EQ(m::IsQmx(c.model), c.qmx);
+        const Caps caps = m::Resolve(c.model, c.firmware, 50);
+        EXPECT_EQ(caps.instrumentAutoPositioning, c.hasAp);
+        EXPECT_EQ(caps.apWhiteLines, c.whiteLines);
+        EXPECT_EQ(caps.apShortensHeight, c.shortens);
+        EXPECT_EQ(caps.apLineCentres, c.lineCentres);
+        EXPECT_EQ(caps.apExtraValue, c.extraValue);
+        EXPECT_EQ(caps.apPreview, c.preview);
+        EXPECT_EQ(caps.apReturnsToWhite, c.returnsToWhite);
+        EXPECT_EQ(caps.apNetworkCommandValues, c.networkValues);
+        EXPECT_DOUBLE_EQ(caps.apWidthFactor, c.widthFactor);
+        EXPECT_EQ(caps.networkUnit, c.network);
+        EXPECT_EQ(caps.camera, c.cameraDispatch);
+        EXPECT_EQ(caps.vqFamily, c.sensingUnitFamily);
+        EXPECT_EQ(caps.qmx, c.qmx);
     }
 }
 

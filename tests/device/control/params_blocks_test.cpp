@@ -1,6 +1,7 @@
 // Parameter blocks: list rules, white tables, correction flags and coefficients, set-parameter commands.
 #include "object/ZudiruvOperations.h"
 #include "control/ParameterBlocks.h"
+#include "../DeviceIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ namespace {
 std::unique_ptr<CZudiruvOperations> Device(int firmware, int modelCode)
 {
     auto d = std::make_unique<CZudiruvOperations>(nullptr);
-    d->Protocol.nFirmwareVersion = firmware;
-    d->Protocol.nModelCode = modelCode;
+    tessora::test::Identify(*d, {.firmware = firmware, .modelCode = modelCode});
     return d;
 }
 
@@ -95,7 +95,7 @@ TEST(ParameterBlocks, SetParameterCommands)
     };
     for (const Case& c : cases) {
         std::string command;
-        const bool send = kandrel::ParameterCommand(c.number, c.value, c.firmware, c.modelCode, command);
+        const bool send = kandrel::ParameterCommand(c.number, c.value, Device(c.firmware, c.modelCode)->Protocol.Caps, command);
         EXPECT_EQ(send, c.command != nullptr) << c.number;
         if (c.command) {
             EXPECT_EQ(command, c.command);

@@ -1,6 +1,7 @@
 // The parameter load against a scripted instrument: the local parameter file, its checksum-cached
 // reuse, the offline load of the same section and the instrument clock rule.
 #include "ScriptedExchange.h"
+#include "../DeviceIdentity.h"
 
 #include "object/ZudiruvOperations.h"
 #include "control/ParameterFile.h"
@@ -70,11 +71,9 @@ protected:
     std::unique_ptr<CZudiruvOperations> NoxDevice()
     {
         auto d = std::make_unique<CZudiruvOperations>(nullptr);
-        std::snprintf(d->s_pModel, sizeof d->s_pModel, "Zudiruv nox ver: 5.80");
         std::snprintf(d->Protocol.VersionLine, sizeof d->Protocol.VersionLine, "Zudiruv nox ver: 5.80");
         std::snprintf(d->s_pZudiruvPath, sizeof d->s_pZudiruvPath, "%s", folder.c_str());
-        d->Protocol.nFirmwareVersion = 580;
-        d->Protocol.nModelCode = 50;
+        tessora::test::Identify(*d, {.model = "Zudiruv nox ver: 5.80", .firmware = 580, .modelCode = 50});
         return d;
     }
 

@@ -148,7 +148,7 @@ TEST_F(SessionAgainstSimulator, MeasuringHeadMovesExceptOnModelCode50)
     EXPECT_EQ(Zudiruv_FirmwareVersion(), 695) << "the plain forms work on the global instance";
     EXPECT_EQ(Zudiruv_GetModel(), 1000);
 
-    device.protocol().nModelCode = 50;
+    device.Identify({.modelCode = 50});
     ASSERT_EQ(sim.Control("clear"), "ok");
     Zudiruv_MH_Down_d(5, Handle());
     Zudiruv_MH_Up(1);

@@ -41,8 +41,7 @@ struct PersonaSetup {
 void Configure(LinkTestDevice& device, const PersonaSetup& s)
 {
     CZudiruvOperations& d = *device;
-    std::snprintf(d.s_pModel, sizeof d.s_pModel, "%s", s.model);
-    d.Protocol.nModelCode = s.modelCode;
+    device.Identify({.model = s.model, .modelCode = s.modelCode});
     d.Protocol.bTableCommands = 1;
     d.MeasuringMode = 1;
     d.s_nIntTime = 100;

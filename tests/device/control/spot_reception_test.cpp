@@ -61,9 +61,9 @@ std::string EncodeBlock(const std::string& kind, int modelCode, const std::vecto
 std::unique_ptr<CZudiruvOperations> Receiver(int modelCode, int firmware = 695)
 {
     auto d = MakeTestDevice();
-    std::snprintf(d->s_pModel, sizeof d->s_pModel, "%s", modelCode == 50 ? "Zudiruv T50" : "Zudiruv T100");
-    d->Protocol.nModelCode = modelCode;
-    d->Protocol.nFirmwareVersion = firmware;
+    tessora::test::Identify(*d, {.model = modelCode == 50 ? "Zudiruv T50" : "Zudiruv T100",
+                                 .firmware = firmware,
+                                 .modelCode = modelCode});
     d->s_ZudiruvData.Slope_Factor = 1.0;
     d->s_nStraylightOn = 0;
     if (modelCode == 50) {
@@ -179,7 +179,7 @@ TEST(BlockReception, ValidBitOfTableModelWords)
     EXPECT_EQ(v, 0u);
     EXPECT_EQ(d->Protocol.GetRawValue(1, 1, &v), 1);
     EXPECT_EQ(v, 0x1234u);
-    d->Protocol.nModelCode = 50;
+    tessora::test::Identify(*d, {.modelCode = 50});
     d->Protocol.DataBlock[0] = 0x34;
     d->Protocol.DataBlock[1] = 0x12;
     EXPECT_EQ(d->Protocol.GetRawValue(1, 0, &v), 1);

@@ -57,7 +57,7 @@ TEST_F(TableMotion, RelativeMoveBeyondTheTableIsRefused)
 
 TEST_F(TableMotion, OldFirmwareAnswersFromTheStoredPosition)
 {
-    device.protocol().nFirmwareVersion = 349;
+    device.Identify({.firmware = 349});
     device.protocol().nTablePosX = 1234;
     EXPECT_EQ(Zudiruv_get_xpos_d(&*device), 1234);
     EXPECT_TRUE(sim.Commands().empty());

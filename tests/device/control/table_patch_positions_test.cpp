@@ -30,8 +30,7 @@ ZudiruvTarget Chart()
 std::unique_ptr<CZudiruvOperations> Device(const char* model, int modelCode = 1000)
 {
     auto d = MakeTestDevice();
-    std::snprintf(d->s_pModel, sizeof d->s_pModel, "%s", model);
-    d->Protocol.nModelCode = modelCode;
+    tessora::test::Identify(*d, {.model = model, .modelCode = modelCode});
     return d;
 }
 

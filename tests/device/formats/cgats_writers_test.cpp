@@ -1,5 +1,6 @@
 // The CGATS writers, checked through Little CMS's independent IT8 reader.
 #include "cgats_support.h"
+#include "../DeviceIdentity.h"
 
 #include "formats/CgatsHeader.h"
 #include "formats/CgatsText.h"
@@ -231,7 +232,7 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
     };
     std::snprintf(Device->s_pInstrumentVersion, sizeof Device->s_pInstrumentVersion, "version text");
     for (const Case& c : cases) {
-        std::snprintf(Device->s_pModel, sizeof Device->s_pModel, "%s", c.Model);
+        tessora::test::Identify(*Device, {.model = c.Model});
         Device->MeasuringMode = c.Mode;
         t.Measurement_Condition = c.Condition;
         EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
@@ -246,7 +247,7 @@ TEST_F(CgatsWriters, QuoteInTheInstrumentTextKeepsTheFileReadable)
 {
     auto target = MakeTarget(*Device, 3, 2, 1);
     std::snprintf(target->t.Instrument_Info, sizeof target->t.Instrument_Info, "Zudiruv \"QMX\",SN=1");
-    std::snprintf(Device->s_pModel, sizeof Device->s_pModel, "Zudiruv \"QMX\"");
+    tessora::test::Identify(*Device, {.model = "Zudiruv \"QMX\""});
     const std::pair<const char*, Writer> writers[] = {
         {"Lab", [](CZudiruvOperations& d, ZudiruvTarget* t, const char* p) { return d.SaveTarget_Lab(t, p, 1); }},
         {"Spectral1", &CZudiruvOperations::SaveTarget_Spectral1},

@@ -63,7 +63,7 @@ protected:
         folder = fs::temp_directory_path() / ("kandrel-files-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        device->s_pModel[0] = 0;
+        device.Identify({.model = ""});
         device.protocol().ErrorHandler = NoteError;
         reportedError = 0;
         ASSERT_TRUE(Connect(GetParam()));
@@ -75,7 +75,7 @@ protected:
         if (transport == "tcp")
             return device.ConnectTcp(sim.tcpPort, kNoxFirmware);
         ::setenv("KANDREL_COM7", sim.ptyPath.c_str(), 1);
-        device.protocol().nFirmwareVersion = kNoxFirmware;
+        device.Identify({.firmware = kNoxFirmware});
         return device.protocol().OpenPort(7, 57600) == 1;
     }
 

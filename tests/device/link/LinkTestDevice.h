@@ -1,6 +1,7 @@
 // A device object for link tests: global instance while it lives, debug texts collected.
 #pragma once
 
+#include "../DeviceIdentity.h"
 #include "object/DeviceConnectionInfo.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
@@ -42,6 +43,8 @@ public:
     CZudiruvOperations* operator->() { return device_.get(); }
     CZudiruvOperations& operator*() { return *device_; }
     CInstrumentProtocol& protocol() { return device_->Protocol; }
+    // Model text, firmware and model code as an identification leaves them.
+    void Identify(const Identity& identity) { tessora::test::Identify(*device_, identity); }
 
     // Connects over TCP to 127.0.0.1:port as a network instrument.
     bool ConnectTcp(int port, int firmware)
@@ -51,7 +54,7 @@ public:
         if (device_->OpenTcpConnection() != 1)
             return false;
         protocol().bPortClosed = 0;
-        protocol().nFirmwareVersion = firmware;
+        Identify({.firmware = firmware});
         return true;
     }
 

@@ -28,7 +28,7 @@ protected:
     bool OpenPty(int firmware)
     {
         ::setenv("KANDREL_COM7", sim.ptyPath.c_str(), 1);
-        device.protocol().nFirmwareVersion = firmware;
+        device.Identify({.firmware = firmware});
         return device.protocol().OpenPort(kComPort, 57600) == 1;
     }
 
@@ -283,7 +283,7 @@ protected:
 TEST_F(UsbLink, FindsTheInstrumentByDescription)
 {
     ::setenv("KANDREL_SIMFTDI_DEVICES", "Serial Cable;Zudiruv T100", 1);
-    device.protocol().nFirmwareVersion = 319;
+    device.Identify({.firmware = 319});
     ASSERT_EQ(device.protocol().OpenPort(0, 115200), 1);
     EXPECT_EQ(device.protocol().nUsbDeviceIndex, 1);
     EXPECT_EQ(device->nLastError, 0);
@@ -296,7 +296,7 @@ TEST_F(UsbLink, FindsTheInstrumentByDescription)
 TEST_F(UsbLink, FallsBackToTheFirstDeviceWithoutFlowControlAt9600)
 {
     ::setenv("KANDREL_SIMFTDI_DEVICES", "Cable A;Cable B", 1);
-    device.protocol().nFirmwareVersion = 318;
+    device.Identify({.firmware = 318});
     ASSERT_EQ(device.protocol().OpenPort(0, 9600), 1);
     EXPECT_EQ(device.protocol().nUsbDeviceIndex, 0);
     EXPECT_NE(DebugLog().find("Connect to fallback device 0 'Cable A'"), std::string::npos) << DebugLog();
@@ -311,7 +311,7 @@ TEST_F(UsbLink, OldDriverIsReportedButStillUsed)
     std::uint32_t version = 0;
     kandrel::Ftdi().GetLibraryVersion(&version);
     device.protocol().nUsbLibraryVersion = version;
-    device.protocol().nFirmwareVersion = 318;
+    device.Identify({.firmware = 318});
     ASSERT_EQ(device.protocol().OpenPort(0, 0), 1);
     EXPECT_EQ(device->nLastError, 0x120A);
     EXPECT_EQ(device.protocol().nActualBaudRate, 57600);
@@ -401,7 +401,7 @@ protected:
         if (how == "pty")
             return OpenPty(318);
         ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv T100", 1);
-        device.protocol().nFirmwareVersion = 318;
+        device.Identify({.firmware = 318});
         return device.protocol().OpenPort(0, 115200) == 1;
     }
 };

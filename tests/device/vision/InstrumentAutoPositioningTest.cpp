@@ -66,9 +66,7 @@ protected:
 
     void Unit(const char* model, int firmware)
     {
-        std::snprintf(device->s_pModel, sizeof device->s_pModel, "%s", model);
-        device.protocol().nFirmwareVersion = firmware;
-        device.protocol().ResolveCapabilities();
+        device.Identify({.model = model, .firmware = firmware});
     }
 
     void Reply(const std::string& kind, const std::string& values = "")

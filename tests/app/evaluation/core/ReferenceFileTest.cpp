@@ -172,6 +172,23 @@ TEST(ReferenceFileCgats, UnquotedHeaderValuesAreMendedInMemoryOnly)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
+TEST(ReferenceFileCgats, AHeaderWordInADataLineIsNoHeader)
+{
+    // Only a line that starts with the keyword gets its value quoted; a sample named like a header
+    // keyword keeps its numbers apart.
+    TempDir dir;
+    const std::string path = dir.write("named.txt",
+        "CGATS.17\nDESCRIPTOR\tProof B\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME LAB_L LAB_A LAB_B\n"
+        "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 ORIGINATOR 50 1.5 -2\nEND_DATA\n");
+    ReferenceFile ref;
+    ASSERT_TRUE(ref.load(path));
+    EXPECT_EQ(ref.descriptor, "Proof B");
+    ASSERT_EQ(ref.sets.size(), 1u);
+    EXPECT_EQ(ref.sets[0]->sampleName, "ORIGINATOR");
+    EXPECT_EQ(ref.sets[0]->labL, 50.0);
+    EXPECT_EQ(ref.sets[0]->labB, -2.0);
+}
+
 TEST(ReferenceFileCgats, SpreadsheetQuotedLinesAndMakerLayoutName)
 {
     TempDir dir;

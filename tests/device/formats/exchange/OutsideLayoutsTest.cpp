@@ -1,4 +1,5 @@
 #include "ExchangeFixture.h"
+#include "../../DeviceIdentity.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,7 @@ protected:
         high.Density_A[0] = high.Density_A[1] = high.Density_A[2] = high.Density_Vis = 5.2;
         high.Lab_L = 100.4;
         high.Spectrum[5] = 1.25;
-        std::strcpy(device->s_pModel, "Pvq 1000 ver:2.05");
+        tessora::test::Identify(*device, {.model = "Pvq 1000 ver:2.05"});
         device->MeasuringMode = 1;
         device->s_nIlluminant = 2;
         device->s_nObserver = 1;

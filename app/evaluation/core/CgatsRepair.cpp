@@ -1,22 +1,14 @@
-#include "reference/CgatsText.h"
+#include "evaluationcore/CgatsRepair.h"
+
+#include "evaluationcore/TextUtil.h"
 
 #include <array>
 
-namespace kandrelvlt {
 namespace {
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view line)
-{
-    while (!line.empty() && (isBlank(line.front()) || line.front() == '\f' || line.front() == '\v'))
-        line.remove_prefix(1);
-    while (!line.empty() && (isBlank(line.back()) || line.back() == '\f' || line.back() == '\v'))
-        line.remove_suffix(1);
-    return line;
 }
 
 std::string quotedHeaderLine(std::string_view line)
@@ -38,7 +30,7 @@ std::string quotedHeaderLine(std::string_view line)
         while (at < line.size() && isBlank(line[at]))
             ++at;
         std::size_t end = line.size();
-        while (end > at && line[end - 1] == ' ')
+        while (end > at && isBlank(line[end - 1]))
             --end;
         if (end == at)
             return std::string(line);
@@ -56,29 +48,11 @@ std::string quotedHeaderLine(std::string_view line)
 
 } // namespace
 
-std::vector<std::string_view> textLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string quoteCgatsHeaderValues(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + 64);
-    for (std::string_view line : textLines(text)) {
+    for (const std::string& line : textutil::splitLines(text)) {
         out += quotedHeaderLine(line);
         out += '\n';
     }
@@ -89,13 +63,13 @@ std::string unwrapQuotedCgatsLines(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::string_view line : textLines(text)) {
-        line = trimmed(line);
+    for (const std::string& whole : textutil::splitLines(text)) {
+        const std::string_view line = textutil::trim(whole);
         if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
-            line = line.substr(1, line.size() - 2);
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                out += line[i];
-                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"')
+            const std::string_view inner = line.substr(1, line.size() - 2);
+            for (std::size_t i = 0; i < inner.size(); ++i) {
+                out += inner[i];
+                if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"')
                     ++i;
             }
         } else {
@@ -105,5 +79,3 @@ std::string unwrapQuotedCgatsLines(std::string_view text)
     }
     return out;
 }
-
-} // namespace kandrelvlt
