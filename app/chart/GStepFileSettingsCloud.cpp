@@ -4,6 +4,7 @@
 
 #include "ui_GStepFileSettings.h"
 
+#include "foundation/CloudPassword.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "jobs/CloudSettings.h"
@@ -20,8 +21,8 @@ void GStepFileSettings::createOwnCloudClient()
     auto* client = new UnavailableSoapManager;
     if (Settings::value(Settings::UseCloudConnection).toBool()) {
         client->account = Settings::value(Settings::SoapAccount).toString();
+        client->password = CloudPassword::read();
         client->url = Settings::value(Settings::SoapUrl).toString();
-        // The password stays in the system keyring; the ini never holds it.
     }
     client->moveToThread(&cloudClientThread);
     connect(&cloudClientThread, &QThread::finished, client, &QObject::deleteLater);

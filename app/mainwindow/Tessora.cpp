@@ -139,6 +139,7 @@ Tessora::Tessora(bool commandLineRun)
         registerChartCollection(kind, collection);
         chartCollections_.append(collection);
     }
+    startCloudClient();
     registerWizardHost(this);
     for (const QString& key : workflowPageKeys())
         if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
@@ -169,6 +170,7 @@ Tessora::~Tessora()
         delete collection;
     }
     chartCollections_.clear();
+    stopCloudClient();
 
     closing = true;
     statusTimer_.stop();

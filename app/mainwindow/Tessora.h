@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -18,6 +19,7 @@ class ChartCollection;
 class GlobalEventListener;
 class Job;
 class QProgressDialog;
+class SoapManager;
 class InstrumentProperties;
 class WorkflowPage;
 
@@ -66,6 +68,12 @@ public:
     std::unique_ptr<Job> commandLineJob;
     // The progress dialog of a running download of the instrument's log files.
     QProgressDialog* logDownloadDialog = nullptr;
+
+    // The colour-QC service client of the whole run, living in cloudThread; deleted when the thread ends.
+    SoapManager* cloudClient = nullptr;
+    QThread cloudThread;
+    void startCloudClient();
+    void stopCloudClient();
 
 signals:
     void advancedModeSelected(bool easyMode);

@@ -1,5 +1,7 @@
 #include "mainwindow/TessoraWizardHost.h"
 
+#include "chart/SoapManager.h"
+
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
@@ -41,6 +43,8 @@ public:
     bool easyMode() const override { return w->easyMode(); }
     bool debugMode() const override { return w->debugMode; }
     bool commandLineRun() const override { return w->commandLineRun(); }
+    QObject* colourQcClient() const override { return w->cloudClient; }
+    QString cloudStatusText() const override { return w->ui.lblCloudStatus->text(); }
     WizardInstrument connectedInstrument() const override { return describeInstrumentForWizards(); }
     PositioningFirmware positioningFirmware() const override { return ::positioningFirmware(); }
     bool checkGvCommand() const override { return ::checkGvCommand(); }

@@ -54,7 +54,7 @@ struct Capabilities {
     bool vqLine = false;        // " vq": the unit takes "GC" without a table; its own line command
     bool vqFamily = false;      // answers "GIV" ("Pvq", "-vq", "PIVRA-VQ")
     bool networkUnit = false;   // "Pvq ": TCP with an MQTT link, rows one by one, recognised patches
-    bool camera = false;        // " Pvq": camera auto-positioning, calibration in place
+    bool camera = false;        // " Pvq": camera auto-positioning
     bool spectralUnitCheck = false; // " Pvq": the identification must find its spectral unit
     bool qmx = false;
     bool t40 = false;           // also the table that restores its position around a calibration

@@ -4,6 +4,9 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
+#include "chart/SoapManager.h"
+#include "foundation/ObjectRegistry.h"
+#include "wizard/WizardHost.h"
 #include "foundation/Constants.h"
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
@@ -31,6 +34,8 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMutexLocker>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -437,4 +442,41 @@ TEST_F(MainWindowTest, InstrumentLogActionsFollowTheUnitAndAskBeforeDeleting)
     EXPECT_EQ(prompts, QStringList{"No logfiles available for download. Please restart the instrument."});
     EXPECT_TRUE(w.ui.actionDownload_logfiles->isEnabled());
     EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
+}
+
+// The window owns one colour-QC client for the run, in a thread of its own, with the account of the
+// settings; the password comes from the keyring and never from, or into, the settings file. With no
+// confirmed account the status label stays "Disconnected", so the chart wizard hides its upload panel.
+TEST_F(MainWindowTest, OwnsTheColourQcClientInItsOwnThreadWithoutAPasswordInTheSettingsFile)
+{
+    Settings::setValue(Settings::UseCloudConnection, true);
+    Settings::setValue(Settings::SoapAccount, QStringLiteral("press-room"));
+    Settings::setValue(Settings::SoapUrl, QStringLiteral("https://qc.example.invalid/service"));
+    Tessora& w = open();
+    WizardHost* host = registeredObject<WizardHost>(QStringLiteral("WizardHost"));
+    ASSERT_NE(host, nullptr);
+    auto* client = qobject_cast<SoapManager*>(host->colourQcClient());
+    ASSERT_EQ(client, w.cloudClient);
+    ASSERT_NE(client, nullptr);
+    EXPECT_NE(client->thread(), QThread::currentThread());
+    EXPECT_TRUE(w.cloudThread.isRunning());
+    {
+        QMutexLocker locker(&client->mutex);
+        EXPECT_EQ(client->account, QStringLiteral("press-room"));
+        EXPECT_EQ(client->url, QStringLiteral("https://qc.example.invalid/service"));
+    }
+    EXPECT_EQ(host->cloudStatusText(), QStringLiteral("Disconnected"));
+
+    // Asked from the GUI thread as the file-settings page asks it.
+    client->prepareRequest();
+    QMetaObject::invokeMethod(client, "getTrackList", Qt::QueuedConnection);
+    ASSERT_TRUE(client->waitForAnswer(3000));
+    {
+        QMutexLocker locker(&client->mutex);
+        EXPECT_EQ(client->errorText, UnavailableSoapManager::unavailableText());
+    }
+    QFile ini(Utils::GetSettingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("Password"));
+    window.reset();
 }

@@ -1,8 +1,10 @@
 #include "TestHome.h"
 
+#include "foundation/CloudPassword.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaEnum>
 #include <QProcess>
@@ -77,4 +79,22 @@ TEST(SettingsEnum, ShowMCWarningsIsKnownToTheMetaObjectSystem)
     EXPECT_EQ(e.keyToValue("Never"), 1);
     EXPECT_EQ(e.keyToValue("OnceAfterConnect"), 2);
     EXPECT_EQ(e.keyToValue("OnceAfterAppStart"), 3);
+}
+
+// The cloud password goes to the desktop keyring or nowhere: never into the settings file, and a
+// missing keyring answers within its bound instead of hanging.
+TEST_F(SettingsTest, TheCloudPasswordIsKeptInTheKeyringOrNowhere)
+{
+    Settings::setValue(Settings::SoapAccount, QStringLiteral("press-room"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool stored = CloudPassword::store(QStringLiteral("s3cret-typed"), 3000);
+    const QString read = CloudPassword::read(3000);
+    EXPECT_LT(timer.elapsed(), 7000);
+    EXPECT_EQ(read, stored ? QStringLiteral("s3cret-typed") : QString());
+    if (stored)
+        CloudPassword::store(QString(), 3000);
+    QFile ini(Utils::GetSettingsFilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("s3cret"));
 }

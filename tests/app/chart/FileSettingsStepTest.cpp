@@ -14,7 +14,10 @@
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "jobs/ChartTemplate.h"
+#include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "jobs/JobsFileDialog.h"
 #include "wizard/ChartWizard.h"
 #include "wizard/MeasuringTargetExport.h"
 
@@ -23,6 +26,7 @@
 #include "kandrel/records.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
 #include <atomic>
 #include <QThread>
@@ -173,13 +177,15 @@ protected:
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             boxes << m.text;
             kinds << m.kind;
-            return QMessageBox::Ok;
+            return answer;
         });
     }
     void TearDown() override
     {
         deactivateMeasurementLog();
         PromptService::setAnswerer({});
+        PromptService::setDialogAnswerer({});
+        PromptService::setFileAnswerer({});
         window.reset();
         cloudThread.quit();
         cloudThread.wait();
@@ -220,6 +226,7 @@ protected:
     QString folder;
     QStringList boxes;
     QList<PromptService::Kind> kinds;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
 TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)
@@ -371,6 +378,145 @@ TEST_F(FileSettingsStepTest, TheColourQcStandInAnswersAtOnceAndUploadsNothing)
     wizard->files->leaveStep();
     EXPECT_TRUE(wizard->files->accepted);
     EXPECT_EQ(wizard->files->form()->comboBoxTrackNames->count(), 0);
+}
+
+// A new job made from a template: the page saves the job itself, in the wizard's jobs folder.
+class FileSettingsNewJobTest : public FileSettingsStepTest {
+protected:
+    void SetUp() override
+    {
+        FileSettingsStepTest::SetUp();
+        jobs.setFolder(Utils::ChartKind, Utils::GetChartFolder() + QStringLiteral("/Template"), true);
+        QDir().mkpath(jobs.folder);
+        wizard->ownJobsManager = &jobs;
+        wizard->hasOwnJobsManager = true;
+        wizard->jobSelected = false;
+        wizard->job->folder = jobs.folder;
+    }
+    void TearDown() override
+    {
+        wizard->ownJobsManager = nullptr;
+        wizard->hasOwnJobsManager = false;
+        FileSettingsStepTest::TearDown();
+    }
+    bool leaveWithName(const QString& name)
+    {
+        wizard->files->enterStep();
+        wizard->files->form()->lineEditJobName->setText(name);
+        wizard->lastMoveBackward = false;
+        wizard->files->leaveStep();
+        return wizard->files->accepted;
+    }
+    QString jobFile(const QString& name) const { return jobs.folder + QLatin1Char('/') + name + QStringLiteral(".xml"); }
+
+    GJobsManager jobs;
+};
+
+TEST_F(FileSettingsNewJobTest, EasyModeAsksForTheNameInTheSaveJobDialog)
+{
+    window->easy = true;
+    QString shownFolder;
+    int dialogs = 0;
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        ++dialogs;
+        auto* files = dynamic_cast<JobsFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        shownFolder = files->directory().absolutePath();
+        files->selectFile(QStringLiteral("Press copy.xml"));
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(leaveWithName(QStringLiteral("proposed"))) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shownFolder, QDir(Utils::GetChartFolder() + QStringLiteral("/Template")).absolutePath());
+    EXPECT_EQ(wizard->job->name, QStringLiteral("Press copy"));
+    EXPECT_TRUE(QFile::exists(jobFile(QStringLiteral("Press copy"))));
+    EXPECT_FALSE(QFile::exists(jobFile(QStringLiteral("proposed"))));
+
+    // Cancelled: the page stays and nothing more is saved.
+    PromptService::setDialogAnswerer([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(leaveWithName(QStringLiteral("other")));
+    EXPECT_FALSE(QFile::exists(jobFile(QStringLiteral("other"))));
+}
+
+TEST_F(FileSettingsNewJobTest, AnExistingJobIsOverwrittenOnlyAfterYes)
+{
+    ASSERT_TRUE(leaveWithName(QStringLiteral("Existing")));
+    ASSERT_TRUE(QFile::exists(jobFile(QStringLiteral("Existing"))));
+    EXPECT_TRUE(boxes.isEmpty()) << "a new name asks nothing";
+    QFile marker(jobFile(QStringLiteral("Existing")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    marker.write("kept");
+    marker.close();
+
+    answer = QMessageBox::No;
+    EXPECT_FALSE(leaveWithName(QStringLiteral("Existing")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("Job Existing already exists, do you want to overwrite?"));
+    EXPECT_EQ(kinds[0], PromptService::Kind::Question);
+    EXPECT_EQ(contents(jobFile(QStringLiteral("Existing"))), QByteArray("kept"));
+
+    answer = QMessageBox::Yes;
+    EXPECT_TRUE(leaveWithName(QStringLiteral("Existing")));
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_NE(contents(jobFile(QStringLiteral("Existing"))), QByteArray("kept"));
+    EXPECT_NE(jobs.job(QStringLiteral("Existing")), nullptr) << "registered with the job list";
+}
+
+TEST_F(FileSettingsStepTest, BrowseSetsNameAndFolderAndCancelChangesNothing)
+{
+    QStringList captions, starts;
+    QString chosen = folder + QStringLiteral("/browsed/run.lab.txt");
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest& r) {
+        captions << r.caption;
+        starts << r.folder;
+        return chosen;
+    });
+    QDir().mkpath(folder + QStringLiteral("/browsed"));
+    wizard->files->enterStep();
+    wizard->files->form()->lineEditJobName->setText(QStringLiteral("press.run"));
+    wizard->files->form()->btnBrowseMeasurement->click();
+    EXPECT_EQ(captions.value(0), QStringLiteral("Select measurement file"));
+    EXPECT_TRUE(starts.value(0).endsWith(QStringLiteral("/press_run"))) << "dots turned into underscores";
+    EXPECT_EQ(wizard->files->form()->lineEditJobName->text(), QStringLiteral("run.lab.txt"));
+    EXPECT_EQ(wizard->files->form()->lineEditMeasurementPath->text(), folder + QStringLiteral("/browsed"));
+    EXPECT_EQ(wizard->files->measurementFolder, folder + QStringLiteral("/browsed"));
+    EXPECT_EQ(QString::fromLatin1(wizard->job->target->Last_Storage_Path), folder + QStringLiteral("/browsed"));
+
+    chosen.clear();
+    wizard->files->form()->btnBrowseMeasurement->click();
+    EXPECT_EQ(captions.size(), 2);
+    EXPECT_EQ(wizard->files->form()->lineEditJobName->text(), QStringLiteral("run.lab.txt"));
+    EXPECT_EQ(wizard->files->measurementFolder, folder + QStringLiteral("/browsed"));
+}
+
+TEST_F(FileSettingsStepTest, ATemplateMarksTheValuesItFixesAndFillsTheJob)
+{
+    QComboBox* layouts = wizard->files->form()->comboBoxFileFormat;
+    const int onyx = layouts->findText(QStringLiteral("Onyx"), Qt::MatchContains);
+    ASSERT_GE(onyx, 0);
+    ChartTemplate fixed;
+    fixed.values = {{QStringLiteral("file_format"), layouts->itemText(onyx)}, {QStringLiteral("SAVE_XYZ"), QStringLiteral("1")},
+        {QStringLiteral("Save_Density"), QStringLiteral("x")}};
+    wizard->jobTemplate = &fixed;
+    wizard->files->loadFromTemplate();
+    EXPECT_TRUE(layouts->styleSheet().endsWith(QStringLiteral("\n<!---->\nQComboBox { border: 1px solid blue; }")));
+    EXPECT_EQ(layouts->currentIndex(), onyx);
+    EXPECT_EQ(layouts->itemData(onyx, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(wizard->job->target->Save_XYZ, 1);
+    EXPECT_EQ(wizard->files->form()->checkBoxSaveXYZValues->styleSheet(), QStringLiteral("color: blue;"));
+    EXPECT_EQ(wizard->job->target->Save_Density, 0) << "a value that is no number is not taken";
+    EXPECT_EQ(wizard->files->form()->checkBoxSaveDensity->styleSheet(), QStringLiteral("color: blue;"));
+    EXPECT_EQ(wizard->files->form()->checkBoxSaveLabValues->styleSheet(), QStringLiteral("color: black;"));
+
+    // A template without a layout takes the marks away.
+    ChartTemplate plain;
+    wizard->jobTemplate = &plain;
+    wizard->files->loadFromTemplate();
+    EXPECT_FALSE(layouts->styleSheet().contains(QStringLiteral("<!---->")));
+    EXPECT_EQ(layouts->itemData(onyx, Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(wizard->files->form()->checkBoxSaveXYZValues->styleSheet(), QStringLiteral("color: black;"));
+    wizard->jobTemplate = nullptr;
 }
 
 // The page with the main window's colour-QC client, which lives in a thread of its own.

@@ -25,6 +25,11 @@ TEST(DeviceObject, NewObjectIsUnconnectedWithItsDefaults)
     EXPECT_EQ(p.nModelCode, 50);
     EXPECT_EQ(p.nFirmwareVersion, 200);
     EXPECT_STREQ(d->s_pModel, "");
+    // The capabilities follow them: no framing, "P2"/"P3" skipped as on old model-code-50 firmware.
+    EXPECT_EQ(p.Caps.firmware, 200);
+    EXPECT_EQ(p.Caps.modelCode, 50);
+    EXPECT_FALSE(p.Caps.framedCommands);
+    EXPECT_TRUE(p.Caps.skipsHeadPositions);
     EXPECT_EQ(p.bPortClosed, 1);
     EXPECT_EQ(p.nUsbDeviceIndex, -1);
     EXPECT_EQ(p.nPendingApIndex, -1);
@@ -65,6 +70,8 @@ TEST(DeviceObject, ClosingKeepsSettingsCallbacksAndLinkCounters)
     EXPECT_EQ(p.nModelCode, 50);
     EXPECT_EQ(p.bPortClosed, 1);
     EXPECT_STREQ(d->s_pModel, "");
+    EXPECT_EQ(p.Caps.firmware, 0) << "the capabilities of the QMX at 6.12 are gone with it";
+    EXPECT_FALSE(p.Caps.qmx);
     EXPECT_DOUBLE_EQ(p.CalRBW[10], 50000.0);
     EXPECT_DOUBLE_EQ(p.CalTW[79], 1.0);
     EXPECT_EQ(p.bTransRefApplied, 1);
