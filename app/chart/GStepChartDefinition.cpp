@@ -11,14 +11,14 @@
 #include "chart/PatchPitch.h"
 
 #include "evaluation/core/ReferenceFile.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
+#include "foundation/VersionTexts.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/WizardHost.h"
-
-#include "kandrel/library.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,13 +32,6 @@ namespace {
 const QString kCustom = QStringLiteral("<Custom>");
 const QString kPreviewNotFound = QStringLiteral(":/General/Images/PreviewImageNotFound.png");
 const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibration Tool");
-
-// The device library's model text, bounded as the library keeps it.
-QString libraryModelText()
-{
-    const auto* model = static_cast<const char*>(Zudiruv_Get_s_pModel());
-    return model ? QString::fromLatin1(model, qstrnlen(model, 300)) : QString();
-}
 
 } // namespace
 
@@ -163,7 +156,7 @@ void GStepChartDefinition::enterStep()
 
     chartChangeActive = true;
     fillMeasurementFields();
-    ui->groupBoxPatchMeasurements->setVisible(!libraryModelText().contains(QLatin1String("nox")));
+    ui->groupBoxPatchMeasurements->setVisible(!ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact));
     updateChartMarks();
     if (wizard->job) {
         QString check;

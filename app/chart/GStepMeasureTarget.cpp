@@ -8,11 +8,13 @@
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
 #include "foundation/ImagePreview.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "foundation/VersionTexts.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
@@ -211,7 +213,7 @@ void GStepMeasureTarget::applyCornersFromJob()
             by += dy;
         }
     }
-    const bool qmx = instrument().modelName.toLower().contains("qmx");
+    const bool qmx = ModelWords::hasQmx(instrument().modelName, ModelWords::Case::AnyCase);
     const int corner[4][2] = {{qmx ? ax : bx, qmx ? ay : by},
                               {qmx ? bx : ax, qmx ? by : ay},
                               {qmx ? cx : ax - bx + cx, qmx ? cy : ay - by + cy},
@@ -322,11 +324,12 @@ void GStepMeasureTarget::removeStoredCorners()
 bool GStepMeasureTarget::checkTransmissionCalibration()
 {
     const WizardInstrument now = instrument();
-    const QString model = now.modelName.toLower();
-    if (!now.connected || model.contains("nox") || !job() || job()->measuringMode != 0 || transmissionCalibrated ||
+    const QString& model = now.modelName;
+    if (!now.connected || ModelWords::hasNox(model, ModelWords::Case::AnyCase) || !job() || job()->measuringMode != 0 || transmissionCalibrated ||
         !Settings::value(Settings::UseTransmissionContrastAdaptation).toBool())
         return true;
-    const bool tableModel = model.contains("t40") || model.contains("pivra");
+    const bool tableModel =
+        ModelWords::hasT40(model, ModelWords::Case::AnyCase) || ModelWords::hasPivra(model, ModelWords::Case::AnyCase);
     if (!tableModel &&
         askBox(PromptService::Kind::Warning,
                tr("Absolute Calibration needed. Remove the target with the sample holder and press <OK> to continue."),
@@ -725,7 +728,7 @@ void GStepMeasureTarget::ChartMeasureError(QString text)
 
 void GStepMeasureTarget::AutopositionFailed()
 {
-    if (instrument().modelName.toLower().contains("nox"))
+    if (ModelWords::hasNox(instrument().modelName, ModelWords::Case::AnyCase))
         return;
     forgetThread();
     ui.checkBoxUseAutopos->show();
@@ -752,8 +755,8 @@ void GStepMeasureTarget::MeasureTargetCanceled()
     ui.labelProgressInfo->setText(tr("Measurement canceled."));
     if (wizard->oneClickRun)
         cancelStep();
-    const QByteArray model(static_cast<const char*>(Zudiruv_Get_s_pModel()));
-    if (model.contains("nox")) {
+    const QString model = deviceModelText();
+    if (ModelWords::hasNox(model, ModelWords::Case::Exact)) {
         const int events = Zudiruv_Get_s_nEnableEvents();
         Zudiruv_Set_s_nEnableEvents(0);
         if (Zudiruv_Get_s_bCancel() == 1)
@@ -763,11 +766,12 @@ void GStepMeasureTarget::MeasureTargetCanceled()
     }
     Zudiruv_Set_s_nEnableEvents(0);
     Zudiruv_Set_s_bCancel(0);
-    const bool columnModel = model.contains("Pivra") || model.contains("PIVRA-VQ") || model.contains("T40");
+    const bool columnModel =
+        ModelWords::hasPivra(model, ModelWords::Case::Exact) || ModelWords::hasT40(model, ModelWords::Case::Exact);
     if (columnModel) {
         moveTableBackWhileKeyHeld();
         targetPositioned = false;
-    } else if (model.toLower().contains("qmx")) {
+    } else if (ModelWords::hasQmx(model, ModelWords::Case::AnyCase)) {
         Zudiruv_SendCommand("U\r");
         setHeadLowered(false);
         Zudiruv_moveabsxy(homeX, homeY);

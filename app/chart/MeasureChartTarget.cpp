@@ -289,19 +289,19 @@ void MeasureChartTarget::onPatchMeasured(int row, int column)
     auto patch = std::make_shared<const ZudiruvData>(*stored);
     bool first = false;
     {
-        QMutexLocker locker(&m->pendingLock);
+        const std::lock_guard<std::mutex> locker(m->pendingLock);
         first = m->pending.empty();
         m->pending.push_back({page, row, column, std::move(patch)});
     }
     if (first)
-        QMetaObject::invokeMethod(m, [m] { m->showPendingPatches(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m, "showPendingPatches", Qt::QueuedConnection);
 }
 
 void MeasureChartTarget::showPendingPatches()
 {
     std::vector<ReportedPatch> batch;
     {
-        QMutexLocker locker(&pendingLock);
+        const std::lock_guard<std::mutex> locker(pendingLock);
         batch.swap(pending);
     }
     for (const ReportedPatch& p : batch)

@@ -15,10 +15,10 @@
 
 #include <lcms2.h>
 
-#include <QMutex>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class DualColorTable;
@@ -84,7 +84,7 @@ private:
     bool paintPatch(const ZudiruvData& patch, int page, int row, int column, int rowsPerPage, bool select);
     void comparePatch(const ZudiruvData& patch, int page, int row, int column, double threshold);
     void showMeasuredPatch(int page, int row, int column, const ZudiruvData& patch);
-    void showPendingPatches();
+    Q_INVOKABLE void showPendingPatches();
     void repaintTabs();
 
     cmsHPROFILE srgbProfile = nullptr;
@@ -106,11 +106,12 @@ private:
     int markerMode = 1;
 
     // Patches reported by the measuring thread and not shown yet, in the order of the reports; one
-    // queued call shows all that arrived until it runs.
+    // queued call shows all that arrived until it runs. The lock is a standard one and the call goes by
+    // name, so that ThreadSanitizer sees the whole hand-over even with a Qt built without it.
     struct ReportedPatch {
         int page, row, column;
         std::shared_ptr<const ZudiruvData> data;
     };
-    QMutex pendingLock;
+    std::mutex pendingLock;
     std::vector<ReportedPatch> pending;
 };

@@ -3,6 +3,7 @@
 #include "chart/GStepMeasureTarget.h"
 
 #include "evaluation/TargetUtil.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -52,13 +53,14 @@ MeasureThread::~MeasureThread() = default;
 
 MeasureThread::Routine MeasureThread::routineForModel(const QByteArray& model)
 {
-    if (model.contains("Pivra") || model.contains("PIVRA-VQ"))
+    using ModelWords::Case;
+    if (ModelWords::hasPivra(model, Case::Exact))
         return Routine::Pivra;
-    if (model.contains("QMX"))
+    if (ModelWords::hasQmx(model, Case::Exact))
         return Routine::Qmx;
-    if (model.contains("nox"))
+    if (ModelWords::hasNox(model, Case::Exact))
         return Routine::Nox;
-    if (model.contains(" vq"))
+    if (ModelWords::hasVq(model, Case::Exact))
         return Routine::Vq;
     return Routine::XYTable;
 }
@@ -87,7 +89,7 @@ void MeasureThread::run()
     errorText.clear();
     cancelRequested = false;
     routineCancelled = false;
-    model = QByteArray(static_cast<const char*>(Zudiruv_Get_s_pModel()));
+    model = deviceModelText().toLatin1();
     writeLogHeader(model);
     target->Patch_Size_Warning = 0;
 
@@ -309,7 +311,7 @@ bool MeasureThread::measureLines()
         return true;
 
     bool ok = true;
-    if (model.contains("nox")) {
+    if (ModelWords::hasNox(model, ModelWords::Case::Exact)) {
         int line = t.Current_Row;
         for (;;) {
             const QString label(QChar('A' + line));
@@ -378,7 +380,7 @@ bool MeasureThread::measureLines()
         }
     }
     if (ok) {
-        if (model.contains("QMX") && headLowered()) {
+        if (ModelWords::hasQmx(model, ModelWords::Case::Exact) && headLowered()) {
             Zudiruv_SendCommand("U\r");
             setHeadLowered(false);
         }

@@ -108,6 +108,7 @@ private:
     bool edgeSearchAllowed(int mode);
     bool measureFromEdge(int x1, int y1);
     PageLoop afterSearchedPage(bool& ok);
+    void lowerPage(int firstPage);
     bool edgeSearch();
     bool autoPositioningPageLoop();
     bool autoPositioningWithLines();

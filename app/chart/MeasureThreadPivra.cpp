@@ -163,6 +163,7 @@ bool MeasureThread::edgeSearchFromHeader()
     int yEdge = 0, yWidth = 0, xEdge = 0;
     bool failed = false;
     bool ok = false;
+    const int firstPage = t.Current_Page;
     for (;;) {
         const Search y = searchEdge(ySearch, true);
         if (y == Search::SendFailed) {
@@ -208,7 +209,7 @@ bool MeasureThread::edgeSearchFromHeader()
     }
     // A complete target keeps the page one past the last, so the completion names the last page.
     if (failed)
-        --t.Current_Page;
+        lowerPage(firstPage);
     emit setColorTablePage(t.Current_Page - 1);
     return ok;
 }

@@ -221,6 +221,7 @@ bool MeasureThread::edgeSearch()
     int yEdge = 0, yWidth = 0, xEdge = 0;
     bool failed = false;
     bool ok = false;
+    const int firstPage = t.Current_Page;
     if (t.Current_Page == 1)
         send("GL=PR0,%i\r", toUnits(t.Target_Header_Size * UnitsPerMmAlongY));
     for (;;) {
@@ -263,14 +264,23 @@ bool MeasureThread::edgeSearch()
         if (next == PageLoop::Stop)
             break;
     }
-    --t.Current_Page;
+    lowerPage(firstPage);
     emit setColorTablePage(t.Current_Page - 1);
     return ok;
+}
+
+void MeasureThread::lowerPage(int firstPage)
+{
+    // The page loops end one past the page they measured last; a loop that failed on its first page
+    // did not raise it, and a page before the first is no page of the record.
+    if (target->Current_Page > firstPage)
+        --target->Current_Page;
 }
 
 bool MeasureThread::autoPositioningPageLoop()
 {
     ZudiruvTarget& t = *target;
+    const int firstPage = t.Current_Page;
     for (;;) {
         bool ok = false;
         if (Zudiruv_AutoPositioning(&t, 0) != 0) {
@@ -301,7 +311,7 @@ bool MeasureThread::autoPositioningPageLoop()
             return false;
         }
         if (!ok) {
-            --t.Current_Page;
+            lowerPage(firstPage);
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/InstrumentModelTests.h"
 
 #include "foundation/Constants.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "mainwindow/InstrumentConnection.h"
@@ -19,17 +20,23 @@ const InstrumentProperties* connectedProperties()
     return connection && connection->connected ? connection->properties.get() : nullptr;
 }
 
-bool modelNameHolds(const char* word)
+// A word test of the connected instrument's model name, or of its full model text.
+bool modelNameHolds(bool (*test)(const QString&))
 {
     const InstrumentProperties* p = connectedProperties();
-    return p && p->modelName.toLower().contains(QLatin1String(word));
+    return p && test(p->modelName);
 }
 
-bool fullModelTextHolds(const char* word)
+bool fullModelTextHolds(bool (*test)(const QString&))
 {
     const InstrumentProperties* p = connectedProperties();
-    return p && p->fullModelText.toLower().contains(QLatin1String(word));
+    return p && test(p->fullModelText);
 }
+
+bool anyCaseQmx(const QString& model) { return ModelWords::hasQmx(model, ModelWords::Case::AnyCase); }
+bool anyCasePivra(const QString& model) { return ModelWords::hasPivra(model, ModelWords::Case::AnyCase); }
+bool anyCaseNox(const QString& model) { return ModelWords::hasNox(model, ModelWords::Case::AnyCase); }
+bool anyCaseVq(const QString& model) { return ModelWords::hasVq(model, ModelWords::Case::AnyCase); }
 
 // The first three characters of a version without its dots, as a number ("7.07.1" gives 707).
 int versionNumber(const QString& version)
@@ -68,15 +75,15 @@ bool isTypeNox() { return typeIs(QLatin1String(kTypeNox)); }
 bool isTypeNoxQuillor() { return typeIs(QLatin1String(kTypeNoxQuillor)); }
 bool isTypePivraS2() { return typeIs(QLatin1String(kTypePivraS2)); }
 
-bool isPivraInstrument() { return modelNameHolds("pivra"); }
-bool isVqInstrument() { return modelNameHolds("-vq"); }
-bool isQmxInstrument() { return modelNameHolds("qmx"); }
-bool isPvqInstrument() { return isQmxInstrument() && fullModelTextHolds("pvq "); }
-bool isQlrInstrument() { return isPvqInstrument() && fullModelTextHolds(" qlr"); }
-bool isVqSpectralUnit() { return fullModelTextHolds("zudiruv vq spectral unit"); }
-bool isNoxInstrument() { return modelNameHolds("nox"); }
-bool isNoxQuillorInstrument() { return isNoxInstrument() && fullModelTextHolds("quillor"); }
-bool isVqNonQmxInstrument() { return !isQmxInstrument() && modelNameHolds(" vq"); }
+bool isPivraInstrument() { return modelNameHolds(anyCasePivra); }
+bool isVqInstrument() { return modelNameHolds(ModelWords::hasDashVq); }
+bool isQmxInstrument() { return modelNameHolds(anyCaseQmx); }
+bool isPvqInstrument() { return isQmxInstrument() && fullModelTextHolds(ModelWords::hasPvq); }
+bool isQlrInstrument() { return isPvqInstrument() && fullModelTextHolds(ModelWords::hasQlr); }
+bool isVqSpectralUnit() { return fullModelTextHolds(ModelWords::namesVqSpectralUnit); }
+bool isNoxInstrument() { return modelNameHolds(anyCaseNox); }
+bool isNoxQuillorInstrument() { return isNoxInstrument() && fullModelTextHolds(ModelWords::hasQuillor); }
+bool isVqNonQmxInstrument() { return !isQmxInstrument() && modelNameHolds(anyCaseVq); }
 
 bool isTcpConnection()
 {
@@ -114,7 +121,7 @@ bool isNotQmxS2BasicOrVq()
     if (!p)
         return true;
     const QString& name = p->modelName;
-    if (name.contains(QLatin1String("QMX")) && name.contains(QLatin1String("S2"))
+    if (ModelWords::hasQmx(name, ModelWords::Case::Exact) && name.contains(QLatin1String("S2"))
         && (name.contains(QLatin1String("ktx")) || name.contains(QLatin1String("Basic"))))
         return false;
     return !isPvqInstrument() && !isVqSpectralUnit();
@@ -130,10 +137,10 @@ QString getInstrumentConfigurationFile(bool* found, bool acceptUserInteraction)
         // The module number names a file: it keeps only what a file name may hold.
         const QString safeModule = Utils::InstrumentTextForFileName(module);
         const QString base = QStringLiteral("ini") + safeModule;
-        const QString model = deviceModelText().toLower();
-        if (model.contains(QLatin1String("qmx")))
+        const QString model = deviceModelText();
+        if (ModelWords::hasQmx(model, ModelWords::Case::AnyCase))
             modelName = base + QStringLiteral("-QMX.txt");
-        else if (model.contains(QLatin1String("pivra")))
+        else if (ModelWords::hasPivra(model, ModelWords::Case::AnyCase))
             modelName = base + QStringLiteral("-Pivra.txt");
         primaryName = base + QStringLiteral(".txt");
     }
@@ -236,5 +243,7 @@ double transmissionReferenceWidth()
 
 int highSpeedCalibrationFrequency()
 {
-    return deviceModelText().contains(QLatin1String("T40")) || (isPivraInstrument() && !isVqInstrument()) ? kTableHighSpeedFrequency : kHighSpeedFrequency;
+    return ModelWords::hasT40(deviceModelText(), ModelWords::Case::Exact) || (isPivraInstrument() && !isVqInstrument())
+               ? kTableHighSpeedFrequency
+               : kHighSpeedFrequency;
 }

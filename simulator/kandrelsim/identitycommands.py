@@ -175,7 +175,8 @@ def reflection_white(instrument, argument):
 
 @command("X4")
 def transmission_white(instrument, argument):
-    return _white_table("T", "White standard transmission", lambda nm: 0.99 + (nm - 380) * 0.0001)
+    # Transmission units calibrate on the open beam, which passes everything.
+    return _white_table("T", "White standard transmission", lambda nm: measurecommands.OPEN_BEAM)
 
 
 @command("X5=0")

@@ -1,8 +1,12 @@
 """Measuring commands of the simulated instrument: readings answered from the virtual chart under the
 head as data blocks, the dark reading, the integration time and the saturation of a bright sample.
 
-  M<n>      a reading with the lamp: the white tile when the reference is in the beam ("GC4", or
+  M<n>      a reading with the lamp: the white reference when it is in the beam ("GC4", or
             "S2" on units that read their internal white), else the chart under the head
+
+In transmission ("T<n>", or a unit that measures nothing else) the lamp shines through the sample:
+a patch passes its spectrum as transmittance, and where no sheet lies the open beam passes all of
+it, which is the white such a unit calibrates on.
   X         a reading with the shutter closed (dark)
   S1, S2    shutter closed for the next "X" / internal white for the next reading
   I1        integration time: "<V1 units>" or, on units with their own units, "<V1>,<RIT>,<companion>"
@@ -17,10 +21,12 @@ Control lines:
   hangupat <command>             the link closes halfway through the next reading of <command> ("X", "M0")
   spot                           the operator takes a spot reading at the unit: in spot mode with
                                  "AUTOPRINT=BINARY" its data block goes out unasked
+  onwhite <0|1>                  the operator sets the head on its white reference / lifts it off again
+                                 (a unit without table commands cannot be driven there)
 """
 from dataclasses import dataclass
 
-from . import datablocks, sensor
+from . import datablocks, identitycommands, sensor
 from .chart import Chart
 from .commands import command
 from .control import control
@@ -74,6 +80,7 @@ class MeasuringState:
         self.shutter = False
         self.internal_white = False
         self.reference_in_beam = False
+        self.on_white = False  # set there by the operator
         self.rit = self.optics.rit_default
         self.coefficients = self.optics.coefficients  # pixel to nm; the "sensor" control changes it
         self.chart = Chart((1000, 500), (3000, 500), (3000, 2500), 10, 10)
@@ -85,11 +92,27 @@ class MeasuringState:
             scale *= self.rit / float(self.optics.rit_default)
         return scale
 
-    def spectrum_at(self, x, y):
+    def white(self, instrument):
+        """What the unit calibrates on: its white tile, or in transmission the open beam."""
+        return [OPEN_BEAM if transmitting(instrument) else self.optics.white_reflectance] * 41
+
+    def spectrum_at(self, instrument, x, y):
+        if self.on_white:
+            return self.white(instrument)
+        if transmitting(instrument):
+            patch = self.chart.patch_at(x, y)
+            return [OPEN_BEAM] * 41 if patch is None else self.chart.spectrum(*patch)
         x0, x1, y0, y1 = self.optics.white_tile
         if x0 <= x <= x1 and y0 <= y <= y1:
-            return [self.optics.white_reflectance] * 41
+            return self.white(instrument)
         return self.chart.spectrum_at(x, y)
+
+
+OPEN_BEAM = 1.0  # nothing in the light path: everything passes
+
+
+def transmitting(instrument):
+    return identitycommands.state_of(instrument).mode == "T"
 
 
 def state_of(instrument):
@@ -112,10 +135,10 @@ def reading(instrument, word, lamp_on):
     state = state_of(instrument)
     model_code = instrument.persona.model_code
     if state.internal_white or state.reference_in_beam:
-        spectrum = [state.optics.white_reflectance] * 41
+        spectrum = state.white(instrument)
     else:
         table = table_of(instrument)
-        spectrum = state.spectrum_at(table.x, table.y)
+        spectrum = state.spectrum_at(instrument, table.x, table.y)
     scale = state.scale(instrument)
     counts = sensor_counts(instrument, spectrum, lamp_on)
     state.internal_white = False
@@ -198,7 +221,7 @@ def _block_kind(sim, args):
 @control("spectrum")
 def _spectrum(sim, args):
     """The true spectrum under a table position, 41 values."""
-    values = state_of(sim.instrument).spectrum_at(int(args[0]), int(args[1]))
+    values = state_of(sim.instrument).spectrum_at(sim.instrument, int(args[0]), int(args[1]))
     return " ".join("%.6f" % v for v in values) + "\n"
 
 
@@ -207,6 +230,11 @@ def _patch_spectrum(sim, args):
     """The true spectrum of the chart's patch <column> <row>, 41 values."""
     values = state_of(sim.instrument).chart.spectrum(int(args[0]), int(args[1]))
     return " ".join("%.6f" % v for v in values) + "\n"
+
+
+@control("onwhite")
+def _on_white(sim, args):
+    state_of(sim.instrument).on_white = args[0] == "1"
 
 
 @control("darkfail")

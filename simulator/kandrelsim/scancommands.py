@@ -61,7 +61,7 @@ def _stream(instrument, points, first_index=1):
         if i in lost:
             instrument.record("lost", i)
             continue
-        yield reading(instrument, state_of(instrument).spectrum_at(x, y), i)
+        yield reading(instrument, state_of(instrument).spectrum_at(instrument, x, y), i)
     if last not in lost:
         yield b"OK\r"
 

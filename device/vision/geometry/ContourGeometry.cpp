@@ -111,11 +111,8 @@ std::vector<cv::Point> orderQuadrilateralCorners(const std::vector<cv::Point>& c
 {
     if (corners.size() != 4)
         throw std::invalid_argument("the input contour is not a quadrilateral");
-    std::vector<cv::Point> p = corners;
-    std::sort(p.begin(), p.end(), [](cv::Point a, cv::Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-    std::sort(p.begin(), p.begin() + 2, [](cv::Point a, cv::Point b) { return a.y < b.y; });
-    std::sort(p.begin() + 2, p.end(), [](cv::Point a, cv::Point b) { return a.y > b.y; });
-    return p;
+    const std::array<cv::Point, 4> p = orderCorners(std::array<cv::Point, 4>{corners[0], corners[1], corners[2], corners[3]});
+    return {p.begin(), p.end()};
 }
 
 bool convexPolygonsOverlap(const std::vector<cv::Point>& first, const std::vector<cv::Point>& second)

@@ -5,7 +5,9 @@
 
 #include <opencv2/core/types.hpp>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace kandrel::vision {
@@ -18,7 +20,19 @@ double angleBetweenVectors(cv::Point2d a, cv::Point2d b);
 double angleAtCenter(cv::Point2d first, cv::Point2d center, cv::Point2d second);
 // Angle in [0, 360) degrees that turns `first` onto `second` (clockwise on screen, y down).
 double directedAngle(cv::Point2d first, cv::Point2d second);
-// The four points as top-left, bottom-left, bottom-right, top-right.
+// The four points as top-left, bottom-left, bottom-right, top-right (image y down): the two leftmost
+// first, upper one first; then the two others, lower one first.
+template <typename Point>
+std::array<Point, 4> orderCorners(std::array<Point, 4> p)
+{
+    std::sort(p.begin(), p.end(), [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    if (p[1].y < p[0].y)
+        std::swap(p[0], p[1]);
+    if (p[2].y < p[3].y)
+        std::swap(p[2], p[3]);
+    return p;
+}
+// The same for a contour of four points; other sizes throw.
 std::vector<cv::Point> orderQuadrilateralCorners(const std::vector<cv::Point>& corners);
 // True when two convex polygons overlap with positive depth (touching is not overlapping).
 bool convexPolygonsOverlap(const std::vector<cv::Point>& first, const std::vector<cv::Point>& second);

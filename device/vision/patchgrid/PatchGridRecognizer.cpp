@@ -142,14 +142,8 @@ std::array<cv::Point2f, 4> PatchGridRecognizer::computeRecognitionArea() const
         const auto h = static_cast<float>(image.rows);
         area = {cv::Point2f(m, m), cv::Point2f(m, h - m), cv::Point2f(w - m, h - m), cv::Point2f(w - m, m)};
     } else {
-        std::array<cv::Point2f, 4> p = {cv::Point2f(f[0], f[1]), cv::Point2f(f[2], f[3]), cv::Point2f(f[4], f[5]),
-                                        cv::Point2f(f[6], f[7])};
-        std::sort(p.begin(), p.end(), [](cv::Point2f a, cv::Point2f b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-        if (p[1].y < p[0].y)
-            std::swap(p[0], p[1]);
-        if (p[2].y < p[3].y)
-            std::swap(p[2], p[3]);
-        area = p;
+        area = orderCorners(std::array<cv::Point2f, 4>{cv::Point2f(f[0], f[1]), cv::Point2f(f[2], f[3]),
+                                                       cv::Point2f(f[4], f[5]), cv::Point2f(f[6], f[7])});
     }
     const auto dx = static_cast<float>(patchWidth / 2 - insetAllowance);
     const auto dy = static_cast<float>(patchHeight / 2 - insetAllowance);

@@ -79,14 +79,8 @@ std::vector<cv::Point> RigidTargetRecognizer::computeRecognitionArea(const cv::M
     const bool known = std::none_of(f, f + 8, [](float v) { return v == -1.0f; });
     std::array<cv::Point2d, 4> area;
     if (known) {
-        std::array<cv::Point2d, 4> p = {cv::Point2d(f[0], f[1]), cv::Point2d(f[2], f[3]), cv::Point2d(f[4], f[5]),
-                                        cv::Point2d(f[6], f[7])};
-        std::sort(p.begin(), p.end(), [](cv::Point2d a, cv::Point2d b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-        if (p[1].y < p[0].y)
-            std::swap(p[0], p[1]);
-        if (p[2].y < p[3].y)
-            std::swap(p[2], p[3]);
-        area = p;
+        area = orderCorners(std::array<cv::Point2d, 4>{cv::Point2d(f[0], f[1]), cv::Point2d(f[2], f[3]),
+                                                       cv::Point2d(f[4], f[5]), cv::Point2d(f[6], f[7])});
     } else {
         const double m = areaMargin / resolution;
         const double w = image.cols;

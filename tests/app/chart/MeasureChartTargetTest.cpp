@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -205,7 +206,8 @@ TEST_F(MeasureChartTargetTest, PatchesReportedFromAThreadArePaintedInTheGuiThrea
     int closed = 0;
     QObject::connect(m.get(), &MeasureChartTarget::closeSplashScreen, [&] { ++closed; });
     ZudiruvTarget* record = m->record();
-    std::unique_ptr<QThread> writer(QThread::create([record] {
+    // A standard thread, joined below, so that ThreadSanitizer sees the end of its writes.
+    std::thread writer([record] {
         for (int row = 0; row < 25; ++row)
             for (int column = 0; column < 40; ++column) {
                 ZudiruvData& p = record->Row_Table[row][column];
@@ -215,12 +217,11 @@ TEST_F(MeasureChartTargetTest, PatchesReportedFromAThreadArePaintedInTheGuiThrea
                 p.Measured = 1;
                 MeasureChartTarget::onPatchMeasured(row, column);
             }
-    }));
-    writer->start();
+    });
     QDeadlineTimer bound(30000);
     while (closed < 1000 && !bound.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(writer->wait(QDeadlineTimer(5000)));
+    writer.join();
     ASSERT_EQ(closed, 1000);
     const DualColorTable* table = m->pageTable(0);
     for (int row = 0; row < 25; ++row)

@@ -340,6 +340,21 @@ TEST_F(PivraTable, HeaderEdgeSearchMeasuresEveryPage)
     }
 }
 
+// A y search answered "ERROR" is asked once more; a second "ERROR" fails the page.
+TEST_F(PivraTable, HeaderEdgeSearchRetriesAnErrorOnce)
+{
+    layTarget(1);
+    target.Use_AutoPositioning = 1;
+    target.AutoPositioning_Mode = 107;
+    MeasureThread thread;
+    prepare(thread);
+    EXPECT_EQ(sim.Control("clear"), "ok"); // no strip: every y search answers "ERROR"
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Failed);
+    EXPECT_EQ(sent("FS=2,1000"), 2);
+    EXPECT_EQ(sent("ML="), 0);
+}
+
 TEST_F(PivraTable, HeaderEdgeSearchNeedsFirmware417)
 {
     layTarget(1);

@@ -173,7 +173,11 @@ protected:
         const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
         if (shots.isEmpty())
             return;
-        page()->resize(1113, 789);
+        // The page takes the size its wizard gives it: show the wizard at the form's size.
+        QWidget* top = page()->window();
+        top->resize(1113 + top->width() - page()->width(), 789 + top->height() - page()->height());
+        top->show();
+        QCoreApplication::processEvents();
         page()->grab().save(shots + "/" + name);
     }
 

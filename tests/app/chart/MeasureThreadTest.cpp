@@ -93,6 +93,20 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(GetParam().rowsMirrored));
 }
 
+TEST_P(MeasureThreadOnSimulator, OnePageMeasuredAndStored)
+{
+    layTarget(1);
+    MeasureThread thread;
+    prepare(thread);
+    QSignalSpy progress(&thread, &MeasureThread::measureProgress);
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(target.Current_Page, 2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(texts(progress).contains("Measuring. Please Wait..."));
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(GetParam().rowsMirrored));
+}
+
 TEST_P(MeasureThreadOnSimulator, WithoutAnInstrumentThePageIsAnErrorNotMeasured)
 {
     layTarget(1);
@@ -230,6 +244,19 @@ TEST_F(T40Table, EdgeSearchMeasuresTwoPagesFromTheEdgesOfPageOne)
     EXPECT_EQ(target.Corner_Y[1], 595);
     EXPECT_EQ(target.Corner_Y[0], 595 + 646);
     EXPECT_EQ(target.Corner_X[3], 58 + 159 + 796);
+}
+
+// An edge of width 0 is no edge: the page fails without being measured.
+TEST_F(T40Table, EdgeOfWidthZeroFailsThePage)
+{
+    prepare(thread);
+    autoPositionWithEdgeSearch(4.19);
+    ASSERT_EQ(sim.Control("strip 600 200 10 0"), "ok");
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Failed);
+    EXPECT_EQ(target.Current_Page, 1) << "the page it did not measure is not lowered below the record's pages";
+    EXPECT_EQ(sent("FS=1,500"), 0) << "no x search after a failed y search";
+    EXPECT_EQ(sent("ML="), 0);
 }
 
 TEST_F(T40Table, EdgeSearchNeedsFirmware417)

@@ -35,12 +35,15 @@ namespace {
 
 // How a client reaches the patches: on the table it moves the head (and scans rows, or columns on
 // the column-scanning models); a handheld or network unit reads where it stands, so the simulator
-// lays the chart under it instead.
-enum class Road { Table, TableColumns, Handheld, NetworkUnit };
+// lays the chart under it instead. A model the library does not know gets no table commands: the
+// operator sets it on its white reference to calibrate, and its spot readings are taken where it
+// stands.
+enum class Road { Table, TableColumns, Handheld, NetworkUnit, UnknownModel };
 
 struct PersonaCase {
     const char* persona;
     Road road;
+    bool transmission = false; // a transmission-only unit: white is the open beam, truth the transmittance
 };
 
 void PrintTo(const PersonaCase& c, std::ostream* out) { *out << c.persona; }
@@ -80,7 +83,13 @@ protected:
         Zudiruv_Set_s_nEnableSocket(1);
         ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
         ASSERT_EQ(Zudiruv_Init(0, 0), 1) << std::hex << Zudiruv_ErrorGetLast();
+        ASSERT_EQ(Zudiruv_Get_MeasuringMode(), GetParam().transmission ? 0 : 1);
+        const bool operatorPlacesWhite = GetParam().road == Road::UnknownModel;
+        if (operatorPlacesWhite)
+            ASSERT_EQ(sim.Control("onwhite 1"), "ok");
         ASSERT_EQ(Zudiruv_Calibrate(), 1) << std::hex << Zudiruv_ErrorGetLast();
+        if (operatorPlacesWhite)
+            ASSERT_EQ(sim.Control("onwhite 0"), "ok");
     }
 
     void TearDown() override
@@ -170,9 +179,13 @@ TEST_P(EveryPersona, LineReadingsGiveTheChartsColours)
         target.Corner_Y[k] = ys[k];
     }
     target.Fast_Measuring_Mode = 1;
+    const Road road = GetParam().road;
+    // The library cannot bring an unknown model's white into the beam, so its line keeps the
+    // calibration the operator made instead of calibrating on whatever lies under the head.
+    if (road == Road::UnknownModel)
+        target.Calibration_Frequency = 1;
     ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
     // The network unit scans the chart's first row; the others the line asked for.
-    const Road road = GetParam().road;
     const int line = road == Road::NetworkUnit ? 0 : 2;
     ASSERT_EQ(Zudiruv_MeasureLine(&target, line), 1) << std::hex << Zudiruv_ErrorGetLast();
     for (int k = 0; k < (road == Road::TableColumns ? kRows : kColumns); ++k) {
@@ -181,7 +194,8 @@ TEST_P(EveryPersona, LineReadingsGiveTheChartsColours)
         // column lies.
         const int column = road == Road::TableColumns ? kColumns - 1 - line : k;
         const int row = road == Road::TableColumns ? k : line;
-        const int chartColumn = road == Road::Table ? kColumns - 1 - column : column;
+        const bool rowScan = road == Road::Table || road == Road::UnknownModel;
+        const int chartColumn = rowScan ? kColumns - 1 - column : column;
         const ZudiruvData* patch = Zudiruv_Get_s_ZudiruvTargetSD(&target, 1, column, row);
         ASSERT_NE(patch, nullptr);
         EXPECT_LT(DeltaE(LabOf(*patch), ChartPatchLab(chartColumn, row)), kBound) << "column " << column << " row " << row;
@@ -189,10 +203,9 @@ TEST_P(EveryPersona, LineReadingsGiveTheChartsColours)
     Zudiruv_FreeTarget(&target);
 }
 
-// Every persona that opens a measuring session in reflection. Not here: "boot" (no measuring),
-// "qmx-pvq-detached" and "qmx-pvq-nounit" (no session), "pivra-t" (transmission only; its white is
-// the open beam beside the chart, which the simulator does not model yet) and "unknown" (no table and
-// no reference commands: it calibrates on whatever lies under the head).
+// Every persona that opens a measuring session, in reflection or (pivra-t) in transmission, where
+// the white is the open beam beside the chart and the truth the patch's transmittance. Not here:
+// "boot" (no measuring), "qmx-pvq-detached" and "qmx-pvq-nounit" (no session).
 INSTANTIATE_TEST_SUITE_P(
     Simulator, EveryPersona,
     ::testing::Values(PersonaCase{"t100", Road::Table}, PersonaCase{"t100-old", Road::Table},
@@ -200,12 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PersonaCase{"t100-9600", Road::Table}, PersonaCase{"t50-old", Road::Table},
                       PersonaCase{"t50", Road::Table}, PersonaCase{"t40", Road::TableColumns},
                       PersonaCase{"pivra", Road::TableColumns}, PersonaCase{"pivra-vq", Road::TableColumns},
+                      PersonaCase{"pivra-t", Road::TableColumns, true},
                       PersonaCase{"qmx", Road::Table}, PersonaCase{"qmx-s2-ktx", Road::Table},
                       PersonaCase{"qmx-pvq", Road::Table}, PersonaCase{"qmx-pvq-630", Road::Table},
                       PersonaCase{"qmx-pvq-631", Road::Table}, PersonaCase{"qmx-pvq-nosensing", Road::Table},
                       PersonaCase{"nox", Road::Handheld}, PersonaCase{"nox-quillor", Road::Handheld},
                       PersonaCase{"nox-old", Road::Handheld}, PersonaCase{"vq", Road::NetworkUnit},
-                      PersonaCase{"vq-unit", Road::NetworkUnit}, PersonaCase{"pvq-net", Road::Table}),
+                      PersonaCase{"vq-unit", Road::NetworkUnit}, PersonaCase{"pvq-net", Road::Table},
+                      PersonaCase{"unknown", Road::UnknownModel}),
     [](const auto& info) {
         std::string name = info.param.persona;
         for (char& c : name)
