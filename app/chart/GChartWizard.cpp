@@ -29,7 +29,7 @@ void useChartTemplates()
 } // namespace
 
 GChartWizard::GChartWizard(QWidget* mainWindow)
-    : JobListWizard(mainWindow, tr("Chart Measurement"), Utils::ChartKind)
+    : JobListWizard(mainWindow, tr("Chart Measurement"), Utils::ChartKind, QString(), true)
 {
     useChartTemplates();
     if (!host())
@@ -40,7 +40,6 @@ GChartWizard::GChartWizard(QWidget* mainWindow)
         ownCharts->reload();
         chartCollection = ownCharts.get();
     }
-    // The local job list stands for the folders view with its unit tabs.
     if (GBaseStep* list = stepAt(0))
         list->modeMask = EasyNoJob | AdvancedNoJob | EasyJob | AdvancedJob | OneClick;
     // The base built the job list; the pages after it need the finished wizard.

@@ -7,6 +7,8 @@
 #include "foundation/Logs.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/GNoxFoldersView.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -54,6 +56,9 @@ void Tessora::showPage(WorkflowPage* page, const QString& key)
 {
     page->enterPage();
     page->setActive(true);
+    if (auto* wizard = qobject_cast<GBaseWizard*>(page))
+        if (auto* folders = dynamic_cast<GNoxFoldersView*>(wizard->stepAt(0)))
+            folders->resizeListColumns();
     ui.stackedWidget->setCurrentWidget(page);
     writeMeasurementLog(key, false);
 }

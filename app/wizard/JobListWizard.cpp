@@ -1,12 +1,15 @@
 #include "wizard/JobListWizard.h"
 
+#include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/WizardSteps.h"
 
 #include "foundation/Utils.h"
+#include "jobs/GNoxFoldersManagerBase.h"
 
-JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder)
+JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder, bool foldersView)
     : GBaseWizard(mainWindow, title)
+    , inFoldersView(foldersView)
 {
     jobKind = kind;
     manager.setFolder(kind, folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder, true);
@@ -22,12 +25,19 @@ JobListWizard::~JobListWizard()
 
 GStepJobList* JobListWizard::jobList() const
 {
-    return dynamic_cast<GStepJobList*>(stepAt(0));
+    GBaseStep* first = stepAt(0);
+    return dynamic_cast<GStepJobList*>(first ? first->activeStep() : nullptr);
 }
 
 void JobListWizard::createSteps(bool keepFirst)
 {
-    if (!keepFirst) {
+    if (!keepFirst && inFoldersView) {
+        auto* view = new GNoxFoldersView(this);
+        addStep(view, AllModes);
+        view->localJobList()->setJobsManager(&manager);
+        // Until the kind's folders manager is registered the view shows the local jobs alone.
+        view->setFoldersManager(GNoxFoldersManagerBase::lookup(manager.noxFoldersManagerName()));
+    } else if (!keepFirst) {
         auto* list = new GStepJobList(this);
         addStep(list, AllModes);
         list->setJobsManager(&manager);

@@ -13,8 +13,10 @@ class JobListWizard : public GBaseWizard {
     Q_OBJECT
 
 public:
-    // Binds the list to `folder` (the kind's job folder when empty).
-    JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder = QString());
+    // Binds the list to `folder` (the kind's job folder when empty). With `foldersView` the list is the
+    // local tab of a folders view (GNoxFoldersView) over the kind's folders manager.
+    JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder = QString(),
+        bool foldersView = false);
     // The pages go before the manager they show: the list stores its layouts on the way out.
     ~JobListWizard() override;
 
@@ -31,4 +33,5 @@ protected:
 
 private:
     GJobsMeasurementsManager manager;
+    bool inFoldersView;
 };

@@ -222,6 +222,7 @@ TEST_F(ChartWizardEndToEnd, TwoPageChartFromTemplateToSavedFiles)
     auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
     ASSERT_NE(list, nullptr);
     list->JobListItemChanged(job);
+    shoot("jobs-list.png");
     ASSERT_TRUE(nextTo("Chart Definition"));
     ASSERT_TRUE(nextTo("Measurement Settings"));
     auto* settings = current<GStepMeasurementSettings>();

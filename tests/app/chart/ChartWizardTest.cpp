@@ -3,6 +3,10 @@
 
 #include "chart/GChartWizard.h"
 #include "chart/GStepNotAvailable.h"
+#include "wizard/GNoxFoldersView.h"
+#include "wizard/GStepJobList.h"
+
+#include <QTabWidget>
 
 class ChartWizardTest : public ChartStepFixture {
 protected:
@@ -59,6 +63,46 @@ TEST_F(ChartWizardTest, ShowsItsPagesByMode)
         EXPECT_EQ(shownTitles(chart), c.shown) << c.easy << c.job << c.oneClick;
     }
     EXPECT_EQ(chart->title(), QStringLiteral("Chart Measurement"));
+}
+
+TEST_F(ChartWizardTest, TheJobListIsTheLocalTabOfTheFoldersViewAndAChosenJobLeadsOn)
+{
+    QDir().mkpath(Utils::GetTemplateFolder(Utils::ChartKind));
+    Job saved(Utils::GetTemplateFolder(Utils::ChartKind));
+    saved.name = QStringLiteral("Press run");
+    saved.kind = Utils::ChartKind;
+    saved.createDefaultTarget();
+    ASSERT_TRUE(saved.save());
+
+    GChartWizard* chart = build(false);
+    auto* view = dynamic_cast<GNoxFoldersView*>(chart->stepAt(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->title, QStringLiteral("Jobs List"));
+    EXPECT_EQ(view->jobKind, Utils::ChartKind);
+    // No folders manager is registered here: the view keeps the local list alone.
+    EXPECT_EQ(view->foldersManager(), nullptr);
+    ASSERT_EQ(view->tabWidget()->count(), 1);
+    EXPECT_EQ(view->tabWidget()->tabText(0), QStringLiteral("Local (Zudiruv QMX, Pivra)"));
+    auto* list = dynamic_cast<GStepJobList*>(view->tabWidget()->widget(0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(view->activeStep(), list);
+    EXPECT_EQ(chart->jobList(), list);
+    EXPECT_EQ(chart->getJobsManager(), &chart->jobsManager());
+    // Neither the local tab nor a tab that does not exist can be deleted.
+    EXPECT_FALSE(view->deleteNoxFolderTab(0));
+    EXPECT_FALSE(view->deleteNoxFolderTab(3));
+    view->updateLocalTab(true, true);
+    EXPECT_EQ(view->tabWidget()->count(), 1);
+
+    chart->enterPage();
+    chart->setActive(true);
+    Job* job = chart->jobsManager().job(QStringLiteral("Press run"));
+    ASSERT_NE(job, nullptr);
+    list->JobListItemChanged(job);
+    window->next->click();
+    ASSERT_TRUE(waitFor([&] { return chart->currentIndex != 0 && !chart->stepBusy; }, 10000)) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(chart->jobSelected);
+    EXPECT_EQ(chart->stepAt(chart->currentIndex)->title, QStringLiteral("Chart Definition"));
 }
 
 TEST_F(ChartWizardTest, ACommandLineRunHasNoFinalizePage)
