@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import xvfb  # noqa: E402
+
 
 class Simulator:
     def __init__(self, simulator, persona, folder):
@@ -124,15 +127,9 @@ def run(tessora, grab, simulator, ftd2xx, out, transport, persona, display):
 
 def main():
     tessora, grab, simulator, ftd2xx, out = sys.argv[1:6]
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    display = ":" + xvfb.stdout.readline().strip()
-    try:
+    with xvfb.own_display() as display:
         for transport, persona in (("tcp", "qmx-pvq"), ("pty", "t100"), ("usb", "t100"), ("tcp", "nox")):
             print(transport, persona, run(tessora, grab, simulator, ftd2xx, out, transport, persona, display))
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
     return 0
 
 

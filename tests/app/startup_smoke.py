@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+XVFB = str(pathlib.Path(__file__).resolve().parents[1] / "support" / "xvfb.py")
+
 
 def main():
     tessora, grab, screenshot = sys.argv[1:4]
@@ -22,7 +24,7 @@ def main():
         # One X server for both programs: Tessora in the background, then the grabber.
         script = f'"{tessora}" & pid=$!; "{grab}" "{screenshot}" 30; grabbed=$?; kill -TERM $pid; wait $pid; ' \
                  'code=$?; [ $grabbed -eq 0 ] || exit 90; exit $code'
-        result = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", "-c", script],
+        result = subprocess.run([sys.executable, XVFB, "1920x1080x24", "sh", "-c", script],
                                 env=env, timeout=120, capture_output=True, text=True)
         if result.returncode != 0:
             print(result.stdout, result.stderr)

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""A virtual X server of the test's own.
+
+The server picks a free display itself (-displayfd), so tests running side by side never race for
+one, as `xvfb-run -a` does when two start at once.
+
+As a program: xvfb.py <width>x<height>x<depth> <command> [args...] runs the command with DISPLAY
+set to the server and exits with the command's code.
+"""
+import contextlib
+import os
+import subprocess
+import sys
+
+
+@contextlib.contextmanager
+def own_display(screen="1920x1080x24"):
+    """Starts Xvfb and yields its DISPLAY text (":<n>"); the server ends with the block."""
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        number = server.stdout.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def main():
+    if len(sys.argv) < 3:
+        print("usage: xvfb.py <width>x<height>x<depth> <command> [args...]", file=sys.stderr)
+        return 2
+    with own_display(sys.argv[1]) as display:
+        env = dict(os.environ, DISPLAY=display)
+        env.pop("QT_QPA_PLATFORM", None)
+        return subprocess.call(sys.argv[2:], env=env)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
