@@ -11,6 +11,7 @@
 #include "chart/GStepFinalize.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
+#include "foundation/ColourTransforms.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -311,6 +312,8 @@ TEST_F(ChartWizardEndToEnd, TwoPageChartFromTemplateToSavedFiles)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the program does at start-up: the measuring display draws reference colours through them.
+    ColourTransforms::createColorTransforms();
     ::testing::InitGoogleTest(&argc, argv);
     shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(shots);
