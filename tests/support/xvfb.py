@@ -2,7 +2,9 @@
 """A virtual X server of the test's own.
 
 The server picks a free display itself (-displayfd), so tests running side by side never race for
-one, as `xvfb-run -a` does when two start at once.
+one, as `xvfb-run -a` does when two start at once. It never resets: a test process that makes a new
+application object per test disconnects between tests, and a resetting server refuses the next
+connection while it starts over.
 
 As a program: xvfb.py <width>x<height>x<depth> <command> [args...] runs the command with DISPLAY
 set to the server and exits with the command's code.
@@ -16,7 +18,8 @@ import sys
 @contextlib.contextmanager
 def own_display(screen="1920x1080x24"):
     """Starts Xvfb and yields its DISPLAY text (":<n>"); the server ends with the block."""
-    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
+                               "-noreset"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         number = server.stdout.readline().strip()
