@@ -2,7 +2,7 @@
 // simulator's chart, stored measurements and the answers to the page's questions.
 #pragma once
 
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/RemeasurePageOptionsDlg.h"
@@ -14,7 +14,6 @@
 #include "support/TableChart.h"
 
 #include <kandrel/errors.h>
-#include <kandrel/library.h>
 #include <kandrel/link.h>
 #include <kandrel/records.h>
 #include <kandrel/session.h>
@@ -59,8 +58,7 @@ protected:
         // A measuring process started by a test works in the folders of that test.
         if (const QByteArray parentHome = qgetenv("TESSORA_MEASURE_CHILD_HOME"); !parentHome.isEmpty())
             qputenv("HOME", parentHome);
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        initDeviceLibraryOnce();
         window = std::make_unique<TestMainWindow>();
         window->instrument.connected = true;
         window->instrument.connectionExists = true;
