@@ -14,8 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,29 +103,47 @@ void BM_RecognizeTarget(benchmark::State& state)
 }
 BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The chart's image bytes and the recognition copy of a target prepared for it: what the driver
+// hands a recognizer.
+struct ImageAndCopy {
+    tessora::test::LinkTestDevice device;
+    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
+    std::unique_ptr<ZudiruvTarget> copy = std::make_unique<ZudiruvTarget>();
+    std::vector<std::uint8_t> bytes;
+    bool ready = false;
+
+    explicit ImageAndCopy(const Chart& chart)
+    {
+        if (!chart.ready || kandrel::vision::readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0)
+            return;
+        Prepare(device, *target, chart.folder);
+        kandrel::vision::MakeRecognitionCopy(*target, *copy);
+        ready = true;
+    }
+    ~ImageAndCopy()
+    {
+        if (ready)
+            Zudiruv_FreeTarget(target.get());
+    }
+};
+
 void BM_PatchGridRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
-    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+    ImageAndCopy input(chart);
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(*target, *copy);
     std::filesystem::create_directories(chart.folder + "/Output/image");
     for (auto _ : state) {
-        PatchGridRecognizer recognizer(*copy, bytes, chart.folder, {0, 0, 0, 0});
+        PatchGridRecognizer recognizer(*input.copy, input.bytes, chart.folder, {0, 0, 0, 0});
         if (!recognizer.recognize(chart.folder + "/Output/image")) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_PatchGridRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -130,30 +151,24 @@ void BM_RigidRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
-    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+    ImageAndCopy input(chart);
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(*target, *copy);
     for (auto _ : state) {
         RigidTargetRecognizer recognizer;
         recognizer.savePatchCenters = true;
         PointList centres;
         TargetCorners corners;
         std::string error;
-        if (recognizer.recognize(*copy, bytes.data(), bytes.size(), centres, corners, chart.folder + "/Output/image",
-                                 error, false, {0, 0, 0, 0})
+        if (recognizer.recognize(*input.copy, input.bytes.data(), input.bytes.size(), centres, corners,
+                                 chart.folder + "/Output/image", error, false, {0, 0, 0, 0})
             != 1) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
