@@ -52,6 +52,12 @@ protected:
 
 class GStepMeasureTargetTest : public TestHome {
 protected:
+    // What the page asks on entry when a crash backup of an earlier measurement is there.
+    static constexpr const char* Question =
+        "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
+        "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
+        "continue the aborted measurement?\n";
+
     void SetUp() override
     {
         TestHome::SetUp();
