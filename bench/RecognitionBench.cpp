@@ -83,56 +83,63 @@ void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std:
     std::copy(affine, affine + 6, t.ImageSection.affineTrans);
 }
 
-void BM_RecognizeTarget(benchmark::State& state)
-{
-    Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!chart.ready) {
-        state.SkipWithError("chart not generated");
-        return;
-    }
-    Prepare(device, *target, chart.folder);
-    for (auto _ : state) {
-        if (Zudiruv_RecognizeTarget_d(&*device, target.get()) != 1) {
-            state.SkipWithError("chart not recognised");
-            break;
-        }
-    }
-    Zudiruv_FreeTarget(target.get());
-}
-BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The chart's image bytes and the recognition copy of a target prepared for it: what the driver
-// hands a recognizer.
-struct ImageAndCopy {
+// A device and a target prepared for the chart; the target's rows go with it.
+struct PreparedTarget {
     tessora::test::LinkTestDevice device;
     std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
-    std::unique_ptr<ZudiruvTarget> copy = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
     bool ready = false;
 
-    explicit ImageAndCopy(const Chart& chart)
+    explicit PreparedTarget(const Chart& chart, int rows = kImageRows, int columns = kImageColumns)
     {
-        if (!chart.ready || kandrel::vision::readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0)
+        if (!chart.ready)
             return;
-        Prepare(device, *target, chart.folder);
-        kandrel::vision::MakeRecognitionCopy(*target, *copy);
+        Prepare(device, *target, chart.folder, rows, columns);
         ready = true;
     }
-    ~ImageAndCopy()
+    ~PreparedTarget()
     {
         if (ready)
             Zudiruv_FreeTarget(target.get());
     }
 };
 
+// With the chart's image bytes and the target's recognition copy: what the driver hands a recognizer.
+struct ImageAndCopy : PreparedTarget {
+    std::unique_ptr<ZudiruvTarget> copy = std::make_unique<ZudiruvTarget>();
+    std::vector<std::uint8_t> bytes;
+    bool imageRead = false;
+
+    explicit ImageAndCopy(const Chart& chart) : PreparedTarget(chart)
+    {
+        if (!ready || kandrel::vision::readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0)
+            return;
+        kandrel::vision::MakeRecognitionCopy(*target, *copy);
+        imageRead = true;
+    }
+};
+
+void BM_RecognizeTarget(benchmark::State& state)
+{
+    PreparedTarget input(TheChart());
+    if (!input.ready) {
+        state.SkipWithError("chart not generated");
+        return;
+    }
+    for (auto _ : state) {
+        if (Zudiruv_RecognizeTarget_d(&*input.device, input.target.get()) != 1) {
+            state.SkipWithError("chart not recognised");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_PatchGridRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
     ImageAndCopy input(chart);
-    if (!input.ready) {
+    if (!input.imageRead) {
         state.SkipWithError("chart not generated");
         return;
     }
@@ -152,7 +159,7 @@ void BM_RigidRecognizer(benchmark::State& state)
     using namespace kandrel::vision;
     Chart& chart = TheChart();
     ImageAndCopy input(chart);
-    if (!input.ready) {
+    if (!input.imageRead) {
         state.SkipWithError("chart not generated");
         return;
     }
@@ -174,22 +181,19 @@ BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AutoPositioningUseImage(benchmark::State& state)
 {
-    Chart& chart = TheLinesChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!chart.ready) {
+    PreparedTarget input(TheLinesChart(), kLinesRows, kLinesColumns);
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder, kLinesRows, kLinesColumns);
-    target->Use_AutoPositioning_Lines = 1;
+    input.target->Use_AutoPositioning_Lines = 1;
     for (auto _ : state) {
-        if (Zudiruv_AutoPositioning_UseImage_d(&*device, target.get()) != 1 || target->Autopos_Result_Code != 5) {
+        if (Zudiruv_AutoPositioning_UseImage_d(&*input.device, input.target.get()) != 1
+            || input.target->Autopos_Result_Code != 5) {
             state.SkipWithError("lines not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_AutoPositioningUseImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
