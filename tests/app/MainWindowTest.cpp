@@ -81,6 +81,14 @@ protected:
         prepareMainWindowData(window.get());
         return *window;
     }
+    // The window started with a simulator's TCP port on its command line.
+    Tessora& openOnSimulator(int tcpPort)
+    {
+        CommandLine commandLine;
+        commandLine.ipAddress = "127.0.0.1";
+        commandLine.ipPort = QString::number(tcpPort);
+        return open(commandLine);
+    }
 
     std::unique_ptr<Tessora> window;
     QStringList prompts;
@@ -249,10 +257,7 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
 {
     tessora::test::SimulatorProcess sim("qmx");
     ASSERT_TRUE(sim.Started());
-    CommandLine commandLine;
-    commandLine.ipAddress = "127.0.0.1";
-    commandLine.ipPort = QString::number(sim.tcpPort);
-    Tessora& w = open(commandLine);
+    Tessora& w = openOnSimulator(sim.tcpPort);
     startInstrumentConnection(false);
     ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection->connected && w.statusTimer().isActive(); }, 30000));
     EXPECT_EQ(w.statusTimer().interval(), 1500);
@@ -295,10 +300,7 @@ TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)
 {
     tessora::test::SimulatorProcess sim("t100");
     ASSERT_TRUE(sim.Started());
-    CommandLine commandLine;
-    commandLine.ipAddress = "127.0.0.1";
-    commandLine.ipPort = QString::number(sim.tcpPort);
-    Tessora& w = open(commandLine);
+    Tessora& w = openOnSimulator(sim.tcpPort);
     (void)w;
     // Every reply comes late: the attempt hangs in the identification.
     sim.Inject("delay", 50, 8000);
