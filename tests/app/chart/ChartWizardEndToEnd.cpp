@@ -17,6 +17,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "support/SimulatedTable.h"
 #include "support/SimulatorFixture.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/GStepMeasurementSettings.h"
@@ -124,14 +125,7 @@ protected:
         // Firmware that waits for the operator's key when a sheet is inserted (older units search
         // the sheet's edge on a table the simulator does not model).
         ASSERT_EQ(sim->Control("firmware 360"), "ok");
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim->tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
-        Zudiruv_Set_s_bCancel(0);
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
+        ASSERT_TRUE(tessora::test::ConnectSimulatedTable(sim->tcpPort));
         layPage(1);
 
         window = std::make_unique<EndToEndWindow>();

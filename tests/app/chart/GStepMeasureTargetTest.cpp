@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <memory>
 
+using tessora::test::ConnectSimulatedTable;
 using tessora::test::SimulatorProcess;
 
 namespace {
@@ -45,15 +46,7 @@ const char* const Question = "Quenvari Tessora has detected that the last measur
 TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
 {
     SimulatorProcess sim("t50");
-    ASSERT_TRUE(sim.Started());
-    Zudiruv_Set_s_nEnableSocket(1);
-    ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
-    ASSERT_NE(Zudiruv_Init(0, 0), 0);
-    Zudiruv_Set_s_bCancel(0);
-    Zudiruv_Set_s_nXYTableMaxX(4000);
-    Zudiruv_Set_s_nXYTableMaxY(3000);
-    Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-    Zudiruv_Set_s_nXYTableWhiteRefY(200);
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     makeJob(2);
     window->show();
     page()->resize(1113, 789);

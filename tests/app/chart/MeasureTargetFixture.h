@@ -10,6 +10,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
+#include "support/SimulatedTable.h"
+#include "support/TableChart.h"
 
 #include <kandrel/errors.h>
 #include <kandrel/library.h>
@@ -89,7 +91,7 @@ protected:
         window.reset();
     }
 
-    // A job of `pages` pages of 10 x 10 patches over the simulator's chart.
+    // A job of `pages` pages of 10 x 10 patches over the simulator's chart, every page in the same place.
     void makeJob(int pages, const QString& name = QStringLiteral("Chart job"))
     {
         auto* job = new Job(Utils::GetChartFolder());
@@ -98,37 +100,12 @@ protected:
         job->measuringMode = 1;
         ZudiruvTarget* t = Job::allocateTarget();
         t->Zudiruv_xy_version = 2;
-        t->Patches_X = 10;
-        t->Patches_Y = 10;
-        t->Number_of_Pages = pages;
-        t->Number_of_Patches = 100 * pages;
+        tessora::test::LayTableChart(*t, 10, 10, pages);
         t->Current_Page = 1;
-        t->Target_Size_X = 100.0;
-        t->Target_Size_Y = 100.0;
-        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-        for (int k = 0; k < 4; ++k) {
-            t->Corner_X[k] = xs[k];
-            t->Corner_Y[k] = ys[k];
-        }
-        t->Fast_Measuring_Mode = 1;
         std::snprintf(t->File_Format, sizeof t->File_Format, "QUENVARI - Horizontal (default)");
         job->setTarget(t);
         wizard->job = job;
         wizard->ownsJob = true;
-    }
-
-    // Opens the library's link to the simulator over TCP with the table the test chart fits on.
-    static bool connectOverTcp(int port)
-    {
-        Zudiruv_Set_s_nEnableSocket(1);
-        if (Zudiruv_OpenTcpConnection("127.0.0.1", port) != 1 || Zudiruv_Init(0, 0) == 0)
-            return false;
-        Zudiruv_Set_s_bCancel(0);
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
-        return true;
     }
 
     GStepMeasureTarget* page() const { return wizard->page(); }

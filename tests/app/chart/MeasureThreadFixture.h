@@ -6,6 +6,7 @@
 #include "../TestHome.h"
 #include "chart/MeasureThread.h"
 #include "evaluation/TargetUtil.h"
+#include "support/SimulatedTable.h"
 #include "support/SimulatorFixture.h"
 #include "support/TableChart.h"
 
@@ -87,16 +88,7 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        ASSERT_TRUE(sim.Started());
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
-        Zudiruv_Set_s_bCancel(0);
-        // The simulator's table: its limits and the white tile that target measuring calibrates on.
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
+        ASSERT_TRUE(tessora::test::ConnectSimulatedTable(sim));
         Zudiruv_SetProgressor(countPatch);
         watch() = PatchWatch{};
         folder = home.path() + "/Measurements";
