@@ -4,6 +4,7 @@
 // (page 2 laid on the table when asked), saved on File Settings and shown on Finalize. The saved
 // files are then read back by independent tools (check_chart_measurement.py).
 // Usage: ChartWizardEndToEnd <screenshot folder>; HOME must be an empty folder.
+#include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/GChartWizard.h"
@@ -29,7 +30,6 @@
 
 #include "chart/GStepChartTemplates.h"
 
-#include <kandrel/library.h>
 #include <kandrel/link.h>
 #include <kandrel/records.h>
 #include <kandrel/session.h>
@@ -96,8 +96,7 @@ class ChartWizardEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        initDeviceLibraryOnce();
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             messages << m.text;

@@ -24,10 +24,6 @@ using tessora::test::SimulatorProcess;
 
 namespace {
 
-const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
-                             "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
-                             "continue the aborted measurement?\n";
-
 long countOf(const std::vector<std::string>& commands, const std::string& prefix)
 {
     return std::count_if(commands.begin(), commands.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });

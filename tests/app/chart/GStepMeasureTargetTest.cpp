@@ -39,10 +39,6 @@ using tessora::test::SimulatorProcess;
 
 namespace {
 
-const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
-                             "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
-                             "continue the aborted measurement?\n";
-
 TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
 {
     SimulatorProcess sim("t50");

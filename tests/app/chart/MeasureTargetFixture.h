@@ -2,7 +2,7 @@
 // simulator's chart, stored measurements and the answers to the page's questions.
 #pragma once
 
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/RemeasurePageOptionsDlg.h"
@@ -14,7 +14,6 @@
 #include "support/TableChart.h"
 
 #include <kandrel/errors.h>
-#include <kandrel/library.h>
 #include <kandrel/link.h>
 #include <kandrel/records.h>
 #include <kandrel/session.h>
@@ -53,14 +52,19 @@ protected:
 
 class GStepMeasureTargetTest : public TestHome {
 protected:
+    // What the page asks on entry when a crash backup of an earlier measurement is there.
+    static constexpr const char* Question =
+        "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
+        "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
+        "continue the aborted measurement?\n";
+
     void SetUp() override
     {
         TestHome::SetUp();
         // A measuring process started by a test works in the folders of that test.
         if (const QByteArray parentHome = qgetenv("TESSORA_MEASURE_CHILD_HOME"); !parentHome.isEmpty())
             qputenv("HOME", parentHome);
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        initDeviceLibraryOnce();
         window = std::make_unique<TestMainWindow>();
         window->instrument.connected = true;
         window->instrument.connectionExists = true;

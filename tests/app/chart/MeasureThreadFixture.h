@@ -7,6 +7,7 @@
 #include "chart/MeasureThread.h"
 #include "evaluation/TargetUtil.h"
 #include "support/SimulatedTable.h"
+#include "support/SimulatorPython.h"
 #include "support/SimulatorFixture.h"
 #include "support/TableChart.h"
 
@@ -31,19 +32,6 @@
 #include <vector>
 
 namespace measuretest {
-
-inline std::string python(const std::string& code)
-{
-    const std::string command = "PYTHONPATH=" TESSORA_SOURCE_DIR "/simulator /usr/bin/python3 -c '" + code + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 using Lab = std::array<double, 3>;
 
@@ -132,7 +120,7 @@ protected:
     // library computes it with its current illuminant and observer.
     std::vector<Lab> labOf(const std::string& loop, int count)
     {
-        std::istringstream in(python("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n" +
+        std::istringstream in(tessora::test::Python("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n" +
                                      loop));
         std::vector<Lab> out;
         ZudiruvData* scratch = Zudiruv_Get_s_ZudiruvData();
