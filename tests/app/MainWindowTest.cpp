@@ -12,6 +12,7 @@
 #include "foundation/InstrumentUse.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "tools/SettingsWizard.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
 #include "jobs/Job.h"
@@ -131,6 +132,9 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
             ASSERT_NE(wizard, nullptr) << row.key->toStdString();
             ASSERT_NE(wizard->jobList(), nullptr);
             EXPECT_EQ(wizard->jobsManager().kind, row.jobKind);
+        } else if (*row.key == Constants::SettingsWizardKey) {
+            EXPECT_NE(dynamic_cast<SettingsWizard*>(page), nullptr);
+            EXPECT_FALSE(page->showsStepRow());
         } else {
             EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
             EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
