@@ -57,15 +57,7 @@ void Configure(LinkTestDevice& device, const PersonaSetup& s)
     r.Integration_Time = 100;
     for (double& w : r.White_Standard)
         w = 0.95;
-    if (s.modelCode == 50) {
-        d.s_nFitOrder = 1;
-        d.s_fA0 = 1.95;
-        d.s_fA1 = 318.0;
-    } else {
-        d.s_fA0 = 300.0;
-        d.s_fA1 = 2.1;
-        d.s_fA2 = -0.0006;
-    }
+    SetSimulatedWavelengthScale(d, s.modelCode);
     d.Protocol.ResetSpectralCache();
     kandrel::Clock::setScaleForTests(kClockScale);
 }
