@@ -4,6 +4,7 @@
 // image (`Zudiruv_AutoPositioning_UseImage_d`) on a 24 x 18 chart with auto-positioning lines at
 // the same resolution (3,787 x 3,075 pixels, 11.6 megapixels).
 #include "../tests/device/link/LinkTestDevice.h"
+#include "../tests/device/vision/VisionTestSupport.h"
 #include "kandrel/camera.h"
 #include "kandrel/target.h"
 #include "vision/ImageFiles.h"
@@ -13,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,26 +28,18 @@ constexpr int kLinesRows = 18;
 constexpr int kLinesColumns = 24;
 
 struct Chart {
-    std::string folder;
+    tessora::test::ScratchFolder scratch;
+    std::string folder = scratch.path;
     bool ready = false;
 
     // `kind` and its options as tests/support/camera_images.py takes them.
     Chart(const std::string& kind, int rows, int columns, const std::string& options)
     {
-        char name[] = "/tmp/kandrel-recognition-bench-XXXXXX";
-        if (!::mkdtemp(name))
+        if (folder.empty())
             return;
-        folder = name;
         std::filesystem::create_directories(folder + "/Input");
-        const std::string command = "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/support/camera_images.py " + kind
-            + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows) + " --cols " + std::to_string(columns)
-            + " --resolution 0.08 " + options + " > /dev/null";
-        ready = std::system(command.c_str()) == 0;
-    }
-    ~Chart()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        ready = tessora::test::MakeImages(kind + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows)
+                                          + " --cols " + std::to_string(columns) + " --resolution 0.08 " + options);
     }
 };
 
@@ -60,43 +55,60 @@ Chart& TheLinesChart()
     return chart;
 }
 
-// A target whose recognition copy matches the chart (the job's columns are the image's rows).
-void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder,
+// A target whose recognition copy matches the chart, the device working in the chart's folder.
+bool Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder,
              int rows = kImageRows, int columns = kImageColumns)
 {
     std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
-    Zudiruv_ResetImage_d(&t, &*device);
-    t.Patches_X = rows;
-    t.Patches_Y = columns;
-    t.Number_of_Pages = 1;
-    t.Current_Page = 1;
-    t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-    t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-    Zudiruv_InitTarget_d(&t, &*device);
-    t.ImageSection.resolution = 0.08;
-    t.ImageSection.imageMode = 2;
-    std::snprintf(t.ImageSection.imageFileName, sizeof t.ImageSection.imageFileName, "image.jpg");
     const double affine[6] = {0.0, 1.28, 100.0, 1.28, 0.0, 50.0};
-    std::copy(affine, affine + 6, t.ImageSection.affineTrans);
+    return tessora::test::PrepareChartTarget(t, &*device, rows, columns, 0.08, affine);
 }
+
+// A device and a target prepared for the chart; the target's rows go with it.
+struct PreparedTarget {
+    tessora::test::LinkTestDevice device;
+    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
+    bool ready = false;
+
+    explicit PreparedTarget(const Chart& chart, int rows = kImageRows, int columns = kImageColumns)
+    {
+        ready = chart.ready && Prepare(device, *target, chart.folder, rows, columns);
+    }
+    ~PreparedTarget()
+    {
+        if (ready)
+            Zudiruv_FreeTarget(target.get());
+    }
+};
+
+// With the chart's image bytes and the target's recognition copy: what the driver hands a recognizer.
+struct ImageAndCopy : PreparedTarget {
+    std::unique_ptr<ZudiruvTarget> copy = std::make_unique<ZudiruvTarget>();
+    std::vector<std::uint8_t> bytes;
+    bool imageRead = false;
+
+    explicit ImageAndCopy(const Chart& chart) : PreparedTarget(chart)
+    {
+        if (!ready || kandrel::vision::readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0)
+            return;
+        kandrel::vision::MakeRecognitionCopy(*target, *copy);
+        imageRead = true;
+    }
+};
 
 void BM_RecognizeTarget(benchmark::State& state)
 {
-    Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!chart.ready) {
+    PreparedTarget input(TheChart());
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
     for (auto _ : state) {
-        if (Zudiruv_RecognizeTarget_d(&*device, target.get()) != 1) {
+        if (Zudiruv_RecognizeTarget_d(&*input.device, input.target.get()) != 1) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -104,25 +116,19 @@ void BM_PatchGridRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
-    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+    ImageAndCopy input(chart);
+    if (!input.imageRead) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(*target, *copy);
     std::filesystem::create_directories(chart.folder + "/Output/image");
     for (auto _ : state) {
-        PatchGridRecognizer recognizer(*copy, bytes, chart.folder, {0, 0, 0, 0});
+        PatchGridRecognizer recognizer(*input.copy, input.bytes, chart.folder, {0, 0, 0, 0});
         if (!recognizer.recognize(chart.folder + "/Output/image")) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_PatchGridRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -130,51 +136,42 @@ void BM_RigidRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
-    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+    ImageAndCopy input(chart);
+    if (!input.imageRead) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(*target, *copy);
     for (auto _ : state) {
         RigidTargetRecognizer recognizer;
         recognizer.savePatchCenters = true;
         PointList centres;
         TargetCorners corners;
         std::string error;
-        if (recognizer.recognize(*copy, bytes.data(), bytes.size(), centres, corners, chart.folder + "/Output/image",
-                                 error, false, {0, 0, 0, 0})
+        if (recognizer.recognize(*input.copy, input.bytes.data(), input.bytes.size(), centres, corners,
+                                 chart.folder + "/Output/image", error, false, {0, 0, 0, 0})
             != 1) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AutoPositioningUseImage(benchmark::State& state)
 {
-    Chart& chart = TheLinesChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!chart.ready) {
+    PreparedTarget input(TheLinesChart(), kLinesRows, kLinesColumns);
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder, kLinesRows, kLinesColumns);
-    target->Use_AutoPositioning_Lines = 1;
+    input.target->Use_AutoPositioning_Lines = 1;
     for (auto _ : state) {
-        if (Zudiruv_AutoPositioning_UseImage_d(&*device, target.get()) != 1 || target->Autopos_Result_Code != 5) {
+        if (Zudiruv_AutoPositioning_UseImage_d(&*input.device, input.target.get()) != 1
+            || input.target->Autopos_Result_Code != 5) {
             state.SkipWithError("lines not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_AutoPositioningUseImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,7 @@
 // The measurement-settings page's values: leaving with its refusals and the patch-size question,
 // the display values, job templates with their marks, the light box, the condition warnings and
 // the spot colour libraries; the instrument is described to the page directly.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "MeasurementSettingsFixture.h"
 
 #include "foundation/PromptService.h"
@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "kandrel/files.h"
-#include "kandrel/library.h"
 #include "kandrel/settings.h"
 
 namespace {
@@ -44,14 +43,12 @@ WizardInstrument noxUnit()
     return i;
 }
 
-class MeasurementSettingsTest : public TestHome {
+class MeasurementSettingsTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
+        LibraryHome::SetUp();
         host = std::make_unique<SettingsHost>();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             (m.kind == PromptService::Kind::Question ? questions : boxes) << m.text;
             return answer;
@@ -68,9 +65,9 @@ protected:
         PromptService::setFileAnswerer({});
     }
 
-    std::unique_ptr<SettingsWizard> wizardOf(int kind, GJobsManager* manager = nullptr)
+    std::unique_ptr<MeasurementSettingsHostWizard> wizardOf(int kind, GJobsManager* manager = nullptr)
     {
-        auto wizard = std::make_unique<SettingsWizard>(host.get(), kind, manager);
+        auto wizard = std::make_unique<MeasurementSettingsHostWizard>(host.get(), kind, manager);
         wizard->steps->setCurrentIndex(1);
         return wizard;
     }
@@ -153,17 +150,17 @@ TEST_F(MeasurementSettingsTest, RefusalsAreBlockingAndHandNoEvent)
 {
     const struct {
         const char* name;
-        std::function<void(SettingsWizard&)> choose;
+        std::function<void(MeasurementSettingsHostWizard&)> choose;
         const char* message;
     } rows[] = {
-        {"M1 on a QMX", [](SettingsWizard& w) { w.ui().pushButtonConditionM1->setChecked(true); },
+        {"M1 on a QMX", [](MeasurementSettingsHostWizard& w) { w.ui().pushButtonConditionM1->setChecked(true); },
          "Measurement condition M1 is not supported.\nPlease select a different measurement condition."},
-        {"manual aperture", [](SettingsWizard& w) {
+        {"manual aperture", [](MeasurementSettingsHostWizard& w) {
              w.page()->manualApertureAvailable = false;
              w.ui().btnApertureManual->setChecked(true);
          },
          "Current job settings are not supported. Manual aperture is not available."},
-        {"three conditions", [](SettingsWizard& w) { w.ui().pushButtonMultiMeasurementCondition->setChecked(true); },
+        {"three conditions", [](MeasurementSettingsHostWizard& w) { w.ui().pushButtonMultiMeasurementCondition->setChecked(true); },
          "Current job settings are not supported. M0,M1,M2 is not available."},
     };
     for (const auto& row : rows) {
