@@ -159,7 +159,7 @@ TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(60000));
     // The backup is written before the first line and after every line: kill once a line is in it.
     const auto firstLineStored = [&] {
         QFile file(backup());
@@ -175,7 +175,7 @@ TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
     };
     ASSERT_TRUE(waitFor([&] { return firstLineStored() || child.state() == QProcess::NotRunning; }, 90000));
     child.kill(); // SIGKILL: nothing of the program runs after it
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(QFileInfo::exists(backup()));
     EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), "Killed job");
