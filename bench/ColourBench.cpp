@@ -1,4 +1,5 @@
 // Per-patch cost of the colour values and of the whole chain from raw counts to colour values.
+#include "../tests/device/control/TestDevice.h"
 #include "object/ZudiruvOperations.h"
 
 #include <benchmark/benchmark.h>
@@ -12,10 +13,7 @@ namespace {
 std::unique_ptr<CZudiruvOperations> MakeDevice(const char* model, int modelCode, int straylight)
 {
     auto d = std::make_unique<CZudiruvOperations>(nullptr);
-    // As the identification leaves it: the capabilities follow the model text and code.
-    std::snprintf(d->s_pModel, sizeof d->s_pModel, "%s", model);
-    d->Protocol.nModelCode = modelCode;
-    d->Protocol.ResolveCapabilities();
+    tessora::test::Identify(*d, {.model = model, .modelCode = modelCode});
     d->MeasuringMode = 1;
     d->s_nIlluminant = 3;
     d->s_nObserver = 0;
@@ -24,15 +22,7 @@ std::unique_ptr<CZudiruvOperations> MakeDevice(const char* model, int modelCode,
     d->s_fK1 = 0.001;
     d->s_fK2 = 0.002;
     d->s_fK3 = 0.5;
-    if (modelCode == 50) {
-        d->s_nFitOrder = 1;
-        d->s_fA0 = 1.95;
-        d->s_fA1 = 318.0;
-    } else {
-        d->s_fA0 = 300.0;
-        d->s_fA1 = 2.1;
-        d->s_fA2 = -0.0006;
-    }
+    SetSimulatedWavelengthScale(*d, modelCode);
     ZudiruvData& r = d->s_ZudiruvData;
     for (int i = 0; i < ZUDIRUV_BANDS; ++i) {
         r.White_Standard[i] = 0.9;

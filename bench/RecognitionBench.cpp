@@ -14,8 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,23 +83,54 @@ void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std:
     std::copy(affine, affine + 6, t.ImageSection.affineTrans);
 }
 
+// A device and a target prepared for the chart; the target's rows go with it.
+struct PreparedTarget {
+    tessora::test::LinkTestDevice device;
+    std::unique_ptr<ZudiruvTarget> target = std::make_unique<ZudiruvTarget>();
+    bool ready = false;
+
+    explicit PreparedTarget(const Chart& chart, int rows = kImageRows, int columns = kImageColumns)
+    {
+        if (!chart.ready)
+            return;
+        Prepare(device, *target, chart.folder, rows, columns);
+        ready = true;
+    }
+    ~PreparedTarget()
+    {
+        if (ready)
+            Zudiruv_FreeTarget(target.get());
+    }
+};
+
+// With the chart's image bytes and the target's recognition copy: what the driver hands a recognizer.
+struct ImageAndCopy : PreparedTarget {
+    std::unique_ptr<ZudiruvTarget> copy = std::make_unique<ZudiruvTarget>();
+    std::vector<std::uint8_t> bytes;
+    bool imageRead = false;
+
+    explicit ImageAndCopy(const Chart& chart) : PreparedTarget(chart)
+    {
+        if (!ready || kandrel::vision::readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0)
+            return;
+        kandrel::vision::MakeRecognitionCopy(*target, *copy);
+        imageRead = true;
+    }
+};
+
 void BM_RecognizeTarget(benchmark::State& state)
 {
-    Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!chart.ready) {
+    PreparedTarget input(TheChart());
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
     for (auto _ : state) {
-        if (Zudiruv_RecognizeTarget_d(&*device, target.get()) != 1) {
+        if (Zudiruv_RecognizeTarget_d(&*input.device, input.target.get()) != 1) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -104,25 +138,19 @@ void BM_PatchGridRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
-    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+    ImageAndCopy input(chart);
+    if (!input.imageRead) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(*target, *copy);
     std::filesystem::create_directories(chart.folder + "/Output/image");
     for (auto _ : state) {
-        PatchGridRecognizer recognizer(*copy, bytes, chart.folder, {0, 0, 0, 0});
+        PatchGridRecognizer recognizer(*input.copy, input.bytes, chart.folder, {0, 0, 0, 0});
         if (!recognizer.recognize(chart.folder + "/Output/image")) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_PatchGridRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -130,51 +158,42 @@ void BM_RigidRecognizer(benchmark::State& state)
 {
     using namespace kandrel::vision;
     Chart& chart = TheChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    std::vector<std::uint8_t> bytes;
-    if (!chart.ready || readFileBytes((chart.folder + "/Input/image.jpg").c_str(), bytes) != 0) {
+    ImageAndCopy input(chart);
+    if (!input.imageRead) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder);
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(*target, *copy);
     for (auto _ : state) {
         RigidTargetRecognizer recognizer;
         recognizer.savePatchCenters = true;
         PointList centres;
         TargetCorners corners;
         std::string error;
-        if (recognizer.recognize(*copy, bytes.data(), bytes.size(), centres, corners, chart.folder + "/Output/image",
-                                 error, false, {0, 0, 0, 0})
+        if (recognizer.recognize(*input.copy, input.bytes.data(), input.bytes.size(), centres, corners,
+                                 chart.folder + "/Output/image", error, false, {0, 0, 0, 0})
             != 1) {
             state.SkipWithError("chart not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AutoPositioningUseImage(benchmark::State& state)
 {
-    Chart& chart = TheLinesChart();
-    tessora::test::LinkTestDevice device;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!chart.ready) {
+    PreparedTarget input(TheLinesChart(), kLinesRows, kLinesColumns);
+    if (!input.ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    Prepare(device, *target, chart.folder, kLinesRows, kLinesColumns);
-    target->Use_AutoPositioning_Lines = 1;
+    input.target->Use_AutoPositioning_Lines = 1;
     for (auto _ : state) {
-        if (Zudiruv_AutoPositioning_UseImage_d(&*device, target.get()) != 1 || target->Autopos_Result_Code != 5) {
+        if (Zudiruv_AutoPositioning_UseImage_d(&*input.device, input.target.get()) != 1
+            || input.target->Autopos_Result_Code != 5) {
             state.SkipWithError("lines not recognised");
             break;
         }
     }
-    Zudiruv_FreeTarget(target.get());
 }
 BENCHMARK(BM_AutoPositioningUseImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 

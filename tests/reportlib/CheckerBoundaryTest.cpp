@@ -3,6 +3,7 @@
 #include "evaluationcore/MeasurementStatistics.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "report/Evaluation.h"
+#include "../support/QuantileList.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,9 @@ using S = MeasurementStatistics;
 
 namespace {
 
-constexpr double T = 2.5;
+using tessora::test::QuantileList;
 
-// A list whose 95 % quantile (the 19th smallest of 20) is `value`.
-S::Values quantileList(double value)
-{
-    S::Values values;
-    for (int k = 1; k <= 18; ++k)
-        values.push_back(value * k / 100.0);
-    values.push_back(value);
-    values.push_back(value + 100);
-    return values;
-}
+constexpr double T = 2.5;
 
 // Every statistic a checker reads at the threshold T.
 S statisticsAtThreshold()
@@ -33,8 +25,8 @@ S statisticsAtThreshold()
                       &s.avgWeightedDeltaL, &s.maxWeightedDeltaL, &s.avgWeightedDeltaCh, &s.maxWeightedDeltaCh,
                       &s.maxPrimaryDeltaE, &s.maxSecondaryDeltaE, &s.maxBlackDeltaE})
         *v = T;
-    s.evaluatedDeltaE = s.allDeltaE = s.relativeDeltaE = quantileList(T);
-    const S::Values list = quantileList(T);
+    s.evaluatedDeltaE = s.allDeltaE = s.relativeDeltaE = QuantileList(T);
+    const S::Values list = QuantileList(T);
     for (std::size_t i = 0; i < list.size(); ++i)
         s.nonBoundaryDeltaE[static_cast<int>(i)] = list[i];
     return s;

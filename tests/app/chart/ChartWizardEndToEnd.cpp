@@ -4,6 +4,7 @@
 // (page 2 laid on the table when asked), saved on File Settings and shown on Finalize. The saved
 // files are then read back by independent tools (check_chart_measurement.py).
 // Usage: ChartWizardEndToEnd <screenshot folder>; HOME must be an empty folder.
+#include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/GChartWizard.h"
@@ -17,6 +18,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "support/SimulatedTable.h"
 #include "support/SimulatorFixture.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/GStepMeasurementSettings.h"
@@ -28,7 +30,6 @@
 
 #include "chart/GStepChartTemplates.h"
 
-#include <kandrel/library.h>
 #include <kandrel/link.h>
 #include <kandrel/records.h>
 #include <kandrel/session.h>
@@ -95,8 +96,7 @@ class ChartWizardEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        initDeviceLibraryOnce();
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             messages << m.text;
@@ -124,14 +124,7 @@ protected:
         // Firmware that waits for the operator's key when a sheet is inserted (older units search
         // the sheet's edge on a table the simulator does not model).
         ASSERT_EQ(sim->Control("firmware 360"), "ok");
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim->tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
-        Zudiruv_Set_s_bCancel(0);
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
+        ASSERT_TRUE(tessora::test::ConnectSimulatedTable(sim->tcpPort));
         layPage(1);
 
         window = std::make_unique<EndToEndWindow>();

@@ -1,6 +1,6 @@
 // The file-settings page's save road on a measured record: names and folders, the exports, the
 // log, refusals, the profiler and the colour-QC stand-in.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/GStepFileSettings.h"
@@ -21,7 +21,6 @@
 #include "wizard/ChartWizard.h"
 #include "wizard/MeasuringTargetExport.h"
 
-#include "kandrel/library.h"
 #include "kandrel/target.h"
 #include "kandrel/records.h"
 
@@ -120,13 +119,11 @@ QByteArray contents(const QString& path)
 
 } // namespace
 
-class FileSettingsStepTest : public TestHome {
+class FileSettingsStepTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         QDir().mkpath(Utils::GetDataFolder());
         window = std::make_unique<CloudWindow>();
         if (withCloudClient) {

@@ -21,13 +21,10 @@
 #include <tuple>
 #include <vector>
 
+using tessora::test::ConnectSimulatedTable;
 using tessora::test::SimulatorProcess;
 
 namespace {
-
-const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
-                             "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
-                             "continue the aborted measurement?\n";
 
 long countOf(const std::vector<std::string>& commands, const std::string& prefix)
 {
@@ -56,8 +53,7 @@ int rowAfterTheLastMeasured(const QString& path, int columns, int rows)
 TEST_F(GStepMeasureTargetTest, HeadTableResetAndStatusLightOfTheSimulatedUnit)
 {
     SimulatorProcess sim("t40");
-    ASSERT_TRUE(sim.Started());
-    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     struct Case {
         const char* command;
         int sent; // the library's result: the unit answered
@@ -86,8 +82,7 @@ TEST_F(GStepMeasureTargetTest, HeadTableResetAndStatusLightOfTheSimulatedUnit)
 TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndClearsTheColumn)
 {
     SimulatorProcess sim("t40");
-    ASSERT_TRUE(sim.Started());
-    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     window->instrument.modelName = "Zudiruv T40";
     makeJob(1);
     page()->resize(1113, 789);
@@ -221,7 +216,7 @@ TEST_F(GStepMeasureTargetTest, MeasuresUntilKilled)
     const int port = qEnvironmentVariableIntValue("TESSORA_MEASURE_CHILD_PORT");
     if (port == 0)
         GTEST_SKIP() << "started by KilledMidPageIsOfferedAgainOnTheNextEntry";
-    ASSERT_TRUE(connectOverTcp(port));
+    ASSERT_TRUE(ConnectSimulatedTable(port));
     makeJob(1, "Killed job");
     page()->enterStep();
     ASSERT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
@@ -311,8 +306,7 @@ TEST_F(GStepMeasureTargetTest, OneClickRunSaysHowTheChartIsFoundAndItsBusyWindow
     }
 
     SimulatorProcess sim("t50");
-    ASSERT_TRUE(sim.Started());
-    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     makeJob(1);
     window->show();
     wizard->oneClickRun = true;
@@ -338,8 +332,7 @@ TEST_F(GStepMeasureTargetTest, OneClickRunSaysHowTheChartIsFoundAndItsBusyWindow
 TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheWait)
 {
     SimulatorProcess sim("t50");
-    ASSERT_TRUE(sim.Started());
-    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     for (const int mode : {4, 5, 6}) {
         SCOPED_TRACE(mode);
         makeJob(2);

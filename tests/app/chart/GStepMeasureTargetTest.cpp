@@ -35,26 +35,15 @@
 #include <cstdio>
 #include <memory>
 
+using tessora::test::ConnectSimulatedTable;
 using tessora::test::SimulatorProcess;
 
 namespace {
 
-const char* const Question = "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
-                             "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
-                             "continue the aborted measurement?\n";
-
 TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
 {
     SimulatorProcess sim("t50");
-    ASSERT_TRUE(sim.Started());
-    Zudiruv_Set_s_nEnableSocket(1);
-    ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
-    ASSERT_NE(Zudiruv_Init(0, 0), 0);
-    Zudiruv_Set_s_bCancel(0);
-    Zudiruv_Set_s_nXYTableMaxX(4000);
-    Zudiruv_Set_s_nXYTableMaxY(3000);
-    Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-    Zudiruv_Set_s_nXYTableWhiteRefY(200);
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     makeJob(2);
     window->show();
     page()->resize(1113, 789);

@@ -2,7 +2,7 @@
 // simulator's chart, stored measurements and the answers to the page's questions.
 #pragma once
 
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/RemeasurePageOptionsDlg.h"
@@ -10,9 +10,10 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
+#include "support/SimulatedTable.h"
+#include "support/TableChart.h"
 
 #include <kandrel/errors.h>
-#include <kandrel/library.h>
 #include <kandrel/link.h>
 #include <kandrel/records.h>
 #include <kandrel/session.h>
@@ -51,14 +52,19 @@ protected:
 
 class GStepMeasureTargetTest : public TestHome {
 protected:
+    // What the page asks on entry when a crash backup of an earlier measurement is there.
+    static constexpr const char* Question =
+        "Quenvari Tessora has detected that the last measurement was interrupted unexpectedly "
+        "(eg. by a force close).\nThe already measured data was backed up.\nWould you like to "
+        "continue the aborted measurement?\n";
+
     void SetUp() override
     {
         TestHome::SetUp();
         // A measuring process started by a test works in the folders of that test.
         if (const QByteArray parentHome = qgetenv("TESSORA_MEASURE_CHILD_HOME"); !parentHome.isEmpty())
             qputenv("HOME", parentHome);
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        initDeviceLibraryOnce();
         window = std::make_unique<TestMainWindow>();
         window->instrument.connected = true;
         window->instrument.connectionExists = true;
@@ -89,7 +95,7 @@ protected:
         window.reset();
     }
 
-    // A job of `pages` pages of 10 x 10 patches over the simulator's chart.
+    // A job of `pages` pages of 10 x 10 patches over the simulator's chart, every page in the same place.
     void makeJob(int pages, const QString& name = QStringLiteral("Chart job"))
     {
         auto* job = new Job(Utils::GetChartFolder());
@@ -98,37 +104,12 @@ protected:
         job->measuringMode = 1;
         ZudiruvTarget* t = Job::allocateTarget();
         t->Zudiruv_xy_version = 2;
-        t->Patches_X = 10;
-        t->Patches_Y = 10;
-        t->Number_of_Pages = pages;
-        t->Number_of_Patches = 100 * pages;
+        tessora::test::LayTableChart(*t, 10, 10, pages);
         t->Current_Page = 1;
-        t->Target_Size_X = 100.0;
-        t->Target_Size_Y = 100.0;
-        const int xs[4] = {1000, 3000, 3000, 1000}, ys[4] = {500, 500, 2500, 2500};
-        for (int k = 0; k < 4; ++k) {
-            t->Corner_X[k] = xs[k];
-            t->Corner_Y[k] = ys[k];
-        }
-        t->Fast_Measuring_Mode = 1;
         std::snprintf(t->File_Format, sizeof t->File_Format, "QUENVARI - Horizontal (default)");
         job->setTarget(t);
         wizard->job = job;
         wizard->ownsJob = true;
-    }
-
-    // Opens the library's link to the simulator over TCP with the table the test chart fits on.
-    static bool connectOverTcp(int port)
-    {
-        Zudiruv_Set_s_nEnableSocket(1);
-        if (Zudiruv_OpenTcpConnection("127.0.0.1", port) != 1 || Zudiruv_Init(0, 0) == 0)
-            return false;
-        Zudiruv_Set_s_bCancel(0);
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
-        return true;
     }
 
     GStepMeasureTarget* page() const { return wizard->page(); }

@@ -6,6 +6,8 @@
 #include "../TestHome.h"
 #include "chart/MeasureThread.h"
 #include "evaluation/TargetUtil.h"
+#include "support/SimulatedTable.h"
+#include "support/SimulatorPython.h"
 #include "support/SimulatorFixture.h"
 #include "support/TableChart.h"
 
@@ -30,19 +32,6 @@
 #include <vector>
 
 namespace measuretest {
-
-inline std::string python(const std::string& code)
-{
-    const std::string command = "PYTHONPATH=" TESSORA_SOURCE_DIR "/simulator /usr/bin/python3 -c '" + code + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 using Lab = std::array<double, 3>;
 
@@ -87,16 +76,7 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        ASSERT_TRUE(sim.Started());
-        Zudiruv_Set_s_nEnableSocket(1);
-        ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
-        ASSERT_NE(Zudiruv_Init(0, 0), 0);
-        Zudiruv_Set_s_bCancel(0);
-        // The simulator's table: its limits and the white tile that target measuring calibrates on.
-        Zudiruv_Set_s_nXYTableMaxX(4000);
-        Zudiruv_Set_s_nXYTableMaxY(3000);
-        Zudiruv_Set_s_nXYTableWhiteRefX(3600);
-        Zudiruv_Set_s_nXYTableWhiteRefY(200);
+        ASSERT_TRUE(tessora::test::ConnectSimulatedTable(sim));
         Zudiruv_SetProgressor(countPatch);
         watch() = PatchWatch{};
         folder = home.path() + "/Measurements";
@@ -147,7 +127,7 @@ protected:
     // library computes it with its current illuminant and observer.
     std::vector<Lab> labOf(const std::string& loop, int count)
     {
-        std::istringstream in(python("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n" +
+        std::istringstream in(tessora::test::Python("from kandrelsim.chart import Chart; ch=Chart((1000,500),(3000,500),(3000,2500),10,10)\n" +
                                      loop));
         std::vector<Lab> out;
         ZudiruvData* scratch = Zudiruv_Get_s_ZudiruvData();

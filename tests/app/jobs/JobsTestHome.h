@@ -2,7 +2,7 @@
 // ErrorLog of the day and the fixtures of the job files.
 #pragma once
 
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 
 #include "foundation/Utils.h"
 
@@ -10,15 +10,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "kandrel/library.h"
-
-class JobsTestHome : public TestHome {
+class JobsTestHome : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         QDir().mkpath(Utils::GetDataFolder());
     }
 

@@ -1,7 +1,7 @@
 // The job-list page's file lists, pane and handheld-unit exchange: layouts kept per folder, the
 // pane drag, deletes into the desktop trash, opening files, the library load, and the
 // synchronisation chain through a test synchronisation manager and an in-memory unit.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "../jobs/InMemoryUnit.h"
 #include "TestWizard.h"
 
@@ -29,8 +29,6 @@
 #include <QTreeView>
 
 #include <memory>
-
-#include "kandrel/library.h"
 
 namespace {
 
@@ -117,13 +115,11 @@ public:
 const QString UnitJobs = QStringLiteral("\\NOX\\CHART\\TEMPLATE\\");
 const QString UnitMeasurements = QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\");
 
-class JobListFilesTest : public TestHome {
+class JobListFilesTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         window = std::make_unique<TestMainWindow>();
         unit = new ChainUnit;
         previousUnit = GZudiruvNoxFS::install(unit);

@@ -1,6 +1,6 @@
 // The job-list page: leaving it with or without a job, mirror folders, one-click runs, the icon
 // strip, deleting jobs, the measurement filter and its calendar, keys, binding and a drawn page.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "TestWizard.h"
 
 #include "wizard/GStepJobList.h"
@@ -34,8 +34,6 @@
 
 #include <cstring>
 #include <memory>
-
-#include "kandrel/library.h"
 
 // The report workflow's QC report page is not part of the program yet; the list finds pages by class
 // name, so a page of that name stands in for it. Take the real one once it exists (one class, one name).
@@ -87,13 +85,11 @@ public:
     QStringList calls;
 };
 
-class JobListPageTest : public TestHome {
+class JobListPageTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         window = std::make_unique<TestMainWindow>();
     }
 

@@ -1,6 +1,6 @@
 // The job-list page on a real X display (Xvfb): a drawn folder of jobs before and after a refused
 // inline rename, and QR texts read back from the X clipboard by xclip.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "TestWizard.h"
 
 #include "wizard/GStepJobList.h"
@@ -34,17 +34,13 @@
 #include <cstring>
 #include <memory>
 
-#include "kandrel/library.h"
-
 namespace {
 
-class JobListScreenTest : public TestHome {
+class JobListScreenTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on an X display";
         folder = root.path() + QStringLiteral("/Chart/Template");
         QDir().mkpath(folder);

@@ -1,7 +1,7 @@
 // The wizards' measurement export: the merged profiling file and its copy read back by Little CMS,
 // the process-colour lines, the text files the job keeps, and the CxF3 document checked against
 // the published schema and counted by a namespace-aware reader.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "TestWizard.h"
 
 #include "wizard/ChartWizard.h"
@@ -14,7 +14,6 @@
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 
-#include "kandrel/library.h"
 #include "kandrel/target.h"
 
 #include <QCryptographicHash>
@@ -82,13 +81,11 @@ struct ExportCase {
     QString measurement; // folder/base.bin
 };
 
-class MeasurementExportTest : public TestHome {
+class MeasurementExportTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         window = std::make_unique<TestMainWindow>();
         wizard = new ExportWizard(window.get(), true);
         wizard->jobKind = 3;

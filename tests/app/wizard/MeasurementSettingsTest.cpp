@@ -1,7 +1,7 @@
 // The measurement-settings page's values: leaving with its refusals and the patch-size question,
 // the display values, job templates with their marks, the light box, the condition warnings and
 // the spot colour libraries; the instrument is described to the page directly.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "MeasurementSettingsFixture.h"
 
 #include "foundation/PromptService.h"
@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "kandrel/files.h"
-#include "kandrel/library.h"
 #include "kandrel/settings.h"
 
 namespace {
@@ -44,14 +43,12 @@ WizardInstrument noxUnit()
     return i;
 }
 
-class MeasurementSettingsTest : public TestHome {
+class MeasurementSettingsTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
+        LibraryHome::SetUp();
         host = std::make_unique<SettingsHost>();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             (m.kind == PromptService::Kind::Question ? questions : boxes) << m.text;
             return answer;

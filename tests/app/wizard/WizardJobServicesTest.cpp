@@ -1,6 +1,6 @@
 // The wizard's job services: the save question, templates, the temporary job file, measurement
 // names and the stored measurements of a job.
-#include "../TestHome.h"
+#include "../LibraryHome.h"
 #include "TestWizard.h"
 
 #include "wizard/MeasurementFileName.h"
@@ -21,18 +21,15 @@
 #include <cstring>
 #include <memory>
 
-#include "kandrel/library.h"
 #include "kandrel/target.h"
 
 namespace {
 
-class WizardJobServicesTest : public TestHome {
+class WizardJobServicesTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        static const bool initialised = (Zudiruv_InitLibrary_d(1), true);
-        (void)initialised;
+        LibraryHome::SetUp();
         window = std::make_unique<TestMainWindow>();
         wizard = new SixPageWizard(window.get());
         jobFolder = Utils::GetChartFolder() + QStringLiteral("/Template");

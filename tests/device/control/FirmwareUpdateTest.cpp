@@ -24,12 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> reports;
-int NoteReport(const char* text)
-{
-    reports.emplace_back(text);
-    return 0;
-}
+std::vector<std::string>& reports = tessora::test::ErrorReports();
 
 std::string Read(const fs::path& path)
 {
@@ -70,7 +65,7 @@ protected:
         device.Identify({.model = model, .firmware = firmware});
         device.protocol().nActualBaudRate = 57600;
         ASSERT_EQ(device.protocol().OpenPort(7, 57600), 1);
-        device.protocol().ErrorHandler = NoteReport;
+        device.protocol().ErrorHandler = tessora::test::CollectErrorReport;
         kandrel::Clock::setScaleForTests(2.0);
     }
 
@@ -90,7 +85,7 @@ protected:
 TEST_F(Firmware, NamesAndFoldersThatAreRefusedSendNothing)
 {
     LinkTestDevice device;
-    device.protocol().ErrorHandler = NoteReport;
+    device.protocol().ErrorHandler = tessora::test::CollectErrorReport;
     struct Case {
         const char* name;
         const char* code;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../link/LinkTestDevice.h"
+#include "../../support/SimulatorPython.h"
 #include "../../support/TableChart.h"
 #include "formats/TargetRecord.h"
 
@@ -12,30 +13,6 @@
 #include <vector>
 
 namespace tessora::test {
-
-// Output of a python3 snippet run with the simulator's package on the path.
-inline std::string Python(const std::string& code)
-{
-    const std::string command = "PYTHONPATH=" TESSORA_SOURCE_DIR "/simulator /usr/bin/python3 -c '" + code + "'";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-inline std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> v;
-    for (double x; in >> x;)
-        v.push_back(x);
-    return v;
-}
 
 // The simulator's table limits, white tile and sensor on a connected "t100" device, with the
 // white and dark counts a white calibration would leave. False when the sensor's counts could

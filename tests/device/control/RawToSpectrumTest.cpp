@@ -28,16 +28,11 @@ void SetCalibration(CZudiruvOperations& d, const ChainCase& c)
     d.s_nStraylightOn = 0;
     d.nSmoothingMode = c.smoothing;
     d.MeasuringMode = c.measuringMode;
+    SetSimulatedWavelengthScale(d, c.modelCode);
     if (c.modelCode == 50) {
         d.s_nFitOrder = c.fitOrder;
         const double coef[6] = {320.0, 1.9, 3e-4, 0.0, 0.0, 0.0};
         std::memcpy(d.s_fCoef, coef, sizeof coef);
-        d.s_fA0 = 1.95; // linear: slope, offset
-        d.s_fA1 = 318.0;
-    } else {
-        d.s_fA0 = 300.0;
-        d.s_fA1 = 2.1;
-        d.s_fA2 = -0.0006;
     }
 }
 

@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> reports;
-int NoteReport(const char* text)
-{
-    reports.emplace_back(text);
-    return 0;
-}
+std::vector<std::string>& reports = tessora::test::ErrorReports();
 
 fs::path Scratch(const std::string& name)
 {
@@ -44,7 +39,7 @@ TEST(ConfigUpload, CommentsAreSkippedAndARefusedLineIsReportedOnce)
     ASSERT_TRUE(sim.Started());
     LinkTestDevice device;
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
-    device.protocol().ErrorHandler = NoteReport;
+    device.protocol().ErrorHandler = tessora::test::CollectErrorReport;
     reports.clear();
     const fs::path file = Scratch("config.TXT");
     std::ofstream(file, std::ios::binary) << "; instrument configuration\r\n\r\nV7=300\r\nBOGUS=1\r\n;V8=2\r\nV2=10";

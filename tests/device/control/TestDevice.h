@@ -15,6 +15,21 @@ inline std::unique_ptr<CZudiruvOperations> MakeTestDevice()
     return device;
 }
 
+// The pixel-to-wavelength scale of the simulated sensors: a straight line (slope, offset) on model
+// code 50, the quadratic otherwise. The caller resets the spectral cache once its set-up is done.
+inline void SetSimulatedWavelengthScale(CZudiruvOperations& d, int modelCode)
+{
+    if (modelCode == 50) {
+        d.s_nFitOrder = 1;
+        d.s_fA0 = 1.95;
+        d.s_fA1 = 318.0;
+    } else {
+        d.s_fA0 = 300.0;
+        d.s_fA1 = 2.1;
+        d.s_fA2 = -0.0006;
+    }
+}
+
 inline void FillBands(ZudiruvData& record, double value)
 {
     for (double& b : record.Bands)

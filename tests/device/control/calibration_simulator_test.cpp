@@ -44,13 +44,7 @@ void Configure(LinkTestDevice& device, const CalibrationCase& c)
 
 const CalibrationCase kT100{"t100", "Zudiruv T100", 695, 1000, 1, true};
 
-std::vector<std::string> errorTexts;
-
-int CollectError(const char* text)
-{
-    errorTexts.emplace_back(text);
-    return 0;
-}
+std::vector<std::string>& errorTexts = tessora::test::ErrorReports();
 
 // A connected t100 whose error handler collects what the client would be shown.
 class CalibrationFaults : public ::testing::Test {
@@ -63,7 +57,7 @@ protected:
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, kT100.firmware));
         Configure(device, kT100);
         errorTexts.clear();
-        Zudiruv_SetErrorHandler_d(CollectError, &*device);
+        Zudiruv_SetErrorHandler_d(tessora::test::CollectErrorReport, &*device);
     }
 
     long Count(const std::string& command)
@@ -197,7 +191,7 @@ TEST_P(Model50DarkRetries, RetryThenFail)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, t50.firmware));
     Configure(device, t50);
     errorTexts.clear();
-    Zudiruv_SetErrorHandler_d(CollectError, &*device);
+    Zudiruv_SetErrorHandler_d(tessora::test::CollectErrorReport, &*device);
     ASSERT_EQ(sim.Control("darkfail " + std::to_string(f.failures) + " " + f.how), "ok");
     EXPECT_EQ(Zudiruv_Calibrate_d(&*device), f.result);
     const auto sent = sim.Commands();

@@ -3,6 +3,7 @@
 // known chart patches. Each reading must give the chart's own colour: a wrong wavelength scale, white
 // reference or dark reading on either side shows as a colour difference.
 #include "../../support/SimulatorFixture.h"
+#include "../../support/SimulatorPython.h"
 #include "util/Clock.h"
 
 #include "kandrel/calibration.h"
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+using tessora::test::Numbers;
 using tessora::test::SimulatorProcess;
 
 namespace {
@@ -52,15 +54,6 @@ constexpr double kBound = 0.1;
 constexpr int kColumns = 10, kRows = 10;
 // The simulator's chart: corner A (first row, last column side), B (first row, first column), C.
 constexpr int kAx = 1000, kAy = 500, kBx = 3000, kBy = 500, kCx = 3000, kCy = 2500;
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> values;
-    for (double v = 0; in >> v;)
-        values.push_back(v);
-    return values;
-}
 
 std::array<double, 3> LabOf(const ZudiruvData& r) { return {r.Lab_L, r.Lab_a, r.Lab_b}; }
 

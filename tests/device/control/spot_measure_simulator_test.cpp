@@ -3,6 +3,7 @@
 // spectrum of a patch through every data-block kind, the saturation re-exposure and the faults.
 #include "../link/LinkTestDevice.h"
 #include "../../support/SimulatorFixture.h"
+#include "../../support/SimulatorPython.h"
 #include "TestDevice.h"
 #include "kandrel/calibration.h"
 #include "kandrel/errors.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 using tessora::test::LinkTestDevice;
+using tessora::test::Numbers;
 using tessora::test::SimulatorProcess;
 
 namespace {
@@ -55,26 +57,9 @@ void Configure(LinkTestDevice& device, const PersonaSetup& s)
     r.Integration_Time = 100;
     for (double& w : r.White_Standard)
         w = 0.95;
-    if (s.modelCode == 50) {
-        d.s_nFitOrder = 1;
-        d.s_fA0 = 1.95;
-        d.s_fA1 = 318.0;
-    } else {
-        d.s_fA0 = 300.0;
-        d.s_fA1 = 2.1;
-        d.s_fA2 = -0.0006;
-    }
+    SetSimulatedWavelengthScale(d, s.modelCode);
     d.Protocol.ResetSpectralCache();
     kandrel::Clock::setScaleForTests(kClockScale);
-}
-
-std::vector<double> Numbers(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<double> values;
-    for (double v = 0; in >> v;)
-        values.push_back(v);
-    return values;
 }
 
 // L*a*b* of a true spectrum, computed as the library computes colour values.

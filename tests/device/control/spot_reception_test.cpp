@@ -66,15 +66,7 @@ std::unique_ptr<CZudiruvOperations> Receiver(int modelCode, int firmware = 695)
                                  .modelCode = modelCode});
     d->s_ZudiruvData.Slope_Factor = 1.0;
     d->s_nStraylightOn = 0;
-    if (modelCode == 50) {
-        d->s_nFitOrder = 1; // linear: slope, offset
-        d->s_fA0 = 1.95;
-        d->s_fA1 = 318.0;
-    } else {
-        d->s_fA0 = 300.0;
-        d->s_fA1 = 2.1;
-        d->s_fA2 = -0.0006;
-    }
+    SetSimulatedWavelengthScale(*d, modelCode);
     d->Protocol.ResetSpectralCache();
     return d;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessora::test {
 
@@ -21,6 +22,19 @@ inline std::string& DebugLog()
 inline void CollectDebug(const char* text)
 {
     DebugLog() += text;
+}
+
+// The error reports the library would show the client, collected in order instead.
+inline std::vector<std::string>& ErrorReports()
+{
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+inline int CollectErrorReport(const char* text)
+{
+    ErrorReports().emplace_back(text);
+    return 0;
 }
 
 class LinkTestDevice {

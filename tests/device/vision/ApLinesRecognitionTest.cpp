@@ -428,30 +428,13 @@ TEST_F(ApLinesTest, AutoPositioningFromTheImageTakesTheLinesFirst)
         SCOPED_TRACE(arguments);
         std::filesystem::remove_all(work / "Output");
         const Json::Value truth = Chart(arguments);
-        const double* a = target->ImageSection.affineTrans;
-        auto table = [&](int k) {
-            const double x = truth["corners"][k][0].asDouble();
-            const double y = truth["corners"][k][1].asDouble();
-            return cv::Point2d(a[0] * x + a[1] * y + a[2], a[3] * x + a[4] * y + a[5]);
-        };
         target->Pos_Number = 0;
         ASSERT_EQ(Zudiruv_AutoPositioning_UseImage_d(&*device, target.get()), 1);
         EXPECT_EQ(target->Autopos_Result_Code, 5);
         EXPECT_STREQ(target->Autopos_Result_Text, "Autopositioning lines detected on image");
         EXPECT_EQ(target->Pos_Number, 1);
-        // Image corners top-left, bottom-left, bottom-right, top-right are the target's 1, 0, 3, 2;
         // 3 pixels are 7.5 table units here.
-        const struct {
-            int corner;
-            int image;
-            cv::Point2d offset;
-        } stored[] = {{1, 0, {0, 0}}, {0, 1, {0, 0}}, {3, 2, {0, 11}}, {2, 3, {7, 11}}};
-        const double tolerance = 3.0 * a[1];
-        for (const auto& s : stored) {
-            const cv::Point2d expected = table(s.image) - s.offset;
-            EXPECT_NEAR(target->Corner_X[s.corner], expected.x, tolerance) << "corner " << s.corner;
-            EXPECT_NEAR(target->Corner_Y[s.corner], expected.y, tolerance) << "corner " << s.corner;
-        }
+        ExpectCornersStoredAsTablePositions(truth, 3.0 * target->ImageSection.affineTrans[1]);
         const std::vector<std::string> images = DebugImages(work / "Output/image");
         ASSERT_GE(images.size(), 5u);
         EXPECT_EQ(images.front(), "APR_00_ap_center.jpg");

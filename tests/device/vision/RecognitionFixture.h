@@ -1,5 +1,6 @@
 // What the recognizer tests share: a device working in a scratch folder, a target record freed
-// after each test, generated charts with their truth, the evaluation log and test rectangles.
+// after each test, generated charts with their truth, the evaluation log, test rectangles and the
+// corners auto-positioning stores.
 #pragma once
 
 #include "VisionTestSupport.h"
@@ -42,6 +43,27 @@ protected:
     }
 
     std::string Evaluation() { return ReadWhole(work / "Output/image/evaluation.txt"); }
+
+    // Auto-positioning from the image stored the chart's true corners as table positions: image
+    // corners top left, bottom left, bottom right, top right are the target's 1, 0, 3, 2, taken
+    // through the recognition copy's affine, the right-hand ones less the table's position offsets.
+    void ExpectCornersStoredAsTablePositions(const Json::Value& truth, double tolerance)
+    {
+        const double* a = target->ImageSection.affineTrans;
+        const double dx = device->s_nXYTablePositionOffsetX, dy = device->s_nXYTablePositionOffsetY;
+        const struct {
+            int corner;
+            int image;
+            cv::Point2d offset;
+        } stored[] = {{1, 0, {0, 0}}, {0, 1, {0, 0}}, {3, 2, {0, dy}}, {2, 3, {dx, dy}}};
+        for (const auto& s : stored) {
+            const double x = truth["corners"][s.image][0].asDouble();
+            const double y = truth["corners"][s.image][1].asDouble();
+            const cv::Point2d expected = cv::Point2d(a[0] * x + a[1] * y + a[2], a[3] * x + a[4] * y + a[5]) - s.offset;
+            EXPECT_NEAR(target->Corner_X[s.corner], expected.x, tolerance) << "corner " << s.corner;
+            EXPECT_NEAR(target->Corner_Y[s.corner], expected.y, tolerance) << "corner " << s.corner;
+        }
+    }
 
     ScratchFolder work;
     LinkTestDevice device;

@@ -224,12 +224,6 @@ TEST_F(RigidTest, AutoPositioningFromTheImageStoresTheCornersAsTablePositions)
     const Json::Value truth = Chart("--tilt 3 --blur 1 --missing 1 --seed 15", 6, 8);
     device->s_nXYTablePositionOffsetX = 7;
     device->s_nXYTablePositionOffsetY = 11;
-    const double* a = target->ImageSection.affineTrans;
-    auto table = [&](int k) {
-        const double x = truth["corners"][k][0].asDouble();
-        const double y = truth["corners"][k][1].asDouble();
-        return cv::Point2d(a[0] * x + a[1] * y + a[2], a[3] * x + a[4] * y + a[5]);
-    };
     // Lines asked for but not found (no lines printed): the patch grid decides, as without lines.
     for (int lines : {0, 1}) {
         SCOPED_TRACE(lines);
@@ -239,18 +233,8 @@ TEST_F(RigidTest, AutoPositioningFromTheImageStoresTheCornersAsTablePositions)
         EXPECT_EQ(target->Autopos_Result_Code, 6);
         EXPECT_STREQ(target->Autopos_Result_Text, "Target corners detected on image");
         EXPECT_EQ(target->Pos_Number, 1);
-        // Image corners top-left, bottom-left, bottom-right, top-right are the target's 1, 0, 3, 2;
         // 3 pixels of the image are 12 table units.
-        const struct {
-            int corner;
-            int image;
-            cv::Point2d offset;
-        } stored[] = {{1, 0, {0, 0}}, {0, 1, {0, 0}}, {3, 2, {0, 11}}, {2, 3, {7, 11}}};
-        for (const auto& s : stored) {
-            const cv::Point2d expected = table(s.image) - s.offset;
-            EXPECT_NEAR(target->Corner_X[s.corner], expected.x, 12.0) << "corner " << s.corner;
-            EXPECT_NEAR(target->Corner_Y[s.corner], expected.y, 12.0) << "corner " << s.corner;
-        }
+        ExpectCornersStoredAsTablePositions(truth, 12.0);
         EXPECT_FALSE(std::filesystem::exists(work / "Output/image/patch_centers.txt"));
     }
 

@@ -4,24 +4,16 @@
 
 #include "evaluationcore/FograPSD2022ToleranceChecker.h"
 #include "evaluationcore/G7ToleranceCheckers.h"
+#include "../../../support/QuantileList.h"
 
 #include <functional>
 
 namespace {
 
+using tessora::test::QuantileList;
+
 using S = MeasurementStatistics;
 using Setter = std::function<void(S&, double)>;
-
-// A list whose 95 % quantile (the 19th smallest of 20) is `value`.
-S::Values quantileList(double value)
-{
-    S::Values values;
-    for (int k = 1; k <= 18; ++k)
-        values.push_back(value * k / 100.0);
-    values.push_back(value);
-    values.push_back(value + 100);
-    return values;
-}
 
 struct Criterion {
     int id;
@@ -44,7 +36,7 @@ const std::vector<Criterion>& fograCriteria()
         {30, [](S& s, double v) { s.avgNonBoundaryDeltaE = v; }, &vltcore::ToleranceRecord::vp_averageNoBoundaryColorsError, false},
         {31, [](S& s, double v) {
              int k = 0;
-             for (double x : quantileList(v))
+             for (double x : QuantileList(v))
                  s.nonBoundaryDeltaE[k++] = x;
          }, &vltcore::ToleranceRecord::vp_95thPercentileNoBoundaryColors, false},
         {32, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &vltcore::ToleranceRecord::vp_grayBalanceError, false},
@@ -52,10 +44,10 @@ const std::vector<Criterion>& fograCriteria()
         {34, [](S& s, double v) { s.maxPaperDeltaE = v; }, &vltcore::ToleranceRecord::ma_paperWhiteTotalError, true},
         {35, [](S& s, double v) { s.maxDeltaE = v; }, &vltcore::ToleranceRecord::ma_maximumTotalError, true},
         {36, [](S& s, double v) { s.avgDeltaE = v; }, &vltcore::ToleranceRecord::ma_averageTotalError, true},
-        {37, [](S& s, double v) { s.evaluatedDeltaE = quantileList(v); }, &vltcore::ToleranceRecord::ma_95thPercentile, true},
+        {37, [](S& s, double v) { s.evaluatedDeltaE = QuantileList(v); }, &vltcore::ToleranceRecord::ma_95thPercentile, true},
         {38, [](S& s, double v) { s.maxGreyDeltaCh = v; }, &vltcore::ToleranceRecord::ma_grayBalanceError, false},
         {39, [](S& s, double v) { s.avgRelativeDeltaE = v; }, &vltcore::ToleranceRecord::mr_averageTotalError, true},
-        {40, [](S& s, double v) { s.relativeDeltaE = quantileList(v); }, &vltcore::ToleranceRecord::mr_95thPercentile, true},
+        {40, [](S& s, double v) { s.relativeDeltaE = QuantileList(v); }, &vltcore::ToleranceRecord::mr_95thPercentile, true},
         {41, [](S& s, double v) { s.maxRelativeGreyDeltaCh = v; }, &vltcore::ToleranceRecord::mr_grayBalanceError, false},
         {42, [](S& s, double v) { s.lastPaperDeltaE = v; }, &vltcore::ToleranceRecord::mr_whitepoint, true},
         {43, [](S& s, double v) { s.darkPointDeltaL = v; }, &vltcore::ToleranceRecord::mr_blackpoint, true},
@@ -69,7 +61,7 @@ const std::vector<Criterion>& g7Criteria()
         {0, [](S& s, double v) { s.avgDeltaE = v; }, &vltcore::ToleranceRecord::averageTotalError, false},
         {1, [](S& s, double v) { s.maxDeltaE = v; }, &vltcore::ToleranceRecord::maximumTotalError, false},
         {4, [](S& s, double v) { s.maxPaperDeltaE = v; }, &vltcore::ToleranceRecord::paperWhiteTotalError, false},
-        {8, [](S& s, double v) { s.evaluatedDeltaE = quantileList(v); }, &vltcore::ToleranceRecord::deviationBest90Error, false},
+        {8, [](S& s, double v) { s.evaluatedDeltaE = QuantileList(v); }, &vltcore::ToleranceRecord::deviationBest90Error, false},
         {15, [](S& s, double v) { s.avgWeightedDeltaL = v; }, &vltcore::ToleranceRecord::averageWDeltaLstarError, false},
         {16, [](S& s, double v) { s.maxWeightedDeltaL = v; }, &vltcore::ToleranceRecord::maximumWDeltaLstarError, false},
         {17, [](S& s, double v) { s.avgWeightedDeltaCh = v; }, &vltcore::ToleranceRecord::averageWDeltaChError, false},
