@@ -123,8 +123,9 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
             measured += t.Row_Table[row][column].Measured != 0 ? 1 : 0;
         EXPECT_TRUE(measured == 0 || measured == t.Patches_Y) << "column " << column << ": " << measured;
         measuredColumns += measured == t.Patches_Y ? 1 : 0;
-        if (column == t.Current_Row)
+        if (column == t.Patches_X - 1 - t.Current_Row) {
             EXPECT_EQ(measured, 0);
+        }
     }
     EXPECT_GE(measuredColumns, 1);
     EXPECT_LT(measuredColumns, t.Patches_X) << "cancelled mid-page";
@@ -140,8 +141,7 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
 TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasuredOnly)
 {
     SimulatorProcess sim("t40");
-    ASSERT_TRUE(sim.Started());
-    ASSERT_TRUE(connectOverTcp(sim.tcpPort));
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
     window->instrument.modelName = "Zudiruv T40";
     makeJob(2);
     page()->resize(1113, 789);
@@ -361,8 +361,9 @@ TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheW
         EXPECT_EQ(page()->ui.labelProgressInfo->text(),
                   "Measurement of page 1 is completed. Insert Page 1 and press \"Start\" to continue");
         EXPECT_EQ(page()->targetPositioned, mode == 6);
-        if (mode != 6)
+        if (mode != 6) {
             EXPECT_EQ(page()->ui.tabWidgetMain->currentIndex(), 1);
+        }
         // The wait repaints and keeps Start and Load off; Cancel ends it.
         EXPECT_FALSE(page()->ui.pushButtonStart->isEnabled());
         EXPECT_FALSE(page()->ui.pushButtonLoad->isEnabled());
