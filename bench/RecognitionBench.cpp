@@ -4,6 +4,7 @@
 // image (`Zudiruv_AutoPositioning_UseImage_d`) on a 24 x 18 chart with auto-positioning lines at
 // the same resolution (3,787 x 3,075 pixels, 11.6 megapixels).
 #include "../tests/device/link/LinkTestDevice.h"
+#include "../tests/device/vision/VisionTestSupport.h"
 #include "kandrel/camera.h"
 #include "kandrel/target.h"
 #include "vision/ImageFiles.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,26 +28,18 @@ constexpr int kLinesRows = 18;
 constexpr int kLinesColumns = 24;
 
 struct Chart {
-    std::string folder;
+    tessora::test::ScratchFolder scratch;
+    std::string folder = scratch.path;
     bool ready = false;
 
     // `kind` and its options as tests/support/camera_images.py takes them.
     Chart(const std::string& kind, int rows, int columns, const std::string& options)
     {
-        char name[] = "/tmp/kandrel-recognition-bench-XXXXXX";
-        if (!::mkdtemp(name))
+        if (folder.empty())
             return;
-        folder = name;
         std::filesystem::create_directories(folder + "/Input");
-        const std::string command = "/usr/bin/python3 " TESSORA_SOURCE_DIR "/tests/support/camera_images.py " + kind
-            + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows) + " --cols " + std::to_string(columns)
-            + " --resolution 0.08 " + options + " > /dev/null";
-        ready = std::system(command.c_str()) == 0;
-    }
-    ~Chart()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        ready = tessora::test::MakeImages(kind + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows)
+                                          + " --cols " + std::to_string(columns) + " --resolution 0.08 " + options);
     }
 };
 
@@ -63,24 +55,13 @@ Chart& TheLinesChart()
     return chart;
 }
 
-// A target whose recognition copy matches the chart (the job's columns are the image's rows).
-void Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder,
+// A target whose recognition copy matches the chart, the device working in the chart's folder.
+bool Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder,
              int rows = kImageRows, int columns = kImageColumns)
 {
     std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
-    Zudiruv_ResetImage_d(&t, &*device);
-    t.Patches_X = rows;
-    t.Patches_Y = columns;
-    t.Number_of_Pages = 1;
-    t.Current_Page = 1;
-    t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
-    t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-    Zudiruv_InitTarget_d(&t, &*device);
-    t.ImageSection.resolution = 0.08;
-    t.ImageSection.imageMode = 2;
-    std::snprintf(t.ImageSection.imageFileName, sizeof t.ImageSection.imageFileName, "image.jpg");
     const double affine[6] = {0.0, 1.28, 100.0, 1.28, 0.0, 50.0};
-    std::copy(affine, affine + 6, t.ImageSection.affineTrans);
+    return tessora::test::PrepareChartTarget(t, &*device, rows, columns, 0.08, affine);
 }
 
 // A device and a target prepared for the chart; the target's rows go with it.
@@ -91,10 +72,7 @@ struct PreparedTarget {
 
     explicit PreparedTarget(const Chart& chart, int rows = kImageRows, int columns = kImageColumns)
     {
-        if (!chart.ready)
-            return;
-        Prepare(device, *target, chart.folder, rows, columns);
-        ready = true;
+        ready = chart.ready && Prepare(device, *target, chart.folder, rows, columns);
     }
     ~PreparedTarget()
     {

@@ -2,6 +2,7 @@
 
 #include "chart/Chart.h"
 
+#include "foundation/InstrumentModelWords.h"
 #include "wizard/WizardHost.h"
 
 #include "kandrel/settings.h"
@@ -29,13 +30,13 @@ ChartInstrument chartInstrumentOf(const WizardInstrument& connected)
 
 bool chartSuitsInstrument(const Chart& chart, const ChartInstrument& instrument)
 {
+    using namespace ModelWords;
     const QString& m = instrument.model;
-    auto has = [&m](const char* word) { return m.contains(QLatin1String(word)); };
-    const bool nox = has("nox") && !has("quillor");
-    const bool quillor = has("nox") && has("quillor");
-    const bool pivra = has("pivra");
-    const bool qmxVq = has("qmx vq") || has("pvq ") || has("spectral unit");
-    const bool qmx = has("qmx") && !qmxVq;
+    const bool nox = hasNox(m, Case::AnyCase) && !hasQuillor(m);
+    const bool quillor = hasNox(m, Case::AnyCase) && hasQuillor(m);
+    const bool pivra = hasPivra(m, Case::AnyCase);
+    const bool qmxVq = hasQmxVq(m) || hasPvq(m, Case::AnyCase) || hasSpectralUnit(m, Case::AnyCase);
+    const bool qmx = hasQmx(m, Case::AnyCase) && !qmxVq;
     const bool anyAperture = chart.aperture2mm || chart.aperture6mm || chart.aperture8mm;
 
     if (nox && chart.devicenox)
@@ -57,11 +58,12 @@ bool chartSuitsInstrument(const Chart& chart, const ChartInstrument& instrument)
 
 bool chartMarkedForModel(const Chart& chart, const QString& m)
 {
-    const bool n = m.contains(QLatin1String("nox"));
-    const bool q = n && m.contains(QLatin1String("quillor"));
-    const bool p = m.contains(QLatin1String("pivra"));
-    const bool x = m.contains(QLatin1String("qmx"));
-    const bool v = m.contains(QLatin1String("qmx vq")) || (x && m.contains(QLatin1String("pvq ")));
+    using namespace ModelWords;
+    const bool n = hasNox(m, Case::AnyCase);
+    const bool q = n && hasQuillor(m);
+    const bool p = hasPivra(m, Case::AnyCase);
+    const bool x = hasQmx(m, Case::AnyCase);
+    const bool v = hasQmxVq(m) || (x && hasPvq(m, Case::AnyCase));
     if (n && chart.devicenox && (q || !chart.devicequillor))
         return true;
     if (p && chart.devicepivra)

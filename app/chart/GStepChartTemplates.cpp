@@ -7,6 +7,7 @@
 #include "chart/ChartPageText.h"
 #include "chart/ChartSuitability.h"
 
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
@@ -45,11 +46,12 @@ bool suitsInstrument(const ChartTemplate& t, const ChartCollection* charts, cons
     const Chart* chart = charts->chartByName(chartName);
     if (!chart)
         return true;
-    if (instrument.contains(QLatin1String("nox")))
+    using ModelWords::Case;
+    if (ModelWords::hasNox(instrument, Case::AnyCase))
         return t.forNox && chart->devicenox;
-    if (instrument.contains(QLatin1String("pivra")))
+    if (ModelWords::hasPivra(instrument, Case::AnyCase))
         return t.forPivra && chart->devicepivra;
-    if (instrument.contains(QLatin1String("qmx")))
+    if (ModelWords::hasQmx(instrument, Case::AnyCase))
         return t.forQmx && (chart->deviceqmx || chart->deviceqmxvq);
     return true;
 }

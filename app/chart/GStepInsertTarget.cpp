@@ -4,6 +4,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
@@ -90,18 +91,19 @@ void GStepInsertTarget::showInstructions()
 {
     const WizardInstrument now = currentInstrument();
     const bool connected = now.connectionExists && now.connected;
-    const QString model = (connected ? deviceModelText() : now.connectionExists ? now.typeName : QString()).toLower();
+    const QString model = connected ? deviceModelText() : now.connectionExists ? now.typeName : QString();
     const bool qmxVq = connected ? now.pvq : now.typeQmxVq;
     ui.labelCurrentStatus->hide();
     ui.labelUnmeasuredPages->hide();
 
-    const bool pivra = model.contains(QLatin1String("pivra"));
+    using ModelWords::Case;
+    const bool pivra = ModelWords::hasPivra(model, Case::AnyCase);
     InstructionRow row{"", nullptr, false};
-    if (pivra && model.contains(QLatin1String("t40")))
+    if (pivra && ModelWords::hasT40(model, Case::AnyCase))
         row = {"InsertTargetZudiruvT40.gif", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please insert target."), true};
-    else if (pivra && model.contains(QLatin1String("vq")))
+    else if (pivra && ModelWords::hasVqAnywhere(model, Case::AnyCase))
         row = {"InsertTargetPivravq.gif", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please insert target."), true};
-    else if (pivra && model.contains(QLatin1String("s2")))
+    else if (pivra && ModelWords::hasS2(model, Case::AnyCase))
         row = {"InsertTargetPivraS2.gif", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please insert target."), true};
     else if (pivra)
         row = {"InsertTargetPivra.gif", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please insert target."), true};
@@ -110,11 +112,11 @@ void GStepInsertTarget::showInstructions()
             QT_TRANSLATE_NOOP("Step_InsertTarget", "Please position the Zudiruv vq spectral unit and click next."), false};
     else if (qmxVq)
         row = {"InsertTargetQMXvq.png", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please insert target and click next."), false};
-    else if (model.contains(QLatin1String("qmx")))
+    else if (ModelWords::hasQmx(model, Case::AnyCase))
         row = {"InsertTargetQMX.png", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please insert target and click next."), false};
-    else if (model.contains(QLatin1String("nox")) && model.contains(QLatin1String(" vq")))
+    else if (ModelWords::hasNox(model, Case::AnyCase) && ModelWords::hasVq(model, Case::AnyCase))
         row = {"InsertTargetZudiruvnox.png", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please position the Zudiruv and click next."), false};
-    else if (model.contains(QLatin1String("nox")))
+    else if (ModelWords::hasNox(model, Case::AnyCase))
         row = {"InsertTargetZudiruvnox.png", QT_TRANSLATE_NOOP("Step_InsertTarget", "Please position the Zudiruvnox and click next."), false};
 
     if (row.initializeStatus) {
@@ -269,9 +271,9 @@ void GStepInsertTarget::showProgressText()
 {
     const QString model = deviceModelText();
     QString text;
-    if (model.contains(QLatin1String(" vq"))) {
+    if (ModelWords::hasVq(model, ModelWords::Case::Exact)) {
         text = tr("Calibrating...");
-    } else if (model.contains(QLatin1String("nox"))) {
+    } else if (ModelWords::hasNox(model, ModelWords::Case::Exact)) {
         text = tr("Configure instrument...");
     } else if (instrument.qmx) {
         const Job* current = job();

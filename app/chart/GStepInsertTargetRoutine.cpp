@@ -5,6 +5,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
@@ -288,16 +289,17 @@ bool GStepInsertTarget::insertIntoTable()
 {
     if (!instrument.connectionExists || !instrument.connected)
         return true;
+    using ModelWords::Case;
     const QString model = deviceModelText();
-    const QString lower = model.toLower();
-    if (lower.contains(QLatin1String("qmx")) || lower.contains(QLatin1String("nox")) || lower.contains(QLatin1String(" vq")))
+    if (ModelWords::hasQmx(model, Case::AnyCase) || ModelWords::hasNox(model, Case::AnyCase) || ModelWords::hasVq(model, Case::AnyCase))
         return true;
-    if (model.contains(QLatin1String("-vq")) || model.contains(QLatin1String("PIVRA-VQ"))) {
+    const bool t40 = ModelWords::hasT40(model, Case::Exact);
+    if (ModelWords::hasDashVq(model, Case::Exact) || ModelWords::hasPivraVq(model, Case::Exact)) {
         Zudiruv_SendCommand("P3\r");
-    } else if (model.contains(QLatin1String("Pivra")) || model.contains(QLatin1String("T40"))) {
+    } else if (ModelWords::hasPivraName(model, Case::Exact) || t40) {
         if (Zudiruv_get_xpos() <= 0 || Zudiruv_get_ypos() <= 0)
             Zudiruv_SendCommand("P3\r"); // the table is homed
-        if (model.contains(QLatin1String("T40"))) {
+        if (t40) {
             sendCommand(QStringLiteral("GL=PR%1,0\r").arg(-tableHomeX));
             sendCommand(QStringLiteral("GL=PR%1,0\r").arg(tableHomeX));
         } else {

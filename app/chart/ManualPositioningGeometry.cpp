@@ -35,12 +35,12 @@ constexpr double PivraFirstYOffset = 64.6;
 
 bool s2AnyCase(const PositioningTable& t)
 {
-    return t.model.contains(QLatin1String("S2"), Qt::CaseInsensitive);
+    return ModelWords::hasS2(t.model, ModelWords::Case::AnyCase);
 }
 
 bool t40AnyCase(const PositioningTable& t)
 {
-    return t.model.contains(QLatin1String("T40"), Qt::CaseInsensitive);
+    return ModelWords::hasT40(t.model, ModelWords::Case::AnyCase);
 }
 
 const ExtentFactors& connectedQmxFactors(const PositioningTable& t)

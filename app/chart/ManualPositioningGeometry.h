@@ -3,6 +3,8 @@
 // corner controls and the text under which a job keeps its three reference points.
 #pragma once
 
+#include "foundation/InstrumentModelWords.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -21,13 +23,13 @@ struct PositioningTable {
     int offsetY = 0;
     int headY = 0; // the head's current Y
 
-    bool qmx() const { return model.contains(QLatin1String("QMX")); }
-    bool qmxAnyCase() const { return model.contains(QLatin1String("QMX"), Qt::CaseInsensitive); }
-    bool t100() const { return model.contains(QLatin1String("T100")); }
-    bool t50() const { return model.contains(QLatin1String("T50")); }
-    bool t40() const { return model.contains(QLatin1String("T40")); }
-    bool s2() const { return model.contains(QLatin1String("S2")); }
-    bool pivraTable() const { return model.contains(QLatin1String("Pivra")) || model.contains(QLatin1String("PIVRA-VQ")); }
+    bool qmx() const { return ModelWords::hasQmx(model, ModelWords::Case::Exact); }
+    bool qmxAnyCase() const { return ModelWords::hasQmx(model, ModelWords::Case::AnyCase); }
+    bool t100() const { return ModelWords::hasT100(model, ModelWords::Case::Exact); }
+    bool t50() const { return ModelWords::hasT50(model, ModelWords::Case::Exact); }
+    bool t40() const { return ModelWords::hasT40(model, ModelWords::Case::Exact); }
+    bool s2() const { return ModelWords::hasS2(model, ModelWords::Case::Exact); }
+    bool pivraTable() const { return ModelWords::hasPivra(model, ModelWords::Case::Exact); }
     // T40 or a Pivra table: the tables that position on markers only and shift the stored corners.
     bool markerTable() const { return t40() || pivraTable(); }
 };

@@ -4,6 +4,7 @@
 #include "chart/MeasureThread.h"
 #include "chart/MeasureTableSupport.h"
 
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
 #include "foundation/Utils.h"
 #include "wizard/InstrumentParking.h"
@@ -231,7 +232,7 @@ void MeasureThread::lowerHeadBeforePositioning()
         Zudiruv_moveabsxy(largestX - 200, 100);
         Zudiruv_SendCommand("D\r");
         setHeadLowered(true);
-    } else if (model.contains("Pvq ") && hundredths(firmwareVersion) >= LowerPvqFromFirmware) {
+    } else if (ModelWords::hasPvq(model, ModelWords::Case::Exact) && hundredths(firmwareVersion) >= LowerPvqFromFirmware) {
         moveToParkPosition();
         Zudiruv_SendCommand("D\r");
         setHeadLowered(true);

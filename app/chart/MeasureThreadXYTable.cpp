@@ -4,6 +4,7 @@
 #include "chart/MeasureTableSupport.h"
 
 #include "evaluation/TargetUtil.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
 
 #include <kandrel/calibration.h>
@@ -79,7 +80,7 @@ void MeasureThread::measureXYTable()
 void MeasureThread::placeDefaultCorners(const QByteArray& modelText)
 {
     ZudiruvTarget& t = *target;
-    if (t.Use_AutoPositioning != 0 || !modelText.contains("T50"))
+    if (t.Use_AutoPositioning != 0 || !ModelWords::hasT50(modelText, ModelWords::Case::Exact))
         return;
     const bool fromCorners = positioningMode == 1 || positioningMode == 2;
     if (t.Corner_X[0] == 0 && t.Corner_Y[0] == 0) {
@@ -113,7 +114,7 @@ bool MeasureThread::measureXYTablePass(const QByteArray& modelText)
         routineCancelled = true;
         return false;
     }
-    if (modelText.contains("T40")) {
+    if (ModelWords::hasT40(modelText, ModelWords::Case::Exact)) {
         if (!t.Use_AutoPositioning)
             return measureWholePage();
         reportPageProgress();

@@ -3,11 +3,21 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace CloudPassword {
 
 // The stored password; empty when none is stored or no keyring answers within timeoutMs.
 QString read(int timeoutMs = 5000);
-// Stores the password in the keyring; false (and nothing written elsewhere) when no keyring takes it.
-bool store(const QString& password, int timeoutMs = 5000);
+// Stores the password in the keyring; false (and nothing written elsewhere) when no keyring takes
+// it, with the keyring's reason in *error.
+bool store(const QString& password, int timeoutMs = 5000, QString* error = nullptr);
+
+// A keyring of its own in place of the desktop's, for tests; empty functions restore the desktop's.
+struct Keyring {
+    std::function<QString()> read;
+    std::function<bool(const QString& password, QString* error)> store;
+};
+void setKeyring(Keyring keyring);
 
 } // namespace CloudPassword

@@ -1,27 +1,30 @@
 #include "mainwindow/InstrumentClassification.h"
 
+#include "foundation/InstrumentModelWords.h"
+
 #include <cmath>
 
 DeviceKind classifyDevice(const QString& modelText, bool vqSpectralUnit)
 {
-    auto holds = [&modelText](const char* word) { return modelText.contains(QLatin1String(word)); };
-    if (holds("T50"))
+    using namespace ModelWords;
+    const QString& m = modelText;
+    if (hasT50(m, Case::Exact))
         return DeviceT50;
-    if (holds("T40"))
+    if (hasT40(m, Case::Exact))
         return DeviceT40;
-    if (holds("Pivra"))
-        return holds("-vq") ? DevicePivraVq : holds("S2") ? DevicePivraS2 : DevicePivra;
-    if (holds("PIVRA-VQ"))
+    if (hasPivraName(m, Case::Exact))
+        return hasDashVq(m, Case::Exact) ? DevicePivraVq : hasS2(m, Case::Exact) ? DevicePivraS2 : DevicePivra;
+    if (hasPivraVq(m, Case::Exact))
         return DevicePivraVq;
     if (vqSpectralUnit)
         return DeviceVqSpectralUnit;
-    if (holds("QMX"))
-        return holds("Pvq ") ? DeviceQmxVq : holds("S2") ? DeviceQmxS2 : DeviceQmx;
-    if (holds("T100"))
+    if (hasQmx(m, Case::Exact))
+        return hasPvq(m, Case::Exact) ? DeviceQmxVq : hasS2(m, Case::Exact) ? DeviceQmxS2 : DeviceQmx;
+    if (hasT100(m, Case::Exact))
         return DeviceT100;
-    if (holds("nox"))
+    if (hasNox(m, Case::Exact))
         return DeviceNox;
-    if (holds(" vq"))
+    if (hasVq(m, Case::Exact))
         return DeviceVq;
     return NoDevice;
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/InstrumentConnection.h"
 
 #include "foundation/Constants.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -236,7 +237,7 @@ void InstrumentConnection::onInstrumentConnected(bool ok)
     }
     emit DisplayDeviceDebugWidgets(logEnabled, logSupported, false, deleteSupported);
 
-    if (model.contains(QLatin1String("T40")) || model.contains(QLatin1String("Pivra"))) {
+    if (ModelWords::hasT40(model, ModelWords::Case::Exact) || ModelWords::hasPivraName(model, ModelWords::Case::Exact)) {
         if (Zudiruv_GetKey() == 1) {
             int y = Zudiruv_get_ypos();
             if (y <= 500) {

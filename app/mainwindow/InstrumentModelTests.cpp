@@ -37,6 +37,8 @@ bool anyCaseQmx(const QString& model) { return ModelWords::hasQmx(model, ModelWo
 bool anyCasePivra(const QString& model) { return ModelWords::hasPivra(model, ModelWords::Case::AnyCase); }
 bool anyCaseNox(const QString& model) { return ModelWords::hasNox(model, ModelWords::Case::AnyCase); }
 bool anyCaseVq(const QString& model) { return ModelWords::hasVq(model, ModelWords::Case::AnyCase); }
+bool anyCaseDashVq(const QString& model) { return ModelWords::hasDashVq(model, ModelWords::Case::AnyCase); }
+bool anyCasePvq(const QString& text) { return ModelWords::hasPvq(text, ModelWords::Case::AnyCase); }
 
 // The first three characters of a version without its dots, as a number ("7.07.1" gives 707).
 int versionNumber(const QString& version)
@@ -76,9 +78,9 @@ bool isTypeNoxQuillor() { return typeIs(QLatin1String(kTypeNoxQuillor)); }
 bool isTypePivraS2() { return typeIs(QLatin1String(kTypePivraS2)); }
 
 bool isPivraInstrument() { return modelNameHolds(anyCasePivra); }
-bool isVqInstrument() { return modelNameHolds(ModelWords::hasDashVq); }
+bool isVqInstrument() { return modelNameHolds(anyCaseDashVq); }
 bool isQmxInstrument() { return modelNameHolds(anyCaseQmx); }
-bool isPvqInstrument() { return isQmxInstrument() && fullModelTextHolds(ModelWords::hasPvq); }
+bool isPvqInstrument() { return isQmxInstrument() && fullModelTextHolds(anyCasePvq); }
 bool isQlrInstrument() { return isPvqInstrument() && fullModelTextHolds(ModelWords::hasQlr); }
 bool isVqSpectralUnit() { return fullModelTextHolds(ModelWords::namesVqSpectralUnit); }
 bool isNoxInstrument() { return modelNameHolds(anyCaseNox); }
@@ -121,8 +123,9 @@ bool isNotQmxS2BasicOrVq()
     if (!p)
         return true;
     const QString& name = p->modelName;
-    if (ModelWords::hasQmx(name, ModelWords::Case::Exact) && name.contains(QLatin1String("S2"))
-        && (name.contains(QLatin1String("ktx")) || name.contains(QLatin1String("Basic"))))
+    using ModelWords::Case;
+    if (ModelWords::hasQmx(name, Case::Exact) && ModelWords::hasS2(name, Case::Exact)
+        && (ModelWords::hasKtx(name, Case::Exact) || ModelWords::hasBasic(name, Case::Exact)))
         return false;
     return !isPvqInstrument() && !isVqSpectralUnit();
 }

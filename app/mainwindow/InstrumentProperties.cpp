@@ -1,5 +1,7 @@
 #include "mainwindow/InstrumentProperties.h"
 
+#include "foundation/InstrumentModelWords.h"
+
 #include "kandrel/settings.h"
 
 namespace {
@@ -118,27 +120,27 @@ void InstrumentProperties::buildPropertyList(const InstrumentAbilities& abilitie
         default: break;
         }
     };
+    using namespace ModelWords;
     const QString& name = modelName;
-    if (name.contains(QStringLiteral("T40")) || name.contains(QStringLiteral("T50")))
+    if (hasT40(name, Case::Exact) || hasT50(name, Case::Exact))
         return;
-    if (name.contains(QStringLiteral("PIVRA-VQ")) || name.contains(QStringLiteral("-vq"))) {
+    if (hasPivraVq(name, Case::Exact) || hasDashVq(name, Case::Exact)) {
         reflective();
         transmissive();
         add(InstrumentProperty::AutomaticMeasuring, true);
         bySmallestAperture();
         return;
     }
-    if (name.contains(QStringLiteral("Pivra"))) {
+    if (hasPivraName(name, Case::Exact)) {
         reflective();
         transmissive();
         add(InstrumentProperty::Aperture2mm, true);
         add(InstrumentProperty::AutomaticMeasuring, true);
         return;
     }
-    if (name.contains(QStringLiteral("QMX"))) {
-        const QString upper = fullModelText.toUpper();
-        const bool ktx = !abilities.pvq && upper.contains(QStringLiteral("KTX"));
-        const bool basic = !abilities.pvq && !ktx && upper.contains(QStringLiteral("BASIC"));
+    if (hasQmx(name, Case::Exact)) {
+        const bool ktx = !abilities.pvq && hasKtx(fullModelText, Case::AnyCase);
+        const bool basic = !abilities.pvq && !ktx && hasBasic(fullModelText, Case::AnyCase);
         reflective();
         if (!ktx && !basic)
             transmissive();
@@ -162,7 +164,7 @@ void InstrumentProperties::buildPropertyList(const InstrumentAbilities& abilitie
         } else {
             add(InstrumentProperty::Aperture2mm, small2);
             add(InstrumentProperty::Aperture6mm, large6);
-            if (fullModelText.contains(QStringLiteral("s3"), Qt::CaseInsensitive))
+            if (hasS3(fullModelText))
                 add(InstrumentProperty::Aperture8mm, large8);
         }
         add(InstrumentProperty::AutomaticMeasuring, true);
@@ -170,20 +172,20 @@ void InstrumentProperties::buildPropertyList(const InstrumentAbilities& abilitie
             add(InstrumentProperty::Media2mm, true);
         return;
     }
-    if (name.contains(QStringLiteral("nox"))) {
+    if (hasNox(name, Case::Exact)) {
         reflective();
-        if (fullModelText.toLower().contains(QStringLiteral("quillor")))
+        if (hasQuillor(fullModelText))
             add(InstrumentProperty::Aperture2mm, true);
         else
             add(InstrumentProperty::Aperture6mm, true);
         return;
     }
-    if (name.contains(QStringLiteral(" vq"))) {
+    if (hasVq(name, Case::Exact)) {
         reflective();
-        if (name.contains(QStringLiteral("spectral unit"))) {
+        if (hasSpectralUnit(name, Case::Exact)) {
             add(InstrumentProperty::Aperture2mm, true);
             add(InstrumentProperty::Aperture6mm, true);
-            if (!fullModelText.contains(QStringLiteral("qlr")))
+            if (!hasQlrAnywhere(fullModelText, Case::Exact))
                 add(InstrumentProperty::Aperture8mm, true);
         } else {
             add(InstrumentProperty::Aperture6mm, true);

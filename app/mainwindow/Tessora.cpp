@@ -6,6 +6,7 @@
 
 #include "foundation/ColourTransforms.h"
 #include "foundation/Constants.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
@@ -177,7 +178,7 @@ Tessora::~Tessora()
     // No command may cross a running connect thread on the link.
     cancelInstrumentConnection();
     Zudiruv_SendCommand("U\r");
-    if (deviceModelText().contains(QLatin1String("nox")))
+    if (ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact))
         Zudiruv_SendCommand("SCREEN_HOME\r");
     delete currentInstrumentConnection;
     currentInstrumentConnection = nullptr;

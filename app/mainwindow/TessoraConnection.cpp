@@ -4,6 +4,7 @@
 #include "mainwindow/GTCPDiscoverer.h"
 #include "foundation/Constants.h"
 
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
@@ -140,7 +141,7 @@ void Tessora::instrumentConnected(bool ok)
     // The one-click identification needs a camera unit; its workflow is not part of this build.
     ui.buttonOneClick->hide();
     if (Settings::value(Settings::NoxExplorer).toBool()) {
-        const bool nox = ok && deviceModelText().contains(QLatin1String("nox"));
+        const bool nox = ok && ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact);
         ui.actionSyncNox->setEnabled(nox);
         ui.actionSyncNox->setVisible(nox);
     }
@@ -210,9 +211,8 @@ void Tessora::devicePropListChanged(InstrumentProperties* properties)
     ui.labelInstrumentFirmwareValue->setText(firmware);
     const bool spectralUnit = isVqSpectralUnit();
     QString instrument = spectralUnit ? QStringLiteral("Zudiruv QMX vq spectral unit") : properties->displayName;
-    const QString lower = firmware.toLower();
-    if (lower.contains(QLatin1String("zudiruvnox")) || lower.contains(QLatin1String("s2"))
-        || lower.contains(QLatin1String("s3")) || spectralUnit)
+    if (ModelWords::namesZudiruvnox(firmware) || ModelWords::hasS2(firmware, ModelWords::Case::AnyCase)
+        || ModelWords::hasS3(firmware) || spectralUnit)
         instrument += QStringLiteral(" SN: ") + QString::fromLatin1(Zudiruv_Get_s_pSerialNumber2());
     ui.labelInstrumentInfo->setText(instrument);
     ui.labelInstrumentInfoValue->clear();

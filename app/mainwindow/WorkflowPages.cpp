@@ -3,12 +3,16 @@
 #include "chart/GChartWizard.h"
 #include "foundation/Constants.h"
 #include "foundation/Utils.h"
+#include "mainwindow/MainWindowSettingsHost.h"
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
+#include "tools/SettingsWizard.h"
 #include "wizard/JobListWizard.h"
 
 #include <QCoreApplication>
 #include <QMap>
+
+#include <memory>
 
 namespace {
 
@@ -71,6 +75,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return factory(mainWindow);
     if (key == Constants::ChartWizardKey)
         return new GChartWizard(mainWindow);
+    if (key == Constants::SettingsWizardKey)
+        return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
     // Seam: each subsystem's page replaces its placeholder here when it lands.
     for (const PageRow& row : Pages) {
         if (*row.key != key)

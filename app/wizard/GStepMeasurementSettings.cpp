@@ -9,6 +9,7 @@
 #include "jobs/GZudiruvNoxFS.h"
 #include "jobs/Job.h"
 
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -114,7 +115,7 @@ bool isNoxModelOrType(const WizardInstrument& instrument)
     if (!instrument.connectionExists)
         return false;
     const QString& name = instrument.connected ? instrument.modelName : instrument.typeName;
-    return name.contains(QLatin1String("nox"), Qt::CaseInsensitive);
+    return ModelWords::hasNox(name, ModelWords::Case::AnyCase);
 }
 
 void showSpectrum(const QString& path, const ZudiruvData* record, QLineEdit* lineEdit, SpectralDiagram* diagram)

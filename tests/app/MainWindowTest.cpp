@@ -12,6 +12,7 @@
 #include "foundation/InstrumentUse.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "tools/SettingsWizard.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
 #include "jobs/Job.h"
@@ -81,6 +82,14 @@ protected:
         prepareMainWindowData(window.get());
         return *window;
     }
+    // The window started with a simulator's TCP port on its command line.
+    Tessora& openOnSimulator(int tcpPort)
+    {
+        CommandLine commandLine;
+        commandLine.ipAddress = "127.0.0.1";
+        commandLine.ipPort = QString::number(tcpPort);
+        return open(commandLine);
+    }
 
     std::unique_ptr<Tessora> window;
     QStringList prompts;
@@ -123,6 +132,9 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
             ASSERT_NE(wizard, nullptr) << row.key->toStdString();
             ASSERT_NE(wizard->jobList(), nullptr);
             EXPECT_EQ(wizard->jobsManager().kind, row.jobKind);
+        } else if (*row.key == Constants::SettingsWizardKey) {
+            EXPECT_NE(dynamic_cast<SettingsWizard*>(page), nullptr);
+            EXPECT_FALSE(page->showsStepRow());
         } else {
             EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);
             EXPECT_NE(page->findChild<QLabel*>("placeholderTitle"), nullptr);
@@ -249,10 +261,7 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
 {
     tessora::test::SimulatorProcess sim("qmx");
     ASSERT_TRUE(sim.Started());
-    CommandLine commandLine;
-    commandLine.ipAddress = "127.0.0.1";
-    commandLine.ipPort = QString::number(sim.tcpPort);
-    Tessora& w = open(commandLine);
+    Tessora& w = openOnSimulator(sim.tcpPort);
     startInstrumentConnection(false);
     ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection->connected && w.statusTimer().isActive(); }, 30000));
     EXPECT_EQ(w.statusTimer().interval(), 1500);
@@ -295,10 +304,7 @@ TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)
 {
     tessora::test::SimulatorProcess sim("t100");
     ASSERT_TRUE(sim.Started());
-    CommandLine commandLine;
-    commandLine.ipAddress = "127.0.0.1";
-    commandLine.ipPort = QString::number(sim.tcpPort);
-    Tessora& w = open(commandLine);
+    Tessora& w = openOnSimulator(sim.tcpPort);
     (void)w;
     // Every reply comes late: the attempt hangs in the identification.
     sim.Inject("delay", 50, 8000);

@@ -277,6 +277,98 @@ TEST_F(MeasurementExportTest, WithoutChannelInformationBothFilesAreTheMergeResul
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Press-2026.lab.txt"))) << "Save_Lab 1 keeps it";
 }
 
+// Reads a reference and the merged profiling file as CGATS (white space separates fields, a quoted
+// word is one field) and checks that the i-th merged row carries the i-th reference row's id and
+// every device value, and that the header counts match the data. Prints "ok <fields>", or what differs.
+const char* MergeCheckScript = R"(
+import shlex, sys
+def cgats(path):
+    lines = open(path, encoding='latin-1').read().splitlines()
+    fields, rows, declared, state = [], [], None, None
+    for line in lines:
+        words = shlex.split(line, posix=True)
+        if not words: continue
+        if words[0] == 'NUMBER_OF_FIELDS': declared = int(words[1])
+        elif words[0] == 'BEGIN_DATA_FORMAT': state = 'format'
+        elif words[0] == 'END_DATA_FORMAT': state = None
+        elif words[0] == 'BEGIN_DATA': state = 'data'
+        elif words[0] == 'END_DATA': state = None
+        elif state == 'format': fields += words
+        elif state == 'data': rows.append(words)
+    return fields, rows, declared
+rf, rr, _ = cgats(sys.argv[1])
+mf, mr, declared = cgats(sys.argv[2])
+devices = [f for f in rf if f not in ('SAMPLE_ID', 'SAMPLE_NAME')]
+problems = []
+if declared != len(mf): problems.append('NUMBER_OF_FIELDS %s for %d fields' % (declared, len(mf)))
+if mf[:1 + len(devices)] != ['SAMPLE_ID'] + devices: problems.append('fields %s' % mf)
+if 'SAMPLE_NAME' in mf: problems.append('a name column')
+if len(mr) != int(sys.argv[3]): problems.append('%d rows' % len(mr))
+for i, row in enumerate(mr):
+    if len(row) != len(mf): problems.append('row %d has %d cells' % (i + 1, len(row))); continue
+    want = dict(zip(rf, rr[i]))
+    got = dict(zip(mf, row))
+    for f in ['SAMPLE_ID'] + devices:
+        if got[f] != want[f]: problems.append('row %d %s %s, reference %s' % (i + 1, f, got[f], want[f]))
+    if abs(float(got['LAB_L']) - (20 + i * 0.5)) > 0.01: problems.append('row %d LAB_L %s' % (i + 1, got['LAB_L']))
+print('ok %d' % len(mf) if not problems else '\n'.join(problems[:10]))
+)";
+
+// CGATS separates fields by any white space: a reference written with blanks (quoted names with a
+// blank inside, runs of blanks, a leading blank, one tab-separated row) gives the profiling file
+// every device column of every patch, with or without channel information.
+TEST_F(MeasurementExportTest, BlankSeparatedReferenceGivesEveryDeviceValueToTheProfilingFile)
+{
+    struct Case {
+        const char* what;
+        QByteArray channels;
+        QByteArray format;
+        int deviceColumns;
+    } cases[] = {
+        {"CMYK", "", "SAMPLE_ID  SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K", 4},
+        {"six channels",
+            "ChannelInfo0 \"Cyan,Lab,55 -37 -50 \"\nChannelInfo1 \"Magenta,Lab,48 74 -3 \"\n"
+            "ChannelInfo2 \"Yellow,Lab,89 -5 93 \"\nChannelInfo3 \"Black,Lab,16 0 0 \"\n"
+            "ChannelInfo4 \"Orange,Lab,62.5 45.3 60.1 \"\nChannelInfo5 \"Green,Lab,60 -60 30 \"\n",
+            "SAMPLE_ID SAMPLE_NAME 6CLR_1 6CLR_2 6CLR_3\t6CLR_4 6CLR_5 6CLR_6", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray text = "CGATS.17\n" + c.channels + "NUMBER_OF_FIELDS " + QByteArray::number(c.deviceColumns + 2)
+            + "\nBEGIN_DATA_FORMAT\n" + c.format + "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 150\nBEGIN_DATA\n";
+        for (int i = 1; i <= 150; ++i) {
+            QByteArrayList cells{QByteArray::number(i), i % 3 ? "\"P " + QByteArray::number(i) + '"' : "A" + QByteArray::number(i)};
+            for (int k = 0; k < c.deviceColumns; ++k)
+                cells << QByteArray::number((i * (k + 3)) % 101) + (k == 1 ? ".5" : "");
+            const QByteArray row = i == 7 ? cells.join('\t') : cells.join(i % 4 ? " " : "   ");
+            text += (i == 2 ? " " : "") + row + "\n";
+        }
+        text += "END_DATA\n";
+        const QString referencePath = Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt");
+        QFile file(referencePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+
+        bool failed = true;
+        ASSERT_TRUE(runExport(&failed));
+        EXPECT_FALSE(failed);
+        const QString cieText = folder + QStringLiteral("/Press proof.CIE.txt");
+        for (const QString& path : {cieText, folder + QStringLiteral("/Press proof.cie")}) {
+            const QString check = python(QString::fromLatin1(MergeCheckScript), {referencePath, path, QStringLiteral("120")});
+            EXPECT_TRUE(check.startsWith(QLatin1String("ok "))) << check.toStdString() << "\n" << contents(path).left(1500).toStdString();
+            // Little CMS finds as many columns and rows.
+            const QString dump = it8dump(path);
+            EXPECT_TRUE(dump.contains(QStringLiteral("fields %1\n").arg(check.mid(3)))) << check.toStdString();
+            EXPECT_TRUE(dump.contains(QStringLiteral("sets 120\n")));
+            EXPECT_EQ(dump.count(QStringLiteral("\nrow ")), 120);
+        }
+        if (!c.channels.isEmpty()) {
+            EXPECT_TRUE(contents(cieText).contains("PROCESSCOLOR_ID \"6 5 Orange\"\r"));
+        }
+    }
+}
+
 TEST_F(MeasurementExportTest, SecondExportReplacesBothFiles)
 {
     bool failed = false;

@@ -24,9 +24,9 @@ public:
     PositioningFirmware firmware = PositioningFirmware::NoPvqUnit;
 };
 
-class SettingsWizard : public GBaseWizard {
+class MeasurementSettingsHostWizard : public GBaseWizard {
 public:
-    SettingsWizard(QWidget* mainWindow, int kind, GJobsManager* manager = nullptr)
+    MeasurementSettingsHostWizard(QWidget* mainWindow, int kind, GJobsManager* manager = nullptr)
         : GBaseWizard(mainWindow, QStringLiteral("Settings wizard"))
     {
         jobKind = kind;

@@ -117,7 +117,7 @@ protected:
     // Enters a new page of the kind and gives its state after the instrument rules.
     QString stateFor(int kind, const QString& shotName)
     {
-        SettingsWizard wizard(host.get(), kind);
+        MeasurementSettingsHostWizard wizard(host.get(), kind);
         host->stack->setCurrentWidget(&wizard);
         wizard.steps->setCurrentIndex(1);
         wizard.page()->applyInstrumentRules();
@@ -238,7 +238,7 @@ TEST_F(MeasurementSettingsInstrumentTest, PvqPositioningOptionsFollowTheUnitFirm
         ASSERT_TRUE(sim.Started());
         ended = false;
         ASSERT_TRUE(connect(sim)) << row.persona;
-        SettingsWizard wizard(host.get(), 3);
+        MeasurementSettingsHostWizard wizard(host.get(), 3);
         wizard.steps->setCurrentIndex(1);
         wizard.target().Use_AutoRecognition = 1;
         boxes.clear();
@@ -283,7 +283,7 @@ TEST_F(MeasurementSettingsInstrumentTest, HighSpeedStoresTheModelsCalibrationFre
         ASSERT_TRUE(sim.Started());
         ended = false;
         ASSERT_TRUE(connect(sim)) << persona;
-        SettingsWizard wizard(host.get(), 3);
+        MeasurementSettingsHostWizard wizard(host.get(), 3);
         wizard.target().Patches_X = wizard.target().Patches_Y = 8;
         wizard.target().Target_Size_X = wizard.target().Target_Size_Y = 100.0;
         wizard.page()->enterStep();
@@ -310,7 +310,7 @@ TEST_F(MeasurementSettingsInstrumentTest, EightMillimetresStoreTheUnitsLargestAp
         questions << m.text;
         return QMessageBox::Yes;
     });
-    SettingsWizard wizard(host.get(), 3);
+    MeasurementSettingsHostWizard wizard(host.get(), 3);
     wizard.target().Patches_X = wizard.target().Patches_Y = 10;
     wizard.target().Target_Size_X = wizard.target().Target_Size_Y = 95.0;
     wizard.page()->enterStep();

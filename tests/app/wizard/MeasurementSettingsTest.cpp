@@ -65,9 +65,9 @@ protected:
         PromptService::setFileAnswerer({});
     }
 
-    std::unique_ptr<SettingsWizard> wizardOf(int kind, GJobsManager* manager = nullptr)
+    std::unique_ptr<MeasurementSettingsHostWizard> wizardOf(int kind, GJobsManager* manager = nullptr)
     {
-        auto wizard = std::make_unique<SettingsWizard>(host.get(), kind, manager);
+        auto wizard = std::make_unique<MeasurementSettingsHostWizard>(host.get(), kind, manager);
         wizard->steps->setCurrentIndex(1);
         return wizard;
     }
@@ -150,17 +150,17 @@ TEST_F(MeasurementSettingsTest, RefusalsAreBlockingAndHandNoEvent)
 {
     const struct {
         const char* name;
-        std::function<void(SettingsWizard&)> choose;
+        std::function<void(MeasurementSettingsHostWizard&)> choose;
         const char* message;
     } rows[] = {
-        {"M1 on a QMX", [](SettingsWizard& w) { w.ui().pushButtonConditionM1->setChecked(true); },
+        {"M1 on a QMX", [](MeasurementSettingsHostWizard& w) { w.ui().pushButtonConditionM1->setChecked(true); },
          "Measurement condition M1 is not supported.\nPlease select a different measurement condition."},
-        {"manual aperture", [](SettingsWizard& w) {
+        {"manual aperture", [](MeasurementSettingsHostWizard& w) {
              w.page()->manualApertureAvailable = false;
              w.ui().btnApertureManual->setChecked(true);
          },
          "Current job settings are not supported. Manual aperture is not available."},
-        {"three conditions", [](SettingsWizard& w) { w.ui().pushButtonMultiMeasurementCondition->setChecked(true); },
+        {"three conditions", [](MeasurementSettingsHostWizard& w) { w.ui().pushButtonMultiMeasurementCondition->setChecked(true); },
          "Current job settings are not supported. M0,M1,M2 is not available."},
     };
     for (const auto& row : rows) {

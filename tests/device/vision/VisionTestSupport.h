@@ -65,32 +65,41 @@ public:
     std::string path;
 };
 
-// A chart drawn by the generator (`kind` "grid" or "lines", with its arguments) as
-// <folder>/Input/image.jpg, and a target whose recognition copy matches it: the camera sees the
-// target turned, so the job's columns are the image's rows; 8 mm patches, 1.5 mm separators, one
-// page, the image section reset to that image. Returns the generator's truth.
-inline Json::Value GeneratedChart(const std::string& folder, const std::string& kind, int rows, int cols,
-                                  const std::string& arguments, double resolution, const double affine[6],
-                                  ZudiruvTarget& t, ZudiruvDevice device)
+// A one-page target whose recognition copy matches a generated chart of `rows` x `cols` patches:
+// the camera sees the target turned, so the job's columns are the image's rows; 8 mm patches,
+// 1.5 mm separators, the image section reset to <input folder>/image.jpg at `resolution` with the
+// image-to-table `affine`. False when the record could not be laid out.
+inline bool PrepareChartTarget(ZudiruvTarget& t, ZudiruvDevice device, int rows, int cols, double resolution,
+                               const double affine[6])
 {
     Zudiruv_ResetImage_d(&t, device);
-    std::filesystem::create_directories(folder + "/Input");
-    EXPECT_TRUE(MakeImages(kind + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows) + " --cols "
-                           + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
-    Json::Value truth;
-    std::istringstream(ReadWhole(folder + "/Input/image.json")) >> truth;
     t.Patches_X = rows;
     t.Patches_Y = cols;
     t.Number_of_Pages = 1;
     t.Current_Page = 1;
     t.Patch_Size_X_mm = t.Patch_Size_Y_mm = 8.0;
     t.Separator_Size_X_mm = t.Separator_Size_Y_mm = 1.5;
-    EXPECT_EQ(Zudiruv_InitTarget(&t), 1);
+    const bool laid = Zudiruv_InitTarget_d(&t, device) == 1;
     ZudiruvImageSection& s = t.ImageSection;
     s.resolution = resolution;
     s.imageMode = 2;
     std::snprintf(s.imageFileName, sizeof s.imageFileName, "image.jpg");
     std::copy(affine, affine + 6, s.affineTrans);
+    return laid;
+}
+
+// A chart drawn by the generator (`kind` "grid" or "lines", with its arguments) as
+// <folder>/Input/image.jpg, and a target prepared for it as above. Returns the generator's truth.
+inline Json::Value GeneratedChart(const std::string& folder, const std::string& kind, int rows, int cols,
+                                  const std::string& arguments, double resolution, const double affine[6],
+                                  ZudiruvTarget& t, ZudiruvDevice device)
+{
+    std::filesystem::create_directories(folder + "/Input");
+    EXPECT_TRUE(MakeImages(kind + " " + folder + "/Input/image.jpg --rows " + std::to_string(rows) + " --cols "
+                           + std::to_string(cols) + " --resolution " + std::to_string(resolution) + " " + arguments));
+    Json::Value truth;
+    std::istringstream(ReadWhole(folder + "/Input/image.json")) >> truth;
+    EXPECT_TRUE(PrepareChartTarget(t, device, rows, cols, resolution, affine));
     return truth;
 }
 

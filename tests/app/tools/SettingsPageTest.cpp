@@ -1,0 +1,233 @@
+// The settings page against the settings file (read back by Python's configparser) and a keyring
+// of the test's own in place of the desktop's.
+#include "../TestHome.h"
+#include "FakeSettingsHost.h"
+
+#include "tools/SettingsWizard.h"
+#include "ui_SettingsWizard.h"
+
+#include "foundation/CloudPassword.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+class SettingsPageTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        CloudPassword::setKeyring({[this] { return keyring; },
+            [this](const QString& password, QString* error) {
+                if (!keyringUp) {
+                    *error = QStringLiteral("No secret service is running.");
+                    return false;
+                }
+                keyring = password;
+                return true;
+            }});
+        PromptService::setAnswerer([this](const PromptService::Message& m) {
+            boxes << m.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        CloudPassword::setKeyring({});
+        PromptService::setAnswerer({});
+    }
+
+    Ui::UI_Settings& open()
+    {
+        page = std::make_unique<SettingsWizard>(std::make_unique<FakeSettingsHost>(hostLog));
+        page->enterPage();
+        return page->form();
+    }
+
+    // The settings file as an independent ini reader sees it: "section/key=value" lines.
+    static QString ini()
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+            QStringLiteral("import configparser,sys; c=configparser.ConfigParser(interpolation=None); c.optionxform=str;"
+                           "c.read(sys.argv[1]);"
+                           "print('\\n'.join(s+'/'+k+'='+v for s in c.sections() for k,v in c[s].items()))"),
+            Utils::GetSettingsFilePath()});
+        EXPECT_TRUE(python.waitForFinished(10000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QString::fromUtf8(python.readAllStandardOutput());
+    }
+    static QByteArray rawIni()
+    {
+        QFile file(Utils::GetSettingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString keyring;
+    bool keyringUp = true;
+    QStringList boxes;
+    FakeSettingsHost::Log hostLog;
+    std::unique_ptr<SettingsWizard> page;
+};
+
+} // namespace
+
+TEST_F(SettingsPageTest, FreshSettingsShowTheDefaultsAndACleanPage)
+{
+    Ui::UI_Settings& form = open();
+    EXPECT_EQ(form.cmbPort->currentText(), "USB");
+    EXPECT_EQ(form.cmbPort->count(), 21);
+    EXPECT_TRUE(form.widgetTCPDetails->isHidden());
+    EXPECT_EQ(form.editTCPAddress->text(), "169.254.1.1");
+    EXPECT_EQ(form.editTCPPort->value(), 9760);
+    EXPECT_TRUE(form.cbConnectDeviceOnStartup->isChecked());
+    EXPECT_TRUE(form.cbAutoGenerateVLTReport->isChecked());
+    EXPECT_FALSE(form.cbUseCloudConnection->isChecked());
+    EXPECT_TRUE(form.editCloudConnectionPassword->isHidden());
+    EXPECT_EQ(form.editCloudConnectionPassword->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    EXPECT_FALSE(form.btnUndo->isEnabled());
+    EXPECT_TRUE(form.groupBox_FTDI->isHidden());
+    EXPECT_TRUE(page->mayLeave());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SettingsPageTest, APortChoiceIsStoredAtOnceAndUndoStoresTheSavedOneAgain)
+{
+    Ui::UI_Settings& form = open();
+    form.cmbPort->setCurrentText(QStringLiteral("COM3"));
+    EXPECT_FALSE(Settings::value(Settings::TcpIpEnable).toBool());
+    EXPECT_EQ(Settings::value(Settings::ComPort).toInt(), 3);
+    EXPECT_TRUE(form.btnUndo->isEnabled());
+    form.btnUndo->click();
+    EXPECT_EQ(form.cmbPort->currentText(), "USB");
+    EXPECT_EQ(Settings::value(Settings::ComPort).toInt(), 0);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+
+    form.cmbPort->setCurrentIndex(0);
+    EXPECT_FALSE(form.widgetTCPDetails->isHidden());
+    EXPECT_TRUE(Settings::value(Settings::TcpIpEnable).toBool());
+    EXPECT_EQ(Settings::value(Settings::TcpIpAddress).toString(), "169.254.1.1");
+    form.btnDiscovery->click();
+    EXPECT_EQ(Settings::value(Settings::TcpIpAddress).toString(), "10.0.0.7");
+}
+
+// The password typed on the page goes to the keyring, never into the settings file, is handed to
+// the colour-QC client when signing in, and shows again when the page is opened anew.
+TEST_F(SettingsPageTest, ATypedPasswordIsKeptInTheKeyringAndShownAgain)
+{
+    Ui::UI_Settings& form = open();
+    form.cbUseCloudConnection->setChecked(true);
+    EXPECT_FALSE(form.editCloudConnectionPassword->isHidden());
+    form.editCloudConnectionAccount->setText(QStringLiteral("press-room"));
+    form.editCloudConnectionPassword->setText(QStringLiteral("s3cret typed"));
+    form.btnOK->click();
+
+    EXPECT_EQ(keyring, "s3cret typed");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_FALSE(form.btnOK->isEnabled());
+    EXPECT_TRUE(hostLog.calls.contains(QStringLiteral("sign in press-room s3cret typed")));
+    const QString settings = ini();
+    EXPECT_TRUE(settings.contains(QStringLiteral("SOAP/Account=press-room"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QStringLiteral("General/Use_Cloud_Connection=true"))) << settings.toStdString();
+    EXPECT_FALSE(settings.contains(QStringLiteral("Password")));
+    EXPECT_FALSE(rawIni().contains("s3cret"));
+
+    page.reset();
+    Ui::UI_Settings& again = open();
+    EXPECT_EQ(again.editCloudConnectionAccount->text(), "press-room");
+    EXPECT_EQ(again.editCloudConnectionPassword->text(), "s3cret typed");
+    EXPECT_FALSE(again.btnOK->isEnabled());
+}
+
+// Without a keyring the user is told, the other settings are saved, the typed password stays in
+// its field (and out of the settings file), and the next OK stores it once a keyring answers.
+TEST_F(SettingsPageTest, WithoutAKeyringThePasswordIsNotLostAndNotWrittenElsewhere)
+{
+    keyringUp = false;
+    Ui::UI_Settings& form = open();
+    form.cbUseCloudConnection->setChecked(true);
+    form.editCloudConnectionAccount->setText(QStringLiteral("press-room"));
+    form.editCloudConnectionPassword->setText(QStringLiteral("s3cret typed"));
+    form.btnOK->click();
+
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("No secret service is running."))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("has not been stored")));
+    EXPECT_TRUE(keyring.isEmpty());
+    EXPECT_EQ(form.editCloudConnectionPassword->text(), "s3cret typed");
+    EXPECT_TRUE(form.btnOK->isEnabled()) << "the page still has something to save";
+    EXPECT_EQ(Settings::value(Settings::SoapAccount).toString(), "press-room");
+    EXPECT_FALSE(ini().contains(QStringLiteral("Password")));
+    EXPECT_FALSE(rawIni().contains("s3cret"));
+
+    keyringUp = true;
+    form.btnOK->click();
+    EXPECT_EQ(keyring, "s3cret typed");
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(form.btnOK->isEnabled());
+}
+
+TEST_F(SettingsPageTest, AnAccountTestNeedsBothFieldsAndStoresNothing)
+{
+    Ui::UI_Settings& form = open();
+    form.cbUseCloudConnection->setChecked(true);
+    form.editCloudConnectionAccount->setText(QStringLiteral("press-room"));
+    form.testCloudConnectionAccount->click();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Please enter a valid account and password")});
+    EXPECT_TRUE(hostLog.calls.isEmpty());
+
+    form.editCloudConnectionPassword->setText(QStringLiteral("pw"));
+    form.testCloudConnectionAccount->click();
+    EXPECT_EQ(hostLog.calls, QStringList{QStringLiteral("test press-room pw")});
+    EXPECT_TRUE(keyring.isEmpty());
+    EXPECT_TRUE(Settings::value(Settings::SoapAccount).toString().isEmpty());
+}
+
+TEST_F(SettingsPageTest, LeavingWithUnsavedEditsAsksAndCancelStays)
+{
+    Ui::UI_Settings& form = open();
+    form.cbConnectDeviceOnStartup->setChecked(false);
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool leaves;
+        bool saved;
+    } cases[] = {{QMessageBox::Cancel, false, false}, {QMessageBox::Yes, true, true}};
+    for (const auto& c : cases) {
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            boxes << m.text;
+            return c.answer;
+        });
+        EXPECT_EQ(page->leavePage(false), c.leaves);
+        EXPECT_EQ(boxes.takeLast(), "Settings have been changed. Do you want to save changes?");
+        EXPECT_EQ(Settings::value(Settings::ConnectOnStartup).toBool(), !c.saved);
+    }
+}
+
+// A language is stored only when the user picks another one than the program runs in; then the
+// restart is asked for, and declining it shows the pending-changes line.
+TEST_F(SettingsPageTest, OnlyANewLanguageAsksForTheRestart)
+{
+    Ui::UI_Settings& form = open();
+    form.cbConnectDeviceOnStartup->setChecked(false);
+    form.btnOK->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(Settings::value(Settings::Language).toString().isEmpty());
+
+    PromptService::setAnswerer([this](const PromptService::Message& m) {
+        boxes << m.text;
+        return QMessageBox::Cancel;
+    });
+    form.cmbLanguage->setCurrentText(QStringLiteral("Chinese"));
+    form.btnOK->click();
+    EXPECT_EQ(Settings::value(Settings::Language).toString(), "zh");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Settings have been changed. Please restart")));
+    EXPECT_FALSE(form.labelPendingChanges->isHidden());
+    EXPECT_FALSE(hostLog.calls.contains(QStringLiteral("close")));
+}
