@@ -6,11 +6,16 @@
 
 int CZudiruvOperations::CalculateColorVal(int illuminant, int observer)
 {
+    return CalculateColorValOf(s_ZudiruvData, illuminant, observer);
+}
+
+int CZudiruvOperations::CalculateColorValOf(ZudiruvData& record, int illuminant, int observer)
+{
     int i = 0, o = 0;
     if (!kandrel::TakeIlluminantObserver(illuminant, observer, i, o))
         return 0;
-    kandrel::ComputeColourValues(i, o, s_ZudiruvData);
-    Protocol.CalculateDensity();
+    kandrel::ComputeColourValues(i, o, record);
+    Protocol.CalculateDensity(record);
     return 1;
 }
 
@@ -24,7 +29,11 @@ int CZudiruvOperations::CalculateColorTemperature(int illuminant, int observer)
 
 void CInstrumentProtocol::CalculateDensity()
 {
-    ZudiruvData& record = Owner->s_ZudiruvData;
+    CalculateDensity(Owner->s_ZudiruvData);
+}
+
+void CInstrumentProtocol::CalculateDensity(ZudiruvData& record)
+{
     double d[kandrel::kDensityChannels];
     kandrel::ComputeDensities(record.Bands, d);
     if (Caps.densityCorrectionA) {

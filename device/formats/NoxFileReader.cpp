@@ -129,6 +129,7 @@ private:
     std::FILE* File;
     std::string Path;
     std::string Line;
+    std::unique_ptr<ZudiruvData> Work;
 
     long long IdColumn = -1;
     long long SpectralColumn = -1;
@@ -247,18 +248,14 @@ bool NoxReader::StoreSpectrum(const std::vector<std::string_view>& fields, Zudir
     if (SpectralColumn + count > static_cast<long long>(fields.size()))
         return Fail(where + " has too few values.");
 
-    // The device's current record is the work area of the colour maths; it is put back after.
-    ZudiruvData& current = Device.s_ZudiruvData;
-    const auto saved = std::make_unique<ZudiruvData>(current);
+    ZudiruvData& current = *Work;
     std::memset(&current, 0, sizeof current);
     long long lowest = -1;
     for (long long k = 0; k < count; ++k) {
         double value = 0.0;
         const std::string_view text = fields[static_cast<std::size_t>(SpectralColumn + k)];
-        if (!WholeNumber(text, value)) {
-            current = *saved;
+        if (!WholeNumber(text, value))
             return Fail(where + " holds the invalid value '" + std::string(text.substr(0, 40)) + "'.");
-        }
         const long long band = FirstBand + k;
         if (band < 0)
             continue;
@@ -272,9 +269,8 @@ bool NoxReader::StoreSpectrum(const std::vector<std::string_view>& fields, Zudir
         for (long long band = last + 1; band <= kLastBand; ++band)
             current.Bands[band] = current.Bands[last];
     }
-    Device.CalculateColorVal(Device.s_nIlluminant, Device.s_nObserver);
-    patch = current;
-    current = *saved;
+    Device.CalculateColorValOf(current, Device.s_nIlluminant, Device.s_nObserver);
+    StorePatch(patch, current);
     return true;
 }
 
@@ -282,6 +278,9 @@ bool NoxReader::ReadData()
 {
     if (!Allocate())
         return false;
+    // One work record for the colour maths of every patch; the device's own stays as it is.
+    if (!Work)
+        Work = std::make_unique<ZudiruvData>();
     const long long columns = Target.Patches_X;
     const long long lines = static_cast<long long>(Target.Patches_Y) * Target.Number_of_Pages;
     long long column = 0;

@@ -181,6 +181,38 @@ ZudiruvData* TargetPatch(const ZudiruvTarget& t, std::int64_t rowIndex, std::int
     return row + column;
 }
 
+void StorePatch(ZudiruvData& patch, const ZudiruvData& values)
+{
+    constexpr std::size_t kBlock = 64;
+    constexpr std::size_t kBlocks = (sizeof patch + kBlock - 1) / kBlock;
+    static_assert(sizeof patch % sizeof(std::uint64_t) == 0);
+    auto* to = reinterpret_cast<unsigned char*>(&patch);
+    const auto* from = reinterpret_cast<const unsigned char*>(&values);
+    const auto zero = [](const unsigned char* bytes, std::size_t n) {
+        std::uint64_t any = 0;
+        for (std::size_t k = 0; k < n; k += sizeof any) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + k, sizeof word);
+            any |= word;
+        }
+        return any == 0;
+    };
+    // Blocks holding values first, so that a page's first touch is the write that commits it
+    // anyway; then blocks of zeros, written only where the patch holds something else.
+    bool zeros[kBlocks];
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        const std::size_t k = b * kBlock, n = std::min(kBlock, sizeof patch - k);
+        zeros[b] = zero(from + k, n);
+        if (!zeros[b])
+            std::memcpy(to + k, from + k, n);
+    }
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        const std::size_t k = b * kBlock, n = std::min(kBlock, sizeof patch - k);
+        if (zeros[b] && !zero(to + k, n))
+            std::memset(to + k, 0, n);
+    }
+}
+
 int TargetMirror(ZudiruvTarget* target, int flag)
 {
     if (!target || flag != 1)

@@ -99,6 +99,7 @@ public:
     void CompensateStraylight();
     void CorrectSystematicErrors();
     void CalculateDensity();
+    void CalculateDensity(ZudiruvData& record);
     void WriteAdcDebugFiles();
     // Forgets the wavelength cache and the kernel; session initialisation calls it.
     void ResetSpectralCache();

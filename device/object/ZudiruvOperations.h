@@ -32,6 +32,8 @@ public:
     // ---- Colour values and pixel/wavelength conversion (device/control) ----
     // Colour values of s_ZudiruvData; 0 when an index names no table, else 1.
     int CalculateColorVal(int illuminant, int observer);
+    // The same for another record, with this device's density settings.
+    int CalculateColorValOf(ZudiruvData& record, int illuminant, int observer);
     // Correlated colour temperature in kelvin (0 when none); rewrites the spectrum.
     int CalculateColorTemperature(int illuminant, int observer);
     double DnrToLambda(int pixel, int modelCode);

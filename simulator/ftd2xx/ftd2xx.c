@@ -280,9 +280,13 @@ EXPORT FT_STATUS FT_GetQueueStatus(void* handle, uint32_t* waiting)
     if (ioctl(fd, FIONREAD, &count) != 0)
         return FT_IO_ERROR;
     if (count == 0) {
-        /* Readable with nothing to read: the simulator hung up. */
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+        /* The end of the stream: the simulator hung up. A peek, not a poll after the count: a byte
+           that arrives between the two calls is data, not a hang-up. */
+        char next;
+        const ssize_t peeked = recv(fd, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return FT_IO_ERROR;
+        if (peeked > 0 && ioctl(fd, FIONREAD, &count) != 0)
             return FT_IO_ERROR;
     }
     *waiting = (uint32_t)count;

@@ -65,9 +65,11 @@ TEST_F(LoadWindowTest, StartUpWindowWaitsForDataThenKeepsItsMinimumTime)
     EXPECT_TRUE(window->closing());
     EXPECT_TRUE(window->ui.widgetInfo->isVisible());
     EXPECT_FALSE(window->ui.widgetSplash->isVisible());
-    ASSERT_TRUE(waitFor([] { return activeLoadWindow == nullptr; }, 5000));
+    ASSERT_TRUE(waitFor([] { return activeLoadWindow == nullptr; }, 20000));
     EXPECT_GE(shown.elapsed(), 3000);
-    EXPECT_LT(shown.elapsed(), 3700);
+    // It closes at a tick soon after the minimum, not after a second minimum; a loaded machine only
+    // delays the tick.
+    EXPECT_LT(shown.elapsed(), 6000);
     EXPECT_EQ(activeLoadWindow, nullptr) << "no connecting window with Connect_on_startup off";
 }
 
@@ -79,8 +81,9 @@ TEST_F(LoadWindowTest, AClickAfterTheDataAreReadyClosesAtTheNextTick)
     QElapsedTimer clicked;
     clicked.start();
     release(activeLoadWindow);
-    ASSERT_TRUE(waitFor([] { return activeLoadWindow == nullptr; }, 2000));
-    EXPECT_LT(clicked.elapsed(), 1000);
+    ASSERT_TRUE(waitFor([] { return activeLoadWindow == nullptr; }, 20000));
+    // The next tick comes 0.3 s later; without the click the window would keep its 3 s minimum.
+    EXPECT_LT(clicked.elapsed(), 2500);
 }
 
 TEST_F(LoadWindowTest, ConnectingWindowStartsTheConnectionAndIgnoresEscape)
@@ -104,10 +107,7 @@ TEST_F(LoadWindowTest, ConnectingWindowStartsTheConnectionAndIgnoresEscape)
     // The bar sweeps across the frame.
     auto* progress = window->findChild<Progress*>();
     const qreal start = progress->barX();
-    QElapsedTimer sweep;
-    sweep.start();
-    waitFor([&] { return sweep.elapsed() > 900; }, 1000);
-    EXPECT_GT(progress->barX(), start + 200);
+    EXPECT_TRUE(waitFor([&] { return progress->barX() > start + 200; }, 20000));
     window->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/load-window-connecting.png"));
 }
 

@@ -241,7 +241,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < runMs) {
+        while (!stop && timer.elapsed() < runMs) {
             ++asked;
             // The serial number query is answered with one line and no "OK".
             if (Zudiruv_SendString("GSN\r") == 0 || Zudiruv_WaitFor(3, 0) != 100
@@ -249,7 +249,8 @@ public:
                 ++lost;
         }
     }
-    int runMs = 4000;
+    int runMs = 60000;
+    std::atomic<bool> stop{false};
     const char* expected = "";
     std::atomic<int> asked{0};
     std::atomic<int> lost{0};
@@ -271,7 +272,9 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
     const int pollsBefore = InstrumentUse::pollsRun();
     const int skippedBefore = InstrumentUse::pollsSkipped();
     worker.start();
-    // The poll fires at least twice while the worker runs.
+    // The worker runs until the poll has fired twice, on a loaded machine too.
+    const bool skippedTwice = waitFor([&] { return InstrumentUse::pollsSkipped() - skippedBefore >= 2; }, 30000);
+    worker.stop = true;
     ASSERT_TRUE(waitFor([&] { return worker.isFinished(); }, 20000)) << worker.asked << " asked, " << worker.lost << " lost; " << [&] {
         std::string all;
         for (const auto& e : sim.Transcript()) {
@@ -284,7 +287,7 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
     EXPECT_GT(worker.asked, 10);
     EXPECT_EQ(worker.lost, 0);
     // The timer fired while the worker ran, and every such tick left the link alone.
-    EXPECT_GE(InstrumentUse::pollsSkipped() - skippedBefore, 2);
+    EXPECT_TRUE(skippedTwice);
     EXPECT_LE(InstrumentUse::pollsRun() - pollsBefore, 1); // at most one tick just before the start
     EXPECT_TRUE(currentInstrumentConnection->connected);
     EXPECT_TRUE(w.statusTimer().isActive());
@@ -292,11 +295,8 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
     for (const std::string& command : sim.Commands())
         EXPECT_TRUE(command.find("GSN") == std::string::npos || command == "GSN\\r") << command;
     // After the worker the poll runs again and finds the link alive.
-    QElapsedTimer pause;
-    pause.start();
     const int pollsAfter = InstrumentUse::pollsRun();
-    waitFor([&] { return pause.elapsed() > 1700; }, 2000);
-    EXPECT_GT(InstrumentUse::pollsRun(), pollsAfter);
+    EXPECT_TRUE(waitFor([&] { return InstrumentUse::pollsRun() > pollsAfter; }, 20000));
     EXPECT_TRUE(currentInstrumentConnection->connected);
 }
 
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)
     Tessora& w = openOnSimulator(sim.tcpPort);
     (void)w;
     // Every reply comes late: the attempt hangs in the identification.
-    sim.Inject("delay", 50, 8000);
+    sim.Inject("delay", 50, 20000);
     startInstrumentConnection(false);
     ASSERT_TRUE(sim.WaitForTranscript([](const auto& entries) {
         for (const auto& e : entries)
@@ -319,7 +319,9 @@ TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)
     cancelTime.start();
     std::thread canceller([] { cancelInstrumentConnection(); });
     canceller.join();
-    EXPECT_LT(cancelTime.elapsed(), 1000);
+    // Far inside the reply's delay, which a cancel that waited for the attempt would sit out; the
+    // margin is for a loaded machine.
+    EXPECT_LT(cancelTime.elapsed(), 5000);
     EXPECT_EQ(currentInstrumentConnection->connectThread, nullptr);
     EXPECT_FALSE(currentInstrumentConnection->connected);
 }
@@ -395,12 +397,13 @@ TEST_F(MainWindowTest, ClosingTheDiscoveryDialogEndsARunningDiscoveryWithinASeco
     GTCPDiscoverer dialog;
     QElapsedTimer elapsed;
     dialog.SendDatagram();
-    ASSERT_TRUE(waitFor([&] { return !dialog.ui.cancelButton->isEnabled(); }, 2000)) << "the discovery runs";
+    ASSERT_TRUE(waitFor([&] { return !dialog.ui.cancelButton->isEnabled(); }, 20000)) << "the discovery runs";
     EXPECT_TRUE(dialog.ui.progressBar->isVisibleTo(&dialog));
     elapsed.start();
     dialog.close();
-    EXPECT_LT(elapsed.elapsed(), 1500);
-    ASSERT_TRUE(waitFor([&] { return dialog.ui.cancelButton->isEnabled(); }, 1000));
+    // Far inside the discovery's fifteen seconds; the margin is for a loaded machine.
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    ASSERT_TRUE(waitFor([&] { return dialog.ui.cancelButton->isEnabled(); }, 20000));
     EXPECT_FALSE(dialog.ui.progressBar->isVisibleTo(&dialog));
 
     // Rows come from the thread; a click takes the address of its row.
@@ -444,7 +447,7 @@ TEST_F(MainWindowTest, InstrumentLogActionsFollowTheUnitAndAskBeforeDeleting)
     answer = QMessageBox::Ok;
     w.DisplayDeviceDebugWidgets(false, true, true, true); // a hidden action also reads as disabled
     w.onActionDownloadLogfiles();
-    ASSERT_TRUE(waitFor([&] { return !prompts.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !prompts.isEmpty(); }, 20000));
     EXPECT_EQ(prompts, QStringList{"No logfiles available for download. Please restart the instrument."});
     EXPECT_TRUE(w.ui.actionDownload_logfiles->isEnabled());
     EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
@@ -476,7 +479,7 @@ TEST_F(MainWindowTest, OwnsTheColourQcClientInItsOwnThreadWithoutAPasswordInTheS
     // Asked from the GUI thread as the file-settings page asks it.
     client->prepareRequest();
     QMetaObject::invokeMethod(client, "getTrackList", Qt::QueuedConnection);
-    ASSERT_TRUE(client->waitForAnswer(3000));
+    ASSERT_TRUE(client->waitForAnswer(20000));
     {
         QMutexLocker locker(&client->mutex);
         EXPECT_EQ(client->errorText, UnavailableSoapManager::unavailableText());

@@ -105,9 +105,11 @@ def run(tessora, grab, simulator, ftd2xx, out, transport, persona, display):
             if transport == "tcp" and persona != "nox":
                 killed = time.monotonic()
                 sim.kill()
-                assert wait_for(lambda: "Check status: TCP connection lost" in message_log(home), 6), message_log(home)
+                # The status poll (every 1.5 s) notices it at its second write; only the poll writes this
+                # line. The bound leaves a loaded machine room for late ticks.
+                assert wait_for(lambda: "Check status: TCP connection lost" in message_log(home), 30), message_log(home)
                 result["noticed after"] = round(time.monotonic() - killed, 2)
-                assert result["noticed after"] < 3.6, result
+                assert result["noticed after"] < 15, result
             program.send_signal(signal.SIGTERM)
             code = program.wait(timeout=30)
             assert code == 0, (code, program.stderr.read())

@@ -590,7 +590,7 @@ TEST_F(FileSettingsCloudTest, ASilentServiceTimesOutOnceAndIsAbortedOnce)
     EXPECT_GE(timer.elapsed(), 150);
     ASSERT_EQ(boxes, QStringList{QStringLiteral("Timeout on retrieving track list. Files can not be uploaded.")});
     EXPECT_EQ(kinds.value(0), PromptService::Kind::Warning);
-    ASSERT_TRUE(waitFor([&] { return cloud->aborts.load() > 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return cloud->aborts.load() > 0; }, 20000));
     // The abort was sent once; the instrument list was never asked for and the lists are unchanged.
     QMetaObject::invokeMethod(cloud, [] {}, Qt::BlockingQueuedConnection);
     EXPECT_EQ(cloud->aborts, 1);
@@ -616,7 +616,7 @@ TEST_F(FileSettingsCloudTest, TwoTracksOfOneNameGetTwoUploadsAndTheSettingsOfThe
     wizard->lastMoveBackward = false;
     wizard->files->leaveStep();
     ASSERT_TRUE(wizard->files->accepted) << boxes.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(waitFor([&] { return uploads().size() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return uploads().size() == 2; }, 20000));
     const QString file = folder + QStringLiteral("/run.CIE.txt");
     ASSERT_TRUE(QFile::exists(file));
     for (int i = 0; i < 2; ++i) {
@@ -629,7 +629,7 @@ TEST_F(FileSettingsCloudTest, TwoTracksOfOneNameGetTwoUploadsAndTheSettingsOfThe
     EXPECT_EQ(wizard->job->cloudSettings().device, QStringLiteral("Press A"));
     EXPECT_EQ(wizard->job->cloudSettings().trackName, QStringLiteral("Gloss"));
     EXPECT_TRUE(wizard->job->cloudSettings().printInspection);
-    EXPECT_TRUE(waitFor([&] { return answered.count() == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return answered.count() == 2; }, 20000));
 }
 
 TEST_F(FileSettingsCloudTest, PrintWithoutTracksSendsTheChosenTargetToTheInstrumentWorkflow)
@@ -643,7 +643,7 @@ TEST_F(FileSettingsCloudTest, PrintWithoutTracksSendsTheChosenTargetToTheInstrum
     form()->lineEditMeasurementPath->setText(folder);
     wizard->lastMoveBackward = false;
     wizard->files->leaveStep();
-    ASSERT_TRUE(waitFor([&] { return uploads().size() == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return uploads().size() == 1; }, 20000));
     EXPECT_EQ(uploads()[0].workflow, QStringLiteral("wf-strip-a"));
     EXPECT_FALSE(uploads()[0].print);
     EXPECT_EQ(wizard->job->cloudSettings().inspector, QStringLiteral("Instrument"));

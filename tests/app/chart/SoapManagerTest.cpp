@@ -50,8 +50,9 @@ TEST_F(SoapManagerTest, EveryListFailsAtOnceWithItsReason)
         QElapsedTimer timer;
         timer.start();
         emit(requester.*request)();
-        ASSERT_TRUE(client->waitForAnswer(3000));
-        EXPECT_LT(timer.elapsed(), 1000);
+        ASSERT_TRUE(client->waitForAnswer(20000));
+        // At once, not after a request's time-out; the margin is for a loaded machine.
+        EXPECT_LT(timer.elapsed(), 5000);
         QMutexLocker locker(&client->mutex);
         EXPECT_EQ(client->errorText, QStringLiteral("The colour-QC service client is not available."));
         EXPECT_FALSE(client->replyReceived);

@@ -66,7 +66,7 @@ TEST_F(JobsFileDialogTest, ShowsTheJobFilesButNoSubFolders)
     const QModelIndex root = files->index(folder.path());
     files->fetchMore(root);
     if (files->rowCount(root) < 3) {
-        ASSERT_TRUE(loaded.wait(5000));
+        ASSERT_TRUE(loaded.wait(20000));
     }
     ASSERT_EQ(files->rowCount(root), 3); // the model sees the sub-folder ...
     auto* shown = dialog.proxyModel();

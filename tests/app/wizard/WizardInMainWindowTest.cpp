@@ -28,7 +28,7 @@ TEST_F(WizardInMainWindowTest, TheMainWindowDrivesTheWizard)
     QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
     window.ui.buttonNext->setEnabled(true);
     window.ui.buttonNext->click();
-    ASSERT_TRUE(slid.wait(3000));
+    ASSERT_TRUE(slid.wait(20000));
     EXPECT_EQ(wizard->currentIndex, 1);
     EXPECT_FALSE(wizard->allowsConnectionChange());
     EXPECT_EQ(window.ui.listWidgetStepIcons->currentItem(), wizard->page(1)->titleItem);

@@ -252,7 +252,7 @@ TEST_F(WizardJobServicesTest, MeasurementNameFromAWorkerIsMadeInTheGuiThread)
         [&] { fromWorker = GBaseWizard::makeMeasurementFileName(4, QStringLiteral("Press"), wizard); }));
     QSignalSpy finished(worker.get(), &QThread::finished);
     worker->start();
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(fromWorker, QStringLiteral("Press-2026030509070011"));
     EXPECT_EQ(evaluatedIn, QCoreApplication::instance()->thread());
     EXPECT_EQ(reportType, QStringLiteral("X"));

@@ -36,7 +36,7 @@ protected:
     {
         QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
         button->click();
-        return slid.wait(3000);
+        return slid.wait(20000);
     }
     // A click that must not move the wizard: its queued slot runs, nothing slides.
     void clickWithoutMove(QAbstractButton* button)
@@ -195,7 +195,7 @@ TEST_F(WizardNavigationTest, FindStepAndGotoStep)
     EXPECT_TRUE(wizard->page(5)->titleItem->isHidden());
     QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
     wizard->gotoStep(QStringLiteral("class FinalDummyStep"));
-    ASSERT_TRUE(slid.wait(3000));
+    ASSERT_TRUE(slid.wait(20000));
     EXPECT_EQ(wizard->currentIndex, 5);
     EXPECT_EQ(wizard->page(5)->modeMask, GBaseWizard::AdvancedJob);
     EXPECT_FALSE(wizard->page(5)->titleItem->isHidden());
@@ -211,7 +211,7 @@ TEST_F(WizardNavigationTest, SlideStackIgnoresTheCurrentPageAndASecondRequest)
     stack->slideInIdx(2);
     ASSERT_TRUE(stack->isSliding());
     stack->slideInIdx(4);
-    ASSERT_TRUE(done.wait(3000));
+    ASSERT_TRUE(done.wait(20000));
     EXPECT_EQ(stack->currentIndex(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(done.count(), 1);
@@ -219,16 +219,16 @@ TEST_F(WizardNavigationTest, SlideStackIgnoresTheCurrentPageAndASecondRequest)
     EXPECT_EQ(stack->widget(0)->pos(), QPoint(0, 0)) << "the old page is back at its place";
 
     stack->slideInIdx(stack->count()); // past the end: page 0 from the right
-    ASSERT_TRUE(done.wait(3000));
+    ASSERT_TRUE(done.wait(20000));
     EXPECT_EQ(stack->currentIndex(), 0);
     stack->slideInIdx(-1); // below 0: the last page
-    ASSERT_TRUE(done.wait(3000));
+    ASSERT_TRUE(done.wait(20000));
     EXPECT_EQ(stack->currentIndex(), stack->count() - 1);
     stack->slideInNext(); // no wrap: nothing at the end
     EXPECT_FALSE(stack->isSliding());
     stack->setWrap(true);
     stack->slideInNext();
-    ASSERT_TRUE(done.wait(3000));
+    ASSERT_TRUE(done.wait(20000));
     EXPECT_EQ(stack->currentIndex(), 0);
 }
 

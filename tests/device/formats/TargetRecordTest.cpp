@@ -3,15 +3,13 @@
 #include "formats/TargetRecord.h"
 #include "kandrel/target.h"
 #include "util/PrivateHeap.h"
+#include "../../support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -121,18 +119,6 @@ TEST(TargetRecord, GeometryBelowOneBecomesOne)
     Zudiruv_FreeTarget(t.get());
 }
 
-// Resident memory of this process in bytes.
-long ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 TEST(TargetRecord, FreshRowsCostNoMemoryUntilWritten)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -140,9 +126,9 @@ TEST(TargetRecord, FreshRowsCostNoMemoryUntilWritten)
 #endif
     // 36,288 patches: 549 MB of rows if they were zeroed by hand.
     auto t = NewTarget({42, 36, 24});
-    const long before = ResidentBytes();
+    const long before = test_support::ResidentBytes();
     ASSERT_EQ(Zudiruv_InitTarget(t.get()), 1);
-    EXPECT_LT(ResidentBytes() - before, 40L << 20);
+    EXPECT_LT(test_support::ResidentBytes() - before, 40L << 20);
     const ZudiruvData& last = t->Row_Table[36 * 24 - 1][41];
     EXPECT_EQ(last.d[0], 0.0);
     EXPECT_EQ(last.d[ZUDIRUV_DATA_DOUBLES - 1], 0.0);

@@ -4,8 +4,11 @@
 #include "object/Library.h"
 #include "formats/NoxFileReader.h"
 #include "kandrel/formats.h"
+#include "../../support/ResidentMemory.h"
 
 #include <lcms2.h>
+
+#include <cstring>
 
 using namespace cgats_test;
 
@@ -70,8 +73,77 @@ TEST_F(CgatsReaders, ShuffledSampleIdsLandOnTheirPatches)
         for (int position = 0; position < 3; ++position)
             for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
                 ASSERT_NEAR(Read.Patch(1, line, position).Spectrum[k], target->Patch(1, line, position).Spectrum[k], 1e-6);
-    // The device's own record is put back after every row.
-    EXPECT_EQ(Device->s_ZudiruvData.Spectrum[0], 0.0);
+}
+
+// The text of band k (380 nm + 10 k) of patch n in the file below.
+std::string SpectrumText(int n, int k)
+{
+    return std::to_string(0.02 + 0.9 * ((n * 37 + k * 11) % 100) / 100.0);
+}
+
+// A handheld file of columns x lines patches with 380-780 nm spectra, every patch its own.
+std::string HandheldFile(int columns, int lines)
+{
+    std::string text = "QUENVARI_INFO_1 \"Patches_X=" + std::to_string(columns) + ",Patches_Y=" + std::to_string(lines)
+        + ",\"\r\nBEGIN_DATA_FORMAT\r\nSAMPLE_ID\t" + SpectralFields(380, 780) + "\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n";
+    for (int n = 0; n < columns * lines; ++n) {
+        text += std::to_string(n + 1);
+        for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+            text += "\t" + SpectrumText(n, k);
+        text += "\r\n";
+    }
+    return text + "END_DATA\r\n";
+}
+
+TEST_F(CgatsReaders, PatchesHoldExactlyTheirComputedRecordAndTheDeviceRecordStays)
+{
+    const std::string text = HandheldFile(3, 2);
+    ASSERT_EQ(Parse(text), 1);
+    // Whatever the rows held before (a reading over the same geometry keeps the rows' bytes) and
+    // whatever the device's own record holds, each patch ends as the colour maths leave a fresh
+    // record with its spectrum, and the device's record keeps its values.
+    for (int line = 0; line < 2; ++line)
+        for (int position = 0; position < 3; ++position)
+            std::memset(&Read.Patch(1, line, position), 0x5a, sizeof(ZudiruvData));
+    std::memset(&Device->s_ZudiruvData, 0x3c, sizeof(ZudiruvData));
+    Device->s_ZudiruvData.Slope_Factor = 1.0; // a reading sets it, here to its default
+    const auto deviceRecord = std::make_unique<ZudiruvData>(Device->s_ZudiruvData);
+    ASSERT_EQ(Parse(text), 1);
+    EXPECT_EQ(std::memcmp(&Device->s_ZudiruvData, deviceRecord.get(), sizeof(ZudiruvData)), 0);
+
+    for (int line = 0; line < 2; ++line)
+        for (int position = 0; position < 3; ++position) {
+            const ZudiruvData& patch = Read.Patch(1, line, position);
+            auto expected = std::make_unique<ZudiruvData>();
+            const int n = line * 3 + position;
+            for (int band = 0; band < ZUDIRUV_BANDS; ++band)
+                expected->Bands[band] = std::stod(
+                    SpectrumText(n, std::clamp(band - ZUDIRUV_SPECTRUM_FIRST_BAND, 0, ZUDIRUV_SPECTRUM_COUNT - 1)));
+            ASSERT_EQ(Device->CalculateColorValOf(*expected, 3, 0), 1);
+            EXPECT_GT(patch.Lab_L, 0.0);
+            EXPECT_EQ(std::memcmp(&patch, expected.get(), sizeof(ZudiruvData)), 0) << line << "," << position;
+        }
+
+    // A failing row leaves the device's record as it was too.
+    ASSERT_EQ(Parse(text.substr(0, text.size() - 30) + "x\r\nEND_DATA\r\n"), 0);
+    EXPECT_EQ(std::memcmp(&Device->s_ZudiruvData, deviceRecord.get(), sizeof(ZudiruvData)), 0);
+}
+
+TEST_F(CgatsReaders, AFileCommitsOnlyThePagesOfThePatchesFilledFields)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps its own allocator";
+#endif
+    // A patch read from a file fills its colour values, spectrum and densities: about 2.8 of the
+    // 3.7 pages of its record. Writing whole records commits every page.
+    constexpr int kColumns = 300, kLines = 10;
+    const std::string text = HandheldFile(kColumns, kLines);
+    const long before = test_support::ResidentBytes();
+    ASSERT_EQ(Parse(text), 1);
+    const long committed = test_support::ResidentBytes() - before;
+    const long records = static_cast<long>(kColumns) * kLines * sizeof(ZudiruvData);
+    EXPECT_LT(committed, records * 9 / 10) << committed << " of " << records << " bytes of records";
+    EXPECT_GT(Read.Patch(1, kLines - 1, kColumns - 1).Density_I[0], 0.0);
 }
 
 TEST_F(CgatsReaders, RowsWithoutIdsFillInOrderAndBandsAreExtended)

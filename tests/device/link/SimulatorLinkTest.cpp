@@ -12,6 +12,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using tessora::test::DebugLog;
 using tessora::test::LinkTestDevice;
@@ -316,6 +321,60 @@ TEST_F(UsbLink, OldDriverIsReportedButStillUsed)
     EXPECT_EQ(device->nLastError, 0x120A);
     EXPECT_EQ(device.protocol().nActualBaudRate, 57600);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
+}
+
+// The stand-in driver tells a hung-up simulator from one with nothing to send yet. A peer that
+// answers in pieces while the client keeps asking the queue (as the library's reads do) must never
+// read as hung up; one that closes must.
+TEST_F(UsbLink, TheStandInTellsAReplyInPiecesFromAHangUp)
+{
+    const std::string path = sim.usbSocket + ".pieces";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    constexpr int kRounds = 2000;
+    std::thread peer([listener] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char request[3];
+        for (int round = 0; round < kRounds && ::recv(connection, request, sizeof request, MSG_WAITALL) == 3; ++round)
+            for (const char* piece : {"Zudiruv", " T100\r", "OK\r"})
+                ::send(connection, piece, std::strlen(piece), MSG_NOSIGNAL);
+        ::close(connection);
+    });
+    ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv T100", 1);
+    ::setenv("KANDREL_SIMFTDI_SOCKET", path.c_str(), 1);
+    const kandrel::FtdiEntryPoints& ft = kandrel::Ftdi();
+    kandrel::FtHandle handle = nullptr;
+    ASSERT_EQ(ft.Open(0, &handle), 0u);
+    int hangUps = 0;
+    for (int round = 0; round < kRounds && hangUps == 0; ++round) {
+        std::uint32_t count = 0;
+        ASSERT_EQ(ft.Write(handle, "GV\r", 3, &count), 0u);
+        for (int lineEnds = 0; lineEnds < 2 && hangUps == 0;) {
+            std::uint32_t waiting = 0;
+            if (ft.GetQueueStatus(handle, &waiting) != 0) {
+                ++hangUps;
+                break;
+            }
+            char bytes[64];
+            if (waiting > 0 && ft.Read(handle, bytes, std::min<std::uint32_t>(waiting, sizeof bytes), &count) == 0)
+                lineEnds += static_cast<int>(std::count(bytes, bytes + count, '\r'));
+        }
+    }
+    if (hangUps == 0) {
+        peer.join(); // the peer closes after its last round
+        std::uint32_t waiting = 0;
+        EXPECT_NE(ft.GetQueueStatus(handle, &waiting), 0u) << "the closed peer reads as hung up";
+    }
+    ft.Close(handle);
+    if (peer.joinable())
+        peer.join(); // the closed handle ends the peer's wait for the next request
+    EXPECT_EQ(hangUps, 0) << "a reply in pieces read as a hang-up";
+    ::close(listener);
+    ::unlink(path.c_str());
 }
 
 TEST_F(UsbLink, NoDeviceIsReportedUnlessQuiet)
