@@ -202,7 +202,8 @@ bool MeasureThread::saveMeasurementFiles()
     }
     // The name carries the measurement's date (and verdict), so each pass gets its own pair; a name
     // taken already gets the next free number.
-    QString name = GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard);
+    // A cancel (the step closing waits for the run) stores the pass under the job's plain name.
+    QString name = GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard, [this] { return cancelled(); });
     if (QFileInfo::exists(measurementsFolder + '/' + name + ".bin"))
         name = Utils::GetUniqueName(measurementsFolder, name);
     copyLatin1(target->Output_File_Name, sizeof target->Output_File_Name, measurementsFolder + '/' + name);

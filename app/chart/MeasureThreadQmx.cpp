@@ -78,7 +78,8 @@ void MeasureThread::measureQmx()
                         ok = false;
                     } else {
                         ok = measureLines();
-                        if (continuous == 2 && t.Save_Continuous_Measurement == 1)
+                        // A pass cut short holds lines of the pass before: it is no measurement.
+                        if (continuous == 2 && t.Save_Continuous_Measurement == 1 && ok && !cancelled())
                             saveMeasurementFiles();
                         if (continuous == 2 && !waitContinuousDelay())
                             return;

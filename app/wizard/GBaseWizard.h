@@ -81,7 +81,11 @@ public:
     bool reloadJobFromTemporaryFile(ZudiruvTarget* receiver);
     GJobsManager* getJobsManager() const;
     void getJobMeasurementFiles(QStringList* out) const;
-    static QString makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard);
+    // The name of a stored measurement. Off the GUI thread the name is made there; while that waits,
+    // `giveUp` is asked every tenth of a second and, once it holds, `baseName` is returned, so a GUI
+    // thread that waits for the worker (a step closing during a run) never waits for itself.
+    static QString makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard,
+                                           const std::function<bool()>& giveUp = {});
     void moveInstrumentHome();
 
     // Gives the verdict (1 passed) of the stored measurement "lastMeasurement" of an output-control

@@ -21,9 +21,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QThread>
 
 #include <cstring>
+#include <memory>
 
 #include "kandrel/records.h"
 
@@ -273,18 +275,34 @@ void GBaseWizard::setVerdictEvaluator(VerdictEvaluator evaluator)
     installedEvaluator() = std::move(evaluator);
 }
 
-QString GBaseWizard::makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard)
+QString GBaseWizard::makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard,
+                                             const std::function<bool()>& giveUp)
 {
+    if (!wizard)
+        return baseName;
     // The evaluators are widgets and the jobs manager lives in the GUI thread: a measuring worker
-    // has the name made there.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        QString result = baseName;
+    // has the name made there. The request is queued to the wizard, so it is dropped with a wizard
+    // that is gone; the worker waits for the answer only as long as it does not give up.
+    if (QThread::currentThread() != wizard->thread()) {
+        struct Request {
+            QSemaphore answered;
+            QString name;
+        };
+        auto request = std::make_shared<Request>();
         QMetaObject::invokeMethod(
-            app, [&] { result = makeMeasurementFileName(jobKind, baseName, wizard); }, Qt::BlockingQueuedConnection);
-        return result;
+            wizard,
+            [request, jobKind, baseName, wizard] {
+                request->name = makeMeasurementFileName(jobKind, baseName, wizard);
+                request->answered.release();
+            },
+            Qt::QueuedConnection);
+        constexpr int PollMs = 100;
+        while (!request->answered.tryAcquire(1, PollMs))
+            if (giveUp && giveUp())
+                return baseName;
+        return request->name;
     }
-    GJobsManager* manager = wizard ? wizard->getJobsManager() : nullptr;
+    GJobsManager* manager = wizard->getJobsManager();
     if (!manager)
         return baseName;
     QMap<QString, QString> header;

@@ -7,11 +7,14 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <lcms2.h>
 
@@ -395,6 +398,18 @@ TEST_F(PivraTable, LaterRunReturnsTheTableBeforeInsertingAgain)
 
 namespace {
 
+// Runs the thread to its end while the test's thread serves events as the program's GUI thread does
+// (the measurement's file name is made there).
+void runWithEvents(MeasureThread& thread)
+{
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    thread.start();
+    loop.exec();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(0))) << "the run ends";
+}
+
 class QmxTable : public MeasureOnSimulator {
 protected:
     QmxTable() : MeasureOnSimulator("qmx") {}
@@ -587,6 +602,34 @@ TEST_F(FinalFiles, EachPassGetsItsOwnPair)
     EXPECT_EQ(QString::fromLatin1(target.Output_File_Name), folder + "/Press run-1");
 }
 
+namespace {
+
+class StandInWizard : public GBaseWizard {
+public:
+    StandInWizard() : GBaseWizard(nullptr, QStringLiteral("Chart")) {}
+    void dispatchGEvent(GEvent, QObject*) override {}
+    void keyPressed(int, bool) override {}
+    void createSteps(bool) override {}
+};
+
+} // namespace
+
+// The measuring thread has the name made in the GUI thread. A GUI thread that waits for the thread
+// (a step closing during the pass sets the cancel and waits) does not wait for itself: the pass is
+// stored under the job's plain name.
+TEST_F(FinalFiles, NameMadeInTheGuiThreadGivesWayToACancelWhileTheGuiWaits)
+{
+    StandInWizard wizard;
+    thread.wizard = &wizard;
+    bool saved = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] { saved = MeasureThreadTest::saveMeasurementFiles(thread); }));
+    worker->start();
+    thread.cancelRequested = true;
+    ASSERT_TRUE(worker->wait(QDeadlineTimer(30000))) << "the GUI thread waits for the worker without serving events";
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFileInfo::exists(thread.measurementsFolder + "/Press run.bin"));
+}
+
 TEST_F(FinalFiles, UnwritableFolderFails)
 {
     QFile blocker(home.path() + "/file");
@@ -594,4 +637,27 @@ TEST_F(FinalFiles, UnwritableFolderFails)
     blocker.close();
     thread.measurementsFolder = blocker.fileName() + "/Measurements";
     EXPECT_FALSE(MeasureThreadTest::saveMeasurementFiles(thread));
+}
+
+// Continuous mode 2 with auto positioning: every pass finds the target, measures it from line 0 and
+// stores its own file pair, until a cancel; the pass the cancel cuts short is not stored.
+TEST_F(QmxTable, ContinuousMode2StoresAFilePairPerPass)
+{
+    layTarget(1, 2);
+    target.Use_AutoPositioning = 1;
+    target.Continuous_Measurement_Mode = 2;
+    target.Save_Continuous_Measurement = 1;
+    std::snprintf(target.File_Format, sizeof target.File_Format, "QUENVARI");
+    MeasureThread thread;
+    prepare(thread);
+    thread.jobKind = Utils::ChartKind;
+    thread.qmxInstrument = true;
+    watch().cancelAfter = 50; // in the third pass
+    runWithEvents(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled) << thread.errorText.toStdString();
+    EXPECT_EQ(sent("AP="), 3);
+    EXPECT_EQ(QDir(folder).entryList({"Chart job*.bin"}), (QStringList{"Chart job-1.bin", "Chart job.bin"}));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Chart job-1.lab.txt"));
+    for (const char* name : {"/Chart job.bin", "/Chart job-1.bin"})
+        expectStoredPagesMatch(folder + name, truth(true));
 }
