@@ -96,82 +96,68 @@ struct ImageAndCopy : PreparedTarget {
     }
 };
 
-void BM_RecognizeTarget(benchmark::State& state)
+// Times `once` over the iterations; a run that fails ends the benchmark with `failure`.
+template <typename Run>
+void Measure(benchmark::State& state, bool ready, const char* failure, Run once)
 {
-    PreparedTarget input(TheChart());
-    if (!input.ready) {
+    if (!ready) {
         state.SkipWithError("chart not generated");
         return;
     }
-    for (auto _ : state) {
-        if (Zudiruv_RecognizeTarget_d(&*input.device, input.target.get()) != 1) {
-            state.SkipWithError("chart not recognised");
+    for (auto _ : state)
+        if (!once()) {
+            state.SkipWithError(failure);
             break;
         }
-    }
+}
+
+void BM_RecognizeTarget(benchmark::State& state)
+{
+    PreparedTarget input(TheChart());
+    Measure(state, input.ready, "chart not recognised",
+            [&] { return Zudiruv_RecognizeTarget_d(&*input.device, input.target.get()) == 1; });
 }
 BENCHMARK(BM_RecognizeTarget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PatchGridRecognizer(benchmark::State& state)
 {
-    using namespace kandrel::vision;
     Chart& chart = TheChart();
     ImageAndCopy input(chart);
-    if (!input.imageRead) {
-        state.SkipWithError("chart not generated");
-        return;
-    }
-    std::filesystem::create_directories(chart.folder + "/Output/image");
-    for (auto _ : state) {
-        PatchGridRecognizer recognizer(*input.copy, input.bytes, chart.folder, {0, 0, 0, 0});
-        if (!recognizer.recognize(chart.folder + "/Output/image")) {
-            state.SkipWithError("chart not recognised");
-            break;
-        }
-    }
+    if (input.imageRead)
+        std::filesystem::create_directories(chart.folder + "/Output/image");
+    Measure(state, input.imageRead, "chart not recognised", [&] {
+        kandrel::vision::PatchGridRecognizer recognizer(*input.copy, input.bytes, chart.folder, {0, 0, 0, 0});
+        return recognizer.recognize(chart.folder + "/Output/image");
+    });
 }
 BENCHMARK(BM_PatchGridRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RigidRecognizer(benchmark::State& state)
 {
-    using namespace kandrel::vision;
     Chart& chart = TheChart();
     ImageAndCopy input(chart);
-    if (!input.imageRead) {
-        state.SkipWithError("chart not generated");
-        return;
-    }
-    for (auto _ : state) {
-        RigidTargetRecognizer recognizer;
+    Measure(state, input.imageRead, "chart not recognised", [&] {
+        kandrel::vision::RigidTargetRecognizer recognizer;
         recognizer.savePatchCenters = true;
-        PointList centres;
-        TargetCorners corners;
+        kandrel::vision::PointList centres;
+        kandrel::vision::TargetCorners corners;
         std::string error;
-        if (recognizer.recognize(*input.copy, input.bytes.data(), input.bytes.size(), centres, corners,
-                                 chart.folder + "/Output/image", error, false, {0, 0, 0, 0})
-            != 1) {
-            state.SkipWithError("chart not recognised");
-            break;
-        }
-    }
+        return recognizer.recognize(*input.copy, input.bytes.data(), input.bytes.size(), centres, corners,
+                                    chart.folder + "/Output/image", error, false, {0, 0, 0, 0})
+            == 1;
+    });
 }
 BENCHMARK(BM_RigidRecognizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AutoPositioningUseImage(benchmark::State& state)
 {
     PreparedTarget input(TheLinesChart(), kLinesRows, kLinesColumns);
-    if (!input.ready) {
-        state.SkipWithError("chart not generated");
-        return;
-    }
-    input.target->Use_AutoPositioning_Lines = 1;
-    for (auto _ : state) {
-        if (Zudiruv_AutoPositioning_UseImage_d(&*input.device, input.target.get()) != 1
-            || input.target->Autopos_Result_Code != 5) {
-            state.SkipWithError("lines not recognised");
-            break;
-        }
-    }
+    if (input.ready)
+        input.target->Use_AutoPositioning_Lines = 1;
+    Measure(state, input.ready, "lines not recognised", [&] {
+        return Zudiruv_AutoPositioning_UseImage_d(&*input.device, input.target.get()) == 1
+            && input.target->Autopos_Result_Code == 5;
+    });
 }
 BENCHMARK(BM_AutoPositioningUseImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,6 +21,20 @@ QColor textColorOn(const QColor& background)
     return background.lightness() > 140 ? Qt::black : Qt::white;
 }
 
+// A cell of a chart without reference shows its measured colour alone: it goes back to the colour
+// it had before.
+void showReferenceOnly(DualColorTable::Cell& c)
+{
+    if (c.measuredOnly)
+        c.reference = c.unmeasured;
+    c.measuredOnly = false;
+    c.twoColors = false;
+    c.measured = c.reference;
+    c.measuredText.clear();
+    c.outOfTolerance = false;
+    c.selected = false;
+}
+
 } // namespace
 
 DualColorTable::DualColorTable(QWidget* parent, bool rowClickSelection, bool fitCells)
@@ -64,6 +78,7 @@ void DualColorTable::setPatchColors(int column, int row, const QColor& color, co
         c->name = text;
         c->referenceLab = lab;
         c->twoColors = false;
+        c->measuredOnly = false;
         update(cellRect(column, row));
     }
 }
@@ -76,6 +91,7 @@ void DualColorTable::setReferenceColor(int column, int row, const QColor& color,
         c->name = name;
         c->referenceLab.reset();
         c->twoColors = false;
+        c->measuredOnly = false;
         update(cellRect(column, row));
     }
 }
@@ -93,10 +109,13 @@ void DualColorTable::setMeasuredColor(int column, int row, const QColor& color, 
 void DualColorTable::setMeasuredColorOnly(int column, int row, const QColor& color, const QString& text)
 {
     if (Cell* c = at(column, row)) {
+        if (!c->measuredOnly)
+            c->unmeasured = c->reference;
         c->reference = color;
         c->measured = color;
         c->measuredText = text;
         c->twoColors = false;
+        c->measuredOnly = true;
         update(cellRect(column, row));
     }
 }
@@ -134,14 +153,20 @@ void DualColorTable::setSingleColorMode(bool single)
 void DualColorTable::resetToSingleColor()
 {
     for (auto& column : cells)
-        for (Cell& c : column) {
-            c.twoColors = false;
-            c.measured = c.reference;
-            c.measuredText.clear();
-            c.outOfTolerance = false;
-            c.selected = false;
-        }
+        for (Cell& c : column)
+            showReferenceOnly(c);
     selectedColumn = selectedRowOfCell = -1;
+    update();
+}
+
+void DualColorTable::resetCellToSingleColor(int column, int row)
+{
+    Cell* c = at(column, row);
+    if (!c)
+        return;
+    showReferenceOnly(*c);
+    if (column == selectedColumn && row == selectedRowOfCell)
+        selectedColumn = selectedRowOfCell = -1;
     update();
 }
 

@@ -23,6 +23,8 @@ public:
         QString measuredText;  // the measured values as text (tool tip)
         std::optional<Lab> referenceLab;
         bool twoColors = false; // reference beside measured
+        bool measuredOnly = false; // no reference: the measured colour alone stands in its place,
+        QColor unmeasured;         // and this is the colour it replaced
         bool selected = false;
         bool outOfTolerance = false;
         double difference = 0.0;
@@ -50,6 +52,8 @@ public:
 
     void setSingleColorMode(bool single);
     void resetToSingleColor();
+    // One cell back to its reference alone (a patch to be measured again).
+    void resetCellToSingleColor(int column, int row);
 
     // The difference of a measured Lab to the cell's reference Lab: plain delta E 1976 for a
     // reference near grey (|a*| and |b*| below 20), else the hue difference. Marks the cell out of

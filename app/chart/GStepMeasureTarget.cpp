@@ -1,6 +1,7 @@
 #include "chart/GStepMeasureTarget.h"
 
 #include "analyzer/DualColorTable.h"
+#include "chart/MeasuringLines.h"
 #include "chart/QrCodeReader.h"
 #include "chart/RemeasurePageOptionsDlg.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -787,16 +788,14 @@ void GStepMeasureTarget::MeasureTargetCanceled()
     const int tab = ui.tabWidgetMain->currentIndex();
     if (DualColorTable* table = chart->pageTable(tab))
         table->selectRow(-1);
-    // The interrupted line holds a part of a scan: it is measured again.
+    // The interrupted line holds a part of a scan: it is measured again. The library keeps the line
+    // it was measuring as the start line; that line lies on the page being measured (the tab shown
+    // may be another one), and on column scans it is the column the scan was filling.
     ZudiruvTarget& t = *chart->record();
-    const int line = t.Current_Row;
-    if (columnModel) {
-        for (int r = 0; r < t.Patches_Y * t.Number_of_Pages && line >= 0 && line < t.Patches_X; ++r)
-            t.Row_Table[r][line].Measured = 0;
-    } else if (line >= 0 && line < t.Patches_Y && tab >= 0 && tab < t.Number_of_Pages) {
-        for (int c = 0; c < t.Patches_X; ++c)
-            t.Row_Table[tab * t.Patches_Y + line][c].Measured = 0;
-    }
+    const int page = t.Current_Page;
+    const bool columns = MeasuringLines::linesAreColumns(model, t);
+    for (const QPoint& p : MeasuringLines::markUnmeasured(t, page, t.Current_Row, columns))
+        chart->resetPatchColor(page, p.y(), p.x());
     closeLoadWindow();
 }
 

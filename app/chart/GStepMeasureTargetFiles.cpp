@@ -3,9 +3,11 @@
 #include "chart/GStepMeasureTarget.h"
 
 #include "chart/InterruptedMeasurement.h"
+#include "chart/MeasuringLines.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Constants.h"
+#include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -188,7 +190,10 @@ void GStepMeasureTarget::resumeMeasurement(const QString& path)
     } else {
         resumed = true;
         complete = false;
-        const InterruptedMeasurement::ResumePoint point = InterruptedMeasurement::resumePoint(t, instrument().pivra);
+        const WizardInstrument unit = instrument();
+        const bool columns = MeasuringLines::linesAreColumns(
+            ModelWords::hasT40(unit.modelName, ModelWords::Case::AnyCase), unit.pivra, t);
+        const InterruptedMeasurement::ResumePoint point = InterruptedMeasurement::resumePoint(t, columns);
         if (point.startLine >= 0)
             t.Current_Row = point.startLine;
         ui.tabWidgetMain->setCurrentIndex(point.page - 1);

@@ -1,5 +1,7 @@
 #include "chart/InterruptedMeasurement.h"
 
+#include "chart/MeasuringLines.h"
+
 #include "evaluation/TargetUtil.h"
 #include "foundation/Logs.h"
 #include "foundation/Utils.h"
@@ -90,18 +92,23 @@ bool keepAbortedBackup(const QString& backupPath, const QString& measurementsFol
 ResumePoint resumePoint(const ZudiruvTarget& t, bool columnsAreLines)
 {
     ResumePoint point;
-    const int lineCount = columnsAreLines ? t.Patches_X : t.Patches_Y;
+    const int lineCount = MeasuringLines::lineCount(t, columnsAreLines);
     for (int page = 1; page <= t.Number_of_Pages && t.Row_Table; ++page) {
         point.page = page;
-        int highestColumn = -1, highestRow = -1;
+        // The last measured line: of rows the highest, of column scans (which begin at the last
+        // column) the one of the lowest measured column.
+        int highestColumn = -1, highestRow = -1, lastColumnLine = -1;
         for (int column = 0; column < t.Patches_X; ++column)
             for (int row = 0; row < t.Patches_Y; ++row)
-                if (t.Row_Table[(page - 1) * t.Patches_Y + row][column].Measured != 0 &&
-                    (column > highestColumn || (column == highestColumn && row > highestRow))) {
-                    highestColumn = column;
-                    highestRow = row;
+                if (t.Row_Table[(page - 1) * t.Patches_Y + row][column].Measured != 0) {
+                    if (column > highestColumn || (column == highestColumn && row > highestRow)) {
+                        highestColumn = column;
+                        highestRow = row;
+                    }
+                    if (lastColumnLine < 0)
+                        lastColumnLine = MeasuringLines::columnOfLine(t, column);
                 }
-        const int last = columnsAreLines ? highestColumn : highestRow;
+        const int last = columnsAreLines ? lastColumnLine : highestRow;
         if (last + 1 < lineCount)
             point.startLine = last + 1;
         if (last < lineCount - 1)

@@ -25,7 +25,8 @@ QString backupCopyName(const QString& folder, const ZudiruvTarget& record);
 bool keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder);
 
 // Where a loaded measurement goes on: the page (1-based) of the first unfinished page and the line
-// to start with there (-1: keep the record's start line). Lines are columns when columnsAreLines.
+// to start with there (-1: keep the record's start line). Lines are columns when columnsAreLines
+// (column scans begin at the last column, see MeasuringLines).
 struct ResumePoint {
     int page = 1;
     int startLine = -1;

@@ -234,15 +234,15 @@ bool MeasureChartTarget::paintPatch(const ZudiruvData& patch, int page, int row,
     const QColor color = patchColor(patch, &text, QColor(0, 0, 0));
     if (color == QColor(0, 0, 0) && !select)
         return false;
-    const int shownRow = target->AutoPositioning_Mode == 2 ? rowsPerPage - row - 1 : row;
+    const int cellRow = shownRow(row, rowsPerPage);
     DualColorTable* table = pageTables[page - 1];
     bool result = true;
     if (select)
-        result = table->selectCell(column, shownRow);
+        result = table->selectCell(column, cellRow);
     if (hasReference) {
-        table->setMeasuredColor(column, shownRow, color, text);
+        table->setMeasuredColor(column, cellRow, color, text);
     } else {
-        table->setMeasuredColorOnly(column, shownRow, color, text);
+        table->setMeasuredColorOnly(column, cellRow, color, text);
         result = false;
     }
     return result;
@@ -261,10 +261,9 @@ void MeasureChartTarget::comparePatch(const ZudiruvData& patch, int page, int ro
     if (!hasReference || !target || page < 1 || page > target->Number_of_Pages || page > pageTables.size())
         return;
     // The comparison addresses the cell the patch is painted in.
-    const int shownRow = target->AutoPositioning_Mode == 2 ? target->Patches_Y - row - 1 : row;
-    pageTables[page - 1]->compareWithReference(column, shownRow, static_cast<float>(patch.Lab_L),
-                                               static_cast<float>(patch.Lab_a), static_cast<float>(patch.Lab_b),
-                                               threshold);
+    pageTables[page - 1]->compareWithReference(column, shownRow(row, target->Patches_Y),
+                                               static_cast<float>(patch.Lab_L), static_cast<float>(patch.Lab_a),
+                                               static_cast<float>(patch.Lab_b), threshold);
 }
 
 void MeasureChartTarget::compareMeasuredPatch(int page, int row, int column, int rowsPerPage, double threshold)
@@ -427,4 +426,15 @@ void MeasureChartTarget::resetPageColors(int page)
     for (int i = 0; i < pageTables.size(); ++i)
         if (page < 1 || i == page - 1)
             pageTables[i]->resetToSingleColor();
+}
+
+void MeasureChartTarget::resetPatchColor(int page, int row, int column)
+{
+    if (target && page >= 1 && page <= pageTables.size())
+        pageTables[page - 1]->resetCellToSingleColor(column, shownRow(row, target->Patches_Y));
+}
+
+int MeasureChartTarget::shownRow(int row, int rowsPerPage) const
+{
+    return target && target->AutoPositioning_Mode == 2 ? rowsPerPage - row - 1 : row;
 }

@@ -74,6 +74,8 @@ public:
     // The display turned by 180 degrees; mirrorRows also turns the rows (QMX instruments).
     void setMirrored(bool on, bool mirrorRows = false);
     void resetPageColors(int page);
+    // The patch shown with its reference alone again, as not measured (page 1-based).
+    void resetPatchColor(int page, int row, int column);
 
 signals:
     void closeSplashScreen();
@@ -81,6 +83,8 @@ signals:
 private:
     void prepareReference(int jobKind);
     void buildPageTables(const ReferenceFile* dataSet);
+    // The display row of a record row: auto-positioning mode 2 measures the page upside down.
+    int shownRow(int row, int rowsPerPage) const;
     bool paintPatch(const ZudiruvData& patch, int page, int row, int column, int rowsPerPage, bool select);
     void comparePatch(const ZudiruvData& patch, int page, int row, int column, double threshold);
     void showMeasuredPatch(int page, int row, int column, const ZudiruvData& patch);

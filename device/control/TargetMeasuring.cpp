@@ -102,6 +102,8 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
     }
     for (int line = 0; line < t.Patches_X && d.s_bCancel == 0;) {
         const int before = InvalidLineCount(t);
+        // The current line names the scan a cancel cuts, so the client can clear just that column.
+        t.Current_Row = line;
         result = ColumnScan(d, t, line, rowBase, &run);
         if (result < 0)
             return 0;
@@ -124,8 +126,8 @@ void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, 
 {
     CInstrumentProtocol& p = d.Protocol;
     for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
+        t.Current_Row = line;
         if (p.Caps.networkUnit) {
-            t.Current_Row = line;
             result = p.MeasureTableLine(&t);
             continue;
         }

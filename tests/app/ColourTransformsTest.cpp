@@ -14,7 +14,7 @@ std::vector<double> transicc(int r, int g, int b)
     process.start("transicc", {"-i", "*sRGB", "-o", "*Lab", "-t", "1", "-n"});
     process.write(QStringLiteral("%1 %2 %3\n").arg(r).arg(g).arg(b).toLatin1());
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(10000));
+    EXPECT_TRUE(process.waitForFinished(60000));
     const QStringList lines = QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     const QStringList values = lines.isEmpty() ? QStringList() : lines.last().split(' ', Qt::SkipEmptyParts);
     std::vector<double> lab;

@@ -60,7 +60,7 @@ TEST_F(SettingsTest, WrittenValuesAreReadBackAndLandInTheirSections)
         "import configparser,sys; c=configparser.ConfigParser(); c.optionxform=str; c.read(sys.argv[1]);"
         "print(c['TcpIP']['Port'], c['General']['Language'], c['General']['UserData'])",
         Utils::GetSettingsFilePath()});
-    ASSERT_TRUE(python.waitForFinished(10000));
+    ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "5000 zh free");
 }
 

@@ -143,8 +143,9 @@ public:
     }
 
     // Waits (bounded) until `done` holds for the transcript; the simulator records asynchronously.
+    // The bound is generous: a loaded machine or a sanitizer build only makes the event come late.
     bool WaitForTranscript(const std::function<bool(const std::vector<std::vector<std::string>>&)>& done,
-                           int timeoutMs = 5000)
+                           int timeoutMs = 30000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         do {

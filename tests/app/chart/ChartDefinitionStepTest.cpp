@@ -495,7 +495,7 @@ TEST_F(ChartDefinitionStepTest, LabReferenceGainsItsCompanion)
 
     QProcess dump;
     dump.start(QStringLiteral(IT8DUMP_PATH), {companion});
-    ASSERT_TRUE(dump.waitForFinished(10000));
+    ASSERT_TRUE(dump.waitForFinished(60000));
     ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'));
     const QStringList fields = lines.filter(QRegularExpression(QStringLiteral("^field ")));

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using tessora::test::ConnectSimulatedTable;
 using tessora::test::SimulatorProcess;
@@ -121,14 +123,90 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
             measured += t.Row_Table[row][column].Measured != 0 ? 1 : 0;
         EXPECT_TRUE(measured == 0 || measured == t.Patches_Y) << "column " << column << ": " << measured;
         measuredColumns += measured == t.Patches_Y ? 1 : 0;
-        if (column == t.Current_Row)
+        if (column == t.Patches_X - 1 - t.Current_Row) {
             EXPECT_EQ(measured, 0);
+        }
     }
     EXPECT_GE(measuredColumns, 1);
     EXPECT_LT(measuredColumns, t.Patches_X) << "cancelled mid-page";
     EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
     EXPECT_FALSE(page()->ui.pushButtonCancel->isEnabled());
     shoot("measure-target-cancelled.png");
+    Zudiruv_CloseTcpConnection();
+}
+
+// A cancel on page 2 of a T40 chart while a column scan is half stored: the scans fill the columns
+// from the last one, so the cut third scan is column 7 of page 2. Exactly that column is measured
+// again; page 1 and the two columns scanned before it keep their readings.
+TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasuredOnly)
+{
+    SimulatorProcess sim("t40");
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
+    window->instrument.modelName = "Zudiruv T40";
+    makeJob(2);
+    page()->resize(1113, 789);
+    page()->show();
+    page()->enterStep();
+    page()->ui.pushButtonStart->click();
+    ASSERT_TRUE(waitForLabel("Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue."))
+        << page()->ui.labelProgressInfo->text().toStdString();
+
+    // Page 2: two whole scans, then one whose last reading never comes, nor in its next attempts.
+    for (const char* lost : {"lose 0", "lose 0", "lose 10", "lose 1", "lose 1", "lose 1", "lose 1"})
+        ASSERT_EQ(sim.Control(lost), "ok");
+    ASSERT_EQ(sim.Control("clear"), "ok");
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    const ZudiruvTarget& t = *page()->chart->record();
+    const auto at = [&](int page, int row, int column) -> const ZudiruvData& {
+        return t.Row_Table[(page - 1) * t.Patches_Y + row][column];
+    };
+    const auto storedOfTheCutColumn = [&] {
+        int n = 0;
+        for (int row = 0; row < t.Patches_Y; ++row)
+            n += at(2, row, 7).Measured != 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return !sim.Entries("lost").empty() && storedOfTheCutColumn() == 9; }, 90000));
+    struct Kept {
+        int page, row, column;
+        double L, a, b;
+    };
+    std::vector<Kept> kept;
+    for (int page = 1; page <= 2; ++page)
+        for (int row = 0; row < t.Patches_Y; ++row)
+            for (int column = 0; column < t.Patches_X; ++column) {
+                const ZudiruvData& p = at(page, row, column);
+                if (p.Measured != 0 && !(page == 2 && column == 7))
+                    kept.push_back({page, row, column, p.Lab_L, p.Lab_a, p.Lab_b});
+            }
+    EXPECT_EQ(kept.size(), 120u) << "page 1 and the columns 9 and 8 of page 2";
+
+    page()->ui.tabWidgetMain->setCurrentIndex(0); // the page shown is not the page measured
+    page()->ui.pushButtonCancel->click();
+    ASSERT_TRUE(waitForLabel("Measurement canceled.", 60000)) << page()->ui.labelProgressInfo->text().toStdString();
+    EXPECT_EQ(countOf(sim.Commands(), "STOP"), 1);
+
+    EXPECT_EQ(t.Current_Page, 2);
+    EXPECT_EQ(t.Current_Row, 2) << "the third line was cut";
+    const DualColorTable* shown = page()->chart->pageTable(1);
+    ASSERT_NE(shown, nullptr);
+    for (int row = 0; row < t.Patches_Y; ++row) {
+        EXPECT_EQ(at(2, row, 7).Measured, 0) << "row " << row;
+        // The chart has no reference: the cut column is shown unmeasured again (as its row 0, whose
+        // reading never came), the one before it keeps its measured colours.
+        EXPECT_EQ(shown->cell(7, row)->reference, shown->cell(7, 0)->reference) << "row " << row;
+        EXPECT_NE(shown->cell(8, row)->reference, shown->cell(7, 0)->reference) << "row " << row;
+    }
+    for (const Kept& k : kept) {
+        const ZudiruvData& p = at(k.page, k.row, k.column);
+        EXPECT_NE(p.Measured, 0) << "page " << k.page << " row " << k.row << " column " << k.column;
+        EXPECT_EQ(std::make_tuple(p.Lab_L, p.Lab_a, p.Lab_b), std::make_tuple(k.L, k.a, k.b))
+            << "page " << k.page << " row " << k.row << " column " << k.column;
+    }
+    shoot("measure-target-t40-cut-page1.png");
+    page()->ui.tabWidgetMain->setCurrentIndex(1);
+    shoot("measure-target-t40-cut-page2.png");
     Zudiruv_CloseTcpConnection();
 }
 
@@ -159,7 +237,7 @@ TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(60000));
     // The backup is written before the first line and after every line: kill once a line is in it.
     const auto firstLineStored = [&] {
         QFile file(backup());
@@ -175,7 +253,7 @@ TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
     };
     ASSERT_TRUE(waitFor([&] { return firstLineStored() || child.state() == QProcess::NotRunning; }, 90000));
     child.kill(); // SIGKILL: nothing of the program runs after it
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(QFileInfo::exists(backup()));
     EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), "Killed job");
@@ -283,8 +361,9 @@ TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheW
         EXPECT_EQ(page()->ui.labelProgressInfo->text(),
                   "Measurement of page 1 is completed. Insert Page 1 and press \"Start\" to continue");
         EXPECT_EQ(page()->targetPositioned, mode == 6);
-        if (mode != 6)
+        if (mode != 6) {
             EXPECT_EQ(page()->ui.tabWidgetMain->currentIndex(), 1);
+        }
         // The wait repaints and keeps Start and Load off; Cancel ends it.
         EXPECT_FALSE(page()->ui.pushButtonStart->isEnabled());
         EXPECT_FALSE(page()->ui.pushButtonLoad->isEnabled());

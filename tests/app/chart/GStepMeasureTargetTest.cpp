@@ -5,6 +5,7 @@
 #include "analyzer/DualColorTable.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/InterruptedMeasurement.h"
+#include "chart/MeasuringLines.h"
 #include "chart/RemeasurePageOptionsDlg.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -230,6 +231,71 @@ TEST(InterruptedMeasurementTables, StampsAndResumePoints)
     point = InterruptedMeasurement::resumePoint(t, false);
     EXPECT_EQ(point.page, 2);
     EXPECT_EQ(point.startLine, 0);
+    Zudiruv_FreeTarget(&t);
+}
+
+// Column scans (a T40 in fast mode, every Pivra table) fill the columns from the last one: line l
+// is column Patches_X - 1 - l. Resuming and clearing a cut line both follow that.
+TEST(MeasuringLinesTables, ColumnScansFillFromTheLastColumn)
+{
+    ZudiruvTarget t{};
+    t.Patches_X = 4;
+    t.Patches_Y = 5;
+    t.Number_of_Pages = 2;
+    ASSERT_EQ(Zudiruv_InitTarget(&t), 1);
+
+    struct Kind {
+        bool t40, pivra;
+        int fast;
+        bool columns;
+    };
+    for (const Kind& k : {Kind{true, false, 1, true}, Kind{true, false, 2, true}, Kind{true, false, 0, false},
+                          Kind{false, true, 0, true}, Kind{false, false, 1, false}}) {
+        t.Fast_Measuring_Mode = k.fast;
+        EXPECT_EQ(MeasuringLines::linesAreColumns(k.t40, k.pivra, t), k.columns) << k.t40 << k.pivra << k.fast;
+    }
+    t.Fast_Measuring_Mode = 1;
+    EXPECT_TRUE(MeasuringLines::linesAreColumns(QStringLiteral("Zudiruv T40"), t));
+    EXPECT_TRUE(MeasuringLines::linesAreColumns(QStringLiteral("PIVRA-VQ"), t));
+    EXPECT_FALSE(MeasuringLines::linesAreColumns(QStringLiteral("Zudiruv T50"), t));
+    EXPECT_EQ(MeasuringLines::columnOfLine(t, 0), 3);
+    EXPECT_EQ(MeasuringLines::columnOfLine(t, 3), 0);
+
+    const auto measureLines = [&](int page, int lines) {
+        for (int line = 0; line < lines; ++line)
+            for (int r = 0; r < 5; ++r)
+                t.Row_Table[(page - 1) * 5 + r][MeasuringLines::columnOfLine(t, line)].Measured = 1;
+    };
+    struct Resume {
+        int page1Lines, page2Lines;
+        int page, startLine;
+    };
+    for (const Resume& c : {Resume{2, 0, 1, 2}, Resume{1, 0, 1, 1}, Resume{4, 0, 2, 0}, Resume{4, 3, 2, 3}}) {
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 4; ++column)
+                t.Row_Table[row][column].Measured = 0;
+        measureLines(1, c.page1Lines);
+        measureLines(2, c.page2Lines);
+        const auto point = InterruptedMeasurement::resumePoint(t, true);
+        EXPECT_EQ(std::make_pair(point.page, point.startLine), std::make_pair(c.page, c.startLine))
+            << c.page1Lines << " " << c.page2Lines;
+    }
+
+    // The cut line on one page only: a column of column scans, a row otherwise.
+    measureLines(1, 4);
+    measureLines(2, 4);
+    MeasuringLines::markUnmeasured(t, 2, 1, true);
+    MeasuringLines::markUnmeasured(t, 1, 4, false);
+    MeasuringLines::markUnmeasured(t, 3, 0, true);  // no such page
+    MeasuringLines::markUnmeasured(t, 1, 4, true);  // no such column line
+    MeasuringLines::markUnmeasured(t, 1, -1, false); // no line
+    for (int page = 1; page <= 2; ++page)
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 4; ++column) {
+                const bool cleared = (page == 2 && column == 2) || (page == 1 && row == 4);
+                EXPECT_EQ(t.Row_Table[(page - 1) * 5 + row][column].Measured, cleared ? 0 : 1)
+                    << "page " << page << " row " << row << " column " << column;
+            }
     Zudiruv_FreeTarget(&t);
 }
 

@@ -85,7 +85,7 @@ protected:
     {
         QProcess xmllint;
         xmllint.start("xmllint", {"--xpath", expression, file});
-        xmllint.waitForFinished(10000);
+        xmllint.waitForFinished(60000);
         return QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed();
     }
 

@@ -138,6 +138,37 @@ TEST_F(MeasureChartTargetTest, AutoPositioningModeTwoTurnsTheRows)
     EXPECT_EQ(m->pageTable(0)->cell(1, 0)->reference, QColor(220, 220, 220));
 }
 
+// A patch to be measured again is shown as before it was measured: the grey of a chart without
+// reference (in the cell its row is painted in), the reference alone beside none.
+TEST_F(MeasureChartTargetTest, AResetPatchIsShownUnmeasuredAgain)
+{
+    layJob(3, 5, 1, 15);
+    job.AutoPositioning_Mode = 2;
+    auto m = display();
+    const DualColorTable* table = m->pageTable(0);
+    for (int column : {1, 2}) {
+        patch(*m, 1, 0, column).Lab_L = 50.0;
+        m->colorPatch(1, 0, column, 5, false);
+        ASSERT_NE(table->cell(column, 4)->reference, QColor(220, 220, 220));
+    }
+    m->resetPatchColor(1, 0, 1);
+    EXPECT_EQ(table->cell(1, 4)->reference, QColor(220, 220, 220));
+    EXPECT_EQ(table->cell(1, 4)->name, "2|5") << "the cell keeps its name";
+    EXPECT_NE(table->cell(2, 4)->reference, QColor(220, 220, 220)) << "its neighbour stays measured";
+    m->resetPatchColor(2, 0, 2); // no such page
+    m->resetPatchColor(1, 0, 3); // no such column
+    EXPECT_NE(table->cell(2, 4)->reference, QColor(220, 220, 220));
+
+    DualColorTable two(nullptr, false, false);
+    two.setTableSize(2, 1);
+    two.setReferenceColor(0, 0, Qt::red, "r");
+    two.setMeasuredColor(0, 0, Qt::blue, "b");
+    two.resetCellToSingleColor(0, 0);
+    EXPECT_FALSE(two.cell(0, 0)->twoColors);
+    EXPECT_EQ(two.cell(0, 0)->reference, QColor(Qt::red));
+    EXPECT_EQ(two.cell(0, 0)->measured, QColor(Qt::red));
+}
+
 TEST_F(MeasureChartTargetTest, ReferenceFromTheKindsFolderIsShownAndCompared)
 {
     const QString folder = Utils::GetReferencesFolder(Utils::ChartKind);

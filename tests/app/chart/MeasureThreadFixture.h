@@ -99,6 +99,13 @@ protected:
         ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
     }
 
+    // Turns the simulator's sheet under the target so that the chart's own patch (c, r) lies where
+    // scans of this kind measure the record's patch (c, r); `chartPatches` is then the truth.
+    void laySheet(tessora::test::ScanKind scans)
+    {
+        ASSERT_EQ(sim.Control(tessora::test::TableChartControl(target.Patches_X, target.Patches_Y, scans)), "ok");
+    }
+
     void prepare(MeasureThread& thread)
     {
         thread.target = &target;

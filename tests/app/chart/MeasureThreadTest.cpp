@@ -30,12 +30,11 @@ int measuredRowsInBackup(const QString& path)
     return rows;
 }
 
-// A persona, and whether its scans store a row mirrored against the table's patch positions: the
-// row scan of the T50 begins at the far column and stores its first reading in column 0, the column
-// scan of the T40 stores each reading at the position it was taken.
+// A persona and how its table scans the chart: the T50 row by row (its lines are rows), the T40 in
+// columns (see tests/support/TableChart.h for where each puts the record's first column).
 struct Persona {
     const char* name;
-    bool rowsMirrored;
+    tessora::test::ScanKind scans;
 };
 
 class MeasureThreadOnSimulator : public MeasureOnSimulator, public ::testing::WithParamInterface<Persona> {
@@ -59,6 +58,7 @@ std::vector<std::string> routineTableCommands(const std::vector<std::string>& al
 TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
 {
     layTarget(2);
+    laySheet(GetParam().scans);
     MeasureThread thread;
     prepare(thread);
     QSignalSpy progress(&thread, &MeasureThread::measureProgress);
@@ -67,7 +67,7 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     // after the first, the backup holds the lines before it.
     std::vector<int> backupRowsAtLineStart;
     const QString backup = folder + "/currentMeasurement.bin";
-    if (GetParam().rowsMirrored)
+    if (GetParam().scans == tessora::test::ScanKind::Rows)
         watch().onPatch = [&](int seen) {
             if (seen % 10 == 1 && seen > 1 && seen < 100)
                 backupRowsAtLineStart.push_back(measuredRowsInBackup(backup));
@@ -76,7 +76,7 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     watch().onPatch = nullptr;
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 2);
-    if (GetParam().rowsMirrored) {
+    if (GetParam().scans == tessora::test::ScanKind::Rows) {
         EXPECT_EQ(backupRowsAtLineStart, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
     EXPECT_EQ(sent("ML="), 10) << "one scan per line";
@@ -90,12 +90,13 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     runToEnd(thread);
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 3);
-    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(GetParam().rowsMirrored));
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", chartPatches(10));
 }
 
 TEST_P(MeasureThreadOnSimulator, OnePageMeasuredAndStored)
 {
     layTarget(1);
+    laySheet(GetParam().scans);
     MeasureThread thread;
     prepare(thread);
     QSignalSpy progress(&thread, &MeasureThread::measureProgress);
@@ -104,7 +105,7 @@ TEST_P(MeasureThreadOnSimulator, OnePageMeasuredAndStored)
     EXPECT_EQ(target.Current_Page, 2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(texts(progress).contains("Measuring. Please Wait..."));
-    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(GetParam().rowsMirrored));
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", chartPatches(10));
 }
 
 TEST_P(MeasureThreadOnSimulator, WithoutAnInstrumentThePageIsAnErrorNotMeasured)
@@ -137,6 +138,8 @@ TEST_P(MeasureThreadOnSimulator, CancelMidPageSendsOneStopAndEndsCancelled)
     }));
     EXPECT_EQ(sent("STOP"), 1);
     EXPECT_EQ(target.Current_Page, 1) << "a cancelled page is not counted";
+    // Two lines of ten patches were in: the start line names the third, the one the cancel cut.
+    EXPECT_EQ(target.Current_Row, 2);
     EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
 }
 
@@ -155,7 +158,8 @@ TEST_P(MeasureThreadOnSimulator, ContinuousModeRepeatsThePageUntilCancelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(TableModels, MeasureThreadOnSimulator,
-                         ::testing::Values(Persona{"t50", true}, Persona{"t40", false}));
+                         ::testing::Values(Persona{"t50", tessora::test::ScanKind::Rows},
+                                           Persona{"t40", tessora::test::ScanKind::Columns}));
 
 class T50Table : public MeasureOnSimulator {
 protected:

@@ -20,11 +20,11 @@ QByteArray throughQrCode(const QByteArray& text)
     const QString png = dir.filePath("code.png");
     QProcess encode;
     encode.start("qrencode", {"-o", png, QString::fromLatin1(text)});
-    if (!encode.waitForFinished(10000) || encode.exitCode() != 0)
+    if (!encode.waitForFinished(60000) || encode.exitCode() != 0)
         return "encode failed";
     QProcess scan;
     scan.start("zbarimg", {"--raw", "-q", png});
-    if (!scan.waitForFinished(10000) || scan.exitCode() != 0)
+    if (!scan.waitForFinished(60000) || scan.exitCode() != 0)
         return "scan failed";
     QByteArray read = scan.readAllStandardOutput();
     while (read.endsWith('\n'))

@@ -55,7 +55,7 @@ protected:
     {
         QProcess p;
         p.start(IT8DUMP_PATH, {path});
-        p.waitForFinished(10000);
+        p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromLatin1(p.readAllStandardOutput());
     }

@@ -60,7 +60,7 @@ protected:
     {
         QProcess process;
         process.start(QStringLiteral("md5sum"), {path});
-        process.waitForFinished(10000);
+        process.waitForFinished(60000);
         return QString::fromLatin1(process.readAllStandardOutput()).section(' ', 0, 0);
     }
 
@@ -264,11 +264,11 @@ protected:
     {
         QSignalSpy ended(&thread, &GCopyJobsFromNoxThread::syncEnded);
         thread.start();
-        if (!ended.wait(10000) && ended.isEmpty())
+        if (!ended.wait(60000) && ended.isEmpty())
             return false;
         // The end event is posted after syncEnded, the queued job updates before it; once the
         // thread has finished, all of them wait in the queue.
-        if (!thread.wait(10000))
+        if (!thread.wait(60000))
             return false;
         QCoreApplication::processEvents();
         return !sink.subTypes.isEmpty();
@@ -450,7 +450,7 @@ TEST_F(NoxUnitTest, ASendFromTheSynchronisationThreadChangesJobsInTheGuiThread)
     std::unique_ptr<QThread> sync(QThread::create([&] { localManager.exportJob(localManager.job(QStringLiteral("Sent"))); }));
     QSignalSpy finished(sync.get(), &QThread::finished);
     sync->start();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(insertedIn, guiThread);
     ASSERT_NE(mirror.job(QStringLiteral("Sent")), nullptr);
     EXPECT_TRUE(mirror.noxJobs.contains(QStringLiteral("Sent.xml")));

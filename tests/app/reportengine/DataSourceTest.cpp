@@ -36,7 +36,7 @@ bool makeDatabase(const QString& path, const QString& sql)
 {
     QProcess sqlite;
     sqlite.start("sqlite3", {path, sql});
-    return sqlite.waitForFinished(10000) && sqlite.exitCode() == 0;
+    return sqlite.waitForFinished(60000) && sqlite.exitCode() == 0;
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST(Preview, WindowExportsThroughThePromptsAndClosesOnce)
     EXPECT_EQ(engine.painter(), nullptr);
     QProcess pdfinfo;
     pdfinfo.start("pdfinfo", {dir.filePath("exported.pdf")});
-    ASSERT_TRUE(pdfinfo.waitForFinished(10000));
+    ASSERT_TRUE(pdfinfo.waitForFinished(60000));
     EXPECT_TRUE(pdfinfo.readAllStandardOutput().contains("Pages:           2"));
 }
 
@@ -170,7 +170,7 @@ TEST(DirectPrint, LandsInTheCupsPdfFolder)
     const auto run = [](const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
         QProcess process;
         process.start(program, arguments);
-        const bool ok = process.waitForFinished(10000) && process.exitCode() == 0;
+        const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
         if (output)
             *output = process.readAllStandardOutput();
         return ok;

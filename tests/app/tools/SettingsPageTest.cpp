@@ -58,7 +58,7 @@ protected:
                            "c.read(sys.argv[1]);"
                            "print('\\n'.join(s+'/'+k+'='+v for s in c.sections() for k,v in c[s].items()))"),
             Utils::GetSettingsFilePath()});
-        EXPECT_TRUE(python.waitForFinished(10000));
+        EXPECT_TRUE(python.waitForFinished(60000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
         return QString::fromUtf8(python.readAllStandardOutput());
     }

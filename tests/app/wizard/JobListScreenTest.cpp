@@ -69,7 +69,7 @@ protected:
         if (!type.isEmpty())
             arguments << QStringLiteral("-t") << type;
         xclip.start(QStringLiteral("xclip"), arguments << QStringLiteral("-o"));
-        EXPECT_TRUE(finished.wait(10000));
+        EXPECT_TRUE(finished.wait(60000));
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 

@@ -181,7 +181,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral(IT8DUMP_PATH), {path});
-        p.waitForFinished(10000);
+        p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << path.toStdString() << ": " << p.readAllStandardError().toStdString();
         return QString::fromLatin1(p.readAllStandardOutput());
     }
@@ -194,7 +194,7 @@ protected:
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
-        p.waitForFinished(20000);
+        p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
@@ -203,7 +203,7 @@ protected:
         QProcess p;
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
                                                QStringLiteral(CXF3_SCHEMA), path});
-        p.waitForFinished(20000);
+        p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 

@@ -204,6 +204,25 @@ TEST_F(LineMeasuring, CancelMidLineSendsOneStop)
     EXPECT_EQ(Sent("STOP").size(), 1u);
 }
 
+// A whole target keeps the line it is measuring as the target's start line, so that a client that
+// cancels can measure exactly the cut line again: after two rows of ten, the third.
+TEST_F(LineMeasuring, ACancelledWholeTargetNamesTheCutLine)
+{
+    for (int fast : {1, 0}) {
+        SCOPED_TRACE(fast);
+        ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
+        target.Fast_Measuring_Mode = fast;
+        Progress().clear();
+        device->s_bCancel = 0;
+        Cancelling = &*device;
+        CancelAfter = 25;
+        EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 0);
+        EXPECT_EQ(target.Current_Row, 2);
+        Cancelling = nullptr;
+    }
+    device->s_bCancel = 0;
+}
+
 // Every patch is the average of the raw counts of its own 3 x 2 readings, each taken at its own
 // sub-position; the chart is finer than the patches, so the readings of one patch differ.
 TEST_F(LineMeasuring, StepModeAveragesEveryReadingOfAPatch)
