@@ -348,7 +348,8 @@ bool MeasureThread::measureColumnsAfterPositioning()
                 break;
             }
         }
-    } while (t.Continuous_Measurement_Mode > 0 && Zudiruv_Get_s_bCancel() == 0);
+        // A failed line ends the repetition; the routine's pass decides what follows.
+    } while (ok && t.Continuous_Measurement_Mode > 0 && Zudiruv_Get_s_bCancel() == 0);
     logAfterMeasurement(true, true, true);
     if (ok)
         ++t.Current_Page;

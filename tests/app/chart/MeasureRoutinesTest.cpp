@@ -773,3 +773,27 @@ TEST_F(QmxTable, CornersFromPatchCentres)
     EXPECT_EQ(std::vector<int>(target.Corner_Y, target.Corner_Y + 4), cornersY);
     expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(true));
 }
+
+// Continuous measuring with auto positioning followed by lines measures the page again and again
+// from line 0; a line that fails ends the repetition, and the next pass positions anew.
+TEST_F(PivraTable, ContinuousAutoPositioningWithLinesRepeatsUntilCancelled)
+{
+    layTarget(1, 2);
+    target.Use_AutoPositioning = 1;
+    target.AutoPositioning_Mode = 0;
+    target.Continuous_Measurement_Mode = 1;
+    target.Current_Row = 1;
+    // The lines' centres of a target lying along y, as the table reports them.
+    ASSERT_EQ(sim.Control("ap_reply AP 3000,2500,1000,2500,1001,500,100,100"), "ok");
+    ASSERT_EQ(sim.Control("keyafter 1"), "ok"); // the operator starts the auto positioning
+    MeasureThread thread;
+    prepare(thread);
+    // Pages of 10 lines of 2 patches: the third line of the first pass fails, the cancel comes in
+    // the third pass.
+    ASSERT_EQ(sim.Control("refuse ML=2,2550,1950,1550,1950 1"), "ok");
+    watch().cancelAfter = 50;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled) << thread.errorText.toStdString();
+    EXPECT_EQ(sent("AP="), 2);
+    EXPECT_EQ(target.Current_Page, 1);
+}
