@@ -65,7 +65,9 @@ void MeasureThread::measureQmx()
                         t.Current_Row = 0;
                         t.Current_Page = 1;
                         if (continuous == 3) {
+                            // The flag follows the head, so that it is lowered again before the pass.
                             Zudiruv_SendCommand("U\r");
+                            setHeadLowered(false);
                             Zudiruv_moveabsxy(0, largestY - largestY / 4);
                             if (!waitContinuousDelay())
                                 return;

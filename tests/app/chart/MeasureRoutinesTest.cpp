@@ -378,22 +378,32 @@ TEST_F(PivraTable, HeaderEdgeSearchNeedsFirmware417)
 // density layout's return (or home x), before the target is inserted again.
 TEST_F(PivraTable, LaterRunReturnsTheTableBeforeInsertingAgain)
 {
-    layTarget(1);
-    target.Use_AutoPositioning = 1;
-    target.AutoPositioning_Mode = 103;
-    std::snprintf(target.File_Format, sizeof target.File_Format, "DURST_DENSTEST");
-    ASSERT_EQ(Zudiruv_moveabsxy(1500, 800), 1);
-    ASSERT_EQ(sim.Control("keyafter 1"), "ok");
-    EXPECT_EQ(sim.Control("clear"), "ok");
-    MeasureThread thread;
-    prepare(thread);
-    thread.stepFirstRun = false;
-    runToEnd(thread);
-    const auto own = routineTableCommands();
-    ASSERT_GE(own.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(own.begin(), own.begin() + 3),
-              (std::vector<std::string>{"GL=PR-1500,0", "GL=PR400,0", "RESET"}))
-        << "then the insertion";
+    struct Case {
+        const char* layout;
+        const char* back;
+    };
+    for (const Case c : {Case{"DURST_DENSTEST", "GL=PR400,0"}, Case{"QUENVARI Density", "GL=PR275,0"},
+                         Case{"QUENVARI", "GL=PR100,0"}}) {
+        SCOPED_TRACE(c.layout);
+        Zudiruv_FreeTarget(&target);
+        target = ZudiruvTarget{};
+        layTarget(1);
+        target.Use_AutoPositioning = 1;
+        target.AutoPositioning_Mode = 103;
+        std::snprintf(target.File_Format, sizeof target.File_Format, "%s", c.layout);
+        ASSERT_EQ(Zudiruv_moveabsxy(1500, 800), 1);
+        ASSERT_EQ(sim.Control("keyafter 1"), "ok");
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        MeasureThread thread;
+        prepare(thread);
+        thread.stepFirstRun = false;
+        runToEnd(thread);
+        const auto own = routineTableCommands();
+        ASSERT_GE(own.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(own.begin(), own.begin() + 3),
+                  (std::vector<std::string>{"GL=PR-1500,0", c.back, "RESET"}))
+            << "then the insertion";
+    }
 }
 
 namespace {
@@ -660,4 +670,106 @@ TEST_F(QmxTable, ContinuousMode2StoresAFilePairPerPass)
     EXPECT_TRUE(QFileInfo::exists(folder + "/Chart job-1.lab.txt"));
     for (const char* name : {"/Chart job.bin", "/Chart job-1.bin"})
         expectStoredPagesMatch(folder + name, truth(true));
+}
+
+// The head is down for every scan: the last head command before each line is "D".
+void expectEveryScanWithTheHeadDown(const std::vector<std::string>& headAndScans)
+{
+    std::string head = "U";
+    for (std::size_t k = 0; k < headAndScans.size(); ++k) {
+        if (headAndScans[k] == "ML")
+            EXPECT_EQ(head, "D") << "scan " << k;
+        else
+            head = headAndScans[k];
+    }
+}
+
+// Continuous mode 3 with auto positioning: every pass raises the head, drives a quarter below the
+// table's end, lowers the head again and measures the page where the record's corners say, without
+// auto positioning.
+TEST_F(QmxTable, ContinuousMode3MeasuresEveryPassWithTheHeadDown)
+{
+    layTarget(1, 2);
+    target.Use_AutoPositioning = 1;
+    target.Continuous_Measurement_Mode = 3;
+    MeasureThread thread;
+    prepare(thread);
+    thread.qmxInstrument = true;
+    watch().cancelAfter = 50; // in the third pass
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled) << thread.errorText.toStdString();
+    EXPECT_EQ(sent("AP"), 0);
+    EXPECT_EQ(sent("GL=PA0,2250;"), 3);
+    const auto head = headAndScans();
+    const std::vector<std::string> pass{"U", "D", "ML", "ML", "U"};
+    ASSERT_GE(head.size(), 1 + 2 * pass.size());
+    EXPECT_EQ(head[0], "D") << "lowered for the first calibration";
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(std::vector<std::string>(head.begin() + 1 + k * 5, head.begin() + 6 + k * 5), pass) << "pass " << k;
+    expectEveryScanWithTheHeadDown(head);
+    expectPageMatches(target, 1, truth(true));
+}
+
+// A failed auto positioning ends with result 2 and a reset camera image; the page end raises the
+// head and drives home (100, 100), or in mode 2 drives the table back with its resets, and measures
+// nothing.
+TEST_F(QmxTable, FailedAutoPositioningEndsThePageWithResult2)
+{
+    struct Case {
+        int mode;
+        std::vector<std::string> end;
+    };
+    for (const Case& c : {Case{0, {"U", "GL=PA100,100;\\n"}}, Case{2, {"GL=PA100,3000;\\n", "RESET", "RESET"}}}) {
+        SCOPED_TRACE(c.mode);
+        Zudiruv_FreeTarget(&target);
+        target = ZudiruvTarget{};
+        layTarget(1, 2);
+        target.Use_AutoPositioning = 1;
+        target.AutoPositioning_Mode = c.mode;
+        target.ImageSection.frameCorners[0] = 5.0f;
+        setHeadLowered(false);
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        EXPECT_EQ(sim.Control("ap_reply ERROR no target"), "ok");
+        MeasureThread thread;
+        prepare(thread);
+        thread.qmxInstrument = true;
+        runToEnd(thread);
+        EXPECT_EQ(thread.result, MeasureThread::AutoPositioningFailed);
+        EXPECT_TRUE(thread.errorText.isEmpty());
+        EXPECT_EQ(target.ImageSection.frameCorners[0], -1.0f) << "the camera image is reset";
+        EXPECT_EQ(sent("ML="), 0);
+        EXPECT_EQ(target.Current_Page, 1);
+        std::vector<std::string> end;
+        for (const auto& command : sentOf({"U\\r", "GL=PA", "RESET"}))
+            end.push_back(withoutCr(command));
+        ASSERT_GE(end.size(), c.end.size());
+        EXPECT_EQ(std::vector<std::string>(end.end() - static_cast<long>(c.end.size()), end.end()), c.end);
+        EXPECT_EQ(headLowered(), c.mode == 2) << "mode 2 leaves the head as it was";
+    }
+}
+
+// Positioning mode 2: the record's corners are the centres of the corner patches; the target's
+// corners lie half a patch further out, and the page is measured where the chart lies.
+TEST_F(QmxTable, CornersFromPatchCentres)
+{
+    layTarget(1, 2);
+    const int columns[4] = {9, 0, 0, 9}, rows[4] = {0, 0, 1, 1};
+    int x[4], y[4];
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(GetPatchPosition(&target, columns[k], rows[k], &x[k], &y[k]), 1);
+    const std::vector<int> cornersX(target.Corner_X, target.Corner_X + 4), cornersY(target.Corner_Y, target.Corner_Y + 4);
+    for (int k = 0; k < 4; ++k) {
+        target.Corner_X[k] = x[k];
+        target.Corner_Y[k] = y[k];
+    }
+    target.Pos_Number = 2;
+    MeasureThread thread;
+    prepare(thread);
+    thread.qmxInstrument = true;
+    thread.positioningMode = 2;
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
+    EXPECT_EQ(std::vector<int>(target.Corner_X, target.Corner_X + 4), cornersX);
+    EXPECT_EQ(std::vector<int>(target.Corner_Y, target.Corner_Y + 4), cornersY);
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(true));
 }
