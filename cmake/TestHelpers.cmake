@@ -12,6 +12,8 @@ function(tessora_add_gtest name)
     TESSORA_SHARED_DIR="${TESSORA_SHARED_DIR}"
     TESSORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Parameters go into the test names by index, not by their bytes, so names stay stable between builds.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+  # Listing runs when ctest starts; a sanitizer build on a loaded machine may need more than the
+  # default five seconds for it.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()
