@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int TcpIpIndex = 0;
-constexpr int DefaultTcpPort = 9760;
 
 QString languageNameForCode(const QString& code)
 {

@@ -69,7 +69,7 @@ void SettingsWizard::PortChanged()
 
 void SettingsWizard::SetDefaultPort()
 {
-    ui->editTCPPort->setValue(9760);
+    ui->editTCPPort->setValue(Settings::defaultValue(Settings::TcpIpPort).toInt());
     ui->btnOK->setEnabled(true);
 }
 
