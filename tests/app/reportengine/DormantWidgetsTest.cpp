@@ -215,6 +215,24 @@ TEST(DormantWidgets, StreamsThatDoNotFitReadAsNothing)
     EXPECT_EQ(read.m_caption, "Example 1");
 }
 
+// Streams a widget out and into another, expecting the stream to fit.
+template <class T>
+void readBackInto(const T& written, T& read)
+{
+    QByteArray bytes = streamed(written);
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in >> read;
+    EXPECT_EQ(in.status(), QDataStream::Ok);
+}
+
+void expectChartSettings(const Chart& read)
+{
+    EXPECT_EQ(read.m_caption, "Inks");
+    EXPECT_FALSE(read.m_drawGrid);
+    EXPECT_EQ(read.m_rightSpaceWidth, 90);
+    EXPECT_FLOAT_EQ(read.m_koefRes_w, 1.25f);
+}
+
 TEST(DormantWidgets, ChartSettingsReadBackInEveryOrderOfTheirKeys)
 {
     const QList<std::pair<const char*, QVariant>> settings = {
@@ -224,15 +242,9 @@ TEST(DormantWidgets, ChartSettingsReadBackInEveryOrderOfTheirKeys)
         Chart written;
         for (int i : order)
             written.setProperty(settings.at(i).first, settings.at(i).second);
-        QByteArray bytes = streamed(written);
         Chart read;
-        QDataStream in(&bytes, QIODevice::ReadOnly);
-        in >> read;
-        EXPECT_EQ(in.status(), QDataStream::Ok);
-        EXPECT_EQ(read.m_caption, "Inks");
-        EXPECT_FALSE(read.m_drawGrid);
-        EXPECT_EQ(read.m_rightSpaceWidth, 90);
-        EXPECT_FLOAT_EQ(read.m_koefRes_w, 1.25f);
+        readBackInto(written, read);
+        expectChartSettings(read);
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
@@ -252,15 +264,9 @@ TEST(DormantWidgets, ChartDefaultsAndStreams)
     chart.m_koefRes_w = 1.25f;
     chart.listOfGraph[1].firstText = "first";
     chart.setParams();
-    QByteArray bytes = streamed(chart);
     Chart read;
-    QDataStream in(&bytes, QIODevice::ReadOnly);
-    in >> read;
-    EXPECT_EQ(in.status(), QDataStream::Ok);
-    EXPECT_EQ(read.m_caption, "Inks");
-    EXPECT_FALSE(read.m_drawGrid);
-    EXPECT_EQ(read.m_rightSpaceWidth, 90);
-    EXPECT_FLOAT_EQ(read.m_koefRes_w, 1.25f);
+    readBackInto(chart, read);
+    expectChartSettings(read);
     EXPECT_FLOAT_EQ(read.m_correctValue, 150.0f / 220);
     ASSERT_EQ(read.listOfGraph.size(), 4);
     EXPECT_EQ(read.listOfGraph[1].firstText, "first");
