@@ -3,6 +3,7 @@
 #   ICC profiles    built with Little CMS by MakeProfiles
 #   translations    compiled by lrelease from translations/*.ts
 #   style sheet     Stylessheets/Ui/qss/tessora.qss as it is
+#   shipped charts  charts/: chart definitions, references and templates (charts/make_shipped_charts.py)
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
@@ -63,6 +64,16 @@ function(tessora_add_resource_tree target)
   qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
     OPTIONS -no-compress
     FILES ${pictures} ${profiles} ${qm_files} ${style})
+  set(chart_files)
+  foreach(part Targets References StandardTemplates)
+    file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)
+    foreach(file IN LISTS files)
+      get_filename_component(name ${file} NAME)
+      set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ShippedCharts/${part}/${name})
+      list(APPEND chart_files ${file})
+    endforeach()
+  endforeach()
+  qt_add_resources(${target} tessora_shipped_charts PREFIX "/" FILES ${chart_files})
   qt_add_resources(${target} tessora_resources_compressed PREFIX "/" BASE ${tree}
     OPTIONS -compress-algo zlib -threshold 0
     FILES ${compressed})

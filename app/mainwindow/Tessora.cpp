@@ -2,6 +2,7 @@
 #include "mainwindow/Tessora.h"
 
 #include "chart/ChartCollection.h"
+#include "chart/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
@@ -134,6 +135,8 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
+    // Before the collections and the template lists are read: a first start has charts to measure.
+    ShippedCharts::installMissing();
     for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::PictalKind, Utils::SecondChartKind}) {
         auto* collection = new ChartCollection(kind);
         collection->reload();
