@@ -1,6 +1,6 @@
-#include "vlt/QcReportFields.h"
+#include "reports/QcReportFields.h"
 
-#include "vlt/GPDFTemplateParser.h"
+#include "reports/GPDFTemplateParser.h"
 
 #include <array>
 #include <string_view>

@@ -1,10 +1,10 @@
 // The QC report template parser over a test owner that provides the QC report step's interface,
 // and the template's field names answered from it.
 #include "jobs/Job.h"
-#include "vlt/GPDFTemplateParser.h"
-#include "vlt/QcReportFields.h"
-#include "vlt/QcReportSource.h"
-#include "vlt/ToleranceSettings.h"
+#include "reports/GPDFTemplateParser.h"
+#include "reports/QcReportFields.h"
+#include "reports/QcReportSource.h"
+#include "reports/ToleranceSettings.h"
 
 #include <QObject>
 
