@@ -22,6 +22,8 @@
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/WorkflowPages.h"
+#include "reports/QcVerdictEvaluator.h"
+#include "reports/ShippedQcTemplates.h"
 
 #include "kandrel/errors.h"
 #include "kandrel/library.h"
@@ -128,6 +130,10 @@ Tessora::Tessora(bool commandLineRun)
     hide();
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    // Shipped templates the user does not have yet; an edited one stays.
+    installShippedQcTemplates();
+    // The pass digit of stored output-control measurements is the QC report's verdict.
+    installQcVerdictEvaluator();
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();
 

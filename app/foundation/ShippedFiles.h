@@ -1,0 +1,10 @@
+// Data files the program ships in its resource tree (report templates and their pictures, and the
+// like) are copied into the user's data folder at start-up, where the user may edit them.
+#pragma once
+
+#include <QString>
+
+// Copies each file below the resource folder `resourceFolder` (sub-folders kept) that `targetFolder`
+// does not hold yet; a file already there, the user's or an edited one, is never replaced. The
+// copies are writable by the user. Returns the number of files copied; a failed copy is logged.
+int installMissingFiles(const QString& resourceFolder, const QString& targetFolder);
