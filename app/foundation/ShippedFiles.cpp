@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-int installMissingFiles(const QString& resourceFolder, const QString& targetFolder)
+QStringList installMissingFiles(const QString& resourceFolder, const QString& targetFolder)
 {
-    int copied = 0;
+    QStringList copied;
     QDirIterator it(resourceFolder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -22,7 +22,7 @@ int installMissingFiles(const QString& resourceFolder, const QString& targetFold
         }
         // Resource files are read-only; the user's copy is theirs to edit.
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-        ++copied;
+        copied << target;
     }
     return copied;
 }

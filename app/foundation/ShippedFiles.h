@@ -3,8 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Copies each file below the resource folder `resourceFolder` (sub-folders kept) that `targetFolder`
 // does not hold yet; a file already there, the user's or an edited one, is never replaced. The
-// copies are writable by the user. Returns the number of files copied; a failed copy is logged.
-int installMissingFiles(const QString& resourceFolder, const QString& targetFolder);
+// copies are writable by the user. Returns the paths written; a failed copy is logged and skipped.
+QStringList installMissingFiles(const QString& resourceFolder, const QString& targetFolder);
