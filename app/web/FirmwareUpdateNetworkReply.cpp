@@ -34,10 +34,12 @@ void FirmwareUpdateNetworkReply::requestDownloadProgress(qint64 bytesReceived, q
         return;
     if (testMode) {
         const QString line = QStringLiteral("requestDownloadProgress( %1, %2)   \n").arg(bytesReceived).arg(bytesTotal);
-        collected = QString::fromUtf8(reply->readAll());
+        const QByteArray chunk = reply->readAll();
+        collected = QString::fromUtf8(chunk);
+        answer += chunk;
         asker->appendFirmwareServiceText(line + collected);
     } else if (asker->lastFirmwareRequestType() == 2) {
-        collected += QString::fromUtf8(reply->readAll());
+        answer += reply->readAll();
     }
 }
 
@@ -49,17 +51,20 @@ void FirmwareUpdateNetworkReply::requestFinished()
         return;
     const bool failed = reply->error() != QNetworkReply::NoError;
     if (testMode) {
+        const QByteArray rest = reply->readAll();
+        collected += QString::fromUtf8(rest);
+        answer += rest;
         asker->appendFirmwareServiceText(collected);
         if (asker->lastFirmwareRequestType() != 2)
             return;
-        const bool agreed = !failed && isAgreement(collected);
+        const bool agreed = !failed && isAgreement(QString::fromUtf8(answer));
         asker->appendFirmwareServiceText(QStringLiteral("continueAutomaticFirmwareUpdate  ")
             + (agreed ? QStringLiteral("yes") : QStringLiteral("no")));
         if (agreed)
             asker->continueAfterAgreement();
     } else if (asker->lastFirmwareRequestType() == 2) {
         // What arrived after the last progress report belongs to the answer too.
-        collected += QString::fromUtf8(reply->readAll());
-        asker->firmwareAgreement(!failed && isAgreement(collected));
+        answer += reply->readAll();
+        asker->firmwareAgreement(!failed && isAgreement(QString::fromUtf8(answer)));
     }
 }

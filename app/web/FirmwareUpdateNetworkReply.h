@@ -30,6 +30,8 @@ private:
     FirmwareServiceClient* client;
     QPointer<QObject> clientObject;
     QPointer<QNetworkReply> reply;
+    // What the test dialog was last shown, and the whole answer, on which the verdict rests.
     QString collected;
+    QByteArray answer;
     bool testMode;
 };

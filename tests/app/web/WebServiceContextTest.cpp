@@ -29,6 +29,19 @@ public:
     std::shared_ptr<QList<bool>> verdicts;
 };
 
+// The firmware service's test dialog: its text view and its follow-up request.
+class TestDialog : public QObject, public FirmwareServiceClient {
+public:
+    QObject* serviceClientObject() override { return this; }
+    int lastFirmwareRequestType() const override { return 2; }
+    void firmwareAgreement(bool) override { lines << QStringLiteral("<verdict>"); }
+    void appendFirmwareServiceText(const QString& text) override { lines << text; }
+    void continueAfterAgreement() override { ++followUps; }
+
+    QStringList lines;
+    int followUps = 0;
+};
+
 class WebServiceContextTest : public WebTestHome {
 protected:
     void SetUp() override
@@ -99,6 +112,29 @@ TEST_F(WebServiceContextTest, OnlyAnOkAnswerAgreesToAnAutomaticUpdate)
         clock.start();
         EXPECT_EQ(askFirmwareService(2), QList<bool>{row.agreed});
         EXPECT_LT(clock.elapsed(), 4000);
+    }
+}
+
+TEST_F(WebServiceContextTest, InTestModeTheDialogShowsTheAnswerAndSendsAgainOnlyAfterAgreement)
+{
+    const struct {
+        const char* body;
+        const char* verdict;
+        int followUps;
+    } rows[] = {{"ok", "continueAutomaticFirmwareUpdate  yes", 1}, {"refused", "continueAutomaticFirmwareUpdate  no", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        stub.script({rule(WebServiceContext::FirmwareServicePath, 200, QString::fromLatin1(row.body))});
+        TestDialog dialog;
+        WebServiceContext::instance().testMode = true;
+        WebServiceContext::instance().postFirmwareRequest({}, {}, {}, 2, &dialog, {});
+        WebServiceContext::instance().testMode = false; // the post keeps the mode it was sent in
+        ASSERT_TRUE(waitFor([&] { return !dialog.lines.isEmpty() && dialog.lines.last().startsWith(QStringLiteral("continue")); }, 20000));
+        EXPECT_EQ(dialog.lines.last(), QString::fromLatin1(row.verdict));
+        EXPECT_TRUE(dialog.lines.join(QString()).contains(QString::fromLatin1(row.body)));
+        EXPECT_TRUE(dialog.lines.first().startsWith(QStringLiteral("requestDownloadProgress( "))) << dialog.lines.first().toStdString();
+        EXPECT_FALSE(dialog.lines.contains(QStringLiteral("<verdict>")));
+        EXPECT_EQ(dialog.followUps, row.followUps);
     }
 }
 
