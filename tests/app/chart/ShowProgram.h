@@ -3,6 +3,8 @@
 // pages had their time to lay out and paint.
 #pragma once
 
+#include "../../support/EventWait.h"
+
 #include "foundation/PromptService.h"
 
 #include <QApplication>
@@ -29,15 +31,6 @@ public:
     }
 
     bool usable() const { return !out.isEmpty(); }
-    // Serves the event loop until done() holds or the bound has passed; returns done().
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
     QString file(const QString& name) const { return out + QLatin1Char('/') + name + QStringLiteral(".png"); }
 
     // The top left `size` of the screen, as <name>.png.

@@ -55,9 +55,9 @@ int main(int argc, char** argv)
     download.move(40, 40);
     download.show();
     download.requestChartList();
-    ok = ShowProgram::waitUntil([&] { return download.chartsLeft() == 3; }, 20000) && ok;
+    ok = waitFor([&] { return download.chartsLeft() == 3; }, 20000) && ok;
     download.form()->tableWidgetCharts->selectRow(0);
-    ok = ShowProgram::waitUntil([&] { return download.form()->labelPatchSize->text() != QLatin1String("-"); }, 20000) && ok;
+    ok = waitFor([&] { return download.form()->labelPatchSize->text() != QLatin1String("-"); }, 20000) && ok;
     ok = show.grabScreen(QStringLiteral("chart-download"), QSize(1366, 768)) && ok;
     download.hide();
 
