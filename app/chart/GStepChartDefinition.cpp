@@ -13,6 +13,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 #include "jobs/ChartTemplate.h"
@@ -119,7 +120,7 @@ void GStepChartDefinition::enterStep()
 
     const ZudiruvTarget* target = wizard->job ? wizard->job->target : nullptr;
     if (!chartFromTemplate && target) {
-        const QString reference = withSlashes(QString::fromLatin1(target->Reference_File_Name, qstrnlen(target->Reference_File_Name, 300)));
+        const QString reference = withSlashes(Utils::ReadRecordText(target->Reference_File_Name));
         bool matched = false;
         if (!reference.isEmpty() && collection()) {
             for (const Chart* chart : collection()->charts) {
@@ -144,7 +145,7 @@ void GStepChartDefinition::enterStep()
             }
             ui->lineEditChartReferenceFile->setText(referencePath);
         }
-        previewFile = QString::fromLatin1(target->Target_Image_Preview, qstrnlen(target->Target_Image_Preview, 300));
+        previewFile = Utils::ReadRecordText(target->Target_Image_Preview);
         showChartPreview(Utils::GetJobTypeFolder(wizard->job->kind), previewFile);
     }
 

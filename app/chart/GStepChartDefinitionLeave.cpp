@@ -12,6 +12,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
@@ -29,20 +30,14 @@ namespace {
 
 void critical(const QString& text) { PromptService::critical(nullptr, chartsWizardTitle(), text); }
 
-// Copies text into a fixed record field with its terminating zero. A text that does not fit is
-// refused with a message naming the field; nothing is cut.
+// A text that does not fit its field is refused with a message naming the field; nothing is cut.
 template <std::size_t N>
-bool storeText(char (&field)[N], const QByteArray& bytes, const char* fieldName)
+bool storeText(char (&field)[N], const QString& text, const char* fieldName)
 {
-    if (static_cast<std::size_t>(bytes.size()) >= N) {
-        critical(QCoreApplication::translate("Tessora", "The text for %1 is too long (at most %2 bytes).")
-                .arg(QString::fromLatin1(fieldName))
-                .arg(N - 1));
-        return false;
-    }
-    std::memset(field, 0, N);
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
+    if (Utils::WriteRecordText(field, text))
+        return true;
+    critical(Utils::RecordTextTooLong(fieldName, N));
+    return false;
 }
 
 // The fit of one axis's patches to its target size: within 20 % either way, both bounds excluded.
@@ -195,7 +190,7 @@ bool GStepChartDefinition::updateJobFromWidget()
     Chart* chart = index > 0 ? chartOfItem(index) : nullptr;
     if (index <= 0)
         wizard->job->setValue(QStringLiteral("CustomChartReferenceFile"), ui->lineEditChartReferenceFile->text());
-    else if (!storeText(t.Target_Image_Preview, previewFile.toLatin1(), "Target_Image_Preview"))
+    else if (!storeText(t.Target_Image_Preview, previewFile, "Target_Image_Preview"))
         return false;
     checkChartForInstrument(chart);
     chart = index > 0 ? chartOfItem(index) : nullptr;
@@ -223,7 +218,7 @@ bool GStepChartDefinition::storeReferenceFile()
         if (PromptService::ask(message) != QMessageBox::Yes)
             return false;
     }
-    return storeText(wizard->job->target->Reference_File_Name, stored.toLatin1(), "Reference_File_Name");
+    return storeText(wizard->job->target->Reference_File_Name, stored, "Reference_File_Name");
 }
 
 bool GStepChartDefinition::applyChartAndTemplateSettings(Chart* chart)
@@ -243,7 +238,7 @@ bool GStepChartDefinition::applyChartAndTemplateSettings(Chart* chart)
     // For a new job the template's save keys win over the chart's.
     if (existing || !templateHasAny({"Save_Spectral", "Save_Lab", "Save_XYZ", "Save_Density"})) {
         if (chartApplies) {
-            if (!storeText(t.File_Format, chart->file_format.toLocal8Bit(), "File_Format"))
+            if (!storeText(t.File_Format, chart->file_format, "File_Format"))
                 return false;
             t.Save_Spectral = chart->save_spectral ? 1 : 0;
             t.Save_Lab = chart->save_lab ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "chart/ChartLayoutNames.h"
 #include "chart/ChartPageText.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
@@ -61,11 +62,6 @@ void GStepFileSettings::enterStep()
 
 namespace {
 
-QString latin1Field(const char* field, std::size_t size)
-{
-    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, size)));
-}
-
 // The layout combo box's entry for a stored layout name: the blank entry and unknown names give the
 // default layout.
 int layoutEntry(const QString& stored)
@@ -81,7 +77,7 @@ void GStepFileSettings::fillForm()
     Job* job = wizard->job;
     ZudiruvTarget* t = job ? job->target : nullptr;
     GJobsManager* manager = wizard->getJobsManager();
-    measurementFolder = t ? latin1Field(t->Last_Storage_Path, sizeof t->Last_Storage_Path) : QString();
+    measurementFolder = t ? Utils::ReadRecordText(t->Last_Storage_Path) : QString();
     if (measurementFolder.isEmpty() && manager)
         measurementFolder = manager->measurementsFolder(true);
     const bool noxMirror = manager && manager->isNoxMirror();
@@ -99,17 +95,14 @@ void GStepFileSettings::fillForm()
     if (wizard->jobSelected) {
         ui->labelJobName->setText(tr("File Name:"));
         if (wizard->commandLineRun && t) {
-            QString name = latin1Field(t->Output_File_Name, sizeof t->Output_File_Name);
+            QString name = Utils::ReadRecordText(t->Output_File_Name);
             if (name.isEmpty()) {
                 name = measurementFolder + QLatin1Char('/') + GBaseWizard::makeMeasurementFileName(wizard->jobKind, jobName, wizard);
-                const QByteArray bytes = name.toLatin1();
                 // A name longer than the field is not cut into another file's name.
-                if (static_cast<std::size_t>(bytes.size()) >= sizeof t->Output_File_Name) {
+                if (!Utils::WriteRecordText(t->Output_File_Name, name))
                     PromptService::warning(this, chartsWizardTitle(), tr("The measurement file name is too long."));
-                } else {
-                    qstrncpy(t->Output_File_Name, bytes.constData(), sizeof t->Output_File_Name);
-                    qstrncpy(t->Output_File_Name_Ext, "txt", sizeof t->Output_File_Name_Ext);
-                }
+                else
+                    Utils::WriteRecordText(t->Output_File_Name_Ext, QStringLiteral("txt"));
             }
             ui->lineEditJobName->setText(name);
         } else {
@@ -121,10 +114,10 @@ void GStepFileSettings::fillForm()
         ui->lineEditProfileName->show();
         setChecks();
         if (t) {
-            ui->comboBoxFileFormat->setCurrentIndex(layoutEntry(latin1Field(t->File_Format, sizeof t->File_Format)));
+            ui->comboBoxFileFormat->setCurrentIndex(layoutEntry(Utils::ReadRecordText(t->File_Format)));
             ui->groupBoxRunProfiler->setChecked(t->Run_Profiler == 1);
             ui->groupBoxEnableCloudConnection->setChecked(t->Cloud_Connection == 1);
-            const QString profile = withSlashes(latin1Field(t->Profile_File_Name, sizeof t->Profile_File_Name)).section(QLatin1Char('/'), -1);
+            const QString profile = withSlashes(Utils::ReadRecordText(t->Profile_File_Name)).section(QLatin1Char('/'), -1);
             ui->lineEditProfileName->setText(profile.isEmpty() ? jobName : profile);
         }
         return;
@@ -136,7 +129,7 @@ void GStepFileSettings::fillForm()
     QString name = jobName;
     if (hasMainWindow && manager && t)
         name = Utils::GetUniqueName(manager->folder,
-            QFileInfo(Utils::GetChartFolder() + latin1Field(t->Reference_File_Name, sizeof t->Reference_File_Name)).completeBaseName());
+            QFileInfo(Utils::GetChartFolder() + Utils::ReadRecordText(t->Reference_File_Name)).completeBaseName());
     proposedMeasurementName = name;
     ui->lineEditJobName->setText(name);
     ui->lineEditMeasurementPath->setText(measurementFolder);
@@ -145,7 +138,7 @@ void GStepFileSettings::fillForm()
         ui->groupBoxEnableCloudConnection->setChecked(t->Cloud_Connection == 1);
         ui->groupBoxRunProfiler->setChecked(t->Run_Profiler == 1);
         if (!ui->comboBoxFileFormat->styleSheet().contains(QLatin1String("\n<!---->")))
-            ui->comboBoxFileFormat->setCurrentIndex(layoutEntry(latin1Field(t->File_Format, sizeof t->File_Format)));
+            ui->comboBoxFileFormat->setCurrentIndex(layoutEntry(Utils::ReadRecordText(t->File_Format)));
     }
 }
 
@@ -159,15 +152,14 @@ bool GStepFileSettings::storeSettings()
     j->Save_Lab = ui->checkBoxSaveLabValues->isChecked() ? 1 : 0;
     j->Save_XYZ = ui->checkBoxSaveXYZValues->isChecked() ? 1 : 0;
     j->Save_Density = ui->checkBoxSaveDensity->isChecked() ? 1 : 0;
-    const QByteArray profile = ui->groupBoxRunProfiler->isChecked() ? ui->lineEditProfileName->text().toLatin1() : QByteArray();
+    const QString profile = ui->groupBoxRunProfiler->isChecked() ? ui->lineEditProfileName->text() : QString();
     // A profile name longer than its field is refused rather than cut into another name.
-    if (static_cast<std::size_t>(profile.size()) >= sizeof j->Profile_File_Name) {
+    if (!Utils::WriteRecordText(j->Profile_File_Name, profile)) {
         PromptService::warning(this, chartsWizardTitle(),
             tr("The profile name is too long (at most %1 characters).").arg(sizeof j->Profile_File_Name - 1));
         return false;
     }
-    qstrncpy(j->Profile_File_Name, profile.constData(), sizeof j->Profile_File_Name);
-    qstrncpy(j->File_Format, ui->comboBoxFileFormat->currentText().toLatin1().constData(), sizeof j->File_Format);
+    Utils::WriteRecordText(j->File_Format, ui->comboBoxFileFormat->currentText());
     if (hasMainWindow)
         if (auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName))))
             if (ZudiruvTarget* m = measuring->measuringRecord()) {
@@ -195,13 +187,11 @@ void GStepFileSettings::OnBrowseMeasurement()
     ui->lineEditJobName->setText(info.fileName());
     ui->lineEditMeasurementPath->setText(info.absolutePath());
     if (wizard->job && wizard->job->target) {
-        const QByteArray folder = info.absolutePath().toLatin1();
-        if (static_cast<std::size_t>(folder.size()) >= sizeof wizard->job->target->Last_Storage_Path) {
+        if (!Utils::WriteRecordText(wizard->job->target->Last_Storage_Path, info.absolutePath())) {
             PromptService::warning(this, chartsWizardTitle(), tr("The measurement folder's path is too long."));
             return;
         }
         measurementFolder = info.absolutePath();
-        qstrncpy(wizard->job->target->Last_Storage_Path, folder.constData(), sizeof wizard->job->target->Last_Storage_Path);
     }
 }
 

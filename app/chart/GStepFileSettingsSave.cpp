@@ -8,6 +8,7 @@
 #include "chart/ChartPageText.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
@@ -166,11 +167,11 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + lastSavedFile, false);
 
     ZudiruvTarget* t = wizard->job->target;
-    QString reference = QString::fromLatin1(t->Reference_File_Name, qsizetype(qstrnlen(t->Reference_File_Name, sizeof t->Reference_File_Name)));
+    QString reference = Utils::ReadRecordText(t->Reference_File_Name);
     if (reference.startsWith(QLatin1String("References")))
         reference = Utils::GetChartFolder() + QLatin1Char('/') + reference;
     bool exported = false;
-    if (QFile::exists(withSlashes(reference)) && !QString::fromLatin1(t->File_Format).contains(QLatin1String("Onyx"))) {
+    if (QFile::exists(withSlashes(reference)) && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
         bool failed = false;
         exported = ChartWizard::saveCIEFile(wizard, target.name, target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin"),
             target.extension, &failed);

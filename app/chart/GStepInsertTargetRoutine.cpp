@@ -449,7 +449,7 @@ bool GStepInsertTarget::captureImage()
     ZudiruvTarget* t = target();
     wizard->stepValues.remove(Constants::QrCodeParametersKey);
     const QString folder = Utils::GetChartFolder() + QStringLiteral("/RecognizedTargets/") + job()->name;
-    Zudiruv_SetWorkingPathTRO(folder.toLatin1().constData());
+    Zudiruv_SetWorkingPathTRO(QFile::encodeName(folder).constData());
     const bool imageFile = QFileInfo::exists(folder + QStringLiteral("/Input/image.jpg"));
     int mode = CaptureImage::NewImage;
     switch (t->Continuous_Measurement_Mode) {

@@ -13,6 +13,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
@@ -397,9 +398,8 @@ void GStepMeasureTarget::StartMeasureTarget()
     GJobsManager* jobs = wizard->getJobsManager();
     if (jobs && jobs->givenMeasurement) {
         ReferenceFile data;
-        const QString layout = QString::fromLatin1(t.File_Format, static_cast<int>(strnlen(t.File_Format, sizeof t.File_Format)));
-        const QString output = QString::fromLatin1(jobRecord()->Output_File_Name,
-                                                   static_cast<int>(strnlen(jobRecord()->Output_File_Name, sizeof jobRecord()->Output_File_Name)));
+        const QString layout = Utils::ReadRecordText(t.File_Format);
+        const QString output = Utils::ReadRecordText(jobRecord()->Output_File_Name);
         if (TargetUtil::loadCompanionCxf(output, &data, layout) && data.hasLab) {
             chart->applyLayoutToMeasurement(data);
             setBusy(false);

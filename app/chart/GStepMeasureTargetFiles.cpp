@@ -11,6 +11,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
@@ -24,17 +25,6 @@
 #include <QFileInfo>
 
 #include <cstring>
-
-namespace {
-
-void copyLatin1(char* field, std::size_t size, const QString& text)
-{
-    const QByteArray bytes = text.toLatin1().left(static_cast<int>(size) - 1);
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-} // namespace
 
 void GStepMeasureTarget::clearBackupAfterSave()
 {
@@ -53,8 +43,12 @@ bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QStrin
     const QString absolute = QDir(folder).absolutePath();
     QDir().mkpath(absolute);
     ZudiruvTarget& t = *chart->record();
-    copyLatin1(t.Output_File_Name, sizeof t.Output_File_Name, absolute + "/" + baseName);
-    copyLatin1(t.Output_File_Name_Ext, sizeof t.Output_File_Name_Ext, extension);
+    // A name that does not fit is refused whole: a cut one would name another file.
+    if (!Utils::WriteRecordText(t.Output_File_Name, absolute + "/" + baseName)
+        || !Utils::WriteRecordText(t.Output_File_Name_Ext, extension)) {
+        PromptService::critical(nullptr, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof t.Output_File_Name));
+        return false;
+    }
     if (wizard && jobRecord())
         std::memcpy(t.File_Format, jobRecord()->File_Format, sizeof t.File_Format);
     const int previousKind = TargetUtil::referenceJobKind;
@@ -160,8 +154,7 @@ void GStepMeasureTarget::resumeMeasurement(const QString& path)
     if (path.endsWith(".cxf")) {
         ReferenceFile data;
         const ZudiruvTarget* record = jobRecord() ? jobRecord() : &t;
-        const QString layout =
-            QString::fromLatin1(record->File_Format, static_cast<int>(strnlen(record->File_Format, sizeof record->File_Format)));
+        const QString layout = Utils::ReadRecordText(record->File_Format);
         if (!TargetUtil::loadCompanionCxf(path, &data, layout)) {
             PromptService::warning(nullptr, tr("Tessora"), tr("Error loading measurement file."));
             return;

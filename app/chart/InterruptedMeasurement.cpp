@@ -4,6 +4,7 @@
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/Logs.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include <kandrel/records.h>
@@ -14,22 +15,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstring>
 
 namespace InterruptedMeasurement {
 
-namespace {
-
-QString fieldText(const char* field, std::size_t size)
-{
-    return QString::fromLatin1(field, static_cast<int>(strnlen(field, size)));
-}
-
-} // namespace
-
 QString jobName(const ZudiruvTarget& record)
 {
-    const QString text = fieldText(record.Job_Text, sizeof record.Job_Text);
+    const QString text = Utils::ReadRecordText(record.Job_Text);
     const QString open = QStringLiteral("<JobName>"), close = QStringLiteral("</JobName>");
     const int start = text.indexOf(open);
     const int end = text.indexOf(close);
@@ -59,7 +50,7 @@ QString timeStamp(const QString& dateText)
 QString backupCopyName(const QString& folder, const ZudiruvTarget& record)
 {
     const QString base = "aborted measurement-" + jobName(record) + "-" +
-                         timeStamp(fieldText(record.Created_Text, sizeof record.Created_Text));
+                         timeStamp(Utils::ReadRecordText(record.Created_Text));
     if (!QFileInfo::exists(folder + "/" + base + ".bin"))
         return base + ".bin";
     return Utils::GetUniqueName(folder, base) + ".bin";

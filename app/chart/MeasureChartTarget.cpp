@@ -6,11 +6,13 @@
 #include "evaluation/LabToSpectralUtil.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include <kandrel/records.h>
 #include <kandrel/target.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTabWidget>
@@ -98,15 +100,14 @@ void MeasureChartTarget::prepareReference(int kind)
 {
     qDeleteAll(pageTables);
     pageTables.clear();
-    QString name = QString::fromLatin1(target->Reference_File_Name,
-                                       static_cast<int>(strnlen(target->Reference_File_Name, sizeof target->Reference_File_Name)));
+    QString name = Utils::ReadRecordText(target->Reference_File_Name);
     hasReference = !name.isEmpty();
     reference = std::make_unique<ReferenceFile>();
     if (hasReference) {
         if (name.startsWith("References"))
             name = Utils::GetReferencesFolder(kind) + "/" + name.mid(11);
         name.replace('\\', '/');
-        hasReference = QFileInfo::exists(name) && reference->load(name.toLatin1().toStdString());
+        hasReference = QFileInfo::exists(name) && reference->load(QFile::encodeName(name).toStdString());
     }
     if (hasReference && reference->extraChannelCount > 0) {
         auto estimator = std::make_unique<LabToSpectralUtil>();
@@ -133,7 +134,7 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
         pageTables.append(table);
     }
 
-    const QString layout = QString::fromLatin1(t.File_Format, static_cast<int>(strnlen(t.File_Format, sizeof t.File_Format)));
+    const QString layout = Utils::ReadRecordText(t.File_Format);
     const PatchOrderRule rule = displayRule(layout);
     const int rows = static_cast<int>(dataSet ? dataSet->sets.size() : 0);
     int placed = 0;

@@ -5,6 +5,7 @@
 #include "evaluation/TargetUtil.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
@@ -36,13 +37,6 @@ namespace {
 ZudiruvData* pageRow(ZudiruvTarget& t, int page, int row)
 {
     return t.Row_Table[row + (page - 1) * t.Patches_Y];
-}
-
-void copyLatin1(char* field, std::size_t size, const QString& text)
-{
-    const QByteArray bytes = text.toLatin1().left(static_cast<int>(size) - 1);
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace
@@ -136,7 +130,8 @@ void MeasureThread::writeLogHeader(const QByteArray& modelText)
 
 void MeasureThread::setUpOutput()
 {
-    copyLatin1(target->Output_File_Name, sizeof target->Output_File_Name, outputFileName);
+    if (!Utils::WriteRecordText(target->Output_File_Name, outputFileName))
+        writeLog(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name), ErrorLogKind);
     target->Pos_Number = positioningMode;
 }
 
@@ -206,8 +201,11 @@ bool MeasureThread::saveMeasurementFiles()
     QString name = GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard, [this] { return cancelled(); });
     if (QFileInfo::exists(measurementsFolder + '/' + name + ".bin"))
         name = Utils::GetUniqueName(measurementsFolder, name);
-    copyLatin1(target->Output_File_Name, sizeof target->Output_File_Name, measurementsFolder + '/' + name);
-    copyLatin1(target->Output_File_Name_Ext, sizeof target->Output_File_Name_Ext, QStringLiteral("txt"));
+    if (!Utils::WriteRecordText(target->Output_File_Name, measurementsFolder + '/' + name)
+        || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt"))) {
+        writeLog(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name), ErrorLogKind);
+        return false;
+    }
     if (TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target) &&
         TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target))
         return true;

@@ -6,6 +6,7 @@
 
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "wizard/InstrumentParking.h"
 
@@ -251,20 +252,18 @@ bool MeasureThread::positionAutomatically()
     // call only.
     char kept[sizeof t.Reference_File_Name];
     std::memcpy(kept, t.Reference_File_Name, sizeof kept);
-    const QString reference = QString::fromLatin1(kept, static_cast<int>(qstrnlen(kept, sizeof kept)));
+    const QString reference = Utils::ReadRecordText(kept);
     if (!reference.isEmpty() && !QFileInfo::exists(reference)) {
         const QString moved = Utils::GetReferencesFolder(jobKind) + '/' + QFileInfo(reference).fileName();
-        const QByteArray bytes = moved.toLatin1().left(static_cast<int>(sizeof t.Reference_File_Name) - 1);
-        std::memset(t.Reference_File_Name, 0, sizeof t.Reference_File_Name);
-        std::memcpy(t.Reference_File_Name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (!Utils::WriteRecordText(t.Reference_File_Name, moved))
+            writeLog(Utils::RecordTextTooLong("Reference_File_Name", sizeof t.Reference_File_Name), ErrorLogKind);
     }
     const int positioned = Zudiruv_AutoPositioning(&t, 0);
     if (pvqInstrument && !cancelRequested) {
         char preview[PreviewPathSize] = {};
         Zudiruv_GetAPPreviewImageFilename(preview, PreviewPathSize);
         emit displayAutorecognitionImagePreview(
-            QString::fromLatin1(preview),
-            QString::fromLatin1(t.Autopos_Result_Text, static_cast<int>(qstrnlen(t.Autopos_Result_Text, sizeof t.Autopos_Result_Text))),
+            Utils::ReadRecordText(preview), Utils::ReadRecordText(t.Autopos_Result_Text),
             t.Autopos_Result_Code);
     }
     std::memcpy(t.Reference_File_Name, kept, sizeof kept);

@@ -78,7 +78,7 @@ bool NameInfoDialog::checkName()
         refuse(translated(texts, texts.inUse));
         return false;
     }
-    if (kind == Kind::Printer && !Utils::IsValidFileName(trimmed)) {
+    if (kind == Kind::Printer && !Utils::IsValidUnitName(trimmed)) {
         refuse(QCoreApplication::translate("PrinterInfoDlg", "No special characters are allowed in the printer name!"));
         return false;
     }

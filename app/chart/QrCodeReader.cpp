@@ -1,4 +1,5 @@
 #include "chart/QrCodeReader.h"
+#include "foundation/RecordText.h"
 
 #include "kandrel/camera.h"
 #include "kandrel/records.h"
@@ -10,15 +11,6 @@ namespace {
 const QString JobNameKey = QStringLiteral("JN=");
 const QString PageNumberKey = QStringLiteral("PN=");
 
-// The record's texts are fixed arrays that need not end in a zero.
-QString recordText(const char* text, std::size_t size)
-{
-    std::size_t length = 0;
-    while (length < size && text[length])
-        ++length;
-    return QString::fromLocal8Bit(text, static_cast<qsizetype>(length));
-}
-
 } // namespace
 
 bool readQrCodeParameters(const char* qrText, QrCodeParameters& out)
@@ -29,7 +21,7 @@ bool readQrCodeParameters(const char* qrText, QrCodeParameters& out)
     std::vector<char> buffer(ZUDIRUV_IMAGE_QR_LEN + 1, '\0');
     bool found = false;
     if (Zudiruv_ReadParamQrString(qrText, buffer.data(), "JN=")) {
-        out[JobNameKey] = QString::fromLocal8Bit(buffer.data());
+        out[JobNameKey] = Utils::ReadRecordText(buffer.data(), buffer.size());
         found = true;
     }
     std::fill(buffer.begin(), buffer.end(), '\0');
@@ -67,7 +59,7 @@ QrCodeReader::Result QrCodeReader::identifyTarget(ZudiruvTarget* target, int pos
         message = tr("No QR-code found.");
         return NoCode;
     }
-    const QByteArray text = recordText(target->Image_QR_Text, sizeof target->Image_QR_Text).toLocal8Bit();
+    const QByteArray text(target->Image_QR_Text, qsizetype(qstrnlen(target->Image_QR_Text, sizeof target->Image_QR_Text)));
     if (!readQrCodeParameters(text.constData(), out)) {
         message = tr("Invalid QR code found.");
         return InvalidCode;
@@ -79,7 +71,7 @@ QrCodeReader::Result QrCodeReader::checkInsertedPage(const ZudiruvTarget* target
     const QrCodeParameters& parameters, QString& message, QString jobName)
 {
     if (jobName.isEmpty())
-        jobName = recordText(target->Job_Name, sizeof target->Job_Name);
+        jobName = Utils::ReadRecordText(target->Job_Name);
     QString codeJob;
     if (!qrCodeJobName(parameters, codeJob)) {
         message = tr("The QR-code does not contain a jobname.");

@@ -7,6 +7,7 @@
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include "evaluationcore/ReferenceFile.h"
@@ -106,7 +107,7 @@ QByteArray observerName()
 // References folder of the current job kind.
 QString referencePath(const ZudiruvTarget& target)
 {
-    QString name = QString::fromLatin1(field(target.Reference_File_Name));
+    QString name = Utils::ReadRecordText(target.Reference_File_Name);
     if (name.startsWith(QLatin1String("References")))
         name = Utils::GetReferencesFolder(TargetUtil::referenceJobKind) + QLatin1Char('/') + name.mid(11);
     return QDir::fromNativeSeparators(name);
@@ -133,8 +134,7 @@ bool loadReference(const ZudiruvTarget& target, ReferenceFile& reference, bool& 
 
 QString outputPath(const ZudiruvTarget& target)
 {
-    return QString::fromLatin1(field(target.Output_File_Name)) + QLatin1Char('.')
-        + QString::fromLatin1(field(target.Output_File_Name_Ext));
+    return Utils::ReadRecordText(target.Output_File_Name) + QLatin1Char('.') + Utils::ReadRecordText(target.Output_File_Name_Ext);
 }
 
 bool openOutput(ExportFile& out, const QString& path)
@@ -234,23 +234,22 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
     // Any other layout: the device library writes the files the save flags select.
     const QByteArray savedReference = field(target->Reference_File_Name);
     if (!savedReference.isEmpty()) {
-        QString name = QString::fromLatin1(savedReference);
+        QString name = Utils::ReadRecordText(target->Reference_File_Name);
         if (name.startsWith(QLatin1String("References")))
             name = name.mid(11);
-        const QByteArray resolved = QFile::encodeName(Utils::ResolveJobPath(referenceJobKind, QStringLiteral("References"), name));
-        if (resolved.size() > static_cast<qsizetype>(sizeof target->Reference_File_Name) - 1)
+        if (!Utils::WriteRecordText(target->Reference_File_Name, Utils::ResolveJobPath(referenceJobKind, QStringLiteral("References"), name)))
             return false;
-        setField(target->Reference_File_Name, resolved);
     }
     int saved = Zudiruv_SaveTarget(target);
     if (calculateLightbox(target) == 1) {
         const QByteArray output = field(target->Output_File_Name);
-        QByteArray custom = output.size() >= 505 ? output.left(504) + "_custom" : output + "_custom";
-        setField(target->Output_File_Name, custom);
-        saved = Zudiruv_SaveTarget(target);
-        const QString base = QString::fromLatin1(custom);
+        // The name is refused whole rather than cut inside a character when "_custom" does not fit.
+        const QString base = Utils::ReadRecordText(target->Output_File_Name) + QStringLiteral("_custom");
+        const bool fits = Utils::WriteRecordText(target->Output_File_Name, base);
+        if (fits)
+            saved = Zudiruv_SaveTarget(target);
         const QByteArray folder = QFile::encodeName(QFileInfo(base).canonicalPath());
-        if (!Zudiruv_MergeProfileData(target, folder.constData())) {
+        if (!fits || !Zudiruv_MergeProfileData(target, folder.constData())) {
             writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
             PromptService::warning(nullptr, tr("Tessora"), tr("Failed to save CIE file."));
         } else if (QFile::exists(base + QStringLiteral(".CIE"))) {

@@ -49,6 +49,9 @@ void Wait10ms();
 QString VersionToString(unsigned int version);
 void SplitVersion(const QString& text, int& a, int& b, int& c, int& d);
 
+// Names of local files and folders: any letter of any script; no control character, none of
+// < > " | * ? and, unless allowed, no separator (/ : \). The repair escapes what is refused as
+// "#", its UTF-8 bytes in hexadecimal and "#".
 void MakeValidFileName(QString& name, bool allowSeparators);
 // A text from the instrument (serial or module number) as a part of a file name: only letters,
 // digits, '_', '.' and '-' are kept, and no ".." remains.
@@ -56,6 +59,9 @@ QString InstrumentTextForFileName(const QString& text);
 bool IsValidFileNameChar(QChar ch, bool allowSeparators);
 bool IsValidPathText(const QString& text);
 bool IsValidFileName(const QString& text);
+// Names that go to a handheld unit or into an instrument command, whose firmware knows ASCII only:
+// codes 31 to 127, none of < > " | * ? / : \.
+bool IsValidUnitName(const QString& text);
 bool TruncateFileName(const QString& folder, QString& name);
 bool MakeRelativeToDataFolder(const QString& path, QString& result);
 QString ResolveJobPath(int kind, const QString& subFolder, const QString& path);

@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <exception>
 
 namespace Utils {
@@ -129,48 +130,65 @@ void SplitVersion(const QString& text, int& a, int& b, int& c, int& d)
     }
 }
 
+// Paths are UTF-8 on this platform, so letters of every script are welcome; control characters and
+// the characters shells and other systems' file names treat specially are not.
 bool IsValidFileNameChar(QChar ch, bool allowSeparators)
 {
-    const char16_t u = ch.unicode();
-    if (u < 31 || u > 127)
+    if (ch.category() == QChar::Other_Control)
         return false;
     if (QStringView(u"<>\"|*?").contains(ch))
         return false;
     return allowSeparators || !QStringView(u"/:\\").contains(ch);
 }
 
+namespace {
+
+// Every character passes, and surrogates come in pairs (a lone one has no UTF-8 form).
+bool allValid(const QString& text, bool allowSeparators)
+{
+    return text.isValidUtf16()
+        && std::all_of(text.begin(), text.end(), [=](QChar ch) { return IsValidFileNameChar(ch, allowSeparators); });
+}
+
+} // namespace
+
 bool IsValidPathText(const QString& text)
 {
-    for (QChar ch : text)
-        if (!IsValidFileNameChar(ch, true))
-            return false;
-    return true;
+    return allValid(text, true);
 }
 
 bool IsValidFileName(const QString& text)
 {
-    for (QChar ch : text)
-        if (!IsValidFileNameChar(ch, false))
+    return allValid(text, false);
+}
+
+bool IsValidUnitName(const QString& text)
+{
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 31 || u > 127 || QStringView(u"<>\"|*?/:\\").contains(ch))
             return false;
+    }
     return true;
 }
 
 void MakeValidFileName(QString& name, bool allowSeparators)
 {
-    static const QList<QPair<QString, QString>> umlauts = {{QStringLiteral("ä"), QStringLiteral("ae")},
-        {QStringLiteral("Ä"), QStringLiteral("AE")}, {QStringLiteral("ö"), QStringLiteral("oe")},
-        {QStringLiteral("Ö"), QStringLiteral("OE")}, {QStringLiteral("ü"), QStringLiteral("ue")},
-        {QStringLiteral("Ü"), QStringLiteral("UE")}};
-    for (const auto& [from, to] : umlauts)
-        name.replace(from, to);
     QString rebuilt;
-    for (QChar ch : std::as_const(name)) {
-        if (IsValidFileNameChar(ch, allowSeparators)) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar ch = name.at(i);
+        if (ch.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            rebuilt += ch;
+            rebuilt += name.at(++i);
+            continue;
+        }
+        if (!ch.isSurrogate() && IsValidFileNameChar(ch, allowSeparators)) {
             rebuilt += ch;
             continue;
         }
         // A lone surrogate has no UTF-8 form; it is escaped as the replacement character.
-        rebuilt += '#' + QString::fromLatin1(QString(ch).toUtf8().toHex()) + '#';
+        const QChar shown = ch.isSurrogate() ? QChar(QChar::ReplacementCharacter) : ch;
+        rebuilt += '#' + QString::fromLatin1(QString(shown).toUtf8().toHex()) + '#';
     }
     name = rebuilt;
 }

@@ -1,6 +1,7 @@
 #include "jobs/GJobsContainerWidget.h"
 
 #include "analyzer/FlowLayout.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -16,7 +17,7 @@ QString previewPathOf(const Job* job)
 {
     if (job->kind == Utils::VltKind || !job->target)
         return {};
-    QString path = QString::fromLatin1(job->target->Target_Image_Preview);
+    QString path = Utils::ReadRecordText(job->target->Target_Image_Preview);
     if (path.startsWith(QLatin1String("Previews")))
         path.replace(QLatin1String("Previews"), Utils::GetPreviewsFolder(job->kind));
     return path;

@@ -7,6 +7,7 @@
 
 #include "foundation/Logs.h"
 
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include <QFile>
@@ -370,18 +371,15 @@ bool GJobsManager::readMeasurementHeader(const QString& name, QMap<QString, QStr
     Zudiruv_FreeTarget(record.get());
     if (!load(path, record.get()))
         return false;
-    const auto text = [](const char* field, std::size_t size) {
-        return QString::fromUtf8(field, qsizetype(qstrnlen(field, size)));
-    };
-    const QString makerInformation = text(record->Job_Text, sizeof record->Job_Text);
+    const QString makerInformation = Utils::ReadRecordText(record->Job_Text);
     QMap<QString, QString> pairs;
     parseMakerInformation(makerInformation, pairs);
     if (values)
         *values = pairs;
     if (referenceFile)
-        *referenceFile = text(record->Reference_File_Name, sizeof record->Reference_File_Name);
+        *referenceFile = Utils::ReadRecordText(record->Reference_File_Name);
     if (measurementDate)
-        *measurementDate = text(record->Created_Text, sizeof record->Created_Text);
+        *measurementDate = Utils::ReadRecordText(record->Created_Text);
     if (hasVltReference)
         *hasVltReference = !pairs.value(QStringLiteral("VLTReferenceFile")).isEmpty();
     if (measurementCondition)

@@ -88,7 +88,7 @@ QString companionFileName(const QString& value, const QString& prefix)
     QString name = value;
     if (name.startsWith(prefix))
         name = name.mid(prefix.size() + 1);
-    if (!Utils::IsValidFileName(name)) {
+    if (!Utils::IsValidUnitName(name)) {
         if (!value.isEmpty())
             writeErrorLog(QStringLiteral("copyJobToLocal: refused companion file ") + value);
         return {};

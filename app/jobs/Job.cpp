@@ -2,6 +2,7 @@
 #include "jobs/Job.h"
 
 #include "foundation/Logs.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include <QCryptographicHash>
@@ -225,7 +226,7 @@ bool Job::validate(QString& errorText) const
     case Utils::VltKind: {
         const QString vlt = Utils::GetVltFolder();
         if (target) {
-            const QString reference = resolveUnder(QString::fromUtf8(target->Reference_File_Name),
+            const QString reference = resolveUnder(Utils::ReadRecordText(target->Reference_File_Name),
                                                    QStringLiteral("References"), vlt);
             if (!checkReadable(reference, tr("The reference file does not exist: %1"),
                                tr("The reference file is not readable: %1"), errorText))

@@ -39,6 +39,13 @@ JobButtonOwner* ownerAbove(const QObject* object)
     return nullptr;
 }
 
+// A name kept on a handheld unit (a job of a unit's mirror, a printer) keeps to the unit's
+// characters; a local job's name only names its own file and may use any letter.
+bool acceptableName(const QString& name, const GJobsManager* manager, bool printer)
+{
+    return printer || (manager && manager->isNoxMirror()) ? Utils::IsValidUnitName(name) : Utils::IsValidFileName(name);
+}
+
 const char* const ButtonStyle =
     "QToolButton {background: none; border-radius: 10px; border: 1px solid #CCC;}"
     "QToolButton:hover {background: rgba(230, 230, 230, 255);}"
@@ -265,7 +272,7 @@ void JobButton::EditJob()
         PromptService::warning(this, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
         return;
     }
-    if (newName != oldName && (newName.isEmpty() || !Utils::IsValidFileName(newName))) {
+    if (newName != oldName && (newName.isEmpty() || !acceptableName(newName, manager, false))) {
         PromptService::warning(this, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
         return;
     }
@@ -510,7 +517,9 @@ void JobButton::JobNameText::commitName()
         showText(before);
         return;
     }
-    if (!Utils::IsValidFileName(text)) {
+    auto* jobButton = qobject_cast<JobButton*>(button);
+    const JobButtonOwner* owner = jobButton ? jobButton->stepOwner() : nullptr;
+    if (!acceptableName(text, owner ? owner->stepJobsManager() : nullptr, JobButton::isPrinterButton(button))) {
         PromptService::warning(button, JobButton::tr("Tessora"), JobButton::tr("No special characters are allowed for job name."));
         showText(before);
         return;
@@ -519,7 +528,6 @@ void JobButton::JobNameText::commitName()
     if (text == before)
         return;
 
-    auto* jobButton = qobject_cast<JobButton*>(button);
     Job* job = jobButton ? jobButton->job() : nullptr;
     bool renamed = false;
     JobButtonOwner* step = nullptr;

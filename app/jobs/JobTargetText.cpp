@@ -1,6 +1,7 @@
 // The target text block of a version-4 job file: written from the job's record, read back
 // through the device library's target-text parser.
 #include "jobs/Job.h"
+#include "foundation/RecordText.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "kandrel/library.h"
@@ -16,20 +16,6 @@
 #include "kandrel/target.h"
 
 namespace {
-
-// A text field of the record up to its terminator, never past the field.
-template <std::size_t N>
-QString fieldText(const char (&field)[N])
-{
-    return QString::fromUtf8(field, qsizetype(qstrnlen(field, N)));
-}
-
-template <std::size_t N>
-void storeText(char (&field)[N], const char* text)
-{
-    std::strncpy(field, text, N - 1);
-    field[N - 1] = '\0';
-}
 
 // A name of one of the library's tables; an index outside it names the table's first entry.
 template <std::size_t N>
@@ -79,18 +65,18 @@ private:
 QString Job::targetToText()
 {
     ZudiruvTarget& t = *target;
-    if (fieldText(t.File_Format).toLower() == QLatin1String("smi_group"))
+    if (Utils::ReadRecordText(t.File_Format).toLower() == QLatin1String("smi_group"))
         return {};
     if (!t.File_Format[0])
-        storeText(t.File_Format, "QUENVARI - Horizontal (default)");
+        Utils::WriteRecordText(t.File_Format, QStringLiteral("QUENVARI - Horizontal (default)"));
     if (!t.Ignore_TargetLines[0])
-        storeText(t.Ignore_TargetLines, "P1L0T0R0B0F1");
+        Utils::WriteRecordText(t.Ignore_TargetLines, QStringLiteral("P1L0T0R0B0F1"));
     const ZudiruvData* current = Zudiruv_Get_s_ZudiruvData();
     const double slopeFactor = current ? current->Slope_Factor : 1.0;
 
     TargetLines w;
     w.add("Zudiruv_xy_version", t.Zudiruv_xy_version);
-    w.add("File_Format", fieldText(t.File_Format));
+    w.add("File_Format", Utils::ReadRecordText(t.File_Format));
     w.add("Patches_X", t.Patches_X);
     w.add("Patches_Y", t.Patches_Y);
     w.add("Number_of_Patches", t.Number_of_Patches);
@@ -112,12 +98,12 @@ QString Job::targetToText()
     w.add("Use_AutoPositioning_Lines", t.Use_AutoPositioning_Lines);
     w.add("Run_Profiler", t.Run_Profiler);
     w.add("Cloud_Connection", t.Cloud_Connection);
-    w.add("Reference_File_Name", fieldText(t.Reference_File_Name));
+    w.add("Reference_File_Name", Utils::ReadRecordText(t.Reference_File_Name));
     w.add("Quality_Control", t.Quality_Control);
-    w.add("Control_Reference_File", fieldText(t.Control_Reference_File));
-    w.add("Control_Settings_File", fieldText(t.Control_Settings_File));
-    w.add("Profile_File_Name", fieldText(t.Profile_File_Name));
-    w.add("Target_Image_Preview", fieldText(t.Target_Image_Preview));
+    w.add("Control_Reference_File", Utils::ReadRecordText(t.Control_Reference_File));
+    w.add("Control_Settings_File", Utils::ReadRecordText(t.Control_Settings_File));
+    w.add("Profile_File_Name", Utils::ReadRecordText(t.Profile_File_Name));
+    w.add("Target_Image_Preview", Utils::ReadRecordText(t.Target_Image_Preview));
     w.add("Spot_Measurement_Mode", t.Spot_Measurement_Mode);
     w.add("Spot_Measurement", t.Spot_Measurement);
     w.add("Display_Values", t.Display_Values);
@@ -142,12 +128,12 @@ QString Job::targetToText()
     if (t.Reference_Patch > 0)
         w.add("Reference_Patch", t.Reference_Patch);
     if (t.Output_File_Name[0]) {
-        w.add("Output_File_Name", fieldText(t.Output_File_Name));
+        w.add("Output_File_Name", Utils::ReadRecordText(t.Output_File_Name));
         if (t.Output_File_Name_Ext[0])
-            w.add("Output_File_Name_Ext", fieldText(t.Output_File_Name_Ext));
+            w.add("Output_File_Name_Ext", Utils::ReadRecordText(t.Output_File_Name_Ext));
     }
     if (t.Last_Storage_Path[0])
-        w.add("Last_Storage_Path", fieldText(t.Last_Storage_Path));
+        w.add("Last_Storage_Path", Utils::ReadRecordText(t.Last_Storage_Path));
     w.add("Translucency_Mode", t.Translucency_Mode);
     w.add("Translucency_IntTime", t.Translucency_IntTime);
     w.add("Save_Debug", t.Save_Debug);
@@ -156,13 +142,13 @@ QString Job::targetToText()
     w.fixed("Separator_Size_X_mm", t.Separator_Size_X_mm, 2);
     w.fixed("Separator_Size_Y_mm", t.Separator_Size_Y_mm, 2);
     w.add("Target_Type", t.Target_Type);
-    w.add("Ignore_TargetLines", fieldText(t.Ignore_TargetLines));
+    w.add("Ignore_TargetLines", Utils::ReadRecordText(t.Ignore_TargetLines));
     w.add("Use_QrCode", t.Use_QrCode);
     w.add("AutoposLinesInverted", t.AutoposLinesInverted);
-    w.add("CustomTextInOutputFile", fieldText(t.CustomTextInOutputFile));
+    w.add("CustomTextInOutputFile", Utils::ReadRecordText(t.CustomTextInOutputFile));
     w.add("Transmission_Workflow", t.Transmission_Workflow);
-    w.add("Light_Box_Illumination", fieldText(t.Light_Box_Illumination));
-    w.add("Substrate_Zudiruv", fieldText(t.Substrate_Zudiruv));
+    w.add("Light_Box_Illumination", Utils::ReadRecordText(t.Light_Box_Illumination));
+    w.add("Substrate_Zudiruv", Utils::ReadRecordText(t.Substrate_Zudiruv));
     // The taught corners, so that a job read back from its file (the wizards reload their job through
     // a temporary file) still knows where its chart lies. The reader completes the fourth corner.
     if (std::any_of(std::begin(t.Corner_X), std::end(t.Corner_X), [](int v) { return v != 0; }) ||

@@ -12,6 +12,7 @@
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
@@ -125,7 +126,7 @@ Tessora::Tessora(bool commandLineRun)
 
     const QString data = Utils::GetDataFolder();
     QDir::setCurrent(data);
-    Zudiruv_Set_s_pZudiruvPath(data.toLatin1().constData());
+    Zudiruv_Set_s_pZudiruvPath(QFile::encodeName(data).constData());
 
     hide();
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
@@ -326,13 +327,15 @@ bool Tessora::startCommandLineJob()
     }
     if (!argMeasurementFile.isEmpty() && job->target) {
         // The given measurement is the job's output; the exports are written as text beside it.
-        const QByteArray output = argMeasurementFile.toLocal8Bit().replace(".cxf", "");
-        qstrncpy(job->target->Output_File_Name, output.constData(), sizeof job->target->Output_File_Name);
-        qstrncpy(job->target->Output_File_Name_Ext, "txt", sizeof job->target->Output_File_Name_Ext);
+        const QString output = QString(argMeasurementFile).replace(QStringLiteral(".cxf"), QString());
+        if (!Utils::WriteRecordText(job->target->Output_File_Name, output)) {
+            PromptService::warning(this, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof job->target->Output_File_Name));
+            endCommandLineRun();
+            return false;
+        }
+        Utils::WriteRecordText(job->target->Output_File_Name_Ext, QStringLiteral("txt"));
     }
-    const QString logName = job->target ? QString::fromLocal8Bit(job->target->Log_File_Name,
-                                                qstrnlen(job->target->Log_File_Name, sizeof job->target->Log_File_Name))
-                                        : QString();
+    const QString logName = job->target ? Utils::ReadRecordText(job->target->Log_File_Name) : QString();
     activateMeasurementLog(logName);
     commandLineJob = std::move(job);
     currentJobKind = commandLineJobKind;

@@ -1,5 +1,6 @@
 #include "reports/GPDFTemplateParser.h"
 
+#include "foundation/RecordText.h"
 #include "foundation/VersionTexts.h"
 #include "jobs/Job.h"
 #include "reports/QcReportSource.h"
@@ -188,8 +189,7 @@ bool GPDFTemplateParser::controlStrip(GPDFTemplateParser& p)
     const Job* job = owner ? owner->currentJob() : nullptr;
     if (!job || !job->target)
         return false;
-    const QString stored = QString::fromUtf8(job->target->Reference_File_Name,
-                                                  qstrnlen(job->target->Reference_File_Name, sizeof job->target->Reference_File_Name));
+    const QString stored = Utils::ReadRecordText(job->target->Reference_File_Name);
     p.tagValues_["$TAG_CONTROL_STRIP"] = shortened(stored, "References", true);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "kandrel/exchange.h"
@@ -140,8 +141,8 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         setField(job->Reference_File_Name, savedReference);
         setField(job->Output_File_Name, savedOutput);
     };
-    if (!setField(job->Reference_File_Name,
-            QFile::encodeName(resolveReference(QString::fromUtf8(savedReference), wizard->jobKind)))) {
+    if (!Utils::WriteRecordText(job->Reference_File_Name,
+            resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind))) {
         restore();
         return fail();
     }
@@ -154,8 +155,8 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         const QString& s = suffixes[pass];
         const QByteArray savedProfile = field(job->Profile_File_Name);
         const bool namesFit =
-            setField(job->Output_File_Name, QFile::encodeName(measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s))
-            && setField(job->Profile_File_Name, QFile::encodeName(stem + s + QStringLiteral(".dfp")));
+            Utils::WriteRecordText(job->Output_File_Name, measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s)
+            && Utils::WriteRecordText(job->Profile_File_Name, stem + s + QStringLiteral(".dfp"));
         if (!namesFit || !Zudiruv_MergeProfileData(job, folderArgument.constData())) {
             setField(job->Profile_File_Name, savedProfile);
             restore();
@@ -191,7 +192,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
 
             ReferenceFile reference;
             const QString referencePath =
-                resolveReference(QString::fromUtf8(field(measuring->Reference_File_Name)), wizard->jobKind);
+                resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
             if (!referencePath.isEmpty())
                 reference.load(QFile::encodeName(referencePath).toStdString());
             if (reference.hasChannelInfo

@@ -13,7 +13,9 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 
+#include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include <QCoreApplication>
@@ -52,15 +54,13 @@ void doubleField(T& t, const QString& text)
         t.*Field = value;
 }
 
-// Cut to `Chars` characters, stored as UTF-8 and never past the field's end.
+// Cut to `Chars` characters; a text whose UTF-8 still overflows the field is refused whole, never
+// cut inside a character.
 template <auto Field, int Chars>
 void textField(T& t, const QString& text)
 {
-    const QByteArray bytes = text.left(Chars).toUtf8();
-    auto& field = t.*Field;
-    const std::size_t n = std::min<std::size_t>(std::size_t(bytes.size()), sizeof field - 1);
-    std::memcpy(field, bytes.constData(), n);
-    field[n] = '\0';
+    if (!Utils::WriteRecordText(t.*Field, text.left(Chars)))
+        writeErrorLog(Utils::RecordTextTooLong("a job setting", sizeof(t.*Field)) + QStringLiteral(": ") + text);
 }
 
 void measurementCondition(T& t, const QString& text)

@@ -11,6 +11,7 @@
 #include "foundation/GDeleteNoxJobsDlg.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include "ui_VLTJobList.h"
@@ -306,8 +307,7 @@ void GStepJobList::JobListItemChanged(Job* job)
 
     if (manager) {
         const QString storage = job && job->target
-            ? QString::fromUtf8(job->target->Last_Storage_Path,
-                                qsizetype(qstrnlen(job->target->Last_Storage_Path, sizeof job->target->Last_Storage_Path)))
+            ? Utils::ReadRecordText(job->target->Last_Storage_Path)
             : QString();
         manager->setMeasurementsFolder(storage.isEmpty() ? manager->measurementsFolder(true) : storage);
     }

@@ -13,6 +13,7 @@
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include "ui_VLTJobList.h"
@@ -148,18 +149,6 @@ bool isDataFile(const QString& path)
 {
     static const QStringList suffixes{"xml", "txt", "pdf", "cie", "mxf", "cxf", "bin"};
     return suffixes.contains(QFileInfo(path).suffix().toLower());
-}
-
-// A text as the unit's transfer list carries it: Latin-1 that fits its field, else nothing.
-template <std::size_t N>
-bool putField(char (&field)[N], const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    if (QString::fromLatin1(bytes) != text || std::size_t(bytes.size()) >= N)
-        return false;
-    std::memset(field, 0, N);
-    std::memcpy(field, bytes.constData(), std::size_t(bytes.size()));
-    return true;
 }
 
 } // namespace
@@ -465,8 +454,9 @@ void GStepJobList::LoadSpotcolorLibraryClicked()
     const QString fileName = file.completeBaseName() + QStringLiteral(".txt");
     // The unit's transfer list has fixed fields: a name that does not fit is refused, never cut.
     DeviceFileList entry{};
-    const bool fits = putField(entry.localFolder, folder) && putField(entry.deviceFolder, SpotLibraryUnitFolder)
-        && putField(entry.fileName, fileName);
+    const bool fits = Utils::WriteRecordText(entry.localFolder, folder)
+        && Utils::WriteRecordText(entry.deviceFolder, SpotLibraryUnitFolder) && Utils::IsValidUnitName(fileName)
+        && Utils::WriteRecordText(entry.fileName, fileName);
     if (!fits || !QFile::copy(chosen, folder + QLatin1Char('/') + fileName)) {
         PromptService::warning(this, tr("Spotcolor Libraries"), tr("WARNING: A problem occurred while loading the files!"));
         return;
@@ -488,8 +478,9 @@ void GStepJobList::LoadSpotLibFilesHelper(QStandardItemModel* model, QString spo
     if (JobButton::noxConnected()) {
         DeviceFileList entry{};
         entry.direction = 1;
-        if (putField(entry.localFolder, spotFolderPc) && putField(entry.deviceFolder, SpotLibraryUnitFolder)
-            && putField(entry.fileName, spotFile.completeBaseName() + QStringLiteral(".txt"))) {
+        const QString fileName = spotFile.completeBaseName() + QStringLiteral(".txt");
+        if (Utils::WriteRecordText(entry.localFolder, spotFolderPc) && Utils::WriteRecordText(entry.deviceFolder, SpotLibraryUnitFolder)
+            && Utils::IsValidUnitName(fileName) && Utils::WriteRecordText(entry.fileName, fileName)) {
             DeviceFileList* list = list_create_new();
             list_push_back(list, &entry);
             GZudiruvNoxFS::instance()->sendFiles(list);
@@ -537,14 +528,9 @@ void GStepJobList::OpenMeasurementFolderClicked()
     QString folder = item->data(Role::FolderRole).toString();
     if (commandLineRunFlag && selected && wizard && wizard->jobKind == Utils::VltKind && selected->target
         && selected->target->Output_File_Name[0])
-        folder = QFileInfo(QString::fromUtf8(selected->target->Output_File_Name,
-                                             qsizetype(qstrnlen(selected->target->Output_File_Name,
-                                                                sizeof selected->target->Output_File_Name))))
-                     .absolutePath();
+        folder = QFileInfo(Utils::ReadRecordText(selected->target->Output_File_Name)).absolutePath();
     if (selected && selected->target && selected->target->Last_Storage_Path[0])
-        folder = QString::fromUtf8(selected->target->Last_Storage_Path,
-                                   qsizetype(qstrnlen(selected->target->Last_Storage_Path,
-                                                      sizeof selected->target->Last_Storage_Path)));
+        folder = Utils::ReadRecordText(selected->target->Last_Storage_Path);
     if (QFileInfo(folder).isDir())
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -137,6 +137,13 @@ void GStepJobList::sendingToUnitEnded()
 
 void GStepJobList::CopyJobToNox(Job* job)
 {
+    // Local job names may use any letter; the unit's firmware knows ASCII names only.
+    if (job && !Utils::IsValidUnitName(job->name)) {
+        PromptService::warning(nullptr, tr("Tessora"),
+            tr("The job name \"%1\" cannot be used on the device. Please rename the job with letters A to Z, digits and simple punctuation only.")
+                .arg(job->name));
+        return;
+    }
     copyJobBetweenUnitAndLocal(job, CopyToUnit);
 }
 

@@ -11,6 +11,7 @@
 
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
@@ -35,28 +36,6 @@ constexpr int kVltKind = 4;
 // Spectrum paths are stored whole in fields of 400 bytes, the terminating zero included.
 constexpr qsizetype kSpectrumPathBytes = 400;
 const char* const kUnitColorLibraryFolder = "\\NOX\\SPOT\\COLORLIBRARY";
-
-QString fieldText(const char* field, std::size_t size)
-{
-    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, size)));
-}
-
-template <std::size_t N>
-QString fieldText(const char (&field)[N])
-{
-    return fieldText(field, N);
-}
-
-// Writes the whole text or nothing: a cut path names another file.
-template <std::size_t N>
-bool setField(char (&field)[N], const QByteArray& bytes)
-{
-    if (bytes.size() >= static_cast<qsizetype>(N))
-        return false;
-    std::memset(field, 0, N);
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
-}
 
 void showWidgets(std::initializer_list<QWidget*> widgets, bool visible)
 {
@@ -240,9 +219,8 @@ void GStepMeasurementSettings::initControls()
     Utils::MakeRelativeToDataFolder(Utils::GetLightboxFolder() + QStringLiteral("/equalenergy.spd.txt"), path);
     auto scratch = std::make_unique<ZudiruvTarget>();
     Zudiruv_ParseFile(scratch.get(), nullptr);
-    const QByteArray bytes = path.toUtf8();
-    setField(scratch->Light_Box_Illumination, bytes);
-    setField(scratch->Substrate_Zudiruv, bytes);
+    Utils::WriteRecordText(scratch->Light_Box_Illumination, path);
+    Utils::WriteRecordText(scratch->Substrate_Zudiruv, path);
     if (loadLightSourceSpectrum(scratch.get()))
         showSpectrum(path, lightSourceSpectrum.get(), ui.lineEditLightboxSpd, ledspd_lightbox);
     if (loadSubstrateSpectrum(scratch.get()))
@@ -617,12 +595,12 @@ bool GStepMeasurementSettings::loadSpectrum(const SpectrumFile& file, ZudiruvTar
     loaded.reset();
     // A path relative to the data folder is read from there, whatever the working folder is; the
     // record keeps it relative.
-    QString path = fieldText(target->*file.field);
+    QString path = Utils::ReadRecordText(target->*file.field);
     if (!path.isEmpty() && QFileInfo(path).isRelative())
         path = Utils::GetDataFolder() + QLatin1Char('/') + path;
     auto scratch = std::make_unique<ZudiruvTarget>();
     auto spectrum = std::make_unique<ZudiruvData>();
-    if (!setField(scratch.get()->*file.field, path.toUtf8()) || file.read(scratch.get(), spectrum.get()) == 0)
+    if (!Utils::WriteRecordText(scratch.get()->*file.field, path) || file.read(scratch.get(), spectrum.get()) == 0)
         return false;
     loaded = std::move(spectrum);
     return true;
@@ -652,7 +630,7 @@ void GStepMeasurementSettings::pickSpectrum(const SpectrumFile& file, const QStr
                                 tr("Spectral data can not be loaded from '%1'. The path is too long.").arg(path));
         return;
     }
-    setField(target->*file.field, bytes);
+    Utils::WriteRecordText(target->*file.field, path);
     if (loadSpectrum(file, target)) {
         showSpectrum(path, (this->*file.spectrum).get(), file.lineEdit, file.diagram);
         return;
@@ -802,7 +780,7 @@ void GStepMeasurementSettings::fillFromJob()
 
     if (transmissionWorkflowEnabled && t->Transmission_Workflow == 1) {
         for (const SpectrumFile& file : {lightSource(), substrate()}) {
-            const QString path = fieldText(t->*file.field);
+            const QString path = Utils::ReadRecordText(t->*file.field);
             file.lineEdit->setText(path);
             file.diagram->clearSpectra();
             file.diagram->update();
@@ -1031,7 +1009,7 @@ bool GStepMeasurementSettings::storeLightBoxSettings(ZudiruvTarget* t, QString& 
             message = tr(spectrum.tooLong);
             return false;
         }
-        setField(t->*spectrum.file.field, bytes);
+        Utils::WriteRecordText(t->*spectrum.file.field, path);
         if (!loadSpectrum(spectrum.file, t)) {
             message = tr(spectrum.unreadable).arg(path);
             spectrum.file.lineEdit->clear();
@@ -1227,7 +1205,7 @@ void GStepMeasurementSettings::loadFromTemplate()
         file.lineEdit->setText(value);
         markLabel(file.lineEdit, true);
         markLabel(label, true);
-        setField(t->*file.field, value.toUtf8());
+        Utils::WriteRecordText(t->*file.field, value);
     }
 }
 
@@ -1245,8 +1223,9 @@ void GStepMeasurementSettings::LoadSpotcolorLibraryClicked()
     const QString fileName = name + QStringLiteral(".txt");
     DeviceFileList entry{};
     entry.direction = 1;
-    const bool fits = setField(entry.localFolder, folder.toUtf8()) && setField(entry.deviceFolder, QByteArray(kUnitColorLibraryFolder))
-                      && setField(entry.fileName, fileName.toUtf8());
+    const bool fits = Utils::WriteRecordText(entry.localFolder, folder)
+                      && Utils::WriteRecordText(entry.deviceFolder, QString::fromLatin1(kUnitColorLibraryFolder))
+                      && Utils::WriteRecordText(entry.fileName, fileName);
     if (!fits || !QFile::copy(chosen, folder + QLatin1Char('/') + fileName)) {
         PromptService::warning(this, tr("Spotcolor Libraries"), tr("WARNING: A problem occured while loading the files!"));
         return;

@@ -1,4 +1,5 @@
 #include "wizard/MeasurementCxfDocument.h"
+#include "foundation/RecordText.h"
 
 #include "evaluation/core/ReferenceFile.h"
 #include "kandrel/records.h"
@@ -18,12 +19,6 @@ const QString SchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/X
 constexpr int SpectrumValues = 36;
 // A maker-information comment is closed once its text grows past this.
 constexpr int MakerCommentLimit = 199;
-
-template <std::size_t N>
-QString fieldText(const char (&field)[N])
-{
-    return QString::fromLatin1(field, static_cast<qsizetype>(strnlen(field, N)));
-}
 
 // Outside readers choke on quotes and line breaks inside comments.
 QString commentText(QString text)
@@ -81,7 +76,7 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
 {
     const QString condition = QStringLiteral("M%1_Measurement").arg(measuring.Measurement_Condition);
     const QString specification = condition + QStringLiteral("_spec");
-    const bool columnFirst = fieldText(measuring.File_Format).contains(QLatin1String("ProfileMaker"));
+    const bool columnFirst = Utils::ReadRecordText(measuring.File_Format).contains(QLatin1String("ProfileMaker"));
     const int columns = measuring.Patches_X, rows = measuring.Patches_Y;
     if (!measuring.Row_Table || columns <= 0 || rows <= 0)
         return;
@@ -210,11 +205,11 @@ QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const Re
 {
     Builder b(clock);
     QDomDocument& doc = b.doc;
-    doc.appendChild(doc.createComment(commentText(fieldText(measuring.Originator_Line))));
-    doc.appendChild(doc.createComment(QStringLiteral("INSTRUMENTATION ") + commentText(fieldText(measuring.Instrument_Info))));
-    for (const QString& comment : makerInformationComments(fieldText(measuring.Job_Text)))
+    doc.appendChild(doc.createComment(commentText(Utils::ReadRecordText(measuring.Originator_Line))));
+    doc.appendChild(doc.createComment(QStringLiteral("INSTRUMENTATION ") + commentText(Utils::ReadRecordText(measuring.Instrument_Info))));
+    for (const QString& comment : makerInformationComments(Utils::ReadRecordText(measuring.Job_Text)))
         doc.appendChild(doc.createComment(comment));
-    const QString qrText = fieldText(measuring.QR_Code_Text);
+    const QString qrText = Utils::ReadRecordText(measuring.QR_Code_Text);
     if (!qrText.isEmpty())
         doc.appendChild(doc.createComment(QStringLiteral("QR Code: %1").arg(qrText)));
 

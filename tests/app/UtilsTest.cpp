@@ -1,11 +1,14 @@
 #include "TestHome.h"
 
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace {
 
@@ -113,14 +116,18 @@ TEST(UtilsFileNames, RepairAndChecks)
         bool separators;
         QString out;
     };
+    // Letters of every script stay as typed; what the checks refuse is escaped as its UTF-8 bytes.
     const Row rows[] = {
-        {QStringLiteral("Größe?"), false, QStringLiteral("Groe#c39f#e#3f#")},
-        {QStringLiteral("Ärger über Öl"), false, QStringLiteral("AErger ueber OEl")},
-        {QStringLiteral("café"), false, QStringLiteral("caf#c3a9#")},
+        {QStringLiteral("Größe?"), false, QStringLiteral("Größe#3f#")},
+        {QStringLiteral("Ärger über Öl"), false, QStringLiteral("Ärger über Öl")},
+        {QStringLiteral("café"), false, QStringLiteral("café")},
         {QStringLiteral("a/b:c"), false, QStringLiteral("a#2f#b#3a#c")},
         {QStringLiteral("a/b:c"), true, QStringLiteral("a/b:c")},
-        {QStringLiteral("色"), false, QStringLiteral("#e889b2#")},
+        {QStringLiteral("色"), false, QStringLiteral("色")},
         {QStringLiteral("x<y>|*\""), true, QStringLiteral("x#3c#y#3e##7c##2a##22#")},
+        {QStringLiteral("tab\there"), false, QStringLiteral("tab#09#here")},
+        {QStringLiteral("emoji \U0001F600"), false, QStringLiteral("emoji \U0001F600")},
+        {QString(QChar(0xD800)) + 'x', false, QStringLiteral("#efbfbd#x")},
         {QString(), false, QString()},
     };
     for (const Row& row : rows) {
@@ -129,13 +136,76 @@ TEST(UtilsFileNames, RepairAndChecks)
         EXPECT_EQ(name, row.out) << row.in.toStdString();
         EXPECT_EQ(row.separators ? Utils::IsValidPathText(name) : Utils::IsValidFileName(name), true);
     }
-    EXPECT_TRUE(Utils::IsValidFileNameChar(QChar(31), false));
-    EXPECT_FALSE(Utils::IsValidFileNameChar(QChar(30), false));
-    EXPECT_TRUE(Utils::IsValidFileNameChar(QChar(127), false));
-    EXPECT_FALSE(Utils::IsValidFileNameChar(QChar(128), false));
     EXPECT_FALSE(Utils::IsValidFileName("a\\b"));
     EXPECT_TRUE(Utils::IsValidPathText("a\\b/c:d"));
     EXPECT_TRUE(Utils::IsValidFileName(""));
+}
+
+// The path and name rules side by side: local paths and names take letters of every script, names
+// for a handheld unit or an instrument command keep to ASCII from 31 to 127.
+TEST(UtilsFileNames, PathAndNameRules)
+{
+    struct Row {
+        QString text;
+        bool path, fileName, unitName;
+    };
+    const Row rows[] = {
+        {QStringLiteral("/home/user/Документы/Quenvari/Measurements"), true, false, false},
+        {QStringLiteral("Печать 東京 Prüfung"), true, true, false},
+        {QStringLiteral("文档"), true, true, false},
+        {QStringLiteral("Έγγραφα"), true, true, false},
+        {QString::fromLatin1("Pr\xfc" "fung \xe9t\xe9"), true, true, false},
+        {QStringLiteral("Press run 2"), true, true, true},
+        {QStringLiteral("C:\\jobs"), true, false, false},
+        {QStringLiteral("a<b"), false, false, false},
+        {QStringLiteral("a>b"), false, false, false},
+        {QStringLiteral("a\"b"), false, false, false},
+        {QStringLiteral("a|b"), false, false, false},
+        {QStringLiteral("a*b"), false, false, false},
+        {QStringLiteral("a?b"), false, false, false},
+        {QStringLiteral("line\nbreak"), false, false, false},
+        {QString(QChar(0x1F)), false, false, true},  // the unit rule's own lower bound
+        {QString(QChar(0x7F)), false, false, true},  // DEL, inside the unit rule's range
+        {QString(QChar(0x85)), false, false, false}, // a C1 control
+        {QString(QChar(0xDC00)), false, false, false},
+        {QString(), true, true, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Utils::IsValidPathText(row.text), row.path) << row.text.toStdString();
+        EXPECT_EQ(Utils::IsValidFileName(row.text), row.fileName) << row.text.toStdString();
+        EXPECT_EQ(Utils::IsValidUnitName(row.text), row.unitName) << row.text.toStdString();
+    }
+}
+
+// Record text fields carry UTF-8; one that is not valid UTF-8 was written as Latin-1.
+TEST(RecordText, FieldsCarryUtf8AndReadLatin1Back)
+{
+    char field[24];
+    const QString job = QStringLiteral("Печать 東京 Prüfung"); // 12 + 1 + 6 + 1 + 8 bytes
+    EXPECT_EQ(job.toUtf8().size(), 28);
+    std::memset(field, 'x', sizeof field);
+    EXPECT_FALSE(Utils::WriteRecordText(field, job)) << "refused, never cut";
+    EXPECT_EQ(field[0], 'x') << "the field is left as it was";
+
+    const QString fits = QStringLiteral("Печать 東京"); // 12 + 1 + 6 = 19 bytes
+    ASSERT_TRUE(Utils::WriteRecordText(field, fits));
+    EXPECT_EQ(QByteArray(field), fits.toUtf8());
+    EXPECT_EQ(Utils::ReadRecordText(field), fits);
+
+    // One byte over: 23 bytes of text plus the terminator fit 24; 24 do not.
+    const QString exact = fits + QStringLiteral("ab") + QStringLiteral("ü"); // 19 + 2 + 2 = 23
+    EXPECT_TRUE(Utils::WriteRecordText(field, exact));
+    EXPECT_EQ(Utils::ReadRecordText(field), exact);
+    EXPECT_FALSE(Utils::WriteRecordText(field, exact + 'c'));
+    EXPECT_EQ(Utils::ReadRecordText(field), exact);
+
+    // A lone surrogate has no UTF-8 form.
+    EXPECT_FALSE(Utils::WriteRecordText(field, QString(QChar(0xD800))));
+
+    const char latin1[16] = "Pr\xfc" "fung \xe9t\xe9";
+    EXPECT_EQ(Utils::ReadRecordText(latin1), QStringLiteral("Prüfung été"));
+    const char unterminated[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(Utils::ReadRecordText(unterminated), QStringLiteral("abcd"));
 }
 
 TEST(UtilsFileNames, Truncation)

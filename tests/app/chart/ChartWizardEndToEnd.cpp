@@ -5,7 +5,9 @@
 // files are then read back by independent tools (check_chart_measurement.py).
 // A second road is a first user's: easy mode on a 1366 x 768 screen, a shipped template of two pages,
 // the simulator as scripts/run starts it (an operator at the table presses its key).
-// Usage: ChartWizardEndToEnd <screenshot folder>; HOME must be an empty folder.
+// Usage: ChartWizardEndToEnd <screenshot folder> [<Documents folder name> <job name>]; HOME must be
+// an empty folder. With the two names the desktop's Documents folder is $HOME/<name> (as localised
+// desktops have it) and the job gets the name given: paths and names then travel as UTF-8.
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
@@ -21,6 +23,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/ChartTemplate.h"
+#include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
 #include "support/SimulatedTable.h"
 #include "support/SimulatorFixture.h"
@@ -51,6 +54,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,7 @@ using tessora::test::SimulatorProcess;
 namespace {
 
 QString shots;
+QString jobName = QStringLiteral("Press run");
 
 bool waitUntil(const std::function<bool()>& done, int ms)
 {
@@ -241,14 +246,14 @@ TEST_F(ChartWizardEndToEnd, TwoPageChartFromTemplateToSavedFiles)
     ASSERT_TRUE(nextTo("Measurement Settings"));
     ASSERT_TRUE(nextTo("File Settings"));
     auto* files = current<GStepFileSettings>();
-    files->form()->lineEditJobName->setText("Press run");
+    files->form()->lineEditJobName->setText(jobName);
     ASSERT_TRUE(nextTo("Jobs List"));
     GJobsManager* manager = chart->getJobsManager();
     ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(QFileInfo::exists(manager->folder + "/Press run.xml")) << manager->folder.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(manager->folder + "/" + jobName + ".xml")) << manager->folder.toStdString();
 
     // The job chosen in the job list: the measuring pages follow.
-    Job* job = manager->job("Press run");
+    Job* job = manager->job(jobName);
     ASSERT_NE(job, nullptr);
     auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
     ASSERT_NE(list, nullptr);
@@ -316,8 +321,9 @@ TEST_F(ChartWizardEndToEnd, TwoPageChartFromTemplateToSavedFiles)
     ASSERT_TRUE(nextTo("File Settings"));
     files = current<GStepFileSettings>();
     const QString name = files->form()->lineEditJobName->text();
-    EXPECT_TRUE(QRegularExpression("^Press run-\\d{14}00$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(jobName) + "-\\d{14}00$").match(name).hasMatch()) << name.toStdString();
     const QString folder = files->form()->lineEditMeasurementPath->text();
+    EXPECT_TRUE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/")) << folder.toStdString();
     shoot("file-settings.png");
     ASSERT_TRUE(nextTo("Finalize"));
     shoot("finalize.png");
@@ -328,6 +334,16 @@ TEST_F(ChartWizardEndToEnd, TwoPageChartFromTemplateToSavedFiles)
     EXPECT_FALSE(QFileInfo::exists(base + ".bin")) << "removed outside the debug mode";
     EXPECT_TRUE(Settings::value(Settings::CurrentMeasureJob).toString().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + "/currentMeasurement.bin"));
+    // The finalize page found the measurement; the job list lists it under the job.
+    EXPECT_TRUE(messages.filter("missing", Qt::CaseInsensitive).isEmpty()) << messages.join(" | ").toStdString();
+    list->JobListItemChanged(job);
+    auto* measurements = dynamic_cast<GJobsMeasurementsManager*>(manager);
+    ASSERT_NE(measurements, nullptr);
+    measurements->scanMeasurementsFolder(QDir(folder));
+    QStringList listed;
+    for (int row = 0; row < list->measurementFilter().rowCount(); ++row)
+        listed << list->measurementFilter().index(row, 0).data(GJobsMeasurementsManager::BaseNameRole).toString();
+    EXPECT_TRUE(listed.contains(name)) << listed.join(" | ").toStdString();
 
     // Independent readers: Little CMS's IT8 reader, xmllint against the CxF3 schema, and the colour
     // of every patch against the simulator's true spectra.
@@ -437,9 +453,21 @@ TEST_F(ShippedChartEasyMode, DISABLED_TwoPagesOfAShippedTemplateToSavedFiles)
 
 } // namespace
 
+// The desktop's Documents folder, as its user-dirs file names it, before anything looks it up.
+void setDocumentsFolder(const QString& name)
+{
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/" + name);
+    write(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/" + name.toUtf8() + "\"\n");
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 3) {
+        setDocumentsFolder(QString::fromLocal8Bit(argv[2]));
+        jobName = QString::fromLocal8Bit(argv[3]);
+    }
     // As the program does at start-up: the measuring display draws reference colours through them.
     ColourTransforms::createColorTransforms();
     ::testing::InitGoogleTest(&argc, argv);

@@ -181,6 +181,41 @@ TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndKeepsTheFile)
     EXPECT_EQ(owner.recounts, 0);
 }
 
+// A local job's name names its own file and takes letters of every script; a job of a handheld
+// unit's mirror keeps to the unit's ASCII names.
+TEST_F(JobButtonTest, InlineRenameTakesAnyScriptLocallyAndAsciiOnAUnit)
+{
+    const QString localised = QStringLiteral("Печать 東京 Prüfung");
+    QList<PromptService::Message> asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked.append(m);
+        return QMessageBox::Ok;
+    });
+    auto job = savedJob(QStringLiteral("Press"));
+    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    renameInline(button.get(), localised);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(job->name, localised);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/" + localised + ".xml"));
+
+    const QString mirrorFolder = dir.path() + "/Zudiruvnox-A1234/Template";
+    ASSERT_TRUE(QDir().mkpath(mirrorFolder));
+    GJobsManager mirror;
+    mirror.folder = mirrorFolder;
+    ASSERT_TRUE(mirror.isNoxMirror());
+    owner.manager = &mirror;
+    auto onUnit = std::make_unique<Job>(mirrorFolder);
+    onUnit->kind = 3;
+    onUnit->name = QStringLiteral("Unit");
+    onUnit->createDefaultTarget();
+    ASSERT_TRUE(onUnit->save());
+    std::unique_ptr<JobButton> unitButton(createJobButton(onUnit->name, "", "", onUnit.get(), &owner));
+    renameInline(unitButton.get(), localised);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("No special characters are allowed for job name."));
+    EXPECT_EQ(onUnit->name, QStringLiteral("Unit"));
+}
+
 TEST_F(JobButtonTest, InlineRenameKeepsNamesWiderThanTheDisplay)
 {
     auto job = savedJob(QStringLiteral("Short"));

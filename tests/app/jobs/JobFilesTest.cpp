@@ -1,6 +1,7 @@
 // Job files: version 4 XML written and read back, version 3 text read, checked with xmllint,
 // md5sum and an independent element-order check.
 #include "JobsTestHome.h"
+#include "foundation/RecordText.h"
 
 #include "jobs/Job.h"
 
@@ -144,6 +145,41 @@ TEST_F(JobFilesTest, FixturesByTheirSuffixInAnyLetterCase)
     EXPECT_EQ(vlt.commandList, (QStringList{QStringLiteral("MEASURE"), QStringLiteral("WAIT 2")}));
     EXPECT_FALSE(vlt.cloudSettings().printInspection);
     EXPECT_EQ(vlt.cloudSettings().target, QStringLiteral("Chart A"));
+}
+
+// A job written by an older version holds Latin-1 in its text fields: its names read right, and
+// saving it again stores them as UTF-8 without losing a letter.
+TEST_F(JobFilesTest, Latin1JobLoadsWithItsNamesAndSavesThemAsUtf8)
+{
+    const QString path = dir.filePath(QStringLiteral("Alt.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Zudiruv_xy_version=4\r\nPatches_X=12\r\nPatches_Y=3\r\nNumber_of_Patches=36\r\n"
+                   "Reference_File_Name=References/Pr\xfc" "fung.txt\r\n"
+                   "Profile_File_Name=Profil Gr\xf6\xdf" "e\r\n"
+                   "Target_Image_Preview=Previews/Vorschau \xe9t\xe9.jpg\r\n");
+    }
+    const struct {
+        char (ZudiruvTarget::*field)[300];
+        QString name;
+    } names[] = {
+        {&ZudiruvTarget::Reference_File_Name, QStringLiteral("References/Prüfung.txt")},
+        {&ZudiruvTarget::Profile_File_Name, QStringLiteral("Profil Größe")},
+        {&ZudiruvTarget::Target_Image_Preview, QStringLiteral("Previews/Vorschau été.jpg")},
+    };
+    Job old(dir.path());
+    ASSERT_TRUE(old.load(path));
+    for (const auto& n : names)
+        EXPECT_EQ(Utils::ReadRecordText(old.target->*n.field), n.name);
+
+    ASSERT_TRUE(old.save(dir.filePath(QStringLiteral("Neu.xml")), true));
+    Job again(dir.path());
+    ASSERT_TRUE(again.load(dir.filePath(QStringLiteral("Neu.xml"))));
+    for (const auto& n : names) {
+        EXPECT_EQ(QByteArray(again.target->*n.field), n.name.toUtf8());
+        EXPECT_EQ(Utils::ReadRecordText(again.target->*n.field), n.name);
+    }
 }
 
 TEST_F(JobFilesTest, BrokenFilesFailWithTheirLogLines)
