@@ -1,0 +1,54 @@
+#include "tools/ToolTile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const TransparentLabel = "QLabel {background:transparent;}";
+
+} // namespace
+
+ToolTile::ToolTile(const QString& title, const QString& description, const QString& iconPath, QWidget* parent)
+    : QToolButton(parent)
+{
+    setMinimumSize(350, 100);
+    setMaximumSize(350, 100);
+    setToolTip(title);
+    setStyleSheet(QStringLiteral(
+        "QToolButton {background:none; border-radius:10px; border: 1px solid #CCC; margin-left: 3px; margin-right: "
+        "3px;} QToolButton:hover { background-color: rgba(230, 230, 230, 255); } QToolButton:Pressed { "
+        "background-color:rgb(176, 177, 179); }"));
+
+    auto* row = new QHBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("labelIcon"));
+    if (!iconPath.isEmpty())
+        icon->setPixmap(QPixmap(iconPath));
+    icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    icon->setStyleSheet(QLatin1String(TransparentLabel));
+    row->addWidget(icon);
+
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("labelTitle"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSize(static_cast<int>(bold.pointSizeF() * 1.4));
+    heading->setFont(bold);
+    heading->setAlignment(Qt::AlignLeft);
+    heading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    heading->setWordWrap(false);
+    heading->setStyleSheet(QLatin1String(TransparentLabel));
+    auto* text = new QLabel(description, this);
+    text->setObjectName(QStringLiteral("labelDescription"));
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setWordWrap(true);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    text->setStyleSheet(QLatin1String(TransparentLabel));
+    texts->addWidget(heading);
+    texts->addWidget(text);
+    row->addLayout(texts);
+}
