@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* const TransparentLabel = "QLabel {background:transparent;}";
@@ -37,6 +39,12 @@ ToolTile::ToolTile(const QString& title, const QString& description, const QStri
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSize(static_cast<int>(bold.pointSizeF() * 1.4));
+    // The title does not wrap: a long one (and a long translation) gets a smaller font rather than
+    // losing its end. What is left beside the icon, the margins and the spacing:
+    const int room = 350 - (iconPath.isEmpty() ? 0 : QPixmap(iconPath).width()) - 40;
+    const int smallest = std::max(1, font().pointSize());
+    while (bold.pointSize() > smallest && QFontMetrics(bold).horizontalAdvance(title) > room)
+        bold.setPointSize(bold.pointSize() - 1);
     heading->setFont(bold);
     heading->setAlignment(Qt::AlignLeft);
     heading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

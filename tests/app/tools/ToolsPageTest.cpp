@@ -297,6 +297,34 @@ TEST_F(ToolsPageTest, CancelIsRefusedWhileTheCommandModeSends)
     EXPECT_EQ(tools.openTool(ToolKind::CommandMode), nullptr);
 }
 
+TEST_F(ToolsPageTest, EveryTileOpensAndLeavingTheAdvancedPageClosesEverything)
+{
+    // Everything shown and every check passed, except the two actions that start outside programs.
+    Settings::setValue(Settings::ShowStatistics, "true");
+    Settings::setValue(Settings::NoxExplorer, true);
+    Settings::setValue(Settings::ScreenshotViewer, true);
+    state.easy = false;
+    state.instrument = {true, "Zudiruv QMX S2 nox Pvq", true, false, false};
+    state.units = {{"SensingUnit", "1.0.6"}};
+    ToolsWizard& tools = open();
+    ASSERT_EQ(tools.allTiles().size(), 14);
+    for (ToolTile* tile : tools.allTiles()) {
+        if (tile->toolTip() == "Plaxigen" || tile->toolTip() == "Open Profiles Folder")
+            continue;
+        tile->click();
+        tools.cancelWizard();
+    }
+    for (ToolTile* tile : tools.allTiles())
+        if (tile->toolTip() != "Plaxigen" && tile->toolTip() != "Open Profiles Folder")
+            tile->click();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    EXPECT_GT(tools.stepStack()->count(), 1);
+    EXPECT_TRUE(tools.leavePage(false));
+    for (int kind = 0; kind < ToolKindCount; ++kind)
+        EXPECT_EQ(tools.openTool(static_cast<ToolKind>(kind)), nullptr) << kind;
+    EXPECT_EQ(tools.stepStack()->count(), 1);
+}
+
 TEST_F(ToolsPageTest, PlaxigenStartsWithoutArguments)
 {
     const QString folder = home.path() + "/program";
