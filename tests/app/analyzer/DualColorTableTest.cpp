@@ -3,7 +3,9 @@
 #include "analyzer/DualColorTable.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,23 @@ TEST(DualColorTable, ToolTipTextsFollowTheCell)
     EXPECT_EQ(table.cell(2, 1)->toolTip, "Reference Name 3|2\nMeasurement Data Lab: (50.0,60.0,40.0)");
     table.resetToSingleColor();
     EXPECT_EQ(table.cell(2, 1)->toolTip, "Reference Name 3|2");
+}
+
+TEST(DualColorTable, HoveringShowsTheCellsToolTipAsShownWhenRotated)
+{
+    DualColorTable table;
+    table.setTableSize(2, 1);
+    table.resize(200, 100);
+    table.show();
+    QApplication::processEvents();
+    table.setReferenceColor(0, 0, Qt::white, "1|1");
+    table.setReferenceColor(1, 0, Qt::white, "2|1");
+    table.setRotated(true);
+    // The left cell on screen is the chart's last column.
+    QHelpEvent hover(QEvent::ToolTip, QPoint(40, 50), table.mapToGlobal(QPoint(40, 50)));
+    QApplication::sendEvent(&table, &hover);
+    EXPECT_EQ(QToolTip::text(), "Reference Name 2|1");
+    QToolTip::hideText();
 }
 
 TEST(DualColorTable, ADifferenceEqualToTheToleranceIsNotFlagged)
