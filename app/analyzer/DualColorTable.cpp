@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 #include <QToolTip>
@@ -17,6 +18,24 @@ namespace {
 constexpr int MinCell = 18;
 constexpr int MaxCell = 90;
 const QColor EmptyColor(245, 245, 245);
+
+// Dark text on light cells, light text on dark ones.
+QColor textColorOn(const QColor& background)
+{
+    return background.lightness() > 140 ? Qt::black : Qt::white;
+}
+
+// The font, made smaller down to 5 points, at which the wrapped text fits the cell: a value list
+// such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at and would be cut on both sides.
+QFont fittingFont(QFont font, const QRect& cell, const QString& text)
+{
+    for (;;) {
+        const QRect needed = QFontMetrics(font).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if ((needed.width() <= cell.width() && needed.height() <= cell.height()) || font.pointSizeF() <= 5.0)
+            return font;
+        font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
+    }
+}
 
 // A cell of a chart without reference shows its measured colour alone: it goes back to the colour
 // it had before.
@@ -310,6 +329,9 @@ bool DualColorTable::event(QEvent* event)
 void DualColorTable::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    QFont small = font();
+    small.setPointSizeF(std::max(5.0, std::min(cellWidth, cellHeight) / 5.5));
+    painter.setFont(small);
     const int lastColumn = static_cast<int>(cells.size()) - 1;
     for (int column = 0; column < cells.size(); ++column) {
         for (int row = 0; row < rows; ++row) {
@@ -342,6 +364,12 @@ void DualColorTable::paintEvent(QPaintEvent* event)
                 }
             } else {
                 painter.fillRect(r, c.reference);
+            }
+            if (!c.name.isEmpty() && r.height() >= 24) {
+                painter.setPen(textColorOn(c.reference));
+                painter.setFont(fittingFont(small, r, c.name));
+                painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, c.name);
+                painter.setFont(small);
             }
             if (c.selected) {
                 painter.setPen(QPen(palette().highlight().color(), 3));
