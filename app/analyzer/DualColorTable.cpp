@@ -2,10 +2,13 @@
 
 #include <lcms2.h>
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygon>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,18 @@ QColor textColorOn(const QColor& background)
     return background.lightness() > 140 ? Qt::black : Qt::white;
 }
 
+// The font, made smaller down to 5 points, at which the wrapped text fits the cell: a value list
+// such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at and would be cut on both sides.
+QFont fittingFont(QFont font, const QRect& cell, const QString& text)
+{
+    for (;;) {
+        const QRect needed = QFontMetrics(font).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if ((needed.width() <= cell.width() && needed.height() <= cell.height()) || font.pointSizeF() <= 5.0)
+            return font;
+        font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
+    }
+}
+
 // A cell of a chart without reference shows its measured colour alone: it goes back to the colour
 // it had before.
 void showReferenceOnly(DualColorTable::Cell& c)
@@ -33,6 +48,7 @@ void showReferenceOnly(DualColorTable::Cell& c)
     c.measured = c.reference;
     c.measuredText.clear();
     c.outOfTolerance = false;
+    c.difference = -1.0;
     c.selected = false;
 }
 
@@ -71,15 +87,18 @@ const DualColorTable::Cell* DualColorTable::cell(int column, int row) const
 }
 
 void DualColorTable::setPatchColors(int column, int row, const QColor& color, const QString& text,
-                                    const std::optional<Lab>& lab)
+                                    const std::optional<Lab>& lab, const PatchReference& reference)
 {
     if (Cell* c = at(column, row)) {
         c->reference = color;
         c->measured = color;
         c->name = text;
+        c->referenceText = text;
+        c->referenceRow = reference;
         c->referenceLab = lab;
         c->twoColors = false;
         c->measuredOnly = false;
+        refreshToolTip(*c);
         update(cellRect(column, row));
     }
 }
@@ -90,9 +109,11 @@ void DualColorTable::setReferenceColor(int column, int row, const QColor& color,
         c->reference = color;
         c->measured = color;
         c->name = name;
+        c->referenceText.clear();
         c->referenceLab.reset();
         c->twoColors = false;
         c->measuredOnly = false;
+        refreshToolTip(*c);
         update(cellRect(column, row));
     }
 }
@@ -103,6 +124,7 @@ void DualColorTable::setMeasuredColor(int column, int row, const QColor& color, 
         c->measured = color;
         c->measuredText = text;
         c->twoColors = true;
+        refreshToolTip(*c);
         update(cellRect(column, row));
     }
 }
@@ -117,6 +139,7 @@ void DualColorTable::setMeasuredColorOnly(int column, int row, const QColor& col
         c->measuredText = text;
         c->twoColors = false;
         c->measuredOnly = true;
+        refreshToolTip(*c);
         update(cellRect(column, row));
     }
 }
@@ -146,16 +169,20 @@ void DualColorTable::selectRow(int row)
 void DualColorTable::setSingleColorMode(bool single)
 {
     for (auto& column : cells)
-        for (Cell& c : column)
+        for (Cell& c : column) {
             c.twoColors = !single;
+            refreshToolTip(c);
+        }
     update();
 }
 
 void DualColorTable::resetToSingleColor()
 {
     for (auto& column : cells)
-        for (Cell& c : column)
+        for (Cell& c : column) {
             showReferenceOnly(c);
+            refreshToolTip(c);
+        }
     selectedColumn = selectedRowOfCell = -1;
     update();
 }
@@ -166,6 +193,7 @@ void DualColorTable::resetCellToSingleColor(int column, int row)
     if (!c)
         return;
     showReferenceOnly(*c);
+    refreshToolTip(*c);
     if (column == selectedColumn && row == selectedRowOfCell)
         selectedColumn = selectedRowOfCell = -1;
     update();
@@ -189,7 +217,43 @@ void DualColorTable::compareWithReference(int column, int row, float L, float a,
         c->difference = std::sqrt(std::max(0.0, deltaE * deltaE - dL * dL - dC * dC));
     }
     c->outOfTolerance = c->difference > threshold;
+    refreshToolTip(*c);
     update(cellRect(column, row));
+}
+
+void DualColorTable::setDeltaE(int column, int row, float value, float tolerance)
+{
+    Cell* c = at(column, row);
+    if (!c)
+        return;
+    c->difference = value;
+    c->outOfTolerance = value > tolerance;
+    refreshToolTip(*c);
+    update(cellRect(column, row));
+}
+
+void DualColorTable::refreshToolTip(Cell& c)
+{
+    QString text;
+    if (c.referenceRow) {
+        if (c.referenceRow->id >= 0)
+            text += QStringLiteral("Reference ID ") + QString::number(c.referenceRow->id) + QLatin1Char('\n');
+        if (!c.referenceRow->name.isEmpty())
+            text += QStringLiteral("Reference Name ") + c.referenceRow->name;
+    } else if (!c.name.isEmpty()) {
+        text += QStringLiteral("Reference Name ") + c.name;
+    }
+    if (!c.referenceText.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Reference Data ") + c.referenceText;
+    }
+    if (!c.measuredText.isEmpty())
+        text += QStringLiteral("\nMeasurement Data ") + c.measuredText;
+    // A difference is only meaningful where the reference is a colour, not device values.
+    if (c.referenceRow && c.difference >= 0.0 && c.twoColors && c.referenceRow->labOnly)
+        text += QStringLiteral("\ndelta E: ") + QString::number(c.difference, 'g', 2);
+    c.toolTip = text;
 }
 
 void DualColorTable::setFitCellsToWidget(bool on)
@@ -217,8 +281,9 @@ void DualColorTable::fitCells()
 {
     if (!fitToWidget || cells.isEmpty() || rows == 0)
         return;
-    cellWidth = std::clamp(static_cast<int>(width() * 0.95 / cells.size()), MinCell, MaxCell);
-    cellHeight = std::clamp(static_cast<int>(height() * 0.95 / rows), MinCell, MaxCell);
+    // Square cells, as large as the tighter direction allows.
+    const int size = std::min(static_cast<int>(width() * 0.95 / cells.size()), static_cast<int>(height() * 0.95 / rows));
+    cellWidth = cellHeight = std::clamp(size, MinCell, MaxCell);
 }
 
 void DualColorTable::resizeEvent(QResizeEvent* event)
@@ -237,21 +302,29 @@ QRect DualColorTable::cellRect(int column, int row) const
             cellHeight};
 }
 
-namespace {
-
-// The font, made smaller down to 5 points, at which the wrapped text fits the cell: a value list
-// such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at and would be cut on both sides.
-QFont fittingFont(QFont font, const QRect& cell, const QString& text)
+bool DualColorTable::cellAt(const QPoint& point, int* column, int* row) const
 {
-    for (;;) {
-        const QRect needed = QFontMetrics(font).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, text);
-        if ((needed.width() <= cell.width() && needed.height() <= cell.height()) || font.pointSizeF() <= 5.0)
-            return font;
-        font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
-    }
+    for (int c = 0; c < cells.size(); ++c)
+        for (int r = 0; r < rows; ++r)
+            if (cellRect(c, r).contains(point)) {
+                *column = c;
+                *row = r;
+                return true;
+            }
+    return false;
 }
 
-} // namespace
+bool DualColorTable::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    int column = 0, row = 0;
+    const QString text = cellAt(help->pos(), &column, &row) ? cells[column][row].toolTip : QString();
+    // An empty text hides a tool tip on show.
+    QToolTip::showText(help->globalPos(), text, this);
+    return true;
+}
 
 void DualColorTable::paintEvent(QPaintEvent* event)
 {
@@ -259,18 +332,36 @@ void DualColorTable::paintEvent(QPaintEvent* event)
     QFont small = font();
     small.setPointSizeF(std::max(5.0, std::min(cellWidth, cellHeight) / 5.5));
     painter.setFont(small);
+    const int lastColumn = static_cast<int>(cells.size()) - 1;
     for (int column = 0; column < cells.size(); ++column) {
         for (int row = 0; row < rows; ++row) {
-            if (!event->region().intersects(cellRect(column, row)))
+            const QRect outer = cellRect(column, row);
+            if (!event->region().intersects(outer))
                 continue;
             const Cell& c = cells[column][row];
-            const QRect r = cellRect(column, row).adjusted(1, 1, -1, -1);
+            painter.setPen(Qt::white);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(outer.adjusted(0, 0, -1, -1));
+            const QRect r = outer.adjusted(1, 1, 0, 0);
             if (c.twoColors) {
-                QRect left = r, right = r;
-                left.setWidth(r.width() / 2);
-                right.setLeft(left.right() + 1);
-                painter.fillRect(left, c.reference);
-                painter.fillRect(right, c.measured);
+                // Reference above the diagonal from bottom-left to top-right, measured below it.
+                const QPoint topLeft = r.topLeft(), bottomLeft(r.left(), r.bottom() + 1),
+                             topRight(r.right() + 1, r.top()), bottomRight(r.right() + 1, r.bottom() + 1);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(c.reference);
+                painter.drawPolygon(QPolygon({topLeft, bottomLeft, topRight}));
+                painter.setBrush(c.measured);
+                painter.drawPolygon(QPolygon({bottomLeft, bottomRight, topRight}));
+                if (markerMode == 1 && c.outOfTolerance) {
+                    const QRectF mark = QRectF(r).adjusted(0, 0, -1, -1);
+                    QPen red(Qt::red, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+                    painter.setPen(red);
+                    painter.setBrush(Qt::NoBrush);
+                    const QPointF o = mark.topLeft();
+                    const double w = mark.width(), h = mark.height();
+                    painter.drawPolygon(QPolygonF({o + QPointF(w / 2, h * 0.2), o + QPointF(w * 0.8, h * 0.8),
+                                                   o + QPointF(w * 0.2, h * 0.8)}));
+                }
             } else {
                 painter.fillRect(r, c.reference);
             }
@@ -280,22 +371,24 @@ void DualColorTable::paintEvent(QPaintEvent* event)
                 painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, c.name);
                 painter.setFont(small);
             }
-            if (markerMode == 1 && c.outOfTolerance) {
-                painter.setPen(QPen(Qt::red, 2));
-                painter.drawLine(r.topLeft(), r.bottomRight());
-                painter.drawLine(r.topRight(), r.bottomLeft());
-            }
             if (c.selected) {
                 painter.setPen(QPen(palette().highlight().color(), 3));
-                painter.drawRect(r.adjusted(1, 1, -1, -1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r.adjusted(1, 1, -2, -2));
+            }
+            if (row == highlightedRow) {
+                // Together the cells of the row draw one frame around it.
+                painter.setPen(QPen(Qt::blue, 4));
+                const int top = outer.top() + 1, bottom = outer.bottom() - 1;
+                painter.drawLine(outer.left(), top, outer.right(), top);
+                painter.drawLine(outer.left(), bottom, outer.right(), bottom);
+                const int shownColumn = rotated ? lastColumn - column : column;
+                if (shownColumn == 0)
+                    painter.drawLine(outer.left() + 1, outer.top(), outer.left() + 1, outer.bottom());
+                else if (shownColumn == lastColumn)
+                    painter.drawLine(outer.right() - 1, outer.top(), outer.right() - 1, outer.bottom());
             }
         }
-    }
-    if (highlightedRow >= 0 && !cells.isEmpty()) {
-        const QRect first = cellRect(0, highlightedRow), last = cellRect(static_cast<int>(cells.size()) - 1, highlightedRow);
-        painter.setPen(QPen(palette().highlight().color(), 2, Qt::DashLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(first.united(last).adjusted(0, 0, -1, -1));
     }
 }
 

@@ -1,5 +1,6 @@
-// A grid of patch cells for one page of a chart: each cell shows its reference colour, or the
-// reference beside the measured colour, or the measured colour alone. Cells are addressed by
+// A grid of square patch cells for one page of a chart: each cell shows its reference colour, or
+// the reference and the measured colour split along its diagonal, or the measured colour alone;
+// hovering shows what the cell knows of its reference, measurement and colour difference. Cells are addressed by
 // (column, row) of the chart; the rotated display mirrors them only when shown.
 #pragma once
 
@@ -11,23 +12,35 @@
 #include <array>
 #include <optional>
 
+// The reference data row of a patch, as a cell's tool tip names it.
+struct DualColorPatchReference {
+    int id = -1; // none when negative
+    QString name;
+    bool labOnly = false; // the reference file holds Lab data but no CMYK, RGB or extra channels
+};
+
 class DualColorTable : public QWidget {
     Q_OBJECT
 public:
     using Lab = std::array<double, 3>;
+
+    using PatchReference = DualColorPatchReference;
 
     struct Cell {
         QColor reference{245, 245, 245};
         QColor measured{245, 245, 245};
         QString name;          // the reference's name or colour text
         QString measuredText;  // the measured values as text (tool tip)
+        QString referenceText; // the reference's colour values as text
+        std::optional<PatchReference> referenceRow;
+        QString toolTip;       // rebuilt whenever the cell changes
         std::optional<Lab> referenceLab;
         bool twoColors = false; // reference beside measured
         bool measuredOnly = false; // no reference: the measured colour alone stands in its place,
         QColor unmeasured;         // and this is the colour it replaced
         bool selected = false;
         bool outOfTolerance = false;
-        double difference = 0.0;
+        double difference = -1.0; // none while negative
     };
 
     // rowClickSelection: the owner's gate for selecting a row with a click (the other one is
@@ -39,9 +52,10 @@ public:
     int rowCount() const { return rows; }
     const Cell* cell(int column, int row) const;
 
-    // The reference of a cell with its display colour, colour text and (when known) its Lab; the
-    // cell shows it alone.
-    void setPatchColors(int column, int row, const QColor& color, const QString& text, const std::optional<Lab>& lab);
+    // The reference of a cell with its display colour, colour text, (when known) its Lab and its
+    // data row; the cell shows it alone.
+    void setPatchColors(int column, int row, const QColor& color, const QString& text, const std::optional<Lab>& lab,
+                        const PatchReference& reference = {});
     void setReferenceColor(int column, int row, const QColor& color, const QString& name);
     void setMeasuredColor(int column, int row, const QColor& color, const QString& text);
     void setMeasuredColorOnly(int column, int row, const QColor& color, const QString& text);
@@ -59,6 +73,10 @@ public:
     // reference near grey (|a*| and |b*| below 20), else the hue difference. Marks the cell out of
     // tolerance above the threshold. Nothing for a cell without reference or with L* above 100.
     void compareWithReference(int column, int row, float L, float a, float b, double threshold);
+    // A difference found elsewhere (the measurement analyzer); out of tolerance only above it.
+    void setDeltaE(int column, int row, float value, float tolerance);
+    // The cell under a point of the widget, as shown (mirrored when rotated); false outside the grid.
+    bool cellAt(const QPoint& point, int* column, int* row) const;
 
     void setRowSelectionEnabled(bool on) { rowSelectionEnabled = on; }
     void setRowClickSelection(bool on) { rowClickSelection = on; }
@@ -74,6 +92,7 @@ signals:
     void rowClicked(int row);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,6 +101,7 @@ private:
     Cell* at(int column, int row);
     QRect cellRect(int column, int row) const;
     void fitCells();
+    static void refreshToolTip(Cell& cell);
 
     QList<QList<Cell>> cells; // one list per column
     int rows = 0;
@@ -91,7 +111,7 @@ private:
     bool fitToWidget = true;
     bool rotated = false;
     bool rotatedRows = false;
-    int markerMode = 0;
+    int markerMode = 1; // 1: out-of-tolerance cells get the warning triangle
     int highlightedRow = -1;
     int selectedColumn = -1, selectedRowOfCell = -1;
 };

@@ -170,7 +170,12 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
                 std::optional<DualColorTable::Lab> lab;
                 if (set.labL <= 100.0)
                     lab = DualColorTable::Lab{set.labL, set.labA, set.labB};
-                table->setPatchColors(cell.column, cell.row, color, text, lab);
+                DualColorTable::PatchReference reference;
+                reference.id = set.sampleId;
+                reference.name = QString::fromLatin1(set.sampleName.c_str());
+                reference.labOnly =
+                    dataSet->hasLab && !dataSet->hasCmyk && !dataSet->hasRgb && dataSet->extraChannelCount == 0;
+                table->setPatchColors(cell.column, cell.row, color, text, lab, reference);
                 measuredShown = colorPatch(cell.page + 1, cell.row, cell.column, t.Patches_Y, false);
             }
         } else {

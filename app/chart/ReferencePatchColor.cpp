@@ -7,14 +7,30 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
-QString valuesText(const char* prefix, std::initializer_list<double> values)
+// Values in fixed notation, separated by ",".
+QString valuesList(std::initializer_list<double> values, int decimals)
 {
     QStringList parts;
     for (double v : values)
-        parts << QString::number(v, 'f', 1);
-    return QString::fromLatin1(prefix) + parts.join(',') + ")";
+        parts << QString::number(v, 'f', decimals);
+    return parts.join(',');
+}
+
+QString valuesText(const char* prefix, std::initializer_list<double> values, int decimals)
+{
+    return QString::fromLatin1(prefix) + valuesList(values, decimals) + ")";
+}
+
+QString channelsList(const ReferenceFileSet& p, int count)
+{
+    QStringList parts;
+    for (int n = 0; n < std::min(count, ReferenceFileSet::MaxExtraChannels); ++n)
+        parts << QString::number(p.extraChannels[static_cast<std::size_t>(n)], 'f', 2);
+    return parts.join(',');
 }
 
 QColor through(cmsHTRANSFORM transform, const void* input)
@@ -47,7 +63,7 @@ QColor referencePatchColor(const ReferenceFile& file, const ReferenceFileSet& p,
     QColor color(0, 0, 0);
     if (file.hasRgb) {
         color = QColor(byteOf(p.red), byteOf(p.green), byteOf(p.blue));
-        description = valuesText("RGB: (", {p.red, p.green, p.blue});
+        description = valuesText("RGB: (", {p.red, p.green, p.blue}, 0);
     } else if (file.hasCmyk) {
         const int extra = file.extraChannelCount;
         if (extra >= 1 && extra <= 4) {
@@ -62,25 +78,27 @@ QColor referencePatchColor(const ReferenceFile& file, const ReferenceFileSet& p,
             const double cmyk[4] = {p.cyan, p.magenta, p.yellow, p.black};
             color = through(ColourTransforms::cmykToRgbTransform, cmyk);
         }
-        description = valuesText("CMYK: (", {p.cyan, p.magenta, p.yellow, p.black});
+        const QString inks = valuesList({p.cyan, p.magenta, p.yellow, p.black}, 1);
+        description = extra > 0 ? QStringLiteral("CMYK+%1: (%2 + %3)").arg(extra).arg(inks, channelsList(p, extra))
+                                : QStringLiteral("CMYK: (") + inks + ")";
     } else if (file.hasLab) {
         const double lab[3] = {p.labL, p.labA, p.labB};
         color = through(ColourTransforms::labToRgbTransform, lab);
-        description = valuesText("Lab: (", {p.labL, p.labA, p.labB});
+        description = valuesText("Lab: (", {p.labL, p.labA, p.labB}, 1);
     } else if (file.hasXyz) {
         const double xyz[3] = {p.x / 100.0, p.y / 100.0, p.z / 100.0};
         color = through(ColourTransforms::xyzToRgbTransform, xyz);
-        description = valuesText("XYZ: (", {p.x, p.y, p.z});
+        description = valuesText("XYZ: (", {p.x, p.y, p.z}, 2);
     } else if (file.hasGray) {
         color = QColor(byteOf(p.red), byteOf(p.green), byteOf(p.blue));
-        description = valuesText("GRAY: (", {p.gray});
+        description = valuesText("GRAY: (", {p.gray}, 3);
     } else if (file.extraChannelCount > 0) {
         double sum = 0.0;
         for (int n = 0; n < file.extraChannelCount; ++n)
             sum += p.extraChannels[static_cast<std::size_t>(n)];
         const int gray = byteOf(sum / file.extraChannelCount * 2.55);
         color = QColor(gray, gray, gray);
-        description = "NColor: (" + QString::number(sum / file.extraChannelCount, 'f', 1) + ")";
+        description = "NColor: (" + channelsList(p, file.extraChannelCount) + ")";
     }
     if (text)
         *text = description;

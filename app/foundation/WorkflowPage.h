@@ -29,6 +29,8 @@ public:
     virtual void keyPressed(QObject* target, int key, bool isKeyRelease);
     virtual void mouseEvent(QObject* target, QEvent::Type type);
     virtual void instrumentConnectionEnd(bool connected);
+    // A configuration-file download of the main window has ended (downloaded: it succeeded).
+    virtual void configurationDownloaded(bool /*downloaded*/) {}
 
 private:
     QString title_;

@@ -15,6 +15,7 @@
 #include "mainwindow/InstrumentClassification.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
+#include "tools/ToolsWizard.h"
 
 #include "kandrel/library.h"
 #include "kandrel/link.h"
@@ -291,6 +292,8 @@ void Tessora::instrumentInBootrom()
     if (PromptService::ask(message) == QMessageBox::Yes && leaveCurrentPage(false)) {
         currentJobKind = 0;
         showToolsPage();
+        if (auto* tools = qobject_cast<ToolsWizard*>(page(Constants::ToolsWizardKey)))
+            tools->firmwareUpdate();
     }
 }
 
@@ -331,4 +334,6 @@ void Tessora::downloadConfiguration(QString fileName, bool /*acceptUserInteracti
     // Configuration files come from the maker's server through the web clients, which this build
     // lacks; nothing is requested.
     writeLog(QStringLiteral("Configuration file missing: ") + fileName, MessageLogKind);
+    if (WorkflowPage* tool = activeToolPage())
+        tool->configurationDownloaded(false);
 }

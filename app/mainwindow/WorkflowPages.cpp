@@ -4,9 +4,11 @@
 #include "foundation/Constants.h"
 #include "foundation/Utils.h"
 #include "mainwindow/MainWindowSettingsHost.h"
+#include "mainwindow/MainWindowToolsHost.h"
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
 #include "tools/SettingsWizard.h"
+#include "tools/ToolsWizard.h"
 #include "wizard/JobListWizard.h"
 
 #include <QCoreApplication>
@@ -77,6 +79,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GChartWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
+    if (key == Constants::ToolsWizardKey)
+        return new ToolsWizard(std::make_unique<MainWindowToolsHost>(mainWindow));
     // Seam: each subsystem's page replaces its placeholder here when it lands.
     for (const PageRow& row : Pages) {
         if (*row.key != key)

@@ -87,7 +87,14 @@ void WizardSteps::slideInWgt(QWidget* incoming, t_direction direction)
     group->addAnimation(out);
     group->addAnimation(in);
     connect(group, &QParallelAnimationGroup::finished, this, &WizardSteps::animationDoneSlot);
+    slide = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void WizardSteps::finishSlide()
+{
+    if (running && slide)
+        slide->setCurrentTime(slide->totalDuration());
 }
 
 void WizardSteps::animationDoneSlot()

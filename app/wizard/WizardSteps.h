@@ -4,7 +4,10 @@
 
 #include <QEasingCurve>
 #include <QPoint>
+#include <QPointer>
 #include <QStackedWidget>
+
+class QParallelAnimationGroup;
 
 class WizardSteps : public QStackedWidget {
     Q_OBJECT
@@ -16,6 +19,8 @@ public:
     explicit WizardSteps(QWidget* parent = nullptr);
 
     bool isSliding() const { return running; }
+    // Ends a running slide at once, as if its time were up; a page may then be removed safely.
+    void finishSlide();
     int speedMs() const { return speed; }
 
 signals:
@@ -44,4 +49,5 @@ private:
     bool wrap = false;
     QPoint pnow;
     bool running = false;
+    QPointer<QParallelAnimationGroup> slide;
 };

@@ -13,6 +13,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "tools/SettingsWizard.h"
+#include "tools/ToolsWizard.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
 #include "jobs/Job.h"
@@ -134,6 +135,9 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
             EXPECT_EQ(wizard->jobsManager().kind, row.jobKind);
         } else if (*row.key == Constants::SettingsWizardKey) {
             EXPECT_NE(dynamic_cast<SettingsWizard*>(page), nullptr);
+            EXPECT_FALSE(page->showsStepRow());
+        } else if (*row.key == Constants::ToolsWizardKey) {
+            EXPECT_NE(dynamic_cast<ToolsWizard*>(page), nullptr);
             EXPECT_FALSE(page->showsStepRow());
         } else {
             EXPECT_NE(dynamic_cast<PlaceholderPage*>(page), nullptr);

@@ -3,6 +3,8 @@
 #include "../TestHome.h"
 #include "analyzer/DualColorTable.h"
 #include "chart/MeasureChartTarget.h"
+#include "chart/ReferencePatchColor.h"
+#include "evaluation/core/ReferenceFile.h"
 #include "foundation/Utils.h"
 
 #include <kandrel/records.h>
@@ -292,3 +294,30 @@ TEST_F(MeasureChartTargetTest, TableSelectsOneCellAndResetsToSingleColours)
 }
 
 } // namespace
+
+TEST(ReferencePatchColorText, EachKindOfDataWritesItsOwnText)
+{
+    struct Case {
+        const char* fields;
+        const char* values;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"RGB_R RGB_G RGB_B", "12 200 3", "RGB: (12,200,3)"},
+        {"CMYK_C CMYK_M CMYK_Y CMYK_K", "10 0 5.5 100", "CMYK: (10.0,0.0,5.5,100.0)"},
+        {"LAB_L LAB_A LAB_B", "50.2 -1.5 3", "Lab: (50.2,-1.5,3.0)"},
+    };
+    for (const Case& c : cases) {
+        const std::string fields = std::string("SAMPLE_ID ") + c.fields;
+        const int count = static_cast<int>(std::count(fields.begin(), fields.end(), ' ')) + 1;
+        const std::string bytes = "CGATS.17\r\nNUMBER_OF_FIELDS " + std::to_string(count) +
+                                  "\r\nBEGIN_DATA_FORMAT\r\n" + fields + "\r\nEND_DATA_FORMAT\r\nNUMBER_OF_SETS 1\r\n"
+                                  "BEGIN_DATA\r\n1 " + c.values + "\r\nEND_DATA\r\n";
+        ReferenceFile file;
+        ASSERT_TRUE(file.loadCgatsFromMemory("ref.txt", bytes)) << c.fields;
+        ASSERT_FALSE(file.sets.empty());
+        QString text;
+        referencePatchColor(file, *file.sets.front(), &text);
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.fields;
+    }
+}
