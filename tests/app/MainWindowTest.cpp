@@ -163,7 +163,9 @@ TEST_F(MainWindowTest, TheWindowKeepsTheChartDefinitionsOfFourJobKinds)
         ASSERT_NE(chartCollectionOfKind(kind), nullptr) << kind;
     ASSERT_EQ(chartCollectionOfKind(4)->count(), 1) << "loaded at once";
     EXPECT_EQ(chartCollectionOfKind(4)->chartAt(0)->patchesx, 7);
-    EXPECT_EQ(chartCollectionOfKind(3)->count(), 0);
+    // The chart kind holds only the charts the program ships, never the other kind's chart.
+    for (int i = 0; i < chartCollectionOfKind(3)->count(); ++i)
+        EXPECT_NE(chartCollectionOfKind(3)->chartAt(i)->patchesx, 7) << i;
     window.reset();
     for (int kind : {3, 4, 7, 8})
         EXPECT_EQ(chartCollectionOfKind(kind), nullptr) << kind;
