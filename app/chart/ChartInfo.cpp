@@ -1,48 +1,43 @@
 #include "chart/ChartInfo.h"
 
-#include "chart/Chart.h"
-#include "chart/PatchPitch.h"
+#include "ui_ChartInfo.h"
 
-#include <QDialogButtonBox>
-#include <QTextEdit>
-#include <QVBoxLayout>
+#include "chart/Chart.h"
+#include "web/OnlineChartDocuments.h"
 
 ChartInfo::ChartInfo(QWidget* parent)
     : QDialog(parent)
-    , text(new QTextEdit(this))
+    , ui(std::make_unique<Ui_ChartInfo>())
 {
-    setWindowTitle(tr("Chart Info"));
-    text->setReadOnly(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text);
-    layout->addWidget(buttons);
-    resize(420, 300);
+    ui->setupUi(this);
+    ui->plainTextEditComment->setReadOnly(true);
 }
+
+ChartInfo::~ChartInfo() = default;
 
 void ChartInfo::setChart(const Chart* chart)
 {
+    const QList<QLabel*> values = {ui->labelVersion, ui->labelDevices, ui->labelPatchSize, ui->labelPatches,
+        ui->labelPages, ui->labelPageSize};
     if (!chart) {
-        text->clear();
+        for (QLabel* value : values)
+            value->clear();
         return;
     }
-    QStringList models;
+    QStringList devices;
     const struct {
         bool suits;
         const char* name;
     } lines[] = {{chart->deviceqmx, "QMX"}, {chart->deviceqmxvq, "QMX vq"}, {chart->devicepivra, "Pivra"},
-        {chart->devicenox, "Nox"}, {chart->devicequillor, "Quillor"}};
+        {chart->devicenox, "Zudiruvnox"}, {chart->devicequillor, "Zudiruvnox Quillor"}};
     for (const auto& line : lines)
         if (line.suits)
-            models << QString::fromLatin1(line.name);
-    QString body;
-    body += tr("Chart: %1").arg(chart->name) + QLatin1Char('\n');
-    body += tr("Version: %1").arg(chart->targetversion) + QLatin1Char('\n');
-    body += tr("Instruments: %1").arg(models.join(QStringLiteral(", "))) + QLatin1Char('\n');
-    body += tr("Patch size: %1 x %2 mm").arg(oneDecimal(chart->patchsizex), oneDecimal(chart->patchsizey)) + QLatin1Char('\n');
-    body += tr("Patches: %1 x %2, %3 in all").arg(chart->patchesx).arg(chart->patchesy).arg(chart->numberofpatches) + QLatin1Char('\n');
-    body += tr("Pages: %1").arg(chart->numberofpages) + QLatin1Char('\n');
-    body += tr("Page size: %1 x %2 mm").arg(chart->pagesize.x).arg(chart->pagesize.y);
-    text->setPlainText(body);
+            devices << QString::fromLatin1(line.name);
+    ui->labelVersion->setText(chart->targetversion);
+    ui->labelDevices->setText(devices.join(QStringLiteral("; ")));
+    ui->labelPatchSize->setText(millimetreSize(chart->patchsizex, chart->patchsizey));
+    ui->labelPatches->setText(QString::number(chart->numberofpatches));
+    ui->labelPages->setText(QString::number(chart->numberofpages));
+    ui->labelPageSize->setText(millimetreSize(chart->pagesize.x, chart->pagesize.y));
+    ui->plainTextEditComment->insertPlainText(chart->comment);
 }

@@ -1,22 +1,25 @@
 // What a chart definition says, for the user: version, the instruments it suits, patch size, patch
-// and page counts and page size, in a read-only text field.
+// and page counts, page size and comment. Read-only.
 #pragma once
 
 #include <QDialog>
 
+#include <memory>
+
 class Chart;
-class QTextEdit;
+class Ui_ChartInfo;
 
 class ChartInfo : public QDialog {
     Q_OBJECT
 
 public:
     explicit ChartInfo(QWidget* parent = nullptr);
+    ~ChartInfo() override;
 
-    // Fills the text from the chart; null empties it.
+    // Fills the values from the chart; null empties them.
     void setChart(const Chart* chart);
-    QTextEdit* textField() const { return text; }
+    Ui_ChartInfo* form() const { return ui.get(); }
 
 private:
-    QTextEdit* text;
+    std::unique_ptr<Ui_ChartInfo> ui;
 };

@@ -56,6 +56,10 @@ const Entry Table[] = {
     {InternetConnection, "InternetConnection", [] { return QVariant(true); }},
     {ShowMeasurementConditionWarnings, "ShowMeasurementConditionWarnings", [] { return QVariant(0); }},
     {EnableTransmissionWorkflow, "Options/Enable_TransmissionWorkflow", [] { return QVariant(false); }},
+    {WebMakerServer, "Web/MakerServer", [] { return QVariant(QString()); }},
+    {WebColourQcUrl, "Web/ColourQcUrl", [] { return QVariant(QString()); }},
+    {WebExtraCaCertificates, "Web/ExtraCaCertificates", [] { return QVariant(QString()); }},
+    {WebTransferTimeout, "Web/TransferTimeout", [] { return QVariant(30); }},
 };
 
 const Entry* find(int id)

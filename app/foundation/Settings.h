@@ -46,6 +46,11 @@ enum Id {
     InternetConnection = 34,
     ShowMeasurementConditionWarnings = 35,
     EnableTransmissionWorkflow = 36,
+    // Where the outside web services are and how they are reached (app/web).
+    WebMakerServer = 37,
+    WebColourQcUrl = 38,
+    WebExtraCaCertificates = 39,
+    WebTransferTimeout = 40,
 };
 
 enum ShowMCWarnings { Always = 0, Never = 1, OnceAfterConnect = 2, OnceAfterAppStart = 3 };

@@ -34,6 +34,10 @@ TEST_F(SettingsTest, FreshSystemReadsTheDefaults)
         {34, "InternetConnection", true},
         {35, "ShowMeasurementConditionWarnings", 0},
         {36, "Options/Enable_TransmissionWorkflow", false},
+        {37, "Web/MakerServer", QString()},
+        {38, "Web/ColourQcUrl", QString()},
+        {39, "Web/ExtraCaCertificates", QString()},
+        {40, "Web/TransferTimeout", 30},
         {14, "UserData", QVariant()},
         {99, "UserData", QVariant()},
     };

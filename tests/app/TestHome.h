@@ -2,6 +2,8 @@
 // in its own process), and an application object for the Qt facilities the code uses.
 #pragma once
 
+#include "../support/EventWait.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -32,13 +34,3 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<QApplication> app;
 };
-
-// Serves the event loop until done() holds or the bound has passed; returns done().
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}

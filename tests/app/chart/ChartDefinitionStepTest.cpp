@@ -2,15 +2,16 @@
 // derived patch sizes, the patch-size dialog and the checks and writes of leaving the page.
 #include "ChartStepFixture.h"
 
+#include "chart/ChartInfo.h"
 #include "chart/ChartSuitability.h"
 #include "chart/GEditPatchSize.h"
 #include "chart/GStepChartDefinition.h"
 
+#include "ui_ChartInfo.h"
 #include "ui_GEditPatchSize.h"
 #include "ui_GStepChartDefinition.h"
 
 #include <QProcess>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <cstring>
@@ -107,16 +108,14 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     EXPECT_EQ(ui->label->pixmap().height(), 40);
     EXPECT_TRUE(messages.isEmpty()) << "a vq chart suits a QMX vq";
 
-    QString info;
+    QStringList info;
     PromptService::setDialogAnswerer([&info](QDialog& dialog) {
-        auto* text = dialog.findChild<QTextEdit*>();
-        info = text && text->isReadOnly() ? text->toPlainText() : QStringLiteral("no read-only text");
+        const Ui_ChartInfo* form = static_cast<ChartInfo&>(dialog).form();
+        info = QStringList{form->labelPatchSize->text(), form->labelDevices->text(), form->labelPatches->text()};
         return int(QDialog::Accepted);
     });
     ui->pushButtonChartInfo->click();
-    EXPECT_TRUE(info.contains(QStringLiteral("Patch size: 6.5 x 7.0 mm"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Instruments: QMX, QMX vq"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Patches: 22 x 12, 264 in all"))) << info.toStdString();
+    EXPECT_EQ(info, (QStringList{QStringLiteral("6.50 mm x 7.00 mm"), QStringLiteral("QMX; QMX vq"), QStringLiteral("264")}));
     PromptService::setDialogAnswerer({});
 
     ui->comboBoxSelectChart->setCurrentIndex(2);

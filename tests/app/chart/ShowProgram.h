@@ -3,6 +3,8 @@
 // pages had their time to lay out and paint.
 #pragma once
 
+#include "../../support/EventWait.h"
+
 #include "foundation/PromptService.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 
 class ShowProgram {
 public:

@@ -1,0 +1,38 @@
+#include "web/ChartOnlineCheckNetworkReply.h"
+
+#include <QNetworkReply>
+
+ChartOnlineCheckNetworkReply::ChartOnlineCheckNetworkReply(QObject* client, QNetworkReply* reply,
+    WebServiceContext::ChartListHandler onAnswer)
+    : client(client)
+    , reply(reply)
+    , onAnswer(std::move(onAnswer))
+{
+}
+
+ChartOnlineCheckNetworkReply::~ChartOnlineCheckNetworkReply()
+{
+    delete reply.data();
+}
+
+void ChartOnlineCheckNetworkReply::requestFinished()
+{
+    deleteLater();
+    if (client && reply && reply->error() == QNetworkReply::NoError && onAnswer)
+        onAnswer(*reply);
+}
+
+void ChartOnlineCheckNetworkReply::requestDownloadProgress(qint64, qint64)
+{
+}
+
+void ChartOnlineCheckNetworkReply::clientObjectDestroyed()
+{
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        delete reply.data();
+    }
+    client = nullptr;
+    deleteLater();
+}

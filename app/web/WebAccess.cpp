@@ -1,0 +1,136 @@
+#include "web/WebAccess.h"
+
+#include "foundation/Logs.h"
+#include "foundation/Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace WebAccess {
+namespace {
+
+// An https URL from a setting; hosts without scheme are taken as https.
+QUrl httpsSetting(int id, const char* what)
+{
+    QString text = Settings::value(id).toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(QStringLiteral("://")))
+        text.prepend(QStringLiteral("https://"));
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        writeErrorLog(QStringLiteral("Error: WebAccess: the %1 is not an https address: %2")
+                          .arg(QLatin1String(what), Settings::value(id).toString()));
+        return {};
+    }
+    return url;
+}
+
+} // namespace
+
+bool internetAllowed()
+{
+    return Settings::value(Settings::InternetConnection).toBool();
+}
+
+QUrl makerServer()
+{
+    return httpsSetting(Settings::WebMakerServer, "maker's web server");
+}
+
+QUrl makerServerUrl(const QString& path)
+{
+    const QUrl base = makerServer();
+    if (base.isEmpty())
+        return {};
+    return QUrl(base.toString() + path, QUrl::TolerantMode);
+}
+
+QString makerServerMissingText()
+{
+    return QCoreApplication::translate("WebAccess", "The maker's web server is not configured.");
+}
+
+QUrl colourQcUrl()
+{
+    return httpsSetting(Settings::WebColourQcUrl, "colour-QC service");
+}
+
+QString colourQcMissingText()
+{
+    return QCoreApplication::translate("WebAccess", "The colour-QC service is not configured.");
+}
+
+int transferTimeoutMs()
+{
+    bool ok = false;
+    const int seconds = Settings::value(Settings::WebTransferTimeout).toInt(&ok);
+    return (ok && seconds > 0 ? seconds : Settings::defaultValue(Settings::WebTransferTimeout).toInt()) * 1000;
+}
+
+QList<QSslCertificate> extraCaCertificates()
+{
+    const QString text = Settings::value(Settings::WebExtraCaCertificates).toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    if (text.startsWith(QLatin1String("-----BEGIN")))
+        return QSslCertificate::fromData(text.toLatin1(), QSsl::Pem);
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) {
+        writeErrorLog(QStringLiteral("Error: WebAccess cannot read the extra CA certificates ") + text);
+        return {};
+    }
+    const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (found.isEmpty())
+        writeErrorLog(QStringLiteral("Error: WebAccess found no PEM certificate in ") + text);
+    return found;
+}
+
+QNetworkRequest request(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QList<QSslCertificate> extra = extraCaCertificates();
+    if (!extra.isEmpty())
+        tls.addCaCertificates(extra);
+    request.setSslConfiguration(tls);
+    request.setTransferTimeout(transferTimeoutMs());
+    // Callers decide about redirects: a silent download must not be led to another server.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QByteArray formBody(const FormFields& fields)
+{
+    QByteArray body;
+    for (const auto& [name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+QNetworkReply* postForm(QNetworkAccessManager& manager, const QUrl& url, const FormFields& fields)
+{
+    QNetworkRequest post = request(url);
+    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return manager.post(post, formBody(fields));
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(443) == b.port(443);
+}
+
+} // namespace WebAccess
