@@ -1,6 +1,6 @@
 #include "colour/Straylight.h"
 
-#include <cstdlib>
+#include <charconv>
 
 namespace kandrel {
 
@@ -8,6 +8,19 @@ namespace {
 
 constexpr std::size_t kMaxValueLength = 14;
 constexpr int kDefaultMatrixSize = 106;
+
+// The number the token begins with, read with a decimal point whatever the process locale says;
+// 0 when it begins with none.
+double LeadingNumber(const std::string& token)
+{
+    const char* first = token.data();
+    const char* last = first + token.size();
+    if (first != last && *first == '+')
+        ++first;
+    double value = 0.0;
+    std::from_chars(first, last, value);
+    return value;
+}
 
 struct Cell {
     int row;
@@ -25,7 +38,7 @@ std::vector<std::vector<double>> SplitRows(const std::string& text, int maxRows,
     bool lineHasContent = false;
     const auto endValue = [&]() {
         if (static_cast<int>(row.size()) < maxColumns)
-            row.push_back(std::strtod(token.c_str(), nullptr));
+            row.push_back(LeadingNumber(token));
         token.clear();
     };
     for (const char ch : text) {

@@ -1,4 +1,5 @@
 #include "object/ZudiruvOperations.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +28,7 @@ void CInstrumentProtocol::WriteAdcDebugFiles()
 {
     CZudiruvOperations& device = *Owner;
     const ZudiruvData& r = device.s_ZudiruvData;
+    const kandrel::CLocaleScope cLocale;
 
     if (DumpFile f(device, "/adc.txt", "a"); f.file) {
         for (int p = 0; p < ZUDIRUV_PIXELS - 1; ++p)

@@ -3,6 +3,7 @@
 #include "object/ZudiruvOperations.h"
 #include "control/CalibrationSteps.h"
 #include "util/Clock.h"
+#include "util/CLocaleScope.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +64,7 @@ void ReadStoredWhiteStandard(CZudiruvOperations& d)
     CInstrumentProtocol& p = d.Protocol;
     if (p.SendString("X3\r") != 1 || p.WaitFor(10, 1) != kReplyOk)
         return;
+    const kandrel::CLocaleScope cLocale;
     const char* line = std::strchr(d.s_RxBuffer, '\r');
     while (line) {
         ++line;

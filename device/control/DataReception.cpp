@@ -6,6 +6,7 @@
 #include "util/Clock.h"
 #include "link/Crc16.h"
 #include "kandrel/errors.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,10 @@ void ParseUbLine(CInstrumentProtocol& p, std::string_view s, std::size_t at)
     const long n = ReadDecimalField(s, pos);
     p.UbFirstPixel = static_cast<std::uint16_t>(a);
     p.UbEndPixel = static_cast<std::uint16_t>(b);
-    p.UbFactor = static_cast<float>(std::strtod(factorText.c_str(), nullptr));
+    {
+        const kandrel::CLocaleScope cLocale;
+        p.UbFactor = static_cast<float>(std::strtod(factorText.c_str(), nullptr));
+    }
     p.HeaderValue = static_cast<std::int32_t>(n);
     p.WordCount = static_cast<std::uint16_t>(p.UbEndPixel - p.UbFirstPixel + 256);
     const std::size_t cr = s.find('\r', at);
@@ -287,8 +291,11 @@ int CInstrumentProtocol::ActOnLineCode(int code)
     case kUb:
         BeginBinaryBlock(*this, DataStart, 2 * WordCount, 1);
         bDualExposure = 1;
-        std::snprintf(line, sizeof line, "UB,%i,%i,%i,%.4f,%i\n", WordCount, UbFirstPixel, UbEndPixel,
-                      static_cast<double>(UbFactor), HeaderValue);
+        {
+            const kandrel::CLocaleScope cLocale;
+            std::snprintf(line, sizeof line, "UB,%i,%i,%i,%.4f,%i\n", WordCount, UbFirstPixel, UbEndPixel,
+                          static_cast<double>(UbFactor), HeaderValue);
+        }
         Debug(line);
         break;
     case kCrcFail:

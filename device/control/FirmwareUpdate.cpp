@@ -11,6 +11,7 @@
 #include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 #include "util/MakePath.h"
+#include "util/CLocaleScope.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -262,7 +263,10 @@ int CInstrumentProtocol::QueryFirmwareVersion(int report)
     for (const char* c = blank; c && *c && digits.size() < 5; ++c)
         if (*c != ' ')
             digits += *c;
-    nFirmwareVersion = static_cast<int>(std::atof(digits.c_str()) * 100.0 + 1e-9);
+    {
+        const kandrel::CLocaleScope cLocale;
+        nFirmwareVersion = static_cast<int>(std::atof(digits.c_str()) * 100.0 + 1e-9);
+    }
     ResolveCapabilities();
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "control/ModelTable.h"
 #include "control/ScanReception.h"
 #include "util/Clock.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,13 +97,16 @@ void LogLineStart(CZudiruvOperations& d, const ZudiruvTarget& t, int line)
 int SendLineCommand(CZudiruvOperations& d, const ZudiruvTarget& t, int line, bool network)
 {
     char command[256];
-    if (network)
+    if (network) {
         std::snprintf(command, sizeof command, "SCAN_MODE=%i\r", t.Patches_X);
-    else
+    } else {
+        // The unit reads the sizes with a decimal point.
+        const kandrel::CLocaleScope cLocale;
         std::snprintf(command, sizeof command, "%s=%i,%i,%i,%i,%3.1f,%3.1f,%i,%i,%i\r",
                       models::HandheldLineCommand(d.Protocol.Caps, t.Patches_X), t.Patches_X, t.Patches_Y,
                       t.Number_of_Pages, t.Number_of_Patches, t.Target_Size_X, t.Target_Size_Y, t.Current_Page, line,
                       t.Measurement_Condition);
+    }
     return d.Protocol.SendCommand(command);
 }
 

@@ -4,6 +4,7 @@
 #include "object/DebugMessage.h"
 #include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
+#include "util/CLocaleScope.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -44,7 +45,10 @@ void Trace(const char* format, ...)
     char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    {
+        const kandrel::CLocaleScope cLocale;
+        std::vsnprintf(text, sizeof text, format, args);
+    }
     va_end(args);
     DebugMessage(text);
 }

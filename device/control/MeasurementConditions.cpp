@@ -7,6 +7,7 @@
 #include "control/ConditionSwitch.h"
 #include "control/ParameterBlocks.h"
 #include "util/Clock.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,7 @@ double CZudiruvOperations::GetAperture()
     if (Protocol.WaitFor(5, 0) != kReplyData)
         return 0.0;
     const char* at = std::strstr(s_RxBuffer, "Aperture=");
+    const kandrel::CLocaleScope cLocale;
     return at ? std::strtod(at + 9, nullptr) : 0.0;
 }
 

@@ -9,6 +9,7 @@
 #include "control/ModelTable.h"
 #include "control/ParameterBlocks.h"
 #include "control/ParameterFile.h"
+#include "util/CLocaleScope.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -343,6 +344,7 @@ void ParameterLoad::LoadWhiteTables()
                 if (one[slot] == -1.0)
                     continue;
                 char text[64];
+                const kandrel::CLocaleScope cLocale;
                 std::snprintf(text, sizeof text, "%cW%i= %f\r", line.front(), static_cast<int>(slot * 10), one[slot]);
                 formatted += text;
             }
@@ -382,6 +384,7 @@ void ParameterLoad::LoadCorrections()
         return;
     std::string bp;
     if (state.checksum == P().BpChecksum) {
+        const kandrel::CLocaleScope cLocale;
         for (std::size_t k = 0; k < kBpWavelengths; ++k)
             for (std::size_t j = 0; j < kBpTerms; ++j) {
                 char line[80];

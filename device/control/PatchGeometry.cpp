@@ -8,6 +8,7 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "util/AffineTransform.h"
+#include "util/CLocaleScope.h"
 
 #include <cmath>
 #include <cstdio>
@@ -275,8 +276,11 @@ int CZudiruvOperations::CheckPatchSize(ZudiruvTarget* target, int warn)
         return 1;
     if (warn == 1 && target->Patch_Size_Warning == 1) {
         char width[32], height[32], aperture[32];
-        std::snprintf(width, sizeof width, "%0.1f", sx);
-        std::snprintf(height, sizeof height, "%0.1f", sy);
+        {
+            const kandrel::CLocaleScope cLocale;
+            std::snprintf(width, sizeof width, "%0.1f", sx);
+            std::snprintf(height, sizeof height, "%0.1f", sy);
+        }
         std::snprintf(aperture, sizeof aperture, "%i", target->Measuring_Aperture);
         kandrel::Report(Protocol, err::PatchTooSmall, {width, height, aperture});
         target->Patch_Size_Warning = 0;

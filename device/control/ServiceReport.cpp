@@ -9,6 +9,7 @@
 #include "util/Utf8Files.h"
 
 #include "kandrel/library.h"
+#include "util/CLocaleScope.h"
 
 #include <cctype>
 #include <cerrno>
@@ -31,6 +32,7 @@ constexpr int kWhiteSlotLast = 78;  // 780 nm
 std::string Format(const char* format, double value)
 {
     char text[128];
+    const CLocaleScope cLocale;
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
@@ -88,6 +90,7 @@ void ReportFile::Text(const std::string& text)
 
 void ReportFile::Printf(const char* format, ...)
 {
+    const CLocaleScope cLocale;
     va_list args;
     va_start(args, format);
     va_list copy;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "object/ZudiruvOperations.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,7 +18,10 @@ public:
     {
         va_list args;
         va_start(args, format);
-        std::vsnprintf(last_, sizeof last_, format, args);
+        {
+            const CLocaleScope cLocale;
+            std::vsnprintf(last_, sizeof last_, format, args);
+        }
         va_end(args);
         if (device_.Protocol.DebugMessageHandler)
             device_.Protocol.DebugMessageHandler(last_);

@@ -1,6 +1,7 @@
 #include "formats/CgatsReader.h"
 
 #include "object/ZudiruvOperations.h"
+#include "util/CLocaleScope.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,8 @@ using namespace kandrel;
 
 int CZudiruvOperations::ReadSpectralCgats(const char* path, ZudiruvData* output)
 {
+    // Little CMS formats and reads the file's numbers with the C library, in the thread's locale.
+    const CLocaleScope cLocale;
     if (!path || !output) {
         ReportReadError(*this, path, "No file given.");
         return 0;

@@ -1,14 +1,13 @@
 #include "formats/ExportText.h"
 
 #include "object/ZudiruvOperations.h"
+#include "util/CLocaleScope.h"
 
 #include <atomic>
 #include <cerrno>
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,15 +16,9 @@ namespace kandrel {
 
 namespace {
 
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
 void AppendFormatted(std::string& out, const char* format, va_list args)
 {
-    const locale_t previous = uselocale(CLocale());
+    const CLocaleScope cLocale;
     char small[512];
     va_list copy;
     va_copy(copy, args);
@@ -39,7 +32,6 @@ void AppendFormatted(std::string& out, const char* format, va_list args)
         std::vsnprintf(out.data() + start, static_cast<size_t>(n) + 1, format, args);
         out.resize(start + static_cast<size_t>(n));
     }
-    uselocale(previous);
 }
 
 bool WriteAll(int fd, std::string_view data)

@@ -2,6 +2,7 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
+#include "util/CLocaleScope.h"
 
 #include <lcms2.h>
 
@@ -46,6 +47,8 @@ struct It8Deleter {
 
 int CZudiruvOperations::SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path)
 {
+    // Little CMS formats and reads the file's numbers with the C library, in the thread's locale.
+    const CLocaleScope cLocale;
     if (!target || !path)
         return 0;
     const std::string reference(target->Reference_File_Name,

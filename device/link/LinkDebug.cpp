@@ -1,6 +1,7 @@
 #include "link/LinkDebug.h"
 
 #include "util/DebugSink.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +21,10 @@ void LinkDebugF(const char* format, ...)
     char text[2000];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    {
+        const CLocaleScope cLocale;
+        std::vsnprintf(text, sizeof text, format, args);
+    }
     va_end(args);
     DebugText(text);
 }

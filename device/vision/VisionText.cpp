@@ -4,6 +4,7 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "util/FileOperations.h"
+#include "util/CLocaleScope.h"
 
 #include <charconv>
 #include <cstdarg>
@@ -30,6 +31,7 @@ std::string Printf(const char* format, ...)
     char buffer[1024];
     va_list args;
     va_start(args, format);
+    const CLocaleScope cLocale;
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     return buffer;

@@ -1,4 +1,5 @@
 #include "api/ErrorReporting.h"
+#include "util/CLocaleScope.h"
 
 #include <atomic>
 
@@ -22,6 +23,7 @@ void reportError(VltErrorHandler handler, const char* text)
 
 extern "C" KANDRELVLT_API int Zudiruv_VLT_SetErrorHandler(VltErrorHandler handler)
 {
+    const kandrel::CLocaleScope cLocale;
     kandrelvlt::InstalledHandler.store(handler);
     return 1;
 }

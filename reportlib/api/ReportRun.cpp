@@ -3,6 +3,7 @@
 #include "job/Job.h"
 #include "kandrelvlt/kandrelvlt.h"
 #include "report/ReportGenerator.h"
+#include "util/CLocaleScope.h"
 
 #include <string>
 
@@ -36,6 +37,7 @@ extern "C" {
 
 KANDRELVLT_API void Zudiruv_VLT_SetAppVersion(const char* text)
 {
+    const kandrel::CLocaleScope cLocale;
     try {
         kandrelvlt::applicationVersion() = text ? text : "";
     } catch (...) {
@@ -46,6 +48,9 @@ KANDRELVLT_API void Zudiruv_VLT_SetAppVersion(const char* text)
 KANDRELVLT_API unsigned char Zudiruv_Generate_Xml_VltReport(const char* jobFile, const char* measurementPath,
                                                             const char* folder)
 {
+    // Every number the run reads or writes (reference and measurement files, tolerance set, job,
+    // report) is in the C locale, whatever the caller's locale is; the caller's comes back on return.
+    const kandrel::CLocaleScope cLocale;
     try {
         return kandrelvlt::runReport(jobFile, measurementPath, folder) ? 1 : 0;
     } catch (...) {

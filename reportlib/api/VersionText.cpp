@@ -1,4 +1,5 @@
 #include "kandrelvlt/kandrelvlt.h"
+#include "util/CLocaleScope.h"
 
 #include <cstdio>
 
@@ -12,6 +13,7 @@ KANDRELVLT_API char s_pDll_VLT_Version[32];
 
 KANDRELVLT_API const char* Zudiruv_Get_s_pDll_VLT_Version(void)
 {
+    const kandrel::CLocaleScope cLocale;
     std::snprintf(s_pDll_VLT_Version, sizeof s_pDll_VLT_Version, "Kandrelvlt Version: %s", LibraryVersion);
     return s_pDll_VLT_Version;
 }

@@ -60,9 +60,11 @@ bool ReportGenerator::fail(int& code, LoadCode value, const char* text) const
 
 std::string ReportGenerator::reportType() const
 {
+    // A job saved without a template name carries the key empty; its report type is then the
+    // VLTReportType, as the report's ReportType element shows it.
     std::string type;
-    if (job_)
-        job_->getEitherValue("VLTReportTemplate", "VLTReportType", type);
+    if (job_ && (!job_->getValue("VLTReportTemplate", type) || type.empty()))
+        job_->getValue("VLTReportType", type);
     return type;
 }
 

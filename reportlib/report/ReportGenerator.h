@@ -74,7 +74,7 @@ public:
     ZudiruvTarget* target() const { return target_; }
     const GPDFTemplateParser& parser() const { return *parser_; }
     EvaluationResult& evaluation() { return evaluation_; }
-    // "VLTReportTemplate" when the job has it, else "VLTReportType", else empty.
+    // "VLTReportTemplate" when the job has it and it is not empty, else "VLTReportType", else empty.
     std::string reportType() const;
 
 private:

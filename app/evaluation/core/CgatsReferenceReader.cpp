@@ -7,6 +7,7 @@
 #include "evaluationcore/CgatsRepair.h"
 #include "evaluationcore/ReferenceColourTransforms.h"
 #include "evaluationcore/TextUtil.h"
+#include "util/CLocaleScope.h"
 
 #include <lcms2.h>
 
@@ -205,6 +206,8 @@ bool ReferenceFile::setExtraChannelInfo(const std::vector<std::string>& parts, i
 
 bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::string& original)
 {
+    // Little CMS reads and writes CGATS numbers through the C library, in the thread's locale.
+    const kandrel::CLocaleScope cLocale;
     path = boundedText(filePath, PathLimit);
     const std::string bytes = quoteCgatsHeaderValues(original);
     readHeader(bytes);

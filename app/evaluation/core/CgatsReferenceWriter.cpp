@@ -4,6 +4,7 @@
 #include "evaluationcore/ReferenceFile.h"
 
 #include "evaluationcore/TextUtil.h"
+#include "util/CLocaleScope.h"
 
 #include <lcms2.h>
 
@@ -49,6 +50,8 @@ std::vector<std::string> ReferenceFile::processColorIdLines() const
 
 bool ReferenceFile::saveCGATS(const std::string& outputPath) const
 {
+    // Little CMS reads and writes CGATS numbers through the C library, in the thread's locale.
+    const kandrel::CLocaleScope cLocale;
     cmsContext context = cmsCreateContext(nullptr, nullptr);
     if (!context)
         return false;

@@ -2,6 +2,7 @@
 
 #include "evaluationcore/ColourDifference.h"
 #include "evaluationcore/TextUtil.h"
+#include "util/CLocaleScope.h"
 
 #include <lcms2.h>
 
@@ -223,6 +224,8 @@ void computeMScore(MScoreResult* result, const char* pathText)
 {
     if (!result || !pathText)
         return;
+    // Little CMS reads and writes CGATS numbers through the C library, in the thread's locale.
+    const kandrel::CLocaleScope cLocale;
     std::string path = pathText;
     const std::string suffix = upperSuffix(path);
     if (suffix == "ICC" || suffix == "ICM") {

@@ -2,8 +2,7 @@
 
 #include "evaluationcore/FograPSD2022ToleranceChecker.h"
 #include "evaluationcore/G7ToleranceCheckers.h"
-
-#include <cstdio>
+#include "vltcore/NumberText.h"
 
 double ToleranceChecker::valueAt(const MeasurementStatistics::PatchMap& map, int patchIndex)
 {
@@ -18,9 +17,7 @@ double ToleranceChecker::patchDeltaE(int patchIndex) const
 
 std::string toleranceNumber(float threshold)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(threshold));
-    return text;
+    return vltcore::formatFixed(static_cast<double>(threshold), 1);
 }
 
 std::unique_ptr<ToleranceChecker> createToleranceChecker(const std::string& reportType,

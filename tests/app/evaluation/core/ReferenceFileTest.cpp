@@ -4,6 +4,7 @@
 
 #include "evaluationcore/ReferenceColourTransforms.h"
 
+#include <clocale>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -341,6 +342,46 @@ TEST(ReferenceFileWriter, CmykPlusTwoRoundTripsThroughLittleCms)
     EXPECT_EQ(back.rowLength, 2);
     EXPECT_EQ(back.descriptor, "Proof A");
     EXPECT_EQ(back.processColorIdLines().front(), "PROCESSCOLOR_ID \"6 1 Cyan\"");
+}
+
+// A client in a locale with a decimal comma (any Qt program) writes and reads the same file.
+TEST(ReferenceFileWriter, TheSameFileAndValuesInEveryLocale)
+{
+    struct BackToC {
+        ~BackToC() { std::setlocale(LC_ALL, "C"); }
+    } backToC;
+    TempDir dir;
+    ReferenceFile out;
+    out.hasSampleId = out.hasCmyk = out.hasLab = true;
+    out.rowLength = 1;
+    for (const double cyan : {12.5, 0.25}) {
+        auto s = std::make_unique<ReferenceFileSet>(&out);
+        s->cyan = cyan;
+        s->magenta = s->yellow = s->black = 0;
+        s->labL = 50.126;
+        s->labA = -0.5;
+        s->labB = 2.75;
+        out.sets.push_back(std::move(s));
+    }
+    std::string inC;
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << "locales-all provides " << locale;
+        const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        ASSERT_TRUE(out.saveCGATS(dir.file("ref.txt")));
+        ReferenceFile back;
+        ASSERT_TRUE(back.load(dir.file("ref.txt")));
+        EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numeric);
+        const std::string text = evaltest::readAll(dir.file("ref.txt"));
+        if (inC.empty())
+            inC = text;
+        EXPECT_EQ(text, inC);
+        ASSERT_EQ(back.sets.size(), 2u);
+        EXPECT_DOUBLE_EQ(back.sets[1]->cyan, 0.25);
+        EXPECT_DOUBLE_EQ(back.sets[1]->labA, -0.5);
+        EXPECT_DOUBLE_EQ(back.sets[1]->labB, 2.75);
+        EXPECT_EQ(back.rowLength, 1);
+    }
 }
 
 TEST(ReferenceFileWriter, ChannelInfoOnlyWhenEveryChannelHasLab)
