@@ -64,6 +64,9 @@ int main(int argc, char** argv)
         {"positioning-qmx", "qmx", "", false, qmx,
             [](GBaseWizard* w) { w->job->setValue(QStringLiteral("Pos1"), QStringLiteral("900,200,300,200,300,900")); }},
         {"positioning-t40", "t40", "", false, table, {}},
+        {"positioning-t50", "t50", "", false, table, {}},
+        {"positioning-pivra", "pivra", "", false, table, {}},
+        {"positioning-qmx-new-job", "qmx", "", false, qmx, {}},
     };
     bool ok = true;
     for (const Scene& scene : scenes) {
