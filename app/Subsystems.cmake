@@ -1,6 +1,8 @@
-# tessora_subsystem(<folder> [USES <folder>...] [LIBS <libraries>...])
+# tessora_subsystem(<folder> [SELF_CONTAINED] [USES <folder>...] [LIBS <libraries>...])
 #
 # Builds app/<folder> (its .cpp, .h and .ui files) into the static library Tessora_<folder>.
+# SELF_CONTAINED: the subsystem needs neither device library nor report library (a folder that
+# other programs can embed).
 # Headers are included as "<folder>/Name.h". A subsystem sees the headers of the folders it names
 # under USES (and of what they name), never the others: an include against the layering does not
 # build. tests/app/include_layers.py checks the same rule on the sources themselves, edge by edge.
@@ -8,7 +10,7 @@ set(TESSORA_SUBSYSTEM_TARGETS "" CACHE INTERNAL "")
 set(TESSORA_SUBSYSTEM_ROOTS ${CMAKE_BINARY_DIR}/app-include)
 
 function(tessora_subsystem folder)
-  cmake_parse_arguments(arg "" "" "USES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SELF_CONTAINED" "" "USES;LIBS" ${ARGN})
   set(target Tessora_${folder})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
@@ -30,6 +32,10 @@ function(tessora_subsystem folder)
     endif()
     list(APPEND used Tessora_${dep})
   endforeach()
-  target_link_libraries(${target} PUBLIC Qt6::Widgets Kandrel64 Kandrelvlt64 ${used} ${arg_LIBS})
+  if(arg_SELF_CONTAINED)
+    target_link_libraries(${target} PUBLIC Qt6::Widgets ${used} ${arg_LIBS})
+  else()
+    target_link_libraries(${target} PUBLIC Qt6::Widgets Kandrel64 Kandrelvlt64 ${used} ${arg_LIBS})
+  endif()
   set(TESSORA_SUBSYSTEM_TARGETS ${TESSORA_SUBSYSTEM_TARGETS} ${target} CACHE INTERNAL "")
 endfunction()

@@ -3,6 +3,8 @@
 #   ICC profiles    built with Little CMS by MakeProfiles
 #   translations    compiled by lrelease from translations/*.ts
 #   style sheet     Stylessheets/Ui/qss/tessora.qss as it is
+#   shipped charts  charts/: chart definitions, references and templates (charts/make_shipped_charts.py)
+#   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
@@ -47,6 +49,21 @@ function(tessora_add_resource_tree target)
     DEPENDS MakeArt ${manifest} ${svgs} ${TESSORA_RESOURCES_DIR}/art/png_to_gif.py
     COMMENT "Rendering the pictures")
 
+  # The QC report template of every report type, from one generator.
+  set(generator ${TESSORA_RESOURCES_DIR}/reports/make_vlt_templates.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${generator})
+  execute_process(COMMAND /usr/bin/python3 ${generator} --list OUTPUT_VARIABLE report_types
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" report_types "${report_types}")
+  set(qc_templates)
+  foreach(type IN LISTS report_types)
+    list(APPEND qc_templates ${tree}/VLTReportTemplate/${type}/VLTReport.xml)
+  endforeach()
+  add_custom_command(OUTPUT ${qc_templates}
+    COMMAND /usr/bin/python3 ${generator} ${tree}/VLTReportTemplate
+    DEPENDS ${generator}
+    COMMENT "Writing the QC report templates")
+
   set(ts_files ${TESSORA_RESOURCES_DIR}/translations/tessora_en.ts ${TESSORA_RESOURCES_DIR}/translations/tessora_zh.ts)
   qt_add_lrelease(${target} TS_FILES ${ts_files} QM_FILES_OUTPUT_VARIABLE qm_files)
   foreach(qm IN LISTS qm_files)
@@ -62,7 +79,17 @@ function(tessora_add_resource_tree target)
   list(REMOVE_ITEM pictures ${compressed})
   qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
     OPTIONS -no-compress
-    FILES ${pictures} ${profiles} ${qm_files} ${style})
+    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates})
+  set(chart_files)
+  foreach(part Targets References StandardTemplates)
+    file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)
+    foreach(file IN LISTS files)
+      get_filename_component(name ${file} NAME)
+      set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ShippedCharts/${part}/${name})
+      list(APPEND chart_files ${file})
+    endforeach()
+  endforeach()
+  qt_add_resources(${target} tessora_shipped_charts PREFIX "/" FILES ${chart_files})
   qt_add_resources(${target} tessora_resources_compressed PREFIX "/" BASE ${tree}
     OPTIONS -compress-algo zlib -threshold 0
     FILES ${compressed})

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -236,6 +237,22 @@ QRect DualColorTable::cellRect(int column, int row) const
             cellHeight};
 }
 
+namespace {
+
+// The font, made smaller down to 5 points, at which the wrapped text fits the cell: a value list
+// such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at and would be cut on both sides.
+QFont fittingFont(QFont font, const QRect& cell, const QString& text)
+{
+    for (;;) {
+        const QRect needed = QFontMetrics(font).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if ((needed.width() <= cell.width() && needed.height() <= cell.height()) || font.pointSizeF() <= 5.0)
+            return font;
+        font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
+    }
+}
+
+} // namespace
+
 void DualColorTable::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
@@ -259,7 +276,9 @@ void DualColorTable::paintEvent(QPaintEvent* event)
             }
             if (!c.name.isEmpty() && r.height() >= 24) {
                 painter.setPen(textColorOn(c.reference));
+                painter.setFont(fittingFont(small, r, c.name));
                 painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, c.name);
+                painter.setFont(small);
             }
             if (markerMode == 1 && c.outOfTolerance) {
                 painter.setPen(QPen(Qt::red, 2));

@@ -123,12 +123,16 @@ void GStepInsertTarget::showInstructions()
         ui.labelCurrentStatus->setText(tr("Initialize instrument"));
         ui.labelCurrentStatus->show();
     }
+    // The remaining tables take the sheet in on their key; only without a connection is the
+    // instrument disconnected.
+    keyTable = connected && !row.instruction;
     ui.labelUserInstructions->setText(row.instruction ? QCoreApplication::translate("Step_InsertTarget", row.instruction)
-                                                      : QStringLiteral("Instrument disconnected."));
+            : keyTable ? tr("Please insert the target and press the instrument's key, then click Next.")
+                       : QStringLiteral("Instrument disconnected."));
     const bool pivraTable = now.pivra;
     ui.insertButton->setVisible(pivraTable);
     ui.insertButton->setEnabled(false);
-    ui.cancelButton->setVisible(pivraTable);
+    ui.cancelButton->setVisible(pivraTable || keyTable);
     ui.cancelButton->setEnabled(pivraTable);
 
     const QString path = *row.animation ? QLatin1String(AnimationFolder) + QLatin1String(row.animation) : QString();
@@ -209,9 +213,15 @@ void GStepInsertTarget::leaveStep()
         accepted = false;
         return;
     }
-    ui.labelUserInstructions->hide();
     ui.labelUnmeasuredPages->hide();
     ui.labelCurrentStatus->clear();
+    if (keyTable) {
+        // The table waits for its key: say so, and let the wait be cancelled.
+        ui.labelUserInstructions->setText(tr("Insert the target and press the instrument's key to pull it in."));
+        ui.cancelButton->setEnabled(true);
+    } else {
+        ui.labelUserInstructions->hide();
+    }
     statusText.clear();
     errorText.clear();
     worker.start(QThread::InheritPriority);

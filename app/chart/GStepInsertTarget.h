@@ -108,6 +108,9 @@ private:
     QString questionButton;
     bool answer = false;
     bool questionPending = false;
+    // A connected table that takes the sheet in when its key is pressed (no family row of its own):
+    // the instruction stays up and Cancel ends the wait for the key.
+    bool keyTable = false;
     // The instrument as the run began; the worker asks it, not the connection.
     WizardInstrument instrument;
     int tableMaxX = 0;

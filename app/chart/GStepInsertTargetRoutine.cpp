@@ -306,8 +306,12 @@ bool GStepInsertTarget::insertIntoTable()
             Zudiruv_moveabsxy(tableHomeX, tableHomeY);
         }
     }
-    if (Zudiruv_InsertTarget(300) != 1)
+    if (Zudiruv_InsertTarget(300) != 1) {
+        if (!wizardCancelled() && !cancelledByUser)
+            statusText = tr("The target was not taken in: the instrument's key was not pressed in time or the sheet "
+                            "was not found. Insert the target and click Next to try again.");
         return false;
+    }
     Zudiruv_SendCommand("GL=PR0,-120\r");
     return true;
 }

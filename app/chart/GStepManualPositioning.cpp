@@ -1,5 +1,7 @@
 #include "chart/GStepManualPositioning.h"
 
+#include "chart/ChartPageText.h"
+
 #include "chart/MeasureTargetLink.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/LoadWindow.h"
@@ -727,6 +729,19 @@ void GStepManualPositioning::leaveStep()
     } else {
         cornerX[slotLL] = cornerX[slotLR] + cornerX[slotTL] - cornerX[slotTR];
         cornerY[slotLL] = cornerY[slotLR] + cornerY[slotTL] - cornerY[slotTR];
+    }
+    // The completed corner may lie where the head cannot go: the measurement would read beside the
+    // sheet and still report success.
+    const PositioningTable travel = table();
+    if (!wizard->lastMoveBackward && !wizard->leavingWizard && !cornersWithinTable(travel, cornerX, cornerY)) {
+        setMeasureTargetPositioned(wizard, false);
+        PromptService::warning(nullptr, chartsWizardTitle(),
+            tr("The target's corners reach beyond the table's travel (x 0 to %1, y 0 to %2), where the instrument "
+               "cannot measure.\nPlease check the corners and position the target again.")
+                .arg(travel.maxX)
+                .arg(travel.maxY));
+        accepted = false;
+        return;
     }
     try {
         storePositions();

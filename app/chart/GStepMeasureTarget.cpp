@@ -671,6 +671,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
             chart->setRowSelectionEnabled(true);
             setNavigation(true, true, true);
             wizard->stepValues.remove(Constants::MeasuredPagesKey);
+            runBetweenPages.clear();
             if (wizard->qrPageTracking)
                 targetPositioned = false;
             if (wizard->oneClickRun)
@@ -678,6 +679,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
             return;
         }
         const int done = t.Current_Page - 1;
+        runBetweenPages = job() ? job()->name : QString();
         if (wizard->qrPageTracking) {
             ui.labelProgressInfo->setText(
                 tr("Measurement of page %1 is completed. Insert next page and press \"Start\" to continue.").arg(done));

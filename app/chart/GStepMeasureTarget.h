@@ -62,6 +62,8 @@ public:
     bool resumed = false;
     bool complete = false;
     bool needsRebuild = true;
+    // The job whose run this page left between two pages: its backup is this run's, not a crash's.
+    QString runBetweenPages;
     bool noxInstrument = false;
     bool readOnly = false;
     bool errorShown = false;

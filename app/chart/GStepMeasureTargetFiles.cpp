@@ -116,7 +116,13 @@ void GStepMeasureTarget::checkAbortedMeasurement()
     const QString backup = folder + "/" + Constants::CurrentMeasurementFile;
     if (t.Current_Page == 1 && QFileInfo::exists(backup) && !wizard->commandLineRun) {
         bool keep = true;
-        if (t.Continuous_Measurement_Mode < 4 || t.Continuous_Measurement_Mode > 6) {
+        // Between the pages of a run the backup carries the pages measured so far: the run goes
+        // on without the question, which is for a measurement a crash cut off.
+        const bool ownRun = !runBetweenPages.isEmpty() && job() && runBetweenPages == job()->name;
+        if (ownRun) {
+            resumeMeasurement(backup);
+            keep = false;
+        } else if (t.Continuous_Measurement_Mode < 4 || t.Continuous_Measurement_Mode > 6) {
             const bool loadWindowShown = activeLoadWindow && activeLoadWindow->isVisible();
             if (loadWindowShown)
                 activeLoadWindow->hide();

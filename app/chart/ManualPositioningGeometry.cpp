@@ -175,3 +175,14 @@ QString positionText(const std::array<int, 6>& v)
     // Plain ASCII digits and commas in every interface language.
     return QStringLiteral("%1,%2,%3,%4,%5,%6").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]).arg(v[4]).arg(v[5]);
 }
+
+bool cornersWithinTable(const PositioningTable& table, const int cornerX[4], const int cornerY[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        if (table.maxX > 0 && (cornerX[i] < 0 || cornerX[i] > table.maxX))
+            return false;
+        if (table.maxY > 0 && (cornerY[i] < 0 || cornerY[i] > table.maxY))
+            return false;
+    }
+    return true;
+}

@@ -82,3 +82,7 @@ CornerSlots cornerSlots(bool qmxLayout);
 // The six integers of a stored position text; none when it holds fewer or one is no number.
 std::optional<std::array<int, 6>> parsePositionText(const QString& text);
 QString positionText(const std::array<int, 6>& values);
+
+// Whether the four corner points lie within the table's travel (0 to its maxima; a table that
+// reports no maxima holds any point). The head cannot measure a patch beyond them.
+bool cornersWithinTable(const PositioningTable& table, const int cornerX[4], const int cornerY[4]);

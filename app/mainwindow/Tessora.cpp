@@ -2,6 +2,7 @@
 #include "mainwindow/Tessora.h"
 
 #include "chart/ChartCollection.h"
+#include "chart/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
@@ -21,6 +22,8 @@
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/WorkflowPages.h"
+#include "reports/QcVerdictEvaluator.h"
+#include "reports/ShippedQcTemplates.h"
 
 #include "kandrel/errors.h"
 #include "kandrel/library.h"
@@ -127,6 +130,10 @@ Tessora::Tessora(bool commandLineRun)
     hide();
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    // Shipped templates the user does not have yet; an edited one stays.
+    installShippedQcTemplates();
+    // The pass digit of stored output-control measurements is the QC report's verdict.
+    installQcVerdictEvaluator();
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();
 
@@ -134,6 +141,8 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
+    // Before the collections and the template lists are read: a first start has charts to measure.
+    ShippedCharts::installMissing();
     for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::PictalKind, Utils::SecondChartKind}) {
         auto* collection = new ChartCollection(kind);
         collection->reload();

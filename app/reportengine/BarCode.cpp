@@ -18,7 +18,7 @@ void BarCode::setValue(const QString& value)
 void BarCode::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawText(0, 0, QStringLiteral("NO_BARCODE"));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("NO_BARCODE"));
 }
 
 QDataStream& operator<<(QDataStream& stream, const BarCode& barcode)
@@ -29,10 +29,12 @@ QDataStream& operator<<(QDataStream& stream, const BarCode& barcode)
 
 QDataStream& operator>>(QDataStream& stream, BarCode& barcode)
 {
-    readStoredProperties(stream, barcode);
-    barcode.setProperty("BarcodeTypes", barcode.m_barcodeType);
-    barcode.setProperty("FrameTypes", barcode.m_frameType);
-    readDynamicProperties(stream, barcode);
+    const bool read = readProperties(stream, barcode, [&barcode]() {
+        barcode.setProperty("BarcodeTypes", barcode.m_barcodeType);
+        barcode.setProperty("FrameTypes", barcode.m_frameType);
+    });
+    if (!read)
+        return stream;
     bool ok = false;
     const int type = barcode.property("BarcodeTypes").toInt(&ok);
     if (ok)

@@ -128,10 +128,8 @@ QDataStream& operator<<(QDataStream& stream, const Chart& chart)
 
 QDataStream& operator>>(QDataStream& stream, Chart& chart)
 {
-    readStoredProperties(stream, chart);
-    chart.setParams();
-    readDynamicProperties(stream, chart);
-    chart.getParams();
+    if (readProperties(stream, chart, [&chart]() { chart.setParams(); }))
+        chart.getParams();
     return stream;
 }
 
@@ -175,7 +173,8 @@ void Chart::paintEvent(QPaintEvent*)
         for (int i = 0; i < count; ++i) {
             const GraphParam& g = listOfGraph.at(i);
             const int y = 123 + 20 * i;
-            painter.drawText(QRectF(W + L - R + kw * 20, (y - 3) * kh + T, R, kh * 20), Qt::AlignLeft,
+            // The legend ends at the widget's right edge.
+            painter.drawText(QRectF(W + L - R + kw * 20, (y - 3) * kh + T, R - kw * 20, kh * 20), Qt::AlignLeft,
                              QStringLiteral("         ") + g.caption);
             painter.fillRect(QRectF(W + L - R + kw * 25, y * kh + T, kw * 10, kh * 10), g.color);
         }

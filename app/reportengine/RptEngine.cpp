@@ -7,19 +7,18 @@
 #include "reportengine/RptDsPlugin.h"
 #include "reportengine/RptFieldObject.h"
 #include "reportengine/RptScriptEngine.h"
-#include "reportengine/RptScriptFacade.h"
 #include "reportengine/RptSql.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 
 RptEngine::RptEngine(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<DataSetInfo>("DataSetInfo");
     registerReportEngineTypes();
-    m_facade = new RptScriptFacade(this);
     for (RptScriptEngine*& engine : m_scriptEngines) {
         engine = new RptScriptEngine(this);
         engine->setAggregates(&m_aggregateValues, &m_groupRecords[0], &m_groupRecords[1], &m_groupRecords[2]);
@@ -37,8 +36,9 @@ RptEngine::~RptEngine()
 
 void RptEngine::clearPages()
 {
-    qDeleteAll(pageList);
+    // Every page this engine made, also those a script dropped from the list.
     pageList.clear();
+    qDeleteAll(findChildren<RptPageObject*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 bool RptEngine::loadReport(const QString& fileName)
@@ -57,6 +57,7 @@ bool RptEngine::loadReport(const QString& fileName)
         return false;
     }
     m_document = document;
+    m_reportFileName = fileName;
     parseReportDocument();
     return true;
 }
@@ -83,10 +84,25 @@ RptPageObject* RptEngine::getPage(int pageNo) const
     return pageNo >= 0 && pageNo < pageList.size() ? pageList.at(pageNo) : nullptr;
 }
 
-void RptEngine::setPageList(const PageList& pages)
+QString RptEngine::setPageList(const PageList& pages)
 {
-    if (pages != pageList)
-        pageList = pages;
+    if (pages == pageList)
+        return QString();
+    QSet<const RptPageObject*> seen;
+    for (const RptPageObject* page : pages) {
+        QString reason;
+        if (!page)
+            reason = tr("a page that does not exist");
+        else if (page->parent() != this)
+            reason = tr("a page of another report");
+        else if (seen.contains(page))
+            reason = tr("the same page twice");
+        if (!reason.isEmpty())
+            return tr("Report \"%1\": the page list was not changed, it held %2.").arg(m_reportFileName, reason);
+        seen.insert(page);
+    }
+    pageList = pages;
+    return QString();
 }
 
 int RptEngine::dataSetRecordCount(int reportPage, int dataSetNo) const
@@ -192,7 +208,6 @@ void RptEngine::openDataSources(int pageIndex)
     }
 }
 
-QObject* RptEngine::scriptFacade() const { return m_facade; }
 
 void RptEngine::prepareDataSets()
 {

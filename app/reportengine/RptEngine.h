@@ -4,6 +4,7 @@
 #pragma once
 
 #include "reportengine/RptPageObject.h"
+#include "reportengine/ScriptValueBinding.h"
 
 #include <QDomDocument>
 #include <QImage>
@@ -59,8 +60,6 @@ typedef QList<QVariant> GraphDataList;
 QStringList findVariables(const QString& text);
 // "D<date format>" and "N<pattern><decimals>" formats; anything unreadable comes back as it was.
 QString formatValue(const QString& value, const QString& format, const QString& inputFormat);
-// A value as a JavaScript string literal that no value can end early.
-QString scriptStringLiteral(const QString& value);
 
 class RptEngine : public QObject {
     Q_OBJECT
@@ -75,7 +74,11 @@ public:
     bool loadReport(const QString& fileName);
     Q_INVOKABLE RptPageObject* getPage(int pageNo) const;
     PageList getPageList() const { return pageList; }
-    void setPageList(const PageList& pages);
+    // Replaces the page list when it differs. A list holding a null page, a page of another report
+    // or one page twice is refused (the engine owns each page once): the reason comes back, naming
+    // the report, and the list stays as it was.
+    QString setPageList(const PageList& pages);
+    const QString& reportFileName() const { return m_reportFileName; }
 
     const QString& scriptText() const { return m_script; }
     const QDomDocument& document() const { return m_document; }
@@ -95,7 +98,6 @@ public:
     // Script (RptEngineScript.cpp)
     void runScript();
     RptScriptEngine* scriptEngine(int index) const { return m_scriptEngines[index]; }
-    QObject* scriptFacade() const;
     QList<AggregateValue>& aggregateValues() { return m_aggregateValues; }
     QList<int>& groupRecords(int level) { return m_groupRecords[level]; }
 
@@ -106,6 +108,9 @@ public:
     QVariant processFunctions(const QString& name, const QString& format);
     QString getVariableValue(const QString& variable);
     QString substituteVariables(QString expression);
+    // Every variable of a text with the value it has now, in order; collect records them for the
+    // aggregates as the print run's collecting calls do.
+    QList<ScriptSlot> variableSlots(const QString& text, bool collect);
     QImage getValueImage(QString name);
     QImage getDatabaseImage(QString name);
 
@@ -183,7 +188,7 @@ private:
 
     QDomDocument m_document{QStringLiteral("Reports")};
     QString m_script;
-    RptScriptFacade* m_facade = nullptr;
+    QString m_reportFileName;
     RptScriptEngine* m_scriptEngines[3] = {nullptr, nullptr, nullptr};
     QList<AggregateValue> m_aggregateValues;
     QList<GroupRow> m_groupTable;

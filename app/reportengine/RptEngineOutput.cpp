@@ -127,9 +127,9 @@ void RptEngine::printExec(bool maximum, bool direct, QString printerName)
         dialog->setGeometry(area);
     }
     m_previewActions = dialog->findChildren<QAction*>();
-    auto* toPdf = new QAction(QIcon(QStringLiteral(":/pdf.png")), tr("Save as PDF"), this);
+    auto* toPdf = new QAction(QIcon(QStringLiteral(":/reportengine/icons/pdf.svg")), tr("Save as PDF"), this);
     toPdf->setObjectName(QStringLiteral("actExpToPdf"));
-    auto* toHtml = new QAction(QIcon(QStringLiteral(":/html.png")), tr("Save as HTML"), this);
+    auto* toHtml = new QAction(QIcon(QStringLiteral(":/reportengine/icons/html.svg")), tr("Save as HTML"), this);
     toHtml->setObjectName(QStringLiteral("actExpToHtml"));
     for (QAction* action : {toPdf, toHtml})
         connect(action, &QAction::triggered, this, &RptEngine::exportTo);

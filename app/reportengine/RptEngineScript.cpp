@@ -14,9 +14,8 @@ void RptEngine::runScript()
         for (RptBandObject* band : page->bandList)
             for (RptFieldObject* field : band->fieldList)
                 engine->addObject(field);
-    QString text = expandFieldText(m_script, QString());
-    for (const QString& variable : findVariables(text))
-        text.replace(variable, getVariableValue(variable));
+    // Values the host gives are data in the script, never code of it.
+    const QString text = substituteVariables(expandFieldText(m_script, QString()));
     qDebug() << "starting evaluate";
     evaluateReportScript(engine, text);
 }

@@ -5,6 +5,7 @@
 #include "reportengine/RptDsAbstract.h"
 #include "reportengine/RptScriptEngine.h"
 #include "reportengine/RptSql.h"
+#include "reportengine/ScriptValueBinding.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -85,27 +86,6 @@ QStringList findVariables(const QString& text)
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         variables.append(it.next().captured(0));
     return variables;
-}
-
-QString scriptStringLiteral(const QString& value)
-{
-    QString quoted;
-    quoted.reserve(value.size() + 2);
-    quoted += QLatin1Char('\'');
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\': quoted += QLatin1String("\\\\"); break;
-        case '\'': quoted += QLatin1String("\\'"); break;
-        case '"': quoted += QLatin1String("\\\""); break;
-        case '\n': quoted += QLatin1String("\\n"); break;
-        case '\r': quoted += QLatin1String("\\r"); break;
-        case 0x2028: quoted += QLatin1String("\\u2028"); break;
-        case 0x2029: quoted += QLatin1String("\\u2029"); break;
-        default: quoted += c;
-        }
-    }
-    quoted += QLatin1Char('\'');
-    return quoted;
 }
 
 QString formatValue(const QString& value, const QString& format, const QString& inputFormat)
@@ -220,21 +200,87 @@ QString RptEngine::getVariableValue(const QString& variable)
     return value.toString();
 }
 
+QList<ScriptSlot> RptEngine::variableSlots(const QString& text, bool collect)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\[\\D.*?]"), kAcrossLines);
+    QList<ScriptSlot> places;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString variable = match.captured(0);
+        const QString value = getVariableValue(variable);
+        if (collect) {
+            QString name = variable;
+            name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            const bool known = std::any_of(m_aggregateValues.cbegin(), m_aggregateValues.cend(), [&](const AggregateValue& e) {
+                return e.reportPage == m_currentPage && e.lnNo == m_recNo && e.paramName == name;
+            });
+            if (!known)
+                m_aggregateValues.append({name, value, m_recNo, m_currentPage});
+        }
+        places.append({match.capturedStart(0), match.capturedLength(0), value});
+    }
+    return places;
+}
+
 QString RptEngine::substituteVariables(QString expression)
 {
-    for (const QString& variable : findVariables(expression)) {
-        QString value = getVariableValue(variable);
-        if (!readsAsNumber(value))
-            value = scriptStringLiteral(value);
-        expression.replace(variable, value, Qt::CaseInsensitive);
-    }
-    return expression;
+    return bindScriptSlots(expression, variableSlots(expression, false));
 }
+
+namespace {
+
+// While a field text is cut into parts, each variable stands as a mark of two noncharacters
+// around its number: values never take part in the cutting, and a formula binds them as data.
+constexpr QChar kMarkOpen(0xFDD0);
+constexpr QChar kMarkClose(0xFDD1);
+
+QString markSlots(const QString& text, const QList<ScriptSlot>& places)
+{
+    QString marked;
+    qsizetype from = 0;
+    for (qsizetype n = 0; n < places.size(); ++n) {
+        marked += QStringView(text).mid(from, places.at(n).start - from);
+        marked += kMarkOpen + QString::number(n) + kMarkClose;
+        from = places.at(n).start + places.at(n).length;
+    }
+    marked += QStringView(text).mid(from);
+    return marked;
+}
+
+// The marks of a part as places carrying their values.
+QList<ScriptSlot> markedSlots(const QString& part, const QList<ScriptSlot>& values)
+{
+    static const QRegularExpression mark(QStringLiteral("\\x{FDD0}(\\d+)\\x{FDD1}"));
+    QList<ScriptSlot> places;
+    for (auto it = mark.globalMatch(part); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        places.append({match.capturedStart(0), match.capturedLength(0), values.value(match.captured(1).toInt()).value});
+    }
+    return places;
+}
+
+// A plain part: its marks become the values' texts.
+QString fillMarks(const QString& part, const QList<ScriptSlot>& values, bool escape)
+{
+    const QList<ScriptSlot> places = markedSlots(part, values);
+    QString filled;
+    qsizetype from = 0;
+    for (const ScriptSlot& slot : places) {
+        filled += QStringView(part).mid(from, slot.start - from);
+        filled += escape ? slot.value.toHtmlEscaped() : slot.value;
+        from = slot.start + slot.length;
+    }
+    filled += QStringView(part).mid(from);
+    return filled;
+}
+
+} // namespace
 
 QString RptEngine::evaluateFieldText(RptBandObject* band, QString text, bool noFormulas, bool collect,
                                      const QString& format, const QString& inputFormat)
 {
     text = expandFieldText(text, format);
+    text.remove(kMarkOpen).remove(kMarkClose);
 
     // Comparison signs inside an "if" condition must not open or close a formula.
     if (text.contains(QLatin1String("if"), Qt::CaseInsensitive)) {
@@ -250,39 +296,27 @@ QString RptEngine::evaluateFieldText(RptBandObject* band, QString text, bool noF
         }
     }
 
-    for (const QString& variable : findVariables(text)) {
-        QString value = getVariableValue(variable);
-        if (collect) {
-            QString name = variable;
-            name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-            const bool known = std::any_of(m_aggregateValues.cbegin(), m_aggregateValues.cend(), [&](const AggregateValue& e) {
-                return e.reportPage == m_currentPage && e.lnNo == m_recNo && e.paramName == name;
-            });
-            if (!known)
-                m_aggregateValues.append({name, value, m_recNo, m_currentPage});
-        }
-        if (m_escapeValues)
-            value = value.toHtmlEscaped();
-        text.replace(variable, value);
-    }
-
-    QStringList parts = splitParts(text);
+    // Host values are data: they are put in after the text is cut into parts, as text into plain
+    // parts and as literals into formulas.
+    const QList<ScriptSlot> values = variableSlots(text, collect);
+    QStringList parts = splitParts(markSlots(text, values));
     for (QString& part : parts) {
-        if (noFormulas)
-            continue;
-        if (markupTags().contains(part)) {
+        const bool formula = !noFormulas && !markupTags().contains(part) && part.contains(QLatin1Char('<'))
+            && part.contains(QLatin1Char('>'));
+        if (!noFormulas && markupTags().contains(part))
             noFormulas = true;
+        if (!formula) {
+            part = fillMarks(part, values, m_escapeValues);
             continue;
         }
-        if (!part.contains(QLatin1Char('<')) || !part.contains(QLatin1Char('>')))
-            continue;
         RptScriptEngine* formulas = m_scriptEngines[1];
         formulas->globalObject().setProperty(QStringLiteral("showInGroup"), band ? band->showInGroup : false);
         formulas->globalObject().setProperty(QStringLiteral("groupLevel"), band ? band->groupLevel : 0);
-        QString formula = part;
-        formula.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
-        formula.replace(QLatin1String("&lt-;"), QLatin1String("<")).replace(QLatin1String("&gt+;"), QLatin1String(">"));
-        part = formatValue(evaluateReportScript(formulas, formula).toString(), format, inputFormat);
+        QString expression = part;
+        expression.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        expression.replace(QLatin1String("&lt-;"), QLatin1String("<")).replace(QLatin1String("&gt+;"), QLatin1String(">"));
+        expression = bindScriptSlots(expression, markedSlots(expression, values));
+        part = formatValue(evaluateReportScript(formulas, expression).toString(), format, inputFormat);
     }
     return formatValue(parts.join(QString()), format, inputFormat);
 }

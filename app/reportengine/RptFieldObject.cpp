@@ -204,12 +204,18 @@ QString RptFieldObject::getHTMLStyle()
         rect.setHeight(m_band->realHeight);
 
     if (type == Text) {
-        QString style = QStringLiteral("style='color:%1;background:%2;border-left: solid thin %3;"
+        // As the PDF draws it: text in the field's colour (black without one), no background where
+        // the field has none (an invalid colour would otherwise read as black).
+        const QString background = backgroundColor.isValid()
+            ? QStringLiteral("background:%1;").arg(hexColor(backgroundColor))
+            : QString();
+        QString style = QStringLiteral("style='color:%1;%2border-left: solid thin %3;"
                                        "border-right: solid thin %4;border-top: solid thin %5;"
                                        "border-bottom: solid thin %6;text-align:%7;font-size:%8px;"
                                        "position: absolute; left: %9;")
-                            .arg(hexColor(fontColor), hexColor(backgroundColor), hexColor(borderLeft),
-                                 hexColor(borderRight), hexColor(borderTop), hexColor(borderBottom), align)
+                            .arg(hexColor(fontColor.isValid() ? fontColor : QColor(Qt::black)), background,
+                                 hexColor(borderLeft), hexColor(borderRight), hexColor(borderTop),
+                                 hexColor(borderBottom), align)
                             .arg(font.pointSize() + 5)
                             .arg(rect.left());
         style += QStringLiteral("top: %1;width: %2;height: %3;").arg(pageTop).arg(rect.width()).arg(rect.height());

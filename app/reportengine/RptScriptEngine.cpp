@@ -9,7 +9,7 @@
 #include <QDebug>
 
 RptScriptEngine::RptScriptEngine(RptEngine* engine)
-    : QJSEngine(engine), m_engine(engine), m_api(new ScriptAPI(this))
+    : QJSEngine(engine), m_engine(engine), m_facade(new RptScriptFacade(engine, this)), m_api(new ScriptAPI(this))
 {
     qRegisterMetaType<PageList>("PageList");
     qRegisterMetaType<RptEngine*>("RptEngine*");
@@ -42,7 +42,7 @@ void RptScriptEngine::addObject(QObject* object)
 {
     // A template must not reach the engine's output slots: scripts get the facade instead.
     if (object == m_engine)
-        object = m_engine->scriptFacade();
+        object = m_facade;
     if (object->objectName().isEmpty())
         return;
     // Published objects belong to the report, never to the script collector.

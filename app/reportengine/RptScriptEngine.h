@@ -7,6 +7,7 @@
 #include <QList>
 
 class RptEngine;
+class RptScriptFacade;
 class ScriptAPI;
 struct AggregateValue;
 
@@ -27,6 +28,7 @@ public:
 
 private:
     RptEngine* m_engine;
+    RptScriptFacade* m_facade;
     ScriptAPI* m_api;
     QList<AggregateValue>* m_aggregateValues = nullptr;
     QList<int>* m_groupRecords[3] = {nullptr, nullptr, nullptr};

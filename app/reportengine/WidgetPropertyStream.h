@@ -5,11 +5,14 @@
 #include <QDataStream>
 #include <QObject>
 
-// The generic writer: every stored property, then every dynamic property's value.
+#include <functional>
+
+// Every stored property in the meta-object's order (the same class on both sides), then the
+// dynamic properties as a count and name-value pairs, so that any order of setting them reads back.
 void writeProperties(QDataStream& stream, const QObject& object);
-void writeStoredProperties(QDataStream& stream, const QObject& object);
-// Reads one value per stored property and writes it back unless it is null.
-void readStoredProperties(QDataStream& stream, QObject& object);
-void writeDynamicProperties(QDataStream& stream, const QObject& object);
-// Reads one value per dynamic property the object has now, in order.
-void readDynamicProperties(QDataStream& stream, QObject& object);
+
+// Reads what writeProperties wrote: the stored values that are not null are written to the object,
+// then beforeDynamic runs (the widgets mirror members into dynamic properties there), then each
+// dynamic property read is set by its name. A stream that does not fit changes nothing, is left
+// with a status other than Ok, and gives false.
+bool readProperties(QDataStream& stream, QObject& object, const std::function<void()>& beforeDynamic);

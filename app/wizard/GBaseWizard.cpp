@@ -210,9 +210,12 @@ void GBaseWizard::leaveCurrentStep()
         return;
     if (!(host_ && (host_->easyMode() || oneClickRun)) || lastMoveBackward)
         return;
-    // Pages that only the advanced mode shows still give the job their values.
+    // Pages that only the advanced mode shows still give the job their values. Next from the last
+    // shown page wraps to the first: the pages passed over are then the ones after the current page
+    // (a template chosen in easy mode becomes a job on the hidden pages after it).
     const int advancedBit = jobSelected ? AdvancedJob : AdvancedNoJob;
-    for (int i = currentIndex + 1; i < targetIndex; ++i) {
+    const int passedOverEnd = targetIndex > currentIndex ? targetIndex : stepCount();
+    for (int i = currentIndex + 1; i < passedOverEnd; ++i) {
         GBaseStep* hidden = stepAt(i);
         if (isStepVisible(hidden) || (hidden->modeMask & advancedBit) != advancedBit)
             continue;

@@ -1,5 +1,6 @@
 #include "object/Library.h"
 #include "object/DebugMessage.h"
+#include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "colour/Straylight.h"
 
@@ -31,8 +32,19 @@ MatrixSource LoadMatrix(CInstrumentProtocol& protocol, const std::string& path, 
             text.clear();
     }
     if (!file.is_open() || !kandrel::ParseStraylightMatrix(text, variant, matrix)) {
-        const char* parameters[] = {path.c_str(), nullptr};
-        protocol.ReportError(0x1101, "Error: File not found <%s>.\n", parameters);
+        // The built-in matrix replaces the file, so the reading goes on: the miss is logged once per
+        // file, not offered to the error and warning-box handlers on every reading. The number stays
+        // recorded.
+        if (protocol.Owner)
+            protocol.Owner->nLastError = 0x1101;
+        if (protocol.MissingStraylightFile != path) {
+            protocol.MissingStraylightFile = path;
+            const char* parameters[] = {path.c_str(), nullptr};
+            const std::string text = kandrel::SubstituteParameters(
+                kandrel::FormatReport(0x1101, "Error: File not found <%s>.\n"), parameters);
+            DebugMessage_d(text.c_str(), protocol.Owner);
+            std::fprintf(stderr, "%s", text.c_str());
+        }
         return MatrixSource::Missing;
     }
     return MatrixSource::Loaded;

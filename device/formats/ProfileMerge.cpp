@@ -188,6 +188,75 @@ private:
     size_t next_ = 0;
 };
 
+// The words of the rest of a line: tab-separated when it holds a tab, else blank-separated with a
+// quoted word counting as one.
+std::vector<std::string_view> Words(std::string_view rest)
+{
+    std::vector<std::string_view> words;
+    rest = TrimTrailingTabs(rest);
+    if (rest.find('\t') != std::string_view::npos) {
+        size_t start = 0;
+        for (;;) {
+            const size_t end = rest.find('\t', start);
+            words.push_back(rest.substr(start, end == std::string_view::npos ? end : end - start));
+            if (end == std::string_view::npos)
+                break;
+            start = end + 1;
+        }
+        return words;
+    }
+    size_t at = 0;
+    while ((at = rest.find_first_not_of(" ", at)) != std::string_view::npos) {
+        size_t end = rest[at] == '"' ? rest.find('"', at + 1) : at;
+        end = end == std::string_view::npos ? end : rest.find(' ', end);
+        words.push_back(rest.substr(at, end == std::string_view::npos ? end : end - at));
+        at = end;
+    }
+    return words;
+}
+
+// Measured quantities a reference may carry beside its device values (a chart maker's target
+// values). The merged file takes them from the measurement only: a profiler reading by field name
+// takes the first LAB_L it meets, and a reference's would pass for the measured colour.
+bool IsMeasuredField(std::string_view name)
+{
+    for (const std::string_view prefix : {"LAB_", "LCH_", "XYZ_", "XYY_", "SPECTRAL_", "NM_", "D_RED", "D_GREEN", "D_BLUE", "D_VIS"})
+        if (name.substr(0, prefix.size()) == prefix)
+            return true;
+    return false;
+}
+
+// Which of the reference's columns after its first two go into the merged file.
+struct ReferenceColumns {
+    std::vector<bool> keep;
+    long dropped = 0;
+
+    explicit ReferenceColumns(std::string_view names)
+    {
+        for (const std::string_view name : Words(names)) {
+            keep.push_back(!IsMeasuredField(name));
+            dropped += keep.back() ? 0 : 1;
+        }
+    }
+
+    // The rest of a reference line with the measured columns left out; unchanged when none is.
+    std::string Select(std::string_view rest) const
+    {
+        if (dropped == 0)
+            return std::string(rest);
+        const auto words = Words(rest);
+        std::string kept;
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (i < keep.size() && !keep[i])
+                continue;
+            if (!kept.empty())
+                kept += '\t';
+            kept += words[i];
+        }
+        return kept;
+    }
+};
+
 struct MergeInputError {
     std::string path;
     const char* reason;
@@ -318,6 +387,8 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
     const auto referenceFormatEnd = reference.Next();
     if (!referenceNames || !referenceFormatEnd || !reference.SkipTo("BEGIN_DATA"))
         return fail(reference, "Data format not found");
+    const ReferenceColumns referenceColumns(Rest(*referenceNames));
+    fieldCount -= referenceColumns.dropped;
 
     ExportFields xyzFields;
     ExportFields spectralFields;
@@ -356,7 +427,8 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
     const auto labNames = lab.Next();
     if (!labNames || !lab.SkipTo("END_DATA_FORMAT"))
         return fail(lab, "Data format not found");
-    merged.Line("%s", JoinCells({FirstField(*labNames), Rest(*referenceNames), xyzFields.names, Rest(*labNames),
+    const std::string referenceNameCells = referenceColumns.Select(Rest(*referenceNames));
+    merged.Line("%s", JoinCells({FirstField(*labNames), referenceNameCells, xyzFields.names, Rest(*labNames),
                                  spectralFields.names})
                           .c_str());
     merged.Line("%.*s", static_cast<int>(referenceFormatEnd->size()), referenceFormatEnd->data());
@@ -390,7 +462,8 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
             return fail(xyz, "Fewer data rows than the Lab export");
         if (hasSpectral && !(spectralRow = spectral.NextRow()))
             return fail(spectral, "Fewer data rows than the Lab export");
-        merged.Line("%s", JoinCells({FirstField(*referenceRow), Rest(*referenceRow),
+        const std::string referenceCells = referenceColumns.Select(Rest(*referenceRow));
+        merged.Line("%s", JoinCells({FirstField(*referenceRow), referenceCells,
                                      xyzRow ? Rest(*xyzRow) : std::string_view{}, Rest(*labRow),
                                      spectralRow ? Rest(*spectralRow) : std::string_view{}})
                               .c_str());

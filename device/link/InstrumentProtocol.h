@@ -364,6 +364,9 @@ public:
     int nReceiveEnd = 0;
     std::int64_t nNextIdlePumpMs = 0; // clock time of the next message pump of an idle wait
     int nUsbReadTimeoutMs = -1;       // read time-out the USB device has now (-1: unknown)
+    // The unit's own straylight file that was found missing and logged; the built-in matrix stands in
+    // for it on every later reading without a further report.
+    std::string MissingStraylightFile;
 
     // The transport of the open link and the socket it may use; the link owns the socket.
     const kandrel::Transport* Link = &kandrel::kSerialTransport;

@@ -1,6 +1,6 @@
 #include "report/Evaluation.h"
 
-#include "evaluationcore/FograPSD2022ToleranceChecker.h"
+#include "evaluationcore/CriterionStatistic.h"
 #include "evaluationcore/MeasurementStatistics.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "evaluationcore/ToleranceChecker.h"
@@ -66,35 +66,6 @@ private:
     std::unique_ptr<ToleranceChecker> checker_;
 };
 
-// The statistic each criterion id shows (-1.0 not computed); the FOGRA PSD 2022 ids as its checker
-// compares them.
-double criterionStatistic(const MeasurementStatistics& s, const FograPSD2022ToleranceChecker& fogra, int id)
-{
-    switch (id) {
-    case 0: return s.avgDeltaE;
-    case 1: return s.maxDeltaE;
-    case 2: return s.avgGreyDeltaE;
-    case 3: return s.avgGreyDeltaCh;
-    case 4: return s.maxPaperDeltaE;
-    case 5: return s.maxPrimSecDeltaE;
-    case 6: return s.maxPrimSecDeltaH;
-    case 7: return s.avgRelativeDeltaE;
-    case 8: return MeasurementStatistics::quantile(s.evaluatedDeltaE, 0.95f);
-    case 9: return s.darkPointDeltaL;
-    case 10: return s.lastPaperDeltaE;
-    case 12: return s.maxGreyLadderDeltaE;
-    case 13: return s.grey75DeltaE;
-    case 15: return s.avgWeightedDeltaL;
-    case 16: return s.maxWeightedDeltaL;
-    case 17: return s.avgWeightedDeltaCh;
-    case 18: return s.maxWeightedDeltaCh;
-    case 19: return s.maxPrimaryDeltaE;
-    case 20: return s.maxSecondaryDeltaE;
-    case 21: return s.maxBlackDeltaE;
-    default: return id >= 22 && id <= 43 ? fogra.statistic(id) : 0.0;
-    }
-}
-
 } // namespace
 
 std::unique_ptr<CriterionChecker> makeChecker(const std::string& reportType, const MeasurementStatistics& statistics,
@@ -123,9 +94,8 @@ bool evaluateMeasurement(ReportGenerator& run)
     statistics->compute(aim.get(), target, chart.get());
 
     EvaluationResult& result = run.evaluation();
-    const FograPSD2022ToleranceChecker fogra(*statistics, *tolerances, {true, true, true, true});
     for (int id = 0; id < EvaluationResult::CriterionCount; ++id)
-        result.statistic[static_cast<std::size_t>(id)] = criterionStatistic(*statistics, fogra, id);
+        result.statistic[static_cast<std::size_t>(id)] = criterionStatistic(*statistics, id, false);
     result.paperDifferences[0] = statistics->paperDeltaL;
     result.paperDifferences[1] = statistics->paperDeltaA;
     result.paperDifferences[2] = statistics->paperDeltaB;

@@ -6,6 +6,7 @@
 #include "reference/ReferenceFile.h"
 #include "report/EvaluationResult.h"
 #include "report/ToleranceSettings.h"
+#include "vltcore/JobDataCode.h"
 
 #include <memory>
 #include <string>
@@ -23,16 +24,8 @@ public:
 class ReportGenerator : public Object {
 public:
     // Result codes of loadReferencesAndTolerances, shared with the program's job-data check.
-    enum LoadCode {
-        Loaded = 0,
-        NoJob = 1,
-        NoReferenceInformation = 2,
-        NoToleranceInformation = 3,
-        ReferenceNotLoaded = 5,
-        ChartReferenceNotLoaded = 6,
-        ChartReferenceSetCount = 7,
-        ToleranceNotLoaded = 8,
-    };
+    using LoadCode = vltcore::JobDataCode;
+    using enum vltcore::JobDataCode;
 
     ReportGenerator(Job* job, std::string measurementPath, std::string folder);
     ~ReportGenerator() override;

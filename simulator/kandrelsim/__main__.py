@@ -9,6 +9,7 @@ import threading
 from . import (autopositioning, bootmanager, calibrationcommands, cameracommands, control,  # noqa: F401
                headcommands, identitycommands, measurecommands, scancommands, servicecommands, tablecommands,
                transports, unitfiles)  # (importing registers their commands)
+from .headcommands import OPERATOR_SHEET_TOP, seat_operator
 from .instrument import PACKETS, Instrument
 
 try:
@@ -25,6 +26,8 @@ class Simulator:
     def __init__(self, options):
         self.stop_requested = threading.Event()
         self.instrument = Instrument(options.persona)
+        if options.operator:
+            seat_operator(self.instrument, True)
         self.tcp, self.tcp_port = transports.tcp_server(self.instrument, options.host, options.port)
         self.pty = transports.PtyTransport(self.instrument) if options.pty else None
         self.usb_path = options.usb_socket or os.path.join(tempfile.mkdtemp(prefix="zudiruv-sim-"), "usb.sock")
@@ -44,6 +47,10 @@ def main(argv=None):
     parser.add_argument("--usb-socket", help="Unix socket for the stand-in USB driver")
     parser.add_argument("--pty", action="store_true", help="also offer a pty as COM port")
     parser.add_argument("--persona", default="t100")
+    parser.add_argument("--operator", action="store_true",
+                        help="an operator at the table: the sheet's paper begins at y = %d, where every firmware's "
+                             "insertion finds it, and the key is pressed whenever the table waits for a sheet"
+                             % OPERATOR_SHEET_TOP)
     options = parser.parse_args(argv)
     sim = Simulator(options)
     signal.signal(signal.SIGTERM, lambda *_: sim.stop_requested.set())

@@ -23,6 +23,8 @@ Control lines:
                                  "AUTOPRINT=BINARY" its data block goes out unasked
   onwhite <0|1>                  the operator sets the head on its white reference / lifts it off again
                                  (a unit without table commands cannot be driven there)
+  sheet <top|none>               the sheet's paper begins at y = top; above it the head sees the dark
+                                 table (none: paper everywhere, the default)
 """
 from dataclasses import dataclass
 
@@ -105,10 +107,14 @@ class MeasuringState:
         x0, x1, y0, y1 = self.optics.white_tile
         if x0 <= x <= x1 and y0 <= y <= y1:
             return self.white(instrument)
+        top = getattr(instrument, "sheet_top", None)
+        if top is not None and y < top:
+            return [TABLE_SURFACE] * 41
         return self.chart.spectrum_at(x, y)
 
 
 OPEN_BEAM = 1.0  # nothing in the light path: everything passes
+TABLE_SURFACE = 0.05  # the dark table top where no sheet lies
 
 
 def transmitting(instrument):
@@ -209,6 +215,11 @@ def reflection_time(instrument, argument):
 @command("TIT=")
 def transmission_time(instrument, argument):
     return _set_exposure(instrument, argument)
+
+
+@control("sheet")
+def _sheet(sim, args):
+    sim.instrument.sheet_top = None if args[0] == "none" else int(args[0])
 
 
 @control("blockkind")

@@ -91,7 +91,6 @@ TEST(ResourceTree, DefaultPreviewIsStoredCompressedAndReadsUncompressed)
 
 TEST(ResourceTree, MissingPathsFailLikeMissingFiles)
 {
-    // The report engine's export icons ":/pdf.png" and ":/html.png" are part of the tree.
     for (const char* path : {":/no-such-picture.png", ":/Translation/TranslationFiles/tessora_fr.qm"})
         EXPECT_FALSE(QFile(path).open(QIODevice::ReadOnly)) << path;
 }

@@ -3,12 +3,15 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
+#include "chart/ShippedCharts.h"
+#include "jobs/ChartTemplate.h"
 
 #include "foundation/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -224,3 +227,54 @@ TEST_F(ChartTest, CollectionsAreFoundByKind)
 }
 
 } // namespace
+
+// The shipped charts hang together: every template names a shipped chart, every chart's reference
+// is there with one row per patch and its own device values per patch. A user's file of the same
+// name is never replaced, and a second start writes nothing.
+TEST_F(ChartTest, ShippedChartsInstallWhereMissingAndHangTogether)
+{
+    const QString templates = Utils::GetDataFolder() + QStringLiteral("/StandardTemplates");
+    QDir().mkpath(templates);
+    QFile own(templates + QStringLiteral("/Tessora RGB 100.xml"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("<StandardTemplate><Chart>Mine</Chart></StandardTemplate>");
+    own.close();
+
+    const QStringList written = ShippedCharts::installMissing();
+    EXPECT_EQ(written.size(), 9) << written.join('\n').toStdString();
+    EXPECT_FALSE(written.contains(own.fileName()));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(own.readAll().contains("Mine"));
+    EXPECT_TRUE(ShippedCharts::installMissing().isEmpty());
+
+    ChartCollection collection(Utils::ChartKind);
+    collection.reload();
+    ASSERT_EQ(collection.count(), 3);
+    QList<ChartTemplate*> list;
+    QStringList categories;
+    loadTemplatesFromFolder(templates, list, categories);
+    EXPECT_EQ(categories, (QStringList{"CMYK", "RGB"}));
+    int named = 0;
+    for (const ChartTemplate* t : list) {
+        QString chartName;
+        if (t->getValue(QStringLiteral("Chart"), chartName) && chartName != QLatin1String("Mine")) {
+            EXPECT_NE(collection.chartByName(chartName), nullptr) << chartName.toStdString();
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, 2);
+    qDeleteAll(list);
+    for (const Chart* chart : collection.charts) {
+        EXPECT_EQ(chart->numberofpatches, chart->patchesx * chart->patchesy * chart->numberofpages) << chart->name.toStdString();
+        QFile reference(Utils::GetChartFolder() + QLatin1Char('/') + chart->referencefile);
+        ASSERT_TRUE(reference.open(QIODevice::ReadOnly)) << reference.fileName().toStdString();
+        QStringList rows = QString::fromLatin1(reference.readAll()).split(QStringLiteral("\r\n"));
+        rows = rows.mid(rows.indexOf(QStringLiteral("BEGIN_DATA")) + 1);
+        rows = rows.mid(0, rows.indexOf(QStringLiteral("END_DATA")));
+        ASSERT_EQ(rows.size(), chart->numberofpatches) << chart->name.toStdString();
+        QSet<QString> values;
+        for (const QString& row : rows)
+            values.insert(row.section(QLatin1Char('\t'), 2));
+        EXPECT_EQ(values.size(), rows.size()) << chart->name.toStdString();
+    }
+}

@@ -3,6 +3,7 @@
 #include "PageOnSimulatorFixture.h"
 
 #include "chart/GStepManualPositioning.h"
+#include "foundation/PromptService.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/ManualPositioningGeometry.h"
 
@@ -134,6 +135,30 @@ TEST_F(ManualPositioningTest, AShortStoredTextGivesTheDefaultsAndAWideTargetStop
     EXPECT_EQ(page->ui.spinBoxXUpperRight->value(), 0) << "(754 - 854, 73) shown on the table";
     EXPECT_EQ(page->cornerX[1], 0);
     EXPECT_EQ(page->cornerY[1], 73);
+}
+
+// Corners whose completed parallelogram leaves the table would send the head beyond its travel and
+// read beside the sheet: Next is refused with a message and the page stays, not positioned.
+TEST_F(ManualPositioningTest, CornersBeyondTheTablesTravelAreRefused)
+{
+    start("t100", false, false);
+    QStringList warned;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        warned << m.text;
+        return QMessageBox::Ok;
+    });
+    job->setValue("Pos0", "1000,2900,3000,100,3000,2950");
+    ASSERT_TRUE(navigate());
+    ASSERT_EQ(wizard->currentIndex, 1);
+    window->next->click();
+    ASSERT_TRUE(waitFor([&] { return !warned.isEmpty(); }, 30000));
+    PromptService::setAnswerer({});
+    EXPECT_TRUE(warned.first().startsWith("The target's corners reach beyond the table's travel (x 0 to "))
+        << warned.first().toStdString();
+    EXPECT_EQ(wizard->currentIndex, 1);
+    auto* measure = dynamic_cast<GStepMeasureTarget*>(wizard->findStep(QStringLiteral("class GStepMeasureTarget")));
+    ASSERT_NE(measure, nullptr);
+    EXPECT_FALSE(measure->targetPositioned);
 }
 
 TEST_F(ManualPositioningTest, T40OffsetsAreAddedWhenLeaving)

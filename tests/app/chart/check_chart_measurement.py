@@ -5,6 +5,7 @@ usage: check_chart_measurement.py <it8dump> <CxF3 schema> <folder/name> <columns
 
 - the text exports <name>.lab.txt, .spd.txt, .xyz.txt, .den.txt and the profiling copy <name>.CIE.txt
   load with Little CMS's IT8 reader (it8dump), one row per patch;
+- the profiling files <name>.CIE.txt and <name>.cie each hold one LAB_L field, the measured one;
 - <name>.cxf is valid against the CxF3 schema (xmllint);
 - every patch of every page, in the Lab text export, the .CIE.txt and the CxF document, is nearest to its own true colour
   among all patches and within 1.0 delta E 1976 of it. The truth is the simulator's spectrum of the
@@ -91,7 +92,8 @@ def check_patches(source, labs, truths):
         own = delta_e(lab, truths[index])
         nearest = min(range(len(truths)), key=lambda k: delta_e(lab, truths[k]))
         worst = max(worst, own)
-        if nearest != index or own > LIMIT:
+        # A chart of several pages may repeat a colour: the nearest of equal truth is as good.
+        if truths[nearest] != truths[index] or own > LIMIT:
             fail("%s patch %d: %.2f from its truth, nearest to patch %d" % (source, index + 1, own, nearest + 1))
     print("%s: %d patches, worst delta E %.3f" % (source, len(labs), worst))
 
@@ -102,8 +104,11 @@ def main():
     # Patch order of the default layout: page by page, row by row, column by column.
     truths = [true_lab(c, (p * rows) + r) for p in range(pages) for r in range(rows) for c in range(columns)]
 
-    for suffix in (".lab.txt", ".CIE.txt"):
+    for suffix in (".lab.txt", ".CIE.txt", ".cie"):
         fields, table = it8(dump, base + suffix)
+        # A profiler takes the first LAB_L it meets: the profiling files hold the measured one only.
+        if fields.count("LAB_L") != 1:
+            fail("%s: %d LAB_L fields: %s" % (base + suffix, fields.count("LAB_L"), fields))
         check_patches(base + suffix, labs_of_table(fields, table, base + suffix), truths)
     for suffix in (".spd.txt", ".xyz.txt", ".den.txt"):
         fields, table = it8(dump, base + suffix)

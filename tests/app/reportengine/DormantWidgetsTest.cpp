@@ -20,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using reportengine::Chart;
@@ -28,13 +30,15 @@ using reportengine::GraphParamList;
 
 namespace {
 
-bool hasInk(const QImage& image, QRgb background)
+// The smallest rectangle holding every pixel that differs from the background.
+QRect inkBounds(const QImage& image, QRgb background)
 {
+    QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != background)
-                return true;
-    return false;
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 template <typename T>
@@ -110,7 +114,14 @@ TEST(DormantWidgets, BarCodePaintsItsPlaceholderAndRepaintsAtOnce)
     BarCode barcode;
     barcode.resize(120, 30);
     const QImage image = barcode.grab().toImage();
-    EXPECT_TRUE(hasInk(image, image.pixel(image.width() - 1, image.height() - 1))) << "the descender of NO_BARCODE";
+    // The whole text inside the rectangle: ink over at least the capital letters' height, clear of the edges.
+    const QRect ink = inkBounds(image, image.pixel(image.width() - 1, 0));
+    EXPECT_GE(ink.height(), barcode.fontMetrics().capHeight()) << "only the underscore shows";
+    EXPECT_GT(ink.top(), 0);
+    EXPECT_LT(ink.bottom(), image.height() - 1);
+    QTemporaryDir dir;
+    image.save(dir.filePath("barcode.png"));
+    keepArtifact(dir.filePath("barcode.png"));
     barcode.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&barcode));
     PaintCounter counter;
@@ -147,11 +158,94 @@ TEST(DormantWidgets, BarCodeStreamsThroughItsProperties)
         for (int i = 0; i < meta->propertyCount(); ++i)
             if (meta->property(i).isStored())
                 out << (QByteArray(meta->property(i).name()) == "value" ? QVariant() : meta->property(i).read(&nullValue));
+        out << qint32(0); // no dynamic properties
     }
     BarCode fresh;
     QDataStream nullIn(&nullBytes, QIODevice::ReadOnly);
     nullIn >> fresh;
     EXPECT_EQ(fresh.value(), "RptEngine");
+}
+
+TEST(DormantWidgets, BarCodeSettingsReadBackInEveryOrderOfTheirKeys)
+{
+    // Every order in which a writer can have set the two keys, and a reader of the other order.
+    const QList<std::pair<const char*, int>> settings = {{"BarcodeTypes", BarCode::QRCODE}, {"FrameTypes", BarCode::BOX}};
+    for (bool reversed : {false, true}) {
+        BarCode written;
+        for (qsizetype i = 0; i < settings.size(); ++i) {
+            const auto& [name, value] = settings.at(reversed ? settings.size() - 1 - i : i);
+            written.setProperty(name, value);
+        }
+        QByteArray bytes = streamed(written);
+        BarCode read;
+        read.setProperty("FrameTypes", 0);
+        QDataStream in(&bytes, QIODevice::ReadOnly);
+        in >> read;
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_EQ(read.barcodeType(), BarCode::QRCODE) << reversed;
+        EXPECT_EQ(read.frameType(), BarCode::BOX) << reversed;
+    }
+}
+
+TEST(DormantWidgets, StreamsThatDoNotFitReadAsNothing)
+{
+    BarCode written;
+    written.setValue("changed");
+    written.setProperty("BarcodeTypes", BarCode::QRCODE);
+    const QByteArray whole = streamed(written);
+    for (const qsizetype cut : {qsizetype(0), qsizetype(7), whole.size() / 2, whole.size() - 3}) {
+        QByteArray bytes = whole.left(cut);
+        BarCode read;
+        QDataStream in(&bytes, QIODevice::ReadOnly);
+        in >> read;
+        EXPECT_NE(in.status(), QDataStream::Ok) << cut;
+        EXPECT_EQ(read.value(), "RptEngine") << cut;
+        EXPECT_EQ(read.barcodeType(), BarCode::CODE128) << cut;
+    }
+
+    Chart chart;
+    chart.m_caption = "Inks";
+    chart.setParams();
+    QByteArray bytes = streamed(chart);
+    bytes.chop(5);
+    Chart read;
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in >> read;
+    EXPECT_NE(in.status(), QDataStream::Ok);
+    EXPECT_EQ(read.m_caption, "Example 1");
+}
+
+// Streams a widget out and into another, expecting the stream to fit.
+template <class T>
+void readBackInto(const T& written, T& read)
+{
+    QByteArray bytes = streamed(written);
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in >> read;
+    EXPECT_EQ(in.status(), QDataStream::Ok);
+}
+
+void expectChartSettings(const Chart& read)
+{
+    EXPECT_EQ(read.m_caption, "Inks");
+    EXPECT_FALSE(read.m_drawGrid);
+    EXPECT_EQ(read.m_rightSpaceWidth, 90);
+    EXPECT_FLOAT_EQ(read.m_koefRes_w, 1.25f);
+}
+
+TEST(DormantWidgets, ChartSettingsReadBackInEveryOrderOfTheirKeys)
+{
+    const QList<std::pair<const char*, QVariant>> settings = {
+        {"m_caption", "Inks"}, {"m_drawGrid", false}, {"m_rightSpaceWidth", 90}, {"m_koefRes_w", 1.25f}};
+    QList<int> order = {0, 1, 2, 3};
+    do {
+        Chart written;
+        for (int i : order)
+            written.setProperty(settings.at(i).first, settings.at(i).second);
+        Chart read;
+        readBackInto(written, read);
+        expectChartSettings(read);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(DormantWidgets, ChartDefaultsAndStreams)
@@ -170,15 +264,9 @@ TEST(DormantWidgets, ChartDefaultsAndStreams)
     chart.m_koefRes_w = 1.25f;
     chart.listOfGraph[1].firstText = "first";
     chart.setParams();
-    QByteArray bytes = streamed(chart);
     Chart read;
-    QDataStream in(&bytes, QIODevice::ReadOnly);
-    in >> read;
-    EXPECT_EQ(in.status(), QDataStream::Ok);
-    EXPECT_EQ(read.m_caption, "Inks");
-    EXPECT_FALSE(read.m_drawGrid);
-    EXPECT_EQ(read.m_rightSpaceWidth, 90);
-    EXPECT_FLOAT_EQ(read.m_koefRes_w, 1.25f);
+    readBackInto(chart, read);
+    expectChartSettings(read);
     EXPECT_FLOAT_EQ(read.m_correctValue, 150.0f / 220);
     ASSERT_EQ(read.listOfGraph.size(), 4);
     EXPECT_EQ(read.listOfGraph[1].firstText, "first");

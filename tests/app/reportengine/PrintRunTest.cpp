@@ -22,29 +22,6 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdfInfo(const QString& path, const char* key)
-{
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QLatin1String(key)), QRegularExpression::MultilineOption);
-    return line.match(run("pdfinfo", {path})).captured(1).trimmed();
-}
-
-QString pdfText(const QString& path, int page = 0)
-{
-    QStringList arguments = {"-layout"};
-    if (page > 0)
-        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return run("pdftotext", arguments << path << "-");
-}
-
 // Qt's PDF writer gives the media box in whole points: A4 is 595 x 842.
 void expectPageSize(const QString& pdf, double width, double height)
 {

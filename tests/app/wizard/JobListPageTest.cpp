@@ -19,6 +19,8 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 
+#include "reports/GStepRptQCReport.h"
+
 #include "ui_VLTJobList.h"
 
 #include <QCalendarWidget>
@@ -34,13 +36,6 @@
 
 #include <cstring>
 #include <memory>
-
-// The report workflow's QC report page is not part of the program yet; the list finds pages by class
-// name, so a page of that name stands in for it. Take the real one once it exists (one class, one name).
-class GStepRptQCReport : public DummyStep {
-public:
-    using DummyStep::DummyStep;
-};
 
 namespace {
 
@@ -58,7 +53,7 @@ protected:
     {
         addStep(new GStepManualPositioning(this), AllModes);
         addStep(new GStepRecognizeTarget(this), AllModes);
-        addStep(new GStepRptQCReport(QStringLiteral("QC report"), this), AllModes);
+        addStep(new GStepRptQCReport(false, this), AllModes);
     }
 };
 

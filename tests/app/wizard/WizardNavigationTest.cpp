@@ -105,6 +105,27 @@ TEST_F(WizardNavigationTest, EasyModePassesHiddenPagesSilently)
     EXPECT_EQ(wizard->currentIndex, 3);
 }
 
+// Next from the last page shown wraps to the first: the hidden pages after the current one still
+// run (a template chosen in easy mode becomes a job on them), and one that refuses keeps the page.
+TEST_F(WizardNavigationTest, EasyModeNextThatWrapsPassesTheHiddenPagesAfterIt)
+{
+    window->setEasy(true);
+    wizard->page(5)->modeMask = GBaseWizard::AdvancedJob | GBaseWizard::AdvancedNoJob;
+    wizard->updateStepVisibility();
+    ASSERT_TRUE(navigate(window->next));
+    ASSERT_TRUE(navigate(window->next));
+    ASSERT_EQ(wizard->currentIndex, 2);
+    wizard->page(4)->refuse = true;
+    clickWithoutMove(window->next);
+    EXPECT_EQ(wizard->currentIndex, 2);
+    EXPECT_EQ(wizard->page(3)->entered, 1);
+    EXPECT_EQ(wizard->page(4)->entered, 1);
+    EXPECT_EQ(wizard->page(5)->entered, 0) << "the chain stops at the refusal";
+    wizard->page(4)->refuse = false;
+    ASSERT_TRUE(navigate(window->next));
+    EXPECT_EQ(wizard->currentIndex, 0);
+}
+
 TEST_F(WizardNavigationTest, ARefusalKeepsThePage)
 {
     ASSERT_TRUE(navigate(window->next));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,34 @@ TEST_F(MatrixStraylight, MissingFileKeepsTheSerialAndReports)
     EXPECT_EQ(device->nLastError, 0x1101);
     EXPECT_STREQ(device->s_pSerialNumber, "12345678");
     EXPECT_EQ(device->s_ZudiruvData.Dark_Corrected_Counts[100], 14000u);
+}
+
+// The built-in matrix stands in for a missing file: one log line per file, no warning box or error
+// handler call on any reading (a chart of 100 patches would otherwise stop at each).
+TEST_F(MatrixStraylight, MissingFileIsLoggedOnceNotBoxedPerReading)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    device->Protocol.DebugMessageHandler = [](const char* text) { calls.push_back(std::string("D:") + text); };
+    device->Protocol.ErrorHandler = [](const char* text) { calls.push_back(std::string("E:") + text); return 0; };
+    device->Protocol.WarningBoxHandler = [](const char* text, const char**, void*) {
+        calls.push_back(std::string("W:") + text);
+        return 1;
+    };
+    static int user = 0;
+    device->Protocol.WarningBoxUserValue = &user;
+    std::snprintf(device->s_pSerialNumber, sizeof device->s_pSerialNumber, "12345678");
+    for (int reading = 0; reading < 3; ++reading) {
+        FillCounts(device->s_ZudiruvData);
+        device->Protocol.CompensateStraylight();
+        EXPECT_EQ(device->s_ZudiruvData.Dark_Corrected_Counts[100], 14000u) << reading;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "D:0x1101 Error: File not found <" + (folder / "12345678.dat").string() + ">.\n (Kandrel)\n");
+    // Another unit's missing file is logged in its turn.
+    std::snprintf(device->s_pSerialNumber, sizeof device->s_pSerialNumber, "87654321");
+    device->Protocol.CompensateStraylight();
+    EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(MatrixStraylight, VariantOneOutsideItsWeightRangeChangesNothing)

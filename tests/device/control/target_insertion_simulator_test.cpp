@@ -79,4 +79,35 @@ INSTANTIATE_TEST_SUITE_P(Tables, TargetInsertion,
                                                          720, 50, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With the operator `scripts/run` seats at the table, the insertion takes the sheet in without a hand
+// on the key: the key comes after each reset.
+struct OperatorCase {
+    const char* persona;
+    const char* model;
+    int firmware;
+    int modelCode;
+};
+
+class OperatorAtTheTable : public ::testing::TestWithParam<OperatorCase> {};
+
+TEST_P(OperatorAtTheTable, TakesEverySheetIn)
+{
+    const OperatorCase& c = GetParam();
+    SimulatorProcess sim(c.persona);
+    ASSERT_TRUE(sim.Started());
+    LinkTestDevice device;
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, c.firmware));
+    SetUpTableUnit(device, c.model, c.modelCode);
+    device->s_nXYTableHomeX = 100;
+    device->s_nXYTableHomeY = 100;
+    ASSERT_EQ(sim.Control("operator 1"), "ok");
+    EXPECT_EQ(Zudiruv_InsertTarget_d(30, &*device), 1);
+    EXPECT_EQ(Zudiruv_InsertTarget_d(30, &*device), 1) << "the next sheet too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, OperatorAtTheTable,
+                         ::testing::Values(OperatorCase{"t100", "Zudiruv T100", 695, 1000},
+                                           OperatorCase{"t50", "Zudiruv T50 RT", 360, 50}),
+                         [](const auto& info) { return std::string(info.param.persona); });
+
 } // namespace

@@ -114,6 +114,34 @@ TEST_F(ProfileMergeTest, BlankSeparatedReferenceMergesItsColumns)
                                        "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n");
 }
 
+// A chart maker's reference carries its target Lab (and more) beside the device values: the merged
+// file keeps the device values and one set of Lab, the measured one, whatever the separator.
+TEST_F(ProfileMergeTest, ReferenceMeasuredColumnsGiveWayToTheMeasurement)
+{
+    const char* references[] = {
+        "CGATS.17\r\nNUMBER_OF_FIELDS\t10\r\nBEGIN_DATA_FORMAT\r\n"
+        "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tLAB_L\tCMYK_M\tLAB_A\tLAB_B\tCMYK_Y\tXYZ_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
+        "NUMBER_OF_SETS\t3\r\nBEGIN_DATA\r\n"
+        "1\tP1\t10\t91\t5\t-9\t-8\t0\t77\t0\r\n2\tP2\t20\t92\t5\t-9\t-8\t0\t77\t0\r\n"
+        "3\tP3\t30\t93\t5\t-9\t-8\t0\t77\t0\r\nEND_DATA\r\n",
+        "CGATS.17\r\nNUMBER_OF_FIELDS 10\r\nBEGIN_DATA_FORMAT\r\n"
+        "SAMPLE_ID SAMPLE_NAME CMYK_C LAB_L CMYK_M LAB_A LAB_B CMYK_Y XYZ_Y CMYK_K\r\nEND_DATA_FORMAT\r\n"
+        "NUMBER_OF_SETS 3\r\nBEGIN_DATA\r\n"
+        "1 \"P 1\" 10 91 5 -9 -8 0 77 0\r\n2 P2 20 92 5 -9 -8 0 77 0\r\n3 P3 30 93 5 -9 -8 0 77 0\r\nEND_DATA\r\n",
+    };
+    for (const char* reference : references) {
+        Write(Path("chart.ref"), reference);
+        ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1) << reference;
+        EXPECT_EQ(Dump(Path("chart.CIE")), "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
+                                           "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                                           "ROW\t1\t10\t5\t0\t0\t50\t1\t2\n"
+                                           "ROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
+                                           "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n")
+            << reference;
+        std::strcpy(target->Profile_File_Name, "");
+    }
+}
+
 TEST_F(ProfileMergeTest, MergedFileNameFollowsTheProfileName)
 {
     const struct {

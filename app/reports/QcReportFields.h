@@ -4,8 +4,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <array>
 
 class GPDFTemplateParser;
+
+// The patch table of the report in two columns: with n patches, (n + 1) / 2 rows; row r shows
+// patch r on the left and patch rows + r on the right, so an odd count leaves the last right cell
+// empty and no patch is left out. Ten lists per half, one per patch column.
+struct QcPatchTable {
+    std::array<QStringList, 10> left;
+    std::array<QStringList, 10> right;
+    int rows() const { return static_cast<int>(left[0].size()); }
+};
+// Made afresh from the parser's columns: nothing of an earlier split remains.
+QcPatchTable splitPatchColumns(const std::array<QStringList, 10>& columns);
 
 struct QcReportFieldAnswer {
     enum class Kind {
@@ -25,6 +39,8 @@ struct QcReportFieldAnswer {
     QString picture() const;
 };
 
-// Answers the template field `name` for data-band row `row` (the patch table's left half reads
-// patch row, the right half patch row + rows, rows = patches / 2).
+// Answers the template field `name` for data-band row `row` of the patch table `table`.
+QcReportFieldAnswer answerQcReportField(const GPDFTemplateParser& parser, const QcPatchTable& table, const QString& name,
+                                        int row = 0);
+// The same over the parser's own columns, split for this one answer.
 QcReportFieldAnswer answerQcReportField(const GPDFTemplateParser& parser, const QString& name, int row = 0);

@@ -1,9 +1,9 @@
-#include "vlt/GPDFTemplateParser.h"
+#include "reports/GPDFTemplateParser.h"
 
 #include "foundation/VersionTexts.h"
 #include "jobs/Job.h"
-#include "vlt/QcReportSource.h"
-#include "vlt/ToleranceSettings.h"
+#include "reports/QcReportSource.h"
+#include "reports/ToleranceSettings.h"
 #include "vltcore/ReportTexts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vlt/ToleranceSettings.h"
+#include "reports/ToleranceSettings.h"
 
 #include "vltcore/ToleranceFile.h"
 

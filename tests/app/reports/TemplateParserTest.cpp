@@ -1,10 +1,10 @@
 // The QC report template parser over a test owner that provides the QC report step's interface,
 // and the template's field names answered from it.
 #include "jobs/Job.h"
-#include "vlt/GPDFTemplateParser.h"
-#include "vlt/QcReportFields.h"
-#include "vlt/QcReportSource.h"
-#include "vlt/ToleranceSettings.h"
+#include "reports/GPDFTemplateParser.h"
+#include "reports/QcReportFields.h"
+#include "reports/QcReportSource.h"
+#include "reports/ToleranceSettings.h"
 
 #include <QObject>
 
@@ -278,7 +278,7 @@ TEST(QcReportFieldNames, EveryNameAnswersFromItsMapAndId)
         {"TAG_TOL_IMG_MR_GRAYSCALE_E_TOL_IMG_MAX_CH", Kind::CriterionPicture, "", 41},
         {"TAG_IMAGE_GLOBAL_PASSED", Kind::GlobalPicture, "", -1},
         {"TAG_PATCH_COUNTER_NAME", Kind::Text, "p1c0", -1},
-        {"RTAG_PATCH_COUNTER_DELTAE", Kind::Text, "p3c8", -1},
+        {"RTAG_PATCH_COUNTER_DELTAE", Kind::Text, "p4c8", -1}, // five patches: three rows
         {"TAG_PATCH_COUNTER_COLOR", Kind::Swatch, "p1c1", -1},
         {"tag_error_average_total", Kind::Unknown, "", -1},
         {"Unknown", Kind::Unknown, "", -1},
@@ -297,5 +297,8 @@ TEST(QcReportFieldNames, EveryNameAnswersFromItsMapAndId)
     EXPECT_EQ(answerQcReportField(p, "TAG_IMAGE_GLOBAL_PASSED").picture(), "ImageGlobalPassed.png");
     EXPECT_EQ(answerQcReportField(p, "TAG_PATCH_COUNTER_IMAGE", 0).picture(), "ImagePatchYellow.png");
     EXPECT_EQ(answerQcReportField(p, "RTAG_PATCH_COUNTER_IMAGE", 0).picture(), "ImagePatchGreen.png");
-    EXPECT_TRUE(answerQcReportField(p, "TAG_PATCH_COUNTER_NAME", 2).text.isEmpty()) << "beyond the row count";
+    // An odd count: the last patch is in the table, the right half ends empty.
+    EXPECT_EQ(answerQcReportField(p, "TAG_PATCH_COUNTER_NAME", 2).text, "p2c0");
+    EXPECT_TRUE(answerQcReportField(p, "RTAG_PATCH_COUNTER_NAME", 2).text.isEmpty());
+    EXPECT_TRUE(answerQcReportField(p, "TAG_PATCH_COUNTER_NAME", 3).text.isEmpty()) << "beyond the row count";
 }

@@ -1,6 +1,6 @@
 // The program's tolerance sets: saved files read back by xmllint, python3 and the report library's
 // strict reader; failed saves keep the old file.
-#include "vlt/ToleranceSettings.h"
+#include "reports/ToleranceSettings.h"
 #include "vltcore/ToleranceFile.h"
 
 #include <QByteArray>
@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString Here = QStringLiteral(TESSORA_SOURCE_DIR "/tests/app/vlt");
+const QString Here = QStringLiteral(TESSORA_SOURCE_DIR "/tests/app/reports");
 
 // Runs a checker; returns its exit code and keeps its output for the failure message.
 int run(const QString& program, const QStringList& arguments, QString& output, const QStringList& environment = {})

@@ -1,6 +1,6 @@
-#include "vlt/QcReportFields.h"
+#include "reports/QcReportFields.h"
 
-#include "vlt/GPDFTemplateParser.h"
+#include "reports/GPDFTemplateParser.h"
 
 #include <array>
 #include <string_view>
@@ -132,7 +132,25 @@ QString QcReportFieldAnswer::picture() const
     }
 }
 
+QcPatchTable splitPatchColumns(const std::array<QStringList, 10>& columns)
+{
+    QcPatchTable table;
+    const qsizetype count = columns[0].size();
+    const qsizetype rows = (count + 1) / 2;
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        table.left[column] = columns[column].mid(0, rows);
+        table.right[column] = columns[column].mid(rows, count - rows);
+    }
+    return table;
+}
+
 QcReportFieldAnswer answerQcReportField(const GPDFTemplateParser& parser, const QString& name, int row)
+{
+    return answerQcReportField(parser, splitPatchColumns(parser.patchColumns()), name, row);
+}
+
+QcReportFieldAnswer answerQcReportField(const GPDFTemplateParser& parser, const QcPatchTable& table, const QString& name,
+                                        int row)
 {
     using Kind = QcReportFieldAnswer::Kind;
     QcReportFieldAnswer answer;
@@ -175,15 +193,14 @@ QcReportFieldAnswer answerQcReportField(const GPDFTemplateParser& parser, const 
         answer.status = tagText(parser, "$TAG_IMAGE_GLOBAL_PASSED");
         return answer;
     }
-    const auto& columns = parser.patchColumns();
-    const int rows = static_cast<int>(columns[0].size() / 2);
     for (int column = 0; column < GPDFTemplateParser::PatchColumnCount; ++column) {
         const PatchColumnFields& fields = PatchColumns[static_cast<std::size_t>(column)];
         const bool left = name == QLatin1String(fields.left.data(), static_cast<qsizetype>(fields.left.size()));
         const bool right = name == QLatin1String(fields.right.data(), static_cast<qsizetype>(fields.right.size()));
         if (!left && !right)
             continue;
-        const QString cell = row >= 0 && row < rows ? columns[static_cast<std::size_t>(column)].value(left ? row : row + rows) : QString();
+        const QStringList& half = (left ? table.left : table.right)[static_cast<std::size_t>(column)];
+        const QString cell = row >= 0 ? half.value(row) : QString();
         answer.kind = column == SwatchColumn ? Kind::Swatch : column == StatusColumn ? Kind::PatchPicture : Kind::Text;
         (column == StatusColumn ? answer.status : answer.text) = cell;
         return answer;

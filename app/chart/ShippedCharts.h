@@ -1,0 +1,13 @@
+// The chart definitions, references and templates the program ships, so that a first start has
+// charts to measure: they are copied from the resources into the data folders where missing.
+#pragma once
+
+#include <QStringList>
+
+namespace ShippedCharts {
+
+// Copies every shipped file whose name is not yet in its folder; a user's own file of the same name
+// stays. Returns the paths written; a file that cannot be written is logged and skipped.
+QStringList installMissing();
+
+} // namespace ShippedCharts

@@ -1,0 +1,347 @@
+#include "reports/GStepRptQCReport.h"
+
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+#include "foundation/VersionTexts.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "reportengine/RptEngine.h"
+#include "reportengine/RptPreviewWidget.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/WizardHost.h"
+
+#include "kandrelvlt/kandrelvlt.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Columns of the patch table that pictures show.
+constexpr int SwatchColumn = 1;
+constexpr int StatusColumn = 9;
+
+} // namespace
+
+GStepRptQCReport::GStepRptQCReport(bool noUi, GBaseWizard* wizard)
+    : GBaseStep(tr("QC Report"), wizard)
+    , noUi(noUi)
+    , parser(this)
+{
+    parser.resetTagValues();
+    if (noUi)
+        return;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pdfFailure = new QLabel(this);
+    pdfFailure->setObjectName(QStringLiteral("labelPdfFailure"));
+    pdfFailure->setStyleSheet(QStringLiteral("color: #c00000; padding: 4px;"));
+    pdfFailure->setWordWrap(true);
+    pdfFailure->hide();
+    layout->addWidget(pdfFailure);
+    preview = new RptPreviewWidget(this, QString());
+    layout->addWidget(preview);
+    connect(preview->printButton(), &QToolButton::clicked, this, &GStepRptQCReport::PrintReport);
+    preview->printButton()->setEnabled(false);
+}
+
+GStepRptQCReport::~GStepRptQCReport()
+{
+    // The synchronisation worker may still be filling the tags through this step.
+    parser.abortAndWait();
+}
+
+bool GStepRptQCReport::commandLineRun() const
+{
+    return wizard && wizard->commandLineRun;
+}
+
+void GStepRptQCReport::runOneClick()
+{
+    WizardHost* host = wizard ? wizard->host() : nullptr;
+    if (!host)
+        return;
+    for (QAbstractButton* button : {host->nextButton(), host->previousButton(), host->homeButton()})
+        if (button)
+            button->setEnabled(true);
+}
+
+void GStepRptQCReport::enterStep()
+{
+    ready = false;
+    if (!noUi) {
+        preview->printButton()->setEnabled(false);
+        pdfFailure->hide();
+        lastMeasurement = wizard ? wizard->stepValues.value(QStringLiteral("LastMeasurement")).toString() : QString();
+        if (!checkJobData())
+            return;
+        updateReferenceInfo(wizard ? wizard->job : nullptr);
+    }
+    createToleranceChecker(reportType());
+    UpdateStatistics();
+    ready = true;
+    if (noUi && wizard && wizard->job && wizard->job->target) {
+        // The condition of the wizard's job wins over the one the caller passed.
+        const ZudiruvTarget* t = wizard->job->target;
+        const QString info = QString::fromUtf8(t->Instrument_Info, qsizetype(qstrnlen(t->Instrument_Info, sizeof t->Instrument_Info)));
+        const QString key = QStringLiteral("Measurement_Condition=");
+        measurementConditionText.clear();
+        if (const qsizetype at = info.indexOf(key); at >= 0)
+            measurementConditionText = info.mid(at + key.size()).section(',', 0, 0);
+    }
+    reportDone = 0;
+    parser.fillTagValues();
+    generateReport();
+}
+
+bool GStepRptQCReport::checkJobData()
+{
+    if (wizard && !jobsManager)
+        jobsManager = wizard->getJobsManager();
+    int code = 0;
+    if (loadJobData(wizard ? wizard->job : nullptr, QString(), &code, nullptr) || code == NoMeasurement) {
+        measurementPath.clear();
+        return true;
+    }
+    PromptService::ask({PromptService::Kind::Warning, nullptr, tr("VLT wizard"), loadCodeText(code), QMessageBox::Ok,
+                        QMessageBox::Ok});
+    return false;
+}
+
+void GStepRptQCReport::UpdateStatistics()
+{
+    QString path = measurementPath;
+    if (!noUi) {
+        if (lastMeasurement.isEmpty())
+            path = measurementsFolder() + QStringLiteral("/lastMeasurement.bin");
+        else if (commandLineRun())
+            path = lastMeasurement + QStringLiteral(".bin");
+        else
+            path = measurementsFolder() + '/' + lastMeasurement + QStringLiteral(".bin");
+    }
+    updateStatistics(path);
+}
+
+QString GStepRptQCReport::reportFileName() const
+{
+    const QFileInfo measurement(measurementPath);
+    if (!measurement.isFile())
+        return measurementsFolder() + QStringLiteral("/lastReport");
+    if (commandLineRun())
+        return measurement.absolutePath() + '/' + measurement.completeBaseName();
+    return measurementsFolder() + '/' + measurement.completeBaseName();
+}
+
+QString GStepRptQCReport::reportTemplateName() const
+{
+    return reportType();
+}
+
+QString GStepRptQCReport::reportTemplatePath() const
+{
+    return Utils::GetVltReportTemplateFolder(reportTemplateName()) + QStringLiteral("VLTReport.xml");
+}
+
+void GStepRptQCReport::updateReferenceInfo(Job* forJob)
+{
+    if (!forJob)
+        return;
+    QString name, media;
+    forJob->getValue(QStringLiteral("VLTReferenceFile"), name);
+    if (name.startsWith(QLatin1String("VLTReferences")))
+        name.remove(0, qsizetype(sizeof "VLTReferences"));
+    forJob->getValue(QStringLiteral("VLTMediaType"), media);
+    const QString mediaText = media == QLatin1String("1")   ? QStringLiteral("Media Absolute")
+                              : media == QLatin1String("2") ? QStringLiteral("Media Relative")
+                                                            : QStringLiteral("Media Undefined");
+    referenceInfo = QStringLiteral("VLT Reference: ") + name + QStringLiteral(", ") + mediaText;
+}
+
+void GStepRptQCReport::splitPatchTable()
+{
+    patchTable = splitPatchColumns(parser.patchColumns());
+}
+
+void GStepRptQCReport::connectEngine(RptEngine* engine)
+{
+    // Entering the page again must not answer every field twice.
+    disconnect(engine, nullptr, this, nullptr);
+    connect(engine, &RptEngine::setDSInfo, this, &GStepRptQCReport::setDataSetInfo, Qt::DirectConnection);
+    connect(engine, &RptEngine::setValue, this, &GStepRptQCReport::setValue, Qt::DirectConnection);
+    connect(engine, &RptEngine::setValueImage, this, &GStepRptQCReport::setValueImage, Qt::DirectConnection);
+}
+
+void GStepRptQCReport::createReportEngine(const QString& templatePath)
+{
+    splitPatchTable();
+    delete report;
+    report = new RptEngine(this);
+    if (!report->loadReport(templatePath))
+        qDebug() << "Report's file not found";
+    connectEngine(report);
+    if (showPrintDialog)
+        report->printExec(false, false, QString());
+}
+
+bool GStepRptQCReport::writePdf(RptEngine* engine, bool open)
+{
+    const QString path = reportFileName() + QStringLiteral(".pdf");
+    if (engine->printPDF(path, open)) {
+        pdfPath = path;
+        return true;
+    }
+    pdfPath.clear();
+    writeErrorLog(QStringLiteral("QC report: the PDF report %1 could not be written").arg(path));
+    if (pdfFailure) {
+        pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
+        pdfFailure->show();
+    }
+    return false;
+}
+
+void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure)
+{
+    // The report library finds the job's references and tolerance set below the folder above the jobs.
+    const QString folder = jobsManager ? jobsManager->folder + QStringLiteral("/..") : Utils::GetVltFolder();
+    Zudiruv_VLT_SetAppVersion(QStringLiteral("Tessora %1").arg(programVersion()).toUtf8().constData());
+    if (showFailure)
+        Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    const bool written = Zudiruv_Generate_Xml_VltReport(jobFile.toUtf8().constData(), measurement.toUtf8().constData(),
+                                                        folder.toUtf8().constData()) != 0;
+    if (written)
+        return;
+    if (showFailure) {
+        PromptService::ask({PromptService::Kind::Warning, nullptr, tr("VLT wizard"), Utils::lastVltError(), QMessageBox::Ok,
+                            QMessageBox::Ok});
+        Utils::clearLastVltError();
+    } else {
+        writeErrorLog(QStringLiteral("QC report: the report XML of %1 could not be written").arg(measurement));
+    }
+}
+
+void GStepRptQCReport::generateReport()
+{
+    if (parser.succeeded()) {
+        const QFileInfo judged(measurementPath);
+        const QString measurement = judged.isFile() ? measurementsFolder() + '/' + judged.completeBaseName()
+                                                    : measurementsFolder() + QStringLiteral("/lastReport");
+        if (noUi) {
+            createReportEngine(reportTemplatePath());
+            writePdf(report, false);
+            QString jobName;
+            if (job) {
+                jobName = job->name;
+            } else {
+                const QString base = judged.completeBaseName();
+                const qsizetype at = base.lastIndexOf(QLatin1String("-p"));
+                jobName = at >= 0 ? base.left(at) : QString();
+            }
+            const QString jobsFolder = jobsManager ? jobsManager->folder : Utils::GetTemplateFolder(Utils::VltKind);
+            writeReportXml(jobsFolder + '/' + jobName + QStringLiteral(".xml"), measurement, false);
+        } else {
+            splitPatchTable();
+            RptEngine* engine = preview->engine();
+            if (!engine->loadReport(reportTemplatePath()))
+                qDebug() << "Report's file not found";
+            connectEngine(engine);
+            preview->preview()->updatePreview();
+            preview->printButton()->setEnabled(true);
+            writePdf(engine, false);
+            const Job* shown = wizard ? wizard->job : job;
+            const QString jobFile = shown ? shown->folder + '/' + shown->name + QStringLiteral(".xml") : QString();
+            writeReportXml(jobFile, commandLineRun() ? judged.absolutePath() + '/' + judged.completeBaseName() : measurement,
+                           true);
+        }
+    }
+    // The measurement itself is never deleted: the report library reads it where it is stored.
+    reportDone = 1;
+}
+
+void GStepRptQCReport::PrintReport()
+{
+    RptEngine* engine = noUi ? report : preview->engine();
+    if (engine)
+        writePdf(engine, true);
+}
+
+void GStepRptQCReport::setDataSetInfo(DataSetInfo& dsInfo)
+{
+    dsInfo.recordCount = patchTable.rows();
+}
+
+void GStepRptQCReport::setValue(const int recNo, const QString paramName, QVariant& paramValue, const int)
+{
+    const QcReportFieldAnswer answer = answerQcReportField(parser, patchTable, paramName, recNo);
+    if (answer.kind == QcReportFieldAnswer::Kind::Text)
+        paramValue = answer.text;
+}
+
+void GStepRptQCReport::setValueImage(const int recNo, const QString& paramName, QImage& image, const int)
+{
+    using Kind = QcReportFieldAnswer::Kind;
+    const QcReportFieldAnswer answer = answerQcReportField(parser, patchTable, paramName, recNo);
+    const bool right = paramName.startsWith(QLatin1Char('R'));
+    switch (answer.kind) {
+    case Kind::GlobalPicture:
+        image = globalVerdictImage();
+        break;
+    case Kind::CriterionPicture:
+        image = criterionImage(answer.criterionId);
+        break;
+    case Kind::PatchPicture:
+        image = patchVerdictImage((right ? patchTable.right : patchTable.left)[StatusColumn], recNo);
+        break;
+    case Kind::Swatch:
+        image = patchColorImage((right ? patchTable.right : patchTable.left)[SwatchColumn], recNo);
+        break;
+    default:
+        break;
+    }
+}
+
+QImage GStepRptQCReport::pictureFile(const QString& name) const
+{
+    return QImage(Utils::GetVltReportTemplateFolder(reportTemplateName()) + name);
+}
+
+QImage GStepRptQCReport::globalVerdictImage() const
+{
+    const bool passed = parser.tagValues().value(QStringLiteral("$TAG_IMAGE_GLOBAL_PASSED")) == QLatin1String("GREEN");
+    return pictureFile(passed ? QStringLiteral("ImageGlobalPassed.png") : QStringLiteral("ImageGlobalNotPassed.png"));
+}
+
+QImage GStepRptQCReport::criterionImage(int criterionId) const
+{
+    const QString status = parser.toleranceStatus().value(criterionId);
+    if (status == QLatin1String("RED"))
+        return pictureFile(QStringLiteral("ImagePatchRed.png"));
+    if (status == QLatin1String("GREEN"))
+        return pictureFile(QStringLiteral("ImagePatchGreen.png"));
+    return {};
+}
+
+QImage GStepRptQCReport::patchVerdictImage(const QStringList& list, int recNo) const
+{
+    QcReportFieldAnswer answer;
+    answer.kind = QcReportFieldAnswer::Kind::PatchPicture;
+    answer.status = list.value(recNo);
+    const QString file = answer.picture();
+    return file.isEmpty() ? QImage() : pictureFile(file);
+}
+
+QImage GStepRptQCReport::patchColorImage(const QStringList& list, int recNo) const
+{
+    QImage image(33, 19, QImage::Format_RGB32);
+    // Without a colour the swatch stays white rather than showing memory garbage.
+    image.fill(Qt::white);
+    const QStringList parts = list.value(recNo).split(',');
+    if (parts.size() == 3)
+        image.fill(QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt(), 255));
+    return image;
+}

@@ -1,0 +1,38 @@
+#include "reports/QcVerdictEvaluator.h"
+
+#include "foundation/Utils.h"
+#include "jobs/GJobsManager.h"
+#include "reports/QcEvaluation.h"
+#include "wizard/GBaseWizard.h"
+
+int evaluateStoredQcMeasurement(GBaseWizard* wizard, const QMap<QString, QString>& header)
+{
+    GJobsManager* manager = wizard ? wizard->getJobsManager() : nullptr;
+    if (!manager)
+        return 0;
+    const QString name = QStringLiteral("lastMeasurement");
+    QString chartReference;
+    if (!manager->readMeasurementHeader(name, nullptr, &chartReference, nullptr, nullptr, nullptr))
+        return 0;
+    QcEvaluation evaluation;
+    // The job gives the media mode; the report type is the one stored with the measurement.
+    evaluation.job = wizard->job;
+    int code = 0;
+    if (!evaluation.loadMeasurementAndReference(chartReference, header, name, &code, manager))
+        return 0;
+    QString reportType = header.value(QStringLiteral("VLTReportTemplate"), header.value(QStringLiteral("VLTReportType")));
+    if (reportType.isEmpty())
+        reportType = evaluation.reportType();
+    evaluation.createToleranceChecker(reportType);
+    if (!evaluation.updateStatistics(evaluation.measurementPath))
+        return 0;
+    evaluation.evaluateResult(reportType);
+    return evaluation.verdict;
+}
+
+void installQcVerdictEvaluator()
+{
+    GBaseWizard::setVerdictEvaluator([](int jobKind, GBaseWizard* wizard, const QMap<QString, QString>& header) {
+        return jobKind == Utils::VltKind ? evaluateStoredQcMeasurement(wizard, header) : 0;
+    });
+}

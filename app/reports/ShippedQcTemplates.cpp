@@ -1,0 +1,20 @@
+#include "reports/ShippedQcTemplates.h"
+
+#include "foundation/ShippedFiles.h"
+#include "foundation/Utils.h"
+
+#include <QDir>
+
+void installShippedQcTemplates()
+{
+    const QString shipped = QStringLiteral(":/VLTReportTemplate/");
+    const QString pictures = QStringLiteral("Pictures");
+    const QString data = Utils::GetDataFolder() + QStringLiteral("/VLTReportTemplate/");
+    for (const QString& type : QDir(shipped).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (type == pictures)
+            continue;
+        // Each type's folder holds its own pictures, so that a user may restyle one type alone.
+        installMissingFiles(shipped + type, data + type);
+        installMissingFiles(shipped + pictures, data + type);
+    }
+}

@@ -1,0 +1,6 @@
+// The QC report templates of the report types, shipped in the resource tree.
+#pragma once
+
+// Copies the missing template and pictures of every report type into the data folder's
+// "VLTReportTemplate/<report type>" folders; the user's files stay as they are.
+void installShippedQcTemplates();

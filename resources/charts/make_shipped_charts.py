@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Writes the chart definitions, references and templates the program ships (run once after a change;
+the output is checked in beside this script and embedded by the build).
+
+Every chart is 10 x 10 patches of 10 mm per page (100 x 100 mm), the layout the simulator lays on
+its table, so that a first run with the simulator measures a shipped chart. Every patch of a chart
+has its own device values.
+usage: make_shipped_charts.py [<output folder>]
+"""
+import itertools
+import os
+import sys
+
+COLUMNS, ROWS = 10, 10
+
+
+def cmyk_100():
+    grid = [(c, m, y, 0) for c, m, y in itertools.product((0, 33, 67, 100), (0, 33, 67, 100), (0, 25, 50, 75, 100))]
+    return grid + [(0, 0, 0, k) for k in range(5, 101, 5)]
+
+
+def cmyk_200():
+    return [(c, m, y, k) for k in (0, 50) for c, m, y in itertools.product((0, 25, 50, 75, 100), (0, 25, 50, 75, 100),
+                                                                           (0, 33, 67, 100))]
+
+
+def rgb_100():
+    return list(itertools.product((0, 64, 128, 191, 255), (0, 64, 128, 191, 255), (0, 85, 170, 255)))
+
+
+CHARTS = [
+    # name, reference file, fields, values, pages, tool tip, categories
+    ("Tessora CMYK 100", "Tessora CMYK 100.txt", ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"), cmyk_100(), 1,
+     "100 CMYK patches of 10 mm on one page", "CMYK"),
+    ("Tessora CMYK 200", "Tessora CMYK 200.txt", ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"), cmyk_200(), 2,
+     "200 CMYK patches of 10 mm on two pages", "CMYK"),
+    ("Tessora RGB 100", "Tessora RGB 100.txt", ("RGB_R", "RGB_G", "RGB_B"), rgb_100(), 1,
+     "100 RGB patches of 10 mm on one page", "RGB"),
+]
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="") as out:
+        out.write(text.replace("\n", "\r\n"))
+
+
+def reference(name, fields, values, pages):
+    assert len(values) == COLUMNS * ROWS * pages and len(set(values)) == len(values), name
+    lines = ["CGATS.17", 'ORIGINATOR\t"Tessora"', 'DESCRIPTOR\t"%s"' % name, 'KEYWORD\t"LGOROWLENGTH"',
+             "LGOROWLENGTH\t%d" % COLUMNS, "NUMBER_OF_FIELDS\t%d" % (len(fields) + 2), "BEGIN_DATA_FORMAT",
+             "\t".join(("SAMPLE_ID", "SAMPLE_NAME") + fields), "END_DATA_FORMAT",
+             "NUMBER_OF_SETS\t%d" % len(values), "BEGIN_DATA"]
+    for i, value in enumerate(values):
+        page, cell = divmod(i, COLUMNS * ROWS)
+        row, column = divmod(cell, COLUMNS)
+        sample = "%s%d" % (chr(ord("A") + column), page * ROWS + row + 1)
+        lines.append("\t".join([str(i + 1), sample] + [str(v) for v in value]))
+    return "\n".join(lines + ["END_DATA", ""])
+
+
+def chart(name, reference_file, fields, values, pages):
+    colour = "usecmyk" if fields[0].startswith("CMYK") else "usergb"
+    keys = [("patchesx", COLUMNS), ("patchesy", ROWS), ("numberofpatches", len(values)), ("numberofpages", pages),
+            ("targetsize.x", COLUMNS * 10000), ("targetsize.y", ROWS * 10000), ("pagesize.x", 210000),
+            ("pagesize.y", 297000), ("patchsizex", 10000), ("patchsizey", 10000), (colour, 1),
+            ("referencefile", "References/" + reference_file), ("comment", "Made by Tessora")]
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n%s</settings>\n' % "".join(
+        "  <%s>%s</%s>\n" % (key, value, key) for key, value in keys)
+
+
+def template(name, tooltip, category):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<StandardTemplate>\n  <Chart>%s</Chart>\n'
+            "  <Category>%s</Category>\n  <ToolTip>%s</ToolTip>\n  <Save_Lab>1</Save_Lab>\n"
+            "  <Save_Spectral>1</Save_Spectral>\n</StandardTemplate>\n" % (name, category, tooltip))
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    categories = []
+    for name, reference_file, fields, values, pages, tooltip, category in CHARTS:
+        write(os.path.join(out, "References", reference_file), reference(name, fields, values, pages))
+        write(os.path.join(out, "Targets", name + ".xml"), chart(name, reference_file, fields, values, pages))
+        write(os.path.join(out, "StandardTemplates", name + ".xml"), template(name, tooltip, category))
+        if category not in categories:
+            categories.append(category)
+    write(os.path.join(out, "StandardTemplates", "category.xml"),
+          "<TemplateCategories><CategoryList>%s\n</CategoryList></TemplateCategories>\n" % "\n".join(categories))
+
+
+if __name__ == "__main__":
+    main()

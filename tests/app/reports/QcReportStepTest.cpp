@@ -1,0 +1,405 @@
+// The QC report step: the headless report of a fixture job read back by pdfinfo, pdftotext,
+// colormath and xmllint; the checker and fixed rules by report type; the job-data codes; the texts
+// of criteria; the page form with its preview, re-entered; failures of the PDF and of the report
+// library; the verdict in stored measurement names; the shipped templates.
+#include "../LibraryHome.h"
+#include "QcReportFixture.h"
+
+#include "evaluationcore/FograPSD2022ToleranceChecker.h"
+#include "evaluationcore/G7ToleranceCheckers.h"
+#include "evaluationcore/MeasurementStatistics.h"
+#include "foundation/ColourTransforms.h"
+#include "foundation/PromptService.h"
+#include "reportengine/ReportDesktop.h"
+#include "reportengine/RptPreviewWidget.h"
+#include "reports/GStepRptQCReport.h"
+#include "reports/QcVerdictEvaluator.h"
+#include "reports/ShippedQcTemplates.h"
+#include "wizard/GBaseWizard.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString runOutput(const QString& command, int* status)
+{
+    QString out;
+    if (FILE* pipe = popen(command.toUtf8().constData(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out += QString::fromUtf8(buffer, qsizetype(n));
+        *status = WEXITSTATUS(pclose(pipe));
+    }
+    return out;
+}
+
+// The outside checks of check_qc_report.py; empty when they pass.
+QString outsideCheck(const QcReportFolder& folder, const QString& xml, const QStringList& options)
+{
+    QString command = QStringLiteral("/usr/bin/python3 '" TESSORA_SOURCE_DIR "/tests/app/reports/check_qc_report.py' '%1' '%2' '" TESSORA_SOURCE_DIR
+                                     "/tests/reportlib/vlt-report.xsd' '%3'")
+                          .arg(folder.measurementFile(".pdf"), xml, folder.writePairs());
+    for (const QString& option : options)
+        command += QStringLiteral(" '%1'").arg(option);
+    int status = -1;
+    const QString out = runOutput(command + QStringLiteral(" 2>&1"), &status);
+    return status == 0 ? QString() : out;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class QcReportStepTest : public LibraryHome {
+protected:
+    void SetUp() override
+    {
+        LibraryHome::SetUp();
+        GBaseWizard::useNativeMeasurementFiles();
+        ColourTransforms::createColorTransforms();
+        installShippedQcTemplates();
+        ReportDesktop::setUrlOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+        PromptService::setAnswerer([this](const PromptService::Message& message) {
+            boxes << message.title + QStringLiteral(": ") + message.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        PromptService::setAnswerer({});
+        ReportDesktop::setUrlOpener({});
+        GBaseWizard::setVerdictEvaluator({});
+    }
+
+    // A headless step loaded with the folder's job and measurement.
+    static std::unique_ptr<GStepRptQCReport> headless(QcReportFolder& folder)
+    {
+        auto step = std::make_unique<GStepRptQCReport>(true, nullptr);
+        step->showPrintDialog = false;
+        step->jobsManager = &folder.manager;
+        int code = -1;
+        QString condition = QStringLiteral("M1");
+        EXPECT_TRUE(step->loadJobData(folder.job, QString::fromLatin1(QcReportFolder::MeasurementName) + ".bin", &code,
+                                      &condition))
+            << code;
+        return step;
+    }
+
+    QStringList opened;
+    QStringList boxes;
+};
+
+TEST_F(QcReportStepTest, TheHeadlessReportOfTheFixtureReadsBackOutside)
+{
+    QcReportFolder folder(6);
+    const QByteArray stored = readFile(folder.measurementFile(".bin"));
+    auto step = headless(folder);
+    step->enterStep();
+    EXPECT_TRUE(step->ready);
+    EXPECT_EQ(step->reportDone, 1);
+    ASSERT_TRUE(step->parser.succeeded());
+    EXPECT_EQ(step->pdfPath, folder.measurementFile(".pdf"));
+    EXPECT_TRUE(opened.isEmpty()) << "the headless report opens nothing";
+    EXPECT_EQ(outsideCheck(folder, folder.measurementFile(".xml"), {"--text", "2024-05-03/14.07", "--patches", "6"}),
+              QString());
+    EXPECT_EQ(readFile(folder.measurementFile(".bin")), stored) << "the stored measurement stays as it was";
+    EXPECT_EQ(step->getPatchValue(0, 0), QStringLiteral("P1"));
+    EXPECT_EQ(step->getPatchValue(1, 5), QStringLiteral("55.80"));
+    EXPECT_EQ(step->getPatchValue(6, 0), QString()) << "beyond the patches";
+    bool ok = false;
+    EXPECT_EQ(step->getMeasurementDevice(ok), QStringLiteral("Zudiruv QMX 2 "));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(QcReportStepTest, TheCheckerFollowsTheReportType)
+{
+    struct Case {
+        const char* type;
+        const char* checker; // null: fixed rules
+        FograPSD2022ToleranceChecker::Groups groups;
+    };
+    const Case cases[] = {
+        {"IDEAllianceG7MasterPassFail-Targeted", "Targeted", {}},
+        {"IDEAllianceG7MasterPassFail-Colorspace-Proof", "Proof", {}},
+        {"IDEAllianceG7MasterPassFail-Colorspace-Press", "Press", {}},
+        {"FOGRA_PSD_2022", "Fogra", {true, true, true, true}},
+        {"FOGRA_PSD_2022_Side-by-Side", "Fogra", {false, false, true, false}},
+        {"FOGRA_PSD_2022_mediarelative", "Fogra", {false, false, false, true}},
+        {"QUENVARI_VLT", nullptr, {}},
+        {"FOGRA_PSD", nullptr, {}},
+        {"FOGRA_PSD_REL", nullptr, {}},
+        {"IDEAllianceDCS_2009", nullptr, {}},
+        {"IDEAllianceCW_2013", nullptr, {}},
+        {"fogra_psd_2022", nullptr, {}},
+        {"My own template", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        QcEvaluation evaluation;
+        evaluation.createToleranceChecker(QString::fromLatin1(c.type));
+        EXPECT_EQ(evaluation.checker, nullptr) << "no tolerance set, no checker";
+        evaluation.toleranceSettings = std::make_unique<ToleranceSettings>(1000.0f);
+        evaluation.createToleranceChecker(QString::fromLatin1(c.type));
+        const ToleranceChecker* checker = evaluation.checker.get();
+        if (!c.checker) {
+            EXPECT_EQ(checker, nullptr) << c.type;
+            continue;
+        }
+        const std::string want = c.checker;
+        if (want == "Targeted")
+            EXPECT_EQ(typeid(*checker), typeid(G7MPFTargetedToleranceChecker)) << c.type;
+        else if (want == "Proof")
+            EXPECT_EQ(typeid(*checker), typeid(G7MPFColorspaceProofToleranceChecker)) << c.type;
+        else if (want == "Press")
+            EXPECT_EQ(typeid(*checker), typeid(G7MPFColorspacePressToleranceChecker)) << c.type;
+        else {
+            ASSERT_EQ(typeid(*checker), typeid(FograPSD2022ToleranceChecker)) << c.type;
+            // A disabled group passes whatever its value: a failing value of each group tells.
+            const auto* fogra = static_cast<const FograPSD2022ToleranceChecker*>(checker);
+            EXPECT_EQ(!fogra->checkValue(24, 5000.0), c.groups.cp) << c.type;
+            EXPECT_EQ(!fogra->checkValue(30, 5000.0), c.groups.vp) << c.type;
+            EXPECT_EQ(!fogra->checkValue(36, 5000.0), c.groups.ma) << c.type;
+            EXPECT_EQ(!fogra->checkValue(39, 5000.0), c.groups.mr) << c.type;
+        }
+    }
+}
+
+TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
+{
+    struct Case {
+        const char* type;
+        const char* toleranceType;
+        double average, paper, special;
+        int verdict;
+    };
+    // Thresholds: average 2, paper 3, special grey (IDEAlliance grey patches) 1.
+    const Case cases[] = {
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 1},
+        {"QUENVARI_VLT", "QUENVARI_VLT", 2.0, 1.0, 9.0, 3},  // at the threshold fails
+        {"QUENVARI_VLT", "QUENVARI_VLT", -1.0, -1.0, 9.0, 1}, // not computed never fails
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 4.0, 9.0, 3},
+        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 9.0, 1}, // no paper-white criterion
+        {"IDEAllianceDCS_2009", "QUENVARI_VLT", 1.0, 4.0, 9.0, 1},
+        {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 9.0, 3}, // the grey patches
+        {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 0.5, 1},
+    };
+    for (const Case& c : cases) {
+        QcEvaluation evaluation;
+        evaluation.toleranceSettings = std::make_unique<ToleranceSettings>(1000.0f);
+        evaluation.toleranceSettings->reportTypes = {c.toleranceType};
+        evaluation.toleranceSettings->averageTotalError = 2.0f;
+        evaluation.toleranceSettings->paperWhiteTotalError = 3.0f;
+        evaluation.toleranceSettings->grayBalanceError = 1.0f;
+        evaluation.statistics->avgDeltaE = c.average;
+        evaluation.statistics->maxPaperDeltaE = c.paper;
+        evaluation.statistics->maxGreyLadderDeltaE = c.special;
+        evaluation.evaluateResult(QString::fromLatin1(c.type));
+        EXPECT_EQ(evaluation.verdict, c.verdict) << c.type << " " << c.average << " " << c.paper << " " << c.special;
+    }
+}
+
+TEST_F(QcReportStepTest, JobDataCodesAndTheirTexts)
+{
+    QcReportFolder folder(6);
+    struct Case {
+        const char* key;
+        const char* value;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 0, ""},
+        {"ReferenceType", "0", 2, "Job does not have valid reference information"},
+        {"ReferenceType", "4", 2, "Job does not have valid reference information"},
+        {"ReferenceType", "x", 2, "Job does not have valid reference information"},
+        {"VLTSettingsFile", "", 3, "No tolerance information"},
+        {"VLTReferenceFile", "VLTReferences/Missing.txt", 5, "Reference file could not be loaded"},
+        {"VLTSettingsFile", "Tolerances/Missing.xml", 8, "Tolerance file could not be loaded"},
+    };
+    for (const Case& c : cases) {
+        Job job(*folder.job);
+        if (c.key)
+            job.setValue(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        QcEvaluation evaluation;
+        evaluation.jobsManager = &folder.manager;
+        int code = -1;
+        evaluation.loadJobData(&job, QString::fromLatin1(QcReportFolder::MeasurementName), &code, nullptr);
+        EXPECT_EQ(code, c.code) << (c.key ? c.key : "complete") << " " << (c.value ? c.value : "");
+        EXPECT_EQ(QcEvaluation::loadCodeText(code), QString::fromUtf8(c.text));
+    }
+
+    // The chart reference: missing, then with another number of patches.
+    Job job(*folder.job);
+    QcEvaluation evaluation;
+    evaluation.jobsManager = &folder.manager;
+    int code = -1;
+    std::strcpy(job.target->Reference_File_Name, "References/Missing.ref");
+    EXPECT_FALSE(evaluation.loadJobData(&job, QString(), &code, nullptr));
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(QcEvaluation::loadCodeText(code), QStringLiteral("Chart reference file could not be loaded"));
+    ASSERT_TRUE(QFile::copy(folder.vlt + "/References/Strip.ref", folder.vlt + "/References/Six.ref"));
+    QcReportFolder other(4); // the references now hold four patches, the first job's target six
+    std::strcpy(job.target->Reference_File_Name, "References/Strip.ref");
+    EXPECT_FALSE(evaluation.loadJobData(&job, QString(), &code, nullptr));
+    EXPECT_EQ(code, 5) << "the job's reference is compared first";
+    Job four(*other.job);
+    std::strcpy(four.target->Reference_File_Name, "References/Six.ref");
+    EXPECT_FALSE(evaluation.loadJobData(&four, QString(), &code, nullptr));
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(QcEvaluation::loadCodeText(code), QStringLiteral("Chart reference file with incorrect number of sets"));
+
+    // A measurement that does not exist yet is usable; no job is not.
+    EXPECT_FALSE(evaluation.loadJobData(other.job, QStringLiteral("Press-none"), &code, nullptr));
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(QcEvaluation::loadCodeText(code), QString());
+    GStepRptQCReport step(true, nullptr);
+    EXPECT_FALSE(step.checkJobData());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("VLT wizard: Job is null")});
+}
+
+TEST_F(QcReportStepTest, CriterionTextsByReportType)
+{
+    QcReportFolder folder(6);
+    auto step = headless(folder);
+    step->createToleranceChecker(step->reportType());
+    step->UpdateStatistics();
+    step->statistics->avgRelativeDeltaE = -1.0;
+    step->statistics->avgGreyDeltaE = std::nan("");
+
+    EXPECT_EQ(step->getErrorValue(7), QStringLiteral("-1.00"));
+    EXPECT_EQ(step->getToleranceValue(QcReportSource::ToleranceText::Status, 7), QStringLiteral("GRAY"));
+    EXPECT_EQ(step->getToleranceValue(QcReportSource::ToleranceText::Limit, 7), QStringLiteral(" "));
+    EXPECT_EQ(step->getToleranceValue(QcReportSource::ToleranceText::Status, 2), QStringLiteral("GRAY")) << "NaN";
+    EXPECT_EQ(step->getToleranceValue(QcReportSource::ToleranceText::Limit, 0), QStringLiteral("< 3.00"));
+    EXPECT_EQ(step->getToleranceValue(QcReportSource::ToleranceText::Status, 11), QString());
+    EXPECT_EQ(step->getToleranceValue(QcReportSource::ToleranceText::Limit, 30), QStringLiteral(" 0.00"));
+    step->parser.fillTagValues();
+    ASSERT_TRUE(step->parser.succeeded());
+    step->splitPatchTable();
+    QVariant value;
+    step->setValue(0, QStringLiteral("TAG_ERROR_AVERAGE_TOTAL_REL"), value, 0);
+    EXPECT_EQ(value.toString(), QStringLiteral("-"));
+
+    // One decimal for the FOGRA PSD types: minus one is shown as it is.
+    folder.job->setValue(QStringLiteral("VLTReportType"), QStringLiteral("FOGRA_PSD"));
+    EXPECT_EQ(step->getErrorValue(7), QStringLiteral("-1.0"));
+    step->statistics->avgDeltaE = 1.256;
+    EXPECT_EQ(step->getErrorValue(0), QStringLiteral("1.3"));
+    folder.job->setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("QUENVARI_VLT"));
+    EXPECT_EQ(step->getErrorValue(0), QStringLiteral("1.26")) << "the template name wins over the type";
+}
+
+TEST_F(QcReportStepTest, PatchColoursWithoutAChecker)
+{
+    QcReportFolder folder(6);
+    auto step = headless(folder);
+    step->UpdateStatistics();
+    // Thresholds: maximum 6, primaries 5, paper 3, grey balance 2.
+    struct Case {
+        int patch;
+        double deltaE;
+        const char* status;
+    };
+    const Case cases[] = {
+        {1, 4.9, "GREEN"}, {1, 5.1, "RED"},   // cyan solid
+        {0, 2.9, "GREEN"}, {0, 3.1, "RED"},   // paper white
+        {4, 1.9, "GREEN"}, {4, 2.1, "YELLOW"}, {4, 6.1, "RED"}, // grey balance
+        {0, std::nan(""), "GRAY"},
+    };
+    for (const Case& c : cases) {
+        step->statistics->evaluatedDeltaEByPatch[c.patch] = c.deltaE;
+        EXPECT_EQ(step->getPatchValue(c.patch, 9), QString::fromLatin1(c.status)) << c.patch << " " << c.deltaE;
+    }
+}
+
+TEST_F(QcReportStepTest, ThePageListsEveryPatchAlsoAfterReentering)
+{
+    QcReportFolder folder(43, 43);
+    ReportWizard wizard(folder);
+    GStepRptQCReport page(false, &wizard);
+    QToolButton* print = page.preview->printButton();
+    EXPECT_FALSE(print->isEnabled());
+    for (int entry = 0; entry < 2; ++entry) {
+        page.enterStep();
+        ASSERT_TRUE(page.parser.succeeded()) << entry;
+        EXPECT_EQ(page.patchTable.rows(), 22);
+        EXPECT_TRUE(page.patchTable.right[0].size() == 21) << "the right half ends empty";
+        EXPECT_TRUE(print->isEnabled());
+        EXPECT_EQ(outsideCheck(folder, QStringLiteral("-"), {"--patches", "43"}), QString()) << entry;
+    }
+    // Without its CxF the report library fails: its own text in the wizard's box.
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("VLT wizard: "))) << boxes[0].toStdString();
+    EXPECT_GT(boxes[0].size(), QStringLiteral("VLT wizard: ").size());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(QcReportStepTest, APdfThatCannotBeWrittenIsShownAndNotOpened)
+{
+    QcReportFolder folder(6);
+    ReportWizard wizard(folder);
+    GStepRptQCReport page(false, &wizard);
+    // A folder where the PDF should go stops the write also for a user whom permissions do not stop.
+    QDir().mkpath(folder.measurementFile(".pdf"));
+    QFile::setPermissions(folder.measurementsFolder(), QFile::ReadOwner | QFile::ExeOwner);
+    page.enterStep();
+    page.PrintReport();
+    QFile::setPermissions(folder.measurementsFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(page.pdfPath.isEmpty());
+    QLabel* failure = page.findChild<QLabel*>(QStringLiteral("labelPdfFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isHidden());
+    EXPECT_TRUE(failure->text().contains(folder.measurementFile(".pdf")));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(QcReportStepTest, TheVerdictGivesThePassDigitOfStoredMeasurements)
+{
+    QcReportFolder folder(6);
+    ReportWizard wizard(folder);
+    installQcVerdictEvaluator();
+    ASSERT_TRUE(QFile::copy(folder.measurementFile(".bin"), folder.measurementsFolder() + "/lastMeasurement.bin"));
+    const QString within = GBaseWizard::makeMeasurementFileName(Utils::VltKind, QStringLiteral("Press"), &wizard);
+    EXPECT_EQ(within.right(2).left(1), QStringLiteral("1")) << within.toStdString();
+
+    ToleranceSettings strict(1000.0f);
+    strict.reportTypes = {"QUENVARI_VLT"};
+    strict.averageTotalError = 0.1f;
+    ASSERT_TRUE(strict.save(folder.vlt + "/Tolerances/Press.xml"));
+    const QString outside = GBaseWizard::makeMeasurementFileName(Utils::VltKind, QStringLiteral("Press"), &wizard);
+    EXPECT_EQ(outside.right(2).left(1), QStringLiteral("0")) << outside.toStdString();
+    EXPECT_EQ(outside.left(outside.size() - 2), within.left(within.size() - 2));
+}
+
+TEST_F(QcReportStepTest, ShippedTemplatesAreInstalledWithoutReplacingTheUsers)
+{
+    const QString folder = Utils::GetDataFolder() + QStringLiteral("/VLTReportTemplate/");
+    for (const char* type : {"QUENVARI_VLT", "FOGRA_PSD_2022", "IDEAllianceCW_2013"}) {
+        for (const char* file : {"VLTReport.xml", "ImageGlobalPassed.png", "ImagePatchYellow.png"})
+            EXPECT_TRUE(QFileInfo::exists(folder + type + '/' + file)) << type << " " << file;
+    }
+    const QString edited = folder + QStringLiteral("QUENVARI_VLT/VLTReport.xml");
+    const QString removed = folder + QStringLiteral("FOGRA_PSD/ImagePatchRed.png");
+    {
+        QFile file(edited);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<Reports/>\n");
+    }
+    ASSERT_TRUE(QFile::remove(removed));
+    installShippedQcTemplates();
+    EXPECT_EQ(readFile(edited), QByteArray("<Reports/>\n"));
+    EXPECT_TRUE(QFileInfo::exists(removed));
+    EXPECT_TRUE(QFileInfo(removed).isWritable());
+}
+
+} // namespace
