@@ -34,7 +34,7 @@ void BM_MeasureChart49x33WithDisplay(benchmark::State& state)
     qputenv("HOME", home.path().toUtf8());
     tessora::test::SimulatorProcess sim("t50");
     Zudiruv_Set_s_nEnableSocket(1);
-    const std::string sheet = tessora::test::TableChartControl(kColumns, kRows, tessora::test::ScanKind::Rows);
+    const std::string sheet = tessora::test::TableChartControl(kColumns, kRows);
     if (!sim.Started() || sim.Control(sheet) != "ok" ||
         Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort) != 1 || Zudiruv_Init(0, 0) == 0) {
         state.SkipWithError("simulator set-up failed");

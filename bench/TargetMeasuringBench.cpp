@@ -20,7 +20,7 @@ void BM_MeasureTarget49x33(benchmark::State& state)
     ZudiruvTarget target{};
     if (!sim.Started() || device->ParseFile(&target, nullptr) != 1 || !device.ConnectTcp(sim.tcpPort, 695) ||
         !PrepareTable(device) || !LayTarget(device, target, kColumns, kRows) ||
-        sim.Control(TableChartControl(kColumns, kRows, ScanKind::Rows)) != "ok") {
+        sim.Control(TableChartControl(kColumns, kRows)) != "ok") {
         state.SkipWithError("simulator or target set-up failed");
         return;
     }

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -41,27 +42,31 @@ struct ModeTexts {
 };
 
 #define TR(text) QT_TRANSLATE_NOOP("GStepManualPositioning", text)
+// The QMX layout shows the chart upright (patch A1 at the upper left corner), the table layout
+// turned (A1 at the lower left corner, row A up the left edge); each picture marks its corner.
 const ModeTexts QmxLayoutTexts[3] = {
     {TR("Upper left positioning marker"), "Manual_Pos_upperLeft_1.png", TR("Upper right positioning marker"),
-        "Manual_Pos_upperRight_1.png", TR("Lower right positioning marker"), "Manual_Pos_lowerRight.png",
-        TR("Lower left positioning marker"), "Manual_Pos_lowerLeft.png", TR("Use lower left positioning marker")},
+        "Manual_Pos_upperRight_1.png", TR("Lower right positioning marker"), "Manual_Pos_lowerRight_1.png",
+        TR("Lower left positioning marker"), "Manual_Pos_lowerLeft_1.png", TR("Use lower left positioning marker")},
     {TR("Upper left corner"), "Manual_Pos_upperLeft_2.png", TR("Upper right corner"), "Manual_Pos_upperRight_2.png",
-        TR("Lower right corner"), "Manual_Pos_lowerRight.png", TR("Lower left corner"), "Manual_Pos_lowerLeft.png",
+        TR("Lower right corner"), "Manual_Pos_lowerRight_2.png", TR("Lower left corner"), "Manual_Pos_lowerLeft_2.png",
         TR("Use lower left corner")},
     {TR("Upper left patch center"), "Manual_Pos_upperLeft_patchcenter.png", TR("Upper right patch center"),
         "Manual_Pos_upperRight_patchcenter.png", TR("Lower right patch center"), "Manual_Pos_lowerRight_patchcenter.png",
         TR("Lower left patch center"), "Manual_Pos_lowerLeft_patchcenter.png", TR("Use lower left patch center")},
 };
 const ModeTexts TableLayoutTexts[3] = {
-    {TR("Upper left positioning marker"), "Manual_Pos_upperLeft_1.png", TR("Lower left positioning marker"),
-        "Manual_Pos_lowerLeft.png", TR("Lower right positioning marker"), "Manual_Pos_lowerRight.png",
-        TR("Upper right positioning marker"), "Manual_Pos_upperRight_1.png", TR("Use upper right positioning marker")},
-    {TR("Upper left corner"), "Manual_Pos_upperLeft_2.png", TR("Lower left corner"), "Manual_Pos_lowerLeft.png",
-        TR("Lower right corner"), "Manual_Pos_lowerRight.png", TR("Upper right corner"), "Manual_Pos_upperRight_2.png",
-        TR("Use upper right corner")},
-    {TR("Upper left patch center"), "Manual_Pos_upperLeft_patchcenter.png", TR("Lower left patch center"),
-        "Manual_Pos_lowerLeft_patchcenter.png", TR("Lower right patch center"), "Manual_Pos_lowerRight_patchcenter.png",
-        TR("Upper right patch center"), "Manual_Pos_upperRight_patchcenter.png", TR("Use upper right patch center")},
+    {TR("Upper left positioning marker"), "Manual_Pos_turned_upperLeft_1.png", TR("Lower left positioning marker"),
+        "Manual_Pos_turned_lowerLeft_1.png", TR("Lower right positioning marker"), "Manual_Pos_turned_lowerRight_1.png",
+        TR("Upper right positioning marker"), "Manual_Pos_turned_upperRight_1.png",
+        TR("Use upper right positioning marker")},
+    {TR("Upper left corner"), "Manual_Pos_turned_upperLeft_2.png", TR("Lower left corner"),
+        "Manual_Pos_turned_lowerLeft_2.png", TR("Lower right corner"), "Manual_Pos_turned_lowerRight_2.png",
+        TR("Upper right corner"), "Manual_Pos_turned_upperRight_2.png", TR("Use upper right corner")},
+    {TR("Upper left patch center"), "Manual_Pos_turned_upperLeft_patchcenter.png", TR("Lower left patch center"),
+        "Manual_Pos_turned_lowerLeft_patchcenter.png", TR("Lower right patch center"),
+        "Manual_Pos_turned_lowerRight_patchcenter.png", TR("Upper right patch center"),
+        "Manual_Pos_turned_upperRight_patchcenter.png", TR("Use upper right patch center")},
 };
 #undef TR
 
@@ -74,7 +79,6 @@ constexpr double Mode105Shift = 452.2;
 constexpr int ArrowStep = 2;
 constexpr int ParkOffsetX = 200;
 constexpr int ParkY = 200;
-constexpr int T100RectangleFactor = 40;
 
 QString translated(const char* text)
 {
@@ -182,6 +186,11 @@ void GStepManualPositioning::buildCornerTexts(bool qmxLayout)
     slotLR = layout.lr;
     slotLL = layout.ll;
     const ModeTexts* texts = qmxLayout ? QmxLayoutTexts : TableLayoutTexts;
+    // Which corner holds patch A1: the one the record's first column and first row meet at.
+    ui.labelChartPlacement->setText(qmxLayout ? tr("Lay the chart face up with patch A1 in the upper left corner "
+                                                   "and row A along the upper edge, as the picture shows.")
+                                              : tr("Lay the chart face up, turned so that patch A1 lies in the lower "
+                                                   "left corner and row A runs up the left edge, as the picture shows."));
     for (int m = 0; m < 3; ++m) {
         const ModeTexts& t = texts[m];
         firstTitle[m] = translated(t.firstTitle);
@@ -390,10 +399,8 @@ void GStepManualPositioning::setupLowerCorner(bool stored)
         const int other = useLowerLeft ? slotLR : slotLL;
         cornerX[other] = 0;
         cornerY[other] = 0;
-        QPoint third = t.qmx() ? QPoint(cornerX[neighbour], targetExtentY(t, target->Target_Size_X, target->Target_Size_Y))
-                               : QPoint(cornerX[neighbour] + targetExtentX(t, target->Target_Size_X, target->Target_Size_Y),
-                                   cornerY[neighbour]);
-        third = clampToTable(t, third);
+        const QPoint third = clampToTable(t, defaultThirdCorner(t, {cornerX[neighbour], cornerY[neighbour]},
+                                                 target->Target_Size_X, target->Target_Size_Y));
         cornerX[thirdSlot()] = third.x();
         cornerY[thirdSlot()] = third.y();
     }
@@ -431,14 +438,18 @@ void GStepManualPositioning::moveToUpperLeftCorner()
     } else if (t.t100()) {
         Zudiruv_SendCommand("P3\r");
         if (p.isNull()) {
-            cornerX[slotTL] = t.maxX - t.maxX / 10;
-            cornerY[slotTL] = t.maxY / 5;
-            cornerX[slotTR] = cornerX[slotTL] - static_cast<int>(target->Target_Size_X * T100RectangleFactor);
-            cornerY[slotTR] = cornerY[slotTL];
-            cornerX[slotLR] = cornerX[slotTR];
-            cornerY[slotLR] = static_cast<int>(target->Target_Size_Y * T100RectangleFactor + cornerY[slotTL]);
-            cornerX[slotLL] = cornerX[slotTL];
-            cornerY[slotLL] = cornerY[slotLR];
+            const PageCorners r = t100DefaultRectangle(t, target->Target_Size_X, target->Target_Size_Y);
+            for (const auto& [slot, corner] : {std::pair{slotTL, r.first}, std::pair{slotTR, r.second},
+                     std::pair{slotLR, r.lowerRight}, std::pair{slotLL, r.lowerLeft}}) {
+                cornerX[slot] = corner.x();
+                cornerY[slot] = corner.y();
+            }
+            // The other groups show the rectangle too, so that visiting them keeps it; showing moves
+            // no head.
+            const bool wasReady = std::exchange(ready, false);
+            showCorner(Second, cornerX[slotTR], cornerY[slotTR]);
+            showCorner(Third, cornerX[thirdSlot()], cornerY[thirdSlot()]);
+            ready = wasReady;
             p = {cornerX[slotTL], cornerY[slotTL]};
         }
     } else if (t.markerTable()) {

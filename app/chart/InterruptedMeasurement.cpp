@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 
 namespace InterruptedMeasurement {
 
@@ -86,8 +87,8 @@ ResumePoint resumePoint(const ZudiruvTarget& t, bool columnsAreLines)
     const int lineCount = MeasuringLines::lineCount(t, columnsAreLines);
     for (int page = 1; page <= t.Number_of_Pages && t.Row_Table; ++page) {
         point.page = page;
-        // The last measured line: of rows the highest, of column scans (which begin at the last
-        // column) the one of the lowest measured column.
+        // The last measured line: of rows the highest, of column scans the latest of the measured
+        // columns' lines.
         int highestColumn = -1, highestRow = -1, lastColumnLine = -1;
         for (int column = 0; column < t.Patches_X; ++column)
             for (int row = 0; row < t.Patches_Y; ++row)
@@ -96,8 +97,7 @@ ResumePoint resumePoint(const ZudiruvTarget& t, bool columnsAreLines)
                         highestColumn = column;
                         highestRow = row;
                     }
-                    if (lastColumnLine < 0)
-                        lastColumnLine = MeasuringLines::columnOfLine(t, column);
+                    lastColumnLine = std::max(lastColumnLine, MeasuringLines::columnOfLine(t, column));
                 }
         const int last = columnsAreLines ? lastColumnLine : highestRow;
         if (last + 1 < lineCount)

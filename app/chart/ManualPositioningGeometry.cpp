@@ -32,6 +32,7 @@ constexpr QPoint T40FirstCorner{130, 1100};
 constexpr int PivraFirstX = 130;
 constexpr int PivraS2FirstX = 220;
 constexpr double PivraFirstYOffset = 64.6;
+constexpr int T100RectangleFactor = 40;
 
 bool s2AnyCase(const PositioningTable& t)
 {
@@ -89,6 +90,46 @@ QPoint defaultSecondCorner(const PositioningTable& t, QPoint first, double sizeX
     if (t.qmx())
         return {first.x() - targetExtentX(t, sizeX, sizeY), first.y()};
     return {first.x(), first.y() + targetExtentY(t, sizeX, sizeY)};
+}
+
+QPoint defaultThirdCorner(const PositioningTable& t, QPoint neighbour, double sizeX, double sizeY)
+{
+    if (t.qmx())
+        return {neighbour.x(), targetExtentY(t, sizeX, sizeY)};
+    return {neighbour.x() + targetExtentX(t, sizeX, sizeY), neighbour.y()};
+}
+
+PageCorners t100DefaultRectangle(const PositioningTable& t, double sizeX, double sizeY)
+{
+    PageCorners r;
+    r.first = {t.maxX - t.maxX / 10, t.maxY / 5};
+    r.second = {r.first.x() - static_cast<int>(sizeX * T100RectangleFactor), r.first.y()};
+    r.lowerRight = {r.second.x(), static_cast<int>(sizeY * T100RectangleFactor + r.first.y())};
+    r.lowerLeft = {r.first.x(), r.lowerRight.y()};
+    return r;
+}
+
+std::array<QPoint, 4> defaultRecordCorners(const PositioningTable& t, double sizeX, double sizeY)
+{
+    PageCorners page;
+    if (t.t100()) {
+        page = t100DefaultRectangle(t, sizeX, sizeY);
+    } else {
+        page.first = defaultFirstCorner(t);
+        page.second = defaultSecondCorner(t, page.first, sizeX, sizeY);
+        page.lowerRight = clampToTable(t, defaultThirdCorner(t, page.second, sizeX, sizeY));
+    }
+    // Leaving completes the parallelogram.
+    page.lowerLeft = page.lowerRight + page.first - page.second;
+    const CornerSlots layout = cornerSlots(t.qmxAnyCase());
+    std::array<QPoint, 4> record;
+    record[static_cast<std::size_t>(layout.tl)] = page.first;
+    record[static_cast<std::size_t>(layout.tr)] = page.second;
+    record[static_cast<std::size_t>(layout.lr)] = page.lowerRight;
+    record[static_cast<std::size_t>(layout.ll)] = page.lowerLeft;
+    for (QPoint& p : record)
+        p = {std::max(0, p.x()), std::max(0, p.y())};
+    return record;
 }
 
 QPoint controlMaxima(const PositioningTable& t, double sizeX)

@@ -43,6 +43,27 @@ QPoint defaultFirstCorner(const PositioningTable& table);
 // The second corner from the first: across the target's width on QMX, along its height elsewhere.
 QPoint defaultSecondCorner(const PositioningTable& table, QPoint first, double sizeX, double sizeY);
 
+// The third corner of a job without stored positions, from its neighbour (the second corner, or the
+// first with the lower-left option): on QMX at the target's Y extent below the neighbour's X, on the
+// other tables across the target's extent along X.
+QPoint defaultThirdCorner(const PositioningTable& table, QPoint neighbour, double sizeX, double sizeY);
+
+// The corners by the page's order: first, second, third lower right, third lower left.
+struct PageCorners {
+    QPoint first;
+    QPoint second;
+    QPoint lowerRight;
+    QPoint lowerLeft;
+};
+
+// The rectangle a T100 starts from when its first corner is unset: near the far end of the table
+// in X, its sides 40 table units per millimetre of target.
+PageCorners t100DefaultRectangle(const PositioningTable& table, double sizeX, double sizeY);
+
+// The four corners the page stores for a job without stored positions when the user leaves them as
+// they come (the third corner the lower right one), by record slot.
+std::array<QPoint, 4> defaultRecordCorners(const PositioningTable& table, double sizeX, double sizeY);
+
 // The maxima of the corner controls (minima are 0).
 QPoint controlMaxima(const PositioningTable& table, double sizeX);
 

@@ -17,9 +17,9 @@ bool linesAreColumns(const QString& model, const ZudiruvTarget& record)
                            ModelWords::hasPivra(model, ModelWords::Case::Exact), record);
 }
 
-int columnOfLine(const ZudiruvTarget& record, int line)
+int columnOfLine(const ZudiruvTarget&, int line)
 {
-    return record.Patches_X - 1 - line;
+    return line;
 }
 
 int lineCount(const ZudiruvTarget& record, bool columns)

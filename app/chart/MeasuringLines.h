@@ -1,8 +1,9 @@
 // Where a measuring line lies in the record. The device library measures a chart line by line: a
 // line is a row, except on the T40 in fast mode and on the Pivra tables (which always scan fast),
-// where it is one column scanned in one movement. Column scans start at the record's last column,
-// so line l fills column Patches_X - 1 - l. The step clears the line a cancel cut and resumes after
-// the last measured line through these, so both name the patches the library really fills.
+// where it is one column scanned in one movement. Every road files a patch in the same record column
+// (column 0 is the one next to corner A), and column scans begin there: line l fills column l. The
+// step clears the line a cancel cut and resumes after the last measured line through these, so both
+// name the patches the library really fills.
 #pragma once
 
 #include <QList>

@@ -1,5 +1,8 @@
 // Column scan of the "T40"/"Pivra" tables: one column per movement in a serpentine, with the edge
 // search that moves the chart's corners to where the instrument finds the column really starts.
+// Line l scans the table column Patches_X - 1 - l (line 0 lies next to corner A) and files it as the
+// record's column l: the same order as the row scan and the step mode, whose record column 0 is the
+// one next to corner A, so a chart keeps its patch names whichever way the table measures it.
 #include "control/TableLineMeasuring.h"
 
 #include "object/ZudiruvOperations.h"
@@ -220,10 +223,10 @@ int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, R
         spec.okSeconds = 2;
         const ScanOutcome out = ReceiveScan(d, spec, received, [&](int index) {
             const int row = even ? Y - index - s : s + index - 1;
-            StorePatch(t, rowBase + row, c, d.s_ZudiruvData);
+            StorePatch(t, rowBase + row, line, d.s_ZudiruvData);
             if (run && run->readingsSinceCalibration)
                 ++*run->readingsSinceCalibration;
-            Progress(d, row, c);
+            Progress(d, row, line);
         });
         result = out.result;
         const int missing = received.FirstMissing(s + 1, Y);

@@ -103,19 +103,22 @@ int CornerMapPosition(const ZudiruvTarget& t, int cornerDOffsetY, int column, in
     return 1;
 }
 
-int RotatedPosition(const ZudiruvTarget& t, int cornerCOffsetX, int cornerCOffsetY, int column, int row, int* x,
-                    int* y)
+namespace {
+
+struct Corners {
+    int xA, yA, xB, yB, xC, yC;
+};
+
+// The rotated-rectangle rule on corners whose A-B edge runs along table x: patch columns from B
+// towards A, rows from B towards C (C on the side of larger y).
+void RotatedOnRowsAlongX(const Corners& k, double C, double R, int column, int row, int& x, int& y)
 {
-    if (!HasGrid(t))
-        return 0;
-    const double C = t.Patches_X, R = t.Patches_Y;
-    const int xA = t.Corner_X[kA], yA = t.Corner_Y[kA], xB = t.Corner_X[kB], yB = t.Corner_Y[kB];
-    const double ax = std::abs(xA - xB), ay = yA - yB;
+    const double ax = std::abs(k.xA - k.xB), ay = k.yA - k.yB;
     const double ab = std::sqrt(ax * ax + ay * ay);
-    double cx = t.Corner_X[kC] - xB + cornerCOffsetX, cy = t.Corner_Y[kC] - yB + cornerCOffsetY;
+    double cx = k.xC - k.xB, cy = k.yC - k.yB;
     // A chart whose corner A lies left of B is worked on mirrored (x = xB - n): the column edge
     // is mirrored with the row edge, so that a turned chart keeps its angle. Square, cx is 0.
-    if (xA - xB < 0)
+    if (k.xA - k.xB < 0)
         cx = -cx;
     const double bc = std::sqrt(cx * cx + cy * cy);
     const double u = column * (ab / C) + 0.5 * ab / C;
@@ -124,8 +127,27 @@ int RotatedPosition(const ZudiruvTarget& t, int cornerCOffsetX, int cornerCOffse
     const double phi = ((-std::atan2(ay, ax) * kDegrees + std::atan2(cx, cy) * kDegrees) / 2.0) / kDegrees;
     const double n = std::cos(phi) * u + std::sin(phi) * v;
     const int along = static_cast<int>(n);
-    *x = xA - xB < 0 ? xB - along : xB + along;
-    *y = yB + static_cast<int>(std::cos(phi) * v - std::sin(phi) * u);
+    x = k.xA - k.xB < 0 ? k.xB - along : k.xB + along;
+    y = k.yB + static_cast<int>(std::cos(phi) * v - std::sin(phi) * u);
+}
+
+} // namespace
+
+int RotatedPosition(const ZudiruvTarget& t, int cornerCOffsetX, int cornerCOffsetY, int column, int row, int* x,
+                    int* y)
+{
+    if (!HasGrid(t))
+        return 0;
+    const int xA = t.Corner_X[kA], yA = t.Corner_Y[kA], xB = t.Corner_X[kB], yB = t.Corner_Y[kB];
+    const int xC = t.Corner_X[kC] + cornerCOffsetX, yC = t.Corner_Y[kC] + cornerCOffsetY;
+    // The rule measures a chart laid with its rows along table x. One laid turned, its A-B edge
+    // along table y (as the manual-positioning page lays it by default), is the same rule with the
+    // table's axes exchanged; without that its rows would be read across the columns.
+    if (std::abs(yA - yB) > std::abs(xA - xB)) {
+        RotatedOnRowsAlongX({yA, xA, yB, xB, yC, xC}, t.Patches_X, t.Patches_Y, column, row, *y, *x);
+        return 1;
+    }
+    RotatedOnRowsAlongX({xA, yA, xB, yB, xC, yC}, t.Patches_X, t.Patches_Y, column, row, *x, *y);
     return 1;
 }
 

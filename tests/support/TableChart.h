@@ -2,11 +2,9 @@
 // D (1000,2500) table units, every page in the same place, and the simulator's sheet under it.
 //
 // The library places patch column c at the c-th column counted from corner B (rows run from the
-// A-B edge towards C and D). Which record column it stores there depends on how the instrument scans:
-//   - row scans and step mode (T50, T100, QMX, ...) store the patch measured next to corner A in the
-//     record's first column (column j is measured at column Patches_X - 1 - j);
-//   - column scans (a T40 in fast mode, the Pivra tables) scan line l at column Patches_X - 1 - l
-//     and store it there, so the record's first column lies next to corner B.
+// A-B edge towards C and D). Every road files the patch measured next to corner A in the record's
+// first column: row scans and step mode measure record column j at column Patches_X - 1 - j, and
+// column scans scan line l at column Patches_X - 1 - l and file it as record column l.
 // The sheet is laid so that its own patch (c, r) lies where the record's patch (c, r) is measured:
 // every stored patch is then nearest its own truth. Header-only.
 #pragma once
@@ -16,8 +14,6 @@
 #include <string>
 
 namespace tessora::test {
-
-enum class ScanKind { Rows, Columns };
 
 inline void LayTableChart(ZudiruvTarget& target, int columns, int rows, int pages = 1)
 {
@@ -37,12 +33,10 @@ inline void LayTableChart(ZudiruvTarget& target, int columns, int rows, int page
 
 // The simulator's "chart" control for that sheet. The simulator takes the corner beside the sheet's
 // last column on its first row, the corner of its first column and first row, and the corner of its
-// first column and last row.
-inline std::string TableChartControl(int columns, int rows, ScanKind scans)
+// first column and last row: the sheet's first column lies at the record's corner A.
+inline std::string TableChartControl(int columns, int rows)
 {
-    const char* corners = scans == ScanKind::Columns ? "chart 1000 500 3000 500 3000 2500 "  // first column at B
-                                                     : "chart 3000 500 1000 500 1000 2500 "; // first column at A
-    return corners + std::to_string(columns) + " " + std::to_string(rows);
+    return "chart 3000 500 1000 500 1000 2500 " + std::to_string(columns) + " " + std::to_string(rows);
 }
 
 } // namespace tessora::test

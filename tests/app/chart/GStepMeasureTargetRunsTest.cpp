@@ -7,6 +7,7 @@
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Settings.h"
+#include "support/ChartTruth.h"
 #include "support/SimulatorFixture.h"
 
 #include <kandrel/errors.h>
@@ -114,7 +115,7 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
     EXPECT_FALSE(page()->targetPositioned);
 
     // A T40's lines are columns: the start line's column is unmeasured in every row, and no column
-    // is left half measured (the scans fill the columns from the last one).
+    // is left half measured (line l fills column l).
     const ZudiruvTarget& t = *page()->chart->record();
     int measuredColumns = 0;
     for (int column = 0; column < t.Patches_X; ++column) {
@@ -123,7 +124,7 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
             measured += t.Row_Table[row][column].Measured != 0 ? 1 : 0;
         EXPECT_TRUE(measured == 0 || measured == t.Patches_Y) << "column " << column << ": " << measured;
         measuredColumns += measured == t.Patches_Y ? 1 : 0;
-        if (column == t.Patches_X - 1 - t.Current_Row) {
+        if (column == t.Current_Row) {
             EXPECT_EQ(measured, 0);
         }
     }
@@ -135,9 +136,58 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
     Zudiruv_CloseTcpConnection();
 }
 
-// A cancel on page 2 of a T40 chart while a column scan is half stored: the scans fill the columns
-// from the last one, so the cut third scan is column 7 of page 2. Exactly that column is measured
-// again; page 1 and the two columns scanned before it keep their readings.
+// A T40 chart measured fast, cancelled mid-page and started again: the page goes on after the cut
+// column, and every patch, measured before the cancel or after it, lies under its own name.
+TEST_F(GStepMeasureTargetTest, AT40ChartCancelledAndResumedKeepsEveryPatchUnderItsOwnName)
+{
+    SimulatorProcess sim("t40");
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
+    window->instrument.modelName = "Zudiruv T40";
+    makeJob(1);
+    ASSERT_EQ(sim.Control(tessora::test::TableChartControl(10, 10)), "ok");
+    page()->resize(1113, 789);
+    page()->show();
+    page()->enterStep(); // a single page starts by itself
+    ASSERT_TRUE(waitFor([&] { return countOf(sim.Commands(), "ML=") >= 3; }, 60000));
+    page()->ui.pushButtonCancel->click();
+    ASSERT_TRUE(waitForLabel("Measurement canceled.", 60000)) << page()->ui.labelProgressInfo->text().toStdString();
+    const ZudiruvTarget& t = *page()->chart->record();
+    const auto measuredColumns = [&] {
+        int n = 0;
+        for (int column = 0; column < t.Patches_X; ++column)
+            n += t.Row_Table[0][column].Measured != 0 && t.Row_Table[t.Patches_Y - 1][column].Measured != 0 ? 1 : 0;
+        return n;
+    };
+    const int before = measuredColumns();
+    ASSERT_GE(before, 2);
+    ASSERT_LT(before, t.Patches_X) << "cancelled mid-page";
+
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    ASSERT_TRUE(waitForLabel("Measurement successfully completed.", 120000))
+        << page()->ui.labelProgressInfo->text().toStdString();
+    std::vector<tessora::test::Lab> truth;
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 10; ++column)
+            truth.push_back(tessora::test::ChartPatchLab(sim, column, row));
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 10; ++column) {
+            const ZudiruvData& p = t.Row_Table[row][column];
+            ASSERT_NE(p.Measured, 0) << "row " << row << " column " << column;
+            const tessora::test::Lab lab = tessora::test::LabOf(p);
+            const auto nearest = std::min_element(truth.begin(), truth.end(), [&](const auto& a, const auto& b) {
+                return tessora::test::DeltaEab(lab, a) < tessora::test::DeltaEab(lab, b);
+            });
+            EXPECT_EQ(nearest - truth.begin(), row * 10 + column) << "row " << row << " column " << column;
+            EXPECT_LT(tessora::test::DeltaEab(lab, truth[static_cast<std::size_t>(row * 10 + column)]), 1.0)
+                << "row " << row << " column " << column;
+        }
+    Zudiruv_CloseTcpConnection();
+}
+
+// A cancel on page 2 of a T40 chart while a column scan is half stored: line l fills column l, so
+// the cut third scan is column 2 of page 2. Exactly that column is measured again; page 1 and the
+// two columns scanned before it keep their readings.
 TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasuredOnly)
 {
     SimulatorProcess sim("t40");
@@ -164,7 +214,7 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasu
     const auto storedOfTheCutColumn = [&] {
         int n = 0;
         for (int row = 0; row < t.Patches_Y; ++row)
-            n += at(2, row, 7).Measured != 0 ? 1 : 0;
+            n += at(2, row, 2).Measured != 0 ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(waitFor([&] { return !sim.Entries("lost").empty() && storedOfTheCutColumn() == 9; }, 90000));
@@ -177,10 +227,10 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasu
         for (int row = 0; row < t.Patches_Y; ++row)
             for (int column = 0; column < t.Patches_X; ++column) {
                 const ZudiruvData& p = at(page, row, column);
-                if (p.Measured != 0 && !(page == 2 && column == 7))
+                if (p.Measured != 0 && !(page == 2 && column == 2))
                     kept.push_back({page, row, column, p.Lab_L, p.Lab_a, p.Lab_b});
             }
-    EXPECT_EQ(kept.size(), 120u) << "page 1 and the columns 9 and 8 of page 2";
+    EXPECT_EQ(kept.size(), 120u) << "page 1 and the columns 0 and 1 of page 2";
 
     page()->ui.tabWidgetMain->setCurrentIndex(0); // the page shown is not the page measured
     page()->ui.pushButtonCancel->click();
@@ -192,11 +242,11 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasu
     const DualColorTable* shown = page()->chart->pageTable(1);
     ASSERT_NE(shown, nullptr);
     for (int row = 0; row < t.Patches_Y; ++row) {
-        EXPECT_EQ(at(2, row, 7).Measured, 0) << "row " << row;
+        EXPECT_EQ(at(2, row, 2).Measured, 0) << "row " << row;
         // The chart has no reference: the cut column is shown unmeasured again (as its row 0, whose
         // reading never came), the one before it keeps its measured colours.
-        EXPECT_EQ(shown->cell(7, row)->reference, shown->cell(7, 0)->reference) << "row " << row;
-        EXPECT_NE(shown->cell(8, row)->reference, shown->cell(7, 0)->reference) << "row " << row;
+        EXPECT_EQ(shown->cell(2, row)->reference, shown->cell(2, 0)->reference) << "row " << row;
+        EXPECT_NE(shown->cell(1, row)->reference, shown->cell(2, 0)->reference) << "row " << row;
     }
     for (const Kept& k : kept) {
         const ZudiruvData& p = at(k.page, k.row, k.column);

@@ -234,9 +234,9 @@ TEST(InterruptedMeasurementTables, StampsAndResumePoints)
     Zudiruv_FreeTarget(&t);
 }
 
-// Column scans (a T40 in fast mode, every Pivra table) fill the columns from the last one: line l
-// is column Patches_X - 1 - l. Resuming and clearing a cut line both follow that.
-TEST(MeasuringLinesTables, ColumnScansFillFromTheLastColumn)
+// Column scans (a T40 in fast mode, every Pivra table) fill the columns from the first one, the one
+// next to corner A: line l is column l. Resuming and clearing a cut line both follow that.
+TEST(MeasuringLinesTables, ColumnScansFillFromTheFirstColumn)
 {
     ZudiruvTarget t{};
     t.Patches_X = 4;
@@ -258,8 +258,9 @@ TEST(MeasuringLinesTables, ColumnScansFillFromTheLastColumn)
     EXPECT_TRUE(MeasuringLines::linesAreColumns(QStringLiteral("Zudiruv T40"), t));
     EXPECT_TRUE(MeasuringLines::linesAreColumns(QStringLiteral("PIVRA-VQ"), t));
     EXPECT_FALSE(MeasuringLines::linesAreColumns(QStringLiteral("Zudiruv T50"), t));
-    EXPECT_EQ(MeasuringLines::columnOfLine(t, 0), 3);
-    EXPECT_EQ(MeasuringLines::columnOfLine(t, 3), 0);
+    // Column scans file line l in the record's column l, as row scans file their patches.
+    EXPECT_EQ(MeasuringLines::columnOfLine(t, 0), 0);
+    EXPECT_EQ(MeasuringLines::columnOfLine(t, 3), 3);
 
     const auto measureLines = [&](int page, int lines) {
         for (int line = 0; line < lines; ++line)
@@ -292,7 +293,7 @@ TEST(MeasuringLinesTables, ColumnScansFillFromTheLastColumn)
     for (int page = 1; page <= 2; ++page)
         for (int row = 0; row < 5; ++row)
             for (int column = 0; column < 4; ++column) {
-                const bool cleared = (page == 2 && column == 2) || (page == 1 && row == 4);
+                const bool cleared = (page == 2 && column == 1) || (page == 1 && row == 4);
                 EXPECT_EQ(t.Row_Table[(page - 1) * 5 + row][column].Measured, cleared ? 0 : 1)
                     << "page " << page << " row " << row << " column " << column;
             }

@@ -30,6 +30,7 @@ struct Scene {
     bool insertPage;
     WizardInstrument instrument;
     std::function<void(GBaseWizard*)> prepare;
+    std::function<void(GBaseStep*)> afterEntry = {};
 };
 
 } // namespace
@@ -64,6 +65,11 @@ int main(int argc, char** argv)
         {"positioning-qmx", "qmx", "", false, qmx,
             [](GBaseWizard* w) { w->job->setValue(QStringLiteral("Pos1"), QStringLiteral("900,200,300,200,300,900")); }},
         {"positioning-t40", "t40", "", false, table, {}},
+        {"positioning-t50", "t50", "", false, table, {}},
+        {"positioning-t50-second-corner", "t50", "", false, table, [](GBaseWizard* w) { w->job->target->Pos_Number = 1; },
+            [](GBaseStep* step) { static_cast<GStepManualPositioning*>(step)->nextCornerBtnClicked(); }},
+        {"positioning-pivra", "pivra", "", false, table, {}},
+        {"positioning-qmx-new-job", "qmx", "", false, qmx, {}},
     };
     bool ok = true;
     for (const Scene& scene : scenes) {
@@ -103,6 +109,8 @@ int main(int argc, char** argv)
         wizard->setActive(true);
         window.show();
         step->enterStep();
+        if (scene.afterEntry)
+            scene.afterEntry(step);
         ok = show.grabScreen(QLatin1String(scene.name), {900, 560}) && ok;
         window.hide();
         if (sim)

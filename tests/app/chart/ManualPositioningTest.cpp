@@ -178,6 +178,53 @@ TEST_F(ManualPositioningTest, T40OffsetsAreAddedWhenLeaving)
     EXPECT_EQ(stored, "100,203,300,210,300,910");
 }
 
+// A new job left as the page lays it out, every corner group visited once: the record gets the
+// page's default corners (the T100 its starting rectangle), the ones the filing test measures.
+struct DefaultsCase {
+    const char* persona;
+    bool qmx;
+};
+
+class ManualPositioningDefaults : public ManualPositioningTest, public ::testing::WithParamInterface<DefaultsCase> {};
+
+TEST_P(ManualPositioningDefaults, ANewJobStoresThePageDefaultCornersAfterEveryCornerIsVisited)
+{
+    start(GetParam().persona, GetParam().qmx, false);
+    Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+    Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+    job->target->Target_Size_X = 60;
+    job->target->Target_Size_Y = 40;
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = this->page();
+    for (int k = 0; k < 3; ++k)
+        page->nextCornerBtnClicked();
+    ASSERT_TRUE(navigate());
+    PositioningTable table;
+    table.model = QString::fromLatin1(static_cast<const char*>(Zudiruv_Get_s_pModel()));
+    table.connectedQmx = GetParam().qmx;
+    table.maxX = Zudiruv_Get_s_nXYTableMaxX();
+    table.maxY = Zudiruv_Get_s_nXYTableMaxY();
+    const auto expected = defaultRecordCorners(table, 60, 40);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(QPoint(job->target->Corner_X[k], job->target->Corner_Y[k]), expected[static_cast<std::size_t>(k)])
+            << "slot " << k;
+
+    // The text and every picture say where patch A1 goes: record corner A, the page's second
+    // corner on the tables, its first on QMX.
+    EXPECT_TRUE(page->ui.labelChartPlacement->text().contains(GetParam().qmx ? "A1 in the upper left corner"
+                                                                             : "A1 lies in the lower left corner"))
+        << page->ui.labelChartPlacement->text().toStdString();
+    for (int mode = 0; mode < 3; ++mode) {
+        page->positioningModeChanged(mode, true);
+        for (QLabel* picture : {page->ui.labelUpperLeftCorner, page->ui.labelUpperRightCorner, page->ui.labelLowerCorner})
+            EXPECT_FALSE(picture->pixmap().isNull()) << "mode " << mode << " " << picture->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ManualPositioningDefaults,
+    ::testing::Values(DefaultsCase{"t50", false}, DefaultsCase{"t100", false}, DefaultsCase{"t40", false},
+        DefaultsCase{"qmx", true}));
+
 TEST_F(ManualPositioningTest, TheUpArrowRaisesTheVisibleCornerByTwoWithOneMove)
 {
     start("qmx", true, false);

@@ -100,10 +100,10 @@ protected:
     }
 
     // Turns the simulator's sheet under the target so that the chart's own patch (c, r) lies where
-    // scans of this kind measure the record's patch (c, r); `chartPatches` is then the truth.
-    void laySheet(tessora::test::ScanKind scans)
+    // the record's patch (c, r) is measured; `chartPatches` is then the truth.
+    void laySheet()
     {
-        ASSERT_EQ(sim.Control(tessora::test::TableChartControl(target.Patches_X, target.Patches_Y, scans)), "ok");
+        ASSERT_EQ(sim.Control(tessora::test::TableChartControl(target.Patches_X, target.Patches_Y)), "ok");
     }
 
     void prepare(MeasureThread& thread)

@@ -30,11 +30,12 @@ int measuredRowsInBackup(const QString& path)
     return rows;
 }
 
-// A persona and how its table scans the chart: the T50 row by row (its lines are rows), the T40 in
-// columns (see tests/support/TableChart.h for where each puts the record's first column).
+// A persona and how its table scans the chart: the T50 row by row (its lines are rows), the T40 and
+// the Pivra in columns; all file the chart alike (see tests/support/TableChart.h).
+enum class Lines { Rows, Columns };
 struct Persona {
     const char* name;
-    tessora::test::ScanKind scans;
+    Lines lines;
 };
 
 class MeasureThreadOnSimulator : public MeasureOnSimulator, public ::testing::WithParamInterface<Persona> {
@@ -58,7 +59,7 @@ std::vector<std::string> routineTableCommands(const std::vector<std::string>& al
 TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
 {
     layTarget(2);
-    laySheet(GetParam().scans);
+    laySheet();
     MeasureThread thread;
     prepare(thread);
     QSignalSpy progress(&thread, &MeasureThread::measureProgress);
@@ -67,7 +68,7 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     // after the first, the backup holds the lines before it.
     std::vector<int> backupRowsAtLineStart;
     const QString backup = folder + "/currentMeasurement.bin";
-    if (GetParam().scans == tessora::test::ScanKind::Rows)
+    if (GetParam().lines == Lines::Rows)
         watch().onPatch = [&](int seen) {
             if (seen % 10 == 1 && seen > 1 && seen < 100)
                 backupRowsAtLineStart.push_back(measuredRowsInBackup(backup));
@@ -76,7 +77,7 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
     watch().onPatch = nullptr;
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 2);
-    if (GetParam().scans == tessora::test::ScanKind::Rows) {
+    if (GetParam().lines == Lines::Rows) {
         EXPECT_EQ(backupRowsAtLineStart, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
     EXPECT_EQ(sent("ML="), 10) << "one scan per line";
@@ -96,7 +97,7 @@ TEST_P(MeasureThreadOnSimulator, TwoPagesMeasuredAndStored)
 TEST_P(MeasureThreadOnSimulator, OnePageMeasuredAndStored)
 {
     layTarget(1);
-    laySheet(GetParam().scans);
+    laySheet();
     MeasureThread thread;
     prepare(thread);
     QSignalSpy progress(&thread, &MeasureThread::measureProgress);
@@ -158,8 +159,9 @@ TEST_P(MeasureThreadOnSimulator, ContinuousModeRepeatsThePageUntilCancelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(TableModels, MeasureThreadOnSimulator,
-                         ::testing::Values(Persona{"t50", tessora::test::ScanKind::Rows},
-                                           Persona{"t40", tessora::test::ScanKind::Columns}));
+                         ::testing::Values(Persona{"t50", Lines::Rows},
+                                           Persona{"t40", Lines::Columns},
+                                           Persona{"pivra", Lines::Columns}));
 
 class T50Table : public MeasureOnSimulator {
 protected:

@@ -2,6 +2,7 @@
 // functions: connect over TCP, open the session, calibrate, then spot readings and one line of
 // known chart patches. Each reading must give the chart's own colour: a wrong wavelength scale, white
 // reference or dark reading on either side shows as a colour difference.
+#include "../../support/ChartTruth.h"
 #include "../../support/SimulatorFixture.h"
 #include "../../support/SimulatorPython.h"
 #include "util/Clock.h"
@@ -30,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using tessora::test::DeltaEab;
+using tessora::test::LabOf;
 using tessora::test::Numbers;
 using tessora::test::SimulatorProcess;
 
@@ -55,13 +58,6 @@ constexpr int kColumns = 10, kRows = 10;
 // The simulator's chart: corner A (first row, last column side), B (first row, first column), C.
 constexpr int kAx = 1000, kAy = 500, kBx = 3000, kBy = 500, kCx = 3000, kCy = 2500;
 
-std::array<double, 3> LabOf(const ZudiruvData& r) { return {r.Lab_L, r.Lab_a, r.Lab_b}; }
-
-double DeltaE(const std::array<double, 3>& a, const std::array<double, 3>& b)
-{
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
-
 class EveryPersona : public ::testing::TestWithParam<PersonaCase> {
 protected:
     EveryPersona() : sim(GetParam().persona) {}
@@ -78,11 +74,13 @@ protected:
         ASSERT_EQ(Zudiruv_Init(0, 0), 1) << std::hex << Zudiruv_ErrorGetLast();
         ASSERT_EQ(Zudiruv_Get_MeasuringMode(), GetParam().transmission ? 0 : 1);
         const bool operatorPlacesWhite = GetParam().road == Road::UnknownModel;
-        if (operatorPlacesWhite)
+        if (operatorPlacesWhite) {
             ASSERT_EQ(sim.Control("onwhite 1"), "ok");
+        }
         ASSERT_EQ(Zudiruv_Calibrate(), 1) << std::hex << Zudiruv_ErrorGetLast();
-        if (operatorPlacesWhite)
+        if (operatorPlacesWhite) {
             ASSERT_EQ(sim.Control("onwhite 0"), "ok");
+        }
     }
 
     void TearDown() override
@@ -94,30 +92,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // L*a*b* of a true spectrum under the session's illuminant and observer, computed by the library
-    // from the spectrum itself: what a perfect instrument would have reported. Every instrument
-    // sees the chart through its 10 nm triangular band pass; over the simulator's spectrum, linear
-    // between the 10 nm values and flat beyond the ends, that band pass adds a sixth of the second
-    // difference at each value.
-    std::array<double, 3> TrueLab(const std::vector<double>& spectrum)
-    {
-        ZudiruvData& r = *Zudiruv_Get_s_ZudiruvData();
-        const ZudiruvData kept = r;
-        const std::size_t n = std::min<std::size_t>(spectrum.size(), ZUDIRUV_SPECTRUM_COUNT);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double below = spectrum[i == 0 ? 0 : i - 1], above = spectrum[i + 1 == n ? i : i + 1];
-            r.Spectrum[i] = spectrum[i] + (below - 2.0 * spectrum[i] + above) / 6.0;
-        }
-        Zudiruv_CalculateColorVal(Zudiruv_Get_s_nIlluminant(), Zudiruv_Get_s_nObserver());
-        const std::array<double, 3> lab = LabOf(r);
-        r = kept;
-        return lab;
-    }
-
-    std::array<double, 3> ChartPatchLab(int column, int row)
-    {
-        return TrueLab(Numbers(sim.Control("patchspectrum " + std::to_string(column) + " " + std::to_string(row))));
-    }
+    std::array<double, 3> ChartPatchLab(int column, int row) { return tessora::test::ChartPatchLab(sim, column, row); }
 
     // The chart laid so that the head's home (0, 0) is the centre of patch (column, row).
     void ChartUnderTheHead(int column, int row)
@@ -141,7 +116,7 @@ protected:
             ChartUnderTheHead(column, row);
         }
         EXPECT_EQ(Zudiruv_Measure(1), 1) << std::hex << Zudiruv_ErrorGetLast();
-        return DeltaE(LabOf(*Zudiruv_Get_s_ZudiruvData()), ChartPatchLab(column, row));
+        return DeltaEab(LabOf(*Zudiruv_Get_s_ZudiruvData()), ChartPatchLab(column, row));
     }
 
     SimulatorProcess sim;
@@ -182,16 +157,15 @@ TEST_P(EveryPersona, LineReadingsGiveTheChartsColours)
     const int line = road == Road::NetworkUnit ? 0 : 2;
     ASSERT_EQ(Zudiruv_MeasureLine(&target, line), 1) << std::hex << Zudiruv_ErrorGetLast();
     for (int k = 0; k < (road == Road::TableColumns ? kRows : kColumns); ++k) {
-        // A row scan stores its first reading, taken at the chart's far column, in the record's first
-        // column; line l of a column scan is the record's column Patches_X - 1 - l, read where that
-        // column lies.
-        const int column = road == Road::TableColumns ? kColumns - 1 - line : k;
+        // Every table road files the patch next to corner A, the chart's far column here, in the
+        // record's first column: line l of a column scan is the record's column l.
+        const int column = road == Road::TableColumns ? line : k;
         const int row = road == Road::TableColumns ? k : line;
-        const bool rowScan = road == Road::Table || road == Road::UnknownModel;
-        const int chartColumn = rowScan ? kColumns - 1 - column : column;
+        const bool table = road != Road::Handheld && road != Road::NetworkUnit;
+        const int chartColumn = table ? kColumns - 1 - column : column;
         const ZudiruvData* patch = Zudiruv_Get_s_ZudiruvTargetSD(&target, 1, column, row);
         ASSERT_NE(patch, nullptr);
-        EXPECT_LT(DeltaE(LabOf(*patch), ChartPatchLab(chartColumn, row)), kBound) << "column " << column << " row " << row;
+        EXPECT_LT(DeltaEab(LabOf(*patch), ChartPatchLab(chartColumn, row)), kBound) << "column " << column << " row " << row;
     }
     Zudiruv_FreeTarget(&target);
 }

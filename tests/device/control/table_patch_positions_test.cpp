@@ -70,41 +70,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"rotated_rule_last", "Zudiruv T100", 0, 9, 9, 1100, 2400}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A " T50" chart of 10 x 6 patches of 60 units, corner A left of B, turned on the table: every
-// position stays well inside its own patch (both edges are mirrored, so the turn is kept).
-TEST(PatchPosition, TurnedChartWithALeftOfBKeepsItsAngle)
+// A " T50" chart of 10 x 6 patches of 60 units, laid on the table in each way the corners can give:
+// its rows from B towards A along table x (A left of B) or along table y (A below B, as the
+// manual-positioning page lays it by default, or above it), its columns from B towards C, turned
+// by a few degrees. Every position stays well inside its own patch.
+TEST(PatchPosition, EveryLayOfTheCornerEdgesKeepsEachPatchInside)
 {
     auto d = Device("Zudiruv T50", 50);
     d->s_nXYTablePositionOffsetX = 0;
     d->s_nXYTablePositionOffsetY = 0;
     constexpr int kColumns = 10, kRows = 6;
-    constexpr double kPitch = 60.0, kBx = 3000.0, kBy = 500.0;
-    for (const double degrees : {-5.0, 5.0}) {
-        const double a = degrees * M_PI / 180.0;
-        // Along a row from B towards A (to the left), along a column from B towards C.
-        const double ux = -std::cos(a), uy = std::sin(a), vx = std::sin(a), vy = std::cos(a);
-        ZudiruvTarget t{};
-        t.Patches_X = kColumns;
-        t.Patches_Y = kRows;
-        const auto corner = [&](int i, double u, double v) {
-            t.Corner_X[i] = static_cast<int>(std::lround(kBx + u * ux + v * vx));
-            t.Corner_Y[i] = static_cast<int>(std::lround(kBy + u * uy + v * vy));
-        };
-        corner(0, kColumns * kPitch, 0);           // A
-        corner(1, 0, 0);                           // B
-        corner(2, 0, kRows * kPitch);              // C
-        corner(3, kColumns * kPitch, kRows * kPitch); // D
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) {
-                const double u = (c + 0.5) * kPitch, v = (r + 0.5) * kPitch;
-                int x = 0, y = 0;
-                ASSERT_EQ(d->GetPatchPosition(&t, c, r, &x, &y), 1);
-                // Distance from the patch centre measured along the chart's own edges.
-                const double dx = x - (kBx + u * ux + v * vx), dy = y - (kBy + u * uy + v * vy);
-                EXPECT_LT(std::abs(dx * ux + dy * uy), kPitch / 10) << degrees << "° patch " << c << "," << r;
-                EXPECT_LT(std::abs(dx * vx + dy * vy), kPitch / 10) << degrees << "° patch " << c << "," << r;
-            }
-    }
+    constexpr double kPitch = 60.0, kBx = 3000.0, kBy = 1000.0;
+    struct Lay {
+        const char* name;
+        double rowX, rowY, columnX, columnY; // unit directions B->A and B->C before the turn
+    };
+    for (const Lay& lay : {Lay{"A left of B", -1, 0, 0, 1}, Lay{"A below B", 0, 1, 1, 0}, Lay{"A above B", 0, -1, 1, 0}})
+        for (const double degrees : {-5.0, 0.0, 5.0}) {
+            const double a = degrees * M_PI / 180.0, cs = std::cos(a), sn = std::sin(a);
+            const double ux = lay.rowX * cs - lay.rowY * sn, uy = lay.rowX * sn + lay.rowY * cs;
+            const double vx = lay.columnX * cs - lay.columnY * sn, vy = lay.columnX * sn + lay.columnY * cs;
+            ZudiruvTarget t{};
+            t.Patches_X = kColumns;
+            t.Patches_Y = kRows;
+            const auto corner = [&](int i, double u, double v) {
+                t.Corner_X[i] = static_cast<int>(std::lround(kBx + u * ux + v * vx));
+                t.Corner_Y[i] = static_cast<int>(std::lround(kBy + u * uy + v * vy));
+            };
+            corner(0, kColumns * kPitch, 0);              // A
+            corner(1, 0, 0);                              // B
+            corner(2, 0, kRows * kPitch);                 // C
+            corner(3, kColumns * kPitch, kRows * kPitch); // D
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < kColumns; ++c) {
+                    const double u = (c + 0.5) * kPitch, v = (r + 0.5) * kPitch;
+                    int x = 0, y = 0;
+                    ASSERT_EQ(d->GetPatchPosition(&t, c, r, &x, &y), 1);
+                    // Distance from the patch centre measured along the chart's own edges.
+                    const double dx = x - (kBx + u * ux + v * vx), dy = y - (kBy + u * uy + v * vy);
+                    EXPECT_LT(std::abs(dx * ux + dy * uy), kPitch / 10)
+                        << lay.name << " " << degrees << "° patch " << c << "," << r;
+                    EXPECT_LT(std::abs(dx * vx + dy * vy), kPitch / 10)
+                        << lay.name << " " << degrees << "° patch " << c << "," << r;
+                }
+        }
 }
 
 TEST(PatchPosition, HandheldGridInHundredthsOfAMillimetre)
