@@ -8,10 +8,10 @@ namespace ShippedCharts {
 QStringList installMissing()
 {
     QStringList written;
-    written << installMissingFiles(QStringLiteral(":/ShippedCharts/Targets"), Utils::GetTargetsFolder(Utils::ChartKind))
-            << installMissingFiles(QStringLiteral(":/ShippedCharts/References"),
+    written << installMissingFiles(QStringLiteral(":/ShippedCharts/Targets/"), Utils::GetTargetsFolder(Utils::ChartKind))
+            << installMissingFiles(QStringLiteral(":/ShippedCharts/References/"),
                                    Utils::GetChartFolder() + QStringLiteral("/References"))
-            << installMissingFiles(QStringLiteral(":/ShippedCharts/StandardTemplates"),
+            << installMissingFiles(QStringLiteral(":/ShippedCharts/StandardTemplates/"),
                                    Utils::GetDataFolder() + QStringLiteral("/StandardTemplates"));
     return written;
 }

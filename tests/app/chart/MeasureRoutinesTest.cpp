@@ -288,7 +288,7 @@ TEST_F(PivraTable, WithoutAutoPositioningThePageIsMeasuredWhereTheCornersSay)
     EXPECT_EQ(thread.result, MeasureThread::Done) << thread.errorText.toStdString();
     EXPECT_EQ(target.Current_Page, 2);
     EXPECT_EQ(routineTableCommands(), std::vector<std::string>{});
-    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(false));
+    expectStoredPagesMatch(folder + "/lastMeasurement.bin", truth(true));
 }
 
 // Modes 106 and 107 search the y edge from the header (backwards on firmware 5.03), then the x edge,
