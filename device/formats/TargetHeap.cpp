@@ -2,12 +2,16 @@
 
 #include "util/PrivateHeap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kandrel {
 namespace {
@@ -24,6 +28,68 @@ Registry& TheRegistry()
 {
     static Registry registry;
     return registry;
+}
+
+// Rows of a wide target run to megabytes of which a file or a reading fills only some fields.
+// Large blocks are therefore mappings of their own: the kernel hands out zero pages on first
+// touch, so untouched parts of a record cost no memory, whatever the allocator did before.
+// (malloc's own choice between its heap and a mapping moves with the sizes freed earlier.)
+constexpr std::size_t kMappedBlockBytes = 64 * 1024;
+
+bool IsMapped(std::size_t bytes)
+{
+    return bytes >= kMappedBlockBytes;
+}
+
+std::size_t PageRoundUp(std::size_t bytes)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void FreeBlock(void* block, std::size_t bytes)
+{
+    if (IsMapped(bytes))
+        ::munmap(block, bytes);
+    else
+        std::free(block);
+}
+
+void* NewZeroedBlock(std::size_t bytes)
+{
+    if (!IsMapped(bytes))
+        return std::calloc(bytes ? bytes : 1, 1);
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+// Moves a block to a new size, keeping its bytes and zero-filling what is new; null on failure
+// with the old block untouched.
+void* ResizeBlock(void* block, std::size_t old, std::size_t bytes)
+{
+    void* grown = nullptr;
+    if (IsMapped(old) && IsMapped(bytes)) {
+        grown = ::mremap(block, old, bytes, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            return nullptr;
+        // Pages the mapping gains are fresh zero pages; only the tail of the old last page may
+        // still hold bytes from before an earlier shrink.
+        if (bytes > old)
+            std::memset(static_cast<char*>(grown) + old, 0, std::min(bytes, PageRoundUp(old)) - old);
+        return grown;
+    }
+    if (!IsMapped(old) && !IsMapped(bytes)) {
+        grown = std::realloc(block, bytes ? bytes : 1);
+        if (grown && bytes > old)
+            std::memset(static_cast<char*>(grown) + old, 0, bytes - old);
+        return grown;
+    }
+    grown = NewZeroedBlock(bytes);
+    if (!grown)
+        return nullptr;
+    std::memcpy(grown, block, std::min(old, bytes));
+    FreeBlock(block, old);
+    return grown;
 }
 
 } // namespace
@@ -70,7 +136,7 @@ void TargetHeap::Destroy(const void* handle)
 TargetHeap::~TargetHeap()
 {
     for (auto& [block, bytes] : blocks_)
-        std::free(block);
+        FreeBlock(block, bytes);
 }
 
 void* TargetHeap::Allocate(std::size_t bytes)
@@ -95,16 +161,12 @@ void* TargetHeap::Resize(void* block, std::size_t bytes)
         }
     }
     const std::size_t old = node.mapped();
-    // A fresh block comes from calloc, whose large blocks are fresh mappings that the kernel
-    // zeroes page by page on first touch: rows that are never written cost no memory.
-    void* grown = block ? std::realloc(block, bytes ? bytes : 1) : std::calloc(bytes ? bytes : 1, 1);
+    void* grown = block ? ResizeBlock(block, old, bytes) : NewZeroedBlock(bytes);
     if (!grown) {
         if (block)
             blocks_.insert(std::move(node));
         return nullptr;
     }
-    if (block && bytes > old)
-        std::memset(static_cast<char*>(grown) + old, 0, bytes - old);
     node.key() = grown;
     node.mapped() = bytes;
     blocks_.insert(std::move(node));
@@ -116,7 +178,7 @@ void TargetHeap::Release(void* block)
     const auto it = blocks_.find(block);
     if (it == blocks_.end())
         return;
-    std::free(block);
+    FreeBlock(block, it->second);
     blocks_.erase(it);
 }
 

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace kandrel {
 namespace {
 
@@ -58,6 +61,43 @@ bool EnsurePatchPositions(TargetHeap& heap, ZudiruvTarget& t, std::int64_t count
     t.Patch_Positions = positions;
     t.Patch_Position_Count = static_cast<std::int32_t>(count);
     return true;
+}
+
+bool AllZero(const unsigned char* bytes, std::size_t n)
+{
+    std::uint64_t any = 0;
+    std::size_t k = 0;
+    for (; k + sizeof any <= n; k += sizeof any) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + k, sizeof word);
+        any |= word;
+    }
+    for (; k < n; ++k)
+        any |= bytes[k];
+    return any == 0;
+}
+
+// Zeroes bytes of a patch row without committing pages that hold nothing. Whole pages are handed
+// back to the kernel, which gives them out again as zeros: reading a fresh page to see whether it
+// is zero would commit it on kernels that map no shared zero page. The bits of pages at either
+// end are written only where they hold something.
+void ClearQuietly(unsigned char* at, std::size_t n)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t firstPage = (begin + page - 1) / page * page;
+    const std::uintptr_t lastPage = (begin + n) / page * page;
+    const auto clearIfSet = [](unsigned char* bytes, std::size_t count) {
+        if (count && !AllZero(bytes, count))
+            std::memset(bytes, 0, count);
+    };
+    if (firstPage >= lastPage
+        || ::madvise(reinterpret_cast<void*>(firstPage), lastPage - firstPage, MADV_DONTNEED) != 0) {
+        clearIfSet(at, n);
+        return;
+    }
+    clearIfSet(at, firstPage - begin);
+    clearIfSet(reinterpret_cast<unsigned char*>(lastPage), begin + n - lastPage);
 }
 
 bool AllocateRows(TargetHeap& heap, ZudiruvTarget& t, std::size_t count, std::size_t rowBytes)
@@ -188,28 +228,26 @@ void StorePatch(ZudiruvData& patch, const ZudiruvData& values)
     static_assert(sizeof patch % sizeof(std::uint64_t) == 0);
     auto* to = reinterpret_cast<unsigned char*>(&patch);
     const auto* from = reinterpret_cast<const unsigned char*>(&values);
-    const auto zero = [](const unsigned char* bytes, std::size_t n) {
-        std::uint64_t any = 0;
-        for (std::size_t k = 0; k < n; k += sizeof any) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + k, sizeof word);
-            any |= word;
-        }
-        return any == 0;
-    };
     // Blocks holding values first, so that a page's first touch is the write that commits it
-    // anyway; then blocks of zeros, written only where the patch holds something else.
+    // anyway; then the runs of zero blocks.
     bool zeros[kBlocks];
     for (std::size_t b = 0; b < kBlocks; ++b) {
         const std::size_t k = b * kBlock, n = std::min(kBlock, sizeof patch - k);
-        zeros[b] = zero(from + k, n);
+        zeros[b] = AllZero(from + k, n);
         if (!zeros[b])
             std::memcpy(to + k, from + k, n);
     }
-    for (std::size_t b = 0; b < kBlocks; ++b) {
-        const std::size_t k = b * kBlock, n = std::min(kBlock, sizeof patch - k);
-        if (zeros[b] && !zero(to + k, n))
-            std::memset(to + k, 0, n);
+    for (std::size_t b = 0; b < kBlocks;) {
+        if (!zeros[b]) {
+            ++b;
+            continue;
+        }
+        std::size_t e = b;
+        while (e < kBlocks && zeros[e])
+            ++e;
+        const std::size_t k = b * kBlock, n = std::min(e * kBlock, sizeof patch) - k;
+        ClearQuietly(to + k, n);
+        b = e;
     }
 }
 

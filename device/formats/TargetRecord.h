@@ -33,9 +33,10 @@ void ReleasePatchPositions(ZudiruvTarget& target);
 // allocation of the record does not hold it.
 ZudiruvData* TargetPatch(const ZudiruvTarget& target, std::int64_t rowIndex, std::int64_t column);
 
-// Makes `patch` equal to `values` without writing blocks of zeros over zeros. Fresh rows are zero
-// pages that the system commits on first write, and a patch read from a file fills a few fields
-// of its record: the pages that stay zero then cost no memory.
+// Makes `patch` equal to `values` without committing pages that stay zero. Fresh rows are zero
+// pages that the system commits on first touch, and a patch read from a file fills a few fields
+// of its record: the pages that stay zero then cost no memory. `patch` lies in a row of a target
+// record (private memory of the process, never a file mapping).
 void StorePatch(ZudiruvData& patch, const ZudiruvData& values);
 
 } // namespace kandrel

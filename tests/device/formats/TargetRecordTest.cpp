@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -105,8 +106,30 @@ INSTANTIATE_TEST_SUITE_P(Edges, TargetReshape, testing::Values(
     ReshapeCase{"ShrinkRows", {4, 3, 1}, {4, 2, 1}},
     ReshapeCase{"PagesBecomeRows", {3, 2, 2}, {3, 4, 1}},
     ReshapeCase{"GrowEverything", {1, 1, 1}, {5, 4, 3}},
-    ReshapeCase{"SameSize", {2, 2, 2}, {2, 2, 2}}),
+    ReshapeCase{"SameSize", {2, 2, 2}, {2, 2, 2}},
+    // Rows of more than four patches live in mappings of their own.
+    ReshapeCase{"GrowWideRows", {8, 2, 1}, {13, 2, 1}},
+    ReshapeCase{"ShrinkWideRows", {13, 2, 1}, {6, 2, 1}},
+    ReshapeCase{"WideRowsBecomeNarrow", {9, 2, 1}, {2, 2, 1}}),
     [](const auto& info) { return info.param.name; });
+
+// A row that shrank within a page and grows again shows zeros, not the bytes it had before.
+TEST(TargetRecord, ShrinkThenGrowShowsNoOldBytes)
+{
+    auto t = NewTarget({12, 1, 1});
+    ASSERT_EQ(Zudiruv_InitTarget(t.get()), 1);
+    MarkAll(*t);
+    t->Patches_X = 5;
+    ASSERT_EQ(Zudiruv_InitTarget(t.get()), 1);
+    t->Patches_X = 12;
+    ASSERT_EQ(Zudiruv_InitTarget(t.get()), 1);
+    for (int col = 5; col < 12; ++col) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&t->Row_Table[0][col]);
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(ZudiruvData), [](unsigned char b) { return b == 0; })) << col;
+    }
+    EXPECT_EQ(t->Row_Table[0][4].d[0], Mark(0, 4));
+    Zudiruv_FreeTarget(t.get());
+}
 
 TEST(TargetRecord, GeometryBelowOneBecomesOne)
 {
