@@ -6,6 +6,8 @@
 #include "nox/GZudiruvNoxDeviceFS.h"
 
 #include "evaluation/TargetUtil.h"
+#include "jobs/GCopyJobsFromNoxThread.h"
+#include "jobs/GJobsManager.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
@@ -22,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -329,6 +332,44 @@ TEST_P(NoxDeviceFS, ListedNamesNeverLeaveTheirFolderAndLatin1NamesAreKept)
     EXPECT_TRUE(unitFiles().isEmpty()) << "nothing reached the unit under another name";
     EXPECT_FALSE(fs.removeFile(3, GZudiruvNoxFS::jobFolder(3), QStringLiteral("\u20ac.xml"))) << "not Latin-1";
     EXPECT_TRUE(errorLog().contains("not Latin-1"));
+}
+
+// The copy run of the synchronisation with this file system in place of the in-memory unit.
+class CopyRun : public GCopyJobsFromNoxThread {
+protected:
+    void createQcReports() override {}
+    void sendJobsToNox() override {}
+};
+
+TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    // In place for the test's length, whatever way it ends.
+    struct Installed {
+        GZudiruvNoxFS* previous = GZudiruvNoxFS::install(new GZudiruvNoxDeviceFS([] { return true; }));
+        ~Installed() { delete GZudiruvNoxFS::install(previous); }
+    } installed;
+    {
+        GJobsManager mirrorManager;
+        mirrorManager.setFolder(3, mirror + QStringLiteral("/Template"), false);
+        mirrorManager.GetZudiruvNoxJobsInfo(3);
+        mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
+        ASSERT_TRUE(mirrorManager.noxJobs.contains(QStringLiteral("JOB1.xml")));
+        CopyRun run;
+        run.manager = &mirrorManager;
+        run.kind = 3;
+        run.jobEntries = mirrorManager.noxJobs.values();
+        run.measurementEntries = mirrorManager.noxMeasurements.values();
+        QSignalSpy ended(&run, &GCopyJobsFromNoxThread::syncEnded);
+        run.start();
+        ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
+        ASSERT_TRUE(run.wait(60000));
+        QCoreApplication::processEvents();
+        ASSERT_NE(mirrorManager.job(QStringLiteral("JOB1")), nullptr) << "the GUI thread took the fetched job";
+        EXPECT_EQ(run.copiedMeasurements, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
+        EXPECT_TRUE(QFile::exists(mirrorManager.measurementsFolder(false) + QStringLiteral("/JOB-p1.bin")));
+        EXPECT_TRUE(listing(kChartMeasurements).isEmpty()) << "fetched measurements leave the unit";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));
