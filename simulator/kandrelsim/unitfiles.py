@@ -25,7 +25,7 @@ Control commands:
 The MD5 listing takes its folder glued to the command ("zudiruv_lsp_MD5\\NOX\\CHART\\TEMPLATE\\") or
 after a blank; dates are "d.M.yyyy" with day and month padded by a blank; a folder that does not
 exist answers "ERROR: Directory path not valid!".
-Faults: holdback <n> (the next MD5 listing sends its first n lines and never its closing "OK"), md5bad (the next "exists" answers a wrong digest; argument 1: neither "YES" nor "NO"), blockrefuse (the next block request is
+Faults: garble (the next MD5 listing's lines are mangled), holdback <n> (the next MD5 listing sends its first n lines and never its closing "OK"), md5bad (the next "exists" answers a wrong digest; argument 1: neither "YES" nor "NO"), blockrefuse (the next block request is
 refused with NAK), sendrefuse <code> (the next sent block is refused with that negative code).
 """
 import hashlib
@@ -160,6 +160,9 @@ def _list(instrument, argument):
     lines = fs_of(instrument).listing(argument)
     if lines is None:
         return ["ERROR: Directory path not valid!"]
+    if instrument.take_fault("garble") is not None:
+        # Line noise: each line keeps its start and loses its end to control bytes and separators.
+        lines = [line[: len(line) // 2] + "\x07\x7f..\\" + line[len(line) // 2:][::-1] for line in lines]
     held = instrument.take_fault("holdback")
     if held is not None:
         return lines[:held]  # the rest, and the closing "OK", never come

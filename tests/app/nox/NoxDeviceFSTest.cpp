@@ -334,6 +334,33 @@ TEST_P(NoxDeviceFS, ListedNamesNeverLeaveTheirFolderAndLatin1NamesAreKept)
     EXPECT_TRUE(errorLog().contains("not Latin-1"));
 }
 
+TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    const QString sentinel = root.path() + QStringLiteral("/sentinel");
+    ASSERT_TRUE(writeFile(sentinel, "s"));
+    sim.Inject("garble");
+    const auto garbled = listing(kChartMeasurements);
+    for (const NoxFileInfo& entry : garbled)
+        EXPECT_FALSE(entry.fileName.contains(QLatin1String("JOB-p1"))) << "every name is mangled";
+    QStringList fetched;
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    fs.copyMeasurementsFromNox(3, garbled.values(), measurements, {}, fetched);
+    EXPECT_TRUE(fetched.isEmpty());
+    EXPECT_TRUE(QDir(measurements).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(run(QStringLiteral("find"), {root.path(), QStringLiteral("-newer"), sentinel, QStringLiteral("-type"), QStringLiteral("f")},
+                    nullptr, false).trimmed().isEmpty());
+
+    // The unit hangs up in the middle of a listing: the reply ends, nothing is taken from it.
+    sim.Inject("hangup");
+    QString reply;
+    EXPECT_FALSE(fs.listFolder(kChartMeasurements, reply));
+    QMap<QString, NoxFileInfo> entries;
+    fs.parseFolderListing(reply, entries);
+    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched);
+    EXPECT_TRUE(fetched.isEmpty());
+}
+
 // The copy run of the synchronisation with this file system in place of the in-memory unit.
 class CopyRun : public GCopyJobsFromNoxThread {
 protected:
