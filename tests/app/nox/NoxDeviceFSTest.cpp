@@ -396,6 +396,19 @@ TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
         EXPECT_EQ(run.copiedMeasurements, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
         EXPECT_TRUE(QFile::exists(mirrorManager.measurementsFolder(false) + QStringLiteral("/JOB-p1.bin")));
         EXPECT_TRUE(listing(kChartMeasurements).isEmpty()) << "fetched measurements leave the unit";
+
+        // A download the unit refuses stays on the unit; the others go.
+        ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+        mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
+        run.jobEntries.clear();
+        run.measurementEntries = mirrorManager.noxMeasurements.values();
+        sim.Inject("blockrefuse");
+        QSignalSpy endedAgain(&run, &GCopyJobsFromNoxThread::syncEnded);
+        run.start();
+        ASSERT_TRUE(endedAgain.wait(60000) || !endedAgain.isEmpty());
+        ASSERT_TRUE(run.wait(60000));
+        EXPECT_EQ(run.copiedMeasurements, QStringList{QStringLiteral("JOB-p1.txt")});
+        EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("JOB-p1.spd.txt")});
     }
 }
 
