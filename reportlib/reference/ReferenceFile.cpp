@@ -201,8 +201,10 @@ bool ReferenceFile::loadCgats(const std::string& original)
     }
 
     char** names = nullptr;
-    const int columnCount = cmsIT8EnumDataFormat(it8.handle, &names);
-    const CgatsColumns columns = classifyColumns(names, std::max(columnCount, 0));
+    // A garbled data-format line leaves Little CMS with a field count but no name list.
+    const int enumerated = cmsIT8EnumDataFormat(it8.handle, &names);
+    const int columnCount = names ? std::max(enumerated, 0) : 0;
+    const CgatsColumns columns = classifyColumns(names, columnCount);
     hasRgb_ = allPresent(columns.rgb, 3);
     hasCmyk_ = allPresent(columns.cmyk, 4);
     hasLab_ = allPresent(columns.lab, 3);
