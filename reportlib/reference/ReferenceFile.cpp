@@ -65,7 +65,7 @@ struct CgatsColumns {
 };
 
 constexpr int MaxExtraChannels = 11;
-constexpr double MaxSets = 1 << 20;
+constexpr double MaxSets = 0x7ffe; // the IT8 parser keeps no more sets than this
 
 // Little CMS reads a data-format name that begins with a digit ("4CLR_1") glued to the name before
 // it ("SAMPLE_ID4CLR_1"); the glued prefix is taken off again.
@@ -210,7 +210,17 @@ bool ReferenceFile::loadCgats(const std::string& original)
     hasLab_ = allPresent(columns.lab, 3);
     extraChannels_ = columns.extraChannels;
 
-    const double sets = std::clamp(cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS"), 0.0, MaxSets);
+    // Sets the header declares but the data section leaves out are no patches: a few bytes may
+    // declare tens of thousands of them.
+    double sets = std::clamp(cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS"), 0.0, MaxSets);
+    const auto filled = [&](int set) {
+        for (int column = 0; column < columnCount; ++column)
+            if (cmsIT8GetDataRowCol(it8.handle, set, column) != nullptr)
+                return true;
+        return false;
+    };
+    while (sets >= 1 && !filled(static_cast<int>(sets) - 1))
+        sets -= 1;
     rowLength_ = static_cast<int>(cmsIT8GetPropertyDbl(it8.handle, "LGOROWLENGTH"));
     auto value = [&](int set, int column) { return cmsIT8GetDataRowColDbl(it8.handle, set, column); };
 
