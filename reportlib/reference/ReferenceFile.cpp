@@ -210,21 +210,13 @@ bool ReferenceFile::loadCgats(const std::string& original)
     hasLab_ = allPresent(columns.lab, 3);
     extraChannels_ = columns.extraChannels;
 
-    // Sets the header declares but the data section leaves out are no patches: a few bytes may
-    // declare tens of thousands of them.
-    double sets = std::clamp(cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS"), 0.0, MaxSets);
-    const auto filled = [&](int set) {
-        for (int column = 0; column < columnCount; ++column)
-            if (cmsIT8GetDataRowCol(it8.handle, set, column) != nullptr)
-                return true;
-        return false;
-    };
-    while (sets >= 1 && !filled(static_cast<int>(sets) - 1))
-        sets -= 1;
+    const int sets = cgatsFilledSets(
+        it8.handle, static_cast<int>(std::clamp(cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS"), 0.0, MaxSets)),
+        columnCount);
     rowLength_ = static_cast<int>(cmsIT8GetPropertyDbl(it8.handle, "LGOROWLENGTH"));
     auto value = [&](int set, int column) { return cmsIT8GetDataRowColDbl(it8.handle, set, column); };
 
-    for (int set = 0; set < static_cast<int>(sets); ++set) {
+    for (int set = 0; set < sets; ++set) {
         auto row = std::make_unique<ReferenceFileSet>(*this, set);
         if (columns.number >= 0)
             row->number = static_cast<int>(value(set, columns.number));

@@ -13,10 +13,11 @@ namespace tessora::fuzz {
 inline const std::string& folder()
 {
     static const std::string path = [] {
-        char pattern[] = "/tmp/tessora-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern))
+        // In memory where there is such a file system: a loaded disk must not turn into time-outs.
+        std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/tessora-fuzz-XXXXXX" : "/tmp/tessora-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
             std::abort();
-        return std::string(pattern);
+        return pattern;
     }();
     return path;
 }
