@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 .modelCode = t50 ? 50 : 1000});
     device->s_ZudiruvData.Slope_Factor = 1.0;
     device.protocol().ResetSpectralCache();
-    // Each wait ends with a decoded block, a time-out or the hang-up; an input holds at most a few
-    // hundred blocks.
+    // Each wait ends with a decoded block, a time-out or the hang-up; like a client, the loop stops
+    // at the first wait that ends without a block.
     for (int wait = 0; wait < 4096 && device.protocol().bPortClosed == 0; ++wait)
-        device.protocol().WaitMeasurement();
+        if (device.protocol().WaitMeasurement() == 0)
+            break;
     return 0;
 }
