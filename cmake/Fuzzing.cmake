@@ -6,6 +6,10 @@ if(TESSORA_FUZZ)
     message(FATAL_ERROR "TESSORA_FUZZ needs clang (use the 'fuzz' preset)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # Every fuzz program, built by `cmake --build --preset fuzz`; the list names each with its corpus.
+  add_custom_target(fuzzers)
+  set(TESSORA_FUZZER_LIST ${CMAKE_BINARY_DIR}/fuzzers.tsv)
+  file(WRITE ${TESSORA_FUZZER_LIST} "")
 endif()
 
 # Shared libraries are linked with every symbol resolved, except where clang instruments them: its

@@ -17,3 +17,31 @@ function(tessora_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()
+
+# tessora_add_fuzzer(<name>_fuzzer SOURCES <files...> LIBS <libs...> CORPUS <folder> [DICT <file>] [ENV <VAR=value...>])
+# One fuzz target of a reader of outside data. Every build replays the checked-in corpus through it
+# as the test <name>_fuzzer_corpus_replay (the asan preset under ASan+UBSan); the clang "fuzz" preset
+# also builds the libFuzzer program, adds it to the `fuzzers` target and lists it in
+# fuzzers.tsv for scripts/fuzz and scripts/fuzz-all.
+function(tessora_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;DICT" "SOURCES;LIBS;ENV;DEFINES" ${ARGN})
+  if(NOT name MATCHES "_fuzzer$")
+    message(FATAL_ERROR "fuzz program names end in _fuzzer: ${name}")
+  endif()
+  string(REGEX REPLACE "_fuzzer$" "_replay" replay ${name})
+  add_executable(${replay} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzCorpusReplay.cpp)
+  target_link_libraries(${replay} PRIVATE ${ARG_LIBS})
+  target_compile_definitions(${replay} PRIVATE ${ARG_DEFINES})
+  add_test(NAME ${name}_corpus_replay COMMAND ${replay} ${ARG_CORPUS})
+  if(ARG_ENV)
+    set_tests_properties(${name}_corpus_replay PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  endif()
+  if(TESSORA_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers ${name})
+    file(APPEND ${TESSORA_FUZZER_LIST} "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}\t${ARG_CORPUS}\t${ARG_DICT}\n")
+  endif()
+endfunction()

@@ -36,12 +36,12 @@ std::string KeyFor(const char* prefix, int nm)
     return key.Data();
 }
 
-// The stored number, or `fallback` for a missing file, section, key or empty value (the lookup's
-// defaults) and for text that is no number.
-double ReadNumber(const std::string& file, const std::string& section, const std::string& key, double fallback)
+// The stored number of the loaded document, or `fallback` for a missing file, section, key or
+// empty value (the lookup's defaults) and for text that is no number.
+double ReadNumber(const std::string& section, const std::string& key, double fallback)
 {
     char buffer[kIniValueBufferSize] = {};
-    const int length = IniGetValue(file, section, key, "", buffer);
+    const int length = IniLookUpValue(section, key, "", buffer);
     const char* begin = buffer;
     const char* end = buffer + length;
     while (begin < end && *begin == ' ')
@@ -148,17 +148,25 @@ bool CZudiruvOperations::LoadCalibrationData()
     CInstrumentProtocol& p = Protocol;
     const std::string file = CalibrationFileForReading(*this);
     const std::string section = CalibrationSection(*this);
-    p.bCalSectionInitialized = static_cast<int>(ReadNumber(file, section, "Section_Initialized", 0.0));
-    if (p.bCalSectionInitialized != 1)
-        return true;
-    p.nCalRIntTime = static_cast<int>(ReadNumber(file, section, "R_IntTime", 0.0));
-    p.nCalTIntTime = static_cast<int>(ReadNumber(file, section, "T_IntTime", 0.0));
-    for (int nm = kFirstNm; nm <= kLastNm; nm += kStepNm) {
-        const std::size_t slot = static_cast<std::size_t>(nm / 10);
-        p.CalRW[slot] = ReadNumber(file, section, KeyFor("RW", nm), 1.0);
-        p.CalRBW[slot] = ReadNumber(file, section, KeyFor("RBW", nm), 50000.0);
-        p.CalTW[slot] = ReadNumber(file, section, KeyFor("TW", nm), 1.0);
-        p.CalTBW[slot] = ReadNumber(file, section, KeyFor("TBW", nm), 50000.0);
+    // One load and one write-back in the normal form for all 166 values: a lookup of its own for
+    // each value rewrote the file each time and made a session start take seconds.
+    IniDocumentLock lock;
+    const bool loaded = IniLoadFile(file);
+    p.bCalSectionInitialized = static_cast<int>(ReadNumber(section, "Section_Initialized", 0.0));
+    if (p.bCalSectionInitialized == 1) {
+        p.nCalRIntTime = static_cast<int>(ReadNumber(section, "R_IntTime", 0.0));
+        p.nCalTIntTime = static_cast<int>(ReadNumber(section, "T_IntTime", 0.0));
+        for (int nm = kFirstNm; nm <= kLastNm; nm += kStepNm) {
+            const std::size_t slot = static_cast<std::size_t>(nm / 10);
+            p.CalRW[slot] = ReadNumber(section, KeyFor("RW", nm), 1.0);
+            p.CalRBW[slot] = ReadNumber(section, KeyFor("RBW", nm), 50000.0);
+            p.CalTW[slot] = ReadNumber(section, KeyFor("TW", nm), 1.0);
+            p.CalTBW[slot] = ReadNumber(section, KeyFor("TBW", nm), 50000.0);
+        }
+    }
+    if (loaded) {
+        IniSaveFile();
+        IniFreeDocument();
     }
     return true;
 }

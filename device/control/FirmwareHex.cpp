@@ -89,10 +89,12 @@ private:
             range.start = static_cast<std::int32_t>(start);
             range.end = static_cast<std::int32_t>(end);
             range.target = target;
-            range.size = range.end - range.start;
-            range.spanEnd = target + static_cast<std::uint32_t>(range.size);
-            if (range.start > range.end || range.size > limits_.maxRange || section_.ranges.size() >= kMaxRanges)
+            // Wide enough for any two addresses, so a range across the sign never wraps into a small one.
+            const std::int64_t size = std::int64_t{range.end} - range.start;
+            if (range.start > range.end || size > limits_.maxRange || section_.ranges.size() >= kMaxRanges)
                 return Fail("Error in address ranges.", 0x1305);
+            range.size = static_cast<std::int32_t>(size);
+            range.spanEnd = target + static_cast<std::uint32_t>(range.size);
             try {
                 range.buffer.assign(static_cast<std::size_t>(range.size) + 1, 0xFF);
             } catch (const std::bad_alloc&) {

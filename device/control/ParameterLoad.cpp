@@ -27,8 +27,8 @@ constexpr long kClockTolerance = 1740; // seconds
 
 void CopyText(char* destination, std::size_t size, std::string_view text)
 {
-    const std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(destination, text.data(), n);
+    // An empty view may have no data at all, which memcpy must not be given.
+    const std::size_t n = text.copy(destination, size - 1);
     destination[n] = 0;
 }
 

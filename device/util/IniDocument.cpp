@@ -205,16 +205,24 @@ int IniGetValue(const std::string& fileName, const std::string& section, const s
                 const std::string& defaultText, char* buffer)
 {
     IniDocumentLock lock;
-    CopyBounded(buffer, defaultText);
     if (!IniLoadFile(fileName))
-        return static_cast<int>(std::strlen(buffer));
+        return IniLookUpValue(section, key, defaultText, buffer);
+    const int length = IniLookUpValue(section, key, defaultText, buffer);
+    // The lookup writes the file back in its normal form; a failed write changes no result.
+    IniSaveFile();
+    IniFreeDocument();
+    return length;
+}
+
+int IniLookUpValue(const std::string& section, const std::string& key, const std::string& defaultText,
+                   char* buffer)
+{
+    IniDocumentLock lock;
+    CopyBounded(buffer, defaultText);
     if (IniSection* found = FindSection(section)) {
         if (IniEntry* entry = FindEntry(*found, key); entry && !entry->Value.empty())
             CopyBounded(buffer, entry->Value);
     }
-    // The lookup writes the file back in its normal form; a failed write changes no result.
-    IniSaveFile();
-    IniFreeDocument();
     return static_cast<int>(std::strlen(buffer));
 }
 

@@ -58,6 +58,10 @@ void IniRemoveSection(const std::string& name);
 int IniGetValue(const std::string& fileName, const std::string& section, const std::string& key,
                 const std::string& defaultText, char* buffer);
 void IniFreeDocument();
+// The lookup of IniGetValue in the document already loaded (the default without one): for a caller
+// that reads many keys of one file between its own IniLoadFile and IniFreeDocument, under its lock.
+int IniLookUpValue(const std::string& section, const std::string& key, const std::string& defaultText,
+                   char* buffer);
 
 // The text of the last failure, empty after a successful load, parse, save, add or set.
 std::string IniLastError();

@@ -65,7 +65,7 @@ struct CgatsColumns {
 };
 
 constexpr int MaxExtraChannels = 11;
-constexpr double MaxSets = 1 << 20;
+constexpr double MaxSets = 0x7ffe; // the IT8 parser keeps no more sets than this
 
 // Little CMS reads a data-format name that begins with a digit ("4CLR_1") glued to the name before
 // it ("SAMPLE_ID4CLR_1"); the glued prefix is taken off again.
@@ -201,18 +201,22 @@ bool ReferenceFile::loadCgats(const std::string& original)
     }
 
     char** names = nullptr;
-    const int columnCount = cmsIT8EnumDataFormat(it8.handle, &names);
-    const CgatsColumns columns = classifyColumns(names, std::max(columnCount, 0));
+    // A garbled data-format line leaves Little CMS with a field count but no name list.
+    const int enumerated = cmsIT8EnumDataFormat(it8.handle, &names);
+    const int columnCount = names ? std::max(enumerated, 0) : 0;
+    const CgatsColumns columns = classifyColumns(names, columnCount);
     hasRgb_ = allPresent(columns.rgb, 3);
     hasCmyk_ = allPresent(columns.cmyk, 4);
     hasLab_ = allPresent(columns.lab, 3);
     extraChannels_ = columns.extraChannels;
 
-    const double sets = std::clamp(cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS"), 0.0, MaxSets);
+    const int sets = cgatsFilledSets(
+        it8.handle, static_cast<int>(std::clamp(cmsIT8GetPropertyDbl(it8.handle, "NUMBER_OF_SETS"), 0.0, MaxSets)),
+        columnCount);
     rowLength_ = static_cast<int>(cmsIT8GetPropertyDbl(it8.handle, "LGOROWLENGTH"));
     auto value = [&](int set, int column) { return cmsIT8GetDataRowColDbl(it8.handle, set, column); };
 
-    for (int set = 0; set < static_cast<int>(sets); ++set) {
+    for (int set = 0; set < sets; ++set) {
         auto row = std::make_unique<ReferenceFileSet>(*this, set);
         if (columns.number >= 0)
             row->number = static_cast<int>(value(set, columns.number));

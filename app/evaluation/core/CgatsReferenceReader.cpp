@@ -320,7 +320,8 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     descriptor = boundedText(property(it8.get(), "DESCRIPTOR"), TextLimit);
     originator = boundedText(property(it8.get(), "ORIGINATOR"), TextLimit);
 
-    const int rows = std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, MaxRows);
+    const int rows = cgatsFilledSets(it8.get(), std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, MaxRows),
+                                     columnCount);
     rowLength = std::max(0, toInt(cmsIT8GetPropertyDbl(it8.get(), "LGOROWLENGTH")));
     auto number = [&](int row, int column) { return column >= 0 ? cmsIT8GetDataRowColDbl(it8.get(), row, column) : 0.0; };
     for (int r = 0; r < rows; ++r) {

@@ -2,6 +2,8 @@
 
 #include "evaluationcore/TextUtil.h"
 
+#include <lcms2.h>
+
 #include <array>
 
 namespace {
@@ -78,4 +80,17 @@ std::string unwrapQuotedCgatsLines(std::string_view text)
         out += '\n';
     }
     return out;
+}
+
+int cgatsFilledSets(void* it8, int declared, int columnCount)
+{
+    const auto filled = [&](int set) {
+        for (int column = 0; column < columnCount; ++column)
+            if (cmsIT8GetDataRowCol(it8, set, column) != nullptr)
+                return true;
+        return false;
+    };
+    while (declared > 0 && !filled(declared - 1))
+        --declared;
+    return declared;
 }

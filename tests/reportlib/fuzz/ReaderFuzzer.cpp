@@ -3,36 +3,11 @@
 #include "job/Job.h"
 #include "reference/ReferenceFile.h"
 #include "report/ToleranceSettings.h"
+#include "../../support/FuzzInput.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
-namespace {
-
-// A private folder for the input file; the job reader chooses its form by the file name.
-const std::string& folder()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/kandrelvlt-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern))
-            std::abort();
-        return std::string(pattern);
-    }();
-    return path;
-}
-
-std::string writeInput(const char* name, const std::uint8_t* data, std::size_t size)
-{
-    const std::string path = folder() + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
-    return path;
-}
-
-} // namespace
+using tessora::fuzz::writeInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

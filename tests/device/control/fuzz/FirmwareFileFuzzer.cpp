@@ -1,0 +1,26 @@
+// Fuzz target of firmware files: any bytes, read as the HEX firmware of each model family with
+// flash limits (the whole file is read before anything would be sent) and as a binary image whose
+// model and boot-ROM versions a client asks for, load or fail cleanly.
+#include "../../link/LinkTestDevice.h"
+#include "../../../support/FuzzInput.h"
+#include "control/FirmwareHex.h"
+#include "control/ModelTable.h"
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = tessora::fuzz::writeInput("firmware.bin", data, size);
+    for (const char* model : {"Zudiruv nox", "Zudiruv vq", "Zudiruv zq"})
+        kandrel::ReadHexFirmware(path, kandrel::models::Resolve(model, 400, 1000).flash);
+
+    static tessora::test::LinkTestDevice device;
+    char version[51];
+    char bootrom[51];
+    device->GetFileFirmwareVersion(path.c_str(), version, bootrom);
+    const std::string rom = tessora::fuzz::writeInput("bootrom.bin", data, size);
+    device->GetFileFirmwareVersion(path.c_str(), version, bootrom);
+    std::remove(rom.c_str());
+    return 0;
+}
