@@ -1,7 +1,8 @@
 // How close the patch-grid recognizer places centres across camera resolutions, tilts, blur and
 // grey images: every centre of a generated chart within 0.25 mm and 2 pixels of where it was drawn.
-// The default run covers each resolution and tilt once (blur and grey alternating); with
-// TESSORA_FULL_ACCURACY_TABLE=1 in the environment every combination of the table runs.
+// The default run covers each resolution and tilt once (blur and grey alternating); run with
+// TESSORA_FULL_ACCURACY_TABLE=1 in the environment and --gtest_filter='Full/*', the program runs
+// every combination of the table.
 #include "RecognitionFixture.h"
 
 #include "kandrel/camera.h"
@@ -46,9 +47,13 @@ std::vector<AccuracyCase> RepresentativeCases()
     return cases;
 }
 
+// Every combination, when TESSORA_FULL_ACCURACY_TABLE is set; else none, so that the default run
+// lists no cases it would only skip.
 std::vector<AccuracyCase> AllCases()
 {
     std::vector<AccuracyCase> cases;
+    if (!std::getenv("TESSORA_FULL_ACCURACY_TABLE"))
+        return cases;
     for (const double r : kResolutions)
         for (const double t : kTilts)
             for (const bool blurred : {false, true})
@@ -138,10 +143,9 @@ TEST_P(RecognitionAccuracy, CentresLieWithinAQuarterMillimetreOfTheDrawnOnes)
 
 TEST_P(RecognitionAccuracyTable, CentresLieWithinAQuarterMillimetreOfTheDrawnOnes)
 {
-    if (!std::getenv("TESSORA_FULL_ACCURACY_TABLE"))
-        GTEST_SKIP() << "the full table runs with TESSORA_FULL_ACCURACY_TABLE=1";
     Run();
 }
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecognitionAccuracyTable);
 
 INSTANTIATE_TEST_SUITE_P(Representative, RecognitionAccuracy, ::testing::ValuesIn(RepresentativeCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Full, RecognitionAccuracyTable, ::testing::ValuesIn(AllCases()), CaseName);
