@@ -8,6 +8,7 @@ tests never depend on pictures from elsewhere; each kind writes its files and a 
   camera_images.py formats <folder>                      jfif.jpg, exiffirst.jpg, image.png, image.gif, short.bin
   camera_images.py grid <out.jpg> --rows R --cols C [--patch mm] [--gap mm] [--resolution mm/px] [--tilt deg]
         [--blur px] [--missing N] [--lowcontrast N] [--strays N] [--grey] [--honeycomb] [--blank-rows r,r] [--seed N]
+        [--margin mm]
         a chart of R x C patches as the camera sees it (rows along y, columns along x) + <out>.json with
         the true centres in the order of patch_centers.txt (column by column, bottom row first) and the
         grid's outer corners (top-left, bottom-left, bottom-right, top-right)
@@ -226,7 +227,7 @@ def grid(out, o):
     patch_x, patch_y = pitch_x - gap_px, pitch_y - gap_px
     width_px = cols * pitch_x - gap_px
     height_px = rows * pitch_y - gap_px
-    margin = 30 / o.resolution
+    margin = o.margin / o.resolution
     size = (int(width_px + 2 * margin), int(height_px + 2 * margin))
     image = paper(size, rng)
     scale = 4  # drawn four times larger, then reduced: smooth edges
@@ -412,7 +413,8 @@ def main():
     parser.add_argument("--no-lines", action="store_true")
     for name, default in (("--rows", 6), ("--cols", 4), ("--missing", 0), ("--lowcontrast", 0), ("--strays", 0)):
         parser.add_argument(name, type=int, default=default)
-    for name, default in (("--patch", 8.0), ("--gap", 1.5), ("--resolution", 0.25), ("--tilt", 0.0)):
+    for name, default in (("--patch", 8.0), ("--gap", 1.5), ("--resolution", 0.25), ("--tilt", 0.0),
+                          ("--margin", 30.0)):
         parser.add_argument(name, type=float, default=default)
     o = parser.parse_args()
     if o.kind == "chart":

@@ -56,10 +56,13 @@ std::pair<double, double> meanPatchSides(const CandidateList& patches);
 PointRows groupIntoRows(std::vector<cv::Point> centres, double meanHeight);
 PointRows groupIntoColumns(std::vector<cv::Point> centres, double meanWidth);
 // Moves every found centre of the rows and columns onto the crossing of its row's and its
-// column's least-squares lines through the patches' exact centroids, rounded. A single
-// candidate's centre scatters by up to 3 pixels (the corner union of many threshold results);
-// the lines average that out. Lines of fewer than three centres leave the exact centroid.
-void refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList& patches);
+// column's least-squares lines through the patches' exact centres, rounded: the centre measured
+// on the image where `measured` (one entry a patch, or empty) has one, else the quadrilateral's
+// centroid. A single candidate's centroid scatters by up to 3 pixels (the corner union of many
+// threshold results); the lines average that out. Lines of fewer than three centres leave the
+// exact centre. Returns the largest distance of a measured centre from its lines' crossing.
+double refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList& patches,
+                          const std::vector<std::optional<cv::Point2d>>& measured = {});
 Line3 fitRegressionLine(const std::vector<cv::Point>& points, char axis);
 cv::Vec3d crossProduct3(const Line3& a, const Line3& b);
 cv::Vec3d normalizeHomogeneous(const cv::Vec3d& p);
@@ -82,7 +85,8 @@ class PatchGridRecognizer {
 public:
     // The patch search needs no more than this many pixels across a patch (its quadrilaterals
     // must exceed 625 square pixels); larger images are searched reduced to it, which keeps the
-    // smoothing of a 12-megapixel image to a fraction of a second.
+    // smoothing of a 12-megapixel image to a fraction of a second. The search only finds the
+    // patches: their centres are measured afterwards on the image itself.
     static constexpr double kSearchPatchPixels = 32.0;
 
     using Clock = std::chrono::steady_clock;
@@ -109,6 +113,12 @@ public:
                                        const std::string& folder, const std::string& name) const;
     CandidateList classifyQuadrilaterals(const CandidateList& quadrilaterals) const;
     bool isSinglePatch(const Quadrilateral& q) const;
+    // A found patch's centre from its four edges on the full-resolution image; none when an edge
+    // pair cannot be told from the patch's surroundings.
+    std::optional<cv::Point2d> measurePatchCentre(const Quadrilateral& q) const;
+    std::vector<std::optional<cv::Point2d>> measurePatchCentres(const CandidateList& patches) const;
+    // How far a measured centre may lie from its place in the fitted grid: 0.25 mm, at most 2 pixels.
+    double centreTolerance() const;
     CandidateList splitRowStrip(const Quadrilateral& q) const;
     CandidateList splitColumnStrip(const Quadrilateral& q) const;
     CandidateList cutRowStrip(const Quadrilateral& q, int n) const;

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace kandrel::vision {
@@ -72,14 +73,20 @@ std::optional<std::pair<double, double>> FitLine(const std::vector<cv::Point2d>&
 
 } // namespace
 
-void refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList& patches)
+double refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList& patches,
+                          const std::vector<std::optional<cv::Point2d>>& measured)
 {
     std::map<cv::Point, cv::Point2d, PointOrder> exact;
-    for (const Quadrilateral& q : patches) {
-        const cv::Moments m = cv::moments(q);
-        if (m.m00 != 0)
-            exact.emplace(cv::Point(static_cast<int>(m.m10 / m.m00), static_cast<int>(m.m01 / m.m00)),
-                          cv::Point2d(m.m10 / m.m00, m.m01 / m.m00));
+    std::map<cv::Point, cv::Point2d, PointOrder> measuredAt;
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        const cv::Moments m = cv::moments(patches[i]);
+        if (m.m00 == 0)
+            continue;
+        const cv::Point key(static_cast<int>(m.m10 / m.m00), static_cast<int>(m.m01 / m.m00));
+        const bool isMeasured = i < measured.size() && measured[i];
+        exact.emplace(key, isMeasured ? *measured[i] : cv::Point2d(m.m10 / m.m00, m.m01 / m.m00));
+        if (isMeasured)
+            measuredAt.emplace(key, *measured[i]);
     }
     auto exactOf = [&](cv::Point p) {
         const auto found = exact.find(p);
@@ -100,6 +107,7 @@ void refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList
     const auto rowLines = lines(rows, true);
     const auto columnLines = lines(columns, false);
     std::map<cv::Point, cv::Point, PointOrder> moved;
+    double departure = 0;
     for (const auto& [point, rowLine] : rowLines) {
         cv::Point2d at = exactOf(point);
         const auto column = columnLines.find(point);
@@ -112,13 +120,22 @@ void refineFoundCentres(PointRows& rows, PointRows& columns, const CandidateList
                 at.y = m * at.x + q;
             }
         }
-        moved.emplace(point, cv::Point(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
+        const cv::Point placed(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+        if (const auto m = measuredAt.find(point); m != measuredAt.end())
+            departure = std::max(departure, std::hypot(at.x - m->second.x, at.y - m->second.y));
+        moved.emplace(point, placed);
     }
     for (PointRows* list : {&rows, &columns})
         for (auto& line : *list)
             for (cv::Point& p : line)
                 if (const auto m = moved.find(p); m != moved.end())
                     p = m->second;
+    return departure;
+}
+
+double PatchGridRecognizer::centreTolerance() const
+{
+    return std::min(0.25 / resolution, 2.0);
 }
 
 std::pair<double, double> meanPatchSides(const CandidateList& patches)
@@ -242,7 +259,13 @@ bool PatchGridRecognizer::sortAndAllocatePatches(const CandidateList& patches, c
     appendEvaluationLine(Printf("   - Number of columns in chart: %i\n", C), folder);
     appendEvaluationLine(Printf("   - Number of columns found: %zu\n", columns.size()), folder);
 
-    refineFoundCentres(rows, columns, patches);
+    const double departure = refineFoundCentres(rows, columns, patches, measurePatchCentres(patches));
+    appendEvaluationLine(Printf("   - Largest departure of a measured centre from the grid: %.2f pixels\n", departure), folder);
+    if (departure > centreTolerance()) {
+        // Centres the grid cannot hold to within the tolerance would send the head onto separators.
+        appendEvaluationLine("   - Patch centres not placed accurately \n", folder);
+        return false;
+    }
     compensateIgnoredLines(rows, columns, folder);
     const int nr = static_cast<int>(rows.size());
     const int nc = static_cast<int>(columns.size());

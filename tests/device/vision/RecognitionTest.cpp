@@ -200,6 +200,34 @@ TEST(PatchSorting, FoundCentresMoveOntoTheirRowAndColumnLines)
     EXPECT_EQ(pair[0], (std::vector<cv::Point>{{10, 10}, {50, 12}}));
 }
 
+TEST(PatchSorting, MeasuredCentresReplaceCentroidsAndReportHowFarTheGridMisses)
+{
+    // A 3 x 4 grid of 40-pixel pitch whose quadrilateral 5 lies 3 pixels off each way.
+    std::vector<cv::Point> centres;
+    CandidateList patches;
+    std::vector<std::optional<cv::Point2d>> measured;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            centres.emplace_back(100 + 40 * c, 200 + 40 * r);
+            patches.push_back(Box(centres.back().x - 10, centres.back().y - 10, 20, 20));
+            measured.emplace_back(cv::Point2d(centres.back()) + cv::Point2d(0.2, -0.2));
+        }
+    patches[5] = Box(140 + 3 - 10, 240 + 3 - 10, 20, 20);
+    centres[5] += cv::Point(3, 3);
+    measured[3].reset(); // an unmeasured patch keeps its centroid
+    auto run = [&](PointRows& rows) {
+        PointRows columns = groupIntoColumns(centres, 20);
+        rows = groupIntoRows(centres, 20);
+        return refineFoundCentres(rows, columns, patches, measured);
+    };
+    PointRows rows;
+    EXPECT_LT(run(rows), 0.2);
+    EXPECT_EQ(rows[1][1], cv::Point(140, 240)) << "the measured centre, not the quadrilateral's";
+    // A measured centre the lines through the others cannot reach is reported.
+    measured[5] = cv::Point2d(146, 246);
+    EXPECT_GT(run(rows), 3.0);
+}
+
 TEST_F(RecognitionTest, UnrecognisableInputGivesZeroAndClearsThePositionFlag)
 {
     Chart("--seed 4", 4, 6);
