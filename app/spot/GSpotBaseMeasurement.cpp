@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScrollBar>
@@ -67,6 +68,9 @@ GSpotBaseMeasurement::GSpotBaseMeasurement(const QString& title, GBaseWizard* wi
     big.setPointSize(big.pointSize() * 2);
     ui.labelDeltaE->setFont(big);
     ui.labelDeltaEValue->setFont(big);
+    // At twice the size "ΔE " is wider than the form's 25 pixels and would show cut off.
+    ui.labelDeltaE->setMaximumWidth(std::max(ui.labelDeltaE->maximumWidth(),
+                                             QFontMetrics(big).horizontalAdvance(ui.labelDeltaE->text()) + 2));
     spectra = new SpectralDiagram(ui.scrollAreaGraphContent);
 
     connect(ui.pushButtonAddSpot, &QToolButton::clicked, this, &GSpotBaseMeasurement::OpenSpotColorDialog);

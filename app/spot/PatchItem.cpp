@@ -131,10 +131,16 @@ void PatchItem::deltaClicked()
     emit deltaUnset();
 }
 
+bool PatchItem::isReferenceColour() const
+{
+    const SpotReference::Lab& reference = SpotReference::spotReferenceLab;
+    return labValues[0] == reference[0] && labValues[1] == reference[1] && labValues[2] == reference[2];
+}
+
 void PatchItem::slottoggled(bool toggled)
 {
     const SpotReference::Lab& reference = SpotReference::spotReferenceLab;
-    if (labValues[0] != reference[0] || labValues[1] != reference[1] || labValues[2] != reference[2])
+    if (!isReferenceColour())
         ui.setReference->setChecked(false);
     ui.setReference->setVisible(toggled || ui.setReference->isChecked());
     ui.deleteBtn->setVisible(toggled);
@@ -149,6 +155,10 @@ void PatchItem::slottoggled(bool toggled)
 void PatchItem::deltaReset()
 {
     if (SpotReference::isSet() && isChecked())
+        return;
+    // The reference itself keeps its red border: a reference marked while its list is built is
+    // not the checked item when the reset reaches it.
+    if (SpotReference::isSet() && ui.setReference->isChecked() && isReferenceColour())
         return;
     setStyleSheet(kNormalStyle);
     setFrame(nullptr);

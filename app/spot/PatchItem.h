@@ -50,6 +50,8 @@ protected:
 
 private:
     void setFrame(const double* lab);
+    // The item's L*, a*, b* are exactly those of the shared reference.
+    bool isReferenceColour() const;
     QString clipboardText() const;
 
     Ui::PatchItem ui;

@@ -73,6 +73,9 @@ TEST_F(SpotFiles, AStoredListWithReferencePatch12MarksTheTwelfthSpot)
     ASSERT_EQ(panel->spotList().size(), 13u);
     EXPECT_EQ(panel->referencePatchIndex(), 11);
     EXPECT_TRUE(panel->itemAt(11)->form().setReference->isChecked());
+    // The reference keeps its red border though the last spot is the checked one.
+    EXPECT_TRUE(panel->itemAt(11)->styleSheet().contains(QStringLiteral("2px solid rgb(255,0,0)")));
+    EXPECT_TRUE(panel->itemAt(12)->isChecked());
     EXPECT_FALSE(panel->itemAt(0)->form().setReference->isChecked());
     EXPECT_EQ(panel->itemAt(4)->form().spotName->text(), QStringLiteral("Spot 5"));
     EXPECT_DOUBLE_EQ(SpotReference::spotReferenceLab[0], 75.0);
