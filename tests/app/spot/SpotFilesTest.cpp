@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -32,8 +33,9 @@ QString run(const QString& program, const QStringList& arguments, int* exitCode 
 
 class SpotFiles : public SpotPanelFixture {
 protected:
-    // A stored spot list of `count` spots named Spot 1.. with the maker information given.
-    void storeSpots(int count, const char* makerInformation)
+    // A stored spot list of `count` spots named Spot 1.. with the maker information given, in the
+    // job's measurements folder or under the path given (without ".bin").
+    void storeSpots(int count, const char* makerInformation, const QString& path = QString())
     {
         ZudiruvTarget stored{};
         stored.Patches_X = 1;
@@ -46,7 +48,8 @@ protected:
             ZudiruvData& p = stored.Row_Table[i][0];
             p = *spot(20.0 + 5 * i, i, -i, QStringLiteral("Spot %1").arg(i + 1).toUtf8().constData(), 1797249600 + 60 * i);
         }
-        EXPECT_TRUE(TargetUtil::saveMeasurement(manager->measurementsFolder(true), job->name, QStringLiteral("bin"), &stored));
+        const QFileInfo file(path.isEmpty() ? manager->measurementsFolder(true) + u'/' + job->name : path);
+        EXPECT_TRUE(TargetUtil::saveMeasurement(file.path(), file.fileName(), QStringLiteral("bin"), &stored));
         Zudiruv_FreeTarget(&stored);
     }
 
@@ -84,6 +87,18 @@ TEST_F(SpotFiles, AStoredListWithReferencePatch12MarksTheTwelfthSpot)
     EXPECT_TRUE(job->spotMeasurementsPending); // a loaded list counts as unsaved
     EXPECT_EQ(panel->spotTarget()->Number_of_Patches, 13);
     EXPECT_EQ(panel->spotTarget()->Row_Table, nullptr);
+}
+
+TEST_F(SpotFiles, ACommandLineRunReadsTheOutputFileNameOfTheJob)
+{
+    const QString output = baseFolder() + QStringLiteral("/Runs/Spots ä/press run");
+    storeSpots(2, "Reference_Patch=2", output);
+    storeSpots(5, "");
+    ASSERT_TRUE(Utils::WriteRecordText(job->target->Output_File_Name, output));
+    wizard->commandLineRun = true;
+    enter();
+    ASSERT_EQ(panel->spotList().size(), 2u);
+    EXPECT_EQ(panel->referencePatchIndex(), 1);
 }
 
 TEST_F(SpotFiles, WithoutTheFileTheListIsEmptyAndTheJobKeepsItsRows)
