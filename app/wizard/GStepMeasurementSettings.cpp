@@ -2,7 +2,7 @@
 
 #include "wizard/GBaseWizard.h"
 
-#include "spot/DiagramOfSpectra.h"
+#include "wizard/DiagramOfSpectra.h"
 
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsManager.h"

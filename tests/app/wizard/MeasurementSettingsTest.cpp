@@ -9,7 +9,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GZudiruvNoxFS.h"
 #include "mainwindow/InstrumentConnection.h"
-#include "spot/DiagramOfSpectra.h"
+#include "wizard/DiagramOfSpectra.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "spot/DiagramOfSpectra.h"
+#include "wizard/DiagramOfSpectra.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

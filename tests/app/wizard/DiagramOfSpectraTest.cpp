@@ -1,7 +1,7 @@
 // The spectral diagram: its value axis, its five curve slots and what it paints.
 #include "../TestHome.h"
 
-#include "spot/DiagramOfSpectra.h"
+#include "wizard/DiagramOfSpectra.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,0 +1,7 @@
+#include "spot/SpotReference.h"
+
+namespace SpotReference {
+
+Lab spotReferenceLab = None;
+
+} // namespace SpotReference

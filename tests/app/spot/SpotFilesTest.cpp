@@ -1,0 +1,226 @@
+// The spot list stored with the job and the spot exports, read back by outside readers: the native
+// file through the panel, the CGATS exports by Little CMS's IT8 reader, the record bytes by python.
+#include "SpotPanelFixture.h"
+
+#include "evaluation/TargetUtil.h"
+#include "foundation/RecordText.h"
+
+#include "kandrel/target.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <cstring>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+class SpotFiles : public SpotPanelFixture {
+protected:
+    // A stored spot list of `count` spots named Spot 1.. with the maker information given, in the
+    // job's measurements folder or under the path given (without ".bin").
+    void storeSpots(int count, const char* makerInformation, const QString& path = QString())
+    {
+        ZudiruvTarget stored{};
+        stored.Patches_X = 1;
+        stored.Patches_Y = count;
+        stored.Number_of_Pages = 1;
+        stored.Number_of_Patches = count;
+        ASSERT_EQ(Zudiruv_InitTarget(&stored), 1);
+        std::strcpy(stored.Job_Text, makerInformation);
+        for (int i = 0; i < count; ++i) {
+            ZudiruvData& p = stored.Row_Table[i][0];
+            p = *spot(20.0 + 5 * i, i, -i, QStringLiteral("Spot %1").arg(i + 1).toUtf8().constData(), 1797249600 + 60 * i);
+        }
+        const QFileInfo file(path.isEmpty() ? manager->measurementsFolder(true) + u'/' + job->name : path);
+        EXPECT_TRUE(TargetUtil::saveMeasurement(file.path(), file.fileName(), QStringLiteral("bin"), &stored));
+        Zudiruv_FreeTarget(&stored);
+    }
+
+    // The spot target's rows from the list, one spot a row, as the finalize step fills them.
+    void fillRows()
+    {
+        ZudiruvTarget* target = panel->spotTarget();
+        const int count = int(panel->spotList().size());
+        target->Patches_X = 1;
+        target->Patches_Y = count;
+        target->Number_of_Pages = 1;
+        target->Number_of_Patches = count;
+        ASSERT_EQ(Zudiruv_InitTarget(target), 1);
+        for (int i = 0; i < count; ++i)
+            target->Row_Table[i][0] = *panel->spotList()[std::size_t(i)];
+    }
+};
+
+TEST_F(SpotFiles, AStoredListWithReferencePatch12MarksTheTwelfthSpot)
+{
+    storeSpots(13, "Paper=Gloss,Reference_Patch=12");
+    enter();
+    ASSERT_EQ(panel->itemCount(), 13);
+    ASSERT_EQ(panel->spotList().size(), 13u);
+    EXPECT_EQ(panel->referencePatchIndex(), 11);
+    EXPECT_TRUE(panel->itemAt(11)->form().setReference->isChecked());
+    // The reference keeps its red border though the last spot is the checked one.
+    EXPECT_TRUE(panel->itemAt(11)->styleSheet().contains(QStringLiteral("2px solid rgb(255,0,0)")));
+    EXPECT_TRUE(panel->itemAt(12)->isChecked());
+    EXPECT_FALSE(panel->itemAt(0)->form().setReference->isChecked());
+    EXPECT_EQ(panel->itemAt(4)->form().spotName->text(), QStringLiteral("Spot 5"));
+    EXPECT_DOUBLE_EQ(SpotReference::spotReferenceLab[0], 75.0);
+    EXPECT_FALSE(panel->ui.labelDeltaE->isHidden());
+    EXPECT_EQ(panel->diagram()->spectrumCount(), 2);
+    EXPECT_TRUE(job->spotMeasurementsPending); // a loaded list counts as unsaved
+    EXPECT_EQ(panel->spotTarget()->Number_of_Patches, 13);
+    EXPECT_EQ(panel->spotTarget()->Row_Table, nullptr);
+}
+
+TEST_F(SpotFiles, ACommandLineRunReadsTheOutputFileNameOfTheJob)
+{
+    const QString output = baseFolder() + QStringLiteral("/Runs/Spots ä/press run");
+    storeSpots(2, "Reference_Patch=2", output);
+    storeSpots(5, "");
+    ASSERT_TRUE(Utils::WriteRecordText(job->target->Output_File_Name, output));
+    wizard->commandLineRun = true;
+    enter();
+    ASSERT_EQ(panel->spotList().size(), 2u);
+    EXPECT_EQ(panel->referencePatchIndex(), 1);
+}
+
+TEST_F(SpotFiles, WithoutTheFileTheListIsEmptyAndTheJobKeepsItsRows)
+{
+    job->target->Patches_X = 2;
+    job->target->Patches_Y = 3;
+    job->target->Number_of_Pages = 1;
+    job->target->Number_of_Patches = 6;
+    ASSERT_EQ(Zudiruv_InitTarget(job->target), 1);
+    job->target->Row_Table[2][1].Lab_L = 42.0;
+    job->target->Display_Values = 5;
+    enter();
+    EXPECT_TRUE(panel->spotList().empty());
+    EXPECT_EQ(panel->itemCount(), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(job->spotMeasurementsPending);
+    ASSERT_NE(panel->spotTarget(), nullptr);
+    EXPECT_EQ(panel->spotTarget()->Row_Table, nullptr);
+    EXPECT_EQ(panel->spotTarget()->Display_Values, 5);
+    // The panel goes; the job's rows stay its own (ASan checks every byte here).
+    wizard->job = nullptr;
+    delete wizard;
+    wizard = new HostWizard(window.get(), [](GBaseWizard* w) { return new DummyStep(QStringLiteral("x"), w); });
+    EXPECT_EQ(job->target->Row_Table[2][1].Lab_L, 42.0);
+    Zudiruv_FreeTarget(job->target);
+}
+
+TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
+{
+    enter();
+    ZudiruvTarget* target = panel->spotTarget();
+    target->Save_Lab = 1;
+    target->Save_CxF = 1;
+    target->Save_XYZ = target->Save_Density = target->Save_Spectral = 0;
+    add(spot(40, 1, 2, "Cyan", 1797249600));
+    add(spot(50, 3, 4, "Magenta", 1797249660));
+    add(spot(60, 5, 6, "Gelb ä", 1797253261));
+    fillRows();
+    target->Named_Samples = 1; // after the rows: allocating them resets it
+    const QString folder = baseFolder() + QStringLiteral("/Spot/Exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(panel->saveSpotExports(folder, QStringLiteral("Press"), QStringLiteral(".txt")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    const QString dated = QStringLiteral("Press-") + SpotTexts::exportTimeStamp(1797253261);
+    const QStringList expected{dated + QStringLiteral(".cxf"), dated + QStringLiteral(".lab.txt"),
+                               QStringLiteral("Press.cxf"), QStringLiteral("Press.lab.txt")};
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& name : {dated, QStringLiteral("Press")}) {
+        int code = -1;
+        const QString dump = run(QStringLiteral(IT8DUMP_PATH), {folder + u'/' + name + QStringLiteral(".lab.txt")}, &code);
+        ASSERT_EQ(code, 0) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("sets 3\n"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("field SAMPLE_NAME\n")));
+        EXPECT_TRUE(dump.contains(QStringLiteral("field DATE_MEASURED\n"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("Magenta")));
+        const QString xml = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                QStringLiteral(CXF3_SCHEMA), folder + u'/' + name + QStringLiteral(".cxf")}, &code);
+        EXPECT_EQ(code, 0) << xml.toStdString();
+    }
+    EXPECT_EQ(Utils::ReadRecordText(target->Output_File_Name), folder + u'/' + dated);
+    Zudiruv_FreeTarget(target);
+}
+
+struct RefusedCase {
+    int folderLength;
+    int extensionLength;
+};
+
+class RefusedExport : public SpotFiles, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedExport, AnOverLongNameWritesNothingAndSaysSo)
+{
+    enter();
+    add(spot(40, 1, 2, "Cyan"));
+    fillRows();
+    // Multi-byte characters: the limit is in bytes of UTF-8.
+    const QString root = baseFolder() + QStringLiteral("/Spot/");
+    QString folder = root;
+    while (folder.toUtf8().size() < GetParam().folderLength)
+        folder += QStringLiteral("ä");
+    const QString extension = QStringLiteral(".") + QString(GetParam().extensionLength, u'x');
+    const QByteArray before(panel->spotTarget()->Output_File_Name, sizeof panel->spotTarget()->Output_File_Name);
+    EXPECT_FALSE(panel->saveSpotExports(folder, QStringLiteral("Press"), extension));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Nothing was exported"))) << boxes[0].toStdString();
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_TRUE(QDir(root).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QByteArray(panel->spotTarget()->Output_File_Name, sizeof panel->spotTarget()->Output_File_Name), before);
+    Zudiruv_FreeTarget(panel->spotTarget());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, RefusedExport, ::testing::Values(
+    RefusedCase{520, 3},  // the plain name is too long
+    RefusedCase{495, 3},  // only the dated name (15 more bytes) is too long
+    RefusedCase{100, 29}));
+
+TEST_F(SpotFiles, ANameOfFourByteCharactersEndsBeforeTheTimeInTheStoredBytes)
+{
+    enter();
+    PatchItem* item = add(spot(40, 1, 2, "x", 1797249600));
+    QString name;
+    for (int i = 0; i < 16; ++i)
+        name += QString::fromUcs4(U"\U0001F3A8", 1);
+    item->form().spotName->setText(name);
+    emit item->form().spotName->editingFinished();
+
+    QTemporaryFile bytes;
+    ASSERT_TRUE(bytes.open());
+    bytes.write(reinterpret_cast<const char*>(panel->spotList()[0].get()), sizeof(ZudiruvData));
+    bytes.close();
+    const QString script = QStringLiteral(
+        "import struct,sys\n"
+        "data=open(sys.argv[1],'rb').read()\n"
+        "name=data[7872:7892].split(b'\\0')[0]\n"
+        "text=name.decode('utf-8')\n"
+        "(time,)=struct.unpack_from('<i',data,7892)\n"
+        "print(len(name),len(text),time)\n");
+    int code = -1;
+    const QString out = run(QStringLiteral(TESSORA_PYTHON), {QStringLiteral("-c"), script, bytes.fileName()}, &code);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), QStringLiteral("16 4 1797249600"));
+}
+
+} // namespace
