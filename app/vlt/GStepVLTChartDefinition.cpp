@@ -6,6 +6,7 @@
 
 #include "chart/Chart.h"
 #include "foundation/Logs.h"
+#include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
@@ -46,7 +47,7 @@ void editName(QComboBox* box, NameInfoDialog& dialog, bool add)
     dialog.existingNames = comboBoxItemDataList(box);
     if (!add)
         dialog.currentName = box->currentText();
-    if (dialog.exec() != QDialog::Accepted)
+    if (PromptService::exec(dialog) != QDialog::Accepted)
         return;
     const QString name = dialog.name();
     if (add) {

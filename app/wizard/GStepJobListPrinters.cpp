@@ -4,6 +4,7 @@
 #include "wizard/GPrinterButton.h"
 #include "wizard/NameInfoDialog.h"
 
+#include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -169,11 +170,11 @@ void GStepJobListPrinters::addNewPrinter()
     PrinterInfoDlg dialog(this);
     if (manager)
         dialog.existingNames = manager->printers;
-    if (dialog.exec() != QDialog::Accepted)
+    if (PromptService::exec(dialog) != QDialog::Accepted)
         return;
+    // Printer names become parts of file names: what the dialog let through is checked once more.
     const QString printer = dialog.name();
-    // The dialog refuses what cannot serve as a file name; a name from elsewhere is checked again.
-    if (printer.isEmpty() || !Utils::IsValidFileName(printer) || printerButtons.contains(printer))
+    if (!dialog.checkName() || printerButtons.contains(printer))
         return;
     GPrinterButton::createPrinterButton(printer, this);
     if (manager)
