@@ -14,6 +14,7 @@
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
 #include "reports/GStepRptQCReport.h"
+#include "reports/ShippedQcTemplates.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GPrinterButton.h"
 
@@ -269,4 +270,34 @@ TEST_F(VltWizardTest, WithoutAMainWindowItHasNoPages)
     EXPECT_EQ(holder.stepCount(), 0);
     EXPECT_EQ(holder.jobKind, Utils::VltKind);
     holder.dispatchGEvent(GEvent(GEvent::MeasuringSetupChanged), nullptr);
+}
+
+TEST_F(VltWizardTest, TheInstallerShipsOneJobTemplatePerReportTypeAndKeepsTheUsers)
+{
+    const QString folder = Utils::GetVltFolder() + QStringLiteral("/VLTTemplates");
+    QDir().mkpath(folder);
+    QFile mine(folder + QStringLiteral("/FOGRA_PSD.xml"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("<StandardTemplate><Category>Mine</Category><VLTReportType>FOGRA_PSD</VLTReportType></StandardTemplate>");
+    mine.close();
+
+    installShippedQcTemplates();
+    GVLTWizard* wizard = build(false);
+    (void)wizard;
+    loadTemplateLists(TemplateLists::instance());
+    const QList<ChartTemplate*>& templates = TemplateLists::instance().vltTemplates;
+    QStringList types;
+    for (const ChartTemplate* t : templates) {
+        QString type;
+        EXPECT_TRUE(t->getValue(QStringLiteral("VLTReportType"), type)) << t->name.toStdString();
+        types << type;
+    }
+    types.sort();
+    EXPECT_EQ(types, (QStringList{"FOGRA_PSD", "FOGRA_PSD_2022", "FOGRA_PSD_2022_Side-by-Side", "FOGRA_PSD_2022_mediarelative",
+                         "FOGRA_PSD_REL", "IDEAllianceCW_2013", "IDEAllianceDCS_2009",
+                         "IDEAllianceG7MasterPassFail-Colorspace-Press", "IDEAllianceG7MasterPassFail-Colorspace-Proof",
+                         "IDEAllianceG7MasterPassFail-Targeted", "QUENVARI_VLT"}));
+    EXPECT_EQ(TemplateLists::instance().vltCategories, (QStringList{"Quenvari", "FOGRA", "Idealliance"}));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mine.readAll().contains("<Category>Mine</Category>"));
 }
