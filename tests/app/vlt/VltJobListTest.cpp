@@ -10,6 +10,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsContainerWidget.h"
+#include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "wizard/GNoxFoldersView.h"
@@ -107,6 +108,7 @@ protected:
         PromptService::setDialogAnswerer({});
         GStepJobListVLT::setReportRunner({});
         GStepJobListVLT::setDesktopOpener({});
+        JobButton::setInstrumentTests({});
     }
 
     GStepJobListVLT* open(bool commandLine = false)
@@ -386,4 +388,32 @@ TEST_F(VltJobListTest, TheHeadlessReportLoadsTheJobTheMeasurementNamesAndNoJobOu
     EXPECT_EQ(runs[0].kind, Utils::VltKind);
     EXPECT_EQ(runs[0].file, QStringLiteral("inside.bin"));
     EXPECT_EQ(runs[0].condition, QStringLiteral("M2"));
+}
+
+TEST_F(VltJobListTest, OnAUnitsMirrorDeletePrinterNeedsTheUnitConnected)
+{
+    open();
+    const QString mirror = QDir::cleanPath(folder + QStringLiteral("/../ZudiruvnoxAB12/Template"));
+    QDir().mkpath(mirror);
+    Job job(mirror);
+    job.name = QStringLiteral("M_Paper");
+    job.kind = Utils::VltKind;
+    job.createDefaultTarget();
+    job.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("M"));
+    ASSERT_TRUE(job.save());
+    GJobsMeasurementsManager manager;
+    manager.setFolder(Utils::VltKind, mirror, true);
+    ASSERT_TRUE(manager.isNoxMirror());
+    GStepJobListVLT tab(wizard);
+    tab.setJobsManager(&manager);
+    GPrinterButton* printer = tab.printerButtons.value(QStringLiteral("M"));
+    ASSERT_NE(printer, nullptr);
+
+    for (bool unit : {false, true}) {
+        JobButton::setInstrumentTests({[unit] { return unit; }, [] { return false; }});
+        std::unique_ptr<QMenu> menu(printer->buildContextMenu());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(printer->renameAction->isEnabled());
+        EXPECT_EQ(printer->deleteAction->isEnabled(), unit);
+    }
 }
