@@ -15,11 +15,14 @@ def main(source, work, template):
     source, work = pathlib.Path(source), pathlib.Path(work)
     build = work / "build"
     configure = ["cmake", "-S", str(source / "tests/app/reportengine/embedding"), "-B", str(build), "-G", "Ninja",
-                 f"-DREPORT_ENGINE_DIR={source / 'app/reportengine'}", "-DCMAKE_BUILD_TYPE=Release"]
+                 f"-DREPORT_ENGINE_DIR={source / 'app/reportengine'}",
+                 # No optimisation and no debug information: the test is about the build's wiring, and
+                 # the whole engine is compiled again here.
+                 "-DCMAKE_BUILD_TYPE=", "-DCMAKE_CXX_FLAGS=-O0"]
     if shutil.which("ccache"):
         configure += ["-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
     subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", str(build), "-j", "2"], check=True,
+    subprocess.run(["cmake", "--build", str(build), "-j", str(os.cpu_count() or 2)], check=True,
                    stdout=subprocess.DEVNULL)
 
     pdf = work / "embedded.pdf"
