@@ -5,6 +5,8 @@
 #   style sheet     Stylessheets/Ui/qss/tessora.qss as it is
 #   shipped charts  charts/: chart definitions, references and templates (charts/make_shipped_charts.py)
 #   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
+#   VLT templates   VLTTemplates/<report type>.xml and category.xml, the output-control job templates,
+#                   written by the same generator
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
@@ -63,6 +65,14 @@ function(tessora_add_resource_tree target)
     COMMAND /usr/bin/python3 ${generator} ${tree}/VLTReportTemplate
     DEPENDS ${generator}
     COMMENT "Writing the QC report templates")
+  set(job_templates ${tree}/VLTTemplates/category.xml)
+  foreach(type IN LISTS report_types)
+    list(APPEND job_templates ${tree}/VLTTemplates/${type}.xml)
+  endforeach()
+  add_custom_command(OUTPUT ${job_templates}
+    COMMAND /usr/bin/python3 ${generator} --job-templates ${tree}/VLTTemplates
+    DEPENDS ${generator}
+    COMMENT "Writing the output-control job templates")
 
   set(ts_files ${TESSORA_RESOURCES_DIR}/translations/tessora_en.ts ${TESSORA_RESOURCES_DIR}/translations/tessora_zh.ts)
   qt_add_lrelease(${target} TS_FILES ${ts_files} QM_FILES_OUTPUT_VARIABLE qm_files)
@@ -79,7 +89,7 @@ function(tessora_add_resource_tree target)
   list(REMOVE_ITEM pictures ${compressed})
   qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
     OPTIONS -no-compress
-    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates})
+    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates})
   set(chart_files)
   foreach(part Targets References StandardTemplates)
     file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)

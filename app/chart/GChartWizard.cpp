@@ -70,23 +70,23 @@ void GChartWizard::createFollowingSteps()
     useChartTemplates();
 }
 
-void GChartWizard::dispatchGEvent(GEvent event, QObject* watched)
+void GChartWizard::dispatchToPages(GBaseWizard* wizard, GEvent& event, QObject* watched, const QString& listClass)
 {
-    if (!steps || stepCount() == 0)
+    if (wizard->stepCount() == 0)
         return;
-    GBaseStep* current = stepAt(currentIndex);
-    GBaseStep* receiver = current && stepClassName(current) == QLatin1String("class GStepJobList") ? current : stepAt(0);
+    GBaseStep* current = wizard->stepAt(wizard->currentIndex);
+    GBaseStep* receiver = current && stepClassName(current) == listClass ? current : wizard->stepAt(0);
     receiver->onGEvent(&event, watched);
     if (event.subType != 0)
-        for (int i = 1; i < stepCount(); ++i)
-            stepAt(i)->onGEvent(&event, watched);
+        for (int i = 1; i < wizard->stepCount(); ++i)
+            wizard->stepAt(i)->onGEvent(&event, watched);
 }
 
-void GChartWizard::keyPressed(int key, bool released)
+void GChartWizard::forwardKey(GBaseWizard* wizard, int key, bool released)
 {
     if (released)
         return;
-    GBaseStep* current = stepAt(currentIndex);
+    GBaseStep* current = wizard->stepAt(wizard->currentIndex);
     if (!current)
         return;
     const QString name = stepClassName(current);
@@ -94,9 +94,27 @@ void GChartWizard::keyPressed(int key, bool released)
         static_cast<GStepManualPositioning*>(current)->processKey(key);
     else if (name == QLatin1String("class GStepMeasureTarget"))
         static_cast<GStepMeasureTarget*>(current)->processKey(key);
-    else if (currentIndex == 0)
+    else if (wizard->currentIndex == 0)
         if (auto* list = dynamic_cast<GStepJobList*>(current->activeStep()))
             list->processKey(key);
+}
+
+void GChartWizard::passConnectionChange(GBaseWizard* wizard, bool connected)
+{
+    if (!wizard->isActive())
+        return;
+    if (GBaseStep* current = wizard->stepAt(wizard->currentIndex))
+        current->instrumentConnectionChanged(connected);
+}
+
+void GChartWizard::dispatchGEvent(GEvent event, QObject* watched)
+{
+    dispatchToPages(this, event, watched, QStringLiteral("class GStepJobList"));
+}
+
+void GChartWizard::keyPressed(int key, bool released)
+{
+    forwardKey(this, key, released);
 }
 
 void GChartWizard::buildStepList()
@@ -113,8 +131,5 @@ void GChartWizard::updateTemplatesForMode()
 
 void GChartWizard::InstrumentConnectionEnd(bool connected)
 {
-    if (!isActive())
-        return;
-    if (GBaseStep* current = stepAt(currentIndex))
-        current->instrumentConnectionChanged(connected);
+    passConnectionChange(this, connected);
 }

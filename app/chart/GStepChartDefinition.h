@@ -65,11 +65,16 @@ public slots:
     void numberOfPatchesYChanged(QString text);
     void showPatchSizeEditDialog();
 
-private:
-    ChartCollection* collection() const;
+protected:
     // Chart index of the chart list (item index - 1); null for "<Custom>" or out of range.
     Chart* chartOfItem(int index) const;
     QString referencesFolder() const;
+    // Writes the Lab companion ("<base>.lab.ref") beside a reference carrying Lab values, never
+    // over an existing one; a companion that cannot be written is logged.
+    void writeReferenceCompanion();
+
+private:
+    ChartCollection* collection() const;
     void showChartPreview(const QString& folder, const QString& file);
     void fillFormFromTarget();
     void fillMeasurementFields();
@@ -80,7 +85,6 @@ private:
     bool updateJobFromWidget();
     bool storeReferenceFile();
     bool applyChartAndTemplateSettings(Chart* chart);
-    void writeReferenceCompanion();
 
     std::unique_ptr<Ui_Step_ChartDefinition> ui;
 };

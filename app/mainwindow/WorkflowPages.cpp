@@ -9,6 +9,7 @@
 #include "mainwindow/Tessora.h"
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
+#include "vlt/GVLTWizard.h"
 #include "wizard/JobListWizard.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return factory(mainWindow);
     if (key == Constants::ChartWizardKey)
         return new GChartWizard(mainWindow);
+    if (key == Constants::VltWizardKey)
+        return new GVLTWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
     if (key == Constants::ToolsWizardKey)

@@ -17,4 +17,5 @@ void installShippedQcTemplates()
         installMissingFiles(shipped + type, data + type);
         installMissingFiles(shipped + pictures, data + type);
     }
+    installMissingFiles(QStringLiteral(":/VLTTemplates/"), Utils::GetVltFolder() + QStringLiteral("/VLTTemplates"));
 }

@@ -2,5 +2,6 @@
 #pragma once
 
 // Copies the missing template and pictures of every report type into the data folder's
-// "VLTReportTemplate/<report type>" folders; the user's files stay as they are.
+// "VLTReportTemplate/<report type>" folders, and the missing output-control job templates (one per
+// report type) into the VLT folder's "VLTTemplates"; the user's files stay as they are.
 void installShippedQcTemplates();

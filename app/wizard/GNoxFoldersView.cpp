@@ -8,11 +8,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
+GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard, GStepJobList* localList)
     : GBaseStep(tr("Jobs List"), wizard)
     , jobKind(wizard ? wizard->jobKind : 0)
     , tabs(new QTabWidget(this))
-    , local(new GStepJobList(wizard))
+    , local(localList ? localList : new GStepJobList(wizard))
 {
     tabs->setObjectName(QStringLiteral("noxFoldersTabs"));
     auto* layout = new QVBoxLayout(this);

@@ -17,7 +17,9 @@ class GNoxFoldersView : public GBaseStep {
     Q_OBJECT
 
 public:
-    explicit GNoxFoldersView(GBaseWizard* wizard);
+    // `localList` is the kind's own job-list step for the first tab (a plain GStepJobList when null);
+    // the view takes it over.
+    explicit GNoxFoldersView(GBaseWizard* wizard, GStepJobList* localList = nullptr);
 
     // Binds the view to the kind's folders manager; null keeps the local list alone.
     void setFoldersManager(GNoxFoldersManagerBase* manager);

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QTreeView>
 
 #include "kandrel/settings.h"
@@ -593,7 +594,8 @@ void GStepJobList::onGEvent(GEvent* event, QObject* watched)
     }
     if (pageChangeUnderWay())
         return;
-    if (watched == ui->widgetPrinters) {
+    // A release on the empty printer column, around or below its buttons.
+    if (watched == ui->widgetPrinters || watched == ui->widgetPrinters->viewport() || watched == ui->listWidgetPrinters) {
         clearPrinterSelection();
         return;
     }

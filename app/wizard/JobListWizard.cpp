@@ -7,9 +7,11 @@
 #include "foundation/Utils.h"
 #include "jobs/GNoxFoldersManagerBase.h"
 
-JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder, bool foldersView)
+JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder, bool foldersView,
+    ListFactory makeList)
     : GBaseWizard(mainWindow, title)
     , inFoldersView(foldersView)
+    , listFactory(std::move(makeList))
 {
     jobKind = kind;
     manager.setFolder(kind, folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder, true);
@@ -32,13 +34,13 @@ GStepJobList* JobListWizard::jobList() const
 void JobListWizard::createSteps(bool keepFirst)
 {
     if (!keepFirst && inFoldersView) {
-        auto* view = new GNoxFoldersView(this);
+        auto* view = new GNoxFoldersView(this, listFactory ? listFactory(this) : nullptr);
         addStep(view, AllModes);
         view->localJobList()->setJobsManager(&manager);
         // Until the kind's folders manager is registered the view shows the local jobs alone.
         view->setFoldersManager(GNoxFoldersManagerBase::lookup(manager.noxFoldersManagerName()));
     } else if (!keepFirst) {
-        auto* list = new GStepJobList(this);
+        GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);
         list->setJobsManager(&manager);
     }

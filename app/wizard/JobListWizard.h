@@ -7,6 +7,8 @@
 
 #include "jobs/GJobsMeasurementsManager.h"
 
+#include <functional>
+
 class GStepJobList;
 
 class JobListWizard : public GBaseWizard {
@@ -15,8 +17,10 @@ class JobListWizard : public GBaseWizard {
 public:
     // Binds the list to `folder` (the kind's job folder when empty). With `foldersView` the list is the
     // local tab of a folders view (GNoxFoldersView) over the kind's folders manager.
+    // `makeList` builds the kind's own job-list step (a plain GStepJobList when empty).
+    using ListFactory = std::function<GStepJobList*(GBaseWizard* wizard)>;
     JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder = QString(),
-        bool foldersView = false);
+        bool foldersView = false, ListFactory makeList = {});
     // The pages go before the manager they show: the list stores its layouts on the way out.
     ~JobListWizard() override;
 
@@ -34,4 +38,5 @@ protected:
 private:
     GJobsMeasurementsManager manager;
     bool inFoldersView;
+    ListFactory listFactory;
 };

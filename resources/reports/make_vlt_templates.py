@@ -5,7 +5,11 @@ All eleven come from this one source: the same header, the type's own criteria (
 and status picture of each) and the same two-column patch table. Geometry is in quarter millimetres
 on an A4 page.
 
+With --job-templates it writes the output-control job templates instead, one per report type
+(<report type>.xml, which sets the job's "VLTReportType") and their "category.xml".
+
 Usage: make_vlt_templates.py <output folder>   (writes <output>/<report type>/VLTReport.xml)
+       make_vlt_templates.py --job-templates <output folder>
        make_vlt_templates.py --list            (the report types, one a line)
 """
 import pathlib
@@ -176,19 +180,58 @@ def template(report_type):
     return "\n".join(lines)
 
 
+def job_template_category(report_type):
+    if report_type.startswith("FOGRA"):
+        return "FOGRA"
+    if report_type.startswith("IDEAlliance"):
+        return "Idealliance"
+    return "Quenvari"
+
+
+def job_template(report_type):
+    return "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        "<StandardTemplate>",
+        "  <Category>%s</Category>" % job_template_category(report_type),
+        "  <ToolTip>Output control with the %s report</ToolTip>" % report_type,
+        "  <VLTReportType>%s</VLTReportType>" % report_type,
+        "</StandardTemplate>",
+        ""])
+
+
+def job_template_files():
+    """File name -> text of every job template and the category list."""
+    files = {report_type + ".xml": job_template(report_type) for report_type in REPORT_TYPES}
+    categories = []
+    for report_type in REPORT_TYPES:
+        if job_template_category(report_type) not in categories:
+            categories.append(job_template_category(report_type))
+    files["category.xml"] = ("<TemplateCategories><CategoryList>" + "".join(c + "\n" for c in categories)
+                             + "</CategoryList></TemplateCategories>\n")
+    return files
+
+
+def write_if_changed(path, text):
+    # Unchanged files keep their time, so that the resources are not rebuilt for nothing.
+    if not path.exists() or path.read_text(encoding="utf-8") != text:
+        path.write_text(text, encoding="utf-8")
+
+
 def main(argv):
     if argv[1] == "--list":
         print("\n".join(REPORT_TYPES))
+        return 0
+    if argv[1] == "--job-templates":
+        output = pathlib.Path(argv[2])
+        output.mkdir(parents=True, exist_ok=True)
+        for name, text in job_template_files().items():
+            write_if_changed(output / name, text)
         return 0
     output = pathlib.Path(argv[1])
     for report_type in REPORT_TYPES:
         folder = output / report_type
         folder.mkdir(parents=True, exist_ok=True)
-        path = folder / "VLTReport.xml"
-        text = template(report_type)
-        # Unchanged files keep their time, so that the resources are not rebuilt for nothing.
-        if not path.exists() or path.read_text(encoding="utf-8") != text:
-            path.write_text(text, encoding="utf-8")
+        write_if_changed(folder / "VLTReport.xml", template(report_type))
     return 0
 
 

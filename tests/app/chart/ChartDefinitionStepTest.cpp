@@ -492,22 +492,7 @@ TEST_F(ChartDefinitionStepTest, LabReferenceGainsItsCompanion)
     const QString companion = references + QStringLiteral("/lab.lab.ref");
     ASSERT_TRUE(QFileInfo::exists(companion));
 
-    QProcess dump;
-    dump.start(QStringLiteral(IT8DUMP_PATH), {companion});
-    ASSERT_TRUE(dump.waitForFinished(60000));
-    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'));
-    const QStringList fields = lines.filter(QRegularExpression(QStringLiteral("^field ")));
-    const int l = fields.indexOf(QStringLiteral("field LAB_L"));
-    ASSERT_GE(l, 0) << lines.join('\n').toStdString();
-    const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^row ")));
-    ASSERT_EQ(rows.size(), 6);
-    for (int i = 1; i <= 6; ++i) {
-        const QStringList values = rows[i - 1].mid(4).split(QLatin1Char('\t'));
-        EXPECT_DOUBLE_EQ(values.value(l).toDouble(), 20 + i % 70 + 0.5) << i;
-        EXPECT_DOUBLE_EQ(values.value(l + 1).toDouble(), (QString::number(i % 40 - 20) + QStringLiteral(".25")).toDouble()) << i;
-        EXPECT_DOUBLE_EQ(values.value(l + 2).toDouble(), -(i % 30 + 0.75)) << i;
-    }
+    expectLabReferenceRows(companion, 6);
     // An existing companion is left alone.
     ASSERT_TRUE(write(companion, "kept"));
     EXPECT_TRUE(leave());

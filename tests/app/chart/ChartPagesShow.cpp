@@ -6,7 +6,7 @@
 #include "chart/ChartCollection.h"
 #include "chart/ChartInfo.h"
 #include "chart/GEditPatchSize.h"
-#include "chart/NameInfoDialog.h"
+#include "wizard/NameInfoDialog.h"
 #include "chart/GStepChartDefinition.h"
 #include "chart/GStepChartTemplates.h"
 

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -64,6 +66,27 @@ protected:
                 + ".25 -" + QByteArray::number(i % 30) + ".75\n";
         return text + "END_DATA\n";
     }
+#ifdef IT8DUMP_PATH
+    // The file, read back by Little CMS's IT8 reader, holds the rows of labReference(rows, ...).
+    static void expectLabReferenceRows(const QString& path, int rows)
+    {
+        QProcess dump;
+        dump.start(QStringLiteral(IT8DUMP_PATH), {path});
+        ASSERT_TRUE(dump.waitForFinished(60000));
+        ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const int l = lines.filter(QRegularExpression(QStringLiteral("^field "))).indexOf(QStringLiteral("field LAB_L"));
+        ASSERT_GE(l, 0) << lines.join('\n').toStdString();
+        const QStringList found = lines.filter(QRegularExpression(QStringLiteral("^row ")));
+        ASSERT_EQ(found.size(), rows);
+        for (int i = 1; i <= rows; ++i) {
+            const QStringList values = found[i - 1].mid(4).split(QLatin1Char('\t'));
+            EXPECT_DOUBLE_EQ(values.value(l).toDouble(), 20 + i % 70 + 0.5) << i;
+            EXPECT_DOUBLE_EQ(values.value(l + 1).toDouble(), (QString::number(i % 40 - 20) + QStringLiteral(".25")).toDouble()) << i;
+            EXPECT_DOUBLE_EQ(values.value(l + 2).toDouble(), -(i % 30 + 0.75)) << i;
+        }
+    }
+#endif
     QStringList errorLog() const
     {
         QStringList lines;

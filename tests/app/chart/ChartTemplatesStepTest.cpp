@@ -3,7 +3,7 @@
 #include "ChartStepFixture.h"
 
 #include "chart/GStepChartTemplates.h"
-#include "chart/NameInfoDialog.h"
+#include "wizard/NameInfoDialog.h"
 
 #include "ui_GStepChartTemplates.h"
 

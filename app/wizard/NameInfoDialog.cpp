@@ -1,8 +1,6 @@
-#include "chart/NameInfoDialog.h"
+#include "wizard/NameInfoDialog.h"
 
 #include "ui_NameInfoDialog.h"
-
-#include "chart/ChartPageText.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
@@ -88,7 +86,7 @@ bool NameInfoDialog::checkName()
 void NameInfoDialog::refuse(const QString& text)
 {
     PromptService::Message message{PromptService::Kind::Warning, this,
-        chartsWizardTitle(), text, QMessageBox::Ok, QMessageBox::Ok};
+        QCoreApplication::translate("Tessora", "Charts wizard"), text, QMessageBox::Ok, QMessageBox::Ok};
     PromptService::ask(message);
     ui->lineEditName->setFocus();
 }

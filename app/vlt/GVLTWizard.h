@@ -1,0 +1,51 @@
+// The output-control (VLT) wizard: the job list by printer, the VLT templates, the chart definition,
+// the tolerance set and reference, the measurement settings, the chart workflow's measuring pages,
+// the file settings and the QC report, each shown in the modes its mask names.
+#pragma once
+
+#include "wizard/JobListWizard.h"
+
+#include <memory>
+
+class ChartCollection;
+
+class GVLTWizard : public JobListWizard {
+    Q_OBJECT
+
+public:
+    // The page masks, in stack order.
+    enum Mask : quint16 {
+        JobListMask = 79,
+        TemplatesMask = 3,
+        ChartDefinitionMask = 2,
+        ToleranceSetsMask = 11,
+        MeasurementSettingsMask = 10,
+        InsertTargetMask = 76,
+        ManualPositioningMask = 12,
+        RecognizeTargetMask = 76,
+        MeasureTargetMask = 76,
+        FileSettingsMask = 15,
+        QcReportMask = 76,
+        // File settings and QC report of a command-line run: a stored job in advanced mode only.
+        CommandLineReportMask = 8,
+    };
+
+    // Without a main window (the job dialog's holder of a VLT job) it builds no pages.
+    explicit GVLTWizard(QWidget* mainWindow);
+    ~GVLTWizard() override;
+
+    void dispatchGEvent(GEvent event, QObject* watched) override;
+    void keyPressed(int key, bool released) override;
+    bool compareJobs(Job* a, Job* b, bool strict) override;
+    void buildStepList() override;
+
+public slots:
+    void InstrumentConnectionEnd(bool connected) override;
+
+protected:
+    void createFollowingSteps() override;
+
+private:
+    // The wizard's own chart definitions when the main window registered none.
+    std::unique_ptr<ChartCollection> ownCharts;
+};

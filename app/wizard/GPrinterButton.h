@@ -1,0 +1,63 @@
+// A printer of the output-control and image-quality job lists as a checkable button in the list's
+// printer column: its icon, its name (renamable in place) and an arrow while it is the chosen
+// printer; the right button opens "Rename Printer" and "Delete Printer". The column's first button,
+// "Add New Printer", stands for all printers and adds a printer on a double-click.
+#pragma once
+
+#include "jobs/JobButton.h"
+
+#include <QMap>
+#include <QToolButton>
+#include <QVariant>
+
+class GStepJobListPrinters;
+class QLabel;
+class QMenu;
+
+class GPrinterButton : public QToolButton {
+    Q_OBJECT
+
+public:
+    // The role holding the printer name ("<All>" on the "Add New Printer" button).
+    static constexpr int NameRole = 256;
+    static const QString AllPrinters;
+
+    // A printer's button, added to the list's column and map; none for the name "<All>".
+    static GPrinterButton* createPrinterButton(const QString& name, GStepJobListPrinters* list);
+    static GPrinterButton* createAddPrinterButton(GStepJobListPrinters* list);
+
+    QVariant data(int role) const { return values.value(role); }
+    void setData(int role, const QVariant& value);
+    QString printerName() const { return data(NameRole).toString(); }
+    bool isAddButton() const { return printerName() == AllPrinters; }
+
+    GStepJobListPrinters* owner() const { return list; }
+    JobButton::JobNameText* nameText() const { return name; }
+    QLabel* arrowLabel() const { return arrow; }
+    // Unchecks an auto-exclusive button, which refuses that while it is the checked one.
+    void forceUncheck();
+    // The context menu as it would open now; null on the "Add New Printer" button. The caller owns it.
+    QMenu* buildContextMenu();
+
+    QAction* renameAction;
+    QAction* deleteAction;
+
+public slots:
+    void Toggled(bool checked);
+    void Clicked();
+    void RenamePrinterAction();
+    void DeletePrinterAction();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    GPrinterButton(const QString& printer, GStepJobListPrinters* list, bool addButton);
+
+    GStepJobListPrinters* list;
+    QMap<int, QVariant> values;
+    QLabel* icon = nullptr;
+    JobButton::JobNameText* name = nullptr;
+    QLabel* arrow = nullptr;
+};

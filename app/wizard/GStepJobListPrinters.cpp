@@ -1,0 +1,227 @@
+#include "wizard/GStepJobListPrinters.h"
+
+#include "wizard/GBaseWizard.h"
+#include "wizard/GPrinterButton.h"
+#include "wizard/NameInfoDialog.h"
+
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+
+#include "ui_VLTJobList.h"
+
+#include <QDebug>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key)
+    : GStepJobList(owner)
+    , printerKey(key)
+{
+    JobButton::setPrinterRenamer(&GStepJobListPrinters::renamePrinter);
+    installFilter(new PrinterJobsFilter(this));
+    ui->listWidgetPrinters->setStyleSheet(QStringLiteral("border:none;"));
+    if (!commandLineRun()) {
+        ui->widgetPrinters->show();
+        ui->buttonShowQCReport->show();
+        ui->buttonShowQCReport->setEnabled(false);
+    }
+    auto* column = new QVBoxLayout(ui->listWidgetPrinters);
+    column->setAlignment(Qt::AlignTop);
+    createPrinterButtons(true);
+    if (!commandLineRun()) {
+        ui->labelPrinter->show();
+        ui->labelPrinterFilter->show();
+    }
+    // Checked anew so that the selection runs and "<All>" is chosen.
+    if (GPrinterButton* all = printerButtons.value(GPrinterButton::AllPrinters)) {
+        all->forceUncheck();
+        all->setChecked(true);
+    }
+}
+
+void GStepJobListPrinters::installFilter(GJobsContainerWidget::GJobsContainerFilter* filter)
+{
+    jobsContainer()->setFilter(filter);
+    jobsContainer()->applyFilter();
+}
+
+void GStepJobListPrinters::setJobsManager(GJobsManager* manager)
+{
+    GStepJobList::setJobsManager(manager);
+    if (!manager)
+        return;
+    connect(manager, &GJobsManager::printerInserted, this, &GStepJobListPrinters::PrinterInserted, Qt::UniqueConnection);
+    connect(manager, &GJobsManager::mediaInserted, this, &GStepJobListPrinters::MediaInserted, Qt::UniqueConnection);
+    createPrinterButtons(false);
+    jobsContainer()->applyFilter();
+}
+
+void GStepJobListPrinters::createPrinterButtons(bool withAddButton)
+{
+    if (commandLineRun())
+        return;
+    if (withAddButton && !printerButtons.contains(GPrinterButton::AllPrinters))
+        GPrinterButton::createAddPrinterButton(this)->setChecked(true);
+    if (const GJobsManager* manager = stepJobsManager())
+        for (const QString& printer : manager->printers)
+            if (!printerButtons.contains(printer))
+                GPrinterButton::createPrinterButton(printer, this);
+}
+
+void GStepJobListPrinters::addPrinterButton(GPrinterButton* button)
+{
+    ui->listWidgetPrinters->layout()->addWidget(button);
+    printerButtons.insert(button->printerName(), button);
+}
+
+bool GStepJobListPrinters::allPrinters() const
+{
+    return selectedPrinter.isEmpty() || selectedPrinter == GPrinterButton::AllPrinters;
+}
+
+void GStepJobListPrinters::selectPrinter(QAbstractButton* button)
+{
+    auto* printer = qobject_cast<GPrinterButton*>(button);
+    selectedPrinter = printer ? printer->printerName() : GPrinterButton::AllPrinters;
+    if (allPrinters()) {
+        selectedButton = nullptr;
+        ui->labelPrinterFilter->setText(QStringLiteral("all"));
+    } else {
+        selectedButton = printer;
+        ui->labelPrinterFilter->setText(selectedPrinter);
+    }
+    QString jobPrinter;
+    if (currentJob && currentJob->getValue(printerKey, jobPrinter) && jobPrinter == selectedPrinter) {
+        jobsContainer()->applyFilter();
+        return;
+    }
+    currentJob = nullptr;
+    jobsContainer()->applyFilter();
+    // No job stays chosen after a printer change.
+    jobsContainer()->selectNewJobButton();
+}
+
+bool GStepJobListPrinters::acceptsJob(Job* job) const
+{
+    if (!job)
+        return !allPrinters();
+    if (allPrinters())
+        return true;
+    QString printer;
+    job->getValue(printerKey, printer);
+    return printer == selectedPrinter;
+}
+
+void GStepJobListPrinters::JobListItemChanged(Job* job)
+{
+    currentJob = job;
+    QString printer;
+    if (job && job->getValue(printerKey, printer))
+        if (GPrinterButton* button = printerButtons.value(printer))
+            button->setChecked(true);
+    GStepJobList::JobListItemChanged(job);
+}
+
+void GStepJobListPrinters::removePrinterButton(QAbstractButton* button)
+{
+    auto* printer = qobject_cast<GPrinterButton*>(button);
+    if (!printer)
+        return;
+    if (printer->isChecked())
+        if (GPrinterButton* all = printerButtons.value(GPrinterButton::AllPrinters))
+            all->setChecked(true);
+    if (selectedButton == printer)
+        selectedButton = nullptr;
+    const auto at = printerButtons.find(printer->printerName());
+    if (at != printerButtons.end() && at.value() == printer)
+        printerButtons.erase(at);
+    delete printer;
+}
+
+void GStepJobListPrinters::clearPrinterSelection()
+{
+    for (GPrinterButton* button : std::as_const(printerButtons))
+        if (button->isChecked())
+            button->forceUncheck();
+    selectPrinter(nullptr);
+}
+
+QAbstractButton* GStepJobListPrinters::selectedPrinterButton() const
+{
+    return selectedButton;
+}
+
+void GStepJobListPrinters::PrinterInserted(QString printer)
+{
+    if (!commandLineRun() && !printerButtons.contains(printer))
+        GPrinterButton::createPrinterButton(printer, this);
+}
+
+void GStepJobListPrinters::MediaInserted(QString)
+{
+}
+
+void GStepJobListPrinters::addNewPrinter()
+{
+    GJobsManager* manager = stepJobsManager();
+    PrinterInfoDlg dialog(this);
+    if (manager)
+        dialog.existingNames = manager->printers;
+    if (PromptService::exec(dialog) != QDialog::Accepted)
+        return;
+    // Printer names become parts of file names: what the dialog let through is checked once more.
+    const QString printer = dialog.name();
+    if (!dialog.checkName() || printerButtons.contains(printer))
+        return;
+    GPrinterButton::createPrinterButton(printer, this);
+    if (manager)
+        manager->printers.append(printer);
+}
+
+bool GStepJobListPrinters::renamePrinter(QAbstractButton* button, const QString& newName)
+{
+    auto* printer = qobject_cast<GPrinterButton*>(button);
+    GStepJobListPrinters* list = printer ? printer->owner() : nullptr;
+    if (!list) {
+        qDebug() << "JobButton: step jobs list is NULL!";
+        return false;
+    }
+    // Printer names become parts of job file names.
+    if (!Utils::IsValidFileName(newName) || list->printerButtons.contains(newName))
+        return false;
+    const QString oldName = printer->printerName();
+    GJobsManager* manager = list->stepJobsManager();
+    if (!manager)
+        return false;
+    const qsizetype at = manager->printers.indexOf(oldName);
+    if (at < 0)
+        return false;
+    manager->printers[at] = newName;
+    printer->setData(GPrinterButton::NameRole, newName);
+    printer->setObjectName(newName);
+    list->printerButtons.remove(oldName);
+    list->printerButtons.insert(newName, printer);
+
+    QList<Job*> named;
+    for (Job* job : std::as_const(manager->jobs)) {
+        const QString key = job->kind == Utils::VltKind ? QStringLiteral("VLTPrinter")
+            : job->kind == Utils::PictalKind            ? QStringLiteral("PQPrinter")
+                                                        : QString();
+        QString value;
+        if (!key.isEmpty() && job->getValue(key, value) && value == oldName)
+            named.append(job);
+    }
+    const QString prefix = oldName + QLatin1Char('_');
+    for (Job* job : std::as_const(named)) {
+        job->setValue(job->kind == Utils::VltKind ? QStringLiteral("VLTPrinter") : QStringLiteral("PQPrinter"), newName);
+        if (job->save() && job->name.startsWith(prefix))
+            job->rename(newName + QLatin1Char('_') + job->name.mid(prefix.size()));
+    }
+    // The chosen printer is chosen again under its new name, so its jobs stay in view.
+    if (printer->isChecked())
+        list->selectPrinter(printer);
+    return true;
+}

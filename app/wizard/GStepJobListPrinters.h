@@ -1,0 +1,72 @@
+// The job list of a workflow whose jobs belong to printers (output control, image quality): a
+// column of printer buttons beside the jobs. Choosing a printer shows only its jobs and gives a
+// new job that printer; printers are added, renamed (carried into every job of the printer) and
+// deleted with their jobs from their buttons.
+#pragma once
+
+#include "wizard/GStepJobList.h"
+
+#include "jobs/GJobsContainerWidget.h"
+
+#include <QMap>
+#include <QString>
+
+class GPrinterButton;
+
+class GStepJobListPrinters : public GStepJobList {
+    Q_OBJECT
+
+public:
+    // `printerKey` is the job property that names a job's printer ("VLTPrinter", "PQPrinter").
+    GStepJobListPrinters(GBaseWizard* wizard, const QString& printerKey);
+
+    void setJobsManager(GJobsManager* manager) override;
+    void JobListItemChanged(Job* job) override;
+    void removePrinterButton(QAbstractButton* button) override;
+    void clearPrinterSelection() override;
+    QAbstractButton* selectedPrinterButton() const override;
+    QString printerPropertyName() const override { return printerKey; }
+
+    // Makes the buttons of the manager's printers that have none yet, after "Add New Printer"
+    // when asked for; nothing in a command-line run.
+    void createPrinterButtons(bool withAddButton);
+    void addPrinterButton(GPrinterButton* button);
+    void selectPrinter(QAbstractButton* button);
+    // Asks for a new printer's name and gives it a button.
+    void addNewPrinter();
+    // Whether the job list shows a job (null: the New Job button) under the chosen printer.
+    bool acceptsJob(Job* job) const;
+    // "<All>" or empty: every printer.
+    bool allPrinters() const;
+
+    // The renamer of the job buttons' name box: carries a printer's new name into its button, the
+    // manager's printer list and every job of the printer (kind 4 and 7), renaming jobs named
+    // after the printer.
+    static bool renamePrinter(QAbstractButton* button, const QString& newName);
+
+    const QString printerKey;
+    GPrinterButton* selectedButton = nullptr;
+    Job* currentJob = nullptr;
+    QMap<QString, GPrinterButton*> printerButtons;
+
+    // The job container's filter by the chosen printer.
+    class PrinterJobsFilter : public GJobsContainerWidget::GJobsContainerFilter {
+    public:
+        explicit PrinterJobsFilter(GStepJobListPrinters* list)
+            : list(list)
+        {
+        }
+        bool accept(Job* job) override { return list->acceptsJob(job); }
+
+    private:
+        GStepJobListPrinters* list;
+    };
+
+public slots:
+    virtual void PrinterInserted(QString printer);
+    virtual void MediaInserted(QString media);
+
+protected:
+    // Installs the list's filter on its container; the container owns it from then on.
+    void installFilter(GJobsContainerWidget::GJobsContainerFilter* filter);
+};
