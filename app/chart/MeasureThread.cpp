@@ -1,6 +1,7 @@
 #include "chart/MeasureThread.h"
 
 #include "chart/GStepMeasureTarget.h"
+#include "chart/ReadingPlausibility.h"
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/InstrumentModelWords.h"
@@ -81,6 +82,7 @@ void MeasureThread::run()
     Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
     result = Failed;
     errorText.clear();
+    impossibleLineText.clear();
     cancelRequested = false;
     routineCancelled = false;
     model = deviceModelText().toLatin1();
@@ -296,6 +298,31 @@ void MeasureThread::readPatchPositions()
     }
 }
 
+// A line whose readings no sample can give is put back as it was before it was read: nothing of it
+// is stored, the backup keeps what was measured before, and the page end reports why.
+bool MeasureThread::keepPossibleLine(int line, const std::vector<ZudiruvData>& before)
+{
+    ZudiruvTarget& t = *target;
+    ZudiruvData* row = pageRow(t, t.Current_Page, line);
+    const bool reflection = jobMeasuringMode != 0;
+    for (int column = 0; column < t.Patches_X; ++column) {
+        const ZudiruvData& patch = row[column];
+        const ZudiruvData& old = before[static_cast<std::size_t>(column)];
+        if (patch.Measured == 0 || std::memcmp(&patch, &old, sizeof patch) == 0 ||
+            ReadingPlausibility::isPossible(patch, reflection))
+            continue;
+        impossibleLineText = tr("Line %1 of page %2 read impossible values (L* %3). Nothing of the line was "
+                                "stored; please measure it again.", "Tessora")
+                                 .arg(QChar('A' + line))
+                                 .arg(t.Current_Page)
+                                 .arg(patch.Lab_L, 0, 'f', 1);
+        writeLog(impossibleLineText, ErrorLogKind);
+        std::copy(before.begin(), before.end(), row);
+        return false;
+    }
+    return true;
+}
+
 bool MeasureThread::measureLines()
 {
     ZudiruvTarget& t = *target;
@@ -358,7 +385,8 @@ bool MeasureThread::measureLines()
         ZudiruvData* row = pageRow(t, t.Current_Page, line);
         if (mirrored && other != line)
             std::copy(row, row + t.Patches_X, keep.begin());
-        ok = Zudiruv_MeasureLine(&t, line) != 0;
+        const std::vector<ZudiruvData> before(row, row + t.Patches_X);
+        ok = Zudiruv_MeasureLine(&t, line) != 0 && keepPossibleLine(line, before);
         if (t.Positions_Valid == 1) // the calibrate-before-line flag: once per run
             t.Positions_Valid = 0;
         if (mirrored) {
