@@ -40,6 +40,11 @@ ZudiruvData* pageRow(ZudiruvTarget& t, int page, int row)
     return t.Row_Table[row + (page - 1) * t.Patches_Y];
 }
 
+bool pageHeld(const ZudiruvTarget& t)
+{
+    return t.Current_Page >= 1 && t.Current_Page <= t.Number_of_Pages;
+}
+
 } // namespace
 
 MeasureThread::MeasureThread(QObject* parent) : GThread(parent) {}
@@ -241,7 +246,7 @@ int MeasureThread::nextLine()
     ZudiruvTarget& t = *target;
     int line = -1;
     // A page the record does not hold has no line to measure.
-    if (t.Current_Page < 1 || t.Current_Page > t.Number_of_Pages)
+    if (!pageHeld(t))
         return -1;
     if (lineChosen) {
         line = t.Current_Row;
@@ -382,14 +387,18 @@ bool MeasureThread::measureLines()
     emit measureProgressSplashScreen(tr("Calibrating"));
     for (int line = t.Current_Row; line < t.Patches_Y && ok; ++line) {
         const int other = t.Patches_Y - 1 - line;
-        ZudiruvData* row = pageRow(t, t.Current_Page, line);
-        if (mirrored && other != line)
+        // A continuous pass past the record's last page reads lines the library stores nowhere:
+        // there is no row of the record to check, keep or turn then.
+        ZudiruvData* row = pageHeld(t) ? pageRow(t, t.Current_Page, line) : nullptr;
+        if (row && mirrored && other != line)
             std::copy(row, row + t.Patches_X, keep.begin());
-        const std::vector<ZudiruvData> before(row, row + t.Patches_X);
-        ok = Zudiruv_MeasureLine(&t, line) != 0 && keepPossibleLine(line, before);
+        std::vector<ZudiruvData> before;
+        if (row)
+            before.assign(row, row + t.Patches_X);
+        ok = Zudiruv_MeasureLine(&t, line) != 0 && (!row || keepPossibleLine(line, before));
         if (t.Positions_Valid == 1) // the calibrate-before-line flag: once per run
             t.Positions_Valid = 0;
-        if (mirrored) {
+        if (row && mirrored) {
             reverseLine(line);
             if (other != line) {
                 std::copy(row, row + t.Patches_X, pageRow(t, t.Current_Page, other));

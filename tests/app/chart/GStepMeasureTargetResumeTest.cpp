@@ -18,7 +18,6 @@
 #include <signal.h>
 
 using tessora::test::ConnectSimulatedTable;
-using tessora::test::ScanKind;
 using tessora::test::SimulatorProcess;
 using tessora::test::TableChartControl;
 
@@ -96,7 +95,7 @@ TEST_P(ResumedMeasurement, ANewSessionReadsEveryPatchNearestItsOwnTruth)
 {
     SimulatorProcess sim("t50");
     ASSERT_TRUE(sim.Started());
-    ASSERT_EQ(sim.Control(TableChartControl(Columns, Rows, ScanKind::Rows)), "ok");
+    ASSERT_EQ(sim.Control(TableChartControl(Columns, Rows)), "ok");
     makeJob(1, "Killed job");
     wizard->job->target->Illuminant = 3; // D50, 2 degrees, as the measuring process and the truth
     wizard->job->target->Observer = 0;
@@ -145,7 +144,7 @@ TEST_P(FrozenInstrument, CancelEndsTheRunWithinAFewSeconds)
     const int rowsKept = GetParam();
     SimulatorProcess sim("t50");
     ASSERT_TRUE(ConnectSimulatedTable(sim));
-    ASSERT_EQ(sim.Control(TableChartControl(Columns, Rows, ScanKind::Rows)), "ok");
+    ASSERT_EQ(sim.Control(TableChartControl(Columns, Rows)), "ok");
     makeJob(1, "Frozen job");
     page()->enterStep();
     ASSERT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
@@ -177,7 +176,7 @@ TEST_F(GStepMeasureTargetTest, ImpossibleReadingsFailTheLineAndStoreNothingOfIt)
 {
     SimulatorProcess sim("t50");
     ASSERT_TRUE(ConnectSimulatedTable(sim));
-    ASSERT_EQ(sim.Control(TableChartControl(Columns, Rows, ScanKind::Rows)), "ok");
+    ASSERT_EQ(sim.Control(TableChartControl(Columns, Rows)), "ok");
     makeJob(1, "Wild job");
     wizard->job->target->Illuminant = 3;
     wizard->job->target->Observer = 0;
