@@ -16,21 +16,10 @@
 
 namespace {
 
-// A listing entry names one file of the listed folder, nothing else.
-bool isPlainFileName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name)
-        if (c == '/' || c == '\\' || c.unicode() < 32 || c.unicode() == 127)
-            return false;
-    return true;
-}
-
 void dropUnsafeEntries(QMap<QString, NoxFileInfo>& listing)
 {
     for (auto it = listing.begin(); it != listing.end();) {
-        if (isPlainFileName(it.key())) {
+        if (GZudiruvNoxFS::isPlainUnitName(it.key())) {
             ++it;
             continue;
         }

@@ -50,6 +50,16 @@ QString GZudiruvNoxFS::measurementFolder(int kind)
     return word ? QStringLiteral("\\NOX\\%1\\MEASUREMENTS\\").arg(QLatin1String(word)) : QString();
 }
 
+bool GZudiruvNoxFS::isPlainUnitName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == '/' || c == '\\' || c == ':' || c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    return true;
+}
+
 void GZudiruvNoxFS::parseFolderListing(const QString& reply, QMap<QString, NoxFileInfo>& listing)
 {
     // A file line: the time (19 characters, "d.M.yyyy hh:mm:ss" with blanks after the dots), "MD5:"

@@ -33,6 +33,10 @@ public:
     static QString jobFolder(int kind);
     static QString measurementFolder(int kind);
 
+    // Whether a name the unit lists may become a PC file name: no separator, "..", drive colon or
+    // control character.
+    static bool isPlainUnitName(const QString& name);
+
     // Whether a handheld unit is connected.
     virtual bool unitConnected() const { return false; }
     // The unit's listing of one folder; false when it could not be listed.

@@ -6,6 +6,8 @@
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/GZudiruvNoxFS.h"
 #include "mainwindow/ConnectThread.h"
 #include "mainwindow/InstrumentClassification.h"
 #include "mainwindow/InstrumentModelTests.h"
@@ -27,21 +29,6 @@ InstrumentConnection* currentInstrumentConnection = nullptr;
 namespace {
 
 QMutex connectionMutex;
-
-// Lists one folder of a handheld unit; the reply of each line is appended.
-QString listUnitFolder(const char* folder)
-{
-    QString reply;
-    const QByteArray command = QByteArray("zudiruv_lsp_MD5") + folder + '\r';
-    Zudiruv_Set_s_nEnableEvents(0);
-    if (Zudiruv_SendString(command.constData())) {
-        for (int answer = Zudiruv_WaitFor(10, 0); answer == 100; answer = Zudiruv_WaitFor(10, 0))
-            reply += QString::fromLatin1(Zudiruv_Get_s_RxBuffer());
-        reply += QString::fromLatin1(Zudiruv_Get_s_RxBuffer());
-    }
-    Zudiruv_Set_s_nEnableEvents(1);
-    return reply;
-}
 
 } // namespace
 
@@ -270,8 +257,8 @@ bool InstrumentConnection::classifyHandheldUnit()
                                            "of Tessora. Please update the instrument Firmware under Tools/ Firmware "
                                            "update."));
     QString reply;
-    for (const char* folder : {"\\NOX\\CHART\\TEMPLATE\\", "\\NOX\\VLT\\TEMPLATE\\", "\\NOX\\SPOT\\TEMPLATE\\"})
-        reply = listUnitFolder(folder);
+    for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::SpotKind})
+        GZudiruvNoxFS::instance()->listFolder(GZudiruvNoxFS::jobFolder(kind), reply);
     if (reply.size() >= 32 && reply.contains(QLatin1String("ERROR: Directory path not valid!"))) {
         cancel();
         emit instrumentInBootManager();

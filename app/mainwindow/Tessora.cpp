@@ -22,6 +22,7 @@
 #include "mainwindow/InstrumentModelTests.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
+#include "nox/GZudiruvNoxDeviceFS.h"
 #include "mainwindow/WorkflowPages.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
@@ -45,6 +46,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <typeinfo>
 
 Tessora* mainWindowInstance = nullptr;
 
@@ -52,6 +54,14 @@ namespace {
 
 const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
 const QString ProgramVersion = QStringLiteral("4.7.19");
+
+// The unit's files over the device library, unless a test put a unit of its own in place.
+void installUnitFileSystem()
+{
+    GZudiruvNoxFS* current = GZudiruvNoxFS::instance();
+    if (typeid(*current) == typeid(GZudiruvNoxFS))
+        delete GZudiruvNoxFS::install(new GZudiruvNoxDeviceFS(isNoxInstrument));
+}
 
 } // namespace
 
@@ -62,6 +72,7 @@ Tessora::Tessora(bool commandLineRun)
     ui.setupUi(this);
     // Job buttons live below this layer and ask the connection about the unit through this hook.
     JobButton::setInstrumentTests({isNoxInstrument, isPvqInstrument});
+    installUnitFileSystem();
 
     QFile styleSheet(QStringLiteral(":/Stylessheets/Ui/qss/tessora.qss"));
     if (styleSheet.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -72,10 +72,16 @@ private:
 
 QString number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
-void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarget& measuring, int& n)
+QString specificationId(const ZudiruvTarget& measuring, const Variant& variant)
+{
+    const int condition = variant.m3SpecificationAsM2 && measuring.Measurement_Condition == 3 ? 2 : measuring.Measurement_Condition;
+    return QStringLiteral("M%1_Measurement_spec").arg(condition);
+}
+
+void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarget& measuring, const Variant& variant, int& n)
 {
     const QString condition = QStringLiteral("M%1_Measurement").arg(measuring.Measurement_Condition);
-    const QString specification = condition + QStringLiteral("_spec");
+    const QString specification = specificationId(measuring, variant);
     const bool columnFirst = Utils::ReadRecordText(measuring.File_Format).contains(QLatin1String("ProfileMaker"));
     const int columns = measuring.Patches_X, rows = measuring.Patches_Y;
     if (!measuring.Row_Table || columns <= 0 || rows <= 0)
@@ -159,10 +165,11 @@ void addReferenceObjects(Builder& b, QDomElement collection, const ReferenceFile
     }
 }
 
-void addColorSpecifications(Builder& b, QDomElement collection, const ZudiruvTarget& measuring, const ZudiruvTarget& job)
+void addColorSpecifications(Builder& b, QDomElement collection, const ZudiruvTarget& measuring, const ZudiruvTarget& job,
+    const Variant& variant)
 {
     QDomElement measured = b.add(collection, QStringLiteral("cc:ColorSpecification"));
-    measured.setAttribute(QStringLiteral("Id"), QStringLiteral("M%1_Measurement_spec").arg(measuring.Measurement_Condition));
+    measured.setAttribute(QStringLiteral("Id"), specificationId(measuring, variant));
     QDomElement spec = b.add(measured, QStringLiteral("cc:MeasurementSpec"));
     b.add(spec, QStringLiteral("cc:MeasurementType"), QStringLiteral("Spectrum_Reflectance"));
     QDomElement angle = b.add(b.add(spec, QStringLiteral("cc:GeometryChoice")), QStringLiteral("cc:SingleAngle"));
@@ -201,7 +208,8 @@ QStringList makerInformationComments(const QString& block)
     return comments;
 }
 
-QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference, const Clock& clock)
+QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference, const Clock& clock,
+    const Variant& variant)
 {
     Builder b(clock);
     QDomDocument& doc = b.doc;
@@ -210,7 +218,7 @@ QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const Re
     for (const QString& comment : makerInformationComments(Utils::ReadRecordText(measuring.Job_Text)))
         doc.appendChild(doc.createComment(comment));
     const QString qrText = Utils::ReadRecordText(measuring.QR_Code_Text);
-    if (!qrText.isEmpty())
+    if (variant.qrComment && !qrText.isEmpty())
         doc.appendChild(doc.createComment(QStringLiteral("QR Code: %1").arg(qrText)));
 
     QDomElement root = b.add(doc, QStringLiteral("cc:CxF"));
@@ -226,19 +234,19 @@ QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const Re
     QDomElement resources = b.add(root, QStringLiteral("cc:Resources"));
     QDomElement objects = b.add(resources, QStringLiteral("cc:ObjectCollection"));
     int n = 1;
-    addMeasurementObjects(b, objects, measuring, n);
+    addMeasurementObjects(b, objects, measuring, variant, n);
     addReferenceObjects(b, objects, reference, n);
-    addColorSpecifications(b, b.add(resources, QStringLiteral("cc:ColorSpecificationCollection")), measuring, job);
+    addColorSpecifications(b, b.add(resources, QStringLiteral("cc:ColorSpecificationCollection")), measuring, job, variant);
     return doc.toString(1);
 }
 
 bool write(const QString& path, const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference,
-    const Clock& clock)
+    const Clock& clock, const Variant& variant)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
-    const QByteArray bytes = build(measuring, job, reference, clock).toUtf8();
+    const QByteArray bytes = build(measuring, job, reference, clock, variant).toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

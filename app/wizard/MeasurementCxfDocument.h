@@ -14,13 +14,20 @@ namespace MeasurementCxfDocument {
 
 using Clock = std::function<QDateTime()>;
 
+// How a document differs from the wizards' export: the handheld conversion writes no QR comment
+// and names the spectra of an M3 measurement after the M2 specification.
+struct Variant {
+    bool qrComment = true;
+    bool m3SpecificationAsM2 = false;
+};
+
 // The document as text; the clock gives every creation date (UTC now when empty).
 QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const ReferenceFile& reference,
-    const Clock& clock = {});
+    const Clock& clock = {}, const Variant& variant = {});
 
 // Writes the document to path, replacing the file only when the new one is complete.
 bool write(const QString& path, const ZudiruvTarget& measuring, const ZudiruvTarget& job,
-    const ReferenceFile& reference, const Clock& clock = {});
+    const ReferenceFile& reference, const Clock& clock = {}, const Variant& variant = {});
 
 // The comment texts of the maker's information block ("QUENVARI_INFO_<n> <parts>").
 QStringList makerInformationComments(const QString& block);

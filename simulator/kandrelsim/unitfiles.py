@@ -17,8 +17,15 @@ Control commands:
   fslist                       every file as "<path> <length>", then "."
   fsblock <bytes>              block length of fetched files (default 4096, at most 5000)
   fsrawname <folder> <name>    a listing line naming <name> as it stands (e.g. "..\\evil.txt")
+  fsputhex <path> <hex>        a file of the given bytes (hexadecimal, no blanks)
+  fsfixtures <cr|lf>           the handheld fixtures (see unitfixtures.py); the spot list with CR
+                               or LF line ends
+  fsrefusename [<name>]        "sendrefuse" strikes only a file whose name ends so (none: any)
   fsreset                      the empty standard tree
-Faults: md5bad (the next "exists" answers a wrong digest; argument 1: neither "YES" nor "NO"), blockrefuse (the next block request is
+The MD5 listing takes its folder glued to the command ("zudiruv_lsp_MD5\\NOX\\CHART\\TEMPLATE\\") or
+after a blank; dates are "d.M.yyyy" with day and month padded by a blank; a folder that does not
+exist answers "ERROR: Directory path not valid!".
+Faults: garble (the next MD5 listing's lines are mangled), holdback <n> (the next MD5 listing sends its first n lines and never its closing "OK"), md5bad (the next "exists" answers a wrong digest; argument 1: neither "YES" nor "NO"), blockrefuse (the next block request is
 refused with NAK), sendrefuse <code> (the next sent block is refused with that negative code).
 """
 import hashlib
@@ -65,6 +72,7 @@ class UnitFileSystem:
         self.current = "\\"
         self.block_length = 4096
         self.incoming = {}  # key -> bytearray of a file being received
+        self.refuse_name = None  # "sendrefuse" strikes only files of this name when set
         for workflow, subfolders in WORKFLOWS.items():
             for sub in subfolders:
                 self.make_folder(["NOX", workflow, sub])
@@ -122,7 +130,7 @@ class UnitFileSystem:
 
 def stamp(seconds):
     t = time.localtime(seconds)
-    return "%02d.%02d.%04d %02d:%02d:%02d" % (t.tm_mday, t.tm_mon, t.tm_year, t.tm_hour, t.tm_min, t.tm_sec)
+    return "%2d.%2d.%04d %02d:%02d:%02d" % (t.tm_mday, t.tm_mon, t.tm_year, t.tm_hour, t.tm_min, t.tm_sec)
 
 
 def fs_of(instrument):
@@ -150,11 +158,19 @@ def exists(instrument, argument):
 
 def _list(instrument, argument):
     lines = fs_of(instrument).listing(argument)
-    return ["ERROR"] if lines is None else lines + ["OK"]
+    if lines is None:
+        return ["ERROR: Directory path not valid!"]
+    if instrument.take_fault("garble") is not None:
+        # Line noise: each line keeps its start and loses its end to control bytes and separators.
+        lines = [line[: len(line) // 2] + "\x07\x7f..\\" + line[len(line) // 2:][::-1] for line in lines]
+    held = instrument.take_fault("holdback")
+    if held is not None:
+        return lines[:held]  # the rest, and the closing "OK", never come
+    return lines + ["OK"]
 
 
 command("zudiruv_lsd_MD5")(_list)
-command("zudiruv_lsp_MD5")(_list)
+command("zudiruv_lsp_MD5", argument=r".*")(_list)
 
 
 @command("zudiruv_lsp")
@@ -235,8 +251,9 @@ def block_send(instrument, payload):
     name, at = _name_at(payload, 13)
     data = payload[at:at + length]
     instrument.record("block-send", block, count, length, name)
-    refusal = instrument.take_fault("sendrefuse")
     fs = fs_of(instrument)
+    aimed = fs.refuse_name is None or name.upper().endswith(fs.refuse_name.upper())
+    refusal = instrument.take_fault("sendrefuse") if aimed else None
     parts = fs.resolve(name)
     if refusal is not None or not parts or len(data) != length:
         return b"-" + bytes((codec.ACK,)) + struct.pack("<h", -abs(refusal or 2))
@@ -282,6 +299,25 @@ def _fs_raw_name(sim, args):
     fs = fs_of(sim.instrument)
     parts = fs.resolve(args[0])
     fs.raw_names.setdefault(key(parts), []).append(args[1])
+
+
+@control("fsputhex")
+def _fs_put_hex(sim, args):
+    if not fs_of(sim.instrument).put(args[0], bytes.fromhex(args[1] if len(args) > 1 else "")):
+        raise ValueError("bad path")
+
+
+@control("fsfixtures")
+def _fs_fixtures(sim, args):
+    from . import unitfixtures
+    fs = fs_of(sim.instrument)
+    for path, data in unitfixtures.files(args[0] if args else "lf").items():
+        fs.put(path, data)
+
+
+@control("fsrefusename")
+def _fs_refuse_name(sim, args):
+    fs_of(sim.instrument).refuse_name = args[0] if args else None
 
 
 @control("fsreset")

@@ -417,7 +417,8 @@ void runWithEvents(MeasureThread& thread)
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     thread.start();
     loop.exec();
-    ASSERT_TRUE(thread.wait(QDeadlineTimer(0))) << "the run ends";
+    // "finished" is emitted by the thread just before it ends: give it the moment to end.
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(10000))) << "the run ends";
 }
 
 class QmxTable : public MeasureOnSimulator {

@@ -1,0 +1,497 @@
+#include "nox/GZudiruvNoxDeviceFS.h"
+
+#include "nox/SpotListReader.h"
+
+#include "evaluation/TargetUtil.h"
+#include "evaluation/core/ReferenceFile.h"
+#include "foundation/Logs.h"
+#include "foundation/RecordText.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "wizard/MeasurementCxfDocument.h"
+
+#include "kandrel/exchange.h"
+#include "kandrel/files.h"
+#include "kandrel/formats.h"
+#include "kandrel/link.h"
+#include "kandrel/settings.h"
+#include "kandrel/target.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int WaitData = 100, WaitOk = 3, WaitError = 4;
+
+void showProgress(int percent, const char* text)
+{
+    qDebug().noquote() << "GZudiruvNoxFS progress" << percent << QString::fromUtf8(text ? text : "");
+}
+
+void log(int kind, const QString& text) { writeInstrumentJobLog(kind, text); }
+
+// Unit command texts are Latin-1: a name with other characters cannot be sent, only refused.
+bool unitText(int kind, const QString& text, QByteArray& out)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF) {
+            log(kind, QStringLiteral("Name refused, not Latin-1: ") + text);
+            writeErrorLog(QStringLiteral("Unit name refused, not Latin-1: ") + text);
+            return false;
+        }
+    out = text.toLatin1();
+    return true;
+}
+
+// The cursor is only the GUI thread's to change.
+class WaitCursor {
+public:
+    WaitCursor()
+        : shown(qobject_cast<QApplication*>(QCoreApplication::instance())
+                && QThread::currentThread() == QCoreApplication::instance()->thread())
+    {
+        if (shown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (shown)
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool shown;
+};
+
+// "References<rest>" stands for the kind's References folder.
+QString resolvedReference(int kind, const QString& name)
+{
+    if (!name.startsWith(QLatin1String("References")))
+        return name;
+    return Utils::GetReferencesFolder(kind) + name.mid(10);
+}
+
+// The library's send reports success whatever became of each file: ask the unit for every file of
+// the list by its digest instead.
+bool unitHoldsEverySentFile(const DeviceFileList* list)
+{
+    for (const DeviceFileList* entry = list ? list->next : nullptr; entry; entry = entry->next)
+        if (entry->direction == 1
+            && Zudiruv_CheckExistingFilesOnDevice(entry->deviceFolder, entry->localFolder, entry->fileName) != 1) {
+            writeErrorLog(QStringLiteral("File not on the unit after sending: ") + QString::fromUtf8(entry->localFolder)
+                          + QLatin1Char('/') + QString::fromUtf8(entry->fileName));
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+GZudiruvNoxDeviceFS::GZudiruvNoxDeviceFS(std::function<bool()> connected)
+    : connected_(std::move(connected))
+{
+}
+
+QString GZudiruvNoxDeviceFS::noxKindFolder(int kind)
+{
+    const QString jobs = jobFolder(kind);
+    return jobs.isEmpty() ? QString() : jobs.left(jobs.size() - int(qstrlen("TEMPLATE\\")));
+}
+
+void GZudiruvNoxDeviceFS::splitFileName(const QByteArray& name, QByteArray& base, QByteArray& extension)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    base = dot < 0 ? name : name.left(dot);
+    extension = dot < 0 ? name : name.mid(dot + 1);
+}
+
+void GZudiruvNoxDeviceFS::splitFileName(const QString& name, QString& base, QString& extension)
+{
+    QByteArray b, e;
+    splitFileName(name.toLatin1(), b, e);
+    base = QString::fromLatin1(b);
+    extension = QString::fromLatin1(e);
+}
+
+QByteArray GZudiruvNoxDeviceFS::readReferenceFileName(const QString& jobPath)
+{
+    QFile file(jobPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    const QByteArray key("Reference_File_Name=");
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return {};
+    QByteArray value = text.mid(at + key.size());
+    const qsizetype end = value.indexOf('\n');
+    value = (end < 0 ? value : value.left(end)).trimmed();
+    if (const qsizetype ref = value.indexOf(".ref"); ref >= 0)
+        value.truncate(ref + 4);
+    if (const qsizetype folder = value.indexOf("References/"); folder >= 0)
+        value = value.mid(folder + 11);
+    // The name goes into a unit path: it names one file of the References folder or none.
+    if (!isPlainUnitName(QString::fromLatin1(value))) {
+        if (!value.isEmpty())
+            writeErrorLog(QStringLiteral("Reference name refused, not a plain file name: ") + QString::fromLatin1(value));
+        return {};
+    }
+    return value;
+}
+
+bool GZudiruvNoxDeviceFS::unitConnected() const { return connected_ && connected_(); }
+
+bool GZudiruvNoxDeviceFS::listFolder(const QString& unitFolder, QString& reply)
+{
+    reply.clear();
+    QByteArray folder;
+    if (!unitText(3, unitFolder, folder))
+        return false;
+    WaitCursor cursor;
+    const QByteArray command = QByteArray("zudiruv_lsp_MD5") + folder + '\r';
+    if (!Zudiruv_SendString(command.constData()))
+        return false;
+    const int events = Zudiruv_Get_s_nEnableEvents();
+    Zudiruv_Set_s_nEnableEvents(0);
+    QByteArray raw;
+    qsizetype dropped = 0;
+    int answer = 0;
+    do {
+        answer = Zudiruv_WaitFor(lineWaitSeconds, 0);
+        if (answer != WaitData && answer != WaitOk && answer != WaitError)
+            break; // a time-out: no new line to append
+        const char* line = Zudiruv_Get_s_RxBuffer();
+        const qsizetype length = line ? qsizetype(std::strlen(line)) : 0;
+        if (raw.size() + length > MaxListingBytes)
+            dropped += length;
+        else
+            raw.append(line, length);
+        // A unit that never stops talking is cut off after four times the bound.
+    } while (answer == WaitData && dropped < 3 * MaxListingBytes);
+    Zudiruv_Set_s_nEnableEvents(events);
+    if (dropped > 0)
+        writeErrorLog(QStringLiteral("Unit listing of %1 cut at %2 bytes; %3 bytes dropped")
+                          .arg(unitFolder)
+                          .arg(MaxListingBytes)
+                          .arg(dropped));
+    reply = QString::fromLatin1(raw);
+    return answer == WaitOk;
+}
+
+bool GZudiruvNoxDeviceFS::removeFile(int kind, const QString& unitFolder, const QString& fileName)
+{
+    QByteArray path;
+    if (!unitText(kind, unitFolder + fileName, path))
+        return false;
+    log(kind, QStringLiteral("Zudiruv_RemoveFileDevice function params: pathval: %1").arg(QString::fromLatin1(path)));
+    const bool removed = Zudiruv_RemoveFileDevice(path.constData()) != 0;
+    log(kind, QStringLiteral("Zudiruv_RemoveFileDevice function was called and the returned value is : %1").arg(int(removed)));
+    return removed;
+}
+
+bool GZudiruvNoxDeviceFS::copyFolderFromNox(int kind, const QString& unitFolder, const QString& pcFolder)
+{
+    QByteArray unit;
+    if (!unitText(kind, unitFolder, unit))
+        return false;
+    QDir().mkpath(pcFolder);
+    DeviceFileList* list = list_create_new();
+    const int listed = Zudiruv_GetFolderFromDevice(unit.constData(), QFile::encodeName(pcFolder).constData(), nullptr, list);
+    log(kind, QStringLiteral("Zudiruv_GetFolderFromDevice function params: mainfolderdevice: %1").arg(unitFolder));
+    log(kind, QStringLiteral("Zudiruv_GetFolderFromDevice function params: mainfolderpc: %1").arg(pcFolder));
+    log(kind, QStringLiteral("Zudiruv_GetFolderFromDevice function was called and the returned value is: %1").arg(listed));
+    int fetched = 0;
+    if (listed == 1) {
+        fetched = Zudiruv_GetFilesFromDevice(list, showProgress);
+        log(kind, QStringLiteral("Zudiruv_GetFilesFromDevice function was called and the returned value is: %1").arg(fetched));
+    }
+    list_free(list);
+    return listed == 1 && fetched == 1;
+}
+
+void GZudiruvNoxDeviceFS::copyJobFromNox(int kind, const QString& fileName, const QString& targetFolder)
+{
+    const QString root = noxKindFolder(kind);
+    if (!unitConnected() || root.isEmpty())
+        return;
+    log(kind, QStringLiteral("Copy job file"));
+    copyFolderFromNox(kind, root + QStringLiteral("TEMPLATE"), targetFolder);
+    Job job{QString()};
+    const bool valid = isPlainUnitName(fileName) && job.load(targetFolder + QLatin1Char('/') + fileName) && job.target;
+    if (!valid) {
+        log(kind, QStringLiteral("Wrong zudiruvnox job information..."));
+        qDebug().noquote() << "\nWrong zudiruvnox job information...\n";
+        return;
+    }
+    log(kind, QStringLiteral("Copy reference file"));
+    copyFolderFromNox(kind, root + QStringLiteral("REFERENCES"), Utils::GetReferencesFolder(kind));
+}
+
+void GZudiruvNoxDeviceFS::copyVltFilesFromNox(const QString& tolerancesFolder, const QString& vltReferencesFolder)
+{
+    if (!unitConnected())
+        return;
+    log(Utils::VltKind, QStringLiteral("For vlt jobs, copy tolerance files"));
+    copyFolderFromNox(Utils::VltKind, QStringLiteral("\\NOX\\VLT\\TOLERANCES"), tolerancesFolder);
+    log(Utils::VltKind, QStringLiteral("For vlt jobs, copy vlt reference files"));
+    copyFolderFromNox(Utils::VltKind, QStringLiteral("\\NOX\\VLT\\VLTREFERENCES"), vltReferencesFolder);
+}
+
+void GZudiruvNoxDeviceFS::copyColorLibrariesFromNox(const QString& colorLibraryFolder)
+{
+    if (!unitConnected())
+        return;
+    log(Utils::SpotKind, QStringLiteral("For spot jobs, copy spotcolor library files"));
+    copyFolderFromNox(Utils::SpotKind, QStringLiteral("\\NOX\\SPOT\\COLORLIBRARY"), colorLibraryFolder);
+}
+
+void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries,
+                                                  const QString& measurementsFolder, const Progress& progressOf,
+                                                  QStringList& fetched)
+{
+    const QString root = noxKindFolder(kind);
+    if (root.isEmpty())
+        return;
+    std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)> record(Job::allocateTarget(), Job::freeTarget);
+    if (!Zudiruv_ParseFile(record.get(), nullptr))
+        return;
+    log(kind, QStringLiteral("Copy measurements files"));
+    const QString unitFolder = root + QStringLiteral("MEASUREMENTS\\");
+    // Downloads keep their unit names in a staging folder of their own; only converted files
+    // and the spot lists of ".TMP" files reach the Measurements folder.
+    QDir().mkpath(measurementsFolder);
+    QTemporaryDir staging(measurementsFolder + QStringLiteral("/.unit-download-XXXXXX"));
+    QSet<QString> spectralStems;
+    for (const NoxFileInfo& entry : entries)
+        if (entry.isNew && entry.fileName.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive))
+            spectralStems.insert(entry.fileName.section(QLatin1Char('.'), 0, 0).toLower());
+
+    unsigned number = 0;
+    for (const NoxFileInfo& entry : entries) {
+        if (cancel)
+            break;
+        if (!entry.isNew)
+            continue;
+        const QString& name = entry.fileName;
+        emit progress(++number, name);
+        if (progressOf)
+            progressOf(int(number), int(entries.size()));
+        log(kind, QStringLiteral("Measurement file related to job was found"));
+        QByteArray unitPath;
+        if (!staging.isValid() || !isPlainUnitName(name) || !unitText(kind, unitFolder + name, unitPath)) {
+            writeErrorLog(QStringLiteral("Unit measurement refused, not a plain file name: ") + name);
+            continue;
+        }
+        const QString staged = staging.path() + QLatin1Char('/') + name;
+        Zudiruv_GetFile(unitPath.data(), QFile::encodeName(staged).constData(), showProgress);
+        log(kind, QStringLiteral("Zudiruv_GetFile function is called to copy file from nox: %1 to PC/MAC").arg(unitFolder + name));
+        if (!QFile::exists(staged)) {
+            log(kind, QStringLiteral("Measurement file wasn't copied on computer"));
+            continue;
+        }
+        if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData())) {
+            log(kind, QStringLiteral("Couldn't parse measurement file"));
+            continue;
+        }
+        log(kind, QStringLiteral("file was correctly copied on computer"));
+        fetched << name;
+
+        QString base, extension;
+        splitFileName(name, base, extension);
+        QString listPath = staged;
+        if (extension.compare(QLatin1String("tmp"), Qt::CaseInsensitive) == 0) {
+            // A running list: kept as <base>.txt for the spot conversion and the user, not converted.
+            listPath = measurementsFolder + QLatin1Char('/') + base + QStringLiteral(".txt");
+            QFile::remove(listPath);
+            QFile::copy(staged, listPath);
+        } else {
+            const QString stem = name.section(QLatin1Char('.'), 0, 0);
+            const bool spectralTwin = !name.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive)
+                && spectralStems.contains(stem.toLower());
+            if (!spectralTwin)
+                convertMeasurement(kind, record.get(), measurementsFolder, stem);
+        }
+        if (kind == Utils::SpotKind)
+            convertSpotMeasurement(record.get(), measurementsFolder, name, listPath);
+    }
+    log(kind, QStringLiteral("measurements files were copied."));
+}
+
+void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, const QString& folder, const QString& baseName)
+{
+    const QString stem = folder + QLatin1Char('/') + baseName;
+    Utils::WriteRecordText(record->Output_File_Name, stem);
+    Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
+    TargetUtil::referenceJobKind = kind;
+    TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record);
+    log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
+
+    const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
+    Utils::WriteRecordText(record->Reference_File_Name, referencePath);
+    if (!referencePath.isEmpty() && QFile::exists(referencePath)) {
+        const QString references = folder + QStringLiteral("/../References");
+        QDir().mkpath(references);
+        const QFileInfo info(referencePath);
+        QFile::copy(referencePath, references + QLatin1Char('/') + info.fileName().section(QLatin1Char('.'), 0, 0)
+                                       + QLatin1Char('.') + info.suffix());
+    }
+    Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData());
+    log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
+    if (QFile::exists(stem + QStringLiteral(".cie")))
+        QFile::copy(stem + QStringLiteral(".cie"), stem + QStringLiteral(".CIE.txt"));
+    log(kind, QStringLiteral("create bin file..."));
+    TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record);
+
+    ReferenceFile reference;
+    if (!referencePath.isEmpty())
+        reference.load(QFile::encodeName(referencePath).toStdString());
+    MeasurementCxfDocument::Variant variant;
+    variant.qrComment = false;
+    variant.m3SpecificationAsM2 = true;
+    if (!MeasurementCxfDocument::write(stem + QStringLiteral(".mxf"), *record, *record, reference, {}, variant))
+        log(kind, QStringLiteral("CxF file wasn't written: ") + stem + QStringLiteral(".mxf"));
+}
+
+void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QString& measurementsFolder,
+                                                 const QString& unitFileName, const QString& listPath)
+{
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const SpotList list = readSpotList(file.readAll());
+    for (const QString& line : list.skipped)
+        log(Utils::SpotKind, QStringLiteral("Spot list line left out: ") + line.left(200));
+    if (list.samples.isEmpty())
+        return; // nothing to write: a converted measurement of the same name stays as it is
+
+    // The job's settings come from its file in the mirror: the worker reads no manager's jobs.
+    const qsizetype cut = unitFileName.lastIndexOf(QLatin1String("-p"));
+    const QString jobName = cut < 0 ? unitFileName : unitFileName.left(cut);
+    const QString templates = measurementsFolder + QStringLiteral("/../Template/");
+    for (const char* suffix : {".xml", ".txt"}) {
+        Job job{QString()};
+        if (!isPlainUnitName(jobName) || !job.load(templates + jobName + QLatin1String(suffix)) || !job.target)
+            continue;
+        Zudiruv_FreeTarget(record);
+        std::memcpy(static_cast<void*>(record), job.target, sizeof(ZudiruvTarget));
+        // The record keeps no patch storage of the job's: it gets its own below.
+        record->Row_Table = nullptr;
+        record->Heap = nullptr;
+        record->Patch_Positions = nullptr;
+        record->Alloc_Columns = record->Alloc_Rows = record->Alloc_Pages = record->Alloc_Patches = 0;
+        break;
+    }
+    QString base, extension;
+    splitFileName(unitFileName, base, extension);
+
+    const int count = int(list.samples.size());
+    record->Patches_X = 1;
+    record->Patches_Y = count;
+    record->Number_of_Patches = count;
+    record->Number_of_Pages = 1;
+    if (!Zudiruv_InitTarget(record))
+        return;
+    for (int i = 0; i < count; ++i) {
+        const SpotSample& sample = list.samples[i];
+        auto patch = std::make_unique<ZudiruvData>();
+        patch->Lab_L = sample.L;
+        patch->Lab_a = sample.a;
+        patch->Lab_b = sample.b;
+        patch->Measured = 1;
+        std::snprintf(patch->Sample_Name, sizeof patch->Sample_Name, "SAMPLE_%d", i);
+        patch->Measure_Time = sample.measured.isValid() ? qint32(sample.measured.toSecsSinceEpoch()) : -1;
+        for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+            patch->Spectrum[k] = sample.spectrum[k];
+        std::memcpy(&record->Row_Table[i][0], patch.get(), sizeof(ZudiruvData));
+    }
+    Utils::WriteRecordText(record->Output_File_Name, measurementsFolder + QLatin1Char('/') + base);
+    Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
+    record->Named_Samples = 1;
+    record->Save_CxF = 1;
+    TargetUtil::saveCIEFile(measurementsFolder, base, QStringLiteral("txt"), record);
+    TargetUtil::saveMeasurement(measurementsFolder, base, QStringLiteral("bin"), record);
+}
+
+void GZudiruvNoxDeviceFS::deleteJobFile(int kind, const QString& fileName)
+{
+    log(kind, QStringLiteral("Delete Zudiruvnox job file..."));
+    if (!jobFolder(kind).isEmpty())
+        removeFile(kind, jobFolder(kind), fileName);
+}
+
+void GZudiruvNoxDeviceFS::deleteReferenceFile(int kind, const QString& jobFileName)
+{
+    log(kind, QStringLiteral("Delete Zudiruvnox reference file..."));
+    const QString root = noxKindFolder(kind);
+    if (root.isEmpty())
+        return;
+    const QByteArray name = readReferenceFileName(Utils::GetTemplateFolder(kind) + QLatin1Char('/') + jobFileName);
+    if (name.isEmpty()) {
+        // An empty name would make the unit remove whatever the folder path alone names.
+        log(kind, QStringLiteral("The job names no reference file: ") + jobFileName);
+        return;
+    }
+    removeFile(kind, root + QStringLiteral("REFERENCES\\"), QString::fromLatin1(name));
+}
+
+QStringList GZudiruvNoxDeviceFS::deleteMeasurementFiles(int kind, const QString& jobName,
+                                                        const QMap<QString, NoxFileInfo>& listing)
+{
+    log(kind, QStringLiteral("Delete Zudiruvnox measurement files..."));
+    QStringList removed;
+    const QString root = noxKindFolder(kind);
+    if (root.isEmpty() || jobName.isEmpty())
+        return removed;
+    // Only the job's own measurements: "<job>-..." and not a longer name that ends in "<job>-".
+    const QString key = jobName + QLatin1Char('-');
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
+        QString base, extension;
+        splitFileName(it.value().fileName, base, extension);
+        if (base.startsWith(key) && removeFile(kind, root + QStringLiteral("MEASUREMENTS\\"), it.value().fileName))
+            removed << it.value().fileName;
+    }
+    return removed;
+}
+
+bool GZudiruvNoxDeviceFS::sendFiles(DeviceFileList* files)
+{
+    const int sent = Zudiruv_SendFilesToDevice(files, showProgress);
+    log(Utils::SpotKind, QStringLiteral("Zudiruv_SendFilesToDevice function was called and the returned value is: %1").arg(sent));
+    return sent == 1 && unitHoldsEverySentFile(files);
+}
+
+bool GZudiruvNoxDeviceFS::sendJob(Job* job, GJobsManager* manager)
+{
+    if (!job || !manager)
+        return false;
+    const int kind = job->kind;
+    const QString path = manager->folder + QLatin1Char('/') + job->name
+        + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
+    QByteArray unitName;
+    if (!unitText(kind, job->name, unitName))
+        return false;
+    log(kind, QStringLiteral("Export job to nox."));
+    log(kind, QStringLiteral("The job file name is : %1").arg(path));
+    DeviceFileList* list = list_create_new();
+    const int accepted = Zudiruv_SendCompleteJobToDevice(QFile::encodeName(path).constData(), showProgress, list);
+    log(kind, QStringLiteral("Zudiruv_SendCompleteJobToDevice function params: jobpath: %1").arg(path));
+    log(kind, QStringLiteral("Zudiruv_SendCompleteJobToDevice function was called and the returned value is: %1").arg(accepted));
+    bool sent = false;
+    if (accepted == 1) {
+        const int files = Zudiruv_SendFilesToDevice(list, showProgress);
+        log(kind, QStringLiteral("Zudiruv_SendFilesToDevice function was called and the returned value is: %1").arg(files));
+        // A job whose references did not arrive is not what the unit holds: not identical.
+        sent = files == 1 && unitHoldsEverySentFile(list);
+    }
+    list_free(list);
+    return sent;
+}

@@ -1,0 +1,101 @@
+"""Files a handheld unit holds after a day's work, for the tests of the program's handheld file
+system: a chart job naming its reference, an M3 measurement of it as Lab and as spectral file, a
+spot job and the running spot list of that job.
+
+The spot list has one sample a line: "dd.MM.yyyy HH:mm:ss: <name> <number> L <v>  a <v>  b <v>"
+and tab-separated "SD<nm> <value>" entries; -1 marks a value the unit did not measure, and the unit
+also lists 790 nm, which no 380-780 nm record can hold. One line is not a sample at all.
+"""
+
+BANDS = list(range(380, 790, 10))
+
+
+def reflectance(patch, nm):
+    """A smooth spectrum of its own for every patch."""
+    return round(0.05 + 0.85 * (((patch * 37 + (nm - 380) // 10 * 11) % 100) / 100.0), 4)
+
+
+def crlf(lines):
+    return ("\r\n".join(lines) + "\r\n").encode("latin-1")
+
+
+CHART_JOB = crlf([
+    "<Job>",
+    " <Type>eChartJob</Type>",
+    " <ZudiruvTarget>Zudiruv_xy_version=4",
+    "File_Format=QUENVARI - Horizontal (default)",
+    "Patches_X=2",
+    "Patches_Y=1",
+    "Number_of_Patches=2",
+    "Number_of_Pages=1",
+    "Measurement_Condition=M3",
+    "Reference_File_Name=References/REF.ref",
+    "</ZudiruvTarget>",
+    "</Job>",
+])
+
+SPOT_JOB = crlf([
+    "<Job>",
+    " <Type>eSpotJob</Type>",
+    " <ZudiruvTarget>Zudiruv_xy_version=4",
+    "Patches_X=1",
+    "Patches_Y=1",
+    "Number_of_Patches=1",
+    "Illuminant=D65",
+    "Observer=10",
+    "</ZudiruvTarget>",
+    "</Job>",
+])
+
+REFERENCE = crlf([
+    "CGATS.17",
+    "NUMBER_OF_FIELDS 5",
+    "BEGIN_DATA_FORMAT",
+    "SAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K",
+    "END_DATA_FORMAT",
+    "NUMBER_OF_SETS 2",
+    "BEGIN_DATA",
+    "1\t100\t0\t0\t0",
+    "2\t0\t100\t0\t0",
+    "END_DATA",
+])
+
+
+def measurement(spectral):
+    info = 'QUENVARI_INFO_1 "Patches_X=2,Patches_Y=1,Number_of_Patches=2,Measurement_Condition=M3,"'
+    if spectral:
+        fields = "SAMPLE_ID\t" + "\t".join("SPECTRAL_%d" % nm for nm in BANDS)
+        rows = ["%d\t%s" % (p + 1, "\t".join("%.4f" % reflectance(p, nm) for nm in BANDS)) for p in range(2)]
+    else:
+        fields = "SAMPLE_ID\tLAB_L\tLAB_A\tLAB_B"
+        rows = ["1\t55.00\t-37.00\t-50.00", "2\t48.00\t74.00\t-3.00"]
+    return crlf([info, "BEGIN_DATA_FORMAT", fields, "END_DATA_FORMAT", "BEGIN_DATA"] + rows + ["END_DATA"])
+
+
+def spot_sample(date, name, number, lab, patch):
+    entries = []
+    for nm in BANDS + [790]:
+        value = -1 if nm == 400 else reflectance(patch, nm)
+        entries.append("SD%d %s" % (nm, value))
+    return "%s: %s %d L %.2f  a %.2f  b %.2f\t%s" % (date, name, number, lab[0], lab[1], lab[2], "\t".join(entries))
+
+
+def spot_list(ending):
+    lines = [
+        spot_sample("05.03.2024 14:07:09", "Red", 1, (45.10, 60.20, 30.30), 0),
+        "this is no sample",
+        spot_sample("06.03.2024 09:30:00", "Blue", 2, (30.00, 10.50, -55.25), 1),
+    ]
+    separator = "\r" if ending == "cr" else "\n"
+    return (separator.join(lines) + separator).encode("latin-1")
+
+
+def files(ending):
+    return {
+        "\\NOX\\CHART\\TEMPLATE\\JOB1.xml": CHART_JOB,
+        "\\NOX\\CHART\\REFERENCES\\REF.ref": REFERENCE,
+        "\\NOX\\CHART\\MEASUREMENTS\\JOB-p1.txt": measurement(False),
+        "\\NOX\\CHART\\MEASUREMENTS\\JOB-p1.spd.txt": measurement(True),
+        "\\NOX\\SPOT\\TEMPLATE\\JOB.xml": SPOT_JOB,
+        "\\NOX\\SPOT\\MEASUREMENTS\\JOB-p2.TMP": spot_list(ending),
+    }

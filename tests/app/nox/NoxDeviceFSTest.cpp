@@ -1,0 +1,417 @@
+// The handheld file system over the device library against the simulated unit, over TCP and a pty:
+// listings, jobs with their references, converted measurements read back by outside tools, deletes
+// and sends, refused transfers and names that would leave their folder.
+#include "../jobs/JobsTestHome.h"
+
+#include "nox/GZudiruvNoxDeviceFS.h"
+
+#include "evaluation/TargetUtil.h"
+#include "jobs/GCopyJobsFromNoxThread.h"
+#include "jobs/GJobsManager.h"
+#include "foundation/RecordText.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "support/SimulatorFixture.h"
+
+#include "kandrel/files.h"
+#include "kandrel/formats.h"
+#include "kandrel/library.h"
+#include "kandrel/link.h"
+#include "kandrel/session.h"
+#include "kandrel/settings.h"
+#include "kandrel/target.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using tessora::test::SimulatorProcess;
+
+const QString kChartMeasurements = QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\");
+const QString kSpotMeasurements = QStringLiteral("\\NOX\\SPOT\\MEASUREMENTS\\");
+
+QString run(const QString& program, const QStringList& arguments, int* code = nullptr, bool withErrors = true)
+{
+    QProcess p;
+    if (!withErrors)
+        p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    if (code)
+        *code = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+class NoxDeviceFS : public JobsTestHome, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        JobsTestHome::SetUp();
+        ASSERT_TRUE(sim.Started());
+        ASSERT_EQ(sim.Control("persona nox"), "ok");
+        const bool tcp = std::string(GetParam()) == "tcp";
+        ::setenv("KANDREL_COM1", sim.ptyPath.c_str(), 1);
+        Zudiruv_InitLibrary_d(1);
+        Zudiruv_Set_s_nEnableSocket(tcp ? 1 : 0);
+        if (tcp) {
+            ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);
+        }
+        ASSERT_EQ(Zudiruv_Init(tcp ? 0 : 1, 0), 1);
+        Zudiruv_Set_s_bCancel(0);
+        mirror = root.path() + QStringLiteral("/Zudiruvnox-A1234");
+        QDir().mkpath(mirror + QStringLiteral("/Template"));
+        fs.lineWaitSeconds = 2;
+    }
+    void TearDown() override
+    {
+        Zudiruv_CloseTcpConnection();
+        Zudiruv_Close();
+        initDeviceLibraryAgain();
+    }
+    static void initDeviceLibraryAgain() { Zudiruv_InitLibrary_d(1); }
+
+    QString unitDigest(const QString& path) { return QString::fromStdString(sim.Control("fsdigest " + path.toStdString())); }
+    static QString md5Of(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+            ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toUpper())
+            : QString();
+    }
+    QMap<QString, NoxFileInfo> listing(const QString& folder)
+    {
+        QString reply;
+        fs.listFolder(folder, reply);
+        QMap<QString, NoxFileInfo> entries;
+        fs.parseFolderListing(reply, entries);
+        return entries;
+    }
+    QStringList unitFiles()
+    {
+        QStringList files;
+        for (std::string line = sim.Control("fslist"); line != "." && !line.empty(); line = sim.ReadControlLine())
+            files << QString::fromStdString(line.substr(0, line.find(' ')));
+        return files;
+    }
+
+    // A saved chart job in <root>/Chart/Template: the device library plans a send from the folder
+    // names and finds "References/..." beside the job folder.
+    std::unique_ptr<Job> savedLocalJob(const QString& name, const QString& reference = QString())
+    {
+        jobs = root.path() + QStringLiteral("/Chart/Template");
+        QDir().mkpath(jobs);
+        local.setFolder(3, jobs, false);
+        auto job = std::make_unique<Job>(jobs);
+        job->name = name;
+        job->createDefaultTarget();
+        if (!reference.isEmpty())
+            Utils::WriteRecordText(job->target->Reference_File_Name, reference);
+        return job->save() ? std::move(job) : nullptr;
+    }
+
+    SimulatorProcess sim{"nox"};
+    GJobsManager local;
+    QString jobs;
+    GZudiruvNoxDeviceFS fs{[this] { return connected; }};
+    bool connected = true;
+    QTemporaryDir root;
+    QString mirror;
+};
+
+TEST_P(NoxDeviceFS, ListingsGlueTheFolderAndEndOnOkErrorOrTheirWait)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    QString reply;
+    EXPECT_TRUE(fs.listFolder(QStringLiteral("\\NOX\\CHART\\TEMPLATE\\"), reply));
+    EXPECT_TRUE(reply.endsWith(QLatin1String("OK\r")));
+    QMap<QString, NoxFileInfo> entries;
+    fs.parseFolderListing(reply, entries);
+    ASSERT_EQ(entries.keys(), QStringList{QStringLiteral("JOB1.xml")});
+    EXPECT_EQ(entries.first().md5, unitDigest(QStringLiteral("\\NOX\\CHART\\TEMPLATE\\JOB1.xml")));
+    EXPECT_TRUE(entries.first().modified.isValid()) << "blank-padded day and month read";
+    const auto commands = sim.Commands();
+    // The transcript shows a backslash doubled: the folder follows the command word directly.
+    EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [](const std::string& c) {
+        return c.rfind("zudiruv_lsp_MD5\\\\NOX\\\\CHART\\\\TEMPLATE", 0) == 0;
+    }));
+
+    EXPECT_FALSE(fs.listFolder(QStringLiteral("\\NOX\\NOWHERE\\"), reply));
+    EXPECT_TRUE(reply.contains(QLatin1String("ERROR: Directory path not valid!")));
+
+    // A socket's wait lasts at least 30 s whatever is asked: the held-back reply is the pty's case.
+    if (std::string(GetParam()) == "tcp")
+        return;
+    sim.Inject("holdback", 1, 2);
+    EXPECT_FALSE(fs.listFolder(QStringLiteral("\\NOX\\CHART\\"), reply));
+    EXPECT_EQ(reply.count('\r'), 2) << "the two lines that came, no closing line";
+    EXPECT_FALSE(reply.contains(QLatin1String("OK")));
+}
+
+TEST_P(NoxDeviceFS, AJobComesWithItsTemplateFolderAndReferences)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    const QString templates = mirror + QStringLiteral("/Template");
+    fs.copyJobFromNox(3, QStringLiteral("JOB1.xml"), templates);
+    EXPECT_EQ(md5Of(templates + QStringLiteral("/JOB1.xml")), unitDigest(QStringLiteral("\\NOX\\CHART\\TEMPLATE\\JOB1.xml")));
+    EXPECT_EQ(run(QStringLiteral("md5sum"), {templates + QStringLiteral("/JOB1.xml")}).section(' ', 0, 0).toUpper(),
+              unitDigest(QStringLiteral("\\NOX\\CHART\\TEMPLATE\\JOB1.xml")));
+    const QString reference = Utils::GetReferencesFolder(3) + QStringLiteral("/REF.ref");
+    EXPECT_EQ(md5Of(reference), unitDigest(QStringLiteral("\\NOX\\CHART\\REFERENCES\\REF.ref")));
+
+    // A job that does not load brings no references.
+    ASSERT_TRUE(QFile::remove(reference));
+    ASSERT_EQ(sim.Control("fsputhex \\NOX\\CHART\\TEMPLATE\\BAD.xml 00ff00"), "ok");
+    fs.copyJobFromNox(3, QStringLiteral("BAD.xml"), templates);
+    EXPECT_TRUE(QFile::exists(templates + QStringLiteral("/BAD.xml")));
+    EXPECT_FALSE(QFile::exists(reference));
+
+    // Without a unit nothing is made.
+    connected = false;
+    const QString elsewhere = root.path() + QStringLiteral("/none");
+    fs.copyJobFromNox(3, QStringLiteral("JOB1.xml"), elsewhere);
+    fs.copyVltFilesFromNox(elsewhere + QStringLiteral("/t"), elsewhere + QStringLiteral("/r"));
+    fs.copyColorLibrariesFromNox(elsewhere + QStringLiteral("/c"));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+}
+
+TEST_P(NoxDeviceFS, AnM3MeasurementBecomesNativeCgatsAndCxfFiles)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    QStringList fetched;
+    fs.copyMeasurementsFromNox(3, listing(kChartMeasurements).values(), measurements, {}, fetched);
+    EXPECT_EQ(fetched, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
+
+    // The unit file's own patch 0, as the device library reads it.
+    QTemporaryDir scratch;
+    const QString unitCopy = scratch.path() + QStringLiteral("/unit.txt");
+    ASSERT_EQ(Zudiruv_GetFile(QByteArray("\\NOX\\CHART\\MEASUREMENTS\\JOB-p1.spd.txt").data(),
+                              QFile::encodeName(unitCopy).constData(), nullptr),
+              1);
+    auto unit = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    ASSERT_EQ(Zudiruv_ParseNoxFile(unit.get(), QFile::encodeName(unitCopy).constData()), 1);
+    const ZudiruvData& first = unit->Row_Table[0][0];
+
+    const QString bin = measurements + QStringLiteral("/JOB-p1.bin");
+    const QString script = QStringLiteral(
+        "import struct,sys\n"
+        "d=open(sys.argv[1],'rb').read()\n"
+        "assert (len(d)-22688)%15120==0, len(d)\n"
+        "p=22688\n"
+        "L,=struct.unpack_from('<d',d,p+48); a,=struct.unpack_from('<d',d,p+72); b,=struct.unpack_from('<d',d,p+80)\n"
+        "print((len(d)-22688)//15120, '%.4f %.4f %.4f'%(L,a,b))\n");
+    int code = 0;
+    const QString read = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, bin}, &code).trimmed();
+    ASSERT_EQ(code, 0) << read.toStdString();
+    EXPECT_EQ(read, QStringLiteral("2 %1 %2 %3").arg(first.Lab_L, 0, 'f', 4).arg(first.Lab_a, 0, 'f', 4).arg(first.Lab_b, 0, 'f', 4));
+
+    // No ".bin" holds CGATS text; the CGATS export loads in Little CMS.
+    for (QDirIterator it(root.path(), {QStringLiteral("*.bin")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(4096);
+        EXPECT_FALSE(head.contains("BEGIN_DATA") || head.contains("QUENVARI_INFO")) << file.fileName().toStdString();
+    }
+    QStringList cgats;
+    for (const QFileInfo& info : QDir(measurements).entryInfoList(QDir::Files))
+        if (info.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+            cgats << info.filePath();
+    ASSERT_FALSE(cgats.isEmpty()) << "the export";
+    for (const QString& path : cgats) {
+        const QString dump = run(QStringLiteral(IT8DUMP_PATH), {path}, &code);
+        EXPECT_EQ(code, 0) << path.toStdString() << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QLatin1String("sets 2"))) << dump.toStdString();
+    }
+
+    const QString mxf = measurements + QStringLiteral("/JOB-p1.mxf");
+    const QString lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(CXF3_SCHEMA), mxf}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+    QFile cxf(mxf);
+    ASSERT_TRUE(cxf.open(QIODevice::ReadOnly));
+    const QByteArray xml = cxf.readAll();
+    EXPECT_EQ(xml.count("<cc:ReflectanceSpectrum"), 2);
+    EXPECT_EQ(xml.count("ColorSpecification=\"M2_Measurement_spec\""), 2);
+    EXPECT_TRUE(xml.contains("Id=\"M2_Measurement_spec\""));
+    EXPECT_TRUE(xml.contains("M3_Polarized"));
+}
+
+TEST_P(NoxDeviceFS, SpotListsOfBothLineEndsBecomeSamplesOnTheJobsSettings)
+{
+    for (const char* ending : {"cr", "lf"}) {
+        SCOPED_TRACE(ending);
+        ASSERT_EQ(sim.Control(std::string("fsfixtures ") + ending), "ok");
+        const QString spotMirror = root.path() + QStringLiteral("/Spot-") + QLatin1String(ending);
+        fs.copyJobFromNox(2, QStringLiteral("JOB.xml"), spotMirror + QStringLiteral("/Template"));
+        QStringList fetched;
+        fs.copyMeasurementsFromNox(2, listing(kSpotMeasurements).values(), spotMirror + QStringLiteral("/Measurements"), {}, fetched);
+        EXPECT_EQ(fetched, QStringList{QStringLiteral("JOB-p2.TMP")});
+
+        auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+        ASSERT_TRUE(TargetUtil::loadMeasurement(spotMirror + QStringLiteral("/Measurements/JOB-p2.bin"), read.get(), false));
+        ASSERT_EQ(read->Number_of_Patches, 2) << "the line that is no sample is left out";
+        EXPECT_EQ(read->Illuminant, 2) << "job JOB's D65";
+        EXPECT_EQ(read->Observer, 1);
+        const ZudiruvData& red = read->Row_Table[0][0];
+        const ZudiruvData& blue = read->Row_Table[1][0];
+        EXPECT_STREQ(red.Sample_Name, "SAMPLE_0");
+        EXPECT_STREQ(blue.Sample_Name, "SAMPLE_1");
+        EXPECT_EQ(red.Measure_Time, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toSecsSinceEpoch());
+        EXPECT_EQ(blue.Measure_Time, QDateTime(QDate(2024, 3, 6), QTime(9, 30, 0)).toSecsSinceEpoch());
+        EXPECT_DOUBLE_EQ(blue.Lab_L, 30.00);
+        EXPECT_DOUBLE_EQ(blue.Lab_b, -55.25);
+        EXPECT_EQ(red.Spectrum[2], 0.0) << "the unit's -1 at 400 nm";
+        EXPECT_GT(red.Spectrum[40], 0.0);
+    }
+}
+
+TEST_P(NoxDeviceFS, DeletesTakeOnlyTheJobsMeasurementsAndRefusedTransfersStay)
+{
+    for (const char* name : {"A-1.txt", "A-2.spd.txt", "BA-3.txt"})
+        ASSERT_EQ(sim.Control(std::string("fsput \\NOX\\CHART\\MEASUREMENTS\\") + name + " 10"), "ok");
+    const QStringList removed = fs.deleteMeasurementFiles(3, QStringLiteral("A"), listing(kChartMeasurements));
+    EXPECT_EQ(removed, (QStringList{QStringLiteral("A-1.txt"), QStringLiteral("A-2.spd.txt")}));
+    EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("BA-3.txt")});
+
+    // A refused download is not counted as fetched, so the copy run leaves it on the unit.
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    sim.Inject("blockrefuse");
+    QStringList fetched;
+    const auto entries = listing(kChartMeasurements);
+    fs.copyMeasurementsFromNox(3, entries.values(), mirror + QStringLiteral("/Measurements"), {}, fetched);
+    EXPECT_EQ(fetched.size(), entries.size() - 1);
+
+    // A reference the unit refuses makes the send fail: the job is not identical.
+    ASSERT_EQ(sim.Control("fsreset"), "ok");
+    const std::unique_ptr<Job> job = savedLocalJob(QStringLiteral("Sent"), QStringLiteral("References/REF.ref"));
+    ASSERT_TRUE(job);
+    QDir().mkpath(jobs + QStringLiteral("/../References"));
+    ASSERT_TRUE(writeFile(jobs + QStringLiteral("/../References/REF.ref"), "reference"));
+    EXPECT_TRUE(fs.sendJob(job.get(), &local));
+    EXPECT_TRUE(unitFiles().contains(QStringLiteral("\\NOX\\CHART\\REFERENCES\\REF.REF"))) << unitFiles().join(' ').toStdString();
+    ASSERT_EQ(sim.Control("fsreset"), "ok");
+    ASSERT_EQ(sim.Control("fsrefusename REF.ref"), "ok");
+    sim.Inject("sendrefuse", 1, 5);
+    EXPECT_FALSE(fs.sendJob(job.get(), &local)) << "the job arrived, its reference did not";
+}
+
+TEST_P(NoxDeviceFS, ListedNamesNeverLeaveTheirFolderAndLatin1NamesAreKept)
+{
+    // Whatever such a name could make anywhere below the temp root is newer than this file.
+    const QString sentinel = root.path() + QStringLiteral("/sentinel");
+    ASSERT_TRUE(writeFile(sentinel, "s"));
+    for (const char* evil : {"..\\x.txt", "a/b.txt", "C:x"})
+        ASSERT_EQ(sim.Control(std::string("fsrawname \\NOX\\CHART\\MEASUREMENTS ") + evil), "ok");
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    QStringList fetched;
+    const auto entries = listing(kChartMeasurements);
+    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched);
+    EXPECT_TRUE(fetched.isEmpty());
+    fs.copyFolderFromNox(3, QStringLiteral("\\NOX\\CHART\\MEASUREMENTS"), measurements);
+    const QString outside = run(QStringLiteral("find"), {QDir::tempPath(), QStringLiteral("-maxdepth"), QStringLiteral("4"), QStringLiteral("("),
+        QStringLiteral("-name"), QStringLiteral("x.txt"), QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral("b.txt"),
+        QStringLiteral("-o"), QStringLiteral("-name"), QStringLiteral("*C:x*"), QStringLiteral(")"), QStringLiteral("-newer"), sentinel},
+        nullptr, false); // other tests' folders come and go meanwhile
+    EXPECT_TRUE(outside.trimmed().isEmpty()) << outside.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/x.txt")));
+
+    // A name the unit lists in Latin-1 reads as that letter; the device library keeps unit paths to
+    // ASCII, so a job of that name is refused before anything is sent, and nothing else is hurt.
+    ASSERT_EQ(sim.Control("fsrawname \\NOX\\CHART\\TEMPLATE \xfc.xml"), "ok");
+    EXPECT_TRUE(listing(GZudiruvNoxFS::jobFolder(3)).contains(QStringLiteral("\u00fc.xml")));
+    const std::unique_ptr<Job> job = savedLocalJob(QStringLiteral("\u00fc"));
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(QFile::exists(jobs + QStringLiteral("/\u00fc.xml"))) << "the PC path is UTF-8";
+    EXPECT_FALSE(fs.sendJob(job.get(), &local));
+    EXPECT_TRUE(unitFiles().isEmpty()) << "nothing reached the unit under another name";
+    EXPECT_FALSE(fs.removeFile(3, GZudiruvNoxFS::jobFolder(3), QStringLiteral("\u20ac.xml"))) << "not Latin-1";
+    EXPECT_TRUE(errorLog().contains("not Latin-1"));
+}
+
+TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    const QString sentinel = root.path() + QStringLiteral("/sentinel");
+    ASSERT_TRUE(writeFile(sentinel, "s"));
+    sim.Inject("garble");
+    const auto garbled = listing(kChartMeasurements);
+    for (const NoxFileInfo& entry : garbled)
+        EXPECT_FALSE(entry.fileName.contains(QLatin1String("JOB-p1"))) << "every name is mangled";
+    QStringList fetched;
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    fs.copyMeasurementsFromNox(3, garbled.values(), measurements, {}, fetched);
+    EXPECT_TRUE(fetched.isEmpty());
+    EXPECT_TRUE(QDir(measurements).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(run(QStringLiteral("find"), {root.path(), QStringLiteral("-newer"), sentinel, QStringLiteral("-type"), QStringLiteral("f")},
+                    nullptr, false).trimmed().isEmpty());
+
+    // The unit hangs up in the middle of a listing: the reply ends, nothing is taken from it.
+    sim.Inject("hangup");
+    QString reply;
+    EXPECT_FALSE(fs.listFolder(kChartMeasurements, reply));
+    QMap<QString, NoxFileInfo> entries;
+    fs.parseFolderListing(reply, entries);
+    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched);
+    EXPECT_TRUE(fetched.isEmpty());
+}
+
+// The copy run of the synchronisation with this file system in place of the in-memory unit.
+class CopyRun : public GCopyJobsFromNoxThread {
+protected:
+    void createQcReports() override {}
+    void sendJobsToNox() override {}
+};
+
+TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    // In place for the test's length, whatever way it ends.
+    struct Installed {
+        GZudiruvNoxFS* previous = GZudiruvNoxFS::install(new GZudiruvNoxDeviceFS([] { return true; }));
+        ~Installed() { delete GZudiruvNoxFS::install(previous); }
+    } installed;
+    {
+        GJobsManager mirrorManager;
+        mirrorManager.setFolder(3, mirror + QStringLiteral("/Template"), false);
+        mirrorManager.GetZudiruvNoxJobsInfo(3);
+        mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
+        ASSERT_TRUE(mirrorManager.noxJobs.contains(QStringLiteral("JOB1.xml")));
+        CopyRun run;
+        run.manager = &mirrorManager;
+        run.kind = 3;
+        run.jobEntries = mirrorManager.noxJobs.values();
+        run.measurementEntries = mirrorManager.noxMeasurements.values();
+        QSignalSpy ended(&run, &GCopyJobsFromNoxThread::syncEnded);
+        run.start();
+        ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
+        ASSERT_TRUE(run.wait(60000));
+        QCoreApplication::processEvents();
+        ASSERT_NE(mirrorManager.job(QStringLiteral("JOB1")), nullptr) << "the GUI thread took the fetched job";
+        EXPECT_EQ(run.copiedMeasurements, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
+        EXPECT_TRUE(QFile::exists(mirrorManager.measurementsFolder(false) + QStringLiteral("/JOB-p1.bin")));
+        EXPECT_TRUE(listing(kChartMeasurements).isEmpty()) << "fetched measurements leave the unit";
+
+        // A download the unit refuses stays on the unit; the others go.
+        ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+        mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
+        run.jobEntries.clear();
+        run.measurementEntries = mirrorManager.noxMeasurements.values();
+        sim.Inject("blockrefuse");
+        QSignalSpy endedAgain(&run, &GCopyJobsFromNoxThread::syncEnded);
+        run.start();
+        ASSERT_TRUE(endedAgain.wait(60000) || !endedAgain.isEmpty());
+        ASSERT_TRUE(run.wait(60000));
+        EXPECT_EQ(run.copiedMeasurements, QStringList{QStringLiteral("JOB-p1.txt")});
+        EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("JOB-p1.spd.txt")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));
+
+} // namespace
