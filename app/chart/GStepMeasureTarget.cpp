@@ -720,8 +720,11 @@ void GStepMeasureTarget::ChartMeasureError(QString text)
     }
     forgetThread();
     setButtons(true);
-    if (chart)
+    if (chart) {
         chart->setRowSelectionEnabled(true);
+        // A line put back after impossible readings shows as not measured again.
+        chart->resetUnmeasuredPatchColors(chart->record() ? chart->record()->Current_Page : 0);
+    }
     setBusy(false);
     if (WizardHost* host = wizard->host()) {
         host->previousButton()->setEnabled(true);

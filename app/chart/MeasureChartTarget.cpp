@@ -440,6 +440,16 @@ void MeasureChartTarget::resetPatchColor(int page, int row, int column)
         pageTables[page - 1]->resetCellToSingleColor(column, shownRow(row, target->Patches_Y));
 }
 
+void MeasureChartTarget::resetUnmeasuredPatchColors(int page)
+{
+    if (!target)
+        return;
+    for (int row = 0; row < target->Patches_Y; ++row)
+        for (int column = 0; column < target->Patches_X; ++column)
+            if (const ZudiruvData* patch = patchAt(*target, page, row, column, target->Patches_Y); patch && patch->Measured == 0)
+                resetPatchColor(page, row, column);
+}
+
 int MeasureChartTarget::shownRow(int row, int rowsPerPage) const
 {
     return target && target->AutoPositioning_Mode == 2 ? rowsPerPage - row - 1 : row;

@@ -76,6 +76,8 @@ public:
     void resetPageColors(int page);
     // The patch shown with its reference alone again, as not measured (page 1-based).
     void resetPatchColor(int page, int row, int column);
+    // Every patch of the page that the record holds as not measured shown so again.
+    void resetUnmeasuredPatchColors(int page);
 
 signals:
     void closeSplashScreen();

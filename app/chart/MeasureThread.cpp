@@ -1,6 +1,7 @@
 #include "chart/MeasureThread.h"
 
 #include "chart/GStepMeasureTarget.h"
+#include "chart/ReadingPlausibility.h"
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/InstrumentModelWords.h"
@@ -37,6 +38,11 @@ namespace {
 ZudiruvData* pageRow(ZudiruvTarget& t, int page, int row)
 {
     return t.Row_Table[row + (page - 1) * t.Patches_Y];
+}
+
+bool pageHeld(const ZudiruvTarget& t)
+{
+    return t.Current_Page >= 1 && t.Current_Page <= t.Number_of_Pages;
 }
 
 } // namespace
@@ -81,6 +87,7 @@ void MeasureThread::run()
     Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
     result = Failed;
     errorText.clear();
+    impossibleLineText.clear();
     cancelRequested = false;
     routineCancelled = false;
     model = deviceModelText().toLatin1();
@@ -239,7 +246,7 @@ int MeasureThread::nextLine()
     ZudiruvTarget& t = *target;
     int line = -1;
     // A page the record does not hold has no line to measure.
-    if (t.Current_Page < 1 || t.Current_Page > t.Number_of_Pages)
+    if (!pageHeld(t))
         return -1;
     if (lineChosen) {
         line = t.Current_Row;
@@ -294,6 +301,31 @@ void MeasureThread::readPatchPositions()
         t.Patch_Positions[filled].y = pieces[1].toInt();
         ++filled;
     }
+}
+
+// A line whose readings no sample can give is put back as it was before it was read: nothing of it
+// is stored, the backup keeps what was measured before, and the page end reports why.
+bool MeasureThread::keepPossibleLine(int line, const std::vector<ZudiruvData>& before)
+{
+    ZudiruvTarget& t = *target;
+    ZudiruvData* row = pageRow(t, t.Current_Page, line);
+    const bool reflection = jobMeasuringMode != 0;
+    for (int column = 0; column < t.Patches_X; ++column) {
+        const ZudiruvData& patch = row[column];
+        const ZudiruvData& old = before[static_cast<std::size_t>(column)];
+        if (patch.Measured == 0 || std::memcmp(&patch, &old, sizeof patch) == 0 ||
+            ReadingPlausibility::isPossible(patch, reflection))
+            continue;
+        impossibleLineText = tr("Line %1 of page %2 read impossible values (L* %3). Nothing of the line was "
+                                "stored; please measure it again.", "Tessora")
+                                 .arg(QChar('A' + line))
+                                 .arg(t.Current_Page)
+                                 .arg(patch.Lab_L, 0, 'f', 1);
+        writeLog(impossibleLineText, ErrorLogKind);
+        std::copy(before.begin(), before.end(), row);
+        return false;
+    }
+    return true;
 }
 
 bool MeasureThread::measureLines()
@@ -355,13 +387,18 @@ bool MeasureThread::measureLines()
     emit measureProgressSplashScreen(tr("Calibrating"));
     for (int line = t.Current_Row; line < t.Patches_Y && ok; ++line) {
         const int other = t.Patches_Y - 1 - line;
-        ZudiruvData* row = pageRow(t, t.Current_Page, line);
-        if (mirrored && other != line)
+        // A continuous pass past the record's last page reads lines the library stores nowhere:
+        // there is no row of the record to check, keep or turn then.
+        ZudiruvData* row = pageHeld(t) ? pageRow(t, t.Current_Page, line) : nullptr;
+        if (row && mirrored && other != line)
             std::copy(row, row + t.Patches_X, keep.begin());
-        ok = Zudiruv_MeasureLine(&t, line) != 0;
+        std::vector<ZudiruvData> before;
+        if (row)
+            before.assign(row, row + t.Patches_X);
+        ok = Zudiruv_MeasureLine(&t, line) != 0 && (!row || keepPossibleLine(line, before));
         if (t.Positions_Valid == 1) // the calibrate-before-line flag: once per run
             t.Positions_Valid = 0;
-        if (mirrored) {
+        if (row && mirrored) {
             reverseLine(line);
             if (other != line) {
                 std::copy(row, row + t.Patches_X, pageRow(t, t.Current_Page, other));

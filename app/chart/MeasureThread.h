@@ -10,9 +10,11 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <atomic>
 
 struct ZudiruvTarget;
+union ZudiruvData;
 class GBaseWizard;
 class ReferenceFile;
 
@@ -149,4 +151,7 @@ private:
     int homeX = 0, homeY = 0, largestX = 0, largestY = 0, offsetX = 0, offsetY = 0;
     int modelNumber = 0;
     bool routineCancelled = false; // a cancel test ended the routine: no page end
+    // Why the last line failed when its readings were impossible; the page end reports it.
+    QString impossibleLineText;
+    bool keepPossibleLine(int line, const std::vector<ZudiruvData>& before);
 };

@@ -405,7 +405,7 @@ void MeasureThread::logPageFailed()
                                   .replace("%ap%", QString::number(target->Current_Page))
                                   .replace("%np%", QString::number(target->Number_of_Pages)),
                         false);
-    errorText.clear();
+    errorText = impossibleLineText;
     if (result != AutoPositioningFailed)
         result = Failed;
 }

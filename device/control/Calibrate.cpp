@@ -100,6 +100,9 @@ int CZudiruvOperations::Calibrate()
     }
     if (!HasSessionBlocks())
         return 0;
+    // A cancelled run takes no new white: the cancel ends it between its steps.
+    if (s_bCancel != 0)
+        return 0;
     ZudiruvData& r = s_ZudiruvData;
     r.White_Calibrated = 0;
     if (!p.ApplyMeasurementCondition())
@@ -140,7 +143,7 @@ int CZudiruvOperations::Calibrate()
         SendParameter(p, 56, 0, &result);
     if (t40)
         p.moveabsxy(x0, y0);
-    r.White_Calibrated = 1;
+    r.White_Calibrated = result == 1 ? 1 : 0;
     return result;
 }
 

@@ -158,7 +158,7 @@ int CZudiruvOperations::CalibrateStandard()
     }
 
     int result = 0;
-    if (p.bPortClosed == 0) {
+    if (p.bPortClosed == 0 && p.CancelState() == 0) {
         if (!p.Caps.whiteWithS2) {
             if (DoMessen(1, 0) == 1 && p.bCalibratingInRun == 0)
                 p.Saveref();

@@ -127,10 +127,12 @@ int RepeatedDarkReading(CZudiruvOperations& d, const std::function<void()>& befo
         }
         if (reading() == 1)
             return 1;
-        if (p.bPortClosed == 1)
+        if (p.bPortClosed == 1 || p.CancelState() != 0)
             break;
     }
-    Report(p, err::CalibrationTimeout);
+    // A cancel by the client ended the retries: no error to show for it (a lost link is one).
+    if (p.CancelState() == 0 || p.bPortClosed != 0)
+        Report(p, err::CalibrationTimeout);
     return 0;
 }
 
@@ -155,7 +157,7 @@ int AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shu
     ZudiruvData& r = d.s_ZudiruvData;
     std::array<std::uint64_t, ZUDIRUV_PIXELS> sum{};
     std::uint32_t readings = 0;
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int pass = 0; pass < passes && p.CancelState() == 0; ++pass) {
         if (pauseMs > 0)
             Clock::sleepMs(pauseMs);
         if (shutterTwice && !p.Caps.networkUnit)

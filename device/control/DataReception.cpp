@@ -344,8 +344,9 @@ int CInstrumentProtocol::WaitMeasurement()
     // Three whole seconds from now, not until the third second boundary (which may be 2 s away).
     const std::int64_t limit = kandrel::Clock::nowMs() + 3000;
     int result = 0;
+    CancelGrace cancel(*this);
     // A lost link ends the wait at once instead of polling a closed port.
-    while ((result = QueryMeasure()) == 0 && bPortClosed == 0 && kandrel::Clock::nowMs() < limit)
+    while ((result = QueryMeasure()) == 0 && bPortClosed == 0 && kandrel::Clock::nowMs() < limit && !cancel.Over())
         WaitForInput(1);
     Debug(" End WaitMeasurement\n");
     return result;

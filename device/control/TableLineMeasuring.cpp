@@ -55,6 +55,30 @@ void StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
     }
 }
 
+// Whether a row-scan or step-mode line calibrates before its first reading by its own rules.
+bool LineCalibratesItself(const CZudiruvOperations& d, ZudiruvTarget& t, int line, bool stepMode)
+{
+    const auto& caps = d.Protocol.Caps;
+    const bool qmxPlatform = caps.qmx && caps.networkUnit;
+    if (line % 2 != 0)
+        return qmxPlatform && NewRecognition(t) == 1;
+    const bool due = line == 0 || d.s_nCalibrationFrequency <= 0 || (stepMode && NewRecognition(t) == 1);
+    return due && !(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0));
+}
+
+// A line that does not calibrate by itself is still read against a fresh white when the caller
+// asks for one (the calibrate-before-line flag of a resumed measurement) or when this session has
+// no white calibration yet: readings against a session's start values are no colours at all.
+void CalibrateWhenDue(CZudiruvOperations& d, ZudiruvTarget& t, int line, bool stepMode)
+{
+    const bool wanted = NewRecognition(t) == 1 || d.s_ZudiruvData.White_Calibrated == 0;
+    if (wanted && !LineCalibratesItself(d, t, line, stepMode)) {
+        Trace("Calibration before line %i\n", line);
+        d.Calibrate();
+        d.Protocol.nRoundsSinceCalibration = 0;
+    }
+}
+
 // Steps after the last line of the target.
 int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
 {
@@ -160,10 +184,12 @@ int CInstrumentProtocol::MeasureTableLine(ZudiruvTarget* target)
         if (result < 0)
             return 0; // ended before the end-of-line steps
     } else if (t.Fast_Measuring_Mode != 0) {
+        CalibrateWhenDue(d, t, line, false);
         result = RowScanLine(d, t, line, rowBase);
         if (d.s_bCancel != 0)
             return 0;
     } else {
+        CalibrateWhenDue(d, t, line, true);
         StepCalibration(d, t, line);
         result = StepModeLine(d, t, line, rowBase, nullptr);
     }

@@ -25,8 +25,14 @@ constexpr int kReplyLimit = 24999;
 constexpr int kFrameDataLimit = 24998;
 constexpr int kPumpEvery = 51;
 
+// A command that failed because the client cancelled is no error to show: the cancel ended it. A
+// lost link also sets the cancel; the client hears of that.
 void ReportCommandFailed(CInstrumentProtocol& p, const char* text)
 {
+    if (p.CancelState() != 0 && p.bPortClosed == 0) {
+        LinkDebugF("Cancelled: %s\n", text);
+        return;
+    }
     const char* parameters[] = {text, nullptr};
     p.ReportError(kErrorCommandFailed, "Error: Command failed: %s.\n", parameters);
 }
@@ -122,6 +128,30 @@ bool Contains(const char* text, const char* part)
 
 } // namespace
 
+CInstrumentProtocol::CancelGrace::CancelGrace(CInstrumentProtocol& p) : p_(p)
+{
+    if (p_.CancelState() == 0)
+        p_.bCancelUnanswered = false;
+}
+
+bool CInstrumentProtocol::CancelGrace::Over()
+{
+    if (p_.CancelState() == 0) {
+        p_.bCancelUnanswered = false;
+        return false;
+    }
+    if (p_.bCancelUnanswered)
+        return true;
+    const std::int64_t now = Clock::nowMs();
+    if (seenMs_ < 0)
+        seenMs_ = now;
+    if (now - seenMs_ < kCancelGraceMs)
+        return false;
+    LinkDebug("No answer under the cancel\n");
+    p_.bCancelUnanswered = true;
+    return true;
+}
+
 int CInstrumentProtocol::SendString(const char* text)
 {
     char command[kMaxCommand + 1];
@@ -162,6 +192,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
 
     int passes = 0;
     bool byteRead = true;
+    CancelGrace cancel(*this);
     for (;;) {
         if (!byteRead)
             WaitForInput(1);
@@ -226,7 +257,7 @@ int CInstrumentProtocol::WaitFor(int seconds, int keepWaiting)
             }
             deadline = std::max(deadline, Clock::nowSeconds() + 2);
         }
-        if (!byteRead && Clock::nowSeconds() >= deadline)
+        if (!byteRead && (Clock::nowSeconds() >= deadline || cancel.Over()))
             break;
     }
     LinkDebug("x\n");
@@ -322,9 +353,11 @@ int CInstrumentProtocol::SendCommand(const char* text)
         return 1;
     }
     if (!SendString(text)) {
-        SendString(text);
-        SendString(text);
-        SendString("GV\r");
+        if (CancelState() == 0) {
+            SendString(text);
+            SendString(text);
+            SendString("GV\r");
+        }
         ReportCommandFailed(*this, text);
         return 0;
     }
@@ -333,7 +366,7 @@ int CInstrumentProtocol::SendCommand(const char* text)
         nReplyLength = 0;
         return 1;
     }
-    if ((Contains(text, "GL=P") || Contains(text, "D0"))) {
+    if ((Contains(text, "GL=P") || Contains(text, "D0")) && CancelState() == 0) {
         SendString(text);
         if (WaitFor(timeout, 1) != 0) {
             Clock::sleepMs(50);

@@ -400,6 +400,22 @@ public:
         if (Shared.Cancel)
             *Shared.Cancel = value;
     }
+    // A wait that sees the client's cancel ends this long after it, whatever the instrument does: a
+    // live instrument answers within it, a frozen one would hold the cancel for every time-out. Once
+    // one wait has gone unanswered so, the later waits of the same cancel end at once: the sum of
+    // a cancelled run's waits and retries stays bounded.
+    static constexpr int kCancelGraceMs = 2000;
+    class CancelGrace {
+    public:
+        explicit CancelGrace(CInstrumentProtocol& p);
+        // True once the cancel has been pending for the grace within this wait.
+        bool Over();
+
+    private:
+        CInstrumentProtocol& p_;
+        std::int64_t seenMs_ = -1;
+    };
+    bool bCancelUnanswered = false; // a wait under the present cancel got no answer
     bool SocketSwitchOn() const { return Shared.SocketSwitch && *Shared.SocketSwitch == 1; }
 
     // The device that owns this protocol. Only layers above the link know its type.

@@ -78,7 +78,10 @@ int CInstrumentProtocol::SendPacket(std::uint8_t command, std::uint8_t argument,
     bool reopened = false;
     int made = 0;
     bool success = false;
+    CancelGrace cancel(*this);
     for (int attempt = 0; attempt < attempts && !success; ++attempt) {
+        if (attempt > 0 && cancel.Over())
+            break;
         if (attempt > 0)
             ++nResendCount;
         ++made;
@@ -89,7 +92,7 @@ int CInstrumentProtocol::SendPacket(std::uint8_t command, std::uint8_t argument,
         const std::int64_t deadline = Clock::nowMs() + 1000LL * std::max(timeout, 2);
         bInFrame = 0;
         int bytesRead = 0;
-        while (!success && Clock::nowMs() < deadline && bPortClosed == 0) {
+        while (!success && Clock::nowMs() < deadline && bPortClosed == 0 && !cancel.Over()) {
             const int reply = ReceivePacketReply(command);
             if (command == '&') {
                 if (reply != 0)
@@ -112,7 +115,7 @@ int CInstrumentProtocol::SendPacket(std::uint8_t command, std::uint8_t argument,
             WaitForInput(1);
         }
         // A COM port gets one more chance after a reopen when the last attempt failed.
-        if (!success && attempt == attempts - 1 && attempts == 5 && nPortNumber != 0 && !reopened) {
+        if (!success && attempt == attempts - 1 && attempts == 5 && nPortNumber != 0 && !reopened && CancelState() == 0) {
             reopened = true;
             ClosePort();
             Clock::sleepMs(kReopenPauseMs);

@@ -14,7 +14,7 @@ from .personas import persona as find_persona
 ACK_WAIT_S = 1.0
 FRAME_SEND_ATTEMPTS = 3
 FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup", "badblock", "garble",
-          "md5bad", "blockrefuse", "sendrefuse", "holdback")
+          "md5bad", "blockrefuse", "sendrefuse", "holdback", "wildblock")
 # Packet handlers by command byte (payload -> reply payload); modules register theirs here.
 PACKETS = {}
 

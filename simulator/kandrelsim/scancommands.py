@@ -11,7 +11,8 @@ the library's white calibration holds for them.
 
 Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page>] (page p
 of a chart of several pages shows the big chart's rows (p-1)*rows .. p*rows-1),
-lose <index>... (readings the next scan loses), extra <index>... (readings with these numbers, out of
+lose <index>... (readings the next scan loses; fault `wildblock` puts every count of the next
+reading at the converter's ceiling in a block that still parses), extra <index>... (readings with these numbers, out of
 the line or not, the next handheld line sends first), vqoffset <n>, sensor <c0> <c1> <c2>.
 """
 import time
@@ -22,6 +23,7 @@ from .commands import command
 from .control import control
 from .autopositioning import strip_search
 from .measurecommands import sensor_counts, state_of
+from .sensor import CEILING
 from .tablecommands import table_of
 
 ACK_WAIT_S = 2.0
@@ -41,6 +43,10 @@ def state(instrument):
 
 def reading(instrument, spectrum, index, offset=None):
     counts = sensor_counts(instrument, spectrum)
+    if instrument.take_fault("wildblock") is not None:
+        # Garbled counts in a sound block: every pixel at the converter's ceiling, no sample's reading.
+        counts = [CEILING] * len(counts)
+        instrument.record("wild", index)
     if offset is not None:
         counts[7] = offset
     return datablocks.tb_block(counts, instrument.persona.model_code, index)

@@ -90,6 +90,8 @@ public:
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     bool Started() const { return control_ >= 0 && tcpPort > 0; }
+    // The simulator's process, for tests that stop it (SIGSTOP) as a frozen instrument.
+    pid_t Pid() const { return pid_; }
 
     // Sends one control line and returns the first answer line.
     std::string Control(const std::string& line)

@@ -268,6 +268,9 @@ TEST_F(GStepMeasureTargetTest, MeasuresUntilKilled)
         GTEST_SKIP() << "started by KilledMidPageIsOfferedAgainOnTheNextEntry";
     ASSERT_TRUE(ConnectSimulatedTable(port));
     makeJob(1, "Killed job");
+    // Colours under D50, 2 degrees: the simulator's truth is given so.
+    wizard->job->target->Illuminant = 3;
+    wizard->job->target->Observer = 0;
     page()->enterStep();
     ASSERT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
     waitForLabel("never", 120000);
