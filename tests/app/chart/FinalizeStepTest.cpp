@@ -28,8 +28,9 @@ protected:
         const QString base = folder + QStringLiteral("/Job1-2026121316000000");
         EXPECT_TRUE(write(base + QStringLiteral(".txt"), "text export\n"));
         EXPECT_TRUE(write(base + QStringLiteral(".bin"), "native"));
-        if (exported)
+        if (exported) {
             EXPECT_TRUE(write(base + QStringLiteral(".cie"), cie));
+        }
         pages->files->lastSavedFile = base + QStringLiteral(".txt");
         pages->files->measurementFolder = folder;
         return base;
