@@ -7,8 +7,9 @@
 #include "link/MqttLink.h"
 #include "vision/ImageFiles.h"
 
+#include <opencv2/core.hpp>
+
 #include <mosquitto.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
 
@@ -25,7 +26,7 @@ bool Decodes(const std::string& path)
     cv::Mat image;
     std::string error;
     // A reduced decode reads the whole stream at a fraction of the cost.
-    return readFileBytes(path.c_str(), bytes) == 0 && DecodeImage(bytes, cv::IMREAD_REDUCED_GRAYSCALE_8, image, error);
+    return readFileBytes(path.c_str(), bytes) == 0 && DecodeImage(bytes, DecodeColour::GreyEighth, image, error);
 }
 
 } // namespace

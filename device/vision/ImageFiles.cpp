@@ -2,9 +2,12 @@
 
 #include "util/Utf8Files.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include "vision/codec/ImageCodec.h"
+
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -18,6 +21,18 @@ std::uint32_t Be32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16
         | static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+bool IsJpeg(const std::vector<std::uint8_t>& b)
+{
+    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
+bool IsPng(const std::vector<std::uint8_t>& b)
+{
+    return b.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), b.begin());
 }
 
 bool IsStartOfFrame(std::uint8_t marker)
@@ -88,10 +103,9 @@ bool ImageSizeFromBytes(const std::vector<std::uint8_t>& b, int* width, int* hei
 {
     if (!width || !height || b.size() < 24)
         return false;
-    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+    if (IsJpeg(b))
         return JpegSize(b, width, height);
-    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (std::equal(std::begin(png), std::end(png), b.begin())) {
+    if (IsPng(b)) {
         if (b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R')
             return false;
         const std::uint32_t w = Be32(&b[16]);
@@ -116,46 +130,35 @@ bool readImageSize(const char* path, int* width, int* height)
     return readFileBytes(path, bytes) == 0 && ImageSizeFromBytes(bytes, width, height);
 }
 
-bool DecodeImage(const std::vector<std::uint8_t>& bytes, int flags, cv::Mat& image, std::string& error)
+bool DecodeImage(const std::vector<std::uint8_t>& bytes, DecodeColour colour, cv::Mat& image, std::string& error)
 {
     image.release();
     int width = 0;
     int height = 0;
-    // Formats whose size we cannot read first are decoded only when small enough to be harmless.
+    // A header that claims too many pixels is refused before anything is allocated; the decoders
+    // check the size they find themselves too.
     if (ImageSizeFromBytes(bytes, &width, &height)) {
         if (width <= 0 || height <= 0
             || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxImagePixels) {
             error = "the image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
             return false;
         }
-    } else if (bytes.size() > (4u << 20)) {
-        error = "the image format is not known";
-        return false;
     }
-    try {
-        const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
-        image = bytes.empty() ? cv::Mat() : cv::imdecode(encoded, flags);
-    } catch (const cv::Exception& e) {
-        error = e.what();
-        image.release();
-        return false;
-    }
-    if (image.empty()) {
-        error = "the data are not an image";
-        return false;
-    }
-    return true;
+    if (IsJpeg(bytes))
+        return DecodeJpeg(bytes.data(), bytes.size(), colour, image, error);
+    if (IsPng(bytes))
+        return DecodePng(bytes.data(), bytes.size(), colour, image, error);
+    error = "the data are not a JPEG or PNG image";
+    return false;
 }
 
 bool DecodeBgrImage(const std::vector<std::uint8_t>& bytes, cv::Mat& image, std::string& error)
 {
-    if (!DecodeImage(bytes, cv::IMREAD_ANYCOLOR, image, error))
+    if (!DecodeImage(bytes, DecodeColour::Native, image, error))
         return false;
     try {
         if (image.channels() == 1)
             cv::cvtColor(image, image, cv::COLOR_GRAY2BGR);
-        else if (image.channels() == 4)
-            cv::cvtColor(image, image, cv::COLOR_BGRA2BGR);
     } catch (const cv::Exception& e) {
         error = e.what();
         image.release();

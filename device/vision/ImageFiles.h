@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vision/codec/ImageCodec.h"
+
 namespace cv {
 class Mat;
 }
@@ -15,8 +17,6 @@ namespace kandrel::vision {
 
 // Image files larger than this are refused (EFBIG); a camera image is a few megabytes.
 inline constexpr std::size_t kMaxImageFileBytes = 64u << 20;
-// Images with more pixels than this are not decoded (a header can claim any size).
-inline constexpr std::uint64_t kMaxImagePixels = 120'000'000;
 
 // Reads the whole file; 0, or the system error number of the failing step.
 int readFileBytes(const char* path, std::vector<std::uint8_t>& buffer);
@@ -25,11 +25,11 @@ int readFileBytes(const char* path, std::vector<std::uint8_t>& buffer);
 bool readImageSize(const char* path, int* width, int* height);
 bool ImageSizeFromBytes(const std::vector<std::uint8_t>& bytes, int* width, int* height);
 
-// Decodes encoded image bytes with OpenCV's `flags`; false with a reason in `error` when the
-// bytes are not an image, too large, or the decoder fails. Never throws.
-bool DecodeImage(const std::vector<std::uint8_t>& bytes, int flags, cv::Mat& image, std::string& error);
+// Decodes JPEG or PNG bytes; false with a reason in `error` when the bytes are not such an image,
+// too large, or the decoder fails. Never throws.
+bool DecodeImage(const std::vector<std::uint8_t>& bytes, DecodeColour colour, cv::Mat& image, std::string& error);
 
-// Decodes to 8-bit BGR whatever the file stores (grey and four-channel files are converted).
+// Decodes to 8-bit BGR whatever the file stores (grey files are converted).
 bool DecodeBgrImage(const std::vector<std::uint8_t>& bytes, cv::Mat& image, std::string& error);
 
 } // namespace kandrel::vision

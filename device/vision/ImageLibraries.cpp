@@ -13,7 +13,7 @@
 
 namespace {
 
-// The sonames, ':'-separated, as the build found them (OpenCV, ZBar, JsonCpp, libexif).
+// The sonames, ':'-separated, as the build found them (OpenCV, libjpeg, libpng, ZBar, JsonCpp, libexif).
 constexpr std::string_view kImageLibraries = KANDREL_IMAGE_LIBRARIES;
 
 bool Loads(const std::string& soname)

@@ -135,6 +135,36 @@ def formats(folder):
                                            "image.png": [517, 300], "image.gif": [300, 517]})
 
 
+def codecs(folder):
+    """Every kind of JPEG and PNG file the library may meet, for comparing its decoding with OpenCV's."""
+    rng = numpy.random.default_rng(5)
+    colour = Image.fromarray(rng.integers(0, 256, (61, 97, 3), dtype=numpy.uint8))
+    names = []
+
+    def save(image, name, **options):
+        image.save(folder + "/" + name, **options)
+        names.append(name)
+
+    save(colour, "baseline.jpg", quality=90)
+    save(colour, "progressive.jpg", quality=80, progressive=True)
+    save(colour.convert("L"), "grey.jpg")
+    save(colour, "subsampled444.jpg", subsampling=0)
+    for orientation in (3, 6, 8):
+        name = "orientation%d.jpg" % orientation
+        save(colour, name)
+        subprocess.run(["exiftool", "-q", "-overwrite_original", "-n", "-Orientation=%d" % orientation,
+                        folder + "/" + name], check=True)
+    save(colour, "rgb.png")
+    save(colour.convert("L"), "grey.png")
+    save(colour.convert("LA"), "greyalpha.png")
+    save(colour.convert("RGBA"), "rgba.png")
+    save(colour.convert("P"), "palette.png")
+    save(colour.convert("1"), "bilevel.png")
+    wide = (numpy.asarray(colour.convert("L"), dtype=numpy.uint16) * 257 + rng.integers(0, 257, (61, 97))).astype(numpy.uint16)
+    save(Image.fromarray(wide, "I;16"), "grey16.png")
+    write_truth(folder + "/codecs.json", names)
+
+
 HONEYCOMB_SPACING = 23.6  # pixels between neighbouring cell centres, as the recognizer assumes
 SIN60 = math.sqrt(3) / 2
 
@@ -391,6 +421,8 @@ def main():
         exif(o.args[0], o.args[1], o.exif_first)
     elif o.kind == "formats":
         formats(o.args[0])
+    elif o.kind == "codecs":
+        codecs(o.args[0])
     elif o.kind == "pattern":
         pattern(o.args[0])
     elif o.kind == "grid":

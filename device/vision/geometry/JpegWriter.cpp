@@ -2,7 +2,9 @@
 
 #include "util/Utf8Files.h"
 
-#include <opencv2/imgcodecs.hpp>
+#include "vision/codec/ImageCodec.h"
+
+#include <opencv2/core.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,13 +14,11 @@ namespace kandrel::vision {
 
 int writeJpegImage(const cv::Mat& image, const std::string& path)
 {
+    // The quality a camera picture is kept at: what the debug and evaluation images always had.
+    constexpr int kQuality = 95;
     std::vector<unsigned char> encoded;
-    try {
-        if (image.empty() || !cv::imencode(".jpg", image, encoded))
-            return -1;
-    } catch (const cv::Exception&) {
+    if (!EncodeJpeg(image, kQuality, encoded))
         return -1;
-    }
     const std::string partial = path + ".part";
     std::FILE* file = OpenFileUtf8(partial.c_str(), "wb");
     if (!file)

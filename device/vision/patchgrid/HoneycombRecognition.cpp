@@ -6,7 +6,6 @@
 #include "vision/RecognitionFiles.h"
 #include "vision/geometry/JpegWriter.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -392,9 +391,9 @@ std::vector<cv::Point> PatchGridRecognizer::recognizeHoneycomb(const std::array<
     std::vector<std::uint8_t> bytes;
     if (readFileBytes(patternPath.c_str(), bytes) != 0 || bytes.empty())
         return {};
-    const cv::Mat pattern = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data()),
-                                         cv::IMREAD_GRAYSCALE);
-    if (pattern.empty() || pattern.cols > grey.cols || pattern.rows > grey.rows)
+    cv::Mat pattern;
+    std::string error;
+    if (!DecodeImage(bytes, DecodeColour::Grey, pattern, error) || pattern.cols > grey.cols || pattern.rows > grey.rows)
         return {};
     cv::Mat score;
     cv::matchTemplate(grey, pattern, score, cv::TM_CCOEFF_NORMED);

@@ -7,7 +7,6 @@
 #include "vision/geometry/ContourGeometry.h"
 #include "vision/geometry/JpegWriter.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cerrno>

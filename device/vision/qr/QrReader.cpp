@@ -3,7 +3,6 @@
 #include "vision/ImageFiles.h"
 #include "vision/geometry/JpegWriter.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <zbar.h>
 

@@ -6,7 +6,6 @@
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>

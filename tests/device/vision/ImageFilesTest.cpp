@@ -1,4 +1,4 @@
-// Image files: header sizes against PIL, loading images with their calibration metadata, the
+// Image files: header sizes against PIL, decoding against OpenCV's own codecs, loading images with their calibration metadata, the
 // image library check.
 #include "VisionTestSupport.h"
 #include "../link/LinkTestDevice.h"
@@ -8,6 +8,7 @@
 
 #include <json/json.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 using namespace kandrel::vision;
 using tessora::test::LinkTestDevice;
@@ -85,8 +86,71 @@ TEST(ImageFiles, OversizedFilesAndImagesAreRefused)
                                      0, 0, 0xEA, 0x60, 0, 0, 0xEA, 0x60, 8, 2, 0, 0, 0};
     cv::Mat image;
     std::string error;
-    EXPECT_FALSE(DecodeImage(png, 1, image, error));
+    EXPECT_FALSE(DecodeImage(png, DecodeColour::Native, image, error));
     EXPECT_EQ(error, "the image size 60000 x 60000 is out of range");
+}
+
+// The library's own JPEG and PNG decoding gives the pixels OpenCV's decoders give, for every kind of
+// file a camera or a user may hand it; broken files fail with a reason.
+TEST(ImageFiles, DecodingAgreesWithOpenCvsCodecs)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(MakeImages("codecs " + folder.path));
+    const Json::Value names = ReadJson(folder / "codecs.json");
+    ASSERT_GE(names.size(), 10u);
+    for (const auto& entry : names) {
+        const std::string name = entry.asString();
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(readFileBytes((folder / name).c_str(), bytes), 0) << name;
+        const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
+        const struct {
+            DecodeColour ours;
+            int theirs;
+        } modes[] = {{DecodeColour::Native, cv::IMREAD_ANYCOLOR}, {DecodeColour::Grey, cv::IMREAD_GRAYSCALE}};
+        for (const auto& mode : modes) {
+            cv::Mat image;
+            std::string error;
+            ASSERT_TRUE(DecodeImage(bytes, mode.ours, image, error)) << name << ": " << error;
+            const cv::Mat expected = cv::imdecode(encoded, mode.theirs);
+            ASSERT_EQ(image.type(), expected.type()) << name;
+            ASSERT_EQ(image.size(), expected.size()) << name;
+            EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0.0) << name << " mode " << mode.theirs;
+        }
+        cv::Mat eighth;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(bytes, DecodeColour::GreyEighth, eighth, error)) << name;
+        if (name.ends_with(".jpg")) {
+            const cv::Mat expected = cv::imdecode(encoded, cv::IMREAD_REDUCED_GRAYSCALE_8);
+            EXPECT_EQ(eighth.size(), expected.size()) << name;
+            EXPECT_EQ(cv::norm(eighth, expected, cv::NORM_INF), 0.0) << name;
+        }
+        // Cut short, the file is refused with a reason and no pixels.
+        bytes.resize(bytes.size() / 2);
+        cv::Mat cut;
+        error.clear();
+        EXPECT_FALSE(DecodeImage(bytes, DecodeColour::Native, cut, error)) << name;
+        EXPECT_TRUE(cut.empty()) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+}
+
+// What the library writes, OpenCV reads back as the same picture.
+TEST(ImageFiles, EncodedJpegReadsBackAsThePicture)
+{
+    cv::Mat picture(120, 160, CV_8UC3);
+    for (int y = 0; y < picture.rows; ++y)
+        for (int x = 0; x < picture.cols; ++x)
+            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x), static_cast<uchar>(y * 2), 128);
+    for (const cv::Mat& image : {picture, cv::Mat(picture.rows, picture.cols, CV_8UC1, cv::Scalar(77))}) {
+        std::vector<unsigned char> encoded;
+        ASSERT_TRUE(EncodeJpeg(image, 95, encoded));
+        const cv::Mat back = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
+        ASSERT_EQ(back.type(), image.type());
+        EXPECT_LT(cv::norm(back, image, cv::NORM_INF), 8.0);
+    }
+    std::vector<unsigned char> encoded;
+    EXPECT_FALSE(EncodeJpeg(cv::Mat(4, 4, CV_16UC1), 95, encoded));
+    EXPECT_FALSE(EncodeJpeg(cv::Mat(), 95, encoded));
 }
 
 TEST_F(LoadImageTest, StepOneAndThreeFillTheSectionAsTheMetadataSay)
