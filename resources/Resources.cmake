@@ -3,7 +3,7 @@
 #   ICC profiles    built with Little CMS by MakeProfiles
 #   translations    compiled by lrelease from translations/*.ts
 #   style sheet     Stylessheets/Ui/qss/tessora.qss as it is
-#   shipped charts  charts/: chart definitions, references and templates (charts/make_shipped_charts.py)
+#   shipped charts  charts/: chart definitions, references, previews and templates (charts/make_shipped_charts.py)
 #   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
 #   VLT templates   VLTTemplates/<report type>.xml and category.xml, the output-control job templates,
 #                   written by the same generator
@@ -91,7 +91,7 @@ function(tessora_add_resource_tree target)
     OPTIONS -no-compress
     FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates})
   set(chart_files)
-  foreach(part Targets References StandardTemplates)
+  foreach(part Targets References Previews StandardTemplates)
     file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)
     foreach(file IN LISTS files)
       get_filename_component(name ${file} NAME)

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -232,7 +233,18 @@ void DualColorTable::setDeltaE(int column, int row, float value, float tolerance
     update(cellRect(column, row));
 }
 
-void DualColorTable::refreshToolTip(Cell& c)
+bool DualColorTable::hasMarkedCells() const
+{
+    if (markerMode != 1)
+        return false;
+    for (const QList<Cell>& column : cells)
+        for (const Cell& c : column)
+            if (c.twoColors && c.outOfTolerance)
+                return true;
+    return false;
+}
+
+void DualColorTable::refreshToolTip(Cell& c) const
 {
     QString text;
     if (c.referenceRow) {
@@ -253,6 +265,11 @@ void DualColorTable::refreshToolTip(Cell& c)
     // A difference is only meaningful where the reference is a colour, not device values.
     if (c.referenceRow && c.difference >= 0.0 && c.twoColors && c.referenceRow->labOnly)
         text += QStringLiteral("\ndelta E: ") + QString::number(c.difference, 'g', 2);
+    // The red triangle explains itself where it is drawn.
+    if (markerMode == 1 && c.twoColors && c.outOfTolerance)
+        text += QCoreApplication::translate("DualColorTable",
+                    "\nRed triangle: the measured colour is far from the reference colour (difference %1).")
+                    .arg(QString::number(c.difference, 'f', 1));
     c.toolTip = text;
 }
 

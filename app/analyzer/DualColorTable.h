@@ -85,6 +85,8 @@ public:
     void setRotated(bool on, bool mirrorRows = false);
     bool isRotated() const { return rotated; }
     void setMarkerMode(int mode) { markerMode = mode; }
+    // Some measured cell carries the out-of-tolerance marker.
+    bool hasMarkedCells() const;
 
     QSize sizeHint() const override;
 
@@ -101,7 +103,7 @@ private:
     Cell* at(int column, int row);
     QRect cellRect(int column, int row) const;
     void fitCells();
-    static void refreshToolTip(Cell& cell);
+    void refreshToolTip(Cell& cell) const;
 
     QList<QList<Cell>> cells; // one list per column
     int rows = 0;

@@ -5,6 +5,7 @@
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
 #include "chart/ChartPageText.h"
+#include "chart/ChartPages.h"
 #include "chart/ChartInfo.h"
 #include "chart/ChartSuitability.h"
 #include "chart/GEditPatchSize.h"
@@ -24,9 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QTransform>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -66,6 +69,10 @@ GStepChartDefinition::GStepChartDefinition(GBaseWizard* wizard, QWidget* /*paren
     connect(ui->spinBoxPatchesY, &QSpinBox::valueChanged, this,
         [this](int value) { numberOfPatchesYChanged(QString::number(value)); });
     connect(ui->pushButtonEditPatchSize, &QToolButton::clicked, this, &GStepChartDefinition::showPatchSizeEditDialog);
+    connect(ui->spinBoxPatchesX, &QSpinBox::valueChanged, this, [this] { customGridChanged(GridChange::Grid); });
+    connect(ui->spinBoxPatchesY, &QSpinBox::valueChanged, this, [this] { customGridChanged(GridChange::Grid); });
+    connect(ui->lineEditNoOfPages, &QLineEdit::textChanged, this, [this] { customGridChanged(GridChange::Pages); });
+    connect(ui->lineEditNoOfPatches, &QLineEdit::textChanged, this, [this] { customGridChanged(GridChange::Patches); });
 
     digitFields = {
         {ui->lineEditNoOfPages, QStringLiteral("Number of Pages")},
@@ -172,6 +179,7 @@ void GStepChartDefinition::fillFormFromTarget()
     const ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
     if (!t)
         return;
+    const QScopedValueRollback filling(fillingForm, true);
     ui->spinBoxPatchesX->setValue(t->Patches_X);
     ui->spinBoxPatchesY->setValue(t->Patches_Y);
     ui->lineEditNoOfPages->setText(QString::number(t->Number_of_Pages));
@@ -204,8 +212,11 @@ void GStepChartDefinition::showChartPreview(const QString& folder, const QString
 void GStepChartDefinition::ChartTargetChanged(int index)
 {
     ui->lineEditChartReferenceFile->setEnabled(index < 1);
+    // A chart of the user's own has no information to show.
+    ui->pushButtonChartInfo->setEnabled(index >= 1);
     if (!chartChangeActive)
         return;
+    const QScopedValueRollback filling(fillingForm, true);
     Chart* chart = index < ui->comboBoxSelectChart->count() ? chartOfItem(index) : nullptr;
     if (!chart) {
         referencePath.clear();
@@ -288,6 +299,33 @@ void GStepChartDefinition::numberOfPatchesYChanged(QString text)
     derivePatchSize(ui->lineEditTargetSizeY, text.toInt(), ui->lineEditPatchSizeY);
 }
 
+void GStepChartDefinition::customGridChanged(GridChange change)
+{
+    if (fillingForm || ui->comboBoxSelectChart->currentIndex() > 0)
+        return;
+    const QScopedValueRollback filling(fillingForm, true);
+    const long long perRow = ui->spinBoxPatchesX->value();
+    const long long perColumn = ui->spinBoxPatchesY->value();
+    bool pagesOk = false;
+    const int pages = ui->lineEditNoOfPages->text().toInt(&pagesOk);
+    bool patchesOk = false;
+    const long long patches = ui->lineEditNoOfPatches->text().toLongLong(&patchesOk);
+    if (referencePath.isEmpty() && change != GridChange::Patches) {
+        // Only the user's own typing of pages that are no number is left for the digits check.
+        if (change == GridChange::Pages && (!pagesOk || pages <= 0))
+            return;
+        const int shownPages = pagesOk && pages > 0 ? pages : 1;
+        const long long all = perRow * perColumn * shownPages;
+        if (all > std::numeric_limits<int>::max())
+            return;
+        ui->lineEditNoOfPages->setText(QString::number(shownPages));
+        ui->lineEditNoOfPatches->setText(QString::number(all));
+        return;
+    }
+    if (change != GridChange::Pages && patchesOk && patches > 0)
+        ui->lineEditNoOfPages->setText(QString::number(pagesHolding(patches, perRow, perColumn)));
+}
+
 void GStepChartDefinition::OnChartDefinitionBrowse()
 {
     setReferenceFile(PromptService::getOpenFileName(
@@ -307,6 +345,7 @@ void GStepChartDefinition::setReferenceFile(const QString& chosen)
         PromptService::warning(nullptr, tr("VLT wizard"), tr("The reference file is invalid."));
         return;
     }
+    const QScopedValueRollback filling(fillingForm, true);
     referencePath = path;
     ui->lineEditChartReferenceFile->setText(path);
     const int rowLength = reference.rowLength;
@@ -317,11 +356,20 @@ void GStepChartDefinition::setReferenceFile(const QString& chosen)
     ui->spinBoxPatchesX->setValue(x);
     ui->spinBoxPatchesY->setValue(y);
     ui->lineEditNoOfPatches->setText(QString::number(rows));
-    const long long perPage = static_cast<long long>(x) * y;
-    ui->lineEditNoOfPages->setText(QString::number(perPage == 0 ? 0 : (rows + perPage - 1) / perPage));
-    ui->lineEditTargetSizeX->setText(QStringLiteral("0"));
-    ui->lineEditTargetSizeY->setText(QStringLiteral("0"));
-    for (QLineEdit* field : {ui->lineEditPatchSizeX, ui->lineEditPatchSizeY, ui->lineEditSeparatorSizeX, ui->lineEditSeparatorSizeY})
+    ui->lineEditNoOfPages->setText(QString::number(pagesHolding(rows, x, y)));
+    // A target size the user entered stays: the reference names the patches, not the print's size.
+    const auto keepTargetSize = [this](QLineEdit* targetSize, int patches, QLineEdit* patchSize) {
+        bool ok = false;
+        if (targetSize->text().toDouble(&ok) > 0 && ok) {
+            derivePatchSize(targetSize, patches, patchSize);
+            return;
+        }
+        targetSize->setText(QStringLiteral("0"));
+        patchSize->setText(oneDecimal(0));
+    };
+    keepTargetSize(ui->lineEditTargetSizeX, x, ui->lineEditPatchSizeX);
+    keepTargetSize(ui->lineEditTargetSizeY, y, ui->lineEditPatchSizeY);
+    for (QLineEdit* field : {ui->lineEditSeparatorSizeX, ui->lineEditSeparatorSizeY})
         field->setText(oneDecimal(0));
     if (referencePath.startsWith(folder)) {
         referencePath = QStringLiteral("References") + referencePath.mid(folder.size());

@@ -79,12 +79,20 @@ private:
     void fillFormFromTarget();
     void fillMeasurementFields();
     void derivePatchSize(QLineEdit* targetSize, int patches, QLineEdit* patchSize);
+    // A chart of the user's own keeps its pages and patches in step with its grid: without a
+    // reference the grid and pages give the patches, else the patches give the pages.
+    enum class GridChange { Grid, Pages, Patches };
+    void customGridChanged(GridChange change);
     QList<QLabel*> styledLabels() const;
     // The leave operation's parts (GStepChartDefinitionLeave.cpp); each false refuses.
     bool digitsPresent();
     bool updateJobFromWidget();
+    bool customPagesHoldPatches(long long patches, int perRow, int perColumn, int pages);
     bool storeReferenceFile();
     bool applyChartAndTemplateSettings(Chart* chart);
 
     std::unique_ptr<Ui_Step_ChartDefinition> ui;
+    // Set while the page fills its fields itself (entry, a chart's values, a reference): only the
+    // user's changes move the pages and patches of a chart of his own.
+    bool fillingForm = false;
 };

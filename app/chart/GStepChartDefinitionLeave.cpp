@@ -7,6 +7,7 @@
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
 #include "chart/ChartPageText.h"
+#include "chart/ChartPages.h"
 #include "chart/PatchPitch.h"
 
 #include "evaluation/core/ReferenceFile.h"
@@ -116,6 +117,24 @@ bool GStepChartDefinition::digitsPresent()
     return true;
 }
 
+bool GStepChartDefinition::customPagesHoldPatches(long long patches, int perRow, int perColumn, int pages)
+{
+    // Patches beyond the pages would never be measured, a page without patches measured for nothing.
+    // A count of 0 (jobs that never had one) is left as it was.
+    if (patches <= 0)
+        return true;
+    const long long needed = pagesHolding(patches, perRow, perColumn);
+    if (needed == pages)
+        return true;
+    critical(tr("Number of Pages should be %1 for %2 patches of %3 x %4 per page.\n"
+                "Please check the number of patches, the numbers of patches X and Y and the number of pages.")
+                 .arg(needed)
+                 .arg(patches)
+                 .arg(perRow)
+                 .arg(perColumn));
+    return false;
+}
+
 bool GStepChartDefinition::updateJobFromWidget()
 {
     ZudiruvTarget& t = *wizard->job->target;
@@ -180,6 +199,9 @@ bool GStepChartDefinition::updateJobFromWidget()
                 .arg(std::numeric_limits<int32_t>::max()));
         return false;
     }
+    if (ui->comboBoxSelectChart->currentIndex() <= 0
+        && !customPagesHoldPatches(t.Number_of_Patches, t.Patches_X, t.Patches_Y, t.Number_of_Pages))
+        return false;
     if (patches > 20000)
         PromptService::warning(nullptr, chartsWizardTitle(), tr("Warning: Amount of patches > 20000!\nMemory problems may occur!"));
 

@@ -75,6 +75,12 @@ GStepMeasureTarget::GStepMeasureTarget(GBaseWizard* wizard, QWidget* parent)
         font.setPointSize(10);
         label->setFont(font);
     }
+    ui.labelMarkerLegend->setText(tr("<span style=\"color:red\">&#9650;</span> measured colour far from the reference "
+                                     "colour"));
+    ui.labelMarkerLegend->setToolTip(tr("Patches marked with a red triangle were measured far from the colour of "
+                                        "their reference. Point at a patch to see its values and difference."));
+    ui.labelMarkerLegend->setContentsMargins(24, 0, 0, 0);
+    ui.labelMarkerLegend->hide();
     continuousDelay.setSingleShot(true);
     connect(&continuousDelay, &QTimer::timeout, this, &GStepMeasureTarget::startNextContinuousRun);
     if (readOnly) {
@@ -281,6 +287,10 @@ void GStepMeasureTarget::prepareMeasuringTarget()
     const int markerMode = job()->getValue("ReferenceCheck", check) ? check.toInt(&numeric) : 1;
     chart = std::make_unique<MeasureChartTarget>(wizard->getJobsManager(), ui.tabWidgetMain, record, wizardJobKind(),
                                                  noxInstrument, true, numeric || check.isEmpty() ? markerMode : 1);
+    // The marks on measured patches get their legend once the first one appears.
+    ui.labelMarkerLegend->hide();
+    connect(chart.get(), &MeasureChartTarget::patchesShown, this,
+        [this] { ui.labelMarkerLegend->setVisible(chart && chart->hasMarkedPatches()); });
     ui.checkBoxUseAutopos->setChecked(record->Use_AutoPositioning == 1);
     needsRebuild = false;
     Zudiruv_SetProgressor(&MeasureChartTarget::onPatchMeasured);

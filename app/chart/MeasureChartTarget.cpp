@@ -311,6 +311,12 @@ void MeasureChartTarget::showPendingPatches()
     }
     for (const ReportedPatch& p : batch)
         showMeasuredPatch(p.page, p.row, p.column, *p.data);
+    emit patchesShown();
+}
+
+bool MeasureChartTarget::hasMarkedPatches() const
+{
+    return std::any_of(pageTables.begin(), pageTables.end(), [](const DualColorTable* t) { return t->hasMarkedCells(); });
 }
 
 void MeasureChartTarget::showMeasuredPatch(int page, int row, int column, const ZudiruvData& patch)

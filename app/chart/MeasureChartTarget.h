@@ -46,6 +46,8 @@ public:
     const ReferenceFile* referenceData() const { return reference.get(); }
     const QList<int>& referenceIndex() const { return patchReferenceIndex; }
     bool hasReferenceData() const { return hasReference; }
+    // Some page shows a measured patch marked as far from its reference.
+    bool hasMarkedPatches() const;
     bool isMirrored() const { return mirrored; }
     GJobsManager* jobsManager() const { return jobs; }
     QTabWidget* tabs() const { return tabWidget; }
@@ -81,6 +83,8 @@ public:
 
 signals:
     void closeSplashScreen();
+    // Measured patches were shown (and compared with their references).
+    void patchesShown();
 
 private:
     void prepareReference(int jobKind);

@@ -11,6 +11,7 @@ QStringList installMissing()
     written << installMissingFiles(QStringLiteral(":/ShippedCharts/Targets/"), Utils::GetTargetsFolder(Utils::ChartKind))
             << installMissingFiles(QStringLiteral(":/ShippedCharts/References/"),
                                    Utils::GetChartFolder() + QStringLiteral("/References"))
+            << installMissingFiles(QStringLiteral(":/ShippedCharts/Previews/"), Utils::GetPreviewsFolder(Utils::ChartKind))
             << installMissingFiles(QStringLiteral(":/ShippedCharts/StandardTemplates/"),
                                    Utils::GetDataFolder() + QStringLiteral("/StandardTemplates"));
     return written;

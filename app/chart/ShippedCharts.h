@@ -1,4 +1,4 @@
-// The chart definitions, references and templates the program ships, so that a first start has
+// The chart definitions, references, previews and templates the program ships, so that a first start has
 // charts to measure: they are copied from the resources into the data folders where missing.
 #pragma once
 

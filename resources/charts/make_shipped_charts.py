@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the chart definitions, references and templates the program ships (run once after a change;
+"""Writes the chart definitions, references, templates and preview pictures the program ships (run once after a change;
 the output is checked in beside this script and embedded by the build).
 
 Every chart is 10 x 10 patches of 10 mm per page (100 x 100 mm), the layout the simulator lays on
@@ -9,7 +9,9 @@ usage: make_shipped_charts.py [<output folder>]
 """
 import itertools
 import os
+import struct
 import sys
+import zlib
 
 COLUMNS, ROWS = 10, 10
 
@@ -59,12 +61,61 @@ def reference(name, fields, values, pages):
     return "\n".join(lines + ["END_DATA", ""])
 
 
+CELL, GAP, PAGE_GAP = 12, 1, 8
+
+
+def screen_colour(fields, value):
+    """A rough screen colour of a patch's device values, enough to tell the patches apart."""
+    if fields[0].startswith("RGB"):
+        return tuple(value)
+    c, m, y, k = (v / 100.0 for v in value)
+    return tuple(round(255 * (1 - p) * (1 - k)) for p in (c, m, y))
+
+
+def png(width, height, pixel):
+    """An 8-bit RGB PNG of pixel(x, y)."""
+    raw = b"".join(b"\0" + bytes(v for x in range(width) for v in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def preview(fields, values, pages):
+    """The chart as printed: each page's grid of patches (row A at the top), the pages one below the other."""
+    page_height = ROWS * CELL + (ROWS + 1) * GAP
+    width = COLUMNS * CELL + (COLUMNS + 1) * GAP
+    height = pages * page_height + (pages - 1) * PAGE_GAP
+
+    def pixel(x, y):
+        page, py = divmod(y, page_height + PAGE_GAP)
+        if py >= page_height:
+            return (160, 160, 160)
+        column, cx = divmod(x - GAP, CELL + GAP)
+        row, cy = divmod(py - GAP, CELL + GAP)
+        if x < GAP or py < GAP or cx >= CELL or cy >= CELL or column >= COLUMNS or row >= ROWS:
+            return (255, 255, 255)
+        index = page * COLUMNS * ROWS + row * COLUMNS + column
+        return screen_colour(fields, values[index]) if index < len(values) else (255, 255, 255)
+
+    return png(width, height, pixel)
+
+
+def write_binary(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
 def chart(name, reference_file, fields, values, pages):
     colour = "usecmyk" if fields[0].startswith("CMYK") else "usergb"
     keys = [("patchesx", COLUMNS), ("patchesy", ROWS), ("numberofpatches", len(values)), ("numberofpages", pages),
             ("targetsize.x", COLUMNS * 10000), ("targetsize.y", ROWS * 10000), ("pagesize.x", 210000),
             ("pagesize.y", 297000), ("patchsizex", 10000), ("patchsizey", 10000), (colour, 1),
-            ("referencefile", "References/" + reference_file), ("comment", "Made by Tessora")]
+            ("referencefile", "References/" + reference_file), ("previewfile", "Previews/%s.png" % name),
+            ("comment", "Made by Tessora")]
     return '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n%s</settings>\n' % "".join(
         "  <%s>%s</%s>\n" % (key, value, key) for key, value in keys)
 
@@ -82,6 +133,9 @@ def main():
         write(os.path.join(out, "References", reference_file), reference(name, fields, values, pages))
         write(os.path.join(out, "Targets", name + ".xml"), chart(name, reference_file, fields, values, pages))
         write(os.path.join(out, "StandardTemplates", name + ".xml"), template(name, tooltip, category))
+        picture = preview(fields, values, pages)
+        write_binary(os.path.join(out, "Previews", name + ".png"), picture)
+        write_binary(os.path.join(out, "StandardTemplates", name + ".png"), picture)
         if category not in categories:
             categories.append(category)
     write(os.path.join(out, "StandardTemplates", "category.xml"),

@@ -47,16 +47,17 @@ def _sensing_unit(instrument):
 
 
 def _chart_values(instrument):
-    """x3, y3, x0, y0, x1, y1, w, h of the chart's corners P0 = A, P1 = B, P3 = A + C - B as the unit
-    reports them: the "T40"/"Pivra" tables the lines' centres (half a mark outside the corner, towards
+    """x3, y3, x0, y0, x1, y1, w, h of the sheet's corners as the unit reports them: P0 the corner of
+    its first patch (the chart's B), P1 the end of its first row (A), P3 the end of its first column
+    (C). The library makes P0 the record's corner A, P1 its B and P3 its D, and every table road files
+    the patch at record corner A as the first one, so the found sheet is read with its own patch
+    names. The "T40"/"Pivra" tables report the lines' centres (half a mark outside the corner, towards
     smaller x and larger y), the others the marks' outer edges (the other way)."""
     chart = state_of(instrument).chart
-    a, b, c = chart.a, chart.b, chart.c
-    d = (a[0] + c[0] - b[0], a[1] + c[1] - b[1])
     half = MARK // 2
     model = instrument.persona.model
     sx, sy = (-half, half) if any(w in model for w in ("T40", "Pivra", "PIVRA-VQ")) else (half, -half)
-    points = [d, a, b]
+    points = [chart.c, chart.b, chart.a]
     return [v for p in points for v in (p[0] + sx, p[1] + sy)] + [MARK, MARK]
 
 

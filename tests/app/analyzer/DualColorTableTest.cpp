@@ -47,7 +47,8 @@ TEST(DualColorTable, ToolTipTextsFollowTheCell)
     table.setMeasuredColor(0, 0, Qt::darkGray, "Lab: (52.0,-1.0,2.0)");
     table.compareWithReference(0, 0, 52.0f, -1.0f, 2.0f, 2.0);
     EXPECT_EQ(table.cell(0, 0)->toolTip, "Reference ID 7\nReference Name A1\n\nReference Data Lab: (50.2,-1.5,3.0)"
-                                          "\nMeasurement Data Lab: (52.0,-1.0,2.0)\ndelta E: 2.1");
+                                          "\nMeasurement Data Lab: (52.0,-1.0,2.0)\ndelta E: 2.1"
+                                          "\nRed triangle: the measured colour is far from the reference colour (difference 2.1).");
     EXPECT_TRUE(table.cell(0, 0)->outOfTolerance);
 
     // Device values as reference: no delta E in the tool tip, whatever was computed.
@@ -115,9 +116,11 @@ TEST(DualColorTable, TwoColoursSplitAlongTheDiagonalWithTheWarningTriangle)
     // The triangle's base runs along 80 % of the height.
     const QPoint onBase(r.left() + 45, r.top() + 1 + static_cast<int>(0.8 * 88));
     EXPECT_EQ(pixel(table, onBase), QColor(Qt::red));
+    EXPECT_TRUE(table.hasMarkedCells()) << "the page's legend shows";
     table.setMarkerMode(0);
     table.update();
     EXPECT_NE(pixel(table, onBase), QColor(Qt::red));
+    EXPECT_FALSE(table.hasMarkedCells()) << "no marks drawn, no legend";
 }
 
 TEST(DualColorTable, RowClicksSelectOnlyWhileIdle)

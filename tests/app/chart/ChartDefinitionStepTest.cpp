@@ -92,6 +92,7 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     EXPECT_EQ(ui->spinBoxPatchesX->value(), 1);
     EXPECT_TRUE(ui->lineEditChartReferenceFile->isEnabled());
     EXPECT_TRUE(ui->spinBoxPatchesX->isEnabled());
+    EXPECT_FALSE(ui->pushButtonChartInfo->isEnabled()) << "a chart of one's own has no information";
 
     ui->comboBoxSelectChart->setCurrentIndex(1);
     EXPECT_EQ(ui->spinBoxPatchesX->value(), 22);
@@ -101,6 +102,7 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     EXPECT_EQ(ui->lineEditPatchSizeY->text(), QStringLiteral("7.0"));
     EXPECT_EQ(ui->lineEditSeparatorSizeX->text(), QStringLiteral("0.3"));
     EXPECT_FALSE(ui->lineEditChartReferenceFile->isEnabled());
+    EXPECT_TRUE(ui->pushButtonChartInfo->isEnabled());
     EXPECT_FALSE(ui->pushButtonSaveChart->isEnabled()) << "export is not offered yet";
     EXPECT_TRUE(step->chartChosen);
     ASSERT_NE(ui->label->pixmap().width(), 0);
@@ -179,6 +181,14 @@ TEST_F(ChartDefinitionStepTest, BrowsedReferenceSetsTheGrid)
     EXPECT_EQ(ui->lineEditSeparatorSizeY->text(), QStringLiteral("0.0"));
     EXPECT_EQ(ui->lineEditChartReferenceFile->text(), QStringLiteral("References/ref1485.txt"));
     EXPECT_EQ(step->referencePath, QStringLiteral("References/ref1485.txt"));
+
+    // A target size entered before the reference stays, its patch size derived from the new grid.
+    ui->lineEditTargetSizeX->setText(QStringLiteral("220"));
+    step->setReferenceFile(QStringLiteral("References/ref1485.txt"));
+    EXPECT_EQ(ui->lineEditTargetSizeX->text(), QStringLiteral("220"));
+    EXPECT_EQ(ui->lineEditPatchSizeX->text(), QStringLiteral("4.8"));
+    EXPECT_EQ(ui->lineEditTargetSizeY->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui->lineEditPatchSizeY->text(), QStringLiteral("0.0"));
 
     // Rows per line beyond the spin box: the count clamps, the rows are computed from the file's
     // row length. (The CGATS reader takes at most 32766 rows.)
@@ -260,6 +270,70 @@ TEST_F(ChartDefinitionStepTest, EntryFillsTheFormFromTheJob)
         wizard->job->setValue(QStringLiteral("ReferenceCheck"), QString::fromLatin1(value));
         step->enterStep();
         EXPECT_FALSE(ui->chkDisableMeasWarningsOnDisplay->isChecked()) << value;
+    }
+}
+
+// A chart of one's own keeps pages and patches in step with its grid: without a reference the grid
+// and pages give the patches, with one its patches give the pages; a chart chosen from the list and
+// a job's own values are shown as they are.
+TEST_F(ChartDefinitionStepTest, CustomGridKeepsPagesAndPatchesInStep)
+{
+    makeStep();
+    step->enterStep();
+    ui->comboBoxSelectChart->setCurrentIndex(0);
+    ui->spinBoxPatchesX->setValue(10);
+    ui->spinBoxPatchesY->setValue(10);
+    EXPECT_EQ(ui->lineEditNoOfPages->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui->lineEditNoOfPatches->text(), QStringLiteral("100"));
+    ui->lineEditNoOfPages->setText(QStringLiteral("2"));
+    EXPECT_EQ(ui->lineEditNoOfPatches->text(), QStringLiteral("200"));
+    ui->spinBoxPatchesY->setValue(12);
+    EXPECT_EQ(ui->lineEditNoOfPatches->text(), QStringLiteral("240"));
+    ui->lineEditNoOfPatches->setText(QStringLiteral("250"));
+    EXPECT_EQ(ui->lineEditNoOfPages->text(), QStringLiteral("3"));
+    ui->lineEditNoOfPages->setText(QStringLiteral("x"));
+    EXPECT_EQ(ui->lineEditNoOfPatches->text(), QStringLiteral("250")) << "no number is left to the digits check";
+
+    const QString references = Utils::GetReferencesFolder(Utils::ChartKind);
+    ASSERT_TRUE(write(references + QStringLiteral("/ref1485.txt"), labReference(1485, 45)));
+    step->setReferenceFile(QStringLiteral("References/ref1485.txt"));
+    ui->spinBoxPatchesY->setValue(11);
+    EXPECT_EQ(ui->lineEditNoOfPatches->text(), QStringLiteral("1485")) << "the reference's patches stay";
+    EXPECT_EQ(ui->lineEditNoOfPages->text(), QStringLiteral("3"));
+
+    target().Patches_X = 7;
+    target().Patches_Y = 5;
+    target().Number_of_Pages = 4;
+    target().Number_of_Patches = 20;
+    wizard->lastMoveBackward = true;
+    step->enterStep();
+    EXPECT_EQ(ui->lineEditNoOfPages->text(), QStringLiteral("4")) << "the job's values are shown as stored";
+    EXPECT_EQ(ui->lineEditNoOfPatches->text(), QStringLiteral("20"));
+}
+
+// Leaving a chart of one's own refuses patches that its pages do not hold, or pages left empty.
+TEST_F(ChartDefinitionStepTest, CustomPagesMustHoldThePatches)
+{
+    makeStep();
+    step->enterStep();
+    const QString hint = QStringLiteral("\nPlease check the number of patches, the numbers of patches X and Y and the number of pages.");
+    const struct {
+        const char* pages;
+        const char* patches;
+        QString message;
+    } cases[] = {
+        {"1", "150", QStringLiteral("Number of Pages should be 2 for 150 patches of 10 x 10 per page.") + hint},
+        {"3", "150", QStringLiteral("Number of Pages should be 2 for 150 patches of 10 x 10 per page.") + hint},
+        {"2", "150", QString()},
+        {"1", "100", QString()},
+    };
+    for (const auto& c : cases) {
+        fillValid();
+        step->referencePath = QStringLiteral("References/own.txt"); // the pages as typed stand
+        ui->lineEditNoOfPatches->setText(QString::fromLatin1(c.patches));
+        ui->lineEditNoOfPages->setText(QString::fromLatin1(c.pages));
+        EXPECT_EQ(leave(), c.message.isEmpty()) << c.pages << " " << c.patches;
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.pages << " " << c.patches;
     }
 }
 
@@ -417,7 +491,8 @@ TEST_F(ChartDefinitionStepTest, ChartAndTemplateSettings)
 {
     putChart(QStringLiteral("IT8"),
         "<file_format>Onyx</file_format><save_lab>0</save_lab><save_xyz>0</save_xyz><autopositioning>0</autopositioning>"
-        "<patchesx>10</patchesx><patchesy>10</patchesy><targetsize.x>55000</targetsize.x><targetsize.y>55000</targetsize.y>"
+        "<patchesx>10</patchesx><patchesy>10</patchesy><numberofpatches>100</numberofpatches>"
+        "<targetsize.x>55000</targetsize.x><targetsize.y>55000</targetsize.y>"
         "<patchsizex>5000</patchsizex><patchsizey>5000</patchsizey>");
     makeStep();
     auto restore = [this] {

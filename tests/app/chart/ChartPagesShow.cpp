@@ -9,6 +9,7 @@
 #include "wizard/NameInfoDialog.h"
 #include "chart/GStepChartDefinition.h"
 #include "chart/GStepChartTemplates.h"
+#include "chart/ShippedCharts.h"
 
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     if (!show.usable())
         return 2;
     putFixtures();
+    ShippedCharts::installMissing();
     TemplateLists::instance().selectedKind = TemplateLists::Standard;
     ChartCollection charts(Utils::ChartKind);
     charts.reload();
@@ -158,6 +160,20 @@ int main(int argc, char** argv)
         page->form()->spinBoxPatchesX->setValue(45);
         page->form()->lineEditTargetSizeX->setText(QStringLiteral("220"));
     }, QStringLiteral("chart-custom-220-at-45"));
+    scene(definition, [&](TestMainWindow&, GBaseStep* step) {
+        step->enterStep();
+        auto* page = static_cast<GStepChartDefinition*>(step);
+        page->form()->comboBoxSelectChart->setCurrentIndex(page->form()->comboBoxSelectChart->findText(QStringLiteral("Tessora CMYK 200")));
+    }, QStringLiteral("chart-shipped-preview"));
+    scene(definition, [&](TestMainWindow&, GBaseStep* step) {
+        step->enterStep();
+        auto* page = static_cast<GStepChartDefinition*>(step);
+        page->form()->comboBoxSelectChart->setCurrentIndex(0);
+        page->form()->lineEditTargetSizeX->setText(QStringLiteral("120"));
+        page->form()->spinBoxPatchesX->setValue(12);
+        page->form()->spinBoxPatchesY->setValue(10);
+        page->form()->lineEditNoOfPages->setText(QStringLiteral("2"));
+    }, QStringLiteral("chart-custom-grid-two-pages"));
 
     // The dialogs, each alone on the screen.
     auto dialogScene = [&](QDialog& dialog, const QString& name) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSet>
 #include <QTextStream>
 
@@ -241,7 +242,8 @@ TEST_F(ChartTest, ShippedChartsInstallWhereMissingAndHangTogether)
     own.close();
 
     const QStringList written = ShippedCharts::installMissing();
-    EXPECT_EQ(written.size(), 9) << written.join('\n').toStdString();
+    // Three charts: definition, reference, preview, template and the template's picture; the category file.
+    EXPECT_EQ(written.size(), 15) << written.join('\n').toStdString();
     EXPECT_FALSE(written.contains(own.fileName()));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_TRUE(own.readAll().contains("Mine"));
@@ -276,5 +278,10 @@ TEST_F(ChartTest, ShippedChartsInstallWhereMissingAndHangTogether)
         for (const QString& row : rows)
             values.insert(row.section(QLatin1Char('\t'), 2));
         EXPECT_EQ(values.size(), rows.size()) << chart->name.toStdString();
+        // The chart-definition page and the templates list show the chart's picture.
+        const QImage preview(Utils::GetChartFolder() + QLatin1Char('/') + chart->previewfile);
+        EXPECT_EQ(preview.width(), 131) << chart->previewfile.toStdString();
+        EXPECT_FALSE(QImage(templates + QLatin1Char('/') + chart->name + QStringLiteral(".png")).isNull())
+            << chart->name.toStdString();
     }
 }

@@ -376,10 +376,9 @@ protected:
 
 };
 
-// Disabled until the table's own auto-positioning and the table scans agree on the column order: the
-// road runs to Finalize without a question, but every page is read with its columns mirrored (patch 1
-// nearest to patch 10), on the simulator's chart in either orientation.
-TEST_F(ShippedChartEasyMode, DISABLED_TwoPagesOfAShippedTemplateToSavedFiles)
+// The road a new user takes: easy mode, a shipped template, the table finding each sheet itself, two
+// pages, the hidden File Settings, Finalize; every patch read under its own name.
+TEST_F(ShippedChartEasyMode, TwoPagesOfAShippedTemplateToSavedFiles)
 {
     // The new job from the shipped template: easy mode names it in the jobs folder's dialog.
     ASSERT_EQ(currentTitle(), "Jobs List");

@@ -139,6 +139,48 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
     Zudiruv_CloseTcpConnection();
 }
 
+// Patches measured far from their reference's colour are marked, and the page says what the marks
+// mean: every reference patch here is a strong orange, which the simulator's patches of other hues
+// are far from.
+TEST_F(GStepMeasureTargetTest, MarkedPatchesGetTheirLegend)
+{
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(ConnectSimulatedTable(sim));
+    makeJob(1);
+    QByteArray reference = "CGATS.17\r\nNUMBER_OF_FIELDS 4\r\nBEGIN_DATA_FORMAT\r\nSAMPLE_ID LAB_L LAB_A LAB_B\r\n"
+                           "END_DATA_FORMAT\r\nNUMBER_OF_SETS 100\r\nBEGIN_DATA\r\n";
+    for (int i = 1; i <= 100; ++i)
+        reference += QByteArray::number(i) + " 60 90 90\r\n";
+    reference += "END_DATA\r\n";
+    QFile file(Utils::GetReferencesFolder(Utils::ChartKind) + "/orange.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reference);
+    file.close();
+    std::snprintf(wizard->job->target->Reference_File_Name, sizeof wizard->job->target->Reference_File_Name,
+                  "References\\orange.txt");
+    window->show();
+    page()->enterStep();
+    ASSERT_TRUE(page()->chart->hasReferenceData());
+    EXPECT_FALSE(page()->ui.labelMarkerLegend->isVisibleTo(page()));
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    ASSERT_TRUE(waitForLabel("Measurement successfully completed.")) << page()->ui.labelProgressInfo->text().toStdString();
+    ASSERT_TRUE(page()->chart->hasMarkedPatches());
+    EXPECT_TRUE(page()->ui.labelMarkerLegend->isVisibleTo(page()));
+    EXPECT_TRUE(page()->ui.labelMarkerLegend->text().contains("measured colour far from the reference colour"));
+    int marked = 0;
+    const DualColorTable* table = page()->chart->pageTable(0);
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 10; ++column)
+            if (table->cell(column, row)->outOfTolerance) {
+                ++marked;
+                EXPECT_TRUE(table->cell(column, row)->toolTip.contains("Red triangle: the measured colour is far from"));
+            }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, 100) << "patches of the reference's own hue are not marked";
+    shoot("measure-target-marked.png");
+}
+
 TEST_F(GStepMeasureTargetTest, BackupOnEntryIsKeptUnderAbortedMeasurementsWhenDeclined)
 {
     makeJob(1);

@@ -193,7 +193,9 @@ TEST_F(MeasureChartTargetTest, ReferenceFromTheKindsFolderIsShownAndCompared)
     patch(*m, 1, 0, 0).Lab_a = 4.0;
     EXPECT_TRUE(m->colorPatch(1, 0, 0, 1, false));
     EXPECT_TRUE(table->cell(0, 0)->twoColors);
+    EXPECT_FALSE(m->hasMarkedPatches());
     m->compareMeasuredPatch(1, 0, 0, 1, 4.0);
+    EXPECT_TRUE(m->hasMarkedPatches()) << "the measure page shows the marks' legend";
     EXPECT_NEAR(table->cell(0, 0)->difference, 5.0, 1e-6);
     EXPECT_TRUE(table->cell(0, 0)->outOfTolerance);
     patch(*m, 1, 0, 1).Lab_L = 70.0; // lighter and more chromatic along the same hue: no hue difference
@@ -238,6 +240,8 @@ TEST_F(MeasureChartTargetTest, PatchesReportedFromAThreadArePaintedInTheGuiThrea
     auto m = display();
     int closed = 0;
     QObject::connect(m.get(), &MeasureChartTarget::closeSplashScreen, [&] { ++closed; });
+    int batches = 0;
+    QObject::connect(m.get(), &MeasureChartTarget::patchesShown, [&] { ++batches; });
     ZudiruvTarget* record = m->record();
     // A standard thread, joined below, so that ThreadSanitizer sees the end of its writes.
     std::thread writer([record] {
@@ -256,6 +260,7 @@ TEST_F(MeasureChartTargetTest, PatchesReportedFromAThreadArePaintedInTheGuiThrea
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     writer.join();
     ASSERT_EQ(closed, 1000);
+    EXPECT_GE(batches, 1) << "the page hears of shown patches, to show the marks' legend";
     const DualColorTable* table = m->pageTable(0);
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 40; ++column) {

@@ -263,14 +263,15 @@ TEST_F(InstrumentAutoPositioning, SuccessKeepsTheExtraValueAndClearsTheLineTrack
 }
 
 // Unscripted, the simulated table answers with the corners of its virtual chart: they come back as
-// the target's corners.
+// the target's corners, the chart's first patch (its corner B, at 3000, 500) at record corner A and
+// the end of its first row at record corner B, where every table road looks for them.
 TEST_F(InstrumentAutoPositioning, TheChartOnTheTableIsFound)
 {
     Unit("Zudiruv T50 ver: 4.00", 400);
     Reply("chart");
     Clear();
     ASSERT_EQ(Run(), 1) << DebugLog();
-    const int x[4] = {1000, 3000, 3000, 1000};
+    const int x[4] = {3000, 1000, 1000, 3000};
     const int y[4] = {500, 500, 2500, 2500};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(target.Corner_X[k], x[k]) << k;
