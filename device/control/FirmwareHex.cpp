@@ -1,6 +1,8 @@
 // Reading HEX firmware files into sections of address ranges.
 #include "control/FirmwareHex.h"
 
+#include "link/DeviceNames.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -51,8 +53,14 @@ public:
         if (line.find("RESOURCES") != std::string::npos) {
             const auto open = line.find('"');
             const auto close = open == std::string::npos ? open : line.find('"', open + 1);
-            if (close != std::string::npos)
-                result_.resourceFolder = folder_ + "/" + line.substr(open + 1, close - open - 1);
+            if (close != std::string::npos) {
+                const std::string folder = folder_ + "/" + line.substr(open + 1, close - open - 1);
+                // The folder's files are sent to the unit: a name from the file must not reach
+                // beyond the firmware's own folder.
+                if (!StaysUnder(folder_, HostPathForm(folder)))
+                    return Fail("The resource folder lies outside the firmware file's folder.");
+                result_.resourceFolder = folder;
+            }
         }
         if (line.find("DEVICE") != std::string::npos && line.size() > 11)
             section_.device = ParseHexByte(line.c_str() + 10);

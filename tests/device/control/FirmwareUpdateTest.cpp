@@ -217,6 +217,27 @@ TEST_F(Firmware, HexFirmwareForAModelWithoutLimitsIsRefused)
     EXPECT_EQ(kandrel::ParseHexByte("zz"), 0);
 }
 
+// The resource folder a HEX file names lies in the firmware's own folder; a name that leaves it
+// stops the reading, since the folder's files are sent to the unit.
+TEST_F(Firmware, HexResourceFolderStaysInTheFirmwaresFolder)
+{
+    const kandrel::HexLimits limits = kandrel::models::Resolve("Zudiruv nox", 580, 1000).flash;
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {{"res", true}, {"res/fonts", true}, {"a/../b", true}, {"", true},
+                 {"..", false}, {"../secret", false}, {"res/../../x", false}, {"..\\x", false}};
+    for (const auto& c : cases) {
+        const fs::path file = folder / "nox.hex";
+        std::ofstream(file) << "FILETYPE EXT HEX\nRESOURCES \"" << c.name << "\"\n";
+        const kandrel::HexFirmware hex = kandrel::ReadHexFirmware(file.string(), limits);
+        EXPECT_EQ(hex.failure.empty(), c.accepted) << c.name << ": " << hex.failure;
+        if (c.accepted) {
+            EXPECT_EQ(hex.resourceFolder, folder.string() + "/" + c.name) << c.name;
+        }
+    }
+}
+
 TEST_F(Firmware, BootManagerVersionAndFileVersions)
 {
     SimulatorProcess sim("t100");
