@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kandrel::vision {
@@ -115,6 +116,46 @@ std::vector<std::optional<cv::Point2d>> PatchGridRecognizer::measurePatchCentres
     for (const Quadrilateral& q : patches)
         measured.push_back(measurePatchCentre(q));
     return measured;
+}
+
+double PatchGridRecognizer::placeFilledCells(std::vector<std::vector<GridCell>>& grid) const
+{
+    const std::size_t R = grid.size();
+    const std::size_t C = R ? grid[0].size() : 0;
+    if (R == 0 || C == 0)
+        return 0;
+    auto at = [&](std::size_t r, std::size_t c) { return cv::Point2d(grid[r][c].x, grid[r][c].y); };
+    // The grid's turn from its outer rows (or, for a single column, its outer columns).
+    cv::Point2d along(1, 0);
+    if (C >= 2) {
+        along = (at(0, C - 1) - at(0, 0)) + (at(R - 1, C - 1) - at(R - 1, 0));
+    } else if (R >= 2) {
+        const cv::Point2d down = at(R - 1, 0) - at(0, 0);
+        along = {-down.y, down.x};
+    }
+    const double length = std::hypot(along.x, along.y);
+    along = length > 0 ? along / length : cv::Point2d(1, 0);
+    const cv::Point2d down(-along.y, along.x);
+    const cv::Point2d halfAlong = along * (patchWidth / 2);
+    const cv::Point2d halfDown = down * (patchHeight / 2);
+    auto corner = [](cv::Point2d p) { return cv::Point(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))); };
+    double moved = 0;
+    for (auto& row : grid)
+        for (GridCell& cell : row) {
+            if (cell.state != 1)
+                continue;
+            const cv::Point2d centre(cell.x, cell.y);
+            const Quadrilateral box = {corner(centre - halfAlong - halfDown), corner(centre - halfAlong + halfDown),
+                                       corner(centre + halfAlong + halfDown), corner(centre + halfAlong - halfDown)};
+            const auto measured = measurePatchCentre(box);
+            if (!measured)
+                continue;
+            const cv::Point placed(static_cast<int>(std::lround(measured->x)), static_cast<int>(std::lround(measured->y)));
+            moved = std::max(moved, std::hypot(measured->x - cell.x, measured->y - cell.y));
+            cell.x = placed.x;
+            cell.y = placed.y;
+        }
+    return moved;
 }
 
 } // namespace kandrel::vision

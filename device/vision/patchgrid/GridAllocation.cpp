@@ -239,6 +239,12 @@ bool PatchGridRecognizer::allocateGrid(const PointRows& rows, const PointRows& c
             if (!columnPass.Run(static_cast<int>(c), columns[c], top, bottom, C > 1))
                 return false;
     }
+    if (!honeycomb) {
+        // The fill-in is pitch arithmetic in whole pixels; a missed patch's own edges place it as
+        // exactly as the found ones.
+        const double moved = placeFilledCells(grid);
+        appendEvaluationLine(Printf("   - Largest correction of a filled-in centre: %.2f pixels\n", moved), folder);
+    }
     appendEvaluationLine(Printf("   * Patches Sort and Allocation End: %f ms\n\n", MillisecondsSince(start)), folder);
 
     if (honeycomb) {

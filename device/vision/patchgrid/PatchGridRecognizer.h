@@ -117,6 +117,10 @@ public:
     // pair cannot be told from the patch's surroundings.
     std::optional<cv::Point2d> measurePatchCentre(const Quadrilateral& q) const;
     std::vector<std::optional<cv::Point2d>> measurePatchCentres(const CandidateList& patches) const;
+    // Every filled-in cell (state 1) measured the same way, on a patch-sized box at its position
+    // turned like the grid, and moved onto its measured centre; a cell whose edges cannot be told
+    // apart stays where the grid put it. Returns the largest distance a cell was moved.
+    double placeFilledCells(std::vector<std::vector<GridCell>>& grid) const;
     // How far a measured centre may lie from its place in the fitted grid: 0.25 mm, at most 2 pixels.
     double centreTolerance() const;
     CandidateList splitRowStrip(const Quadrilateral& q) const;

@@ -145,9 +145,26 @@ TEST_P(RecognitionAccuracyTable, CentresLieWithinAQuarterMillimetreOfTheDrawnOne
 {
     Run();
 }
+
+// A chart where the search misses a patch (grey, sharp, 0.5 mm a pixel, turned 2 degrees): the
+// grid fills it in by whole-pixel pitch arithmetic, which put it 1.5 pixels off; its own edges
+// must place it like the found ones.
+class FilledInAccuracy : public RecognitionAccuracy {};
+
+TEST_P(FilledInAccuracy, FilledInCentresAreMeasuredLikeFoundOnes)
+{
+    Run();
+    // The missed patch was really filled in and moved, not found this time.
+    const std::string evaluation = Evaluation();
+    const std::string label = "   - Largest correction of a filled-in centre: ";
+    const std::size_t at = evaluation.find(label);
+    ASSERT_NE(at, std::string::npos) << evaluation;
+    EXPECT_GT(std::stod(evaluation.substr(at + label.size())), 0.5) << evaluation;
+}
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RecognitionAccuracyTable);
 
 INSTANTIATE_TEST_SUITE_P(Representative, RecognitionAccuracy, ::testing::ValuesIn(RepresentativeCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(MissedPatch, FilledInAccuracy, ::testing::Values(AccuracyCase{0.5, 2, false, true}), CaseName);
 INSTANTIATE_TEST_SUITE_P(Full, RecognitionAccuracyTable, ::testing::ValuesIn(AllCases()), CaseName);
 
 } // namespace
