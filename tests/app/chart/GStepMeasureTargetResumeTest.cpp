@@ -100,13 +100,7 @@ TEST_P(ResumedMeasurement, ANewSessionReadsEveryPatchNearestItsOwnTruth)
     wizard->job->target->Illuminant = 3; // D50, 2 degrees, as the measuring process and the truth
     wizard->job->target->Observer = 0;
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSORA_MEASURE_CHILD_PORT", QString::number(sim.tcpPort));
-    environment.insert("TESSORA_MEASURE_CHILD_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
+    startMeasuringChild(child, sim.tcpPort);
     ASSERT_TRUE(child.waitForStarted(60000));
     // The backup is written before the first row and after every row; the next row is being read
     // as soon as it holds the rows wanted.

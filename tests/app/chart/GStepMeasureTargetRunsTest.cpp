@@ -283,13 +283,7 @@ TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
     ASSERT_TRUE(sim.Started());
     makeJob(1, "Killed job");
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSORA_MEASURE_CHILD_PORT", QString::number(sim.tcpPort));
-    environment.insert("TESSORA_MEASURE_CHILD_HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
+    startMeasuringChild(child, sim.tcpPort);
     ASSERT_TRUE(child.waitForStarted(60000));
     // The backup is written before the first line and after every line: kill once a line is in it.
     const auto firstLineStored = [&] {

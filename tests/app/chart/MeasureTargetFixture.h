@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 
 #include <cstdio>
 #include <memory>
@@ -93,6 +94,19 @@ protected:
         Zudiruv_SetProgressor(nullptr);
         wizard.reset();
         window.reset();
+    }
+
+    // Starts this test program again as a measuring process (`MeasuresUntilKilled`) on the simulated
+    // table at `port`, in this test's folders, for a test that kills or freezes it.
+    void startMeasuringChild(QProcess& child, int port)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TESSORA_MEASURE_CHILD_PORT", QString::number(port));
+        environment.insert("TESSORA_MEASURE_CHILD_HOME", home.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
     }
 
     // A job of `pages` pages of 10 x 10 patches over the simulator's chart, every page in the same place.
