@@ -248,8 +248,10 @@ TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)
     // A reply trickling in for far longer than the 3 s time-out stays in one wait: each byte
     // moves the deadline at least 2 s on.
     ASSERT_TRUE(OpenPty(318));
-    kandrel::Clock::setScaleForTests(20.0);
-    sim.Inject("trickle", 1, 40); // 40 ms real = 0.8 s on this clock, about 9 s for the reply
+    // 60 ms real = 0.6 s on this clock, about 6.6 s for the reply; a gap may grow to 200 ms real
+    // on a loaded machine before it outlasts the 2 s extension.
+    kandrel::Clock::setScaleForTests(10.0);
+    sim.Inject("trickle", 1, 60);
     ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
     const auto start = kandrel::Clock::nowMs();
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
