@@ -28,6 +28,9 @@ const QString SettingsFileKey = QStringLiteral("VLTSettingsFile");
 const QString MediaTypeKey = QStringLiteral("VLTMediaType");
 const QString ReportTemplateKey = QStringLiteral("VLTReportTemplate");
 const QString TolerancesWord = QStringLiteral("Tolerances");
+// An editor's own minimum size holds only while it is the page shown: the stack's minimum is the
+// largest of its pages' minimums, hidden ones too.
+constexpr char FormMinimumSize[] = "formMinimumSize";
 
 bool jobHas(const Job* job, const QString& key)
 {
@@ -89,6 +92,7 @@ GStepToleranceSetsVLT::GStepToleranceSetsVLT(GBaseWizard* wizard)
     for (const ToleranceEditorRow& row : toleranceEditorRows()) {
         ui->comboBoxReportTemplate->addItem(row.reportType);
         ToleranceSetWidget* editor = row.make(ui->stackedWidgetToleranceSet);
+        editor->setProperty(FormMinimumSize, editor->minimumSize());
         connect(editor, &ToleranceSetWidget::unsavedChanges, this, &GStepToleranceSetsVLT::OnStep2ValueChanged);
         ui->stackedWidgetToleranceSet->addWidget(editor);
     }
@@ -238,6 +242,7 @@ void GStepToleranceSetsVLT::showEditorOfCurrentType()
         QWidget* editor = stack->widget(i);
         const bool shown = i == stack->currentIndex();
         editor->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored, shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        editor->setMinimumSize(shown ? editor->property(FormMinimumSize).toSize() : QSize());
         if (shown)
             editor->adjustSize();
     }
