@@ -3,6 +3,10 @@
 // tolerance-set schema, the checks on leaving, and the page's template and navigation rules.
 #include "ToleranceStepFixture.h"
 
+#include "jobs/ChartTemplate.h"
+#include "reports/ShippedQcTemplates.h"
+#include "vltcore/ToleranceFile.h"
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -219,4 +223,55 @@ TEST_F(ToleranceSetsStepTest, LeavingChecksTheChoiceAndStoresIt)
     QString dropped;
     EXPECT_FALSE(job()->getValue(QStringLiteral("VLTSettingsFile"), dropped));
     EXPECT_EQ(property(QStringLiteral("VLTReportTemplate")), QStringLiteral("QUENVARI_VLT"));
+}
+
+TEST_F(ToleranceSetsStepTest, TheShippedSetsServeEveryTypeAndATemplateFallsBackToTheWideSet)
+{
+    const QString mine = putSet(QStringLiteral("FOGRA_PSD.xml"), {"FOGRA_PSD"}, 9.0f);
+    const QByteArray before = read(mine);
+    installShippedQcTemplates();
+    EXPECT_EQ(read(mine), before);
+
+    const ToleranceSettings wide = loaded(tolerances + QStringLiteral("/T3_wide.xml"));
+    EXPECT_EQ(wide.reportTypes.size(), vltcore::ReportTypeNames.size());
+    for (const auto& type : vltcore::ReportTypeNames) {
+        const QString name = QString::fromLatin1(type.data(), qsizetype(type.size()));
+        EXPECT_TRUE(wide.hasReportType(type)) << type;
+        const QString path = tolerances + QLatin1Char('/') + name + QStringLiteral(".xml");
+        if (path != mine) {
+            EXPECT_EQ(loaded(path).reportTypes, std::set<std::string>{std::string(type)}) << type;
+        }
+    }
+    for (const QFileInfo& file : QDir(tolerances).entryInfoList(QDir::Files)) {
+        QString output;
+        EXPECT_TRUE(schemaValid(file.filePath(), output)) << output.toStdString();
+        // The report library's strict reading takes them too.
+        vltcore::ToleranceRecord record = vltcore::ToleranceRecord::withThreshold(1000.0f);
+        EXPECT_TRUE(vltcore::readToleranceFile(QFile::encodeName(file.filePath()).toStdString(), record, vltcore::ToleranceReading::Strict))
+            << file.fileName().toStdString();
+    }
+
+    // A job template without a set of its own: the wide set, which the page then accepts.
+    build(QString());
+    ChartTemplate chosen;
+    chosen.values = {{QStringLiteral("vltreporttype"), QStringLiteral("FOGRA_PSD_2022")},
+        {QStringLiteral("VLTEvaluation"), QStringLiteral(" relative ")}};
+    wizard->jobTemplate = &chosen;
+    page->loadFromTemplate();
+    EXPECT_EQ(property(QStringLiteral("VLTSettingsFile")), QStringLiteral("Tolerances/T3_wide.xml"));
+    EXPECT_EQ(property(QStringLiteral("VLTReportTemplate")), QStringLiteral("FOGRA_PSD_2022"));
+    EXPECT_EQ(property(QStringLiteral("VLTMediaType")), QStringLiteral("2"));
+    EXPECT_EQ(ui->radioMediaRelative->styleSheet(), QStringLiteral("color: blue;"));
+    page->enterStep();
+    EXPECT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("T3_wide.xml"));
+    EXPECT_TRUE(leave()) << messages.join('|').toStdString();
+    wizard->jobTemplate = nullptr;
+
+    // Another case of "absolute" is not the template's word: neither button is marked.
+    chosen.values = {{QStringLiteral("VLTEvaluation"), QStringLiteral("Absolute")}};
+    wizard->jobTemplate = &chosen;
+    page->loadFromTemplate();
+    wizard->jobTemplate = nullptr;
+    EXPECT_EQ(property(QStringLiteral("VLTMediaType")), QStringLiteral("0"));
+    EXPECT_EQ(ui->radioMediaAbsolute->styleSheet(), QStringLiteral("color: black;"));
 }
