@@ -275,3 +275,56 @@ TEST_F(ToleranceSetsStepTest, TheShippedSetsServeEveryTypeAndATemplateFallsBackT
     EXPECT_EQ(property(QStringLiteral("VLTMediaType")), QStringLiteral("0"));
     EXPECT_EQ(ui->radioMediaAbsolute->styleSheet(), QStringLiteral("color: black;"));
 }
+
+TEST_F(ToleranceSetsStepTest, TheSettingsGroupsFollowTheModeOnlyForANewJob)
+{
+    putSet(QStringLiteral("x.xml"), Quenvari);
+    const auto groupsShown = [this] {
+        return !ui->groupBoxVLTEvaluation->isHidden() && !ui->groupBoxSettings->isHidden() && !ui->groupBoxTolerances->isHidden();
+    };
+    const auto groupsHidden = [this] {
+        return ui->groupBoxVLTEvaluation->isHidden() && ui->groupBoxSettings->isHidden() && ui->groupBoxTolerances->isHidden();
+    };
+    build();
+    window->setEasy(true);
+    page->enterStep();
+    EXPECT_TRUE(groupsHidden());
+    window->setEasy(false);
+    EXPECT_TRUE(groupsShown());
+    window->setEasy(true);
+    EXPECT_TRUE(groupsHidden());
+    // A media type the job already has shows them.
+    job()->setValue(QStringLiteral("VLTMediaType"), QStringLiteral("2"));
+    page->enterStep();
+    EXPECT_TRUE(groupsShown());
+    EXPECT_TRUE(ui->radioMediaRelative->isChecked());
+
+    build(QStringLiteral("QUENVARI_VLT"), true);
+    window->setEasy(true);
+    page->enterStep();
+    EXPECT_TRUE(groupsShown());
+    window->setEasy(true);
+    EXPECT_TRUE(groupsShown());
+}
+
+TEST_F(ToleranceSetsStepTest, SaveAsNeedsAChosenSetAndTheMediaButtonsDropUnsavedEdits)
+{
+    build();
+    page->enterStep();
+    typedNames = {QStringLiteral("never")};
+    page->onSaveAsToleranceSet();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Please select a tolerance from the tolerance set.")});
+    EXPECT_FALSE(QFileInfo::exists(tolerances + QStringLiteral("/never.xml")));
+
+    putSet(QStringLiteral("x.xml"), Quenvari, 2.0f);
+    build();
+    page->enterStep();
+    auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
+    average->selectAll();
+    QTest::keyClicks(average, QStringLiteral("0775"));
+    EXPECT_TRUE(unsavedMarked());
+    ui->radioMediaRelative->click();
+    EXPECT_FALSE(unsavedMarked());
+    EXPECT_EQ(average->text(), QStringLiteral("2.00"));
+    EXPECT_FLOAT_EQ(loaded(tolerances + QStringLiteral("/x.xml")).averageTotalError, 2.0f);
+}
