@@ -4,7 +4,7 @@
 
 #include "vlt/JobProperty.h"
 
-#include "evaluation/core/ReferenceFile.h"
+#include "evaluationcore/ReferenceFile.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
