@@ -7,6 +7,8 @@
 #   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
 #   VLT templates   VLTTemplates/<report type>.xml and category.xml, the output-control job templates,
 #                   written by the same generator
+#   tolerance sets  VLTTolerances/<report type>.xml and T3_wide.xml, written by MakeToleranceSets with
+#                   the program's own tolerance-file writer
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
@@ -21,6 +23,9 @@ target_link_libraries(MakeProfiles PRIVATE PkgConfig::LCMS2 m)
 
 add_executable(MakeArt ${TESSORA_RESOURCES_DIR}/art/MakeArt.cpp)
 target_link_libraries(MakeArt PRIVATE Qt6::Gui Qt6::Svg)
+
+add_executable(MakeToleranceSets ${TESSORA_RESOURCES_DIR}/reports/MakeToleranceSets.cpp)
+target_link_libraries(MakeToleranceSets PRIVATE TessoraVltCore)
 
 function(tessora_add_resource_tree target)
   set(tree ${CMAKE_CURRENT_BINARY_DIR}/resource-tree)
@@ -73,6 +78,15 @@ function(tessora_add_resource_tree target)
     COMMAND /usr/bin/python3 ${generator} --job-templates ${tree}/VLTTemplates
     DEPENDS ${generator}
     COMMENT "Writing the output-control job templates")
+  set(tolerance_sets ${tree}/VLTTolerances/T3_wide.xml)
+  foreach(type IN LISTS report_types)
+    list(APPEND tolerance_sets ${tree}/VLTTolerances/${type}.xml)
+  endforeach()
+  add_custom_command(OUTPUT ${tolerance_sets}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/VLTTolerances
+    COMMAND MakeToleranceSets ${tree}/VLTTolerances
+    DEPENDS MakeToleranceSets
+    COMMENT "Writing the shipped tolerance sets")
 
   set(ts_files ${TESSORA_RESOURCES_DIR}/translations/tessora_en.ts ${TESSORA_RESOURCES_DIR}/translations/tessora_zh.ts)
   qt_add_lrelease(${target} TS_FILES ${ts_files} QM_FILES_OUTPUT_VARIABLE qm_files)
@@ -89,7 +103,7 @@ function(tessora_add_resource_tree target)
   list(REMOVE_ITEM pictures ${compressed})
   qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
     OPTIONS -no-compress
-    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates})
+    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates} ${tolerance_sets})
   set(chart_files)
   foreach(part Targets References Previews StandardTemplates)
     file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)

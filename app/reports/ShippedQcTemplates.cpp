@@ -18,4 +18,5 @@ void installShippedQcTemplates()
         installMissingFiles(shipped + pictures, data + type);
     }
     installMissingFiles(QStringLiteral(":/VLTTemplates/"), Utils::GetVltFolder() + QStringLiteral("/VLTTemplates"));
+    installMissingFiles(QStringLiteral(":/VLTTolerances/"), Utils::GetVltFolder() + QStringLiteral("/Tolerances"));
 }

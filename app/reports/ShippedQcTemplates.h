@@ -3,5 +3,6 @@
 
 // Copies the missing template and pictures of every report type into the data folder's
 // "VLTReportTemplate/<report type>" folders, and the missing output-control job templates (one per
-// report type) into the VLT folder's "VLTTemplates"; the user's files stay as they are.
+// report type) into the VLT folder's "VLTTemplates", and the missing shipped tolerance sets (one per
+// report type and "T3_wide") into its "Tolerances"; the user's files stay as they are.
 void installShippedQcTemplates();

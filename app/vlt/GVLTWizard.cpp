@@ -1,6 +1,8 @@
 #include "vlt/GVLTWizard.h"
 
 #include "vlt/GStepJobListVLT.h"
+#include "vlt/JobProperty.h"
+#include "vlt/GStepToleranceSetsVLT.h"
 #include "vlt/GStepVLTChartDefinition.h"
 
 #include "chart/ChartCollection.h"
@@ -26,13 +28,6 @@ void useVltTemplates()
     if (lists.standardTemplates.isEmpty() && lists.standardCategories.isEmpty())
         loadTemplateLists(lists);
     lists.selectedKind = TemplateLists::Vlt;
-}
-
-QString propertyOf(const Job* job, const QString& name)
-{
-    QString value;
-    job->getValue(name, value);
-    return value;
 }
 
 QString reportTemplateOf(const Job* job)
@@ -76,8 +71,7 @@ void GVLTWizard::createFollowingSteps()
     templates->title = tr("VLT Templates");
     addStep(templates, TemplatesMask);
     addStep(new GStepVLTChartDefinition(this), ChartDefinitionMask);
-    addStep(new GStepNotAvailable(tr("VLT Reference"), tr("The tolerance sets and the reference are not available yet."), this),
-        ToleranceSetsMask);
+    addStep(new GStepToleranceSetsVLT(this), ToleranceSetsMask);
     addStep(new GStepMeasurementSettings(this), MeasurementSettingsMask);
     addStep(new GStepInsertTarget(this), InsertTargetMask);
     addStep(new GStepManualPositioning(this), ManualPositioningMask);
@@ -106,12 +100,12 @@ bool GVLTWizard::compareJobs(Job* a, Job* b, bool strict)
 {
     if (!Job::equalSettings(a, b, strict))
         return false;
-    if (propertyOf(a, QStringLiteral("ReferenceType")) != propertyOf(b, QStringLiteral("ReferenceType")))
+    if (jobProperty(a, QStringLiteral("ReferenceType")) != jobProperty(b, QStringLiteral("ReferenceType")))
         return false;
-    const QString reference = propertyOf(a, QStringLiteral("VLTReferenceFile"));
-    if (!reference.isEmpty() && reference != propertyOf(b, QStringLiteral("VLTReferenceFile")))
+    const QString reference = jobProperty(a, QStringLiteral("VLTReferenceFile"));
+    if (!reference.isEmpty() && reference != jobProperty(b, QStringLiteral("VLTReferenceFile")))
         return false;
-    if (propertyOf(a, QStringLiteral("VLTSettingsFile")) != propertyOf(b, QStringLiteral("VLTSettingsFile")))
+    if (jobProperty(a, QStringLiteral("VLTSettingsFile")) != jobProperty(b, QStringLiteral("VLTSettingsFile")))
         return false;
     return reportTemplateOf(a) == reportTemplateOf(b);
 }

@@ -136,7 +136,7 @@ TEST_F(VltWizardTest, BuildsItsPagesFromTheChartWorkflowsAndTheReportStep)
         {0, "class GNoxFoldersView", 79},
         {1, "class GStepChartTemplates", 3},
         {2, "class GStepVLTChartDefinition", 2},
-        {3, "class GStepNotAvailable", 11},
+        {3, "class GStepToleranceSetsVLT", 11},
         {4, "class GStepMeasurementSettings", 10},
         {5, "class GStepInsertTarget", 76},
         {6, "class GStepManualPositioning", 12},

@@ -1,0 +1,214 @@
+// The eleven tolerance-set editors: which thresholds each shows and reads back, the decimals, the
+// change signal, and values the "00.00" mask cannot hold.
+#include "../TestHome.h"
+
+#include "vlt/ToleranceEditors.h"
+#include "vlt/ToleranceSetWidget.h"
+
+#include "vltcore/ToleranceRecord.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+using Names = std::set<std::string>;
+
+const Names Quenvari{"averageTotalError", "maximumTotalError", "primaryColorsTotalError", "grayBalanceError", "paperWhiteTotalError"};
+const Names PsdRel{"averageTotalError", "primaryColorsTotalError", "deviationBest90Error", "paperWhiteTotalError"};
+const Names Ide{"averageTotalError", "maximumTotalError", "primaryColorsTotalError", "grayBalanceError", "paperWhiteTotalLError",
+    "paperWhiteTotalaError", "paperWhiteTotalbError", "grayBalanceIDEASpecialError"};
+const Names G7Targeted{"averageWDeltaLstarError", "maximumWDeltaLstarError", "averageWDeltaChError", "maximumWDeltaChError",
+    "paperWhiteTotalError", "primaryColorsTotalError", "secondaryColorsTotalError", "blackColorTotalError"};
+
+Names with(Names names, const Names& more)
+{
+    names.insert(more.begin(), more.end());
+    return names;
+}
+
+Names prefixed(const std::string& prefix)
+{
+    Names names;
+    for (const auto& key : vltcore::ThresholdKeys)
+        if (key.name.substr(0, prefix.size()) == prefix)
+            names.insert(std::string(key.name));
+    return names;
+}
+
+struct Expected {
+    const char* type;
+    Names fields;
+    int decimals;
+};
+
+std::vector<Expected> expectations()
+{
+    return {
+        {"QUENVARI_VLT", Quenvari, 2},
+        {"FOGRA_PSD", Quenvari, 1},
+        {"FOGRA_PSD_REL", PsdRel, 1},
+        {"IDEAllianceCW_2013", Ide, 2},
+        {"IDEAllianceDCS_2009", Ide, 2},
+        {"IDEAllianceG7MasterPassFail-Colorspace-Proof", with(G7Targeted, {"averageTotalError", "deviationBest90Error", "maximumTotalError"}), 1},
+        {"IDEAllianceG7MasterPassFail-Colorspace-Press", with(G7Targeted, {"averageTotalError", "deviationBest90Error"}), 1},
+        {"IDEAllianceG7MasterPassFail-Targeted", G7Targeted, 1},
+        {"FOGRA_PSD_2022", with(with(prefixed("cp_"), prefixed("vp_")), with(prefixed("ma_"), prefixed("mr_"))), 1},
+        {"FOGRA_PSD_2022_Side-by-Side", prefixed("ma_"), 1},
+        {"FOGRA_PSD_2022_mediarelative", prefixed("mr_"), 1},
+    };
+}
+
+// Every threshold a different value that fits the mask: 1.25, 2.25, ...
+ToleranceSettings distinct()
+{
+    ToleranceSettings record;
+    float value = 1.25f;
+    for (const auto& key : vltcore::ThresholdKeys) {
+        record.*key.field = value;
+        value += 1.0f;
+    }
+    return record;
+}
+
+std::unique_ptr<ToleranceSetWidget> editorOf(const QString& type)
+{
+    for (const ToleranceEditorRow& row : toleranceEditorRows())
+        if (row.reportType == type)
+            return std::unique_ptr<ToleranceSetWidget>(row.make(nullptr));
+    return nullptr;
+}
+
+} // namespace
+
+class ToleranceEditorsTest : public TestHome {};
+
+TEST_F(ToleranceEditorsTest, TheTableFollowsTheListOfReportTypes)
+{
+    const auto& rows = toleranceEditorRows();
+    ASSERT_EQ(rows.size(), vltcore::ReportTypeNames.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].reportType.toStdString(), vltcore::ReportTypeNames[i]);
+}
+
+TEST_F(ToleranceEditorsTest, EachEditorShowsAndReadsExactlyItsOwnThresholds)
+{
+    for (const Expected& e : expectations()) {
+        SCOPED_TRACE(e.type);
+        auto editor = editorOf(QString::fromLatin1(e.type));
+        ASSERT_TRUE(editor);
+        const ToleranceSettings shown = distinct();
+        editor->showSettings(shown);
+        ToleranceSettings read(77.0f);
+        read.colorDistanceFormula = 2;
+        read.reportTypes = {"kept"};
+        editor->readSettings(read);
+        Names changed;
+        for (const auto& key : vltcore::ThresholdKeys) {
+            if (read.*key.field != 77.0f) {
+                changed.insert(std::string(key.name));
+                // x.25 shows as x.3 with one decimal and reads back so.
+                EXPECT_FLOAT_EQ(read.*key.field, e.decimals == 2 ? shown.*key.field : shown.*key.field + 0.05f) << key.name;
+            }
+        }
+        EXPECT_EQ(changed, e.fields);
+        EXPECT_EQ(read.colorDistanceFormula, 2);
+        EXPECT_EQ(read.reportTypes, std::set<std::string>{"kept"});
+    }
+}
+
+TEST_F(ToleranceEditorsTest, ShowingTheSameRecordTwiceSignalsOnlyTheFirstTime)
+{
+    for (const Expected& e : expectations()) {
+        SCOPED_TRACE(e.type);
+        auto editor = editorOf(QString::fromLatin1(e.type));
+        QSignalSpy spy(editor.get(), &ToleranceSetWidget::unsavedChanges);
+        editor->showSettings(distinct());
+        EXPECT_GE(spy.count(), int(e.fields.size()));
+        spy.clear();
+        editor->showSettings(distinct());
+        EXPECT_EQ(spy.count(), 0);
+        // A typed change signals.
+        editor->findChildren<QLineEdit*>().first()->setText(QStringLiteral("3.5"));
+        EXPECT_EQ(spy.count(), 1);
+    }
+}
+
+TEST_F(ToleranceEditorsTest, DecimalsAndValuesTheMaskCannotHold)
+{
+    for (const Expected& e : expectations()) {
+        SCOPED_TRACE(e.type);
+        auto editor = editorOf(QString::fromLatin1(e.type));
+        ToleranceSettings record;
+        for (const auto& key : vltcore::ThresholdKeys)
+            record.*key.field = 2.27f;
+        record.averageTotalError = 1000.0f;
+        record.mr_blackpoint = 1000.0f;
+        editor->showSettings(record);
+        ToleranceSettings read = record;
+        editor->readSettings(read);
+        for (const auto& key : vltcore::ThresholdKeys) {
+            if (!e.fields.count(std::string(key.name)))
+                continue;
+            const float expected = record.*key.field == 1000.0f ? 1000.0f : e.decimals == 2 ? 2.27f : 2.3f;
+            EXPECT_FLOAT_EQ(read.*key.field, expected) << key.name;
+        }
+        // A field the user emptied reads as 0, the one that held 1000.0 too.
+        for (QLineEdit* field : editor->findChildren<QLineEdit*>()) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+        }
+        editor->readSettings(read);
+        for (const auto& key : vltcore::ThresholdKeys) {
+            if (e.fields.count(std::string(key.name))) {
+                EXPECT_FLOAT_EQ(read.*key.field, 0.0f) << key.name;
+            }
+        }
+    }
+}
+
+TEST_F(ToleranceEditorsTest, LabelsAndGroupsByReportType)
+{
+    auto visibleGroups = [](ToleranceSetWidget* editor) {
+        QStringList titles;
+        for (QGroupBox* box : editor->findChildren<QGroupBox*>())
+            if (box->isVisibleTo(editor))
+                titles << box->title();
+        titles.sort();
+        return titles.join(QLatin1Char('|'));
+    };
+    const struct {
+        const char* type;
+        const char* groups;
+    } cases[] = {
+        {"FOGRA_PSD_2022", "Contract proof|Media relative|Side by side (absolute)|Validation print"},
+        {"FOGRA_PSD_2022_Side-by-Side", "Side by side (absolute)"},
+        {"FOGRA_PSD_2022_mediarelative", "Media relative"},
+        {"IDEAllianceG7MasterPassFail-Colorspace-Proof", "Colorspace|Grayscale|Targeted"},
+        {"IDEAllianceG7MasterPassFail-Colorspace-Press", "Colorspace|Grayscale|Targeted"},
+        {"IDEAllianceG7MasterPassFail-Targeted", "Grayscale|Targeted"},
+    };
+    for (const auto& c : cases) {
+        auto editor = editorOf(QString::fromLatin1(c.type));
+        EXPECT_EQ(visibleGroups(editor.get()), QString::fromUtf8(c.groups)) << c.type;
+    }
+    auto press = editorOf(QStringLiteral("IDEAllianceG7MasterPassFail-Colorspace-Press"));
+    EXPECT_FALSE(press->findChild<QLineEdit*>(QStringLiteral("lineMaximumTotal"))->isVisibleTo(press.get()));
+    EXPECT_EQ(editorOf(QStringLiteral("IDEAllianceCW_2013"))->findChild<QLabel*>(QStringLiteral("labelPrimaryColorsTotal"))->text(),
+        QStringLiteral("ΔH prim/sec max:"));
+    EXPECT_EQ(editorOf(QStringLiteral("IDEAllianceDCS_2009"))->findChild<QLabel*>(QStringLiteral("labelPrimaryColorsTotal"))->text(),
+        QStringLiteral("ΔE prim/sec max:"));
+    const auto psd2022 = editorOf(QStringLiteral("FOGRA_PSD_2022"));
+    for (QLineEdit* field : psd2022->findChildren<QLineEdit*>()) {
+        EXPECT_EQ(field->inputMask(), QStringLiteral("00.00"));
+        EXPECT_EQ(field->maximumWidth(), 50);
+        EXPECT_EQ(field->minimumWidth(), 50);
+    }
+}
