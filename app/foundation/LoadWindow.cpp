@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
+#include "foundation/WindowPlacement.h"
 #include "ui_LoadWindow_InfoWidget.h"
 
 #include "kandrel/link.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -40,7 +40,7 @@ LoadWindow::LoadWindow(QWidget* parent, int mode, bool noCancel)
     , mode_(mode)
 {
     ui.setupUi(this);
-    centre();
+    centreOnActiveWindow(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
@@ -129,16 +129,6 @@ LoadWindow::~LoadWindow()
         delete animationTimer_;
     }
     progress_.reset();
-}
-
-void LoadWindow::centre()
-{
-    if (QWidget* active = QApplication::activeWindow()) {
-        const QRect area = active->geometry();
-        move(area.center() - rect().center());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 void LoadWindow::startProgress()

@@ -58,7 +58,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void centre();
     void enterClosingPhase(bool atOnce);
     void startProgress();
 

@@ -2,10 +2,12 @@
 #include "mainwindow/Tessora.h"
 
 #include "chart/ChartCollection.h"
+#include "chart/ChartJobEditing.h"
 #include "chart/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"
+#include "foundation/CopyWindow.h"
 #include "foundation/Constants.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
@@ -16,7 +18,6 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
-#include "mainwindow/DataFolderMove.h"
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
@@ -26,6 +27,8 @@
 #include "mainwindow/WorkflowPages.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
+#include "wizard/GEditJobDialog.h"
+#include "wizard/GStepJobList.h"
 
 #include "kandrel/errors.h"
 #include "kandrel/library.h"
@@ -146,6 +149,9 @@ Tessora::Tessora(bool commandLineRun)
     installShippedQcTemplates();
     // The pass digit of stored output-control measurements is the QC report's verdict.
     installQcVerdictEvaluator();
+    // "Edit job" on a job button opens the job's settings pages as tabs.
+    registerChartJobEditing();
+    GStepJobList::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();
 
@@ -214,14 +220,25 @@ void Tessora::moveDataFolderIfChanged()
     const QString newPath = Settings::value(Settings::AppDataPathChange).toString();
     if (newPath.isEmpty() || newPath == oldPath)
         return;
-    QString error;
     const bool move = Settings::value(Settings::AppDataMoveContent).toBool();
-    if (move && !relocateDataFolder(oldPath, newPath, true, &error)) {
-        // The old folder stays in use; the change request is dropped so it is not retried each start.
-        PromptService::warning(nullptr, tr("Tessora"), error);
-        writeErrorLog(error);
-        Settings::setValue(Settings::AppDataPathChange, QString());
-        return;
+    if (move) {
+        // The old folder stays in use after a refusal or a failed copy; the change request is
+        // dropped so that it is not retried at every start.
+        if (foldersNest(oldPath, newPath)) {
+            const QString error = tr("The data folder cannot be moved into itself or into one of its own folders:\n%1\n%2")
+                                      .arg(oldPath, newPath);
+            PromptService::warning(nullptr, tr("Tessora"), error);
+            writeErrorLog(error);
+            Settings::setValue(Settings::AppDataPathChange, QString());
+            return;
+        }
+        CopyWindow window(QApplication::focusWidget(), oldPath, newPath, true, false);
+        window.ui.labelCopyFiles->setText(tr("Moving files..."));
+        window.runCopy();
+        if (!window.dirCopied()) {
+            Settings::setValue(Settings::AppDataPathChange, QString());
+            return;
+        }
     }
     Settings::setValue(Settings::AppDataPath, newPath);
     Settings::setValue(Settings::AppDataPathChange, QString());
@@ -246,16 +263,15 @@ bool Tessora::isDataFolderOutdated()
 
 void Tessora::restoreApplicationData()
 {
-    // The data that come with the program, copied into the data folder once per program version.
+    // The data that come with the program, copied into the data folder once per program version;
+    // after a failed copy the next start tries again.
     const QString restore = QCoreApplication::applicationDirPath() + QStringLiteral("/Application Data Restore");
     if (!QDir(restore).exists())
         return;
-    QString error;
-    if (!relocateDataFolder(restore, Utils::GetDataFolder(), false, &error)) {
-        writeErrorLog(error);
-        return;
-    }
-    Settings::setValue(Settings::AppDataVersion, ProgramVersion);
+    CopyWindow window(QApplication::focusWidget(), restore, Utils::GetDataFolder(), false, true);
+    window.runCopy();
+    if (window.dirCopied())
+        Settings::setValue(Settings::AppDataVersion, ProgramVersion);
 }
 
 void Tessora::fitIntoScreen()

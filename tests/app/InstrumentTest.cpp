@@ -4,7 +4,7 @@
 
 #include "foundation/TasklistModel.h"
 #include "foundation/TasklistWidget.h"
-#include "mainwindow/DataFolderMove.h"
+#include "foundation/CopyWindow.h"
 #include "mainwindow/InstrumentClassification.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
@@ -202,22 +202,24 @@ TEST_F(TaskList, OnlyTheLastTaskCarriesTheMarker)
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), "");
 }
 
-TEST(DataFolderMove, NestedFoldersAreRefusedAndACopyKeepsEverything)
+TEST(DataFolderMove, NestedFoldersAreFoundThroughDotsAndLinks)
 {
     QTemporaryDir root;
     const QString data = root.path() + "/data";
     QDir().mkpath(data + "/Log");
-    QFile file(data + "/Log/a.txt");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("line");
-    file.close();
-    QString error;
-    EXPECT_FALSE(relocateDataFolder(data, data + "/inner", true, &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(relocateDataFolder(data + "/Log", data, true, &error));
-    EXPECT_FALSE(relocateDataFolder(data, root.path() + "/./data/../data", false, &error));
-    EXPECT_TRUE(QFile::exists(data + "/Log/a.txt"));
-    EXPECT_TRUE(relocateDataFolder(data, root.path() + "/moved", true, &error)) << error.toStdString();
-    EXPECT_TRUE(QFile::exists(root.path() + "/moved/Log/a.txt"));
-    EXPECT_FALSE(QDir(data).exists());
+    ASSERT_TRUE(QFile::link(data, root.path() + "/alias"));
+    const struct {
+        QString first;
+        QString second;
+        bool nest;
+    } cases[] = {
+        {data, data + "/inner", true},
+        {data + "/Log", data, true},
+        {data, root.path() + "/./data/../data", true},
+        {root.path() + "/alias/new", data, true},
+        {data, root.path() + "/moved", false},
+        {data, root.path() + "/data2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(foldersNest(c.first, c.second), c.nest) << c.first.toStdString() << " " << c.second.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "foundation/ObjectRegistry.h"
 #include "wizard/WizardHost.h"
 #include "foundation/Constants.h"
+#include "foundation/CopyWindow.h"
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/PromptService.h"
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
@@ -59,6 +61,50 @@ public:
     }
     bool mayLeave = false;
     int asked = 0;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A key of the settings file's [General] section as Python's configparser reads it.
+QString iniValue(const char* key)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c",
+        "import configparser,sys; c=configparser.ConfigParser(interpolation=None); c.optionxform=str; c.read(sys.argv[1]);"
+        "print(c['General'].get(sys.argv[2], ''))",
+        Utils::GetSettingsFilePath(), key});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    QString value = QString::fromUtf8(python.readAllStandardOutput());
+    if (value.endsWith('\n'))
+        value.chop(1);
+    return value;
+}
+
+// The label of every copy window shown while it lives.
+class CopyWindowWatcher : public QObject {
+public:
+    CopyWindowWatcher() { qApp->installEventFilter(this); }
+    ~CopyWindowWatcher() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* window = qobject_cast<CopyWindow*>(watched))
+                labels << window->ui.labelCopyFiles->text();
+        return false;
+    }
+    QStringList labels;
 };
 
 class MainWindowTest : public TestHome {
@@ -222,6 +268,49 @@ TEST_F(MainWindowTest, AMoveIntoItselfIsRefusedAndThePathStays)
     EXPECT_TRUE(Settings::value(Settings::AppDataPathChange).toString().isEmpty());
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts.first().contains("cannot be moved into itself"));
+    EXPECT_FALSE(QDir(data + "/inner").exists()) << "nothing copied";
+    EXPECT_EQ(iniValue("AppDataPath"), data);
+}
+
+TEST_F(MainWindowTest, TheStartUpMoveShowsItsWindowAndUsesTheNewFolderOnlyAfterACompleteCopy)
+{
+    // The data folder is the base folder, which holds the settings file: that one stays.
+    const QString data = Utils::GetDataFolder();
+    writeFile(data + "/Chart/Template/Press.xml", "<job/>");
+    const QString moved = home.path() + "/Moved data";
+    Settings::setValue(Settings::AppDataPathChange, moved);
+    Settings::setValue(Settings::AppDataMoveContent, true);
+    CopyWindowWatcher watcher;
+    open();
+    EXPECT_EQ(watcher.labels, QStringList{"Moving files..."});
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    EXPECT_EQ(iniValue("AppDataPath"), moved);
+    EXPECT_EQ(iniValue("AppDataPathChange"), "");
+    EXPECT_TRUE(QFile::exists(moved + "/Chart/Template/Press.xml"));
+    EXPECT_FALSE(QFile::exists(data + "/Chart/Template/Press.xml"));
+    EXPECT_TRUE(QFile::exists(Utils::GetSettingsFilePath()));
+    EXPECT_FALSE(QFile::exists(moved + "/" + QFileInfo(Utils::GetSettingsFilePath()).fileName()));
+    QString messages;
+    for (const QFileInfo& log : QDir(moved + "/Log").entryInfoList({"* MessageLog.txt"}))
+        messages += QString::fromLatin1(readFile(log.filePath()));
+    EXPECT_TRUE(messages.contains("Moving files: " + data + " -> " + moved)) << messages.toStdString();
+}
+
+TEST_F(MainWindowTest, AFailedMoveKeepsTheOldFolderAndDropsTheRequest)
+{
+    const QString data = home.path() + "/data";
+    writeFile(data + "/a.txt", "mine");
+    const QString moved = home.path() + "/moved";
+    writeFile(moved + "/a.txt", "protected");
+    QFile::setPermissions(moved + "/a.txt", QFileDevice::ReadOwner);
+    Settings::setValue(Settings::AppDataPath, data);
+    Settings::setValue(Settings::AppDataPathChange, moved);
+    Settings::setValue(Settings::AppDataMoveContent, true);
+    open();
+    EXPECT_EQ(prompts, QStringList{QString("An error occurred while copying the files from \"%1\" to \"%2\".").arg(data, moved)});
+    EXPECT_EQ(iniValue("AppDataPath"), data);
+    EXPECT_EQ(iniValue("AppDataPathChange"), "");
+    EXPECT_EQ(readFile(data + "/a.txt"), "mine");
 }
 
 TEST_F(MainWindowTest, CommandLineConnectionValuesReachTheWindow)

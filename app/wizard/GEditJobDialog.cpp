@@ -1,0 +1,147 @@
+#include "wizard/GEditJobDialog.h"
+
+#include "wizard/GBaseStep.h"
+#include "wizard/GBaseWizard.h"
+
+#include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
+#include "jobs/Job.h"
+
+#include <QCoreApplication>
+#include <QMap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
+namespace {
+
+QMap<int, GEditJobDialog::KindRow>& rows()
+{
+    static QMap<int, GEditJobDialog::KindRow> registered;
+    return registered;
+}
+
+const QString SettingsFileProperty = QStringLiteral("VLTSettingsFile");
+
+} // namespace
+
+void GEditJobDialog::registerKind(int jobKind, KindRow kindRow)
+{
+    if (kindRow.makeWizard)
+        rows().insert(jobKind, std::move(kindRow));
+    else
+        rows().remove(jobKind);
+}
+
+bool GEditJobDialog::kindRegistered(int jobKind)
+{
+    return rows().contains(jobKind);
+}
+
+GEditJobDialog::GEditJobDialog(Job* editedJob)
+    : job(editedJob)
+{
+    ui.setupUi(this);
+    if (!job || !kindRegistered(job->kind))
+        return;
+    row = rows().value(job->kind);
+    wizard = row.makeWizard();
+    if (row.chartCollection)
+        wizard->chartCollection = row.chartCollection();
+    // The pages work on a job that is not the wizard's own selected job, and the jobs manager is
+    // the one of the page whose button asked for the edit.
+    wizard->jobSelected = false;
+    wizard->job = job;
+    wizard->jobKind = job->kind;
+    wizard->hasOwnJobsManager = true;
+    wizard->ownJobsManager = nullptr;
+}
+
+GEditJobDialog::~GEditJobDialog()
+{
+    // The pages know their wizard; they go first. The job is the caller's, not the wizard's.
+    while (QWidget* page = ui.tabSteps->widget(0))
+        delete page;
+    if (wizard) {
+        wizard->job = nullptr;
+        delete wizard;
+    }
+}
+
+void GEditJobDialog::addStepTabs()
+{
+    if (!wizard || ui.tabSteps->count() > 0)
+        return;
+    for (const Tab& tab : row.tabs)
+        ui.tabSteps->addTab(tab.makeStep(wizard), QCoreApplication::translate("GEditJobDialog", tab.title));
+    for (int i = 0; i < ui.tabSteps->count(); ++i)
+        static_cast<GBaseStep*>(ui.tabSteps->widget(i))->enterStep();
+}
+
+void GEditJobDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (fitted)
+        return;
+    fitted = true;
+    // The pages are laid out for the main window's step area, which is larger than the form; the
+    // dialog grows until no page needs its scroll bars, as far as the screen allows. The pages share
+    // one size, and only the page on show is laid out: its frame around the scrolled area counts for all.
+    const QWidget* current = ui.tabSteps->currentWidget();
+    if (!current)
+        return;
+    QSize frame(24, 24);
+    if (const auto* area = current->findChild<QScrollArea*>())
+        frame = current->size() - area->viewport()->size();
+    // Room for one scroll bar, in case the screen bounds the other direction.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    frame += QSize(bar, bar);
+    QSize missing(0, 0);
+    for (int i = 0; i < ui.tabSteps->count(); ++i)
+        for (const QScrollArea* area : ui.tabSteps->widget(i)->findChildren<QScrollArea*>())
+            if (const QWidget* inner = area->widget())
+                missing = missing.expandedTo(inner->sizeHint() + frame - current->size());
+    QSize wanted = size() + missing;
+    if (const QScreen* shownOn = screen())
+        wanted = wanted.boundedTo(shownOn->availableGeometry().size());
+    resize(wanted);
+}
+
+void GEditJobDialog::accept()
+{
+    if (!wizard) {
+        reject();
+        return;
+    }
+    // A page refuses by clearing `accepted` or by setting `inputError`; either way it told the user
+    // why, and the pages before it have stored their values already.
+    for (int i = 0; i < ui.tabSteps->count(); ++i) {
+        auto* step = static_cast<GBaseStep*>(ui.tabSteps->widget(i));
+        step->leaveStep();
+        if (step->inputError || !step->accepted)
+            return;
+    }
+    if (job->target) {
+        QString settingsFile;
+        job->getValue(SettingsFileProperty, settingsFile);
+        if (!Utils::WriteRecordText(job->target->Control_Settings_File, settingsFile)) {
+            PromptService::warning(this, QCoreApplication::translate("Tessora", "Tessora"),
+                Utils::RecordTextTooLong("VLTSettingsFile", sizeof job->target->Control_Settings_File));
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+bool editJobInDialog(Job* copy, GJobsManager* manager)
+{
+    if (!copy || !GEditJobDialog::kindRegistered(copy->kind)) {
+        PromptService::information(nullptr, QCoreApplication::translate("Tessora", "Tessora"),
+            QCoreApplication::translate("GEditJobDialog", "Editing this kind of job is not available yet."));
+        return false;
+    }
+    GEditJobDialog dialog(copy);
+    dialog.hostingWizard()->ownJobsManager = manager;
+    dialog.addStepTabs();
+    return PromptService::exec(dialog) == QDialog::Accepted;
+}
