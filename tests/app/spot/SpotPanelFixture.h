@@ -28,14 +28,19 @@ protected:
     void SetUp() override
     {
         LibraryHome::SetUp();
+        buildWizard([this](GBaseWizard* w) { return panel = new GSpotBaseMeasurement(QStringLiteral("Spot"), w); });
+    }
+
+    // The wizard with the page `make` builds, a spot job of its own and boxes answered with `answer`.
+    void buildWizard(const HostWizard::MakeStep& make, const WizardInstrument& instrument = {})
+    {
         static const bool transforms = (ColourTransforms::createColorTransforms(), true);
         (void)transforms;
         jobsFolder = baseFolder() + QStringLiteral("/Spot/Jobs");
         ASSERT_TRUE(QDir().mkpath(jobsFolder));
         window = std::make_unique<TestMainWindow>();
-        wizard = new HostWizard(window.get(), [this](GBaseWizard* w) {
-            return panel = new GSpotBaseMeasurement(QStringLiteral("Spot"), w);
-        });
+        window->instrument = instrument;
+        wizard = new HostWizard(window.get(), make);
         manager = std::make_unique<GJobsManager>();
         manager->setFolder(Utils::SpotKind, jobsFolder, true);
         wizard->hasOwnJobsManager = true;
@@ -50,7 +55,7 @@ protected:
         boxes.clear();
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             boxes << m.text;
-            return QMessageBox::Ok;
+            return answer;
         });
     }
 
@@ -58,8 +63,10 @@ protected:
     {
         PromptService::setAnswerer({});
         PromptService::setDialogAnswerer({});
-        wizard->job = nullptr;
-        delete wizard;
+        if (wizard) {
+            wizard->job = nullptr;
+            delete wizard;
+        }
         SpotReference::clear();
     }
 
@@ -94,4 +101,5 @@ protected:
     std::unique_ptr<GJobsManager> manager;
     std::unique_ptr<Job> job;
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
