@@ -18,11 +18,7 @@ protected:
         job->commandList = commands;
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on an X display";
         job->target->Display_Values = 1;
-        window->stack->setCurrentWidget(wizard);
-        window->resize(1366, 768);
-        window->move(0, 0);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindowOnScreen();
         wizard->enterPage();
     }
 

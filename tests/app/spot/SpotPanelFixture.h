@@ -20,6 +20,7 @@
 #include "foundation/Utils.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <memory>
 
@@ -57,6 +58,16 @@ protected:
             boxes << m.text;
             return answer;
         });
+    }
+
+    // The window at 1366 x 768 in the screen's top-left corner, shown with the wizard, and exposed.
+    void showWindowOnScreen()
+    {
+        window->stack->setCurrentWidget(wizard);
+        window->resize(1366, 768);
+        window->move(0, 0);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void TearDown() override
