@@ -254,6 +254,9 @@ void GStepManualMeasure::prepareStep()
                 w->hide();
             if (unit.vqSpectralUnit)
                 ui.groupBoxCalibrate->hide();
+        } else {
+            // The T-series tables: their own ranges from the start, not the form's until an eject.
+            updateTableRanges();
         }
         ui.groupBoxCommandList->setVisible(unit.pvq);
     }

@@ -269,6 +269,45 @@ TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)
     EXPECT_EQ(count("GC5"), 0) << "only a pvq unit takes its reference out first";
 }
 
+// The vertical bar shows Y upside down: Down raises the bar's value and lowers Y.
+TEST_F(ManualMeasureOnSimulator, KeysMoveTheT100TableAlongTheBars)
+{
+    connect("t100");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    const int maxX = Zudiruv_Get_s_nXYTableMaxX();
+    const int maxY = Zudiruv_Get_s_nXYTableMaxY();
+    EXPECT_EQ(page->ui.horizontalScrollBar->maximum(), maxX);
+    EXPECT_EQ(page->ui.verticalScrollBar->maximum(), maxY);
+    ASSERT_EQ(Zudiruv_moveabsxy(500, 600), 1);
+    page->setXYControlsPos(500, 600);
+    ASSERT_EQ(sim->Control("clear"), "ok");
+
+    EXPECT_TRUE(page->keyPressed(2));
+    EXPECT_EQ(Zudiruv_get_ypos(), 595);
+    EXPECT_EQ(page->ui.spinBoxYValue->value(), 595);
+    EXPECT_TRUE(page->keyPressed(4));
+    EXPECT_EQ(Zudiruv_get_xpos(), 505);
+    // The bar's own arrow that raises its value moves the head up in Y, as its picture shows.
+    page->ui.verticalScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Zudiruv_get_ypos(), 595 + page->ui.verticalScrollBar->singleStep());
+    EXPECT_FALSE(page->keyPressed(Qt::Key_Escape));
+}
+
+TEST_F(ManualMeasureOnSimulator, T40ReturnsItsSheetHomeWhateverThePosition)
+{
+    connect("t40");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    const int home = Zudiruv_Get_s_nXYTableHomeX();
+    ASSERT_EQ(Zudiruv_moveabsxy(300, 400), 1);
+    ASSERT_EQ(sim->Control("clear"), "ok");
+    page->moveTo(1234, 567);
+    auto sent = commands();
+    sent.erase(std::remove(sent.begin(), sent.end(), "GXY"), sent.end()); // position queries
+    EXPECT_EQ(sent, (std::vector<std::string>{"GL=PR-300,0", "GL=PR" + std::to_string(home) + ",0"}));
+}
+
 TEST_F(ManualMeasureOnSimulator, EjectOnPivraStopsWhileTheKeyStaysHeld)
 {
     connect("pivra");
