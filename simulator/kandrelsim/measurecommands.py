@@ -19,8 +19,9 @@ transcript as "reading <command> <kind> <scale> <256 counts>".
 Control lines:
   darkfail <count> refuse|drop   the next <count> dark readings answer "ERROR" / nothing at all
   hangupat <command>             the link closes halfway through the next reading of <command> ("X", "M0")
-  spot                           the operator takes a spot reading at the unit: in spot mode with
-                                 "AUTOPRINT=BINARY" its data block goes out unasked
+  spot [<column> <row>]          the operator takes a spot reading at the unit: in spot mode with
+                                 "AUTOPRINT=BINARY" its data block goes out unasked; with a chart
+                                 patch the unit reads that patch, else whatever lies under the head
   onwhite <0|1>                  the operator sets the head on its white reference / lifts it off again
                                  (a unit without table commands cannot be driven there)
   sheet <top|none>               the sheet's paper begins at y = top; above it the head sees the dark
@@ -137,10 +138,12 @@ def sensor_counts(instrument, spectrum, lamp_on=True):
                          lamp_on)
 
 
-def reading(instrument, word, lamp_on):
+def reading(instrument, word, lamp_on, spectrum=None):
     state = state_of(instrument)
     model_code = instrument.persona.model_code
-    if state.internal_white or state.reference_in_beam:
+    if spectrum is not None:
+        pass  # the sample the operator holds the unit on
+    elif state.internal_white or state.reference_in_beam:
         spectrum = state.white(instrument)
     else:
         table = table_of(instrument)
@@ -281,4 +284,13 @@ def _spot(sim, args):
     condition = getattr(state, "spot_condition", None)
     if condition is None or not getattr(state, "autoprint", False) or instrument.session is None:
         raise ValueError("not in spot mode with binary output")
-    instrument.session.push(reading(instrument, "M%d" % condition, lamp_on=True))
+    sample = None
+    if args:
+        if len(args) != 2:
+            raise ValueError("spot takes a chart patch as <column> <row>")
+        column, row = int(args[0]), int(args[1])
+        chart = state.chart
+        if not (0 <= column < chart.columns and chart.first_row <= row < chart.first_row + chart.rows):
+            raise ValueError("no patch %d %d on the chart" % (column, row))
+        sample = state.chart.spectrum(column, row)
+    instrument.session.push(reading(instrument, "M%d" % condition, lamp_on=True, spectrum=sample))

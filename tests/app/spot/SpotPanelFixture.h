@@ -20,6 +20,7 @@
 #include "foundation/Utils.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <memory>
 
@@ -28,14 +29,19 @@ protected:
     void SetUp() override
     {
         LibraryHome::SetUp();
+        buildWizard([this](GBaseWizard* w) { return panel = new GSpotBaseMeasurement(QStringLiteral("Spot"), w); });
+    }
+
+    // The wizard with the page `make` builds, a spot job of its own and boxes answered with `answer`.
+    void buildWizard(const HostWizard::MakeStep& make, const WizardInstrument& instrument = {})
+    {
         static const bool transforms = (ColourTransforms::createColorTransforms(), true);
         (void)transforms;
         jobsFolder = baseFolder() + QStringLiteral("/Spot/Jobs");
         ASSERT_TRUE(QDir().mkpath(jobsFolder));
         window = std::make_unique<TestMainWindow>();
-        wizard = new HostWizard(window.get(), [this](GBaseWizard* w) {
-            return panel = new GSpotBaseMeasurement(QStringLiteral("Spot"), w);
-        });
+        window->instrument = instrument;
+        wizard = new HostWizard(window.get(), make);
         manager = std::make_unique<GJobsManager>();
         manager->setFolder(Utils::SpotKind, jobsFolder, true);
         wizard->hasOwnJobsManager = true;
@@ -50,16 +56,28 @@ protected:
         boxes.clear();
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             boxes << m.text;
-            return QMessageBox::Ok;
+            return answer;
         });
+    }
+
+    // The window at 1366 x 768 in the screen's top-left corner, shown with the wizard, and exposed.
+    void showWindowOnScreen()
+    {
+        window->stack->setCurrentWidget(wizard);
+        window->resize(1366, 768);
+        window->move(0, 0);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void TearDown() override
     {
         PromptService::setAnswerer({});
         PromptService::setDialogAnswerer({});
-        wizard->job = nullptr;
-        delete wizard;
+        if (wizard) {
+            wizard->job = nullptr;
+            delete wizard;
+        }
         SpotReference::clear();
     }
 
@@ -94,4 +112,5 @@ protected:
     std::unique_ptr<GJobsManager> manager;
     std::unique_ptr<Job> job;
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
 };

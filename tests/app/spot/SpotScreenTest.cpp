@@ -23,11 +23,7 @@ protected:
         job->target->Density = 0;
         job->setValue(QStringLiteral("deltaE"), QStringLiteral("delta E 2000"));
         job->setValue(QStringLiteral("deltaETolerance"), QStringLiteral("2.5"));
-        window->stack->setCurrentWidget(wizard);
-        window->resize(1366, 768);
-        window->move(0, 0);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindowOnScreen();
         wizard->enterPage();
         enter();
     }

@@ -1,0 +1,82 @@
+// The spot wizard's "Manual Measure" page: on table instruments the user drives the head with the
+// position bars, the spin boxes or the arrow keys and presses Measure; handheld and vq units go into
+// spot mode and every reading the operator takes at the unit becomes a spot; a job's command list
+// runs unattended and cancellable. Calibration, the head, inserting and ejecting per family.
+#pragma once
+
+#include "spot/GSpotBaseMeasurement.h"
+#include "spot/GThreadMeasureSpotMode.h"
+#include "spot/GThreadSpotCmdlistInterpreter.h"
+
+#include "wizard/WizardHost.h"
+
+#include <QPair>
+
+class QStringListModel;
+
+// The ranges of the position bars by the table's model text, limits and position offsets.
+struct SpotTableRanges {
+    int maxX;
+    int maxY;
+};
+SpotTableRanges spotTableRanges(const QString& model, int maxX, int maxY, int offsetX, int offsetY);
+
+class GStepManualMeasure : public GSpotBaseMeasurement {
+    Q_OBJECT
+
+public:
+    explicit GStepManualMeasure(GBaseWizard* wizard, SpotDeviceCalls& device = deviceLibrarySpotCalls());
+    ~GStepManualMeasure() override;
+
+    void enterStep() override;
+    void leaveStep() override;
+    void instrumentConnectionChanged(bool connected) override;
+
+    void prepareStep();
+    void updateTableRanges();
+    void moveTo(int x, int y);
+    void setControlsEnabled(bool enabled);
+
+    // A key from the wizard (1 Up, 2 Down, 3 Left, 4 Right, Qt's Return and Enter); true when the
+    // page acted on it. Refused while busy, in spot mode and while the user types in a field.
+    bool keyPressed(int key);
+
+    bool spotModeRunning() const { return spotModeThread.isRunning(); }
+    GThreadSpotCmdlistInterpreter& commandInterpreter() { return interpreter; }
+
+public slots:
+    void addNewSpotMeasurement(int pos_x, int pos_y, QString measurementname, SpotReading reading);
+    void highlightCommandInList(int index);
+    void AbsoluteCalibration();
+    void Measure();
+    void EjectTarget();
+    void InsertTarget();
+    void RaiseLowerInstrumentHead();
+    void sliderChanged();
+    void verticalSliderAction(int action);
+    void setXYControlsPos(int nXPos, int nYPos);
+    void displayXYPos_CmdList(int x, int y);
+    void startCmdListExecution();
+    void cancelCmdListExecution();
+    void cmdListExecutionFinished();
+    void spinboxChanged();
+
+private:
+    WizardInstrument instrument() const;
+    bool instrumentConnected() const;
+    bool busy() const;
+    void setBusy(bool on);
+    bool automaticRun() const;
+    // A pvq unit whose spectral unit does not answer: the main window disconnects.
+    bool spectralUnitLost();
+    void stopSpotMode();
+    void showHeadState();
+    // The spots of a command-list run that did not finish are not kept.
+    void discardSpots();
+
+    SpotDeviceCalls& device;
+    GThreadMeasureSpotMode spotModeThread;
+    GThreadSpotCmdlistInterpreter interpreter;
+    QStringListModel* commandModel = nullptr;
+    bool cancelCursorShown = false;
+};
