@@ -50,4 +50,16 @@ public:
     virtual void syncNextFoldersManager() = 0;
     // The counts of new files a page shows (add false withdraws the page's counts).
     virtual void setDeviceFilesCount(QObject* page, int jobs, int measurements, bool add) = 0;
+
+    // After a unit connected: the walk over the kinds, with its questions.
+    virtual void startSync() {}
+    // The walk again from the first kind, without questions.
+    virtual void synchronize() {}
+
+    // New jobs and measurements on the unit summed over the pages; -1 until a page reported.
+    int deviceJobsCount = -1;
+    int deviceMeasurementsCount = -1;
+
+signals:
+    void deviceFilesCounted();
 };

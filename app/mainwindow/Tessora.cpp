@@ -23,6 +23,7 @@
 #include "mainwindow/InstrumentModelTests.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
+#include "mainwindow/HandheldSync.h"
 #include "nox/GZudiruvNoxDeviceFS.h"
 #include "mainwindow/WorkflowPages.h"
 #include "reports/QcVerdictEvaluator.h"
@@ -169,6 +170,7 @@ Tessora::Tessora(bool commandLineRun)
     }
     startCloudClient();
     registerWizardHost(this);
+    handheldSync_ = std::make_unique<HandheldSync>(this, commandLineRun_);
     for (const QString& key : workflowPageKeys())
         if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
             wizards_.insert(key, wizard);
@@ -180,12 +182,16 @@ Tessora::Tessora(bool commandLineRun)
             ui.stackedWidget->addWidget(tool);
         }
 
+    handheldSync_->createSyncManager();
+
     connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
     ui.SyncInfoWidget->hide();
 }
 
 Tessora::~Tessora()
 {
+    // A synchronisation still running stops before the pages it reports to go.
+    handheldSync_->shutdown();
     qApp->removeEventFilter(eventListener_);
     delete eventListener_;
     eventListener_ = nullptr;
@@ -193,6 +199,7 @@ Tessora::~Tessora()
     wizards_.clear();
     qDeleteAll(toolPages_);
     toolPages_.clear();
+    handheldSync_.reset();
     for (ChartCollection* collection : chartCollections_) {
         registerChartCollection(collection->kind, nullptr);
         delete collection;

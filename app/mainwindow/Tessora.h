@@ -17,6 +17,7 @@
 
 class ChartCollection;
 class GlobalEventListener;
+class HandheldSync;
 class Job;
 class QProgressDialog;
 class SoapManager;
@@ -154,6 +155,7 @@ private:
     QMap<QString, WorkflowPage*> wizards_;
     QMap<QString, WorkflowPage*> toolPages_;
     QVariantMap noxFoldersDateTime_;
+    std::unique_ptr<HandheldSync> handheldSync_;
     // The chart definitions of the job kinds 3, 4, 7 and 8, for the wizards of those kinds.
     QList<ChartCollection*> chartCollections_;
 };

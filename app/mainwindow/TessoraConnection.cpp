@@ -1,5 +1,6 @@
 // The main window's side of the instrument connection: connect and disconnect, the footer's
 // instrument panel, and the status timer that notices a lost link.
+#include "mainwindow/HandheldSync.h"
 #include "mainwindow/Tessora.h"
 #include "mainwindow/GTCPDiscoverer.h"
 #include "foundation/Constants.h"
@@ -164,6 +165,8 @@ void Tessora::InstrumentConnectionEnd()
     for (WorkflowPage* page : wizards_)
         if (page->isActive())
             page->instrumentConnectionEnd(true);
+    if (isNoxInstrument())
+        handheldSync_->unitConnected();
     const int warnings = Settings::value(Settings::ShowMeasurementConditionWarnings).toInt();
     if (warnings == Settings::Always || warnings == Settings::OnceAfterConnect)
         Zudiruv_Set_s_bMeasurementConditionWarnings(1);

@@ -91,7 +91,7 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         const QString title = QCoreApplication::translate("Tessora", row.title);
         // Until a workflow's own wizard lands, its job list stands for it.
         if (row.jobKind)
-            return new JobListWizard(mainWindow, title, row.jobKind);
+            return new JobListWizard(mainWindow, title, row.jobKind, QString(), true);
         return new PlaceholderPage(title, row.toolPage);
     }
     return nullptr;

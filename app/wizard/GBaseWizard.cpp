@@ -2,6 +2,7 @@
 #include "wizard/GBaseWizard.h"
 
 #include "wizard/GBaseStep.h"
+#include "wizard/GStepJobList.h"
 #include "wizard/WizardHost.h"
 #include "wizard/WizardSteps.h"
 
@@ -584,4 +585,9 @@ void GBaseWizard::keyPressed(QObject*, int key, bool isKeyRelease)
 void GBaseWizard::mouseEvent(QObject* target, QEvent::Type type)
 {
     dispatchGEvent(GEvent(GEvent::ApplicationMouseEvent, nullptr, type), target);
+}
+
+GStepJobList* GBaseWizard::createJobListStep()
+{
+    return new GStepJobList(this);
 }

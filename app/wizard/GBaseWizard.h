@@ -18,6 +18,7 @@ class ChartCollection;
 class ChartTemplate;
 class GBaseStep;
 class GJobsManager;
+class GStepJobList;
 class Job;
 class QVBoxLayout;
 class WizardHost;
@@ -63,6 +64,9 @@ public:
     virtual bool compareJobs(Job* selected, Job* working, bool strict);
     virtual void resetWizard();
     virtual void buildStepList();
+    // The kind's job-list step for the local tab and each unit tab of the job-list page; the
+    // output-control and image-quality lists are their own kinds of step.
+    virtual GStepJobList* createJobListStep();
 
     GBaseStep* findStep(const QString& className) const;
     GBaseStep* stepAt(int index) const;

@@ -25,6 +25,11 @@ JobListWizard::~JobListWizard()
     steps = nullptr;
 }
 
+GStepJobList* JobListWizard::createJobListStep()
+{
+    return listFactory ? listFactory(this) : new GStepJobList(this);
+}
+
 GStepJobList* JobListWizard::jobList() const
 {
     GBaseStep* first = stepAt(0);
@@ -34,11 +39,16 @@ GStepJobList* JobListWizard::jobList() const
 void JobListWizard::createSteps(bool keepFirst)
 {
     if (!keepFirst && inFoldersView) {
-        auto* view = new GNoxFoldersView(this, listFactory ? listFactory(this) : nullptr);
+        auto* view = new GNoxFoldersView(this);
         addStep(view, AllModes);
         view->localJobList()->setJobsManager(&manager);
-        // Until the kind's folders manager is registered the view shows the local jobs alone.
-        view->setFoldersManager(GNoxFoldersManagerBase::lookup(manager.noxFoldersManagerName()));
+        // Until the kind's folders manager is registered the view shows the wizard's local jobs
+        // alone; a registered one brings its own local jobs and the unit mirrors.
+        if (GNoxFoldersManagerBase* folders = GNoxFoldersManagerBase::lookup(manager.noxFoldersManagerName())) {
+            folders->reset();
+            folders->init(jobKind);
+            view->setFoldersManager(folders);
+        }
     } else if (!keepFirst) {
         GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);

@@ -29,6 +29,7 @@ public:
 
     void dispatchGEvent(GEvent event, QObject* watched) override;
     void keyPressed(int key, bool released) override;
+    GStepJobList* createJobListStep() override;
 
 protected:
     void createSteps(bool keepFirst) override;

@@ -273,3 +273,15 @@ def _clock(sim, args):
     """clock <seconds>: the instrument's clock runs that far ahead of the host's (negative: behind)."""
     sim.instrument.clock_offset = int(args[0])
     state_of(sim.instrument).clock_offset = int(args[0])
+
+
+@control("serial")
+def _serial(sim, args):
+    """serial <text>: the unit's serial number as "GSN" and parameter 93 report it, from now on
+    (any text, also one no folder may be named after, such as "../x")."""
+    instrument = sim.instrument
+    with instrument.lock:
+        instrument.persona = instrument.persona.copy()
+        instrument.persona.serial_number = args[0]
+        state_of(instrument).parameters[93] = " " + args[0]
+
