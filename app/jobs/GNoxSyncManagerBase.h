@@ -1,7 +1,8 @@
-// What the job-list pages need of the handheld unit's synchronisation manager, registered as
-// "NoxSyncManager": its worker thread (copy from the unit, or send jobs to it), its progress
-// dialog for single-job copies, the move to the next job kind, and the counts of new files that
-// each page reports. The synchronisation manager of the unit's folders view implements it.
+// What the job-list pages and the main window need of the handheld unit's synchronisation
+// manager, registered as "NoxSyncManager": its worker thread (copy from the unit, or send jobs to
+// it), its progress dialog for single-job copies, the move to the next job kind, the counts of new
+// files that each page reports and the main window shows, and the synchronisation of all kinds.
+// The synchronisation manager of the unit's folders view implements it.
 #pragma once
 
 #include "jobs/GCopyJobsFromNoxThread.h"
@@ -50,4 +51,20 @@ public:
     virtual void syncNextFoldersManager() = 0;
     // The counts of new files a page shows (add false withdraws the page's counts).
     virtual void setDeviceFilesCount(QObject* page, int jobs, int measurements, bool add) = 0;
+
+    // The main window's synchronisation panel. The new jobs and measurements on the unit; false
+    // while nothing was counted.
+    virtual bool newFilesOnUnit(unsigned* jobs, unsigned* measurements) const
+    {
+        (void)jobs;
+        (void)measurements;
+        return false;
+    }
+    // Synchronises every job kind, from the first folders manager on, with the progress counted
+    // afresh; the unit's mirror folder is created when it is missing.
+    virtual void synchronizeFromFirstFoldersManager() {}
+
+signals:
+    // The new files on the unit were counted.
+    void deviceFilesCounted();
 };
