@@ -13,6 +13,7 @@
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/ChartGenerator.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/ServiceFactories.h"
 #include "mainwindow/Tessora.h"
@@ -24,7 +25,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
+#include <QDialog>
+#include <QShortcut>
 #include <QSignalSpy>
 
 #include <atomic>
@@ -308,4 +312,67 @@ TEST_F(MainWindowServicesTest, TheChartGeneratorStartsOnceOrItsAbsenceIsReported
     w.ui.actionPlaxigen->trigger();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts.first().startsWith("The chart generator Plaxigen was not found:")) << prompts.first().toStdString();
+}
+
+// The unit explorer (Ctrl+P) and the folder-synchronisation dialog need a connected instrument;
+// the explorer only a handheld, pvq or vq unit. Their dialogs come from their subsystems'
+// factories; without one the window says the tool is not available yet.
+TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromTheirFactories)
+{
+    Tessora& w = open();
+    auto* explorerKey = w.findChild<QShortcut*>();
+    ASSERT_NE(explorerKey, nullptr);
+    EXPECT_EQ(explorerKey->key(), QKeySequence(QStringLiteral("Ctrl+P")));
+    emit explorerKey->activated();
+    w.ui.actionSyncNox->trigger(); // hidden and disabled: the slot is what a shortcut reaches
+    w.onSyncNox();
+    EXPECT_EQ(prompts, QStringList(2, "Please connect the instrument."));
+
+    struct Case {
+        const char* persona;
+        const char* explorerText; // empty: the explorer opens
+    };
+    for (const Case c : {Case{"t100", "The Nox Explorer is not supported by the connected instrument."},
+                         Case{"qmx-pvq", "The Nox Explorer is not available yet."}}) {
+        tessora::test::SimulatorProcess sim(c.persona);
+        ASSERT_TRUE(sim.Started());
+        w.argIpAddress = "127.0.0.1";
+        w.argTcpPort = QString::number(sim.tcpPort);
+        startInstrumentConnection(false);
+        ASSERT_TRUE(waitFor([] { return bool(currentInstrumentConnection->connected); }, 60000)) << c.persona;
+        // Identified once the connection has ended its set-up.
+        ASSERT_TRUE(waitFor([&] { return isPvqInstrument() == (QLatin1String(c.persona) == "qmx-pvq"); }, 20000));
+        prompts.clear();
+        emit explorerKey->activated();
+        EXPECT_EQ(prompts, QStringList{c.explorerText}) << c.persona;
+        prompts.clear();
+        w.onSyncNox();
+        EXPECT_EQ(prompts, QStringList{"The folder synchronisation with the unit is not available yet."}) << c.persona;
+        w.disconnectInstrumentNow();
+        ASSERT_TRUE(waitFor([] { return !currentInstrumentConnection->connected; }, 20000));
+    }
+
+    // Filled factories: the explorer opens as a window of its own, the dialog over the window.
+    tessora::test::SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    w.argTcpPort = QString::number(sim.tcpPort);
+    startInstrumentConnection(false);
+    ASSERT_TRUE(waitFor([] { return bool(currentInstrumentConnection->connected) && isPvqInstrument(); }, 60000));
+    QPointer<QWidget> explorer;
+    setNoxExplorerFactory([&explorer] { return explorer = new QWidget; });
+    setNoxSyncDialogFactory([](QWidget* parent) { return new QDialog(parent); });
+    prompts.clear();
+    emit explorerKey->activated();
+    w.onSyncNox();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    ASSERT_FALSE(explorer.isNull());
+    EXPECT_TRUE(explorer->isVisible());
+    EXPECT_EQ(explorer->parentWidget(), nullptr);
+    ASSERT_FALSE(noxSyncDialog.isNull());
+    EXPECT_TRUE(noxSyncDialog->isVisible());
+    EXPECT_EQ(noxSyncDialog->parentWidget(), &w);
+    setNoxExplorerFactory({});
+    setNoxSyncDialogFactory({});
+    explorer->close(); // it goes with its closing
+    ASSERT_TRUE(waitFor([&] { return explorer.isNull(); }, 5000));
 }
