@@ -382,6 +382,8 @@ QByteArray fileBytes(const QString& path)
 TEST_P(CommandLineJobTest, OpensTheJobsWorkflowOrEndsWithOne)
 {
     const CommandLineJobCase& c = GetParam();
+    // As main() does before the window: the job reader's target keys need the initialised library.
+    Zudiruv_InitLibrary_d(1);
     const QString path = home.path() + "/" + c.file;
     if (c.folder) {
         QDir().mkpath(path);
