@@ -147,6 +147,10 @@ void GStepInsertTarget::showInstructions()
 
 void GStepInsertTarget::enterStep()
 {
+    if (insertedWhilePassedOver) {
+        insertedWhilePassedOver = false;
+        return;
+    }
     cancelledByUser = false;
     accepted = false;
     showInstructions();
@@ -273,6 +277,7 @@ void GStepInsertTarget::runSucceeded()
     accepted = true;
     if (!wizard)
         return;
+    insertedWhilePassedOver = !wizard->isStepVisible(this);
     wizard->stepBusy = false;
     wizard->NextButtonClicked();
 }

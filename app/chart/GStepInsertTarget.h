@@ -51,6 +51,9 @@ public:
     bool imageMovedAside = false;
     // The main window opened the page by itself for a command-line job.
     bool autoStarted = false;
+    // The page, not shown in this mode, took the target in while the wizard passed over it; the
+    // wizard's next pass finds it done instead of inserting again.
+    bool insertedWhilePassedOver = false;
 
     GThreadInsertTarget worker{this};
     Ui::Step_InsertTarget ui;

@@ -53,10 +53,22 @@ public slots:
     virtual void uploadMeasurementPrint(QString trackWorkflowName, QString filePath, QString fileName) = 0;
     virtual void uploadMeasurementInstrument(QString workflowName, QString filePath, QString fileName) = 0;
 
+public:
+    // Signs in with the account, in the client's thread; the answers come as the signals below.
+    // True when the service accepted the account. A client without a service (the stand-in)
+    // answers nothing, so the status stays "Disconnected".
+    virtual bool connectAccount(const QString& /*account*/, const QString& /*password*/) { return false; }
+
 signals:
     void cloudTrackList();
     void cloudInstrumentTargetList();
     void fileUploaded(const bool& uploaded);
+    // The service moved: the address to keep for the next start.
+    void writeUrlSettings(const QString& url);
+    // The account's state as the status bar shows it, and the count of its jobs.
+    void updateCloudInformationLabels(const bool& connected, const QString& status, const QString& jobs);
+    // The answer to an account check the user asked for on the Settings page.
+    void accountValidity(const bool& valid);
 
 protected:
     // For the implementations, in the client's thread: start handling a list request, then end it

@@ -31,6 +31,15 @@ public:
     virtual void instrumentConnectionEnd(bool connected);
     // A configuration-file download of the main window has ended (downloaded: it succeeded).
     virtual void configurationDownloaded(bool /*downloaded*/) {}
+    // The job file given on the command line becomes the only job of the page's list, which then
+    // also shows the measurements of listFolder (none when empty). A non-empty givenMeasurement
+    // is the job's measurement, read instead of measured, and names its output file. False when
+    // the page has no job list or the job does not load.
+    virtual bool takeCommandLineJob(const QString& /*jobFile*/, const QString& /*listFolder*/,
+        const QString& /*givenMeasurement*/)
+    {
+        return false;
+    }
 
 private:
     QString title_;

@@ -1,7 +1,8 @@
-// What the job-list pages need of the handheld unit's synchronisation manager, registered as
-// "NoxSyncManager": its worker thread (copy from the unit, or send jobs to it), its progress
-// dialog for single-job copies, the move to the next job kind, and the counts of new files that
-// each page reports. The synchronisation manager of the unit's folders view implements it.
+// What the job-list pages and the main window need of the handheld unit's synchronisation
+// manager, registered as "NoxSyncManager": its worker thread (copy from the unit, or send jobs to
+// it), its progress dialog for single-job copies, the move to the next job kind, the counts of new
+// files that each page reports and the main window shows, and the synchronisation of all kinds.
+// The synchronisation manager of the unit's folders view implements it.
 #pragma once
 
 #include "jobs/GCopyJobsFromNoxThread.h"
@@ -61,5 +62,6 @@ public:
     int deviceMeasurementsCount = -1;
 
 signals:
+    // The new files on the unit were counted.
     void deviceFilesCounted();
 };

@@ -18,6 +18,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
+#include "mainwindow/ChartGenerator.h"
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
@@ -46,10 +47,13 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QScreen>
+#include <QShortcut>
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <typeinfo>
 
 Tessora* mainWindowInstance = nullptr;
@@ -133,6 +137,10 @@ Tessora::Tessora(bool commandLineRun)
     connect(ui.actionDownload_logfiles, &QAction::triggered, this, &Tessora::onActionDownloadLogfiles);
     connect(ui.actionDelete_Logfiles, &QAction::triggered, this, &Tessora::onActionDeleteLogfiles);
     connect(ui.actionOperating_Manual, &QAction::triggered, this, &Tessora::onActionUserManual);
+    connect(ui.menuOptions, &QMenu::aboutToShow, this, &Tessora::holdLogActionsWhileInstrumentBusy);
+    connect(ui.actionSyncNox, &QAction::triggered, this, &Tessora::onSyncNox);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), this), &QShortcut::activated, this,
+        &Tessora::openNoxExplorer);
 
     eventListener_ = new GlobalEventListener(this);
     connect(eventListener_, &GlobalEventListener::keyboardKeyPress, this, &Tessora::arrowKeysPressEvent);
@@ -186,6 +194,7 @@ Tessora::Tessora(bool commandLineRun)
 
     connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
     ui.SyncInfoWidget->hide();
+    watchSyncManager();
 }
 
 Tessora::~Tessora()
@@ -323,6 +332,7 @@ void Tessora::closeEvent(QCloseEvent* event)
 
 void Tessora::dataInitialized()
 {
+    watchSyncManager();
     if (targetIdentificationRun) {
         ui.labelWizardName->setText(tr("Target identification"));
     } else if (currentJobKind != 1) {
@@ -335,46 +345,88 @@ void Tessora::dataInitialized()
     beginLoadWindowClose(false);
 }
 
+namespace {
+
+// The workflow of each job kind a command-line run can measure.
+struct CommandLineWorkflow {
+    int kind;
+    const QString* pageKey;
+    void (Tessora::*open)();
+};
+
+const CommandLineWorkflow CommandLineWorkflows[] = {
+    {Utils::SpotKind, &Constants::SpotWizardKey, &Tessora::spotTypeJobSelected},
+    {Utils::ChartKind, &Constants::ChartWizardKey, &Tessora::chartTypeJobSelected},
+    {Utils::VltKind, &Constants::VltWizardKey, &Tessora::controlTypeJobSelected},
+};
+
+// The measurement file given with an output-control job names its output: the path without its
+// ".cxf" (only a last one: a folder may carry the word too).
+QString outputNameOfMeasurementFile(const QString& measurementFile)
+{
+    const QLatin1String cxf(".cxf");
+    return measurementFile.endsWith(cxf) ? measurementFile.chopped(cxf.size()) : measurementFile;
+}
+
+} // namespace
+
 bool Tessora::startCommandLineJob()
 {
-    auto job = std::make_unique<Job>(QFileInfo(argJobFile).absolutePath());
-    if (!job->load(argJobFile)) {
-        const QFileInfo file(argJobFile);
-        const QString text = !file.exists() || file.isDir()
-            ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
-            : tr("The job passed as parameter has an invalid format.");
-        PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
-        endCommandLineRun();
-        // Callers of a command-line run read this line; it is the same for both causes.
-        std::fputs("ERROR\tThe job passed as parameter has an invalid format.", stdout);
-        std::fflush(stdout);
+    Job job(QFileInfo(argJobFile).absolutePath());
+    if (!job.load(argJobFile)) {
+        failCommandLineJob();
         return false;
     }
-    commandLineJobKind = job->kind;
-    const QMap<int, void (Tessora::*)()> openers{{2, &Tessora::spotTypeJobSelected},
-                                                 {3, &Tessora::chartTypeJobSelected},
-                                                 {4, &Tessora::controlTypeJobSelected}};
-    if (!openers.contains(job->kind)) {
+    commandLineJobKind = job.kind;
+    const auto workflow = std::find_if(std::begin(CommandLineWorkflows), std::end(CommandLineWorkflows),
+        [&](const CommandLineWorkflow& w) { return w.kind == job.kind; });
+    if (workflow == std::end(CommandLineWorkflows)) {
         PromptService::warning(this, tr("Tessora"), tr("Invalid job type!"));
         endCommandLineRun();
         return false;
     }
-    if (!argMeasurementFile.isEmpty() && job->target) {
-        // The given measurement is the job's output; the exports are written as text beside it.
-        const QString output = QString(argMeasurementFile).replace(QStringLiteral(".cxf"), QString());
-        if (!Utils::WriteRecordText(job->target->Output_File_Name, output)) {
-            PromptService::warning(this, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof job->target->Output_File_Name));
+    // A log name that leaves the data folder makes the job unusable: its run would log nowhere.
+    const QString logName = job.target ? Utils::ReadRecordText(job.target->Log_File_Name) : QString();
+    if (!activateMeasurementLog(logName)) {
+        failCommandLineJob();
+        return false;
+    }
+    QString listFolder;
+    QString givenMeasurement;
+    if (job.kind == Utils::VltKind && !argMeasurementFile.isEmpty()) {
+        givenMeasurement = outputNameOfMeasurementFile(argMeasurementFile);
+        listFolder = QFileInfo(argMeasurementFile).absolutePath();
+        if (!job.target || !Utils::WriteRecordText(job.target->Output_File_Name, givenMeasurement)) {
+            PromptService::warning(this, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof job.target->Output_File_Name));
+            deactivateMeasurementLog();
             endCommandLineRun();
             return false;
         }
-        Utils::WriteRecordText(job->target->Output_File_Name_Ext, QStringLiteral("txt"));
+    } else if (job.kind == Utils::VltKind && job.target && job.target->Output_File_Name[0]) {
+        listFolder = QFileInfo(Utils::ReadRecordText(job.target->Output_File_Name)).absolutePath();
     }
-    const QString logName = job->target ? Utils::ReadRecordText(job->target->Log_File_Name) : QString();
-    activateMeasurementLog(logName);
-    commandLineJob = std::move(job);
+    WorkflowPage* wizard = page(*workflow->pageKey);
+    if (!wizard || !wizard->takeCommandLineJob(argJobFile, listFolder, givenMeasurement)) {
+        deactivateMeasurementLog();
+        failCommandLineJob();
+        return false;
+    }
     currentJobKind = commandLineJobKind;
-    (this->*openers.value(commandLineJobKind))();
+    (this->*workflow->open)();
     return true;
+}
+
+void Tessora::failCommandLineJob()
+{
+    const QFileInfo file(argJobFile);
+    const QString text = !file.exists() || file.isDir()
+        ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
+        : tr("The job passed as parameter has an invalid format.");
+    PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
+    endCommandLineRun();
+    // Callers of a command-line run read this line, without a line end; it is the same for every cause.
+    std::fputs("ERROR\tThe job passed as parameter has an invalid format.", stdout);
+    std::fflush(stdout);
 }
 
 void Tessora::endCommandLineRun()
@@ -407,8 +459,11 @@ void Tessora::showLoadingScreen()
 
 void Tessora::onPlaxigen()
 {
-    // The chart generator beside the program.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Plaxigen.exe")));
+    QString error;
+    if (!startChartGenerator(QCoreApplication::applicationDirPath(), &error)) {
+        writeErrorLog(error);
+        PromptService::warning(this, tr("Tessora"), error);
+    }
 }
 
 void Tessora::onActionUserManual()
@@ -416,9 +471,3 @@ void Tessora::onActionUserManual()
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Tessora_e_v13 Screen.pdf")));
 }
-
-void Tessora::Synchronize()
-{
-    // The handheld synchronisation comes with the handheld unit's file system; nothing to run here.
-}
-

@@ -16,6 +16,7 @@
 #include <memory>
 
 class ChartCollection;
+class ConfigFilesRetriever;
 class GlobalEventListener;
 class HandheldSync;
 class Job;
@@ -64,9 +65,8 @@ public:
     static void restoreApplicationData();
     QTimer& statusTimer() { return statusTimer_; }
 
-    // The job given on the command line, loaded at the end of start-up; its kind decides the workflow.
+    // The kind of the job given on the command line, loaded at the end of start-up.
     int commandLineJobKind = 0;
-    std::unique_ptr<Job> commandLineJob;
     // The progress dialog of a running download of the instrument's log files.
     QProgressDialog* logDownloadDialog = nullptr;
 
@@ -75,6 +75,8 @@ public:
     QThread cloudThread;
     void startCloudClient();
     void stopCloudClient();
+    // Fetches the configuration files asked for, one after the other; made on the first request.
+    ConfigFilesRetriever* configRetriever = nullptr;
 
 signals:
     void advancedModeSelected(bool easyMode);
@@ -115,6 +117,12 @@ public slots:
     void OnCheckStatusTimerEvent();
     void DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported);
     void downloadConfiguration(QString fileName, bool acceptUserInteraction, bool continueCheckAfterDownload = false);
+    void fileDownloaded(bool downloaded);
+
+    // The colour-QC client's answers.
+    void updateCloudInformationLabels(const bool& connected, const QString& status, const QString& jobs);
+    void displayAccountValidity(const bool& result);
+    void writeUrlSettings(const QString& url);
 
     // Start-up end and services.
     void dataInitialized();
@@ -129,7 +137,11 @@ public slots:
     void onActionDownloadLogfiles();
     void onActionDownloadLogfilesCanceled();
     void onActionDownloadLogfilesFinished();
+    // The handheld unit's synchronisation panel and tools.
+    void ShowSyncGlobalInf();
     void Synchronize();
+    void onSyncNox();
+    void openNoxExplorer();
 
 protected:
     bool event(QEvent* event) override;
@@ -145,6 +157,12 @@ private:
     void moveDataFolderIfChanged();
     // Loads the command-line job and opens its workflow; false when the run ends here.
     bool startCommandLineJob();
+    // The command-line job cannot run: the box, the line on the standard output, exit code 1.
+    void failCommandLineJob();
+    // Options menu: the instrument's log actions wait while another operation holds the instrument.
+    void holdLogActionsWhileInstrumentBusy();
+    // Follows the counts of the handheld synchronisation manager, once it exists.
+    void watchSyncManager();
     // A command-line run that cannot go on: the load window goes, the program ends with 1.
     void endCommandLineRun();
 
@@ -156,6 +174,8 @@ private:
     QMap<QString, WorkflowPage*> toolPages_;
     QVariantMap noxFoldersDateTime_;
     std::unique_ptr<HandheldSync> handheldSync_;
+    // Log actions this window disabled because the instrument was busy; enabled again when it is not.
+    QList<QAction*> logActionsHeldBack_;
     // The chart definitions of the job kinds 3, 4, 7 and 8, for the wizards of those kinds.
     QList<ChartCollection*> chartCollections_;
 };

@@ -1,23 +1,40 @@
-// The main window's colour-QC service client: one for the whole run, in a thread of its own, given
-// the account of the settings when the cloud connection is on. The password comes from the
-// desktop keyring, never from the settings file.
+// The main window's outside services: the colour-QC service client, one for the whole run in a
+// thread of its own, and the configuration files fetched from the maker's web server. The cloud
+// password comes from the desktop keyring, never from the settings file.
 #include "mainwindow/Tessora.h"
 
 #include "chart/SoapManager.h"
 #include "foundation/CloudPassword.h"
+#include "foundation/Constants.h"
+#include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "foundation/WorkflowPage.h"
+#include "mainwindow/ServiceFactories.h"
+#include "web/ConfigFilesRetriever.h"
 
 void Tessora::startCloudClient()
 {
-    // No transport to the service is built yet: the stand-in answers every list with its reason,
-    // and the status label keeps "Disconnected", so the upload panel stays hidden.
-    cloudClient = new UnavailableSoapManager;
+    cloudClient = createCloudClient();
     cloudClient->moveToThread(&cloudThread);
     connect(&cloudThread, &QThread::finished, cloudClient, &QObject::deleteLater);
-    if (Settings::value(Settings::UseCloudConnection).toBool()) {
-        cloudClient->account = Settings::value(Settings::SoapAccount).toString();
-        cloudClient->password = CloudPassword::read();
-        cloudClient->url = Settings::value(Settings::SoapUrl).toString();
+    connect(cloudClient, &SoapManager::writeUrlSettings, this, &Tessora::writeUrlSettings);
+    connect(cloudClient, &SoapManager::updateCloudInformationLabels, this, &Tessora::updateCloudInformationLabels);
+    connect(cloudClient, &SoapManager::accountValidity, this, &Tessora::displayAccountValidity);
+    // The account is used only while the user allows the program on the internet.
+    if (Settings::value(Settings::UseCloudConnection).toBool() && Settings::value(Settings::InternetConnection).toBool()) {
+        const QString account = Settings::value(Settings::SoapAccount).toString();
+        const QString password = CloudPassword::read();
+        {
+            QMutexLocker locker(&cloudClient->mutex);
+            cloudClient->account = account;
+            cloudClient->password = password;
+            cloudClient->url = Settings::value(Settings::SoapUrl).toString();
+        }
+        // Queued before the thread starts, it is the client's first work there; the sign-in never
+        // holds up the window.
+        SoapManager* client = cloudClient;
+        QMetaObject::invokeMethod(
+            client, [client, account, password] { client->connectAccount(account, password); }, Qt::QueuedConnection);
     }
     cloudThread.start();
 }
@@ -27,4 +44,41 @@ void Tessora::stopCloudClient()
     cloudThread.quit();
     cloudThread.wait();
     cloudClient = nullptr;
+}
+
+void Tessora::updateCloudInformationLabels(const bool& /*connected*/, const QString& status, const QString& jobs)
+{
+    ui.lblCloudStatus->setText(status);
+    ui.lblCloudJobs->setText(jobs);
+}
+
+void Tessora::writeUrlSettings(const QString& url)
+{
+    Settings::setValue(Settings::SoapUrl, url);
+}
+
+void Tessora::displayAccountValidity(const bool& result)
+{
+    // The answer belongs to the check the user asked for on the Settings page; elsewhere it is dropped.
+    WorkflowPage* settings = page(Constants::SettingsWizardKey);
+    if (!settings || activeToolPage() != settings)
+        return;
+    PromptService::information(this, tr("Tessora"), result ? tr("Account is valid") : tr("Account is not valid"));
+}
+
+void Tessora::downloadConfiguration(QString fileName, bool acceptUserInteraction, bool continueCheckAfterDownload)
+{
+    if (!configRetriever) {
+        configRetriever = new ConfigFilesRetriever(this);
+        // A child of the window only to live as long; it shows nothing itself.
+        configRetriever->hide();
+        connect(configRetriever, &ConfigFilesRetriever::fileDownloaded, this, &Tessora::fileDownloaded);
+    }
+    configRetriever->requestFile(fileName, acceptUserInteraction, continueCheckAfterDownload);
+}
+
+void Tessora::fileDownloaded(bool downloaded)
+{
+    if (WorkflowPage* tool = activeToolPage())
+        tool->configurationDownloaded(downloaded);
 }

@@ -330,13 +330,3 @@ void Tessora::OnCheckStatusTimerEvent()
     writeMeasurementLog(lost, false);
     disconnectInstrumentNow();
 }
-
-
-void Tessora::downloadConfiguration(QString fileName, bool /*acceptUserInteraction*/, bool /*continueCheckAfterDownload*/)
-{
-    // Configuration files come from the maker's server through the web clients, which this build
-    // lacks; nothing is requested.
-    writeLog(QStringLiteral("Configuration file missing: ") + fileName, MessageLogKind);
-    if (WorkflowPage* tool = activeToolPage())
-        tool->configurationDownloaded(false);
-}

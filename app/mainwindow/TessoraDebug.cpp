@@ -32,6 +32,26 @@ bool sendLogCommand(const char* command, int seconds)
 
 } // namespace
 
+void Tessora::holdLogActionsWhileInstrumentBusy()
+{
+    // The log commands go out from this thread; between a worker's command and its reply they
+    // would take the worker's answer. The wizards disable the actions on their own pages too, so
+    // only what was held back here is given back.
+    const bool busy = InstrumentUse::busy();
+    if (!busy) {
+        for (QAction* action : std::as_const(logActionsHeldBack_))
+            action->setEnabled(true);
+        logActionsHeldBack_.clear();
+        return;
+    }
+    for (QAction* action : {ui.actionEnable_device_debugging, ui.actionDisable_Device_Debugging,
+                            ui.actionDownload_logfiles, ui.actionDelete_Logfiles})
+        if (action->isEnabled()) {
+            action->setEnabled(false);
+            logActionsHeldBack_.append(action);
+        }
+}
+
 void Tessora::onMenuEnableDebugMode()
 {
     debugMode = ui.actionEnable_Debug_Mode->isChecked();
@@ -50,6 +70,8 @@ void Tessora::DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool
 
 void Tessora::onMenuEnableDeviceDebugging()
 {
+    if (InstrumentUse::busy())
+        return;
     if (!sendLogCommand("LOG=7\r", 2)) {
         PromptService::critical(this, tr("Tessora"), tr("Activating log failed."));
         return;
@@ -61,6 +83,8 @@ void Tessora::onMenuEnableDeviceDebugging()
 
 void Tessora::onMenuDisableDeviceDebuging()
 {
+    if (InstrumentUse::busy())
+        return;
     if (!sendLogCommand("LOG=3\r", 2)) {
         PromptService::critical(this, tr("Tessora"), tr("Deactivating log failed."));
         return;
@@ -72,6 +96,8 @@ void Tessora::onMenuDisableDeviceDebuging()
 
 void Tessora::onActionDeleteLogfiles()
 {
+    if (InstrumentUse::busy())
+        return;
     const QMessageBox::StandardButton answer =
         PromptService::ask({PromptService::Kind::Question, this, tr("Tessora"),
             tr("Do you really want to delete current logfiles inside instrument?"), QMessageBox::Yes | QMessageBox::No,

@@ -4,6 +4,7 @@
 #include "wizard/GStepJobList.h"
 #include "wizard/WizardSteps.h"
 
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/GNoxFoldersManagerBase.h"
 
@@ -55,6 +56,27 @@ void JobListWizard::createSteps(bool keepFirst)
         list->setJobsManager(&manager);
     }
     createFollowingSteps();
+}
+
+bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement)
+{
+    // No folder: the list holds the given job alone, and nothing of the kind's job folder.
+    manager.setFolder(jobKind, QString(), true);
+    manager.commandLineRun = true;
+    manager.givenMeasurement = !givenMeasurement.isEmpty();
+    if (!manager.loadJob(jobFile))
+        return false;
+    if (manager.givenMeasurement) {
+        Job* job = manager.jobs.first();
+        // The exports of the evaluated measurement go beside it, as text.
+        if (!job->target || !Utils::WriteRecordText(job->target->Output_File_Name, givenMeasurement))
+            return false;
+        Utils::WriteRecordText(job->target->Output_File_Name_Ext, QStringLiteral("txt"));
+    }
+    // After the job: choosing the job in the list shows the kind's own measurements, and the
+    // given folder's list must be the one that stays.
+    manager.scanListFolder(listFolder);
+    return true;
 }
 
 void JobListWizard::dispatchGEvent(GEvent event, QObject* watched)

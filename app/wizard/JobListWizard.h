@@ -27,6 +27,7 @@ public:
     GStepJobList* jobList() const;
     GJobsMeasurementsManager& jobsManager() { return manager; }
 
+    bool takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement) override;
     void dispatchGEvent(GEvent event, QObject* watched) override;
     void keyPressed(int key, bool released) override;
     GStepJobList* createJobListStep() override;

@@ -11,12 +11,15 @@
 #include "foundation/CopyWindow.h"
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
+#include "foundation/Logs.h"
+#include "foundation/RecordText.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
+#include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
 #include "mainwindow/GTCPDiscoverer.h"
 #include "mainwindow/InstrumentConnection.h"
@@ -430,33 +433,67 @@ struct CommandLineJobCase {
     int exitCode;        // -1: the run goes on
     int jobKind;
     const char* prompt;
+    const char* logName = ""; // the job's Log_File_Name
 };
 
+const char* const InvalidFormatLine = "ERROR\tThe job passed as parameter has an invalid format.";
+
 class CommandLineJobTest : public MainWindowTest, public ::testing::WithParamInterface<CommandLineJobCase> {};
+
+// A saved job of the kind, with lines added to its target text.
+void saveJob(const QString& path, int kind, const QString& targetLines = QString())
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    Job job(QFileInfo(path).absolutePath());
+    job.kind = kind;
+    job.name = QFileInfo(path).completeBaseName();
+    job.createDefaultTarget();
+    ASSERT_TRUE(job.save(path));
+    if (targetLines.isEmpty())
+        return;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll();
+    ASSERT_TRUE(text.contains("</ZudiruvTarget>"));
+    text.replace("</ZudiruvTarget>", targetLines.toUtf8() + "\n</ZudiruvTarget>");
+    file.resize(0);
+    file.write(text);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
 TEST_P(CommandLineJobTest, OpensTheJobsWorkflowOrEndsWithOne)
 {
     const CommandLineJobCase& c = GetParam();
+    // As main() does before the window: the job reader's target keys need the initialised library.
+    Zudiruv_InitLibrary_d(1);
     const QString path = home.path() + "/" + c.file;
     if (c.folder) {
         QDir().mkpath(path);
     } else if (QByteArray(c.content).startsWith("kind:")) {
-        Job job(home.path());
-        job.kind = QByteArray(c.content).mid(5).toInt();
-        job.name = QFileInfo(path).completeBaseName();
-        job.createDefaultTarget();
-        ASSERT_TRUE(job.save(path));
+        const QString logLine = *c.logName ? QStringLiteral("Log_File_Name=") + c.logName : QString();
+        ASSERT_NO_FATAL_FAILURE(saveJob(path, QByteArray(c.content).mid(5).toInt(), logLine));
     } else if (*c.content) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.content);
     }
+    // A job of the kind's own folder, which a command-line run does not list.
+    const int kind = c.jobKind ? c.jobKind : 3;
+    ASSERT_NO_FATAL_FAILURE(saveJob(Utils::GetTemplateFolder(kind) + "/Other job.xml", kind));
+    const QByteArray jobBefore = fileBytes(path);
+
     CommandLine commandLine;
     commandLine.jobFile = path;
     Tessora& w = open(commandLine);
     int exitCode = -1;
+    testing::internal::CaptureStdout();
     if (c.exitCode == -1) {
         w.dataInitialized();
     } else {
@@ -465,27 +502,87 @@ TEST_P(CommandLineJobTest, OpensTheJobsWorkflowOrEndsWithOne)
         QTimer::singleShot(5000, &w, [] { QCoreApplication::exit(-2); });
         exitCode = QCoreApplication::exec();
     }
+    const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(exitCode, c.exitCode);
     if (*c.prompt) {
         EXPECT_TRUE(prompts.contains(c.prompt)) << prompts.join('|').toStdString();
     }
+    // The line for the caller comes with every job that does not load or run, never with a
+    // workflow the command line cannot run.
+    const bool failedJob = c.exitCode == 1 && QString(c.prompt) != "Invalid job type!";
+    EXPECT_EQ(out, failedJob ? InvalidFormatLine : "");
+    EXPECT_EQ(fileBytes(path), jobBefore) << "the job file stays as it was";
     if (c.exitCode == -1) {
         EXPECT_EQ(w.currentJobKind, c.jobKind);
         EXPECT_EQ(w.commandLineJobKind, c.jobKind);
         EXPECT_TRUE(w.isVisible());
+        // The workflow lists the given job alone.
+        auto* wizard = dynamic_cast<JobListWizard*>(w.activeWizard());
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_EQ(wizard->jobsManager().jobs.keys(), QStringList{QFileInfo(path).completeBaseName()});
+        EXPECT_TRUE(wizard->jobsManager().commandLineRun);
+        EXPECT_FALSE(wizard->jobsManager().givenMeasurement);
+        EXPECT_TRUE(measurementLogActive());
+        EXPECT_EQ(measurementLogPath(), Utils::GetDataFolder() + "/" + (*c.logName ? c.logName : "Quenvari Tessora.log"));
+    } else {
+        EXPECT_FALSE(measurementLogActive());
+        // Nothing written beside or above the data folder.
+        EXPECT_FALSE(QFileInfo::exists(Utils::GetDataFolder() + "/../x"));
     }
+    deactivateMeasurementLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, CommandLineJobTest, ::testing::Values(
     CommandLineJobCase{"chart.xml", "kind:3", false, -1, 3, ""},
     CommandLineJobCase{"spot.xml", "kind:2", false, -1, 2, ""},
+    CommandLineJobCase{"control.xml", "kind:4", false, -1, 4, ""},
+    CommandLineJobCase{"logged.xml", "kind:3", false, -1, 3, "", "press.log"},
     CommandLineJobCase{"missing.xml", "", false, 1, 0,
         "The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes."},
     CommandLineJobCase{"folder.xml", "", true, 1, 0,
         "The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes."},
     CommandLineJobCase{"broken.xml", "<Job", false, 1, 0, "The job passed as parameter has an invalid format."},
+    CommandLineJobCase{"outside.xml", "kind:3", false, 1, 0, "The job passed as parameter has an invalid format.", "../x"},
+    CommandLineJobCase{"absolute.xml", "kind:3", false, 1, 0, "The job passed as parameter has an invalid format.", "/tmp/x"},
     CommandLineJobCase{"qualify.xml", "kind:5", false, 1, 0, "Invalid job type!"},
     CommandLineJobCase{"pictal.xml", "kind:7", false, 1, 0, "Invalid job type!"}));
+
+// An output-control job given with its measurement evaluates that file: the list holds the job
+// alone, with the measurements beside the file, and the output is the file's path without ".cxf".
+TEST_F(MainWindowTest, AnOutputControlJobWithItsMeasurementFileEvaluatesThatFile)
+{
+    const QString jobPath = home.path() + "/press.xml";
+    ASSERT_NO_FATAL_FAILURE(saveJob(jobPath, 4));
+    ASSERT_NO_FATAL_FAILURE(saveJob(Utils::GetTemplateFolder(4) + "/Other job.xml", 4));
+    const QByteArray jobBefore = fileBytes(jobPath);
+    const QString folder = home.path() + "/x.cxfdata/Measurements";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile measurement(folder + "/a.cxf");
+    ASSERT_TRUE(measurement.open(QIODevice::WriteOnly));
+    measurement.close();
+
+    CommandLine commandLine;
+    commandLine.jobFile = jobPath;
+    commandLine.measurementFile = folder + "/a.cxf";
+    Tessora& w = open(commandLine);
+    w.dataInitialized();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    auto* wizard = dynamic_cast<JobListWizard*>(w.activeWizard());
+    ASSERT_NE(wizard, nullptr);
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    ASSERT_EQ(manager.jobs.keys(), QStringList{"press"});
+    EXPECT_TRUE(manager.givenMeasurement);
+    EXPECT_TRUE(manager.commandLineRun);
+    const ZudiruvTarget* target = manager.jobs.value("press")->target;
+    ASSERT_NE(target, nullptr);
+    // Only the last ".cxf" goes: the folder keeps its name.
+    EXPECT_EQ(Utils::ReadRecordText(target->Output_File_Name), folder + "/a");
+    EXPECT_EQ(Utils::ReadRecordText(target->Output_File_Name_Ext), "txt");
+    EXPECT_EQ(manager.measurementsFolderPath, folder);
+    EXPECT_FALSE(manager.measurementsModel.findItems("a").isEmpty()) << "the measurements beside the file are listed";
+    EXPECT_EQ(fileBytes(jobPath), jobBefore);
+    deactivateMeasurementLog();
+}
 
 TEST_F(MainWindowTest, ClosingTheDiscoveryDialogEndsARunningDiscoveryWithinASecond)
 {

@@ -1,0 +1,58 @@
+#include "mainwindow/ServiceFactories.h"
+
+#include "chart/SoapManager.h"
+
+QPointer<QWidget> noxSyncDialog;
+
+namespace {
+
+std::function<SoapManager*()>& cloudClientFactory()
+{
+    static std::function<SoapManager*()> factory;
+    return factory;
+}
+
+std::function<QWidget*(QWidget*)>& noxSyncDialogFactory()
+{
+    static std::function<QWidget*(QWidget*)> factory;
+    return factory;
+}
+
+std::function<QWidget*()>& noxExplorerFactory()
+{
+    static std::function<QWidget*()> factory;
+    return factory;
+}
+
+} // namespace
+
+SoapManager* createCloudClient()
+{
+    // No transport to the service is built yet: the stand-in answers every list with its reason.
+    return cloudClientFactory() ? cloudClientFactory()() : new UnavailableSoapManager;
+}
+
+QWidget* createNoxSyncDialog(QWidget* mainWindow)
+{
+    return noxSyncDialogFactory() ? noxSyncDialogFactory()(mainWindow) : nullptr;
+}
+
+QWidget* createNoxExplorer()
+{
+    return noxExplorerFactory() ? noxExplorerFactory()() : nullptr;
+}
+
+void setCloudClientFactory(std::function<SoapManager*()> factory)
+{
+    cloudClientFactory() = std::move(factory);
+}
+
+void setNoxSyncDialogFactory(std::function<QWidget*(QWidget*)> factory)
+{
+    noxSyncDialogFactory() = std::move(factory);
+}
+
+void setNoxExplorerFactory(std::function<QWidget*()> factory)
+{
+    noxExplorerFactory() = std::move(factory);
+}

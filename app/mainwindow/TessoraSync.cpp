@@ -1,0 +1,122 @@
+// The main window's side of the handheld unit: the synchronisation panel in the footer with its
+// Synchronize button, the folder-synchronisation dialog and the unit explorer. The synchronisation
+// manager and the dialogs come from the handheld subsystem (found by name, made by factories).
+#include "mainwindow/Tessora.h"
+
+#include "foundation/PromptService.h"
+#include "jobs/GNoxSyncManagerBase.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/InstrumentModelTests.h"
+#include "mainwindow/ServiceFactories.h"
+
+#include <QDateTime>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+const QString LocalFolderName = QStringLiteral("Local (Zudiruv QMX, Pivra)");
+
+bool anInstrumentIsConnected()
+{
+    return currentInstrumentConnection && currentInstrumentConnection->connected;
+}
+
+QPixmap syncPicture(const QString& path)
+{
+    return QPixmap(path).scaled(50, 50, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+} // namespace
+
+void Tessora::watchSyncManager()
+{
+    if (GNoxSyncManagerBase* manager = GNoxSyncManagerBase::lookup())
+        connect(manager, &GNoxSyncManagerBase::deviceFilesCounted, this, &Tessora::ShowSyncGlobalInf, Qt::UniqueConnection);
+}
+
+void Tessora::ShowSyncGlobalInf()
+{
+    if (!isNoxInstrument()) {
+        ui.SyncInfoWidget->hide();
+        return;
+    }
+    ui.SyncInfoWidget->show();
+    const GNoxSyncManagerBase* manager = GNoxSyncManagerBase::lookup();
+    const int jobs = manager ? std::max(0, manager->deviceJobsCount) : 0;
+    const int measurements = manager ? std::max(0, manager->deviceMeasurementsCount) : 0;
+    if (jobs != 0 || measurements != 0) {
+        ui.SyncInfoImage->setPixmap(syncPicture(QStringLiteral(":/General/Images/NotSynchronized.png")));
+        QString text;
+        if (jobs != 0)
+            text = QString::number(jobs) + tr(" new jobs ");
+        if (measurements != 0)
+            text += QString::number(measurements) + tr(" new measurements");
+        ui.SyncInfoLabel1->setText(text);
+        ui.SyncInfoLabel1->setStyleSheet(QStringLiteral("font: normal; color: black;"));
+        ui.SyncInfoLabel2->setText(tr("available on device"));
+        return;
+    }
+    ui.SyncInfoImage->setPixmap(syncPicture(QStringLiteral(":/General/Images/Synchronized.png")));
+    ui.SyncInfoLabel1->setText(tr("Zudiruvnox synchronization completed"));
+    ui.SyncInfoLabel1->setStyleSheet(QStringLiteral("font: bold; color: green;"));
+    // The local entry is the time this program started, not a synchronisation.
+    QDateTime latest;
+    for (auto entry = noxFoldersDateTime_.cbegin(); entry != noxFoldersDateTime_.cend(); ++entry) {
+        if (entry.key() == LocalFolderName)
+            continue;
+        const QDateTime time = QDateTime::fromString(entry.value().toString(), Qt::ISODate);
+        if (time.isValid() && (!latest.isValid() || time > latest))
+            latest = time;
+    }
+    QString text = tr("Last synchronization: ");
+    if (latest.isValid())
+        text += latest.toString(Qt::TextDate);
+    ui.SyncInfoLabel2->setText(text);
+}
+
+void Tessora::Synchronize()
+{
+    GNoxSyncManagerBase* manager = GNoxSyncManagerBase::lookup();
+    if (!manager)
+        return;
+    if (const GNoxSyncThreadBase* thread = manager->syncThread(); thread && thread->isRunning())
+        return;
+    manager->synchronize();
+}
+
+void Tessora::onSyncNox()
+{
+    if (!anInstrumentIsConnected()) {
+        PromptService::information(nullptr, tr("Tessora"), tr("Please connect the instrument."));
+        return;
+    }
+    QWidget* dialog = createNoxSyncDialog(this);
+    if (!dialog) {
+        PromptService::information(this, tr("Tessora"), tr("The folder synchronisation with the unit is not available yet."));
+        return;
+    }
+    noxSyncDialog = dialog;
+    dialog->show();
+}
+
+void Tessora::openNoxExplorer()
+{
+    if (!anInstrumentIsConnected()) {
+        PromptService::information(nullptr, tr("Tessora"), tr("Please connect the instrument."));
+        return;
+    }
+    if (!isNoxInstrument() && !isPvqInstrument() && !isVqInstrument()) {
+        PromptService::information(nullptr, tr("Tessora"), tr("The Nox Explorer is not supported by the connected instrument."));
+        return;
+    }
+    QWidget* explorer = createNoxExplorer();
+    if (!explorer) {
+        PromptService::information(nullptr, tr("Tessora"), tr("The Nox Explorer is not available yet."));
+        return;
+    }
+    // A window of its own that ends with its closing.
+    explorer->setAttribute(Qt::WA_DeleteOnClose);
+    explorer->show();
+}

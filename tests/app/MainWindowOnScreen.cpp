@@ -1,0 +1,292 @@
+// The main window under an X server, as the program builds it from its command line: a chart job
+// given on the command line runs on the simulator's T50 from the job list to its end and ends the
+// program with 0; the handheld synchronisation panel in the footer, photographed in its states.
+// Usage (HOME an empty folder): MainWindowOnScreen <screenshot folder>
+#include "TestHome.h"
+
+#include "chart/GStepManualPositioning.h"
+#include "chart/GStepMeasureTarget.h"
+#include "foundation/CommandLine.h"
+#include "foundation/Logs.h"
+#include "foundation/ObjectRegistry.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/GNoxSyncManagerBase.h"
+#include "jobs/Job.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/Tessora.h"
+#include "support/SimulatorFixture.h"
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
+#include "wizard/WizardSteps.h"
+
+#include "kandrel/records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+QString shots;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class OnScreen : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        PromptService::setAnswerer([this](const PromptService::Message& m) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+            messages << m.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PromptService::setAnswerer({});
+        deactivateMeasurementLog();
+    }
+
+    Tessora& open(const CommandLine& commandLine)
+    {
+        window = createMainWindow(commandLine);
+        prepareMainWindowData(window.get());
+        return *window;
+    }
+
+    bool connectTo(const SimulatorProcess& sim)
+    {
+        window->argIpAddress = QStringLiteral("127.0.0.1");
+        window->argTcpPort = QString::number(sim.tcpPort);
+        startInstrumentConnection(false);
+        return waitFor([] { return bool(currentInstrumentConnection->connected); }, 60000);
+    }
+
+    void shoot(QWidget* widget, const QString& name)
+    {
+        waitFor([] { return false; }, 300);
+        widget->grab().save(shots + "/" + name);
+    }
+
+    std::unique_ptr<Tessora> window;
+    QStringList messages;
+};
+
+// A one-page chart of 10 x 5 patches of 10 mm, placed by hand.
+void saveChartJob(const QString& path)
+{
+    Job job(QFileInfo(path).absolutePath());
+    job.kind = 3;
+    job.name = QFileInfo(path).completeBaseName();
+    job.createDefaultTarget();
+    ZudiruvTarget& t = *job.target;
+    t.Zudiruv_xy_version = 4;
+    t.Patches_X = 10;
+    t.Patches_Y = 5;
+    t.Number_of_Patches = 50;
+    t.Number_of_Pages = 1;
+    t.Target_Size_X = 100;
+    t.Target_Size_Y = 50;
+    t.Patch_Size_X_mm = 10;
+    t.Patch_Size_Y_mm = 10;
+    t.Use_AutoPositioning = 0;
+    ASSERT_TRUE(job.save(path));
+}
+
+} // namespace
+
+// The operator starts "Tessora chart.xml": the list holds that job alone, already chosen; Next
+// leads through inserting, positioning and measuring, and the program ends with 0 once the
+// measurement is stored, the job file as it was.
+TEST_F(OnScreen, ACommandLineChartJobMeasuresToItsEndAndTheProgramEndsWithZero)
+{
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(sim.Started());
+    // The sheet is pulled in at the operator's key (older firmware), and lies at x 1000..3000, y 500..1500.
+    ASSERT_EQ(sim.Control("firmware 360"), "ok");
+    ASSERT_EQ(sim.Control("chart 3000 500 1000 500 1000 1500 10 5 1"), "ok");
+
+    const QString jobPath = home.path() + "/chart.xml";
+    ASSERT_NO_FATAL_FAILURE(saveChartJob(jobPath));
+    // A job of the chart folder, which the run does not list.
+    QDir().mkpath(Utils::GetTemplateFolder(3));
+    ASSERT_TRUE(QFile::copy(jobPath, Utils::GetTemplateFolder(3) + "/Other.xml"));
+    const QByteArray jobBefore = fileBytes(jobPath);
+
+    CommandLine commandLine;
+    commandLine.jobFile = jobPath;
+    Tessora& w = open(commandLine);
+    w.resize(1366, 740);
+    ASSERT_TRUE(connectTo(sim));
+
+    int exitCode = -2;
+    QString stuckAt;
+    QTimer::singleShot(0, &w, [&] {
+        w.dataInitialized();
+        auto* chart = dynamic_cast<JobListWizard*>(w.activeWizard());
+        if (!chart) {
+            stuckAt = "no chart wizard";
+            QCoreApplication::exit(-3);
+            return;
+        }
+        const auto title = [&] { return chart->stepAt(chart->currentIndex)->title; };
+        const auto settled = [&](const QString& t) { return title() == t && !chart->stepBusy && chart->targetIndex == -1; };
+        const auto next = [&](const QString& to, int ms) {
+            w.ui.buttonNext->click();
+            if (!waitFor([&] { return settled(to); }, ms)) {
+                stuckAt = title() + " (waiting for " + to + ")";
+                shoot(&w, "stuck.png");
+                QCoreApplication::exit(-3);
+                return false;
+            }
+            return true;
+        };
+        EXPECT_EQ(chart->jobsManager().jobs.keys(), QStringList{"chart"});
+        EXPECT_TRUE(chart->jobSelected) << "the job is chosen";
+        shoot(&w, "command-line-job-list.png");
+        // A command-line run inserts the sheet on the way, without showing the page; it comes in
+        // at the key.
+        w.ui.buttonNext->click();
+        waitFor([&] { return chart->stepBusy; }, 10000);
+        sim.Control("key 1");
+        if (!waitFor([&] { return settled("Manual Positioning"); }, 60000)) {
+            stuckAt = title() + " (waiting for Manual Positioning)";
+            for (const std::string& sent : sim.Commands())
+                stuckAt += QString::fromStdString(" " + sent);
+            shoot(&w, "stuck.png");
+            QCoreApplication::exit(-3);
+            return;
+        }
+        sim.Control("key 0");
+        auto* positioning = dynamic_cast<GStepManualPositioning*>(chart->stepAt(chart->currentIndex));
+        positioning->ui.radioBtnPosCorners->click();
+        const auto corner = [](QSpinBox* x, QSpinBox* y, int xv, int yv) {
+            x->setValue(xv);
+            emit x->editingFinished();
+            y->setValue(yv);
+            emit y->editingFinished();
+        };
+        corner(positioning->ui.spinBoxXUpperLeft, positioning->ui.spinBoxYUpperLeft, 1000, 500);
+        positioning->ui.pushBtnNextCorner->click();
+        corner(positioning->ui.spinBoxXUpperRight, positioning->ui.spinBoxYUpperRight, 3000, 500);
+        positioning->ui.pushBtnNextCorner->click();
+        corner(positioning->ui.spinBoxXLower, positioning->ui.spinBoxYLower, 3000, 1500);
+        if (!next("Measure Target", 60000))
+            return;
+        auto* measure = dynamic_cast<GStepMeasureTarget*>(chart->stepAt(chart->currentIndex));
+        const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
+        if (!waitFor([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 240000)) {
+            stuckAt = "measuring: " + label();
+            QCoreApplication::exit(-3);
+            return;
+        }
+        shoot(&w, "command-line-measured.png");
+        // Next stores the measurement; back on the first page the run ends the event loop.
+        stuckAt = "the program did not end";
+        QTimer::singleShot(60000, &w, [] { QCoreApplication::exit(-4); });
+        w.ui.buttonNext->click();
+    });
+    exitCode = QCoreApplication::exec();
+    EXPECT_EQ(exitCode, 0) << stuckAt.toStdString() << "; messages: " << messages.join(" | ").toStdString();
+    EXPECT_EQ(fileBytes(jobPath), jobBefore) << "the job file stays as it was";
+    const QByteArray log = fileBytes(Utils::GetDataFolder() + "/Quenvari Tessora.log");
+    EXPECT_TRUE(log.contains("Measurement=OK")) << log.toStdString();
+}
+
+namespace {
+
+// The synchronisation manager as the footer sees it: the counts of new files on the unit.
+class CountingSyncManager : public GNoxSyncManagerBase {
+public:
+    GNoxSyncThreadBase* syncThread() override { return nullptr; }
+    int execCopyDialog(int, GJobsManager*, Job*, QObject*) override { return 0; }
+    void setDialogTotal(int) override {}
+    void setDialogFlags(bool, bool, bool) override {}
+    void syncNextFoldersManager() override {}
+    void setDeviceFilesCount(QObject*, int, int, bool) override {}
+    void synchronize() override { ++synchronizations; }
+
+    int synchronizations = 0;
+};
+
+} // namespace
+
+// With a handheld unit connected, the footer's panel shows the new files the manager counted, or
+// the last synchronisation, never the time of the local folder's entry (this program's start).
+TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    CountingSyncManager manager;
+    objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), &manager);
+    const QString unitTime = QStringLiteral("2026-11-02T14:05:00");
+    QVariantMap times{{QStringLiteral("Nox SN000123"), unitTime}, {QStringLiteral("Nox SN000124"), QStringLiteral("not a time")}};
+    Settings::setValue(Settings::NoxFoldersDateTime, times);
+    Tessora& w = open(CommandLine{});
+    w.resize(1366, 740);
+    w.dataInitialized();
+    ASSERT_TRUE(connectTo(sim));
+    ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible(); }, 10000));
+
+    struct Case {
+        const char* name;
+        bool counted;
+        unsigned jobs, measurements;
+        QString label1, label2;
+        bool synchronized;
+    };
+    const QString last = QStringLiteral("Last synchronization: ") + QDateTime::fromString(unitTime, Qt::ISODate).toString(Qt::TextDate);
+    const Case cases[] = {
+        {"jobs", true, 3, 0, "3 new jobs ", "available on device", false},
+        {"measurements", true, 0, 2, "2 new measurements", "available on device", false},
+        {"both", true, 3, 2, "3 new jobs 2 new measurements", "available on device", false},
+        {"uncounted", false, 0, 0, "Zudiruvnox synchronization completed", last, true},
+        {"none-new", true, 0, 0, "Zudiruvnox synchronization completed", last, true},
+    };
+    const QImage synchronizedPicture = QPixmap(":/General/Images/Synchronized.png").scaled(50, 50).toImage();
+    for (const Case& c : cases) {
+        manager.deviceJobsCount = c.counted ? static_cast<int>(c.jobs) : -1;
+        manager.deviceMeasurementsCount = c.counted ? static_cast<int>(c.measurements) : -1;
+        emit manager.deviceFilesCounted();
+        EXPECT_TRUE(w.ui.SyncInfoWidget->isVisible()) << c.name;
+        EXPECT_EQ(w.ui.SyncInfoLabel1->text(), c.label1) << c.name;
+        EXPECT_EQ(w.ui.SyncInfoLabel2->text(), c.label2) << c.name;
+        EXPECT_EQ(w.ui.SyncInfoImage->pixmap().toImage() == synchronizedPicture, c.synchronized) << c.name;
+        EXPECT_EQ(w.ui.SyncInfoImage->pixmap().size(), QSize(50, 50)) << c.name;
+        EXPECT_EQ(w.ui.SyncInfoLabel1->styleSheet(),
+            c.synchronized ? "font: bold; color: green;" : "font: normal; color: black;") << c.name;
+        shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-%1.png").arg(c.name));
+    }
+    shoot(&w, "sync-panel-window.png");
+
+    w.ui.buttonNoxRetrieve->click();
+    EXPECT_EQ(manager.synchronizations, 1);
+    objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), nullptr);
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: MainWindowOnScreen <screenshot folder>\n");
+        return 2;
+    }
+    shots = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
