@@ -23,7 +23,6 @@
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "nox/GZudiruvNoxDeviceFS.h"
-#include "mainwindow/WorkflowPages.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
 
@@ -163,16 +162,7 @@ Tessora::Tessora(bool commandLineRun)
     }
     startCloudClient();
     registerWizardHost(this);
-    for (const QString& key : workflowPageKeys())
-        if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
-            wizards_.insert(key, wizard);
-            ui.stackedWidget->addWidget(wizard);
-        }
-    for (const QString& key : toolPageKeys())
-        if (WorkflowPage* tool = createWorkflowPage(key, this)) {
-            toolPages_.insert(key, tool);
-            ui.stackedWidget->addWidget(tool);
-        }
+    // The workflow and tool pages are built when first opened (pageFor): the first window shows one.
 
     connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
     ui.SyncInfoWidget->hide();
