@@ -68,7 +68,7 @@ int main(int argc, char** argv)
 
         Tessora* window = mainWindow.get();
         InitDataThread initData([window] {
-            // Reference readers convert CMYK through the transforms just built.
+            // Reference readers convert CMYK through the transforms, built on first use.
             EvaluationColourTransforms::install();
             prepareMainWindowData(window);
         });

@@ -61,6 +61,7 @@ QColor referencePatchColor(const ReferenceFile& file, const ReferenceFileSet& p,
 {
     QString description;
     QColor color(0, 0, 0);
+    ColourTransforms::ensureColorTransforms();
     if (file.hasRgb) {
         color = QColor(byteOf(p.red), byteOf(p.green), byteOf(p.blue));
         description = valuesText("RGB: (", {p.red, p.green, p.blue}, 0);

@@ -15,6 +15,7 @@ void install()
     static std::once_flag once;
     std::call_once(once, [] {
         ReferenceColourTransforms::setProvider([] {
+            ColourTransforms::ensureColorTransforms();
             ReferenceColourTransforms::Handles handles;
             handles.rgbToLab = ColourTransforms::rgbToLabTransform;
             handles.cmykToLab = ColourTransforms::cmykToLabTransform;
@@ -27,7 +28,10 @@ void install()
 std::optional<QColor> colorFromChannelValues(const ReferenceFile& reference, const QList<int>& toneValues)
 {
     const std::optional<LabValue> lab = reference.mixChannelValues(std::vector<int>(toneValues.begin(), toneValues.end()));
-    if (!lab || !ColourTransforms::labToRgbTransform)
+    if (!lab)
+        return std::nullopt;
+    ColourTransforms::ensureColorTransforms();
+    if (!ColourTransforms::labToRgbTransform)
         return std::nullopt;
     unsigned char rgb[3] = {0, 0, 0};
     cmsDoTransform(ColourTransforms::labToRgbTransform, lab->data(), rgb, 1);

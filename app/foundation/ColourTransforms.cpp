@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <mutex>
+
 namespace ColourTransforms {
 
 cmsHPROFILE srgbProfile = nullptr;
@@ -21,6 +24,9 @@ cmsHTRANSFORM rgbToRommTransform = nullptr;
 std::array<cmsHTRANSFORM, 4> outputCmykSTransform{};
 
 namespace {
+
+std::mutex buildMutex;
+std::atomic<bool> built{false};
 
 cmsHPROFILE openResourceProfile(const QString& path)
 {
@@ -46,9 +52,8 @@ void release(Handle& handle, Release fn)
     handle = nullptr;
 }
 
-} // namespace
-
-void createColorTransforms()
+// Under buildMutex.
+void buildAll()
 {
     outputCmykProfile = openResourceProfile(QStringLiteral(":/Profiles/OutputCMYK.icc"));
     rommRgbProfile = openResourceProfile(QStringLiteral(":/Profiles/ISO22028-2_ROMM-RGB.icc"));
@@ -63,6 +68,25 @@ void createColorTransforms()
     xyzToRgbTransform = build(xyzProfile, TYPE_XYZ_DBL, srgbProfile, TYPE_RGB_8);
     cmykToRgbTransform = build(outputCmykProfile, TYPE_CMYK_DBL, srgbProfile, TYPE_RGB_8);
     rgbToRommTransform = build(srgbProfile, TYPE_RGB_8, rommRgbProfile, TYPE_RGB_8);
+    built = true;
+}
+
+} // namespace
+
+void createColorTransforms()
+{
+    const std::lock_guard<std::mutex> lock(buildMutex);
+    buildAll();
+}
+
+void ensureColorTransforms()
+{
+    if (built)
+        return;
+    const std::lock_guard<std::mutex> lock(buildMutex);
+    // Two first users may race: the second finds them built.
+    if (!built)
+        buildAll();
 }
 
 void loadOutputCmykProfile(int n)
@@ -70,6 +94,7 @@ void loadOutputCmykProfile(int n)
     static const cmsUInt32Number formats[] = {TYPE_CMYK5_8, TYPE_CMYK6_8, TYPE_CMYK7_8, TYPE_CMYK8_8};
     if (n < 1 || n > 4 || outputCmykSTransform[n - 1])
         return;
+    ensureColorTransforms();
     cmsHPROFILE& profile = outputCmykSProfile[n - 1];
     if (!profile)
         profile = openResourceProfile(QStringLiteral(":/Profiles/OutputCMYKS%1.icc").arg(n));
@@ -78,6 +103,8 @@ void loadOutputCmykProfile(int n)
 
 void releaseColorTransforms()
 {
+    const std::lock_guard<std::mutex> lock(buildMutex);
+    built = false;
     for (cmsHTRANSFORM* t : {&rgbToLabTransform, &cmykToLabTransform, &xyzToLabTransform, &labToRgbTransform,
                              &xyzToRgbTransform, &cmykToRgbTransform, &rgbToRommTransform})
         release(*t, cmsDeleteTransform);
@@ -105,6 +132,7 @@ Lab rgbToLab(double r, double g, double b)
 {
     const unsigned char rgb[3] = {lowByte(r), lowByte(g), lowByte(b)};
     Lab lab{0.0, 0.0, 0.0};
+    ensureColorTransforms();
     if (rgbToLabTransform) {
         double out[3];
         cmsDoTransform(rgbToLabTransform, rgb, out, 1);

@@ -1,5 +1,5 @@
-// The program's Little CMS profiles and transforms: built once at start-up from the built-in and
-// the embedded profiles, the multi-colour ones on first use, released by the main window.
+// The program's Little CMS profiles and transforms, built from the built-in and the embedded
+// profiles on first use (building them takes a start-up's worth of pow), released by the main window.
 #pragma once
 
 #include <lcms2.h>
@@ -27,6 +27,8 @@ extern std::array<cmsHTRANSFORM, 4> outputCmykSTransform; // index n - 1
 // Reads the two embedded profiles, builds the built-in ones and the seven transforms. A profile or
 // transform that cannot be built stays null.
 void createColorTransforms();
+// Builds them unless they exist; every reader of the handles above calls it first. Any thread.
+void ensureColorTransforms();
 // Builds the n-th (1 to 4) multi-colour transform when it does not exist yet.
 void loadOutputCmykProfile(int n);
 // Deletes the transforms and closes the profiles that exist; the handles become null.

@@ -1,7 +1,5 @@
 #include "foundation/InitDataThread.h"
 
-#include "foundation/ColourTransforms.h"
-
 InitDataThread::InitDataThread(std::function<void()> prepareMainWindow)
     : prepareMainWindow_(std::move(prepareMainWindow))
 {
@@ -9,7 +7,6 @@ InitDataThread::InitDataThread(std::function<void()> prepareMainWindow)
 
 void InitDataThread::run()
 {
-    ColourTransforms::createColorTransforms();
     if (prepareMainWindow_)
         prepareMainWindow_();
 }

@@ -26,7 +26,6 @@
 #include "jobs/JobButton.h"
 #include "mainwindow/HandheldSync.h"
 #include "nox/GZudiruvNoxDeviceFS.h"
-#include "mainwindow/WorkflowPages.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
 #include "wizard/GEditJobDialog.h"
@@ -179,17 +178,7 @@ Tessora::Tessora(bool commandLineRun)
     startCloudClient();
     registerWizardHost(this);
     handheldSync_ = std::make_unique<HandheldSync>(this, commandLineRun_);
-    for (const QString& key : workflowPageKeys())
-        if (WorkflowPage* wizard = createWorkflowPage(key, this)) {
-            wizards_.insert(key, wizard);
-            ui.stackedWidget->addWidget(wizard);
-        }
-    for (const QString& key : toolPageKeys())
-        if (WorkflowPage* tool = createWorkflowPage(key, this)) {
-            toolPages_.insert(key, tool);
-            ui.stackedWidget->addWidget(tool);
-        }
-
+    // The workflow and tool pages are built when first opened (pageFor): the first window shows one.
     handheldSync_->createSyncManager();
 
     connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
@@ -405,7 +394,7 @@ bool Tessora::startCommandLineJob()
     } else if (job.kind == Utils::VltKind && job.target && job.target->Output_File_Name[0]) {
         listFolder = QFileInfo(Utils::ReadRecordText(job.target->Output_File_Name)).absolutePath();
     }
-    WorkflowPage* wizard = page(*workflow->pageKey);
+    WorkflowPage* wizard = pageFor(*workflow->pageKey);
     if (!wizard || !wizard->takeCommandLineJob(argJobFile, listFolder, givenMeasurement)) {
         deactivateMeasurementLog();
         failCommandLineJob();

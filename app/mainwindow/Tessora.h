@@ -52,6 +52,7 @@ public:
 
     WorkflowPage* activeWizard() const;
     WorkflowPage* activeToolPage() const;
+    // The page of a key if it has been built (pages are built when first opened).
     WorkflowPage* page(const QString& key) const;
     bool leaveCurrentPage(bool closing);
     void showToolsPage();
@@ -151,6 +152,8 @@ protected:
 private:
     void openWorkflow(QPushButton* button, int kind, const QString& key);
     void showPage(WorkflowPage* page, const QString& key);
+    // The page of a key, built on first use.
+    WorkflowPage* pageFor(const QString& key);
     void checkToolButton(QPushButton* checked);
     void keepCheckedButtons();
     void fitIntoScreen();

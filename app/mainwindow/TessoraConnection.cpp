@@ -165,8 +165,12 @@ void Tessora::InstrumentConnectionEnd()
     for (WorkflowPage* page : wizards_)
         if (page->isActive())
             page->instrumentConnectionEnd(true);
-    if (isNoxInstrument())
+    if (isNoxInstrument()) {
+        // The synchronisation walks every workflow's job list, so their pages must stand.
+        for (const QString& key : workflowPageKeys())
+            pageFor(key);
         handheldSync_->unitConnected();
+    }
     const int warnings = Settings::value(Settings::ShowMeasurementConditionWarnings).toInt();
     if (warnings == Settings::Always || warnings == Settings::OnceAfterConnect)
         Zudiruv_Set_s_bMeasurementConditionWarnings(1);

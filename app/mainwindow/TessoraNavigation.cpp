@@ -7,6 +7,7 @@
 #include "foundation/Logs.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/WorkflowPages.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/GNoxFoldersView.h"
 
@@ -34,6 +35,18 @@ WorkflowPage* Tessora::page(const QString& key) const
     if (WorkflowPage* wizard = wizards_.value(key))
         return wizard;
     return toolPages_.value(key);
+}
+
+WorkflowPage* Tessora::pageFor(const QString& key)
+{
+    if (WorkflowPage* built = page(key))
+        return built;
+    WorkflowPage* made = createWorkflowPage(key, this);
+    if (!made)
+        return nullptr;
+    (toolPageKeys().contains(key) ? toolPages_ : wizards_).insert(key, made);
+    ui.stackedWidget->addWidget(made);
+    return made;
 }
 
 bool Tessora::leaveCurrentPage(bool closing)
@@ -96,7 +109,7 @@ void Tessora::openWorkflow(QPushButton* button, int kind, const QString& key)
     currentJobKind = kind;
     button->setChecked(true);
     ui.button_Invisible2->setChecked(true);
-    if (WorkflowPage* wizard = wizards_.value(key))
+    if (WorkflowPage* wizard = pageFor(key))
         showPage(wizard, key);
     QApplication::restoreOverrideCursor();
 }
@@ -136,7 +149,7 @@ void Tessora::checkToolButton(QPushButton* checked)
 void Tessora::showToolsPage()
 {
     checkToolButton(ui.buttonTools);
-    if (WorkflowPage* tools = toolPages_.value(Constants::ToolsWizardKey))
+    if (WorkflowPage* tools = pageFor(Constants::ToolsWizardKey))
         showPage(tools, Constants::ToolsWizardKey);
 }
 
@@ -160,7 +173,7 @@ void Tessora::settingsSelected()
         return;
     }
     checkToolButton(ui.buttonSettings);
-    if (WorkflowPage* settings = toolPages_.value(Constants::SettingsWizardKey))
+    if (WorkflowPage* settings = pageFor(Constants::SettingsWizardKey))
         showPage(settings, Constants::SettingsWizardKey);
     for (QAction* action : {ui.actionEnable_device_debugging, ui.actionDisable_Device_Debugging,
                             ui.actionDownload_logfiles, ui.actionDelete_Logfiles})

@@ -426,6 +426,7 @@ QString QcEvaluation::getPatchValue(int patch, int column)
     }
     case 1: {
         const ReferenceFileSet* row = rowOf(reference.get(), patch);
+        ColourTransforms::ensureColorTransforms();
         if (!row || !ColourTransforms::labToRgbTransform)
             return {};
         const double labValue[3] = {row->labL, row->labA, row->labB};

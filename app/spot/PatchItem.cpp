@@ -59,6 +59,7 @@ PatchItem::~PatchItem() = default;
 QString PatchItem::colourText(const double* lab)
 {
     cmsUInt8Number rgb[3] = {0, 0, 0};
+    ColourTransforms::ensureColorTransforms();
     if (ColourTransforms::labToRgbTransform)
         cmsDoTransform(ColourTransforms::labToRgbTransform, lab, rgb, 1);
     return QStringLiteral("rgb(%1, %2, %3)").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]);

@@ -5,22 +5,44 @@
         exec to exit of a C client that loads the device library and asks its version, against
         the same client without the library.
 
+    load_bench.py window <Tessora> <bare window> <map_watch> [--runs N]
+        exec to the X map event of the program's main window ("Quenvari Tessora", not the
+        loading window), against a bare Qt Widgets window, on an X server of the bench's own
+        (1366x768). Both start with no instrument, under one temporary HOME that a first,
+        unmeasured start of each fills, as a user's data folder is filled. Memory is the peak
+        resident memory up to the map event (VmHWM); each process is then ended with SIGTERM.
+
 Prints the median wall time and the median peak resident memory of each, and the difference.
 """
 import argparse
 import os
-import resource
+import pathlib
+import signal
 import statistics
+import subprocess
+import sys
+import tempfile
 import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "support"))
+import xvfb  # noqa: E402
+
+MAIN_WINDOW_TITLE = "Quenvari Tessora"
+BARE_WINDOW_TITLE = "Bare window"
+
+
+def spawn(command, env):
+    # posix_spawn starts the child without a copy of this interpreter, so the child's peak memory
+    # is the program's own.
+    return os.posix_spawn(command[0], command, env,
+                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
 
 
 def run_once(command):
-    """Wall seconds and peak resident kilobytes of one run of `command`."""
-    # posix_spawn starts the child without a copy of this interpreter, so the child's peak memory
-    # is the program's own.
+    """Wall seconds (exec to exit) and peak resident kilobytes of one run of `command`."""
     start = time.perf_counter()
-    pid = os.posix_spawn(command[0], command, os.environ,
-                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+    pid = spawn(command, os.environ)
     _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
@@ -28,11 +50,37 @@ def run_once(command):
     return elapsed, usage.ru_maxrss
 
 
+def peak_resident_kb(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise SystemExit("no VmHWM for %d" % pid)
+
+
+def run_until_mapped(command, title, watcher, env):
+    """Wall seconds from exec to the map of the window titled `title`, and the peak resident
+    kilobytes up to then."""
+    watch = subprocess.Popen([watcher, title, "60"], stdout=subprocess.PIPE, env=env, text=True)
+    if watch.stdout.readline().strip() != "ready":
+        raise SystemExit("map_watch did not start")
+    start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+    pid = spawn(command, env)
+    mapped = watch.stdout.readline().strip()
+    watch.wait()
+    rss = peak_resident_kb(pid) if mapped else 0
+    os.kill(pid, signal.SIGTERM)
+    os.wait4(pid, 0)
+    if not mapped:
+        raise SystemExit("%s: no window titled %r was mapped" % (command[0], title))
+    return (int(mapped) - start) / 1e9, rss
+
+
 def paired(program, baseline, runs):
     ours, theirs = [], []
     for _ in range(runs):
-        ours.append(run_once(program))
-        theirs.append(run_once(baseline))
+        ours.append(program())
+        theirs.append(baseline())
     return ours, theirs
 
 
@@ -47,14 +95,41 @@ def report(name, ours, theirs):
           % ("difference", wall - base_wall, rss - base_rss, wall / base_wall, rss / base_rss))
 
 
+def window_bench(o):
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
+        env = dict(os.environ, HOME=home, DISPLAY=display)
+        for key in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+            env.pop(key, None)
+
+        def program():
+            return run_until_mapped([o.program], MAIN_WINDOW_TITLE, o.watcher, env)
+
+        def baseline():
+            return run_until_mapped([o.baseline], BARE_WINDOW_TITLE, o.watcher, env)
+
+        program(), baseline()
+        ours, theirs = paired(program, baseline, o.runs)
+    if o.verbose:
+        for (t, m), (bt, bm) in zip(ours, theirs):
+            print("  %7.1f ms %6.1f MB   %7.1f ms %6.1f MB" % (t * 1000, m / 1024, bt * 1000, bm / 1024))
+    report("Tessora's main window", ours, theirs)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("kind", choices=["library"])
+    parser.add_argument("kind", choices=["library", "window"])
     parser.add_argument("program")
     parser.add_argument("baseline")
+    parser.add_argument("watcher", nargs="?", help="map_watch (window only)")
     parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--verbose", action="store_true", help="print every pair")
     o = parser.parse_args()
-    ours, theirs = paired([o.program], [o.baseline], o.runs)
+    if o.kind == "window":
+        if not o.watcher:
+            parser.error("window needs map_watch")
+        window_bench(o)
+        return
+    ours, theirs = paired(lambda: run_once([o.program]), lambda: run_once([o.baseline]), o.runs)
     report("client with the library", ours, theirs)
 
 

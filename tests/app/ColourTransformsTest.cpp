@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,4 +81,29 @@ TEST_F(ColourTransformsTest, MultiColourTransformsAreBuiltOnceOnFirstUse)
     unsigned char rgb[3];
     cmsDoTransform(first, six, rgb, 1);
     EXPECT_GT(rgb[0], 200);
+}
+
+TEST_F(ColourTransformsTest, TheFirstConversionBuildsTheTransformsOnceWhateverThreadAsks)
+{
+    ColourTransforms::releaseColorTransforms();
+    ASSERT_EQ(ColourTransforms::labToRgbTransform, nullptr);
+    std::vector<std::thread> users;
+    std::vector<cmsHTRANSFORM> seen(4, nullptr);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        users.emplace_back([&seen, i] {
+            ColourTransforms::ensureColorTransforms();
+            seen[i] = ColourTransforms::labToRgbTransform;
+        });
+    for (std::thread& user : users)
+        user.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (cmsHTRANSFORM handle : seen)
+        EXPECT_EQ(handle, seen[0]);
+    // Released with the main window, built again by the next conversion.
+    ColourTransforms::releaseColorTransforms();
+    EXPECT_NEAR(ColourTransforms::rgbToLab(255, 255, 255).L, 100.0, 0.01);
+    // A six-colour transform needs the sRGB profile of the seven.
+    ColourTransforms::releaseColorTransforms();
+    ColourTransforms::loadOutputCmykProfile(2);
+    EXPECT_NE(ColourTransforms::outputCmykSTransform[1], nullptr);
 }

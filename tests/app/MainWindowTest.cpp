@@ -200,6 +200,27 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
     }
 }
 
+TEST_F(MainWindowTest, APageIsBuiltWhenFirstOpenedAndKeptAfter)
+{
+    Tessora& w = open();
+    for (const PageButton& row : PageButtons)
+        EXPECT_EQ(w.page(*row.key), nullptr) << row.key->toStdString();
+    w.dataInitialized();
+    // The first window shows the chart page and builds no other.
+    WorkflowPage* chart = w.page(Constants::ChartWizardKey);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(w.ui.stackedWidget->currentWidget(), chart);
+    EXPECT_EQ(w.page(Constants::VltWizardKey), nullptr);
+    EXPECT_EQ(w.page(Constants::SettingsWizardKey), nullptr);
+    emit w.ui.buttonSettings->pressed();
+    WorkflowPage* settings = w.page(Constants::SettingsWizardKey);
+    ASSERT_NE(settings, nullptr);
+    emit w.ui.buttonChartMeasurement->pressed();
+    emit w.ui.buttonSettings->pressed();
+    EXPECT_EQ(w.page(Constants::SettingsWizardKey), settings);
+    EXPECT_EQ(w.page(Constants::ChartWizardKey), chart);
+}
+
 TEST_F(MainWindowTest, TheWindowKeepsTheChartDefinitionsOfFourJobKinds)
 {
     const QString targets = Utils::GetTargetsFolder(Utils::VltKind);

@@ -1,0 +1,80 @@
+/* Waits until a top-level X window with the given title is mapped and prints the time of its map
+ * event (CLOCK_MONOTONIC, in nanoseconds). It prints "ready" once it listens, so the program it
+ * times is started only after that.  usage: map_watch <title> [bound in seconds]
+ *
+ * Without a window manager a program's top-level windows are children of the root window, so one
+ * watch on the root's structure sees every one of them mapped. */
+#include <xcb/xcb.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, (uint16_t)strlen(name), name), NULL);
+    const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return result;
+}
+
+/* Qt sets the title before it maps a window, so it is there when the map event arrives. */
+static int has_title(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, const char* title)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), NULL);
+    int same = 0;
+    if (reply) {
+        const int length = xcb_get_property_value_length(reply);
+        same = length == (int)strlen(title) && memcmp(xcb_get_property_value(reply), title, (size_t)length) == 0;
+        free(reply);
+    }
+    return same;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: map_watch <title> [bound in seconds]\n");
+        return 2;
+    }
+    /* An unmapped window ends the watcher through the default action of SIGALRM. */
+    alarm(argc > 2 ? (unsigned)atoi(argv[2]) : 60);
+    xcb_connection_t* connection = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(connection)) {
+        fprintf(stderr, "map_watch: no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    if (error) {
+        free(error);
+        fprintf(stderr, "map_watch: cannot watch the root window\n");
+        return 1;
+    }
+    puts("ready");
+    fflush(stdout);
+    xcb_generic_event_t* event;
+    while ((event = xcb_wait_for_event(connection))) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            const xcb_window_t window = ((xcb_map_notify_event_t*)event)->window;
+            if (has_title(connection, window, netWmName, argv[1]) || has_title(connection, window, XCB_ATOM_WM_NAME, argv[1])) {
+                printf("%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+                free(event);
+                xcb_disconnect(connection);
+                return 0;
+            }
+        }
+        free(event);
+    }
+    fprintf(stderr, "map_watch: the display went away\n");
+    return 1;
+}
