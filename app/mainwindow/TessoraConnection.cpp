@@ -15,6 +15,7 @@
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/InstrumentClassification.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/WorkflowPages.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "tools/ToolsWizard.h"
 
