@@ -58,8 +58,18 @@ void JobListWizard::createSteps(bool keepFirst)
     createFollowingSteps();
 }
 
+GJobsMeasurementsManager& JobListWizard::jobsManager()
+{
+    const auto* view = dynamic_cast<GNoxFoldersView*>(stepAt(0));
+    const GStepJobList* local = view ? view->localJobList() : nullptr;
+    GJobsMeasurementsManager* shown = local ? local->measurementsManager() : nullptr;
+    return shown ? *shown : manager;
+}
+
 bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement)
 {
+    // The job goes where the list looks: with a folders manager bound, its local jobs.
+    GJobsMeasurementsManager& manager = jobsManager();
     // No folder: the list holds the given job alone, and nothing of the kind's job folder.
     manager.setFolder(jobKind, QString(), true);
     manager.commandLineRun = true;

@@ -25,7 +25,9 @@ public:
     ~JobListWizard() override;
 
     GStepJobList* jobList() const;
-    GJobsMeasurementsManager& jobsManager() { return manager; }
+    // The local jobs: the wizard's own, or in a folders view bound to the kind's folders manager,
+    // that manager's local jobs.
+    GJobsMeasurementsManager& jobsManager();
 
     bool takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement) override;
     void dispatchGEvent(GEvent event, QObject* watched) override;

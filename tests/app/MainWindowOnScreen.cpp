@@ -232,8 +232,6 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
 {
     SimulatorProcess sim("nox");
     ASSERT_TRUE(sim.Started());
-    CountingSyncManager manager;
-    objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), &manager);
     const QString unitTime = QStringLiteral("2026-11-02T14:05:00");
     QVariantMap times{{QStringLiteral("Nox SN000123"), unitTime}, {QStringLiteral("Nox SN000124"), QStringLiteral("not a time")}};
     Settings::setValue(Settings::NoxFoldersDateTime, times);
@@ -242,6 +240,9 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     w.dataInitialized();
     ASSERT_TRUE(connectTo(sim));
     ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible(); }, 10000));
+    // The window's own synchronisation manager reports the counts.
+    GNoxSyncManagerBase* counts = GNoxSyncManagerBase::lookup();
+    ASSERT_NE(counts, nullptr);
 
     struct Case {
         const char* name;
@@ -260,9 +261,9 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     };
     const QImage synchronizedPicture = QPixmap(":/General/Images/Synchronized.png").scaled(50, 50).toImage();
     for (const Case& c : cases) {
-        manager.deviceJobsCount = c.counted ? static_cast<int>(c.jobs) : -1;
-        manager.deviceMeasurementsCount = c.counted ? static_cast<int>(c.measurements) : -1;
-        emit manager.deviceFilesCounted();
+        counts->deviceJobsCount = c.counted ? static_cast<int>(c.jobs) : -1;
+        counts->deviceMeasurementsCount = c.counted ? static_cast<int>(c.measurements) : -1;
+        emit counts->deviceFilesCounted();
         EXPECT_TRUE(w.ui.SyncInfoWidget->isVisible()) << c.name;
         EXPECT_EQ(w.ui.SyncInfoLabel1->text(), c.label1) << c.name;
         EXPECT_EQ(w.ui.SyncInfoLabel2->text(), c.label2) << c.name;
@@ -274,9 +275,12 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     }
     shoot(&w, "sync-panel-window.png");
 
+    // Synchronize asks the registered manager, whichever it is at the click.
+    CountingSyncManager manager;
+    objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), &manager);
     w.ui.buttonNoxRetrieve->click();
     EXPECT_EQ(manager.synchronizations, 1);
-    objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), nullptr);
+    objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), counts);
 }
 
 int main(int argc, char** argv)

@@ -259,9 +259,10 @@ TEST_F(MainWindowServicesTest, ConfigurationFilesAreFetchedInTurnAndReportedToTh
     RecordingToolPage* tools = nullptr;
     setWorkflowPageFactory(Constants::ToolsWizardKey, [&tools](Tessora*) { return tools = new RecordingToolPage; });
     Tessora& w = open();
+    // The Tools page is built when first opened.
+    emit w.ui.buttonTools->pressed();
     setWorkflowPageFactory(Constants::ToolsWizardKey, {});
     ASSERT_NE(tools, nullptr);
-    emit w.ui.buttonTools->pressed();
     ASSERT_TRUE(tools->isActive());
 
     answer = QMessageBox::Yes; // go on with the local file when the server has none
