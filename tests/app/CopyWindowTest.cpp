@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <unistd.h>
@@ -280,6 +281,9 @@ TEST_F(CopyWindowTest, EscapeDuringALongCopyLeavesTheWindowUntilTheWorkerReports
         visibleAfterClose = window.isVisible();
     });
     window.runCopy();
+    // The window's queued report can arrive before the spy, connected after it, has counted the
+    // signal in the worker's thread: the count is read once the worker has ended.
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(reportsAtEscape, 0) << "the copy was still running when Escape came";
     EXPECT_TRUE(visibleAfterEscape);
     EXPECT_TRUE(visibleAfterClose);
