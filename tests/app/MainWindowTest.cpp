@@ -622,6 +622,7 @@ TEST_F(MainWindowTest, ClosingTheDiscoveryDialogEndsARunningDiscoveryWithinASeco
     EXPECT_LT(elapsed.elapsed(), 5000);
     ASSERT_TRUE(waitFor([&] { return dialog.ui.cancelButton->isEnabled(); }, 20000));
     EXPECT_FALSE(dialog.ui.progressBar->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.ui.infoLabel->text().startsWith("No instrument was found on the network.")) << "an empty search says so";
 
     // Rows come from the thread; a click takes the address of its row.
     dialog.addInstrument("192.168.1.20", "qmx-lab");
@@ -742,4 +743,13 @@ TEST_F(MainWindowTest, ClosingAUnitTabAsksOnceAndRemovesTheUnitFromEveryBuiltWor
         EXPECT_FALSE(QFileInfo::exists(Utils::GetJobTypeFolder(kind) + QStringLiteral("/Zudiruvnox-S1"))) << kind;
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Local (Zudiruv QMX, Pivra)"));
+}
+
+TEST_F(MainWindowTest, AMissingOperatingManualIsSaidNotSilent)
+{
+    Tessora& w = open();
+    w.ui.actionOperating_Manual->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.first().startsWith("The operating manual could not be opened:\n")) << prompts.first().toStdString();
+    EXPECT_TRUE(prompts.first().endsWith("/Tessora_e_v13 Screen.pdf"));
 }
