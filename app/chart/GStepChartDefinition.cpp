@@ -480,7 +480,14 @@ void GStepChartDefinition::checkChartForInstrument(Chart* chart)
     if (!chart)
         return;
     const WizardHost* host = wizard ? wizard->host() : nullptr;
-    if (chartSuitsInstrument(*chart, chartInstrumentOf(host ? host->connectedInstrument() : WizardInstrument())))
+    const WizardInstrument instrument = host ? host->connectedInstrument() : WizardInstrument();
+    // A template, the page's entry and its leaving all set the same chart; the user hears it once,
+    // and again only after choosing another chart.
+    const QString key = chart->name + QChar(0) + instrumentModelText(instrument);
+    QString& checked = wizard ? wizard->checkedChartKey : checkedChartKey;
+    const bool repeated = key == checked;
+    checked = key;
+    if (repeated || chartSuitsInstrument(*chart, chartInstrumentOf(instrument)))
         return;
     PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Tessora"),
         tr("This chart was not developed for use with the connected instrument!\n"

@@ -33,7 +33,8 @@ public:
     void updateChartMarks();
     void showPreview(const QString& path);
     void setReferenceFile(const QString& path);
-    // Warns (without stopping the user) when the chart was not made for the connected instrument.
+    // Warns (without stopping the user) when the chart was not made for the connected instrument;
+    // once for a chart and instrument, however often the chart is set or the step is left.
     void checkChartForInstrument(Chart* chart);
 
     Ui_Step_ChartDefinition* form() const { return ui.get(); }
@@ -48,6 +49,8 @@ public:
     // The fields that must hold digits only, with the label text their message names.
     QList<QPair<QLineEdit*, QString>> digitFields;
     bool calibrationTool = false;
+    // Chart and instrument of the last suitability check without a wizard.
+    QString checkedChartKey;
     // The calibration tool's view of the chosen chart: its target size and whether it calibrates.
     int calibrationTargetSizeX = 0;
     int calibrationTargetSizeY = 0;

@@ -109,6 +109,9 @@ public:
     ChartTemplate* jobTemplate = nullptr;
     // The main window's chart definitions of the wizard's kind; not owned.
     ChartCollection* chartCollection = nullptr;
+    // Chart and instrument of the chart-definition page's last suitability check; it outlives the
+    // pages, which are made again for each job, so a job made and then run is warned about once.
+    QString checkedChartKey;
     QWidget* mainWindow;
     WizardSteps* steps = nullptr;
     QVBoxLayout* layout = nullptr;

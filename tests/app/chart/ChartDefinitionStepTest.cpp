@@ -124,6 +124,14 @@ TEST_F(ChartDefinitionStepTest, ChartListEntryAndChoice)
     EXPECT_EQ(messages, QStringList{field("This chart was not developed for use with the connected instrument!\n"
                                           "You may still continue but measurement might be inaccurate.")});
     EXPECT_EQ(titles.last(), QStringLiteral("Tessora"));
+
+    // The same chart set again (a template, the page's entry, its leaving) warns no more; going back
+    // to it after another chart warns again.
+    step->ChartTargetChanged(2);
+    EXPECT_EQ(messages.size(), 1);
+    ui->comboBoxSelectChart->setCurrentIndex(1);
+    ui->comboBoxSelectChart->setCurrentIndex(2);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 TEST_F(ChartDefinitionStepTest, PreviewOutsideTheFolderIsRefused)
