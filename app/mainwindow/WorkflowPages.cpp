@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowToolsHost.h"
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
+#include "spot/GSpotWizard.h"
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
 #include "vlt/GVLTWizard.h"
@@ -80,6 +81,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GChartWizard(mainWindow);
     if (key == Constants::VltWizardKey)
         return new GVLTWizard(mainWindow);
+    if (key == Constants::SpotWizardKey)
+        return new GSpotWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
     if (key == Constants::ToolsWizardKey)

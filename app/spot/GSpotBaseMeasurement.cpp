@@ -169,18 +169,22 @@ void GSpotBaseMeasurement::loadSpotList()
         return;
     }
 
-    if (target->Row_Table) {
-        const int reference = SpotTexts::readReferencePatchIndex(Utils::ReadRecordText(target->Job_Text));
-        const int rows = std::min(target->Number_of_Patches, target->Alloc_Rows * std::max(1, target->Alloc_Pages));
-        for (int i = 0; i < rows; ++i) {
-            if (!target->Row_Table[i])
-                continue;
-            auto record = std::make_unique<ZudiruvData>(target->Row_Table[i][0]);
-            addPatchItem(appendSpot(std::move(record)), reference == i + 1);
-        }
-    }
+    appendRowsOf(*target, SpotTexts::readReferencePatchIndex(Utils::ReadRecordText(target->Job_Text)));
     Zudiruv_FreeTarget(target.get());
     listChanged();
+}
+
+void GSpotBaseMeasurement::appendRowsOf(const ZudiruvTarget& record, int referenceRow)
+{
+    if (!record.Row_Table)
+        return;
+    const int rows = std::min(record.Number_of_Patches, record.Alloc_Rows * std::max(1, record.Alloc_Pages));
+    for (int i = 0; i < rows; ++i) {
+        if (!record.Row_Table[i])
+            continue;
+        auto spot = std::make_unique<ZudiruvData>(record.Row_Table[i][0]);
+        addPatchItem(appendSpot(std::move(spot)), referenceRow == i + 1);
+    }
 }
 
 ZudiruvData* GSpotBaseMeasurement::appendSpot(std::unique_ptr<ZudiruvData> record)

@@ -73,6 +73,9 @@ public slots:
     void ClearPatches();
 
 protected:
+    // Appends the first patch of each row of a read spot file, row `referenceRow` (1-based; 0 for
+    // none) as the reference; a spot without a name gets the next free one.
+    void appendRowsOf(const ZudiruvTarget& record, int referenceRow);
     // The patch counts of the spot target and the job's unsaved mark follow the list.
     void listChanged();
 
