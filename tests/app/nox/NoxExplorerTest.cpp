@@ -127,7 +127,7 @@ TEST_F(NoxExplorerSerialTest, AnErrorFollowedBySilenceFailsAfterTheLineWaitWithO
     QElapsedTimer clock;
     clock.start();
     explorer->BuildNoxList();
-    EXPECT_GE(clock.elapsed(), 4500);
+    EXPECT_GE(clock.elapsed(), 4000); // the library counts the line wait from its own start
     EXPECT_LT(clock.elapsed(), 9000);
     EXPECT_EQ(prompts, QStringList{"Communication Error."});
     EXPECT_EQ(names(explorer->ui->listWidgetNoxFS), (QStringList{".", ".."}));
