@@ -1,6 +1,7 @@
 #include "mainwindow/ServiceFactories.h"
 
 #include "chart/SoapManager.h"
+#include "nox/Nox_Dialog.h"
 
 QPointer<QWidget> noxSyncDialog;
 
@@ -39,7 +40,7 @@ QWidget* createNoxSyncDialog(QWidget* mainWindow)
 
 QWidget* createNoxExplorer()
 {
-    return noxExplorerFactory() ? noxExplorerFactory()() : nullptr;
+    return noxExplorerFactory() ? noxExplorerFactory()() : new Nox_Dialog;
 }
 
 void setCloudClientFactory(std::function<SoapManager*()> factory)

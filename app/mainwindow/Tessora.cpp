@@ -25,6 +25,7 @@
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/HandheldSync.h"
+#include "mainwindow/UnitToolPages.h"
 #include "nox/GZudiruvNoxDeviceFS.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
@@ -180,6 +181,7 @@ Tessora::Tessora(bool commandLineRun)
     handheldSync_ = std::make_unique<HandheldSync>(this, commandLineRun_);
     // The workflow and tool pages are built when first opened (pageFor): the first window shows one.
     handheldSync_->createSyncManager();
+    installUnitToolPages(this);
 
     connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
     ui.SyncInfoWidget->hide();
@@ -190,6 +192,7 @@ Tessora::~Tessora()
 {
     // A synchronisation still running stops before the pages it reports to go.
     handheldSync_->shutdown();
+    removeUnitToolPages();
     qApp->removeEventFilter(eventListener_);
     delete eventListener_;
     eventListener_ = nullptr;

@@ -1,6 +1,7 @@
 #include "nox/GZudiruvNoxDeviceFS.h"
 
 #include "nox/SpotListReader.h"
+#include "nox/WaitCursor.h"
 
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -51,26 +52,6 @@ bool unitText(int kind, const QString& text, QByteArray& out)
     out = text.toLatin1();
     return true;
 }
-
-// The cursor is only the GUI thread's to change.
-class WaitCursor {
-public:
-    WaitCursor()
-        : shown(qobject_cast<QApplication*>(QCoreApplication::instance())
-                && QThread::currentThread() == QCoreApplication::instance()->thread())
-    {
-        if (shown)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (shown)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool shown;
-};
 
 // "References<rest>" stands for the kind's References folder.
 QString resolvedReference(int kind, const QString& name)

@@ -66,5 +66,13 @@ def stop(instrument, argument):
 
 @command("zudiruv_format")
 def format_storage(instrument, argument):
+    # Formatting takes the unit a while; the unit file system empties at its end.
+    from .unitfiles import format_unit
+    format_unit(instrument)
     instrument.files.clear()
+    return ["OK"]
+
+
+@command("REBOOT")
+def reboot(instrument, argument):
     return ["OK"]

@@ -22,6 +22,15 @@ Control commands:
                                or LF line ends
   fsrefusename [<name>]        "sendrefuse" strikes only a file whose name ends so (none: any)
   fsreset                      the empty standard tree
+  fsrawline <folder> <hex>     a plain-listing line of <folder> as it stands (hexadecimal, so it may
+                               hold runs of blanks or any marker)
+  fsscreens                    the screenshots of "\\SYS": SCREEN1.TXT (240 x 320 values, 16 x 16
+                               corner squares 65535, 63488, 2016 and 31), SCREEN2.TXT (only 100 values), a folder
+                               SCREENS and a file screen1 that are no screenshots
+  formatdelay <ms>             how long "zudiruv_format" takes before it answers (default 0)
+The plain listing ("zudiruv_lsp") of a folder other than the root begins with "." and "..".
+"zudiruv_format" empties the tree to the standard folders after its delay; "zudiruv_mkdir" with an
+empty name answers "ERROR".
 The MD5 listing takes its folder glued to the command ("zudiruv_lsp_MD5\\NOX\\CHART\\TEMPLATE\\") or
 after a blank; dates are "d.M.yyyy" with day and month padded by a blank; a folder that does not
 exist answers "ERROR: Directory path not valid!".
@@ -69,10 +78,12 @@ class UnitFileSystem:
         self.folders = {"\\"}
         self.files = {}  # key -> [display name, data, mtime]
         self.raw_names = {}  # folder key -> extra names listed as they stand
+        self.raw_lines = {}  # folder key -> extra plain-listing lines as they stand
         self.current = "\\"
         self.block_length = 4096
         self.incoming = {}  # key -> bytearray of a file being received
         self.refuse_name = None  # "sendrefuse" strikes only files of this name when set
+        self.format_seconds = getattr(self, "format_seconds", 0.0)
         for workflow, subfolders in WORKFLOWS.items():
             for sub in subfolders:
                 self.make_folder(["NOX", workflow, sub])
@@ -107,7 +118,7 @@ class UnitFileSystem:
         prefix = key(folder_parts).rstrip("\\") + "\\"
         depth = len(folder_parts) + 1
         folders = sorted(f.rsplit("\\", 1)[1] for f in self.folders
-                         if f.startswith(prefix) and f.count("\\") == depth)
+                         if f.startswith(prefix) and f.count("\\") == depth and f != "\\")
         files = sorted((entry for k, entry in self.files.items()
                         if k.startswith(prefix) and k.count("\\") == depth), key=lambda e: e[0].upper())
         return folders, files
@@ -178,8 +189,12 @@ def list_plain(instrument, argument):
     lines = fs_of(instrument).listing(argument)
     if lines is None:
         return ["ERROR"]
-    return [line.replace(line[line.find("MD5:"):line.find("MD5:") + 37], "") if "MD5:" in line else line
-            for line in lines] + ["OK"]
+    parts = fs_of(instrument).resolve(argument)
+    extra = fs_of(instrument).raw_lines.get(key(parts), [])
+    # Like any FAT folder but the root, a sub-folder lists itself and its parent first.
+    navigation = ["%s  <DIR>  %s" % (stamp(time.time()), name) for name in (".", "..")] if parts else []
+    return navigation + [line.replace(line[line.find("MD5:"):line.find("MD5:") + 37], "") if "MD5:" in line else line
+            for line in lines] + extra + ["OK"]
 
 
 @command("zudiruv_cd")
@@ -196,7 +211,7 @@ def change_folder(instrument, argument):
 def make_folder(instrument, argument):
     fs = fs_of(instrument)
     parts = fs.resolve(argument)
-    if not parts:
+    if not parts or not argument.strip():
         return ["ERROR"]
     fs.make_folder(parts)
     return ["OK"]
@@ -221,6 +236,34 @@ def delete_file(instrument, argument):
     if not parts or fs.files.pop(key(parts), None) is None:
         return ["ERROR"]
     return ["OK"]
+
+
+def format_unit(instrument):
+    fs = fs_of(instrument)
+    time.sleep(fs.format_seconds)
+    fs.reset()
+
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 320, 240
+
+
+def screen_text(values):
+    """A screenshot file as the unit writes it: one row of values a line."""
+    rows = [values[i:i + SCREEN_WIDTH] for i in range(0, len(values), SCREEN_WIDTH)]
+    return "".join(" ".join(str(v) for v in row) + "\r\n" for row in rows).encode("latin-1")
+
+
+def corner_screen():
+    """Grey, with a 16 x 16 square in each corner (white, red, green, blue, clockwise from the top
+    left but for the last two): solid blocks that a JPEG copy keeps close to their colour."""
+    values = [0x8410] * (SCREEN_WIDTH * SCREEN_HEIGHT)
+    corners = ((0, 0, 65535), (SCREEN_WIDTH - 16, 0, 63488), (0, SCREEN_HEIGHT - 16, 2016),
+               (SCREEN_WIDTH - 16, SCREEN_HEIGHT - 16, 31))
+    for left, top, value in corners:
+        for y in range(top, top + 16):
+            for x in range(left, left + 16):
+                values[y * SCREEN_WIDTH + x] = value
+    return values
 
 
 # ---- block packets ----
@@ -318,6 +361,27 @@ def _fs_fixtures(sim, args):
 @control("fsrefusename")
 def _fs_refuse_name(sim, args):
     fs_of(sim.instrument).refuse_name = args[0] if args else None
+
+
+@control("fsrawline")
+def _fs_raw_line(sim, args):
+    fs = fs_of(sim.instrument)
+    parts = fs.resolve(args[0])
+    fs.raw_lines.setdefault(key(parts), []).append(bytes.fromhex(args[1]).decode("latin-1"))
+
+
+@control("fsscreens")
+def _fs_screens(sim, args):
+    fs = fs_of(sim.instrument)
+    fs.put("\\SYS\\SCREEN1.TXT", screen_text(corner_screen()))
+    fs.put("\\SYS\\SCREEN2.TXT", screen_text([65535] * 100))
+    fs.put("\\SYS\\screen1", b"not a screenshot")
+    fs.make_folder(["SYS", "SCREENS"])
+
+
+@control("formatdelay")
+def _format_delay(sim, args):
+    fs_of(sim.instrument).format_seconds = int(args[0]) / 1000.0
 
 
 @control("fsreset")

@@ -317,7 +317,8 @@ TEST_F(MainWindowServicesTest, TheChartGeneratorStartsOnceOrItsAbsenceIsReported
 
 // The unit explorer (Ctrl+P) and the folder-synchronisation dialog need a connected instrument;
 // the explorer only a handheld, pvq or vq unit. Their dialogs come from their subsystems'
-// factories; without one the window says the tool is not available yet.
+// factories: the explorer's built-in one opens the unit explorer; without a synchronisation
+// dialog the window says that it is not available yet.
 TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromTheirFactories)
 {
     Tessora& w = open();
@@ -334,7 +335,7 @@ TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromT
         const char* explorerText; // empty: the explorer opens
     };
     for (const Case c : {Case{"t100", "The Nox Explorer is not supported by the connected instrument."},
-                         Case{"qmx-pvq", "The Nox Explorer is not available yet."}}) {
+                         Case{"qmx-pvq", ""}}) {
         tessora::test::SimulatorProcess sim(c.persona);
         ASSERT_TRUE(sim.Started());
         w.argIpAddress = "127.0.0.1";
@@ -345,7 +346,20 @@ TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromT
         ASSERT_TRUE(waitFor([&] { return isPvqInstrument() == (QLatin1String(c.persona) == "qmx-pvq"); }, 20000));
         prompts.clear();
         emit explorerKey->activated();
-        EXPECT_EQ(prompts, QStringList{c.explorerText}) << c.persona;
+        if (*c.explorerText) {
+            EXPECT_EQ(prompts, QStringList{c.explorerText}) << c.persona;
+        } else {
+            // The built-in explorer: a window of its own that goes with its closing.
+            EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+            QPointer<QWidget> shown;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == QLatin1String("Zudiruvnox Explorer"))
+                    shown = top;
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_EQ(shown->parentWidget(), nullptr);
+            shown->close();
+            ASSERT_TRUE(waitFor([&] { return shown.isNull(); }, 15000));
+        }
         prompts.clear();
         w.onSyncNox();
         EXPECT_EQ(prompts, QStringList{"The folder synchronisation with the unit is not available yet."}) << c.persona;

@@ -1,0 +1,32 @@
+#include "nox/ScreenshotDecoder.h"
+
+#include <QTextStream>
+
+namespace ScreenshotDecoder {
+
+QRgb pixelOf(unsigned value)
+{
+    return qRgb(int((value >> 11) & 0x1F) << 3, int((value >> 5) & 0x3F) << 2, int(value & 0x1F) << 3);
+}
+
+QImage decode(QIODevice& text)
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    QTextStream in(&text);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            int value = 0;
+            in >> value;
+            if (in.status() != QTextStream::Ok) {
+                value = 0;
+                in.resetStatus();
+                // A word that is no number would stop every later read: step over it.
+                QString skipped;
+                in >> skipped;
+            }
+            image.setPixel(x, y, pixelOf(unsigned(value)));
+        }
+    return image;
+}
+
+} // namespace ScreenshotDecoder
