@@ -16,10 +16,11 @@
 #include "support/SimulatorFixture.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
+#include "tools/ToolServiceReportAnalyzer.h"
 #include "tools/ToolsWizard.h"
 #include "ui_ToolGetServiceReport.h"
 #include "ui_ToolInstrumentConfiguration.h"
-#include "wizard/WizardSteps.h"
+#include "ui_ToolServiceReportAnalyzer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -36,7 +37,9 @@ protected:
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             messages << m.text;
             // The report's result box: "Close"; the upload's success box: Cancel, not "Restart Now".
-            if (m.kind == PromptService::Kind::Question || m.text.startsWith("Configuration file upload successful"))
+            if (m.kind == PromptService::Kind::Question)
+                return reportAnswer;
+            if (m.text.startsWith("Configuration file upload successful"))
                 return QMessageBox::Cancel;
             return QMessageBox::Ok;
         });
@@ -87,6 +90,7 @@ protected:
     std::unique_ptr<Tessora> window;
     ToolsWizard* tools = nullptr;
     QStringList messages;
+    QMessageBox::StandardButton reportAnswer = QMessageBox::Cancel; // "Close"
 };
 
 QString run(const QString& program, const QStringList& arguments, int* code = nullptr)
@@ -106,12 +110,15 @@ TEST_F(ServiceToolsOnSimulator, FullReportLandsInTheFolderAndTheArchive)
     ToolGetServiceReport* tool = openReportTool();
     ASSERT_NE(tool, nullptr);
     EXPECT_FALSE(tool->form().checkBoxFullServiceReport->isHidden()) << "a pvq unit is offered the full report";
+    reportAnswer = QMessageBox::Yes; // "Open Analyzer"
     const int pollsBefore = InstrumentUse::pollsRun();
+    const int skippedBefore = InstrumentUse::pollsSkipped();
     tool->form().pushButtonGetServiceReport->click();
     EXPECT_TRUE(tool->busy());
     EXPECT_FALSE(tools->leavePage(false)) << "the tools page cannot be left while the report runs";
     ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 600000));
     EXPECT_EQ(InstrumentUse::pollsRun(), pollsBefore) << "no status poll while the report ran";
+    EXPECT_GT(InstrumentUse::pollsSkipped(), skippedBefore) << "the status timer ran, and kept off";
 
     const QStringList reports = QDir(Utils::GetServiceReportFolder()).entryList({"*.txt"}, QDir::Files);
     ASSERT_EQ(reports.size(), 1);
@@ -138,7 +145,10 @@ for key, line in zip(keys, lines):
     EXPECT_EQ(code, 0) << info.toStdString();
     EXPECT_TRUE(info.contains("compression method:                             deflated")) << info.toStdString();
     EXPECT_EQ(QProcess::execute("sh", {"-c", "unzip -p \"$1\" \"$2\" | cmp - \"$3\"", "sh", archive, reports[0], report}), 0);
-    EXPECT_TRUE(waitFor([&] { return tools->stepStack()->currentIndex() == 0; }, 10000)) << "the tools page is back on its tiles";
+    // "Open Analyzer" opened it on the new report.
+    auto* analyzer = qobject_cast<ToolServiceReportAnalyzer*>(tools->openTool(ToolKind::ServiceReportAnalyzer));
+    ASSERT_NE(analyzer, nullptr);
+    EXPECT_EQ(analyzer->form().comboBoxServiceReportFiles->currentData().toString(), report);
 }
 
 TEST_F(ServiceToolsOnSimulator, CancelWhileAReplyIsHeldBack)
