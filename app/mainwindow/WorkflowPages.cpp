@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindowSettingsHost.h"
 #include "mainwindow/MainWindowToolsHost.h"
 #include "mainwindow/PlaceholderPage.h"
+#include "mainwindow/ServiceTools.h"
 #include "mainwindow/Tessora.h"
 #include "spot/GSpotWizard.h"
 #include "tools/SettingsWizard.h"
@@ -85,8 +86,10 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GSpotWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
-    if (key == Constants::ToolsWizardKey)
+    if (key == Constants::ToolsWizardKey) {
+        registerServiceTools(mainWindow);
         return new ToolsWizard(std::make_unique<MainWindowToolsHost>(mainWindow));
+    }
     // Seam: each subsystem's page replaces its placeholder here when it lands.
     for (const PageRow& row : Pages) {
         if (*row.key != key)

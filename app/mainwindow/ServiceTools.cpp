@@ -1,0 +1,48 @@
+#include "mainwindow/ServiceTools.h"
+
+#include "mainwindow/InstrumentModelTests.h"
+#include "mainwindow/Tessora.h"
+#include "tools/ToolGetServiceReport.h"
+#include "tools/ToolInstrumentConfiguration.h"
+#include "tools/ToolRegistry.h"
+#include "tools/ToolServiceReportAnalyzer.h"
+
+#include <QPointer>
+
+namespace {
+
+ServiceToolLinks linksTo(Tessora* mainWindow)
+{
+    QPointer<Tessora> window(mainWindow);
+    ServiceToolLinks links;
+    links.vqSpectralUnit = [] { return isVqSpectralUnit(); };
+    links.referenceFile = [] { return getServiceReportReferenceFile(); };
+    links.configurationFile = [](bool* found, bool interactive) {
+        return getInstrumentConfigurationFile(found, interactive);
+    };
+    links.relayWarnings = [window](QObject* worker) {
+        if (window)
+            QObject::connect(worker, SIGNAL(displayZudiruvWarning(const char*, char**)), window,
+                             SLOT(displayZudiruvWarningBox(const char*, char**)), Qt::BlockingQueuedConnection);
+    };
+    links.restartProgram = [window] {
+        if (window)
+            window->close();
+    };
+    return links;
+}
+
+} // namespace
+
+void registerServiceTools(Tessora* mainWindow)
+{
+    setToolFactory(ToolKind::ServiceReport, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolGetServiceReport(linksTo(mainWindow), opening.pvqInstrument, opening.parent);
+    });
+    setToolFactory(ToolKind::ServiceReportAnalyzer, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolServiceReportAnalyzer(linksTo(mainWindow), opening.parent);
+    });
+    setToolFactory(ToolKind::InstrumentConfiguration, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolInstrumentConfiguration(linksTo(mainWindow), opening.parent);
+    });
+}
