@@ -22,7 +22,11 @@
 #include "jobs/Job.h"
 #include "reports/GStepRptQCReport.h"
 #include "reports/ToleranceSettings.h"
+#include "jobs/GJobsContainerWidget.h"
+#include "jobs/JobButton.h"
 #include "wizard/GEditJobDialog.h"
+#include "wizard/GNoxFoldersView.h"
+#include "wizard/GStepJobList.h"
 #include "wizard/GStepMeasurementSettings.h"
 
 #include "kandrel/records.h"
@@ -35,6 +39,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -403,4 +408,56 @@ TEST_F(VltEditJobDialogTest, ShowsToleranceMeasurementAndFileTabsAndRenamesByMed
     EXPECT_EQ(media, QStringLiteral("Matt"));
     // The dialog saves nothing itself: the edit action does, after checking the name.
     EXPECT_FALSE(QFile::exists(jobs + QStringLiteral("/P1_Matt.xml")));
+}
+
+// The job button's edit action in the output-control job list: OK saves under the new name, a
+// refusal and Cancel leave the file as it was.
+TEST_F(VltEditJobDialogTest, TheEditActionSavesTheRenamedJobAndCancelLeavesTheFile)
+{
+    GStepJobList::setJobEditor(editJobInDialog);
+    auto listWindow = std::make_unique<TestMainWindow>();
+    auto* vlt = new GVLTWizard(listWindow.get());
+    listWindow->stack->addWidget(vlt);
+    auto* view = dynamic_cast<GNoxFoldersView*>(vlt->stepAt(0));
+    ASSERT_NE(view, nullptr);
+    GStepJobList* list = view->localJobList();
+    const QString file = jobs + QStringLiteral("/P1_Gloss.xml");
+    const QByteArray before = contents(file);
+    const auto edit = [&](const std::function<void(GEditJobDialog&)>& user) {
+        JobButton* button = list->jobsContainer()->buttons.value(QStringLiteral("P1_Gloss"));
+        ASSERT_NE(button, nullptr);
+        PromptService::setDialogAnswerer([&](QDialog& shown) {
+            auto* dialog = dynamic_cast<GEditJobDialog*>(&shown);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog)
+                user(*dialog);
+            return shown.result();
+        });
+        button->EditJob();
+        PromptService::setDialogAnswerer({});
+    };
+
+    edit([&](GEditJobDialog& dialog) {
+        fileTab(dialog)->form()->lineEditJobName->setText(QStringLiteral("a/b"));
+        dialog.accept();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        fileTab(dialog)->form()->lineEditJobName->setText(QStringLiteral("Matt"));
+        dialog.reject();
+    });
+    EXPECT_EQ(contents(file), before);
+    EXPECT_FALSE(QFile::exists(jobs + QStringLiteral("/P1_Matt.xml")));
+
+    edit([&](GEditJobDialog& dialog) {
+        fileTab(dialog)->form()->lineEditJobName->setText(QStringLiteral("Matt"));
+        dialog.accept();
+    });
+    const QString renamed = jobs + QStringLiteral("/P1_Matt.xml");
+    ASSERT_TRUE(QFile::exists(renamed)) << listing(jobs).toStdString() << " " << boxes.join('|').toStdString();
+    EXPECT_TRUE(xmlWellFormed(renamed));
+    Job reread(jobs);
+    ASSERT_TRUE(reread.load(renamed));
+    QString media;
+    reread.getValue(QStringLiteral("VLTMedia"), media);
+    EXPECT_EQ(media, QStringLiteral("Matt"));
+    GStepJobList::setJobEditor({});
 }
