@@ -88,6 +88,25 @@ QByteArray stripReference()
     return text + "END_DATA\n";
 }
 
+// The strip's spectra for the simulator, row by row: even greys of slight tilt; `paperChanged` turns
+// the paper (the first patch) from 90 % to 60 %, a change far outside any paper tolerance.
+QString writeStripSpectra(const QString& name, bool paperChanged)
+{
+    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int nm = 380; nm <= 780; nm += 10)
+        text += " SPECTRAL_NM" + QByteArray::number(nm);
+    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n";
+    for (int i = 0; i < 24; ++i) {
+        text += QByteArray::number(i + 1);
+        const double level = i == 0 && paperChanged ? 0.6 : 0.9 - 0.035 * i;
+        for (int nm = 380; nm <= 780; nm += 10)
+            text += ' ' + QByteArray::number(level + 0.0002 * (nm - 580) * (i % 3 - 1), 'f', 4);
+        text += '\n';
+    }
+    const QString path = QDir::homePath() + "/" + name;
+    return write(path, text + "END_DATA\n") ? path : QString();
+}
+
 class EndToEndWindow : public TestMainWindow {
 public:
     bool debugMode() const override { return false; }
@@ -140,7 +159,7 @@ protected:
         ASSERT_EQ(sim->Control("firmware 360"), "ok");
         ASSERT_TRUE(tessora::test::ConnectSimulatedTable(sim->tcpPort));
         // The strip at x 1000..3400, y 500..900: 20 table units to the millimetre.
-        ASSERT_EQ(sim->Control("chart 3400 500 1000 500 1000 900 12 2"), "ok");
+        layStrip(false);
 
         window = std::make_unique<EndToEndWindow>();
         window->instrument.connectionExists = window->instrument.connected = true;
@@ -157,6 +176,13 @@ protected:
         wizard->setActive(true);
         window->show();
         wizard->enterPage();
+    }
+
+    void layStrip(bool paperChanged)
+    {
+        const QString spectra = writeStripSpectra(paperChanged ? "changed.txt" : "strip.txt", paperChanged);
+        ASSERT_FALSE(spectra.isEmpty());
+        ASSERT_EQ(sim->Control("chart 3400 500 1000 500 1000 900 12 2 1 " + spectra.toStdString()), "ok");
     }
 
     void TearDown() override
@@ -316,6 +342,20 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
     const QString reportXml = run("cat", {xml});
     EXPECT_TRUE(reportXml.contains("<DateTime>" + date + "T" + stamp.mid(8, 2) + ":" + stamp.mid(10, 2))) << reportXml.toStdString();
     EXPECT_TRUE(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).startsWith("Passed")) << reportXml.toStdString();
+
+    // The strip with its paper changed fails against the same reference.
+    ASSERT_NO_FATAL_FAILURE(layStrip(true));
+    ASSERT_TRUE(nextTo("Jobs List"));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    const QString third = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    report = current<GStepRptQCReport>();
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    shoot("qc-report-changed-paper.png");
+    const QString changedXml = measurements + "/" + third + ".xml";
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", changedXml}).trimmed(), "Not Passed") << run("cat", {changedXml}).toStdString();
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//Media/@WithinTolerance)", changedXml}).trimmed(), "Not Passed");
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//Primaries/@WithinTolerance)", changedXml}).trimmed(), "Passed");
 
     // The job dialog's tabs of the job.
     registerVltJobEditing();
