@@ -22,6 +22,7 @@
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
+#include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
@@ -161,7 +162,15 @@ protected:
         // The strip at x 1000..3400, y 500..900: 20 table units to the millimetre.
         layStrip(false);
 
+        openWizard(false);
+    }
+
+    // The main window with the output-control wizard shown, in advanced mode.
+    void openWizard(bool commandLine)
+    {
+        window.reset();
         window = std::make_unique<EndToEndWindow>();
+        window->commandLine = commandLine;
         window->instrument.connectionExists = window->instrument.connected = true;
         window->instrument.modelName = "ZUDIRUV T50 RT";
         window->instrument.typeName = "Zudiruv T50";
@@ -176,6 +185,37 @@ protected:
         wizard->setActive(true);
         window->show();
         wizard->enterPage();
+    }
+
+    // A new job of printer P1 on the strip's template, its measurement to become its reference,
+    // named by the media "Gloss" on File Settings.
+    void makeNewJob()
+    {
+        ASSERT_EQ(currentTitle(), "Jobs List");
+        GStepJobListVLT* list = jobList();
+        ASSERT_NE(list, nullptr);
+        list->printerButtons.value("P1")->setChecked(true);
+        ASSERT_TRUE(nextTo("VLT Templates"));
+        auto* templates = current<GStepChartTemplates>();
+        ASSERT_NE(templates, nullptr);
+        const auto found = templates->form()->listWidgetTemplates->findItems("Strip", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+        ASSERT_TRUE(nextTo("Chart Definition"));
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        wizard->job->setValue("ReferenceType", "2");
+        wizard->job->setValue("VLTReportTemplate", "QUENVARI_VLT");
+        current<GStepToleranceSetsVLT>()->enterStep();
+        shoot("vlt-reference.png");
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        ASSERT_TRUE(nextTo("File Settings"));
+        auto* files = current<GStepFinalizeVLT>();
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->form()->groupBox->title(), "Job name");
+        EXPECT_EQ(files->form()->lineEditJobName->text(), "Medianame");
+        files->form()->lineEditJobName->setText("Gloss");
+        shoot("file-settings-new-job.png");
+        ASSERT_TRUE(nextTo("Jobs List"));
     }
 
     void layStrip(bool paperChanged)
@@ -258,32 +298,7 @@ protected:
 TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainstIt)
 {
     // The new job: printer P1, the strip's template, the tolerance set, the media "Gloss".
-    ASSERT_EQ(currentTitle(), "Jobs List");
-    GStepJobListVLT* list = jobList();
-    ASSERT_NE(list, nullptr);
-    list->printerButtons.value("P1")->setChecked(true);
-    ASSERT_TRUE(nextTo("VLT Templates"));
-    auto* templates = current<GStepChartTemplates>();
-    ASSERT_NE(templates, nullptr);
-    const auto found = templates->form()->listWidgetTemplates->findItems("Strip", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
-    ASSERT_TRUE(nextTo("Chart Definition"));
-    ASSERT_TRUE(nextTo("VLT Reference"));
-    // The measurement of the job becomes its reference.
-    wizard->job->setValue("ReferenceType", "2");
-    wizard->job->setValue("VLTReportTemplate", "QUENVARI_VLT");
-    current<GStepToleranceSetsVLT>()->enterStep();
-    shoot("vlt-reference.png");
-    ASSERT_TRUE(nextTo("Measurement Settings"));
-    ASSERT_TRUE(nextTo("File Settings"));
-    auto* files = current<GStepFinalizeVLT>();
-    ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->form()->groupBox->title(), "Job name");
-    EXPECT_EQ(files->form()->lineEditJobName->text(), "Medianame");
-    files->form()->lineEditJobName->setText("Gloss");
-    shoot("file-settings-new-job.png");
-    ASSERT_TRUE(nextTo("Jobs List"));
+    ASSERT_NO_FATAL_FAILURE(makeNewJob());
     const QString jobs = Utils::GetTemplateFolder(Utils::VltKind);
     const QString jobFile = jobs + "/P1_Gloss.xml";
     ASSERT_TRUE(QFileInfo::exists(jobFile)) << QDir(jobs).entryList().join(' ').toStdString();
@@ -292,7 +307,7 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
 
     // Measured once: the measurement becomes the reference and there is nothing to judge.
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
-    files = current<GStepFinalizeVLT>();
+    auto* files = current<GStepFinalizeVLT>();
     EXPECT_EQ(files->form()->groupBox->title(), "Measurement name");
     const QString first = files->form()->lineEditJobName->text();
     EXPECT_TRUE(QRegularExpression("^P1_Gloss-\\d{14}\\d{2}$").match(first).hasMatch()) << first.toStdString();
@@ -371,6 +386,48 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
         dialog.grab().save(shots + QString("/edit-dialog-tab%1.png").arg(i + 1));
     }
     dialog.reject();
+}
+
+// The job named on the command line: the measurement takes the next free name, the job file is
+// left as it was, the log says what was stored, and returning to the start ends the program.
+TEST_F(VltWizardEndToEnd, ACommandLineRunNumbersItsMeasurementAndLeavesTheJobAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(makeNewJob());
+    const QString jobFile = Utils::GetTemplateFolder(Utils::VltKind) + "/P1_Gloss.xml";
+    ASSERT_TRUE(QFileInfo::exists(jobFile));
+    const QString before = run("md5sum", {jobFile});
+    ASSERT_TRUE(activateMeasurementLog("command-line.log"));
+    openWizard(true);
+    ASSERT_TRUE(wizard->takeCommandLineJob(jobFile, QString(), QString()));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    auto* files = current<GStepFinalizeVLT>();
+    const QString typed = files->form()->lineEditJobName->text();
+    const QString measurements = wizard->jobsManager().measurementsFolder(false);
+    ASSERT_TRUE(QRegularExpression("^" + QRegularExpression::escape(measurements) + "/P1_Gloss-\\d{16}$").match(typed).hasMatch())
+        << typed.toStdString();
+    shoot("file-settings-command-line.png");
+    // A measurement of that name is there already: this one takes the next number.
+    const QString base = QFileInfo(typed).fileName();
+    ASSERT_TRUE(write(measurements + "/" + base + ".bin", "earlier"));
+    window->next->click();
+    ASSERT_TRUE(waitUntil([&] { return currentTitle() != "File Settings" && !wizard->stepBusy; }, 60000)) << messages.join(" | ").toStdString();
+    const QString numbered = measurements + "/" + base + "-1";
+    EXPECT_TRUE(QFileInfo::exists(numbered + ".bin")) << QDir(measurements).entryList().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(numbered + ".cxf"));
+    QFile log(measurementLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(written.contains(QRegularExpression("Measurement=OK\\r?\\nOutput_File_Name=" + QRegularExpression::escape(numbered) + "\\r?\\n")))
+        << written.toStdString();
+    deactivateMeasurementLog();
+    EXPECT_EQ(run("md5sum", {jobFile}), before);
+    // Whatever the QC page shows, the run ends when the wizard is back at its start.
+    for (int i = 0; i < 3 && window->exitCodes.empty(); ++i) {
+        window->next->click();
+        waitUntil([&] { return !window->exitCodes.empty(); }, 20000);
+    }
+    ASSERT_EQ(window->exitCodes.size(), 1u) << currentTitle().toStdString();
+    EXPECT_EQ(window->exitCodes.front(), 0);
 }
 
 } // namespace
