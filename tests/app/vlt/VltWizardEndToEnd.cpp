@@ -320,7 +320,12 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
     const QString references = wizard->jobsManager().vltReferencesFolder(false);
     const QString referenceCopy = references + "/" + first + "-1.lab.txt";
     EXPECT_TRUE(QFileInfo::exists(referenceCopy)) << QDir(references).entryList().join(' ').toStdString();
-    EXPECT_TRUE(run(IT8DUMP_PATH, {referenceCopy}).contains("24")) << run(IT8DUMP_PATH, {referenceCopy}).toStdString();
+    // Little CMS reads the reference and the measurement's text export alike: 24 sets with Lab.
+    for (const QString& file : {referenceCopy, measurements + "/" + first + ".lab.txt"}) {
+        const QString dump = run(IT8DUMP_PATH, {file});
+        EXPECT_TRUE(dump.contains("\nsets 24\n") && dump.contains("\nfield LAB_L\n") && !dump.contains("\nexit "))
+            << file.toStdString() << "\n" << dump.toStdString();
+    }
     Job reread(jobs);
     ASSERT_TRUE(reread.load(jobFile));
     QString named;
