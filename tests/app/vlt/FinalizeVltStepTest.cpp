@@ -461,3 +461,22 @@ TEST_F(VltEditJobDialogTest, TheEditActionSavesTheRenamedJobAndCancelLeavesTheFi
     EXPECT_EQ(media, QStringLiteral("Matt"));
     GStepJobList::setJobEditor({});
 }
+
+// A command-line run proposes the target's output name; only the job named on the command line
+// may send its measurement into a folder of its own.
+TEST_F(FinalizeVltStepTest, AnOutputNameKeepsItsFolderOnlyForTheCommandLineJob)
+{
+    const struct {
+        bool namedOnCommandLine;
+        const char* shown;
+    } cases[] = {{true, "/elsewhere/run.cgats"}, {false, "run.cgats"}};
+    for (const auto& c : cases) {
+        Job* job = newJob(QStringLiteral("P1"), true);
+        ASSERT_TRUE(Utils::WriteRecordText(job->target->Output_File_Name, QStringLiteral("/elsewhere/run")));
+        ASSERT_TRUE(Utils::WriteRecordText(job->target->Output_File_Name_Ext, QStringLiteral("cgats")));
+        wizard->commandLineRun = true;
+        manager->commandLineRun = c.namedOnCommandLine;
+        wizard->files->enterStep();
+        EXPECT_EQ(wizard->files->form()->lineEditJobName->text(), QString::fromLatin1(c.shown)) << c.namedOnCommandLine;
+    }
+}
