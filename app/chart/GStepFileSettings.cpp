@@ -83,12 +83,8 @@ void GStepFileSettings::fillForm()
     const bool noxMirror = manager && manager->isNoxMirror();
     const QString jobName = job ? job->name : QString();
     const auto setChecks = [&] {
-        if (!t)
-            return;
-        ui->checkBoxSaveSpectralValues->setChecked(t->Save_Spectral != 0);
-        ui->checkBoxSaveLabValues->setChecked(t->Save_Lab != 0);
-        ui->checkBoxSaveXYZValues->setChecked(t->Save_XYZ != 0);
-        ui->checkBoxSaveDensity->setChecked(t->Save_Density != 0);
+        if (t)
+            showExportKinds(*t, exportChoices());
     };
     ui->groupBoxRunProfiler->setVisible(t && t->Reference_File_Name[0] != '\0' && !noxMirror);
 
@@ -142,16 +138,53 @@ void GStepFileSettings::fillForm()
     }
 }
 
-bool GStepFileSettings::storeSettings()
+GStepFileSettings::ExportChoices GStepFileSettings::exportChoices() const
 {
-    Job* job = wizard->job;
-    ZudiruvTarget* j = job ? job->target : nullptr;
+    return {ui->comboBoxFileFormat, ui->checkBoxSaveSpectralValues, ui->checkBoxSaveLabValues, ui->checkBoxSaveXYZValues,
+        ui->checkBoxSaveDensity};
+}
+
+void GStepFileSettings::showExportKinds(const ZudiruvTarget& t, const ExportChoices& choices)
+{
+    choices.spectral->setChecked(t.Save_Spectral != 0);
+    choices.lab->setChecked(t.Save_Lab != 0);
+    choices.xyz->setChecked(t.Save_XYZ != 0);
+    choices.density->setChecked(t.Save_Density != 0);
+}
+
+bool GStepFileSettings::storeExportChoices(GBaseWizard* wizard, const ExportChoices& choices)
+{
+    ZudiruvTarget* j = wizard->job ? wizard->job->target : nullptr;
     if (!j)
         return false;
-    j->Save_Spectral = ui->checkBoxSaveSpectralValues->isChecked() ? 1 : 0;
-    j->Save_Lab = ui->checkBoxSaveLabValues->isChecked() ? 1 : 0;
-    j->Save_XYZ = ui->checkBoxSaveXYZValues->isChecked() ? 1 : 0;
-    j->Save_Density = ui->checkBoxSaveDensity->isChecked() ? 1 : 0;
+    j->Save_Spectral = choices.spectral->isChecked() ? 1 : 0;
+    j->Save_Lab = choices.lab->isChecked() ? 1 : 0;
+    j->Save_XYZ = choices.xyz->isChecked() ? 1 : 0;
+    j->Save_Density = choices.density->isChecked() ? 1 : 0;
+    Utils::WriteRecordText(j->File_Format, choices.format->currentText());
+    return true;
+}
+
+void GStepFileSettings::passExportChoicesToMeasuring(GBaseWizard* wizard)
+{
+    const ZudiruvTarget* j = wizard->job ? wizard->job->target : nullptr;
+    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    ZudiruvTarget* m = measuring ? measuring->measuringRecord() : nullptr;
+    if (!j || !m)
+        return;
+    std::memcpy(m->File_Format, j->File_Format, sizeof m->File_Format);
+    m->Save_Density = j->Save_Density;
+    m->Save_Spectral = j->Save_Spectral;
+    m->Save_Lab = j->Save_Lab;
+    m->Save_XYZ = j->Save_XYZ;
+    m->Save_CxF = j->Save_CxF;
+}
+
+bool GStepFileSettings::storeSettings()
+{
+    if (!storeExportChoices(wizard, exportChoices()))
+        return false;
+    ZudiruvTarget* j = wizard->job->target;
     const QString profile = ui->groupBoxRunProfiler->isChecked() ? ui->lineEditProfileName->text() : QString();
     // A profile name longer than its field is refused rather than cut into another name.
     if (!Utils::WriteRecordText(j->Profile_File_Name, profile)) {
@@ -159,17 +192,8 @@ bool GStepFileSettings::storeSettings()
             tr("The profile name is too long (at most %1 characters).").arg(sizeof j->Profile_File_Name - 1));
         return false;
     }
-    Utils::WriteRecordText(j->File_Format, ui->comboBoxFileFormat->currentText());
     if (hasMainWindow)
-        if (auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName))))
-            if (ZudiruvTarget* m = measuring->measuringRecord()) {
-                std::memcpy(m->File_Format, j->File_Format, sizeof m->File_Format);
-                m->Save_Density = j->Save_Density;
-                m->Save_Spectral = j->Save_Spectral;
-                m->Save_Lab = j->Save_Lab;
-                m->Save_XYZ = j->Save_XYZ;
-                m->Save_CxF = j->Save_CxF;
-            }
+        passExportChoicesToMeasuring(wizard);
     j->Run_Profiler = ui->groupBoxRunProfiler->isChecked() ? 1 : 0;
     j->Cloud_Connection = ui->groupBoxEnableCloudConnection->isChecked() ? 1 : 0;
     return true;
@@ -197,21 +221,26 @@ void GStepFileSettings::OnBrowseMeasurement()
 
 void GStepFileSettings::loadFromTemplate()
 {
+    loadExportChoicesFromTemplate(wizard, exportChoices());
+}
+
+void GStepFileSettings::loadExportChoicesFromTemplate(GBaseWizard* wizard, const ExportChoices& choices)
+{
     const ChartTemplate* chosen = wizard->jobTemplate;
     QString value;
     if (chosen && chosen->getValue(QStringLiteral("File_Format"), value))
-        markComboBoxItem(ui->comboBoxFileFormat, value, true);
+        markComboBoxItem(choices.format, value, true);
     else
-        markComboBoxItem(ui->comboBoxFileFormat, QString(), false);
+        markComboBoxItem(choices.format, QString(), false);
     ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
     const struct {
         const char* key;
         QCheckBox* box;
         int32_t ZudiruvTarget::*field;
-    } flags[] = {{"Save_Spectral", ui->checkBoxSaveSpectralValues, &ZudiruvTarget::Save_Spectral},
-        {"Save_Lab", ui->checkBoxSaveLabValues, &ZudiruvTarget::Save_Lab},
-        {"Save_XYZ", ui->checkBoxSaveXYZValues, &ZudiruvTarget::Save_XYZ},
-        {"Save_Density", ui->checkBoxSaveDensity, &ZudiruvTarget::Save_Density}};
+    } flags[] = {{"Save_Spectral", choices.spectral, &ZudiruvTarget::Save_Spectral},
+        {"Save_Lab", choices.lab, &ZudiruvTarget::Save_Lab},
+        {"Save_XYZ", choices.xyz, &ZudiruvTarget::Save_XYZ},
+        {"Save_Density", choices.density, &ZudiruvTarget::Save_Density}};
     for (const auto& flag : flags) {
         const bool fixed = chosen && chosen->getValue(QString::fromLatin1(flag.key), value);
         bool isNumber = false;

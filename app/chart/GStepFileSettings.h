@@ -17,9 +17,11 @@
 #include <memory>
 #include <utility>
 
+class QCheckBox;
 class QComboBox;
 class Ui_ChartStep_FileSettings;
 struct CloudSettings;
+struct ZudiruvTarget;
 
 class GStepFileSettings : public GBaseStep {
     Q_OBJECT
@@ -40,6 +42,24 @@ public:
     void recordCloudSettingsInOriginal(const CloudSettings& settings);
     // Makes the item with the text (carriage returns, line feeds and tabs removed) current.
     static bool selectComboText(QComboBox* box, QString text);
+
+    // The export choices of a file-settings form (this page's and the output-control page's): the
+    // layout and the four value kinds.
+    struct ExportChoices {
+        QComboBox* format;
+        QCheckBox* spectral;
+        QCheckBox* lab;
+        QCheckBox* xyz;
+        QCheckBox* density;
+    };
+    // The record's value kinds ticked.
+    static void showExportKinds(const ZudiruvTarget& t, const ExportChoices& choices);
+    // The wizard's template fixes some choices: they are stored in the job and shown in blue.
+    static void loadExportChoicesFromTemplate(GBaseWizard* wizard, const ExportChoices& choices);
+    // The choices into the job's record; false without one.
+    static bool storeExportChoices(GBaseWizard* wizard, const ExportChoices& choices);
+    // The job's choices into the measuring page's record, which the exports read.
+    static void passExportChoicesToMeasuring(GBaseWizard* wizard);
 
     Ui_ChartStep_FileSettings* form() const { return ui.get(); }
 
@@ -80,6 +100,8 @@ private:
     bool saveNewJob(QString name);
     void finish();
     bool runProfiler(const QString& folder, const QString& name, bool exported);
+
+    ExportChoices exportChoices() const;
 
     std::unique_ptr<Ui_ChartStep_FileSettings> ui;
     bool ownCloudClient = false;

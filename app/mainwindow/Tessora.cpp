@@ -3,6 +3,7 @@
 
 #include "chart/ChartCollection.h"
 #include "chart/ChartJobEditing.h"
+#include "vlt/VltJobEditing.h"
 #include "chart/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
@@ -160,6 +161,7 @@ Tessora::Tessora(bool commandLineRun)
     installQcVerdictEvaluator();
     // "Edit job" on a job button opens the job's settings pages as tabs.
     registerChartJobEditing();
+    registerVltJobEditing();
     GStepJobList::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();

@@ -63,6 +63,11 @@ public:
     bool showPrintDialog = true;
     QString referenceInfo;
     QString lastMeasurement;
+    // The report design the file-settings page hands over: the logo and the verdict texts.
+    QString logoPath;
+    QString okText;
+    QString warningText;
+    QString errorText;
     GPDFTemplateParser parser;
     int reportDone = 0;
     QcPatchTable patchTable;

@@ -321,7 +321,11 @@ QString QcEvaluation::getMeasurementName(bool& ok)
 QString QcEvaluation::getMeasurementDevice(bool& ok)
 {
     const QFileInfo measurement(measurementPath);
-    QFile cie(measurement.absolutePath() + '/' + measurement.completeBaseName() + QStringLiteral(".CIE"));
+    // The export writes ".cie"; file systems that tell case apart have only that name.
+    const QString stem = measurement.absolutePath() + '/' + measurement.completeBaseName();
+    QFile cie(stem + QStringLiteral(".CIE"));
+    if (!cie.exists())
+        cie.setFileName(stem + QStringLiteral(".cie"));
     if (!cie.exists()) {
         // A job run from the command line may come without its instrument file.
         if (!(jobsManager && jobsManager->commandLineRun))

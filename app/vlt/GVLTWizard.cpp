@@ -1,5 +1,6 @@
 #include "vlt/GVLTWizard.h"
 
+#include "vlt/GStepFinalizeVLT.h"
 #include "vlt/GStepJobListVLT.h"
 #include "vlt/JobProperty.h"
 #include "vlt/GStepToleranceSetsVLT.h"
@@ -77,8 +78,7 @@ void GVLTWizard::createFollowingSteps()
     addStep(new GStepManualPositioning(this), ManualPositioningMask);
     addStep(new GStepRecognizeTarget(this), RecognizeTargetMask);
     addStep(new GStepMeasureTarget(this), MeasureTargetMask);
-    addStep(new GStepNotAvailable(tr("File Settings"), tr("The output-control file settings are not available yet."), this),
-        commandLine ? CommandLineReportMask : FileSettingsMask);
+    addStep(new GStepFinalizeVLT(this), commandLine ? CommandLineReportMask : FileSettingsMask);
     auto* report = new GStepRptQCReport(false, this);
     report->title = tr("QC Report");
     addStep(report, commandLine ? CommandLineReportMask : QcReportMask);

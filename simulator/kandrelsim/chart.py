@@ -27,6 +27,57 @@ def patch_spectrum(column, row):
     return out
 
 
+def cgats_spectra(path):
+    """The spectra of a CGATS file's data sets, in file order: the fields SPECTRAL_NM380 (or
+    SPECTRAL_380, NM_380, ...) to 780 in 10 nm steps, as fractions; a file in per cent (any value
+    above 1.5) is scaled down. A missing wavelength is taken from its neighbour below."""
+    fields, rows, in_format, in_data = [], [], False, False
+    with open(path, encoding="utf-8", errors="replace") as text:
+        for line in text:
+            words = line.split()
+            if not words:
+                continue
+            if words[0] == "BEGIN_DATA_FORMAT":
+                in_format = True
+            elif words[0] == "END_DATA_FORMAT":
+                in_format = False
+            elif words[0] == "BEGIN_DATA":
+                in_data = True
+            elif words[0] == "END_DATA":
+                in_data = False
+            elif in_format:
+                fields += words
+            elif in_data:
+                rows.append(words)
+    columns = {}
+    for index, name in enumerate(fields):
+        digits = "".join(ch for ch in name.upper().split("_")[-1] if ch.isdigit())
+        if name.upper().startswith(("SPECTRAL", "NM")) and digits:
+            columns[int(digits)] = index
+    if not columns:
+        raise ValueError(f"{path}: no spectral fields")
+    spectra = []
+    for row in rows:
+        values, last = [], 0.0
+        for nm in range(380, 781, 10):
+            if nm in columns and columns[nm] < len(row):
+                last = float(row[columns[nm]])
+            values.append(last)
+        spectra.append(values)
+    if any(v > 1.5 for spectrum in spectra for v in spectrum):
+        spectra = [[v / 100.0 for v in spectrum] for spectrum in spectra]
+    return spectra
+
+
+def spectra_by_patch(spectra, columns):
+    """A chart's spectrum function over the given spectra, row by row (columns a row); patches beyond
+    them keep the smooth spectra of patch_spectrum."""
+    def spectrum(column, row):
+        index = row * columns + column
+        return spectra[index] if index < len(spectra) else patch_spectrum(column, row)
+    return spectrum
+
+
 class Chart:
     def __init__(self, a, b, c, columns, rows, spectrum=patch_spectrum, paper=None, page=1):
         self.a, self.b, self.c = a, b, c

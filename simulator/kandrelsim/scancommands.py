@@ -9,8 +9,9 @@ quiet set-up commands of line measuring. Readings come
 from the same chart and through the same sensor as the spot readings of measurecommands.py, so that
 the library's white calibration holds for them.
 
-Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page>] (page p
-of a chart of several pages shows the big chart's rows (p-1)*rows .. p*rows-1),
+Control lines (see control.py): chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page> [<file>]]
+(page p of a chart of several pages shows the big chart's rows (p-1)*rows .. p*rows-1; a CGATS file
+gives the patches' spectra row by row instead of the smooth ones of chart.py),
 lose <index>... (readings the next scan loses; fault `wildblock` puts every count of the next
 reading at the converter's ceiling in a block that still parses), extra <index>... (readings with these numbers, out of
 the line or not, the next handheld line sends first), vqoffset <n>, sensor <c0> <c1> <c2>.
@@ -18,7 +19,7 @@ the line or not, the next handheld line sends first), vqoffset <n>, sensor <c0> 
 import time
 
 from . import datablocks
-from .chart import Chart
+from .chart import Chart, cgats_spectra, patch_spectrum, spectra_by_patch
 from .commands import command
 from .control import control
 from .autopositioning import strip_search
@@ -209,11 +210,15 @@ for _word in ("sl=", "LineTitleTop="):
 
 @control("chart")
 def _chart(sim, args):
-    v = [int(a) for a in args]
-    if len(v) not in (8, 9) or v[6] < 1 or v[7] < 1 or (len(v) == 9 and v[8] < 1):
-        raise ValueError("chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page>]")
+    usage = "chart <ax> <ay> <bx> <by> <cx> <cy> <columns> <rows> [<page> [<CGATS file of the patch spectra>]]"
+    if len(args) not in (8, 9, 10):
+        raise ValueError(usage)
+    v = [int(a) for a in args[:9]]
+    if v[6] < 1 or v[7] < 1 or (len(v) == 9 and v[8] < 1):
+        raise ValueError(usage)
     page = v[8] if len(v) == 9 else 1
-    state_of(sim.instrument).chart = Chart((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6], v[7], page=page)
+    spectrum = spectra_by_patch(cgats_spectra(args[9]), v[6]) if len(args) == 10 else patch_spectrum
+    state_of(sim.instrument).chart = Chart((v[0], v[1]), (v[2], v[3]), (v[4], v[5]), v[6], v[7], spectrum=spectrum, page=page)
 
 
 @control("lose")

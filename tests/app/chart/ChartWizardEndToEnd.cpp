@@ -10,6 +10,7 @@
 // desktops have it) and the job gets the name given: paths and names then travel as UTF-8.
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
+#include "WizardEndToEnd.h"
 
 #include "chart/GChartWizard.h"
 #include "chart/GStepFileSettings.h"
@@ -68,21 +69,8 @@ namespace {
 QString shots;
 QString jobName = QStringLiteral("Press run");
 
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-bool write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using endtoend::waitUntil;
+using endtoend::write;
 
 // Unique CMYK values for the 100 patches (the finalize light compares patches of equal values), in
 // the references' tab-separated form with sample names.
@@ -210,18 +198,7 @@ protected:
     {
         auto* positioning = current<GStepManualPositioning>();
         ASSERT_NE(positioning, nullptr);
-        positioning->ui.radioBtnPosCorners->click();
-        const auto setCorner = [&](QSpinBox* x, QSpinBox* y, int slot) {
-            x->setValue(cornerX[slot]);
-            emit x->editingFinished();
-            y->setValue(cornerY[slot]);
-            emit y->editingFinished();
-        };
-        setCorner(positioning->ui.spinBoxXUpperLeft, positioning->ui.spinBoxYUpperLeft, positioning->slotTL);
-        positioning->ui.pushBtnNextCorner->click();
-        setCorner(positioning->ui.spinBoxXUpperRight, positioning->ui.spinBoxYUpperRight, positioning->slotTR);
-        positioning->ui.pushBtnNextCorner->click();
-        setCorner(positioning->ui.spinBoxXLower, positioning->ui.spinBoxYLower, positioning->slotLR);
+        endtoend::typeCorners(positioning, cornerX, cornerY);
     }
 
     template <typename Step> Step* current() const { return dynamic_cast<Step*>(chart->stepAt(chart->currentIndex)); }

@@ -7,7 +7,6 @@
 #include "vlt/GStepVLTChartDefinition.h"
 #include "vlt/GVLTWizard.h"
 
-#include "chart/GStepNotAvailable.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
@@ -142,7 +141,7 @@ TEST_F(VltWizardTest, BuildsItsPagesFromTheChartWorkflowsAndTheReportStep)
         {6, "class GStepManualPositioning", 12},
         {7, "class GStepRecognizeTarget", 76},
         {8, "class GStepMeasureTarget", 76},
-        {9, "class GStepNotAvailable", 15},
+        {9, "class GStepFinalizeVLT", 15},
         {10, "class GStepRptQCReport", 76},
     };
     for (const auto& page : pages) {

@@ -2,10 +2,11 @@
 """The simulator's table and virtual chart: limits, moves and the patch under the head."""
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "simulator"))
-from kandrelsim.chart import Chart, patch_spectrum  # noqa: E402
+from kandrelsim.chart import Chart, cgats_spectra, patch_spectrum, spectra_by_patch  # noqa: E402
 from kandrelsim.table import Table  # noqa: E402
 
 
@@ -53,6 +54,24 @@ class ChartTest(unittest.TestCase):
         centres = [(3000 - 100 - 200 * c, 500 + 100 + 200 * r) for r in range(5) for c in range(10)]
         spectra = [tuple(page.spectrum_at(x, y)) for page in pages for (x, y) in centres]
         self.assertEqual(len(set(spectra)), 100)
+
+    def test_a_cgats_file_gives_the_patches_their_spectra_row_by_row(self):
+        # Two sets in per cent under their own field names, on a 2 x 2 chart: the others keep theirs.
+        wavelengths = range(380, 781, 10)
+        fields = "SAMPLE_ID " + " ".join(f"SPECTRAL_NM{nm}" for nm in wavelengths)
+        rows = ["1 " + " ".join("50" for _ in wavelengths), "2 " + " ".join(str(nm / 10.0) for nm in wavelengths)]
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("CGATS.17\nBEGIN_DATA_FORMAT\n" + fields + "\nEND_DATA_FORMAT\nBEGIN_DATA\n" + "\n".join(rows) + "\nEND_DATA\n")
+        try:
+            spectra = cgats_spectra(f.name)
+        finally:
+            os.unlink(f.name)
+        self.assertEqual(spectra[0], [0.5] * 41)
+        self.assertAlmostEqual(spectra[1][40], 0.78)
+        chart = Chart((1000, 500), (3000, 500), (3000, 2500), 2, 2, spectrum=spectra_by_patch(spectra, 2))
+        self.assertEqual(chart.spectrum_at(2900, 600), [0.5] * 41)  # column 0, row 0
+        self.assertAlmostEqual(chart.spectrum_at(1100, 600)[0], 0.38)  # column 1, row 0
+        self.assertEqual(chart.spectrum_at(2900, 2400), patch_spectrum(0, 1))
 
 
 if __name__ == "__main__":

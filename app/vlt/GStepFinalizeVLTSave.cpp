@@ -1,0 +1,258 @@
+// The save road of the output-control file settings: a new job is named after its printer and media
+// and saved; a stored job's measurement is saved natively and as text with its exports, may become
+// the job's reference, and the job is saved. A step that fails stops the road: the user is told,
+// the page stays and the measuring page keeps its backup.
+#include "vlt/GStepFinalizeVLT.h"
+
+#include "ui_VLTFinalize.h"
+
+#include "vlt/JobProperty.h"
+
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
+#include "foundation/Utils.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "wizard/ChartWizard.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/MeasuringTargetExport.h"
+
+#include "kandrel/records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+QString vltWizardTitle() { return QCoreApplication::translate("GStepFinalizeVLT", "VLT wizard"); }
+
+QString withSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+const QString SavedLogText = QStringLiteral("Error: VLTWizard::FinalizeStepCompleted");
+
+} // namespace
+
+bool GStepFinalizeVLT::failSave(const QString& logText, const QString& shownText)
+{
+    writeErrorLog(logText);
+    PromptService::critical(this, vltWizardTitle(), shownText);
+    ui->lineEditJobName->setFocus();
+    return false;
+}
+
+bool GStepFinalizeVLT::saveResults()
+{
+    try {
+        const bool commandLine = wizard->commandLineRun;
+        QString name = ui->lineEditJobName->text();
+        if (!commandLine)
+            name = name.trimmed().replace(QLatin1Char('.'), QLatin1Char('_'));
+        const bool newJob = isNewJob();
+        if (newJob && name == QLatin1String("Medianame")) {
+            PromptService::information(this, vltWizardTitle(), tr("Please enter a job name."));
+            ui->lineEditJobName->selectAll();
+            return false;
+        }
+        if (name.isEmpty() && inMainWindow()) {
+            PromptService::information(this, vltWizardTitle(), newJob ? tr("Please type a media name.") : tr("Please type a measurement name."));
+            ui->lineEditJobName->setFocus();
+            return false;
+        }
+        if (!(newJob ? nameNewJob(name) : saveMeasurement(name)))
+            return false;
+        if (!inMainWindow() || commandLine)
+            return true;
+        Job* job = wizard->job;
+        const bool jobSaved = newJob ? job && job->save() : saveJobAsking();
+        if (!jobSaved) {
+            ui->lineEditJobName->setFocus();
+            return false;
+        }
+        return true;
+    } catch (const std::exception& error) {
+        // Nothing may pass for saved after a failure half way.
+        return failSave(SavedLogText, tr("The measurement could not be saved: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
+{
+    Job* job = wizard->job;
+    ZudiruvTarget* t = job ? job->target : nullptr;
+    GJobsManager* manager = wizard->getJobsManager();
+    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    ZudiruvTarget* record = measuring ? measuring->measuringRecord() : nullptr;
+    if (!t || !record || !manager)
+        return failSave(SavedLogText, tr("There is no measurement to save."));
+    const bool commandLine = wizard->commandLineRun;
+    const bool givenMeasurement = manager->givenMeasurement;
+
+    QString name = typed;
+    QString folder;
+    QString extension = QStringLiteral("txt");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+        Utils::MakeValidFileName(name, true);
+        const QFileInfo info(withSlashes(name));
+        folder = info.path();
+        baseName = info.fileName();
+    } else {
+        folder = manager->measurementsFolder(true);
+        Utils::MakeValidFileName(name, false);
+        baseName = name;
+    }
+    Utils::TruncateFileName(folder, baseName);
+    measurementFolder = folder;
+    if (baseName.isEmpty()) {
+        PromptService::information(this, vltWizardTitle(), tr("The measurement name is too long."));
+        ui->lineEditJobName->setFocus();
+        return false;
+    }
+    if (const qsizetype dot = baseName.indexOf(QLatin1Char('.')); dot >= 0) {
+        extension = baseName.mid(dot + 1);
+        baseName.truncate(dot);
+    }
+    // A command-line run never overwrites an earlier measurement of the same name.
+    if (commandLine && !givenMeasurement && Utils::HasFileWithBaseName(folder, baseName))
+        baseName = Utils::GetUniqueName(folder, baseName);
+
+    const QString stem = folder + QLatin1Char('/') + baseName;
+    const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
+                                   .arg(QDir::toNativeSeparators(folder));
+    // The reload gives the job a new record: nothing may hold the old one past this point.
+    if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
+        return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);
+    const bool becomesReference = jobProperty(job, QStringLiteral("ReferenceType")) == QLatin1String("2")
+        && jobProperty(job, QStringLiteral("VLTReferenceFile")).isEmpty();
+    const int savedLab = t->Save_Lab;
+    if (becomesReference)
+        t->Save_Lab = 1;
+    const auto restoreLab = [&] { t->Save_Lab = savedLab; };
+
+    if (!QDir().mkpath(folder) || !measuring->saveMeasurementBinary(folder, baseName, QStringLiteral("bin"))
+        || !QFileInfo(stem + QStringLiteral(".bin")).isFile()) {
+        restoreLab();
+        return failSave(SavedLogText + QStringLiteral(": native file ") + stem + QStringLiteral(".bin"), failedText);
+    }
+    if (!givenMeasurement) {
+        if (!measuring->saveMeasurementFile(folder, baseName, extension)) {
+            restoreLab();
+            return failSave(SavedLogText + QStringLiteral(": text file ") + stem + QLatin1Char('.') + extension, failedText);
+        }
+        if (!exportMeasurement()) {
+            restoreLab();
+            return failSave(SavedLogText + QStringLiteral(": exports of ") + stem, failedText);
+        }
+    }
+    wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
+        commandLine ? QDir(folder).absolutePath() + QLatin1Char('/') + baseName : baseName);
+
+    if (becomesReference) {
+        restoreLab();
+        if (commandLine) {
+            job->setValue(QStringLiteral("VLTReferenceFile"),
+                Utils::ReadRecordText(t->Output_File_Name) + QStringLiteral(".lab.") + Utils::ReadRecordText(t->Output_File_Name_Ext));
+        } else {
+            const QString references = manager->vltReferencesFolder(true);
+            const QString copyName = Utils::GetNextNumberedFileName(references, baseName, QStringLiteral("lab.txt"));
+            if (copyName.isEmpty() || !QFile::copy(stem + QStringLiteral(".lab.txt"), references + QLatin1Char('/') + copyName))
+                return failSave(SavedLogText + QStringLiteral(": reference copy of ") + stem,
+                    tr("The measurement could not be copied into the references folder %1.").arg(QDir::toNativeSeparators(references)));
+            job->setValue(QStringLiteral("VLTReferenceFile"), QStringLiteral("VLTReferences/") + copyName);
+        }
+    }
+    wizard->setMeasurementStored();
+    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
+    writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem, false);
+    return true;
+}
+
+bool GStepFinalizeVLT::nameNewJob(const QString& typed)
+{
+    Job* job = wizard->job;
+    if (!job)
+        return false;
+    QString media = typed;
+    Utils::MakeValidFileName(media, false);
+    QString chosen = job->name;
+    GJobsManager* manager = wizard->getJobsManager();
+    const bool keepName = !inMainWindow() && media == jobProperty(job, QStringLiteral("VLTMedia"));
+    if (!keepName && manager) {
+        QString candidate = jobProperty(job, QStringLiteral("VLTPrinter")) + QLatin1Char('_') + media;
+        Utils::TruncateFileName(manager->folder, candidate);
+        // The printer's name is part of the file name too: the whole name must be a file name.
+        if (candidate.isEmpty() || !Utils::IsValidFileName(candidate)) {
+            PromptService::warning(this, vltWizardTitle(), tr("No special characters are allowed in job name."));
+            ui->lineEditJobName->setFocus();
+            return false;
+        }
+        chosen = candidate;
+        if (QFileInfo::exists(manager->folder + QLatin1Char('/') + candidate + QStringLiteral(".xml"))) {
+            chosen = Utils::GetUniqueName(manager->folder, candidate);
+            if (inMainWindow()) {
+                const PromptService::Message question{PromptService::Kind::Question, this,
+                    QCoreApplication::translate("Tessora", "Charts wizard"),
+                    tr("There are other jobs with the same media name. Do you accept %jn% as the new job name?").replace(QStringLiteral("%jn%"), chosen),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+                if (PromptService::ask(question) != QMessageBox::Yes) {
+                    ui->lineEditJobName->setFocus();
+                    return false;
+                }
+            }
+        }
+    }
+    job->setValue(QStringLiteral("VLTMedia"), media);
+    job->name = chosen;
+    return true;
+}
+
+bool GStepFinalizeVLT::saveJobAsking()
+{
+    wizard->discardJob = false;
+    Job* job = wizard->job;
+    if (!job)
+        return false;
+    if (wizard->compareJobs(wizard->selectedJob, job, false))
+        return job->save();
+    const PromptService::Message question{PromptService::Kind::Question, this, QString(),
+        tr("Job settings have been changed. Do you want to save changes?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::Yes};
+    switch (PromptService::ask(question, {{QMessageBox::Save, tr("Save as...")}})) {
+    case QMessageBox::Yes:
+        return job->save();
+    case QMessageBox::Save: {
+        GJobsManager* manager = wizard->getJobsManager();
+        const QString path = PromptService::getSaveFileName(
+            {this, tr("Save job as"), manager ? manager->folder : job->folder, tr("Job files (*.xml)")});
+        if (path.isEmpty())
+            return false;
+        job->name = QFileInfo(path).completeBaseName();
+        return job->save(path);
+    }
+    default:
+        wizard->discardJob = true;
+        return true;
+    }
+}
+
+bool GStepFinalizeVLT::exportMeasurement()
+{
+    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
+    if (!t)
+        return false;
+    const QByteArray savedOutput(t->Output_File_Name, sizeof t->Output_File_Name);
+    // The exports go beside the native file, wherever the name sent it: exports of a file that is
+    // not there would silently not be written.
+    const QString folder = measurementFolder;
+    bool failed = false;
+    ChartWizard::saveCIEFile(wizard, baseName, folder + QLatin1Char('/') + baseName + QStringLiteral(".bin"), QStringLiteral("txt"), &failed);
+    if (wizard->commandLineRun)
+        std::memcpy(t->Output_File_Name, savedOutput.constData(), sizeof t->Output_File_Name);
+    else
+        t->Output_File_Name[0] = '\0';
+    return !failed;
+}

@@ -1,0 +1,448 @@
+// The output-control workflow from end to end under an X server, on the simulator's table: a new
+// job of printer P1 from a VLT template on a 12 x 2 strip is named P1_Gloss on File Settings; the
+// job measured once becomes its own reference (the QC page is skipped); measured again it is judged
+// against that reference on the QC page, whose PDF and report XML are read back by pdftotext and
+// xmllint. Screenshots of the pages and of the job dialog's tabs go to the folder given.
+// Usage: VltWizardEndToEnd <screenshot folder>; HOME must be an empty folder.
+#include "../LibraryHome.h"
+#include "../wizard/TestWizard.h"
+#include "../chart/WizardEndToEnd.h"
+
+#include "vlt/GStepFinalizeVLT.h"
+#include "vlt/GStepJobListVLT.h"
+#include "vlt/GStepToleranceSetsVLT.h"
+#include "vlt/GVLTWizard.h"
+#include "vlt/VltJobEditing.h"
+
+#include "ui_VLTFinalize.h"
+#include "ui_VLTStep_ToleranceSets.h"
+#include "ui_GStepChartTemplates.h"
+
+#include "chart/GStepChartTemplates.h"
+#include "chart/GStepManualPositioning.h"
+#include "chart/GStepMeasureTarget.h"
+#include "foundation/ColourTransforms.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Utils.h"
+#include "jobs/ChartTemplate.h"
+#include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/Job.h"
+#include "reports/GStepRptQCReport.h"
+#include "reports/ShippedQcTemplates.h"
+#include "reports/ToleranceSettings.h"
+#include "support/SimulatedTable.h"
+#include "support/SimulatorFixture.h"
+#include "wizard/GEditJobDialog.h"
+#include "wizard/GNoxFoldersView.h"
+#include "wizard/GPrinterButton.h"
+#include "wizard/GStepMeasurementSettings.h"
+
+#include <kandrel/link.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+QString shots;
+
+using endtoend::waitUntil;
+using endtoend::write;
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAll()) + (process.exitCode() == 0 ? QString() : QStringLiteral("\nexit %1").arg(process.exitCode()));
+}
+
+// The strip's patches: paper, the solids, their overprints, a grey and tints.
+QByteArray stripReference()
+{
+    const int cmyk[24][4] = {{0, 0, 0, 0}, {100, 0, 0, 0}, {0, 100, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 100}, {100, 100, 0, 0},
+        {100, 0, 100, 0}, {0, 100, 100, 0}, {50, 40, 40, 0}, {25, 19, 19, 0}, {75, 64, 64, 0}, {0, 0, 0, 50},
+        {50, 0, 0, 0}, {0, 50, 0, 0}, {0, 0, 50, 0}, {0, 0, 0, 25}, {25, 0, 0, 0}, {0, 25, 0, 0}, {0, 0, 25, 0},
+        {0, 0, 0, 75}, {75, 0, 0, 0}, {0, 75, 0, 0}, {0, 0, 75, 0}, {100, 100, 100, 0}};
+    QByteArray text = "CGATS.17\nORIGINATOR\t\"fixture\"\nKEYWORD\t\"LGOROWLENGTH\"\nLGOROWLENGTH\t12\nNUMBER_OF_FIELDS\t6\n"
+                      "BEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\nEND_DATA_FORMAT\n"
+                      "NUMBER_OF_SETS\t24\nBEGIN_DATA\n";
+    for (int i = 0; i < 24; ++i)
+        text += QByteArray::number(i + 1) + "\tS" + QByteArray::number(i + 1) + '\t' + QByteArray::number(cmyk[i][0]) + '\t'
+            + QByteArray::number(cmyk[i][1]) + '\t' + QByteArray::number(cmyk[i][2]) + '\t' + QByteArray::number(cmyk[i][3]) + '\n';
+    return text + "END_DATA\n";
+}
+
+// The strip's spectra for the simulator, row by row: even greys of slight tilt; `paperChanged` turns
+// the paper (the first patch) from 90 % to 60 %, a change far outside any paper tolerance.
+QString writeStripSpectra(const QString& name, bool paperChanged)
+{
+    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int nm = 380; nm <= 780; nm += 10)
+        text += " SPECTRAL_NM" + QByteArray::number(nm);
+    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n";
+    for (int i = 0; i < 24; ++i) {
+        text += QByteArray::number(i + 1);
+        const double level = i == 0 && paperChanged ? 0.6 : 0.9 - 0.035 * i;
+        for (int nm = 380; nm <= 780; nm += 10)
+            text += ' ' + QByteArray::number(level + 0.0002 * (nm - 580) * (i % 3 - 1), 'f', 4);
+        text += '\n';
+    }
+    const QString path = QDir::homePath() + "/" + name;
+    return write(path, text + "END_DATA\n") ? path : QString();
+}
+
+class EndToEndWindow : public TestMainWindow {
+public:
+    bool debugMode() const override { return false; }
+};
+
+class VltWizardEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initDeviceLibraryOnce();
+        PromptService::setAnswerer([this](const PromptService::Message& m) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+            messages << m.text;
+            if (m.text.contains("Would you like to continue the aborted measurement?"))
+                return QMessageBox::No;
+            return (m.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        const QString vlt = Utils::GetVltFolder();
+        ASSERT_TRUE(write(Utils::GetTargetsFolder(Utils::VltKind) + "/Strip 12x2.xml",
+            "<?xml version=\"1.0\"?><settings><patchesx>12</patchesx><patchesy>2</patchesy>"
+            "<numberofpatches>24</numberofpatches><numberofpages>1</numberofpages>"
+            "<targetsize.x>120000</targetsize.x><targetsize.y>20000</targetsize.y>"
+            "<pagesize.x>210000</pagesize.x><pagesize.y>297000</pagesize.y>"
+            "<patchsizex>10000</patchsizex><patchsizey>10000</patchsizey><usecmyk>1</usecmyk>"
+            "<referencefile>References/strip.txt</referencefile></settings>"));
+        ASSERT_TRUE(write(vlt + "/References/strip.txt", stripReference()));
+        ASSERT_TRUE(write(vlt + "/VLTTemplates/Strip.xml",
+            "<StandardTemplate><Chart>Strip 12x2</Chart><Category>Test</Category></StandardTemplate>"));
+        ASSERT_TRUE(write(vlt + "/VLTTemplates/category.xml", "<TemplateCategories><CategoryList>Test\n</CategoryList></TemplateCategories>"));
+        QDir().mkpath(vlt + "/Tolerances");
+        ToleranceSettings tolerances(1000.0f);
+        tolerances.reportTypes = {"QUENVARI_VLT"};
+        tolerances.averageTotalError = 3.0f;
+        tolerances.maximumTotalError = 6.0f;
+        ASSERT_TRUE(tolerances.save(vlt + "/Tolerances/Press.xml"));
+        installShippedQcTemplates();
+        // A job of printer P1, so that its button is there.
+        QDir().mkpath(Utils::GetTemplateFolder(Utils::VltKind));
+        Job seed(Utils::GetTemplateFolder(Utils::VltKind));
+        seed.name = "P1_Seed";
+        seed.kind = Utils::VltKind;
+        seed.createDefaultTarget();
+        seed.setValue("VLTPrinter", "P1");
+        seed.setValue("VLTMedia", "Seed");
+        ASSERT_TRUE(seed.save());
+        loadTemplateLists(TemplateLists::instance());
+
+        sim = std::make_unique<SimulatorProcess>("t50");
+        ASSERT_TRUE(sim->Started());
+        ASSERT_EQ(sim->Control("firmware 360"), "ok");
+        ASSERT_TRUE(tessora::test::ConnectSimulatedTable(sim->tcpPort));
+        // The strip at x 1000..3400, y 500..900: 20 table units to the millimetre.
+        layStrip(false);
+
+        openWizard(false);
+    }
+
+    // The main window with the output-control wizard shown, in advanced mode.
+    void openWizard(bool commandLine)
+    {
+        window.reset();
+        window = std::make_unique<EndToEndWindow>();
+        window->commandLine = commandLine;
+        window->instrument.connectionExists = window->instrument.connected = true;
+        window->instrument.modelName = "ZUDIRUV T50 RT";
+        window->instrument.typeName = "Zudiruv T50";
+        window->instrument.offers = {true, false, true, true, true};
+        window->setEasy(false);
+        window->resize(1366, 740);
+        window->move(0, 0);
+        wizard = new GVLTWizard(window.get());
+        window->stack->addWidget(wizard);
+        window->stack->setCurrentWidget(wizard);
+        wizard->buildStepList();
+        wizard->setActive(true);
+        window->show();
+        wizard->enterPage();
+    }
+
+    // A new job of printer P1 on the strip's template, its measurement to become its reference,
+    // named by the media "Gloss" on File Settings.
+    void makeNewJob()
+    {
+        ASSERT_EQ(currentTitle(), "Jobs List");
+        GStepJobListVLT* list = jobList();
+        ASSERT_NE(list, nullptr);
+        list->printerButtons.value("P1")->setChecked(true);
+        ASSERT_TRUE(nextTo("VLT Templates"));
+        auto* templates = current<GStepChartTemplates>();
+        ASSERT_NE(templates, nullptr);
+        const auto found = templates->form()->listWidgetTemplates->findItems("Strip", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+        ASSERT_TRUE(nextTo("Chart Definition"));
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        wizard->job->setValue("ReferenceType", "2");
+        wizard->job->setValue("VLTReportTemplate", "QUENVARI_VLT");
+        current<GStepToleranceSetsVLT>()->enterStep();
+        shoot("vlt-reference.png");
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        ASSERT_TRUE(nextTo("File Settings"));
+        auto* files = current<GStepFinalizeVLT>();
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->form()->groupBox->title(), "Job name");
+        EXPECT_EQ(files->form()->lineEditJobName->text(), "Medianame");
+        files->form()->lineEditJobName->setText("Gloss");
+        shoot("file-settings-new-job.png");
+        ASSERT_TRUE(nextTo("Jobs List"));
+    }
+
+    void layStrip(bool paperChanged)
+    {
+        const QString spectra = writeStripSpectra(paperChanged ? "changed.txt" : "strip.txt", paperChanged);
+        ASSERT_FALSE(spectra.isEmpty());
+        ASSERT_EQ(sim->Control("chart 3400 500 1000 500 1000 900 12 2 1 " + spectra.toStdString()), "ok");
+    }
+
+    void TearDown() override
+    {
+        PromptService::setAnswerer({});
+        window.reset();
+        Zudiruv_CloseTcpConnection();
+    }
+
+    QString currentTitle() const { return wizard->stepAt(wizard->currentIndex)->title; }
+    template <typename Step> Step* current() const { return dynamic_cast<Step*>(wizard->stepAt(wizard->currentIndex)); }
+    GStepJobListVLT* jobList() const
+    {
+        auto* view = dynamic_cast<GNoxFoldersView*>(wizard->stepAt(0));
+        return view ? qobject_cast<GStepJobListVLT*>(view->localJobList()) : nullptr;
+    }
+
+    bool nextTo(const QString& title, int ms = 60000)
+    {
+        window->next->click();
+        const bool there = waitUntil([&] { return currentTitle() == title && !wizard->stepBusy; }, ms);
+        if (!there) {
+            std::fprintf(stderr, "on \"%s\", not \"%s\"; messages: %s\n", qPrintable(currentTitle()), qPrintable(title),
+                qPrintable(messages.join(" | ")));
+            shoot("stuck-" + title + ".png");
+        }
+        waitUntil([&] { return false; }, 600);
+        return there;
+    }
+
+    void shoot(const QString& name)
+    {
+        waitUntil([] { return false; }, 300);
+        window->grab().save(shots + "/" + name);
+    }
+
+    // From the job list through positioning to a finished measurement of the strip.
+    void measureJob(const QString& name)
+    {
+        Job* job = wizard->jobsManager().job(name);
+        ASSERT_NE(job, nullptr);
+        jobList()->JobListItemChanged(job);
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        current<GStepMeasurementSettings>()->ui.radioBtnManualPositioning->click();
+        ASSERT_TRUE(nextTo("Insert Target"));
+        window->next->click();
+        ASSERT_TRUE(waitUntil([&] { return wizard->stepBusy; }, 10000));
+        ASSERT_EQ(sim->Control("key 1"), "ok");
+        ASSERT_TRUE(waitUntil([&] { return currentTitle() == "Manual Positioning" && !wizard->stepBusy; }, 60000));
+        waitUntil([&] { return false; }, 600);
+        ASSERT_EQ(sim->Control("key 0"), "ok");
+        auto* positioning = current<GStepManualPositioning>();
+        ASSERT_NE(positioning, nullptr);
+        const int cornerX[4] = {1000, 3400, 3400, 1000}, cornerY[4] = {500, 500, 900, 900};
+        endtoend::typeCorners(positioning, cornerX, cornerY);
+        ASSERT_TRUE(nextTo("Measure Target"));
+        auto* measure = current<GStepMeasureTarget>();
+        ASSERT_NE(measure, nullptr);
+        const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
+        ASSERT_TRUE(waitUntil([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 180000))
+            << label().toStdString();
+        ASSERT_EQ(label(), "Measurement successfully completed.");
+        ASSERT_TRUE(nextTo("File Settings"));
+    }
+
+    std::unique_ptr<SimulatorProcess> sim;
+    std::unique_ptr<EndToEndWindow> window;
+    GVLTWizard* wizard = nullptr; // owned by the window's page stack
+    QStringList messages;
+};
+
+TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainstIt)
+{
+    // The new job: printer P1, the strip's template, the tolerance set, the media "Gloss".
+    ASSERT_NO_FATAL_FAILURE(makeNewJob());
+    const QString jobs = Utils::GetTemplateFolder(Utils::VltKind);
+    const QString jobFile = jobs + "/P1_Gloss.xml";
+    ASSERT_TRUE(QFileInfo::exists(jobFile)) << QDir(jobs).entryList().join(' ').toStdString();
+    EXPECT_EQ(run("xmllint", {"--noout", jobFile}), QString());
+    EXPECT_TRUE(messages.contains("Job successfully saved."));
+
+    // Measured once: the measurement becomes the reference and there is nothing to judge.
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    auto* files = current<GStepFinalizeVLT>();
+    EXPECT_EQ(files->form()->groupBox->title(), "Measurement name");
+    const QString first = files->form()->lineEditJobName->text();
+    EXPECT_TRUE(QRegularExpression("^P1_Gloss-\\d{14}\\d{2}$").match(first).hasMatch()) << first.toStdString();
+    EXPECT_FALSE(wizard->isStepVisible(wizard->findStep("class GStepRptQCReport")));
+    shoot("file-settings-reference.png");
+    ASSERT_TRUE(nextTo("Jobs List"));
+    const QString measurements = wizard->jobsManager().measurementsFolder(false);
+    for (const char* suffix : {".bin", ".lab.txt", ".cxf"})
+        EXPECT_TRUE(QFileInfo::exists(measurements + "/" + first + suffix)) << suffix << " among " << QDir(measurements).entryList().join(' ').toStdString();
+    const QString references = wizard->jobsManager().vltReferencesFolder(false);
+    const QString referenceCopy = references + "/" + first + "-1.lab.txt";
+    EXPECT_TRUE(QFileInfo::exists(referenceCopy)) << QDir(references).entryList().join(' ').toStdString();
+    // Little CMS reads the reference and the measurement's text export alike: 24 sets with Lab.
+    for (const QString& file : {referenceCopy, measurements + "/" + first + ".lab.txt"}) {
+        const QString dump = run(IT8DUMP_PATH, {file});
+        EXPECT_TRUE(dump.contains("\nsets 24\n") && dump.contains("\nfield LAB_L\n") && !dump.contains("\nexit "))
+            << file.toStdString() << "\n" << dump.toStdString();
+    }
+    Job reread(jobs);
+    ASSERT_TRUE(reread.load(jobFile));
+    QString named;
+    reread.getValue("VLTReferenceFile", named);
+    EXPECT_EQ(named, "VLTReferences/" + first + "-1.lab.txt");
+
+    // Measured again: judged against the reference on the QC page.
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    files = current<GStepFinalizeVLT>();
+    const QString second = files->form()->lineEditJobName->text();
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    auto* report = current<GStepRptQCReport>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->okText, "OK");
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    shoot("qc-report.png");
+    ASSERT_FALSE(report->pdfPath.isEmpty()) << "ready " << report->ready << " done " << report->reportDone << " parsed "
+                                            << report->parser.succeeded() << " measurement " << report->measurementPath.toStdString()
+                                            << " last " << report->lastMeasurement.toStdString() << " messages "
+                                            << messages.join(" | ").toStdString();
+    const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
+    QString tolerance;
+    wizard->job->getValue("VLTSettingsFile", tolerance);
+    for (const QString& expected : {QString("P1"), QString("Gloss"), QString("Media Absolute"), QFileInfo(tolerance).fileName(),
+             QString("S1"), QString("S24")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " not in\n" << text.toStdString();
+    const QString stamp = second.mid(second.size() - 16, 14);
+    // One stamp: the name's date and time are the report's and the report XML's.
+    const QString date = stamp.left(4) + "-" + stamp.mid(4, 2) + "-" + stamp.mid(6, 2);
+    const QString time = stamp.mid(8, 2) + "." + stamp.mid(10, 2);
+    EXPECT_TRUE(text.contains(date + "/" + time)) << stamp.toStdString() << "\n" << text.toStdString();
+    const QString xml = measurements + "/" + second + ".xml";
+    EXPECT_EQ(run("xmllint", {"--noout", "--schema", TESSORA_SOURCE_DIR "/tests/reportlib/vlt-report.xsd", xml}).trimmed(), xml + " validates");
+    const QString reportXml = run("cat", {xml});
+    EXPECT_TRUE(reportXml.contains("<DateTime>" + date + "T" + stamp.mid(8, 2) + ":" + stamp.mid(10, 2))) << reportXml.toStdString();
+    EXPECT_TRUE(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).startsWith("Passed")) << reportXml.toStdString();
+
+    // The strip with its paper changed fails against the same reference.
+    ASSERT_NO_FATAL_FAILURE(layStrip(true));
+    ASSERT_TRUE(nextTo("Jobs List"));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    const QString third = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    report = current<GStepRptQCReport>();
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    shoot("qc-report-changed-paper.png");
+    const QString changedXml = measurements + "/" + third + ".xml";
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", changedXml}).trimmed(), "Not Passed") << run("cat", {changedXml}).toStdString();
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//Media/@WithinTolerance)", changedXml}).trimmed(), "Not Passed");
+    EXPECT_EQ(run("xmllint", {"--xpath", "string(//Primaries/@WithinTolerance)", changedXml}).trimmed(), "Passed");
+
+    // The job dialog's tabs of the job.
+    registerVltJobEditing();
+    Job edited(*wizard->jobsManager().job("P1_Gloss"));
+    GEditJobDialog dialog(&edited);
+    dialog.hostingWizard()->ownJobsManager = &wizard->jobsManager();
+    dialog.addStepTabs();
+    dialog.resize(1000, 700);
+    dialog.show();
+    for (int i = 0; i < dialog.ui.tabSteps->count(); ++i) {
+        dialog.ui.tabSteps->setCurrentIndex(i);
+        waitUntil([] { return false; }, 300);
+        dialog.grab().save(shots + QString("/edit-dialog-tab%1.png").arg(i + 1));
+    }
+    dialog.reject();
+}
+
+// The job named on the command line: the measurement takes the next free name, the job file is
+// left as it was, the log says what was stored, and returning to the start ends the program.
+TEST_F(VltWizardEndToEnd, ACommandLineRunNumbersItsMeasurementAndLeavesTheJobAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(makeNewJob());
+    const QString jobFile = Utils::GetTemplateFolder(Utils::VltKind) + "/P1_Gloss.xml";
+    ASSERT_TRUE(QFileInfo::exists(jobFile));
+    const QString before = run("md5sum", {jobFile});
+    ASSERT_TRUE(activateMeasurementLog("command-line.log"));
+    openWizard(true);
+    ASSERT_TRUE(wizard->takeCommandLineJob(jobFile, QString(), QString()));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    auto* files = current<GStepFinalizeVLT>();
+    const QString typed = files->form()->lineEditJobName->text();
+    const QString measurements = wizard->jobsManager().measurementsFolder(false);
+    ASSERT_TRUE(QRegularExpression("^" + QRegularExpression::escape(measurements) + "/P1_Gloss-\\d{16}$").match(typed).hasMatch())
+        << typed.toStdString();
+    shoot("file-settings-command-line.png");
+    // A measurement of that name is there already: this one takes the next number.
+    const QString base = QFileInfo(typed).fileName();
+    ASSERT_TRUE(write(measurements + "/" + base + ".bin", "earlier"));
+    window->next->click();
+    ASSERT_TRUE(waitUntil([&] { return currentTitle() != "File Settings" && !wizard->stepBusy; }, 60000)) << messages.join(" | ").toStdString();
+    const QString numbered = measurements + "/" + base + "-1";
+    EXPECT_TRUE(QFileInfo::exists(numbered + ".bin")) << QDir(measurements).entryList().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(numbered + ".cxf"));
+    QFile log(measurementLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(written.contains(QRegularExpression("Measurement=OK\\r?\\nOutput_File_Name=" + QRegularExpression::escape(numbered) + "\\r?\\n")))
+        << written.toStdString();
+    deactivateMeasurementLog();
+    EXPECT_EQ(run("md5sum", {jobFile}), before);
+    // Whatever the QC page shows, the run ends when the wizard is back at its start.
+    for (int i = 0; i < 3 && window->exitCodes.empty(); ++i) {
+        window->next->click();
+        waitUntil([&] { return !window->exitCodes.empty(); }, 20000);
+    }
+    ASSERT_EQ(window->exitCodes.size(), 1u) << currentTitle().toStdString();
+    EXPECT_EQ(window->exitCodes.front(), 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ColourTransforms::createColorTransforms();
+    ::testing::InitGoogleTest(&argc, argv);
+    shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
