@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowToolsHost.h"
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
+#include "tools/MeasurementTools.h"
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
 #include "vlt/GVLTWizard.h"
@@ -82,8 +83,10 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GVLTWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
-    if (key == Constants::ToolsWizardKey)
+    if (key == Constants::ToolsWizardKey) {
+        installMeasurementTools();
         return new ToolsWizard(std::make_unique<MainWindowToolsHost>(mainWindow));
+    }
     // Seam: each subsystem's page replaces its placeholder here when it lands.
     for (const PageRow& row : Pages) {
         if (*row.key != key)
