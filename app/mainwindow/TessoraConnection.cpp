@@ -111,6 +111,9 @@ void Tessora::disconnectInstrumentNow()
     ui.buttonOneClick->hide();
     ui.SyncInfoWidget->hide();
     emit instrumentConnectionEnd(false);
+    refreshJobListTabs(easyMode_);
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
 }
 
 void Tessora::updateVersionLabels()
@@ -155,6 +158,7 @@ void Tessora::instrumentConnected(bool ok)
         Settings::setValue(Settings::InstrumentModelName, deviceModelText());
         Settings::setValue(Settings::InstrumentModuleNumber, QString::fromLatin1(Zudiruv_Get_s_pModulNumber()));
     }
+    refreshJobListTabs(easyMode_);
 }
 
 void Tessora::InstrumentConnectionEnd()
@@ -172,6 +176,8 @@ void Tessora::InstrumentConnectionEnd()
             pageFor(key);
         handheldSync_->unitConnected();
     }
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
     const int warnings = Settings::value(Settings::ShowMeasurementConditionWarnings).toInt();
     if (warnings == Settings::Always || warnings == Settings::OnceAfterConnect)
         Zudiruv_Set_s_bMeasurementConditionWarnings(1);
@@ -264,6 +270,8 @@ void Tessora::instrumentPowerOff()
         QTimer::singleShot(0, this, &Tessora::connectInstrument);
     else if (answer == QMessageBox::Open)
         settingsSelected();
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
 }
 
 void Tessora::spectralUnitDetached()
