@@ -246,13 +246,18 @@ TEST_F(LoadMeasurementsPageTest, CieExportIntoAnotherFolderLeavesOnlyItsFiles)
     EXPECT_EQ(contents(folderA + QStringLiteral("/Press.CIE")), contents(folderA + QStringLiteral("/Press.CIE.txt")));
 }
 
-TEST_F(LoadMeasurementsPageTest, ACopyMadeForTheExportGoesAgain)
+TEST_F(LoadMeasurementsPageTest, ACopyMadeForTheExportGoesAgainAlsoUnderAUnicodeName)
 {
+    // The device library gets the paths as UTF-8 with "/".
+    const QString folder = baseFolder() + QStringLiteral("/Prüfdruck Ω");
+    ASSERT_TRUE(QDir().mkpath(folder));
     LoadMeasurementsPage& shown = load(measurement);
-    answers << folderB + QStringLiteral("/Y.cie");
+    answers << folder + QStringLiteral("/Y č.cie");
     shown.saveCIEFile();
-    EXPECT_TRUE(QFileInfo::exists(folderB + QStringLiteral("/Y.CIE")));
-    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/Y.bin")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(it8dump(folder + QStringLiteral("/Y č.CIE")).contains(QStringLiteral("sets %1\n").arg(Patches)));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Y č.mxf")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Y č.bin")));
 }
 
 TEST_F(LoadMeasurementsPageTest, ThreeConditionsGiveOneCieEachAndNoDocument)
