@@ -50,7 +50,8 @@ bool TargetUtil::saveMeasurement(const QString& folder, const QString& baseName,
     if (!target)
         return false;
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
+    // Without an extension the name is taken as it is.
+    const QString path = folder + QLatin1Char('/') + baseName + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
     return NativeMeasurementFile::save(localPath(path), *target, measurementHeaderText().toStdString());
 }
 

@@ -233,6 +233,8 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
 
     // Any other layout: the device library writes the files the save flags select.
     const QByteArray savedReference = field(target->Reference_File_Name);
+    // The whole field comes back, also past its end: a record saved after the export equals the one before.
+    const QByteArray savedReferenceField(target->Reference_File_Name, sizeof target->Reference_File_Name);
     if (!savedReference.isEmpty()) {
         QString name = Utils::ReadRecordText(target->Reference_File_Name);
         if (name.startsWith(QLatin1String("References")))
@@ -260,7 +262,7 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
         }
         setField(target->Output_File_Name, output);
     }
-    setField(target->Reference_File_Name, savedReference);
+    std::memcpy(target->Reference_File_Name, savedReferenceField.constData(), sizeof target->Reference_File_Name);
     return saved != 0;
 }
 

@@ -87,11 +87,13 @@ signals:
     void jobNameWasChanged(QString, QString);
     void jobPropertiesChanged();
 
-private:
+public:
     // A byte copy of a record shares the source's patch rows: these slots must not travel.
     static void clearAddressSlots(ZudiruvTarget& record);
     // Releases the rows the device library allocated and clears the slots.
     static void releaseRows(ZudiruvTarget& record);
+
+private:
     void copyTargetFrom(const Job& other);
     void releasePatchStorage();
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/ServiceTools.h"
 #include "mainwindow/Tessora.h"
 #include "spot/GSpotWizard.h"
+#include "tools/MeasurementTools.h"
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
 #include "vlt/GVLTWizard.h"
@@ -88,6 +89,7 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
     if (key == Constants::ToolsWizardKey) {
         registerServiceTools(mainWindow);
+        installMeasurementTools();
         return new ToolsWizard(std::make_unique<MainWindowToolsHost>(mainWindow));
     }
     // Seam: each subsystem's page replaces its placeholder here when it lands.

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace MeasurementCxfDocument {
@@ -47,11 +48,10 @@ public:
         parent.appendChild(element);
         return element;
     }
-    QDomElement add(QDomNode parent, const QString& name, const QString& text)
+    QDomElement add(QDomElement parent, const QString& name, const QString& text)
     {
-        QDomElement element = add(parent, name);
-        element.appendChild(doc.createTextNode(text));
-        return element;
+        AddTextNode(doc, parent, name, text);
+        return parent.lastChildElement();
     }
     void tag(QDomNode parent, const QString& name, const QString& value)
     {
@@ -101,7 +101,7 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
         b.add(object, QStringLiteral("cc:CreationDate"), b.now());
         QStringList values;
         for (int i = 0; i < SpectrumValues; ++i)
-            values << number(patch.Spectrum[i], 6);
+            values << number(variant.spectrumAtMostOne ? std::min(patch.Spectrum[i], 1.0) : patch.Spectrum[i], 6);
         QDomElement spectrum =
             b.add(b.add(object, QStringLiteral("cc:ColorValues")), QStringLiteral("cc:ReflectanceSpectrum"), values.join(' '));
         spectrum.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
@@ -193,6 +193,13 @@ void addColorSpecifications(Builder& b, QDomElement collection, const ZudiruvTar
 
 } // namespace
 
+void AddTextNode(QDomDocument document, QDomElement parent, const QString& name, const QString& value)
+{
+    QDomElement element = document.createElement(name);
+    element.appendChild(document.createTextNode(value));
+    parent.appendChild(element);
+}
+
 QStringList makerInformationComments(const QString& block)
 {
     QStringList comments;
@@ -213,15 +220,19 @@ QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const Re
 {
     Builder b(clock);
     QDomDocument& doc = b.doc;
-    doc.appendChild(doc.createComment(commentText(Utils::ReadRecordText(measuring.Originator_Line))));
-    doc.appendChild(doc.createComment(QStringLiteral("INSTRUMENTATION ") + commentText(Utils::ReadRecordText(measuring.Instrument_Info))));
-    for (const QString& comment : makerInformationComments(Utils::ReadRecordText(measuring.Job_Text)))
-        doc.appendChild(doc.createComment(comment));
-    const QString qrText = Utils::ReadRecordText(measuring.QR_Code_Text);
-    if (variant.qrComment && !qrText.isEmpty())
-        doc.appendChild(doc.createComment(QStringLiteral("QR Code: %1").arg(qrText)));
+    if (variant.comments) {
+        doc.appendChild(doc.createComment(commentText(Utils::ReadRecordText(measuring.Originator_Line))));
+        doc.appendChild(doc.createComment(QStringLiteral("INSTRUMENTATION ") + commentText(Utils::ReadRecordText(measuring.Instrument_Info))));
+        for (const QString& comment : makerInformationComments(Utils::ReadRecordText(measuring.Job_Text)))
+            doc.appendChild(doc.createComment(comment));
+        const QString qrText = Utils::ReadRecordText(measuring.QR_Code_Text);
+        if (variant.qrComment && !qrText.isEmpty())
+            doc.appendChild(doc.createComment(QStringLiteral("QR Code: %1").arg(qrText)));
+    }
 
-    QDomElement root = b.add(doc, QStringLiteral("cc:CxF"));
+    // Made on the document itself: a node handle taken before its first element would stay null.
+    QDomElement root = doc.createElement(QStringLiteral("cc:CxF"));
+    doc.appendChild(root);
     root.setAttribute(QStringLiteral("xmlns:cc"), CxfNamespace);
     root.setAttribute(QStringLiteral("xmlns:xsi"), SchemaInstanceNamespace);
     QDomElement information = b.add(root, QStringLiteral("cc:FileInformation"));

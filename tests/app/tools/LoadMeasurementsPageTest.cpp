@@ -1,0 +1,366 @@
+// The load-measurements page: loading a native file with its reference lookup, saving it again
+// (the record compared byte for byte by python3 struct, the text export read by Little CMS), the
+// ".CIE" export with its CxF3 document (xmllint against the published schema, python3 for the
+// content), the maker's information text, the profiler start and the failures the user is shown.
+#include "MeasurementFixture.h"
+
+#include "chart/GStepMeasureTarget.h"
+#include "foundation/Settings.h"
+#include "tools/FormatSettings.h"
+#include "tools/LoadMeasurementsPage.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+class LoadMeasurementsPageTest : public MeasurementFixture {
+protected:
+    LoadMeasurementsPage& load(const QString& path)
+    {
+        page = std::make_unique<LoadMeasurementsPage>(nullptr);
+        answers << path;
+        page->loadMeasurement();
+        return *page;
+    }
+    static QByteArray md5(const QString& path)
+    {
+        return QCryptographicHash::hash(contents(path), QCryptographicHash::Md5).toHex();
+    }
+    std::unique_ptr<LoadMeasurementsPage> page;
+};
+
+// Compares two native measurement files: the record byte for byte outside the fields named on the
+// command line (offset:length), and every patch record. Prints "ok" or the first differences.
+const char* CompareScript = R"(
+import struct, sys
+a, b = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+H, R, P = 2000, 20688, 15120
+skip = set()
+for part in sys.argv[3:]:
+    off, n = map(int, part.split(':'))
+    skip.update(range(off, off + n))
+ra, rb = a[H:H + R], b[H:H + R]
+diff = [i for i in range(R) if ra[i] != rb[i] and i not in skip]
+cols, lines, pages = struct.unpack_from('<iiii', ra, 32)[0], struct.unpack_from('<i', ra, 36)[0], struct.unpack_from('<i', ra, 44)[0]
+n = cols * lines * pages
+problems = ['record byte %d' % i for i in diff[:5]]
+if a[H + R:H + R + n * P] != b[H + R:H + R + n * P]: problems.append('patches differ')
+if len(a) != len(b): problems.append('sizes %d %d' % (len(a), len(b)))
+print('ok %d' % n if not problems else ' '.join(problems))
+)";
+
+// Summary of a tools-page CxF3 document: comments before the root, values per spectrum, the Ids in
+// order (measurements c1..cn, then the Target objects), the specification Ids and the illumination.
+const char* CxfScript = R"(
+import sys, xml.etree.ElementTree as ET
+text = open(sys.argv[1], encoding='utf-8').read()
+ns = {'cc': 'http://colorexchangeformat.com/CxF3-core'}
+root = ET.fromstring(text)
+objs = root.findall('./cc:Resources/cc:ObjectCollection/cc:Object', ns)
+meas = [o for o in objs if o.get('ObjectType') != 'Target']
+refs = [o for o in objs if o.get('ObjectType') == 'Target']
+ids = [o.get('Id') for o in objs]
+ordered = ids == ['c%d' % (i + 1) for i in range(len(ids))] and all(o.get('ObjectType') != 'Target' for o in objs[:len(meas)])
+counts = sorted({len(o.find('cc:ColorValues/cc:ReflectanceSpectrum', ns).text.split()) for o in meas})
+specs = sorted({o.find('cc:ColorValues/cc:ReflectanceSpectrum', ns).get('ColorSpecification') for o in meas})
+specIds = [s.get('Id') for s in root.findall('.//cc:ColorSpecification', ns)]
+top = max(float(v) for o in meas for v in o.find('cc:ColorValues/cc:ReflectanceSpectrum', ns).text.split())
+print('<!--' in text.split('<cc:CxF')[0], len(meas), counts, len(refs), ordered, specs, specIds,
+      root.find('.//cc:DeviceIllumination', ns).text, '%.6f' % top)
+)";
+
+} // namespace
+
+TEST_F(LoadMeasurementsPageTest, OpeningShowsNoMeasurementAndTheDefaultLayout)
+{
+    LoadMeasurementsPage page(nullptr);
+    EXPECT_EQ(page.ui.comboBoxFileFormat->count(), 24);
+    EXPECT_EQ(page.ui.comboBoxFileFormat->currentText(), "QUENVARI - Horizontal (default)");
+    EXPECT_EQ(page.ui.comboBoxFileFormat->itemData(5).toInt(), 10);
+    for (QPushButton* save : {page.ui.pushButtonSaveMeasurementAs, page.ui.pushButtonSaveCIEFile})
+        EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(page.ui.pushButtonSaveBPA->isHidden());
+    EXPECT_TRUE(page.ui.label_5->isHidden());
+    EXPECT_EQ(page.shownRecord(), nullptr);
+    // A cancelled dialog changes nothing, not even the buttons.
+    page.loadMeasurement();
+    EXPECT_FALSE(page.ui.pushButtonSaveMeasurementAs->isEnabled());
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].caption, "Load measurement file...");
+    EXPECT_EQ(requests[0].filter, "Measurements files (*.bin);;All files (*.*)");
+}
+
+TEST_F(LoadMeasurementsPageTest, TheReferenceDecidesTheJobTypeAndTheCieExport)
+{
+    struct Case {
+        const char* name;
+        QString reference;
+        bool inChart, inVlt;
+        int jobType;
+        bool cieEnabled;
+    } cases[] = {
+        {"chart", "References/press.txt", true, false, 3, true},
+        {"vlt only", "References/vltonly.txt", false, true, 4, true},
+        {"nowhere", "References/missing.txt", false, false, 0, true},
+        {"not a References name", "vltonly.txt", false, true, 0, true},
+        {"leading out of the folder", "References/../../../A/Press.bin", false, false, 0, true},
+        {"empty", "", false, false, 0, false},
+    };
+    writeReference(Utils::GetReferencesFolder(Utils::VltKind), QStringLiteral("vltonly.txt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Utils::WriteRecordText(record.Reference_File_Name, c.reference);
+        storeRecord();
+        LoadMeasurementsPage& shown = load(measurement);
+        ASSERT_NE(shown.shownRecord(), nullptr);
+        EXPECT_EQ(shown.referenceJobType(), c.jobType);
+        EXPECT_EQ(shown.ui.pushButtonSaveCIEFile->isEnabled(), c.cieEnabled);
+        EXPECT_TRUE(shown.ui.pushButtonSaveMeasurementAs->isEnabled());
+        EXPECT_EQ(shown.view()->chart->pageTable(1) != nullptr, true);
+    }
+}
+
+TEST_F(LoadMeasurementsPageTest, AnUnreadableFileIsToldAndShowsNothing)
+{
+    const QString broken = folderA + QStringLiteral("/Broken.bin");
+    ASSERT_TRUE(writeFile(broken, "not a measurement"));
+    LoadMeasurementsPage& shown = load(broken);
+    EXPECT_TRUE(boxes.contains("Error loading measurement file.")) << boxes.join('|').toStdString();
+    EXPECT_EQ(shown.shownRecord(), nullptr);
+    // Saving then writes nothing and says nothing more.
+    boxes.clear();
+    answers << folderB + QStringLiteral("/X.bin");
+    shown.saveMeasurementAs();
+    EXPECT_TRUE(QDir(folderB).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(LoadMeasurementsPageTest, SaveAsKeepsRecordAndPatchesButTheFormatFields)
+{
+    LoadMeasurementsPage& shown = load(measurement);
+    shown.ui.comboBoxFileFormat->setCurrentText("QUENVARI - Horizontal (right left)");
+    shown.ui.checkBoxSaveXYZValues->setChecked(false);
+    shown.ui.checkBoxSaveDensity->setChecked(false);
+    answers << folderB + QStringLiteral("/X.bin");
+    shown.saveMeasurementAs();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    const QString saved = folderB + QStringLiteral("/X.bin");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    // File_Format, Output_File_Name, the Save_ flags, Output_File_Name_Ext, the maker's text, and
+    // the three address slots, which hold the writing process's pointers.
+    const QString same = python(CompareScript, {measurement, saved, "76:300", "388:512", "904:20", "1236:30", "4144:3000",
+                                                "928:8", "1832:8", "7984:8"});
+    EXPECT_EQ(same, QStringLiteral("ok %1").arg(Patches)) << same.toStdString();
+    const ZudiruvTarget* written = shown.shownRecord();
+    EXPECT_STREQ(written->File_Format, "QUENVARI - Horizontal (right left)");
+    EXPECT_EQ(written->Save_XYZ, 0);
+    EXPECT_EQ(written->Save_Lab, 1);
+    EXPECT_EQ(Utils::ReadRecordText(written->Job_Text),
+              QStringLiteral("Customer=Press,File_Format=QUENVARI - Horizontal (right left),Save_Spectral=1,Save_Lab=1,"
+                             "Save_XYZ=0,Save_Density=0,Save_CxF=%1,")
+                  .arg(written->Save_CxF));
+    // The text export is the layout's, with the record's values, as Little CMS reads it.
+    const QString dump = it8dump(folderB + QStringLiteral("/X.lab.txt"));
+    EXPECT_TRUE(dump.contains(QStringLiteral("sets %1\n").arg(Patches))) << dump.left(600).toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("field LAB_L"))) << dump.left(600).toStdString();
+    EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("\nrow [^\n]*\t20(\\.0+)?\t0(\\.0+)?\t-?0(\\.0+)?\n"))))
+        << dump.left(1200).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.xyz.txt")));
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.bin.bin")));
+}
+
+TEST_F(LoadMeasurementsPageTest, MakerInformationIsRewrittenWithOneEntryEach)
+{
+    const int all[5] = {1, 1, 1, 1, 0};
+    const int noLab[5] = {1, 0, 1, 1, 1};
+    const int noXyz[5] = {1, 1, 0, 1, 0};
+    struct Case {
+        const char* name;
+        QString text;
+        QString layout;
+        const int (&flags)[5];
+        QString expected;
+    } cases[] = {
+        {"empty", "", "A", all, "File_Format=A,Save_Spectral=1,Save_Lab=1,Save_XYZ=1,Save_Density=1,Save_CxF=0,"},
+        {"two halves of a layout name", "File_Format=A, ProfileMaker Reference File,Save_Lab=1,", "B", noLab,
+         "File_Format=B,Save_Lab=0,Save_Spectral=1,Save_XYZ=1,Save_Density=1,Save_CxF=1,"},
+        {"flag in place", "Customer=X,Save_XYZ=1,Paper=Y", "C", noXyz,
+         "Customer=X,Save_XYZ=0,Paper=Y,File_Format=C,Save_Spectral=1,Save_Lab=1,Save_Density=1,Save_CxF=0,"},
+        {"layout entry without comma", "Customer=X,File_Format=Old", "D", all,
+         "Customer=X,File_Format=D,Save_Spectral=1,Save_Lab=1,Save_XYZ=1,Save_Density=1,Save_CxF=0,"},
+    };
+    for (const Case& c : cases) {
+        const QString once = rewriteMakerInfo(c.text, c.layout, c.flags);
+        EXPECT_EQ(once, c.expected) << c.name;
+        EXPECT_EQ(rewriteMakerInfo(once, c.layout, c.flags), c.expected) << c.name << ": a second save";
+        EXPECT_EQ(once.count(QStringLiteral("File_Format=")), 1) << c.name;
+    }
+    // A text that would not fit its field is refused and the record stays as it was.
+    Utils::WriteRecordText(record.Job_Text, QString(2990, QLatin1Char('x')));
+    const QByteArray before(reinterpret_cast<const char*>(&record), sizeof record);
+    QString error;
+    EXPECT_FALSE(applyFormatSettings(record, FormatChoice{QStringLiteral("Onyx")}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&record), sizeof record), before);
+}
+
+TEST_F(LoadMeasurementsPageTest, CieExportIntoAnotherFolderLeavesOnlyItsFiles)
+{
+    // A file of the copy's name that was there before is the user's.
+    const QString prior = folderB + QStringLiteral("/X.bin");
+    ASSERT_TRUE(writeFile(prior, "someone else's file"));
+    const QByteArray priorSum = md5(prior);
+    record.Measurement_Condition = 3;
+    storeRecord();
+    LoadMeasurementsPage& shown = load(measurement);
+    shown.ui.checkBoxSaveLabValues->setChecked(false);
+    answers << folderB + QStringLiteral("/X.cie");
+    shown.saveCIEFile();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    const QString cie = folderB + QStringLiteral("/X.CIE");
+    ASSERT_TRUE(QFileInfo::exists(cie));
+    EXPECT_EQ(contents(cie), contents(cie + QStringLiteral(".txt")));
+    EXPECT_TRUE(it8dump(cie).contains(QStringLiteral("sets %1\n").arg(Patches)));
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.dfp")));
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.lab.txt"))) << "made for the merge only";
+    EXPECT_EQ(md5(prior), priorSum);
+    EXPECT_TRUE(QFileInfo::exists(measurement));
+    const QString mxf = folderB + QStringLiteral("/X.mxf");
+    expectValidCxf(mxf);
+    EXPECT_EQ(python(CxfScript, {mxf}), QStringLiteral("False %1 [36] %1 True ['M2_Measurement_spec'] "
+                                                       "['M2_Measurement_spec', 'Unknown'] M3_Polarized 0.920000")
+                                            .arg(Patches));
+
+    // Again beside the loaded file under its own name, Lab kept: the loaded file stays, and so does
+    // the Lab export; the ".CIE.txt" is replaced.
+    const QByteArray loadedSum = md5(measurement);
+    shown.ui.checkBoxSaveLabValues->setChecked(true);
+    boxes.clear();
+    answers << folderA + QStringLiteral("/Press.cie");
+    shown.saveCIEFile();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_EQ(md5(measurement), loadedSum);
+    EXPECT_TRUE(QFileInfo::exists(folderA + QStringLiteral("/Press.lab.txt")));
+    EXPECT_EQ(contents(folderA + QStringLiteral("/Press.CIE")), contents(folderA + QStringLiteral("/Press.CIE.txt")));
+}
+
+TEST_F(LoadMeasurementsPageTest, ACopyMadeForTheExportGoesAgainAlsoUnderAUnicodeName)
+{
+    // The device library gets the paths as UTF-8 with "/".
+    const QString folder = baseFolder() + QStringLiteral("/Prüfdruck Ω");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    LoadMeasurementsPage& shown = load(measurement);
+    answers << folder + QStringLiteral("/Y č.cie");
+    shown.saveCIEFile();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(it8dump(folder + QStringLiteral("/Y č.CIE")).contains(QStringLiteral("sets %1\n").arg(Patches)));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Y č.mxf")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Y č.bin")));
+}
+
+TEST_F(LoadMeasurementsPageTest, ThreeConditionsGiveOneCieEachAndNoDocument)
+{
+    record.Three_Conditions = 1;
+    storeRecord();
+    LoadMeasurementsPage& shown = load(measurement);
+    answers << folderB + QStringLiteral("/X.cie");
+    shown.saveCIEFile();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    for (const char* suffix : {"_M0", "_M1", "_M2"}) {
+        const QString cie = folderB + QStringLiteral("/X") + suffix + QStringLiteral(".CIE");
+        EXPECT_TRUE(it8dump(cie).contains(QStringLiteral("sets %1\n").arg(Patches))) << suffix;
+        EXPECT_EQ(contents(cie), contents(cie + QStringLiteral(".txt"))) << suffix;
+    }
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.mxf")));
+}
+
+TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSuccess)
+{
+    struct Case {
+        const char* name;
+        void (LoadMeasurementsPage::*save)();
+        QString answer;
+        QString told;
+    } cases[] = {
+        {"save as, read-only folder", &LoadMeasurementsPage::saveMeasurementAs, "/R/X.bin", "/R/X.bin"},
+        {"cie, read-only folder", &LoadMeasurementsPage::saveCIEFile, "/R/X.cie", "/R/X.txt"},
+    };
+    // A destination nobody can write into, also not root, who runs these tests in CI: "R" is a file.
+    const QString blocked = baseFolder() + QStringLiteral("/R");
+    ASSERT_TRUE(writeFile(blocked, {}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadMeasurementsPage& shown = load(measurement);
+        boxes.clear();
+        answers << baseFolder() + c.answer;
+        (shown.*c.save)();
+        const QString told = QDir::toNativeSeparators(baseFolder() + c.told);
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QString& box) { return box.contains(told); }))
+            << boxes.join('|').toStdString();
+        EXPECT_TRUE(QFileInfo(blocked).isFile());
+    }
+
+    // A reference outside the data folder is not read.
+    Utils::WriteRecordText(record.Reference_File_Name, QStringLiteral("/etc/passwd"));
+    storeRecord();
+    LoadMeasurementsPage& shown = load(measurement);
+    boxes.clear();
+    answers << folderB + QStringLiteral("/Z.cie");
+    shown.saveCIEFile();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("/etc/passwd"));
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/Z.CIE")));
+}
+
+TEST_F(LoadMeasurementsPageTest, TheProfilerByTheFileGetsThePathAsItsOneArgument)
+{
+    const QString log = baseFolder() + QStringLiteral("/profiler.log");
+    qputenv("PROFILER_STANDIN_LOG", QFile::encodeName(log));
+    const QString standin = QStringLiteral(TESSORA_SOURCE_DIR "/simulator/profiler-standin");
+    const QString cmyk = folderB + QStringLiteral("/cmyk file.CIE"), rgb = folderB + QStringLiteral("/rgb.CIE");
+    for (const auto& [path, text] : {std::pair{cmyk, QByteArray("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K\n")},
+                                     std::pair{rgb, QByteArray("SAMPLE_ID RGB_R RGB_G RGB_B\n")}})
+        ASSERT_TRUE(writeFile(path, text));
+    struct Case {
+        const char* name;
+        QString file;
+        QString rgbProgram, cmykProgram;
+        bool starts;
+    } cases[] = {
+        {"cmyk", cmyk, "", standin, true},
+        {"rgb", rgb, standin, "", true},
+        {"cmyk, program not set", cmyk, standin, "", false},
+        {"rgb, program missing", rgb, baseFolder() + "/no such profiler", standin, false},
+    };
+    LoadMeasurementsPage page(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        boxes.clear();
+        Settings::setValue(Settings::RgbProfilerProgram, c.rgbProgram);
+        Settings::setValue(Settings::CmykProfilerProgram, c.cmykProgram);
+        answers << c.file;
+        page.startProfiler();
+        ASSERT_FALSE(page.profilers().isEmpty());
+        QProcess* started = page.profilers().last();
+        if (c.starts) {
+            ASSERT_TRUE(started->waitForFinished(30000));
+            const QStringList line = QString::fromUtf8(contents(log)).trimmed().split('\t');
+            ASSERT_EQ(line.size(), 3) << contents(log).toStdString();
+            EXPECT_EQ(line[1], "1");
+            EXPECT_EQ(line[2], c.file);
+            EXPECT_TRUE(boxes.isEmpty());
+        } else {
+            EXPECT_EQ(boxes, QStringList{"Can't start profiler! Profiler not found."});
+            EXPECT_FALSE(QFileInfo::exists(log));
+            QDir logs(Utils::GetLogFolder());
+            const QStringList errorLogs = logs.entryList({QStringLiteral("*ErrorLog.txt")});
+            ASSERT_FALSE(errorLogs.isEmpty());
+            EXPECT_TRUE(contents(logs.filePath(errorLogs[0]))
+                            .contains("Error: ToolsWizard::startProfiler(): Can't start profiler! Profiler not found."));
+        }
+    }
+    qunsetenv("PROFILER_STANDIN_LOG");
+}
