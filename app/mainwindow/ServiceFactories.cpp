@@ -1,6 +1,6 @@
 #include "mainwindow/ServiceFactories.h"
 
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 
 QPointer<QWidget> noxSyncDialog;
 
@@ -28,8 +28,7 @@ std::function<QWidget*()>& noxExplorerFactory()
 
 SoapManager* createCloudClient()
 {
-    // No transport to the service is built yet: the stand-in answers every list with its reason.
-    return cloudClientFactory() ? cloudClientFactory()() : new UnavailableSoapManager;
+    return cloudClientFactory() ? cloudClientFactory()() : new SoapManager;
 }
 
 QWidget* createNoxSyncDialog(QWidget* mainWindow)
