@@ -44,6 +44,8 @@ GTCPDiscoverer::GTCPDiscoverer(QWidget* parent)
     : QDialog(parent)
 {
     ui.setupUi(this);
+    instruction = ui.infoLabel->text();
+    ui.infoLabel->setWordWrap(true);
     ui.messages->setModel(&model);
     ui.progressBar->hide();
     connect(ui.buttonSend, &QPushButton::clicked, this, &GTCPDiscoverer::SendDatagram);
@@ -104,6 +106,7 @@ void GTCPDiscoverer::discoverThreadStarted()
     ui.okButton->setEnabled(false);
     ui.cancelButton->setEnabled(false);
     ui.progressBar->show();
+    ui.infoLabel->setText(instruction);
 }
 
 void GTCPDiscoverer::discoverThreadFinshed()
@@ -112,6 +115,10 @@ void GTCPDiscoverer::discoverThreadFinshed()
     ui.okButton->setEnabled(true);
     ui.cancelButton->setEnabled(true);
     ui.progressBar->hide();
+    // A search that found nothing says so; an empty list alone looks like one still running.
+    if (model.rowCount() == 0)
+        ui.infoLabel->setText(tr("No instrument was found on the network. Make sure that it is switched on and "
+                                 "connected to this network, then press Refresh."));
 }
 
 void GTCPDiscoverer::stopDiscovery()

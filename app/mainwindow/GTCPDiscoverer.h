@@ -48,6 +48,7 @@ private:
 
     DiscoverThread discoverThread;
     QStandardItemModel model;
+    QString instruction; // the form's own text, shown again when a search starts
 };
 
 // Created by main() at start-up, closed and deleted at its end; null outside that span.

@@ -457,6 +457,9 @@ void Tessora::onPlaxigen()
 
 void Tessora::onActionUserManual()
 {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Tessora_e_v13 Screen.pdf")));
+    const QString manual = QCoreApplication::applicationDirPath() + QStringLiteral("/Tessora_e_v13 Screen.pdf");
+    // Without the file (or a viewer for it) the menu entry would do nothing at all.
+    if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        PromptService::warning(this, tr("Tessora"),
+                               tr("The operating manual could not be opened:\n%1").arg(QDir::toNativeSeparators(manual)));
 }

@@ -61,6 +61,10 @@ public:
     void updateVersionLabels();
     void updateConnectionTypeLabel();
     bool isToolBusy() const;
+    // The job-list tabs of the workflow on show follow the mode and whether a handheld unit is connected.
+    void refreshJobListTabs(bool easy);
+    void updateUnitTabsClosable();
+    void updateUnitTabButtons();
     // The data folder was filled by an older program version (setting AppDataVersion).
     static bool isDataFolderOutdated();
     static void restoreApplicationData();
@@ -99,6 +103,7 @@ public slots:
     void applicationEvent(QObject* obj, QEvent::Type type);
     void StackedWidgetCurrentChanged(int index);
     void onMenuQuit();
+    void CloseZudiruvnoxTab(int index);
     void displayDQCWizard() {}
     void ConnectionTypeHasChanged() {}
 
@@ -152,6 +157,7 @@ protected:
 private:
     void openWorkflow(QPushButton* button, int kind, const QString& key);
     void showPage(WorkflowPage* page, const QString& key);
+    void connectUnitTabs(WorkflowPage* page);
     // The page of a key, built on first use.
     WorkflowPage* pageFor(const QString& key);
     void checkToolButton(QPushButton* checked);

@@ -112,6 +112,9 @@ void Tessora::disconnectInstrumentNow()
     ui.buttonOneClick->hide();
     ui.SyncInfoWidget->hide();
     emit instrumentConnectionEnd(false);
+    refreshJobListTabs(easyMode_);
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
 }
 
 void Tessora::updateVersionLabels()
@@ -156,6 +159,7 @@ void Tessora::instrumentConnected(bool ok)
         Settings::setValue(Settings::InstrumentModelName, deviceModelText());
         Settings::setValue(Settings::InstrumentModuleNumber, QString::fromLatin1(Zudiruv_Get_s_pModulNumber()));
     }
+    refreshJobListTabs(easyMode_);
 }
 
 void Tessora::InstrumentConnectionEnd()
@@ -173,6 +177,8 @@ void Tessora::InstrumentConnectionEnd()
             pageFor(key);
         handheldSync_->unitConnected();
     }
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
     const int warnings = Settings::value(Settings::ShowMeasurementConditionWarnings).toInt();
     if (warnings == Settings::Always || warnings == Settings::OnceAfterConnect)
         Zudiruv_Set_s_bMeasurementConditionWarnings(1);
@@ -267,6 +273,8 @@ void Tessora::instrumentPowerOff()
         QTimer::singleShot(0, this, &Tessora::connectInstrument);
     else if (answer == QMessageBox::Open)
         settingsSelected();
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
 }
 
 void Tessora::spectralUnitDetached()

@@ -5,6 +5,7 @@
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
 #include "foundation/Logs.h"
+#include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/WorkflowPages.h"
@@ -46,6 +47,7 @@ WorkflowPage* Tessora::pageFor(const QString& key)
         return nullptr;
     (toolPageKeys().contains(key) ? toolPages_ : wizards_).insert(key, made);
     ui.stackedWidget->addWidget(made);
+    connectUnitTabs(made);
     return made;
 }
 
@@ -112,6 +114,14 @@ void Tessora::openWorkflow(QPushButton* button, int kind, const QString& key)
     if (WorkflowPage* wizard = pageFor(key))
         showPage(wizard, key);
     QApplication::restoreOverrideCursor();
+    if (kind == Utils::QualifyKind) {
+        updateUnitTabsClosable();
+        refreshJobListTabs(easyMode_);
+        return;
+    }
+    refreshJobListTabs(easyMode_);
+    updateUnitTabsClosable();
+    updateUnitTabButtons();
 }
 
 void Tessora::spotTypeJobSelected()
@@ -184,6 +194,7 @@ void Tessora::settingsSelected()
 void Tessora::advancedModeSelected()
 {
     easyMode_ = !ui.pushButtonAdvanced->isChecked();
+    refreshJobListTabs(easyMode_);
     emit advancedModeSelected(easyMode_);
 }
 

@@ -9,6 +9,7 @@
 #include "jobs/GZudiruvNoxFS.h"
 #include "jobs/Job.h"
 
+#include "foundation/ClickableLabels.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -130,6 +131,7 @@ GStepMeasurementSettings::GStepMeasurementSettings(GBaseWizard* owner)
     connect(ui.substratebtn, &QAbstractButton::clicked, this, &GStepMeasurementSettings::UpdateSPDSubstrate);
 
     initControls();
+    makeBuddyLabelsClickable(this);
 
     for (QCheckBox* box : {ui.checkBoxLab, ui.checkBoxXYZ, ui.checkBoxLuv, ui.checkBoxLCH, ui.checkBoxDensityRGB,
                            ui.checkBoxVisualDensity, ui.checkBoxDensityCMYK})

@@ -28,6 +28,9 @@
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
 #include "mainwindow/WorkflowPages.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/GNoxFoldersView.h"
+#include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
 #include "support/SimulatorFixture.h"
 
@@ -38,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -619,6 +623,7 @@ TEST_F(MainWindowTest, ClosingTheDiscoveryDialogEndsARunningDiscoveryWithinASeco
     EXPECT_LT(elapsed.elapsed(), 5000);
     ASSERT_TRUE(waitFor([&] { return dialog.ui.cancelButton->isEnabled(); }, 20000));
     EXPECT_FALSE(dialog.ui.progressBar->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.ui.infoLabel->text().startsWith("No instrument was found on the network.")) << "an empty search says so";
 
     // Rows come from the thread; a click takes the address of its row.
     dialog.addInstrument("192.168.1.20", "qmx-lab");
@@ -716,4 +721,50 @@ TEST_F(MainWindowTest, OwnsTheColourQcClientInItsOwnThreadWithoutAPasswordInTheS
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_FALSE(ini.readAll().contains("Password"));
     window.reset();
+}
+
+// A unit's mirror folder is removed from every built workflow once the user agrees, and from none
+// when they do not; the local list never closes.
+TEST_F(MainWindowTest, ClosingAUnitTabAsksOnceAndRemovesTheUnitFromEveryBuiltWorkflow)
+{
+    for (int kind : {Utils::ChartKind, Utils::VltKind})
+        QDir().mkpath(Utils::GetJobTypeFolder(kind) + QStringLiteral("/Zudiruvnox-S1/Template"));
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    PromptService::setAnswerer([&](const PromptService::Message& message) {
+        prompts << message.text;
+        return answer;
+    });
+    Tessora& w = open();
+    w.dataInitialized();
+    emit w.ui.buttonVeltane->pressed();
+    emit w.ui.buttonChartMeasurement->pressed();
+    auto* chart = qobject_cast<GBaseWizard*>(w.page(Constants::ChartWizardKey));
+    ASSERT_NE(chart, nullptr);
+    auto* view = dynamic_cast<GNoxFoldersView*>(chart->stepAt(0));
+    ASSERT_NE(view, nullptr);
+    QTabWidget* tabs = view->tabWidget();
+    EXPECT_TRUE(tabs->tabsClosable());
+    const int unit = tabs->indexOf(view->unitTabs.value(QStringLiteral("Zudiruvnox-S1")));
+    ASSERT_GT(unit, 0);
+
+    emit tabs->tabCloseRequested(unit);
+    EXPECT_EQ(prompts, QStringList{QStringLiteral(
+                           "Do you really want to delete the Zudiruvnox with serial number S1 from this computer?")});
+    EXPECT_TRUE(QFileInfo(Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-S1")).isDir());
+
+    answer = QMessageBox::Yes;
+    emit tabs->tabCloseRequested(unit);
+    for (int kind : {Utils::ChartKind, Utils::VltKind})
+        EXPECT_FALSE(QFileInfo::exists(Utils::GetJobTypeFolder(kind) + QStringLiteral("/Zudiruvnox-S1"))) << kind;
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Local (Zudiruv QMX, Pivra)"));
+}
+
+TEST_F(MainWindowTest, AMissingOperatingManualIsSaidNotSilent)
+{
+    Tessora& w = open();
+    w.ui.actionOperating_Manual->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts.first().startsWith("The operating manual could not be opened:\n")) << prompts.first().toStdString();
+    EXPECT_TRUE(prompts.first().endsWith("/Tessora_e_v13 Screen.pdf"));
 }

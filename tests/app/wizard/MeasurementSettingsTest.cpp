@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTest>
 
 #include <cstring>
 
@@ -564,3 +566,29 @@ TEST_F(MeasurementSettingsTest, SpotLibrariesOfAUnitMirrorAreListedLoadedAndSent
 }
 
 } // namespace
+
+// The words beside a picture button choose its option as the picture does; a disabled option stays off.
+TEST_F(MeasurementSettingsTest, ClickingAnOptionsLabelChoosesTheOption)
+{
+    host->instrument = qmxUnit();
+    auto wizard = wizardOf(3);
+    wizard->page()->enterStep();
+    // Laid out as on screen: a click lands inside the label.
+    wizard->page()->window()->resize(1366, 1200);
+    wizard->page()->window()->show();
+    Ui::StepMeasurementSettings& ui = wizard->ui();
+    const struct {
+        QLabel* label;
+        QAbstractButton* button;
+    } rows[] = {{ui.labelConditionM2, ui.pushButtonConditionM2}, {ui.labelConditionM0, ui.pushButtonConditionM0},
+                {ui.labelManualPositioning, ui.radioBtnManualPositioning}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(row.button->isEnabled()) << row.label->objectName().toStdString();
+        QTest::mouseClick(row.label, Qt::LeftButton);
+        EXPECT_TRUE(row.button->isChecked()) << row.label->objectName().toStdString();
+    }
+    ui.pushButtonConditionM1->setEnabled(false);
+    QTest::mouseClick(ui.labelConditionM1, Qt::LeftButton);
+    EXPECT_FALSE(ui.pushButtonConditionM1->isChecked());
+    EXPECT_TRUE(ui.pushButtonConditionM0->isChecked());
+}
