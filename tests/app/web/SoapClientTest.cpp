@@ -4,7 +4,9 @@
 #include "WebTestHome.h"
 
 #include "foundation/Utils.h"
+#include "soap/SoapHttpTransport.h"
 #include "web/SoapManager.h"
+#include "web/WebAccess.h"
 
 #include <kandrel/settings.h>
 
@@ -329,4 +331,28 @@ TEST_F(SoapClientTest, InstrumentTargetsOfTheConnectedInstrumentOnly)
         EXPECT_TRUE(client->replyReceived);
     }
     SoapManager::setConnectedModel(QString());
+}
+
+// The transport alone: an http endpoint still goes out over https, and a 404 whose body is a SOAP
+// answer keeps that answer with a client fault after it.
+TEST_F(SoapClientTest, TheTransportKeepsAnErrorStatusAnswerAndAddsAClientFault)
+{
+    SoapHttpTransport transport({&WebAccess::internetAllowed, &WebAccess::request});
+    transport.setHost(QStringLiteral("http://127.0.0.1:%1/ignored").arg(stub.port()));
+    EXPECT_EQ(transport.endpoint().scheme(), "https");
+    EXPECT_EQ(transport.endpoint().port(), stub.port());
+    transport.setHost(QStringLiteral("qc.example.invalid"));
+    EXPECT_EQ(transport.endpoint().port(443), 443);
+
+    transport.setHost(stub.baseUrl());
+    QJsonObject missing = call("TrackList", QStringLiteral("[]"));
+    missing.insert(QStringLiteral("status"), 404);
+    stub.script({missing});
+    QSignalSpy ready(&transport, qOverload<>(&SoapHttpTransport::responseReady));
+    SoapMessage request;
+    request.setMethod(QStringLiteral("TrackList"));
+    transport.submitRequest(request, QStringLiteral("/qc"));
+    ASSERT_TRUE(waitFor([&] { return ready.size() == 1; }, 20000));
+    EXPECT_EQ(transport.response().method().name().name, "TrackListResponse");
+    EXPECT_EQ(transport.response().faultCode(), SoapMessage::Client);
 }
