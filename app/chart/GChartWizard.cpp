@@ -9,7 +9,7 @@
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
 #include "chart/GStepNotAvailable.h"
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "wizard/GStepJobList.h"

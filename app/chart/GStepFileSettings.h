@@ -5,7 +5,7 @@
 // uses it as a tab too; there it has no main window.
 #pragma once
 
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 #include "wizard/GBaseStep.h"
 
 #include <QList>

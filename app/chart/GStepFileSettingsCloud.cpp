@@ -17,12 +17,14 @@
 
 void GStepFileSettings::createOwnCloudClient()
 {
-    // No transport to the service is built yet: the stand-in answers every list with its reason.
-    auto* client = new UnavailableSoapManager;
+    auto* client = new SoapManager;
+    client->setDefaultUrl();
     if (Settings::value(Settings::UseCloudConnection).toBool()) {
         client->account = Settings::value(Settings::SoapAccount).toString();
         client->password = CloudPassword::read();
-        client->url = Settings::value(Settings::SoapUrl).toString();
+        // A stored endpoint replaces the default one; none stored keeps it.
+        if (const QString stored = Settings::value(Settings::SoapUrl).toString(); !stored.isEmpty())
+            client->url = stored;
     }
     client->moveToThread(&cloudClientThread);
     connect(&cloudClientThread, &QThread::finished, client, &QObject::deleteLater);

@@ -1,5 +1,8 @@
 #include "foundation/CloudPassword.h"
 
+#include "foundation/Logs.h"
+#include "foundation/Settings.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
@@ -40,10 +43,30 @@ bool run(QKeychain::Job& job, int timeoutMs, QString* error = nullptr)
     return finished && job.error() == QKeychain::NoError;
 }
 
+// The password of an older settings file: into the keyring and out of the file. Empty when the
+// file holds none or it was moved; else the password, which stays in the file.
+QString passwordLeftInSettings(int timeoutMs)
+{
+    const QString inFile = Settings::value(Settings::SoapPassword).toString();
+    if (inFile.isEmpty())
+        return {};
+    QString reason;
+    if (CloudPassword::store(inFile, timeoutMs, &reason)) {
+        Settings::remove(Settings::SoapPassword);
+        return {};
+    }
+    writeErrorLog(QStringLiteral("Error: CloudPassword: the cloud password of the settings file could not be moved into the "
+                                 "desktop keyring (%1); it stays in the settings file.")
+                      .arg(reason));
+    return inFile;
+}
+
 } // namespace
 
 QString CloudPassword::read(int timeoutMs)
 {
+    if (const QString kept = passwordLeftInSettings(timeoutMs); !kept.isEmpty())
+        return kept;
     if (replacement().read)
         return replacement().read();
     QKeychain::ReadPasswordJob job(Service);

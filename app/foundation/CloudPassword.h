@@ -7,7 +7,9 @@
 
 namespace CloudPassword {
 
-// The stored password; empty when none is stored or no keyring answers within timeoutMs.
+// The stored password; empty when none is stored or no keyring answers within timeoutMs. A
+// password that an older settings file still holds is moved into the keyring first; when no
+// keyring takes it, it stays where it is (with an error-log line) and is the one returned.
 QString read(int timeoutMs = 5000);
 // Stores the password in the keyring; false (and nothing written elsewhere) when no keyring takes
 // it, with the keyring's reason in *error.

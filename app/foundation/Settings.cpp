@@ -105,4 +105,13 @@ void setValue(int id, const QVariant& newValue)
         writeErrorLog(QStringLiteral("Error: Settings cannot write file"));
 }
 
+void remove(int id)
+{
+    QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
+    settings.remove(keyName(id));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        writeErrorLog(QStringLiteral("Error: Settings cannot write file"));
+}
+
 } // namespace Settings

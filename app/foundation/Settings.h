@@ -62,5 +62,7 @@ QString keyName(int id);
 QVariant defaultValue(int id);
 QVariant value(int id);
 void setValue(int id, const QVariant& value);
+// Takes the key out of the settings file.
+void remove(int id);
 
 } // namespace Settings

@@ -1,10 +1,11 @@
 #include "mainwindow/MainWindowSettingsHost.h"
 
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "mainwindow/GTCPDiscoverer.h"
 #include "mainwindow/Tessora.h"
+#include "web/WebAccess.h"
 
 #include <QMutexLocker>
 
@@ -32,15 +33,24 @@ QString MainWindowSettingsHost::discoverInstrumentAddress()
 void MainWindowSettingsHost::connectCloudAccount(const QString& account, const QString& password, bool testOnly)
 {
     SoapManager* client = mainWindow->cloudClient;
-    // No transport to the service is built yet, so an account cannot be checked; say so plainly.
-    if (testOnly || !client) {
-        PromptService::information(mainWindow, QObject::tr("Tessora"), UnavailableSoapManager::unavailableText());
+    if (!client)
+        return;
+    // Without a service address nothing could answer: say so rather than wait for nothing.
+    if (WebAccess::colourQcUrl().isEmpty() && (testOnly || Settings::value(Settings::SoapUrl).toString().isEmpty())) {
+        PromptService::warning(mainWindow, QObject::tr("Tessora"), SoapManager::notConfiguredText());
         return;
     }
-    QMutexLocker lock(&client->mutex);
-    client->account = account;
-    client->password = password;
-    client->url = Settings::value(Settings::SoapUrl).toString();
+    if (testOnly) {
+        // A check goes to the configured service with the typed account; the stored one stays.
+        client->setDefaultUrl();
+    } else {
+        QMutexLocker lock(&client->mutex);
+        client->account = account;
+        client->password = password;
+        client->url = Settings::value(Settings::SoapUrl).toString();
+    }
+    // Carried into the client's thread by the client itself.
+    client->connectAccount(account, password, testOnly);
 }
 
 void MainWindowSettingsHost::closeProgram()

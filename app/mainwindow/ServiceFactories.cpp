@@ -1,7 +1,7 @@
 #include "mainwindow/ServiceFactories.h"
 
-#include "chart/SoapManager.h"
 #include "nox/Nox_Dialog.h"
+#include "web/SoapManager.h"
 
 QPointer<QWidget> noxSyncDialog;
 
@@ -29,8 +29,7 @@ std::function<QWidget*()>& noxExplorerFactory()
 
 SoapManager* createCloudClient()
 {
-    // No transport to the service is built yet: the stand-in answers every list with its reason.
-    return cloudClientFactory() ? cloudClientFactory()() : new UnavailableSoapManager;
+    return cloudClientFactory() ? cloudClientFactory()() : new SoapManager;
 }
 
 QWidget* createNoxSyncDialog(QWidget* mainWindow)

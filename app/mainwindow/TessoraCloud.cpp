@@ -3,7 +3,7 @@
 // password comes from the desktop keyring, never from the settings file.
 #include "mainwindow/Tessora.h"
 
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 #include "foundation/CloudPassword.h"
 #include "foundation/Constants.h"
 #include "foundation/PromptService.h"
@@ -30,11 +30,9 @@ void Tessora::startCloudClient()
             cloudClient->password = password;
             cloudClient->url = Settings::value(Settings::SoapUrl).toString();
         }
-        // Queued before the thread starts, it is the client's first work there; the sign-in never
-        // holds up the window.
-        SoapManager* client = cloudClient;
-        QMetaObject::invokeMethod(
-            client, [client, account, password] { client->connectAccount(account, password); }, Qt::QueuedConnection);
+        // Queued before the thread starts (the client carries a call from another thread into its
+        // own), it is the client's first work there; the sign-in never holds up the window.
+        cloudClient->connectAccount(account, password, false);
     }
     cloudThread.start();
 }

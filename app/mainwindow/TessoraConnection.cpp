@@ -18,6 +18,7 @@
 #include "mainwindow/WorkflowPages.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "tools/ToolsWizard.h"
+#include "web/SoapManager.h"
 
 #include "kandrel/library.h"
 #include "kandrel/link.h"
@@ -200,6 +201,8 @@ void Tessora::devicePropListChanged(InstrumentProperties* properties)
 {
     ui.propertiesListWidget->clear();
     ui.propertiesListWidget->setIconSize(QSize(25, 25));
+    // The colour-QC client reads it from its own thread: it gets a copy, not the record.
+    SoapManager::setConnectedModel(properties ? properties->modelName : QString());
     if (!properties) {
         ui.labelInstrumentFirmwareValue->setText(QStringLiteral("-"));
         ui.labelInstrumentInfo->setText(tr("No instrument connected."));

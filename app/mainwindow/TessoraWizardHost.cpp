@@ -1,6 +1,6 @@
 #include "mainwindow/TessoraWizardHost.h"
 
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"

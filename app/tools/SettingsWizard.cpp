@@ -138,6 +138,11 @@ void SettingsWizard::clean()
 
 void SettingsWizard::loadSettings()
 {
+    // Filling a control is not an edit: with its signals on, the address field would store the
+    // port field's old value, and the cloud fields would count as changed.
+    std::vector<QSignalBlocker> blockers;
+    for (QWidget* control : findChildren<QWidget*>())
+        blockers.emplace_back(control);
     ui->txtDataDirectory->setText(Settings::value(Settings::AppDataPath).toString());
     ui->cbDataDirMoveContent->setChecked(Settings::value(Settings::AppDataMoveContent).toBool());
     ui->txtRGBProfiler->setText(Settings::value(Settings::RgbProfilerProgram).toString());
@@ -311,13 +316,15 @@ void SettingsWizard::applyCommandLineConnection()
     }
     if (!given.tcpPort.isEmpty())
         Settings::setValue(Settings::TcpIpPort, given.tcpPort);
+    if (!given.comPort.isEmpty() || !given.ipAddress.isEmpty() || !given.tcpPort.isEmpty())
+        loadSettings();
 }
 
 void SettingsWizard::showStartPage()
 {
     ensureProfilerPaths();
-    applyCommandLineConnection();
     loadSettings();
+    applyCommandLineConnection();
     savedPortIndex = ui->cmbPort->currentIndex();
     clean();
     ui->groupBox_FTDI->hide();

@@ -3,7 +3,7 @@
 // scripted web server, and the chart generator started beside the program.
 #include "TestHome.h"
 
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 #include "foundation/Constants.h"
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
@@ -20,6 +20,9 @@
 #include "mainwindow/WorkflowPages.h"
 #include "support/SimulatorFixture.h"
 #include "support/WebStub.h"
+#include "tools/SettingsWizard.h"
+#include "ui_SettingsWizard.h"
+#include "foundation/CloudPassword.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,16 +152,21 @@ TEST_F(MainWindowServicesTest, TheLogActionsDriveTheUnitsLogAndWaitWhileItIsBusy
 namespace {
 
 // A colour-QC client that signs in at once and answers from its own thread.
-class SigningInClient : public UnavailableSoapManager {
+class SigningInClient : public SoapManager {
 public:
-    bool connectAccount(const QString& account, const QString& password) override
+    void connectAccount(QString account, QString password, bool testAccountOnly) override
     {
+        // As the real client does: a call from another thread is carried into the client's own.
+        if (QThread::currentThread() != thread()) {
+            QMetaObject::invokeMethod(
+                this, [=, this] { connectAccount(account, password, testAccountOnly); }, Qt::QueuedConnection);
+            return;
+        }
         signedInFrom = QThread::currentThread();
         signedInAccount = account;
         signedInPassword = password;
         emit writeUrlSettings(QStringLiteral("https://moved.example.invalid/qc"));
         emit updateCloudInformationLabels(true, QStringLiteral("Connected"), QStringLiteral("3"));
-        return true;
     }
     std::atomic<QThread*> signedInFrom{nullptr};
     QString signedInAccount;
@@ -224,6 +232,58 @@ TEST_F(MainWindowServicesTest, TheCloudClientsAnswersReachTheWindowFromItsThread
         EXPECT_EQ(prompts, QStringList{"Account is not valid"});
         window.reset();
     }
+}
+
+// The real colour-QC client against a scripted service over TLS: the start-up sign-in stores the
+// service's API address and fills the footer; the Settings page's account check asks the service
+// with the typed account and stores nothing; without a password it asks nothing.
+TEST_F(MainWindowServicesTest, SignsInAtStartAndChecksAnAccountFromTheSettingsPage)
+{
+    tessora::test::WebStub stub;
+    ASSERT_TRUE(stub.started());
+    using tessora::test::WebStub;
+    stub.script({WebStub::soapCall("Get_API_URL", stub.baseUrl() + "/qc"),
+        WebStub::soapCall("GetSubscriptionInfo", R"({"UploadsUsed":"3","UploadsLimit":"10"})")});
+    Settings::setValue(Settings::WebColourQcUrl, stub.baseUrl() + "/api");
+    Settings::setValue(Settings::WebExtraCaCertificates, stub.caFile());
+    Settings::setValue(Settings::UseCloudConnection, true);
+    Settings::setValue(Settings::SoapAccount, QStringLiteral("press-room"));
+    QString keyring = QStringLiteral("pw");
+    CloudPassword::setKeyring({[&] { return keyring; }, [&](const QString& password, QString*) {
+                                   keyring = password;
+                                   return true;
+                               }});
+
+    Tessora& w = open();
+    ASSERT_TRUE(waitFor([&] { return w.ui.lblCloudStatus->text() == "Connected"; }, 20000));
+    EXPECT_EQ(w.ui.lblCloudJobs->text(), "3 / 10");
+    EXPECT_EQ(iniValue("SOAP", "Url"), stub.baseUrl() + "/qc");
+
+    emit w.ui.buttonSettings->pressed();
+    auto* settings = dynamic_cast<SettingsWizard*>(w.page(Constants::SettingsWizardKey));
+    ASSERT_NE(settings, nullptr);
+    Ui::UI_Settings& form = settings->form();
+    form.cbUseCloudConnection->setChecked(true);
+    form.editCloudConnectionAccount->setText(QStringLiteral("checker"));
+    form.editCloudConnectionPassword->setText(QString());
+    prompts.clear();
+    form.testCloudConnectionAccount->click();
+    EXPECT_EQ(prompts, QStringList{"Please enter a valid account and password"});
+    const qsizetype before = stub.requests().size();
+
+    form.editCloudConnectionPassword->setText(QStringLiteral("other"));
+    prompts.clear();
+    form.testCloudConnectionAccount->click();
+    ASSERT_TRUE(waitFor([&] { return !prompts.isEmpty(); }, 20000));
+    EXPECT_EQ(prompts, QStringList{"Account is valid"});
+    const QList<QJsonObject> sent = stub.requests();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.last().value("path").toString(), "/api");
+    EXPECT_TRUE(sent.last().value("body").toString().contains(">checker</Username>")) << sent.last().value("body").toString().toStdString();
+    EXPECT_EQ(Settings::value(Settings::SoapAccount).toString(), "press-room");
+    EXPECT_EQ(keyring, "pw");
+    window.reset();
+    CloudPassword::setKeyring({});
 }
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include "chart/Chart.h"
 #include "chart/ChartCollection.h"
-#include "chart/SoapManager.h"
+#include "support/WebStub.h"
+#include "web/SoapManager.h"
 #include "foundation/ObjectRegistry.h"
 #include "wizard/WizardHost.h"
 #include "foundation/Constants.h"
@@ -674,11 +675,16 @@ TEST_F(MainWindowTest, InstrumentLogActionsFollowTheUnitAndAskBeforeDeleting)
 // The window owns one colour-QC client for the run, in a thread of its own, with the account of the
 // settings; the password comes from the keyring and never from, or into, the settings file. With no
 // confirmed account the status label stays "Disconnected", so the chart wizard hides its upload panel.
+// The service here fails every call.
 TEST_F(MainWindowTest, OwnsTheColourQcClientInItsOwnThreadWithoutAPasswordInTheSettingsFile)
 {
+    tessora::test::WebStub failing;
+    ASSERT_TRUE(failing.started());
+    failing.script({QJsonObject{{"status", 500}}});
+    Settings::setValue(Settings::WebExtraCaCertificates, failing.caFile());
     Settings::setValue(Settings::UseCloudConnection, true);
     Settings::setValue(Settings::SoapAccount, QStringLiteral("press-room"));
-    Settings::setValue(Settings::SoapUrl, QStringLiteral("https://qc.example.invalid/service"));
+    Settings::setValue(Settings::SoapUrl, failing.baseUrl() + QStringLiteral("/service"));
     Tessora& w = open();
     WizardHost* host = registeredObject<WizardHost>(QStringLiteral("WizardHost"));
     ASSERT_NE(host, nullptr);
@@ -690,17 +696,26 @@ TEST_F(MainWindowTest, OwnsTheColourQcClientInItsOwnThreadWithoutAPasswordInTheS
     {
         QMutexLocker locker(&client->mutex);
         EXPECT_EQ(client->account, QStringLiteral("press-room"));
-        EXPECT_EQ(client->url, QStringLiteral("https://qc.example.invalid/service"));
     }
+    // With an endpoint stored, the start-up sign-in asks for the allowance there at once.
+    ASSERT_TRUE(waitFor([&] { return failing.requests().size() == 1; }, 20000));
+    EXPECT_EQ(failing.requests().at(0).value("path").toString(), "/service");
+    EXPECT_TRUE(failing.requests().at(0).value("body").toString().contains("<GetSubscriptionInfo"));
+    // The failed call leaves the status as it was and forgets the endpoint.
+    ASSERT_TRUE(waitFor([&] {
+        QMutexLocker locker(&client->mutex);
+        return client->url.isEmpty();
+    }, 20000));
     EXPECT_EQ(host->cloudStatusText(), QStringLiteral("Disconnected"));
 
-    // Asked from the GUI thread as the file-settings page asks it.
+    // Asked from the GUI thread as the file-settings page asks it: with no endpoint left and no
+    // service configured, the list fails at once.
     client->prepareRequest();
     QMetaObject::invokeMethod(client, "getTrackList", Qt::QueuedConnection);
     ASSERT_TRUE(client->waitForAnswer(20000));
     {
         QMutexLocker locker(&client->mutex);
-        EXPECT_EQ(client->errorText, UnavailableSoapManager::unavailableText());
+        EXPECT_EQ(client->errorText, SoapManager::notConfiguredText());
     }
     QFile ini(Utils::GetSettingsFilePath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));

@@ -78,6 +78,24 @@ public:
         return all;
     }
 
+    // A SOAP service's answer to one call: the body of the call's name with "Response" appended,
+    // holding one result text.
+    static QString soapAnswer(const QString& call, const QString& result)
+    {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                              "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                              "xmlns:ns1=\"urn:qc\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body>"
+                              "<ns1:%1Response><return xsi:type=\"xsd:string\">%2</return></ns1:%1Response>"
+                              "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
+            .arg(call, result.toHtmlEscaped());
+    }
+    // The rule that answers requests whose body holds the call's element with soapAnswer.
+    static QJsonObject soapCall(const QString& call, const QString& result)
+    {
+        return {{QStringLiteral("body_contains"), QLatin1Char('<') + call},
+            {QStringLiteral("body"), soapAnswer(call, result)}};
+    }
+
     // The form fields of a logged request as "name=value" in their order.
     static QStringList formOf(const QJsonObject& request)
     {

@@ -12,6 +12,7 @@ test may change it between requests. The first rule that matches the request ans
     {"method": "POST",                     optional, any method when absent
      "path": "/ini/a.ini",                 optional, any path when absent (query not included)
      "form": {"action": "listcharts"},     optional, fields the urlencoded form must hold
+     "body_contains": "<TrackList",        optional, text the request body must hold
      "status": 200,                        default 200
      "headers": {"Content-Type": "..."},   optional
      "body": "text" | "body_file": "/path" optional, empty body when absent
@@ -19,8 +20,8 @@ test may change it between requests. The first rule that matches the request ans
      "delay": 5.0}                         optional, seconds before the answer is sent
 
 No rule matching answers 404. Every request is logged, before it is answered, as one JSON line in
-the log file: method, path, query, headers, form fields in order ([[name, value], ...]) and body
-length. A TLS handshake that fails logs nothing.
+the log file: method, path, query, headers, form fields in order ([[name, value], ...]), body
+length and the body itself as text. A TLS handshake that fails logs nothing.
 
 Usage: web_stub.py <folder> [--other-issuer]
     --other-issuer: the server certificate is signed by a second authority; the one printed is not it.
@@ -79,10 +80,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "application/x-www-form-urlencoded" in (self.headers.get("Content-Type") or ""):
             form = urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True)
         entry = {"method": self.command, "path": url.path, "query": url.query,
-                 "headers": {k: v for k, v in self.headers.items()}, "form": form, "body_length": len(body)}
+                 "headers": {k: v for k, v in self.headers.items()}, "form": form, "body_length": len(body),
+                 "body": body.decode("utf-8", "replace")}
         with Handler.log_lock, open(Handler.log_path, "a") as log:
             log.write(json.dumps(entry) + "\n")
-        rule = self.matching_rule(url.path, dict(form))
+        rule = self.matching_rule(url.path, dict(form), body.decode("utf-8", "replace"))
         if rule is None:
             self.answer(404, {}, b"no rule\n")
             return
@@ -98,7 +100,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             payload = rule.get("body", "").encode("utf-8")
         self.answer(int(rule.get("status", 200)), headers, payload)
 
-    def matching_rule(self, path, form):
+    def matching_rule(self, path, form, body):
         try:
             with open(Handler.script_path) as f:
                 rules = json.load(f)
@@ -110,6 +112,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if rule.get("path") not in (None, path):
                 continue
             if any(form.get(k) != v for k, v in rule.get("form", {}).items()):
+                continue
+            if rule.get("body_contains", "") not in body:
                 continue
             return rule
         return None

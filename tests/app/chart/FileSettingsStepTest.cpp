@@ -1,11 +1,11 @@
 // The file-settings page's save road on a measured record: names and folders, the exports, the
-// log, refusals, the profiler and the colour-QC stand-in.
+// log, refusals, the profiler and the colour-QC client without a configured service.
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/GStepFileSettings.h"
 #include "chart/GStepMeasureTarget.h"
-#include "chart/SoapManager.h"
+#include "web/SoapManager.h"
 #include "jobs/CloudSettings.h"
 #include "ui_GStepFileSettings.h"
 
@@ -370,13 +370,14 @@ TEST_F(FileSettingsStepTest, StartsTheProfilerOnACopyOfTheCieExportAndReentering
     qunsetenv("PROFILER_STANDIN_HOLD");
 }
 
-TEST_F(FileSettingsStepTest, TheColourQcStandInAnswersAtOnceAndUploadsNothing)
+// The page's own colour-QC client without a configured service: the list fails at once, saying so.
+TEST_F(FileSettingsStepTest, WithoutAConfiguredServiceTheListFailsAtOnceAndNothingIsUploaded)
 {
     Settings::setValue(Settings::UseCloudConnection, true);
     wizard->files->enterStep();
     wizard->files->form()->groupBoxEnableCloudConnection->setChecked(true);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.value(0), QStringLiteral("Unable to download tracklist: The colour-QC service client is not available."));
+    EXPECT_EQ(boxes.value(0), QStringLiteral("Unable to download tracklist: The colour-QC service is not configured."));
     EXPECT_EQ(wizard->files->form()->comboBoxDevice->count(), 0);
     // With the box checked the measurement is saved, nothing is uploaded, no choice is recorded.
     wizard->files->form()->lineEditJobName->setText(QStringLiteral("run"));

@@ -1,11 +1,7 @@
 // Shows the File Settings, Finalize and Recognize Target pages of the chart wizard under an X
 // server and saves a screenshot of each: usage SavePagesShow <output folder>. HOME must be empty.
+#include "SavePagesWizard.h"
 #include "ShowProgram.h"
-#include "../wizard/TestWizard.h"
-
-#include "chart/GStepFileSettings.h"
-#include "chart/GStepFinalize.h"
-#include "chart/GStepNotAvailable.h"
 
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
@@ -20,32 +16,6 @@
 
 #include <cstring>
 
-namespace {
-
-class ConnectedWindow : public TestMainWindow {
-public:
-    QString cloudStatusText() const override { return QStringLiteral("Connected"); }
-};
-
-class PagesWizard : public GBaseWizard {
-public:
-    explicit PagesWizard(QWidget* window) : GBaseWizard(window, QStringLiteral("Chart Measurement")) { createSteps(false); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-    GStepFileSettings* files = nullptr;
-    GStepFinalize* finalize = nullptr;
-    GStepRecognizeTarget* recognize = nullptr;
-
-protected:
-    void createSteps(bool) override
-    {
-        addStep(recognize = new GStepRecognizeTarget(this), AllModes);
-        addStep(files = new GStepFileSettings(this), AllModes);
-        addStep(finalize = new GStepFinalize(this), AllModes);
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

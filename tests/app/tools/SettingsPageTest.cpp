@@ -231,3 +231,42 @@ TEST_F(SettingsPageTest, OnlyANewLanguageAsksForTheRestart)
     EXPECT_FALSE(form.labelPendingChanges->isHidden());
     EXPECT_FALSE(hostLog.calls.contains(QStringLiteral("close")));
 }
+
+// The command line's connection applies after the stored settings are shown: its port survives
+// the address being filled in (an address alone keeps the stored port), and filling the fields is
+// not an edit.
+TEST_F(SettingsPageTest, TheCommandLineAddressKeepsItsPort)
+{
+    struct Case {
+        const char* address;
+        const char* port;
+        const char* expected;
+    };
+    for (const Case c : {Case{"127.0.0.1", "9999", "9999"}, Case{"10.1.2.3", "", "9999"}}) {
+        hostLog.commandLine = {QString(), QLatin1String(c.address), QLatin1String(c.port)};
+        Ui::UI_Settings& form = open();
+        const QString settings = ini();
+        EXPECT_TRUE(settings.contains(QStringLiteral("TcpIP/Port=%1\n").arg(QLatin1String(c.expected)))) << settings.toStdString();
+        EXPECT_TRUE(settings.contains(QStringLiteral("TcpIP/IP=%1\n").arg(QLatin1String(c.address)))) << settings.toStdString();
+        EXPECT_EQ(form.editTCPPort->value(), QString::fromLatin1(c.expected).toInt());
+        EXPECT_EQ(form.cmbPort->currentIndex(), 0);
+        EXPECT_FALSE(form.btnOK->isEnabled()) << c.address;
+        page.reset();
+    }
+}
+
+// A password that an older settings file holds moves into the keyring and out of the file; with
+// no keyring to take it, it stays, and the error log says why.
+TEST_F(SettingsPageTest, AnOlderSettingsFilesPasswordMovesIntoTheKeyring)
+{
+    for (const bool up : {false, true}) {
+        keyringUp = up;
+        Settings::setValue(Settings::SoapPassword, QStringLiteral("old secret"));
+        Ui::UI_Settings& form = open();
+        EXPECT_EQ(form.editCloudConnectionPassword->text(), "old secret");
+        EXPECT_EQ(ini().contains(QStringLiteral("SOAP/Password=")), !up) << up;
+        EXPECT_EQ(keyring, up ? "old secret" : "");
+        page.reset();
+    }
+    EXPECT_FALSE(rawIni().contains("old secret"));
+}

@@ -1,0 +1,32 @@
+// The chart wizard's save pages (Recognize Target, File Settings, Finalize) in a window whose cloud
+// account reads as connected, for the screenshot programs.
+#pragma once
+
+#include "../wizard/TestWizard.h"
+
+#include "chart/GStepFileSettings.h"
+#include "chart/GStepFinalize.h"
+#include "chart/GStepNotAvailable.h"
+
+class ConnectedWindow : public TestMainWindow {
+public:
+    QString cloudStatusText() const override { return QStringLiteral("Connected"); }
+};
+
+class PagesWizard : public GBaseWizard {
+public:
+    explicit PagesWizard(QWidget* window) : GBaseWizard(window, QStringLiteral("Chart Measurement")) { createSteps(false); }
+    void dispatchGEvent(GEvent, QObject*) override {}
+    void keyPressed(int, bool) override {}
+    GStepFileSettings* files = nullptr;
+    GStepFinalize* finalize = nullptr;
+    GStepRecognizeTarget* recognize = nullptr;
+
+protected:
+    void createSteps(bool) override
+    {
+        addStep(recognize = new GStepRecognizeTarget(this), AllModes);
+        addStep(files = new GStepFileSettings(this), AllModes);
+        addStep(finalize = new GStepFinalize(this), AllModes);
+    }
+};
