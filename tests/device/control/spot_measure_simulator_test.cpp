@@ -250,18 +250,23 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 SimulatorProcess* spotSim = nullptr;
+CZudiruvOperations* spotDevice = nullptr;
 bool spotPushed = false;
 
 // The operator presses the unit's key once the library waits for the reading: the first message
-// pump after the reading's calibration check.
+// pump after the reading's calibration check has been answered. A reading pushed while that answer
+// is awaited would be purged with it, and the library would wait for ever.
 void OperatorTakesAReading()
 {
-    if (spotPushed || !spotSim)
+    if (spotPushed || !spotSim || !spotDevice)
         return;
-    // The reading's own calibration check ("GCT": the unit's tag is unchanged) is the last command.
+    // The reading's own calibration check ("GCT": the unit's tag is unchanged) is the last command,
+    // its answer has come ("GCT=" in the reply text) and the link holds nothing since.
     const auto sent = spotSim->Commands();
     const auto spot = std::find(sent.begin(), sent.end(), "SPOTMODE=M1\\r");
     if (spot == sent.end() || sent.back() != "GCT\\r" || sent.end() - spot < 3)
+        return;
+    if (!std::strstr(spotDevice->s_RxBuffer, "GCT=") || spotDevice->Protocol.nReplyLength != 0)
         return;
     spotPushed = true;
     EXPECT_EQ(spotSim->Control("spot"), "ok");
@@ -289,11 +294,14 @@ TEST(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
               (std::vector<std::string>{"SCREEN_HOME\\r", "AUTOPRINT=BINARY\\r", "SPOTMODE=M1\\r"}));
 
     spotSim = &sim;
+    spotDevice = &*device;
     spotPushed = false;
+    device->s_RxBuffer[0] = 0; // an earlier calibration check's answer is not this reading's
     device.protocol().DoEventsHandler = OperatorTakesAReading;
     ASSERT_EQ(Zudiruv_MeasureSpotMode_d(&*device), 1);
     device.protocol().DoEventsHandler = nullptr;
     spotSim = nullptr;
+    spotDevice = nullptr;
     EXPECT_TRUE(spotPushed);
     const auto truth = TrueLab(Numbers(sim.Control("spectrum 0 0")));
     EXPECT_LT(DeltaE(Record(device), truth), 0.1) << "L*a*b* " << Record(device).Lab_L << " " << Record(device).Lab_a
