@@ -14,6 +14,7 @@
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "support/SimulatorFixture.h"
+#include "ToolsPageOnSimulator.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
 #include "tools/ToolServiceReportAnalyzer.h"
@@ -47,18 +48,7 @@ protected:
         PromptService::setDialogAnswerer([](QDialog&) { return int(QDialog::Accepted); });
         sim = std::make_unique<tessora::test::SimulatorProcess>("qmx-pvq-730");
         ASSERT_TRUE(sim->Started());
-        CommandLine commandLine;
-        commandLine.ipAddress = "127.0.0.1";
-        commandLine.ipPort = QString::number(sim->tcpPort);
-        window = createMainWindow(commandLine);
-        prepareMainWindowData(window.get());
-        startInstrumentConnection(false);
-        ASSERT_TRUE(waitFor([&] {
-            return currentInstrumentConnection && currentInstrumentConnection->connected
-                && window->statusTimer().isActive();
-        }, 60000));
-        emit window->ui.buttonTools->pressed();
-        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+        tools = tessora::test::toolsPageOnNetworkUnit(*sim, window);
         ASSERT_NE(tools, nullptr);
         messages.clear();
     }
