@@ -12,7 +12,6 @@ Control commands:
   updatemode normal          every unit the package names takes its version
   updatemode stale <n>       unit <n> (0 platform .. 3 sensing unit) keeps its old version
   updatemode transmission-b1 the transmission unit reports 6.00 b1 whatever the package says
-  updatemode nogiv           after the install "GIV" is answered "ERROR"
 """
 import io
 import threading
@@ -32,7 +31,6 @@ PERSONAS.setdefault("qmx-pvq-614", Persona(
 ARCHIVES = ("\\tmp\\update\\Firmware_QMXvq.zip", "\\tmp\\update\\Firmware_Pivra_vq.zip")
 # Unit names of a package's "Version.txt" by the unit numbers of a persona's units.
 PACKAGE_UNITS = {"Platform": 0, "Spectral Unit": 1, "Transmission Unit": 2, "Sensing Unit": 3}
-NO_ANSWER = 10 ** 6
 # The link's close waits for the "OK" of "quit" to leave first.
 DROP_DELAY_S = 0.2
 
@@ -76,9 +74,6 @@ def _install(instrument, session, versions):
         major, _, minor = platform.split()[0].partition(".")
         if major.isdigit() and minor.isdigit():
             persona.firmware = int(major) * 100 + int(minor)
-    if state["mode"] == "nogiv":
-        with instrument.lock:
-            instrument.refused["GIV"] = NO_ANSWER
     instrument.record("update-installed", *("%d=%s" % item for item in sorted(versions.items())))
     instrument.persona = persona
     instrument.away_until = time.monotonic() + state["away"]

@@ -60,6 +60,8 @@ protected:
 
     void connectTo(const std::string& persona)
     {
+        window.reset();
+        sim.reset();
         sim = std::make_unique<tessora::test::SimulatorProcess>(persona);
         ASSERT_TRUE(sim->Started());
         ASSERT_EQ(sim->Control("updateaway 1"), "ok");
@@ -191,6 +193,33 @@ TEST_F(FirmwareToolOnSimulator, AutomaticUpdateIsAgreedInstalledVerifiedAndRepor
     EXPECT_TRUE(tool->form().pushButtonCheck->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(Utils::GetDataFolder() + "/firmwareUnzip"));
     EXPECT_TRUE(QFileInfo::exists(Utils::GetDataFolder() + "/qmxvq_v740/qmxvq_v740.zip"));
+}
+
+TEST_F(FirmwareToolOnSimulator, UnitsThatDidNotTakeThePackageAreReported)
+{
+    struct Case {
+        const char* mode;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"stale 1", "Platform: OK\nSpectral Unit: FAIL\nSensing Unit: OK"},
+        // The unit measures no transmission: its transmission unit is neither checked nor listed.
+        {"transmission-b1", "Platform: OK\nSpectral Unit: OK\nSensing Unit: OK"},
+    };
+    for (const Case& c : cases) {
+        connectTo("qmx-pvq-730");
+        ASSERT_EQ(sim->Control(std::string("updatemode ") + c.mode), "ok");
+        script("ok");
+        ToolFirmwareUpload* tool = openTool();
+        ASSERT_NE(tool, nullptr) << c.mode;
+        ASSERT_TRUE(waitFor([&] { return tool->form().pushButtonStart->isEnabled(); }, 30000)) << c.mode;
+        const qsizetype before = servicePosts().size();
+        tool->form().pushButtonStart->click();
+        ASSERT_TRUE(waitFor([&] { return servicePosts().size() >= before + 2 && !tool->busy(); }, 240000)) << c.mode;
+        const QString result = QStringLiteral("Zudiruv QMX vq firmware update result:\n") + c.result;
+        EXPECT_EQ(field(servicePosts().last(), "QmxVqFirmwareUpdateResult").toStdString(), result.toStdString()) << c.mode;
+        EXPECT_TRUE(firmwareLog().contains("Firmware Update Results: " + result)) << c.mode;
+    }
 }
 
 TEST_F(FirmwareToolOnSimulator, StopsBeforeTheUnitHearsAnything)
