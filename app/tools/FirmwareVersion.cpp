@@ -112,7 +112,8 @@ QString versionTextOfModelText(const QString& modelText)
     const int marker = modelText.indexOf(QLatin1String("ver:"));
     if (marker < 0)
         return {};
-    const QString rest = modelText.mid(marker + 4);
+    // Model texts write "ver: 7.01": the blank after the marker does not end the version.
+    const QString rest = modelText.mid(marker + 4).trimmed();
     const int blank = rest.indexOf(QLatin1Char(' '));
     return blank < 0 ? rest : rest.left(blank);
 }

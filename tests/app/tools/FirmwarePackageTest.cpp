@@ -104,6 +104,7 @@ TEST_F(FirmwarePackage, VersionTextsOfNamesAndModelTexts)
     EXPECT_EQ(versionTextOfPackageName("/data/pkg_v620.zip"), "6.20");
     EXPECT_EQ(versionTextOfPackageName("/data/package.zip"), "0.00");
     EXPECT_EQ(versionTextOfModelText("Zudiruv nox ver:6.01 2024"), "6.01");
+    EXPECT_EQ(versionTextOfModelText("Zudiruv T100 ver: 7.01"), "7.01");
     EXPECT_EQ(currentFirmwareText("Zudiruv QMX Pvq ver: 7.30"), "7.30");
     EXPECT_EQ(currentFirmwareText("Zudiruv nox ver:5.80-3\r\n"), "5.80");
     EXPECT_TRUE(isLatestNotOlder("6.20", "6.20"));
