@@ -260,6 +260,56 @@ TEST_F(FirmwareToolOnSimulator, StopsBeforeTheUnitHearsAnything)
     }
 }
 
+TEST_F(FirmwareToolOnSimulator, BootManagerTakesAManualImage)
+{
+    sim = std::make_unique<tessora::test::SimulatorProcess>("boot");
+    ASSERT_TRUE(sim->Started());
+    ::setenv("KANDREL_FTD2XX", TESSORA_BINARY_DIR "/simulator/libftd2xx.so", 1);
+    ::setenv("KANDREL_SIMFTDI_SOCKET", sim->usbSocket.c_str(), 1);
+    ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv Instrument", 1);
+    CommandLine commandLine;
+    commandLine.port = "0";
+    window = createMainWindow(commandLine);
+    prepareMainWindowData(window.get());
+    startInstrumentConnection(false);
+    ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection && currentInstrumentConnection->connected; }, 60000));
+    emit window->ui.buttonTools->pressed();
+    tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+    ASSERT_NE(tools, nullptr);
+
+    // An image larger than the flash, with its model text where the library reads it.
+    QByteArray image(0x30000, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7 + 3) & 0xFF);
+    const QByteArray modelText("Zudiruv T100 ver: 7.01");
+    image.replace(768, 50, modelText.leftJustified(50, '\0'));
+    QFile file(home.filePath("t100_v701.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return file.fileName(); });
+
+    messages.clear();
+    ToolFirmwareUpload* tool = openTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(messages.value(0), "Automatic firmware update not available in Boot manager mode.\nYou can select a firmware manually.");
+    tool->form().tabFirmwareWidget->setCurrentIndex(1);
+    tool->browseFilePressed();
+    EXPECT_EQ(tool->form().labelFirmwareCurrentFileValue->text(), "7.01");
+    ASSERT_TRUE(tool->form().pushButtonStart->isEnabled());
+    tool->form().pushButtonStart->click();
+    ASSERT_TRUE(waitFor([&] { return messages.contains("Firmware update successful."); }, 240000))
+        << messages.join('|').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 10000));
+    PromptService::setFileAnswerer({});
+    const QString flash = home.filePath("flash.bin");
+    ASSERT_EQ(sim->Control("flashimage " + flash.toStdString()), "ok");
+    QFile written(flash);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == image.left(0x28000)) << "the flash holds the file's sectors";
+    EXPECT_TRUE(servicePosts().isEmpty());
+}
+
 TEST_F(FirmwareToolOnSimulator, OldUnitIsNotOfferedTheUpdate)
 {
     connectTo("qmx-pvq-614");
