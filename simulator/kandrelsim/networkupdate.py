@@ -5,7 +5,8 @@ and ends the session with "quit". With such an archive present, "quit" answers "
 reads the package's "Version.txt" ("<unit name>: major.minor[ b<beta>]" lines after the product
 line), drops the link, takes no connection for the away time and comes back with the new versions:
 "GV" names the new platform version and "GIV" the new unit versions. Without an archive "quit"
-only answers "OK". The transcript gets "update-installed <unit>=<version> ..." when it installs.
+only answers "OK", and so does a "quit" after an archive that is already installed (the archive
+stays in the file system). The transcript gets "update-installed <unit>=<version> ..." when it installs.
 
 Control commands:
   updateaway <seconds>       how long the unit is away while it installs (default 3)
@@ -21,7 +22,7 @@ import zipfile
 from .commands import command
 from .control import control
 from .personas import PERSONAS, Persona, _vq_units
-from .unitfiles import fs_of, key
+from .unitfiles import fs_of
 
 # A network unit whose platform firmware is too old to install packages by itself.
 PERSONAS.setdefault("qmx-pvq-614", Persona(
@@ -87,7 +88,11 @@ def quit_firmware(instrument, argument):
         archive = files.get(path)
         if archive is None:
             continue
-        files.files.pop(key(files.resolve(path)), None)
+        # The archive stays where it was put; the same archive is installed once.
+        state = _state(instrument)
+        if state.get("installed") == archive:
+            break
+        state["installed"] = archive
         session = instrument.session
         if session is not None:
             timer = threading.Timer(DROP_DELAY_S, _install, args=(instrument, session, package_versions(archive)))
