@@ -321,7 +321,11 @@ TEST_F(FirmwareToolOnSimulator, OldUnitIsNotOfferedTheUpdate)
               "Firmware update from current firmware version is not supported. Please contact Quenvari support.");
     EXPECT_FALSE(tool->form().pushButtonCheck->isEnabled());
     EXPECT_FALSE(tool->form().pushButtonStart->isEnabled());
-    EXPECT_TRUE(stub.requests().isEmpty());
+    // The main window may fetch the unit's configuration file; nothing about firmware is asked.
+    for (const QJsonObject& request : stub.requests()) {
+        const QString path = request.value("path").toString();
+        EXPECT_FALSE(path.startsWith("/ini/firmware/") || path == WebServiceContext_path()) << path.toStdString();
+    }
 }
 
 TEST_F(FirmwareToolOnSimulator, ToolDeletedWhileTheAnswerIsUnderWay)
