@@ -6,6 +6,7 @@
 
 #include "foundation/Settings.h"
 #include "support/WebStub.h"
+#include "web/ChartDownload.h"
 #include "web/WebServiceContext.h"
 
 #include "ui_GStepChartDefinition.h"
@@ -139,26 +140,58 @@ struct OnlineCase {
     bool enabled;
 };
 
-class OnlineChartCheck : public ChartStepFixture, public ::testing::WithParamInterface<OnlineCase> {};
+// The stub as the charts repository, answering every request with `answer` (where %BASE% stands for
+// its own address), and a local chart "it8" modified on `localDate`.
+class OnlineCharts : public ChartStepFixture {
+protected:
+    void serve(const QString& answer, QDate localDate)
+    {
+        ASSERT_TRUE(stub.started());
+        Settings::setValue(Settings::InternetConnection, true);
+        Settings::setValue(Settings::WebMakerServer, stub.baseUrl());
+        Settings::setValue(Settings::WebExtraCaCertificates, stub.caFile());
+        QString body = answer;
+        body.replace(QStringLiteral("%BASE%"), stub.baseUrl());
+        stub.script({QJsonObject{{QStringLiteral("path"), WebServiceContext::ChartsRepositoryPath},
+            {QStringLiteral("status"), 200}, {QStringLiteral("body"), body}}});
+        QFile local(putChart(QStringLiteral("it8"), "<patchesx>10</patchesx>"));
+        ASSERT_TRUE(local.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(local.setFileTime(QDateTime(localDate, QTime(12, 0)), QFileDevice::FileModificationTime));
+        local.close();
+        step = host<GStepChartDefinition>([](GBaseWizard* w) { return new GStepChartDefinition(w); });
+    }
+
+    tessora::test::WebStub stub;
+    GStepChartDefinition* step = nullptr;
+};
+
+// The download dialog closed without a download: the button counts the charts it still lists.
+TEST_F(OnlineCharts, AfterTheDownloadDialogTheButtonCountsWhatIsLeft)
+{
+    serve(QStringLiteral("<response action=\"listcharts\"><chart name=\"A\" date=\"2024-01-01\" id=\"1\"/>"
+                         "<chart name=\"B\" date=\"2024-01-01\" id=\"2\"/><chart name=\"it8\" date=\"2020-01-01\" id=\"3\"/></response>"),
+        QDate(2024, 5, 1));
+    int listed = -1;
+    PromptService::setDialogAnswerer([&listed](QDialog& dialog) {
+        auto& download = static_cast<ChartDownload&>(dialog);
+        waitFor([&] { return download.chartsLeft() > 0; }, 30000);
+        listed = download.chartsLeft();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(QMetaObject::invokeMethod(step, "OnGetCharts"));
+    PromptService::setDialogAnswerer({});
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(step->form()->pushButtonGetCharts->text(), QStringLiteral("2 new charts available online"));
+    EXPECT_TRUE(step->form()->pushButtonGetCharts->isEnabled());
+    EXPECT_EQ(step->form()->comboBoxSelectChart->count(), 2); // "<Custom>" and it8, listed anew
+}
+
+class OnlineChartCheck : public OnlineCharts, public ::testing::WithParamInterface<OnlineCase> {};
 
 TEST_P(OnlineChartCheck, TheButtonCountsTheNewCharts)
 {
     const OnlineCase c = GetParam();
-    tessora::test::WebStub stub;
-    ASSERT_TRUE(stub.started());
-    Settings::setValue(Settings::InternetConnection, true);
-    Settings::setValue(Settings::WebMakerServer, stub.baseUrl());
-    Settings::setValue(Settings::WebExtraCaCertificates, stub.caFile());
-    QString answer = QString::fromLatin1(c.answer);
-    answer.replace(QStringLiteral("%BASE%"), stub.baseUrl());
-    stub.script({QJsonObject{{QStringLiteral("path"), WebServiceContext::ChartsRepositoryPath}, {QStringLiteral("status"), 200},
-        {QStringLiteral("body"), answer}}});
-
-    QFile local(putChart(QStringLiteral("it8"), "<patchesx>10</patchesx>"));
-    ASSERT_TRUE(local.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(local.setFileTime(QDateTime(c.localDate, QTime(12, 0)), QFileDevice::FileModificationTime));
-    local.close();
-    auto* step = host<GStepChartDefinition>([](GBaseWizard* w) { return new GStepChartDefinition(w); });
+    serve(QString::fromLatin1(c.answer), c.localDate);
     QToolButton* button = step->form()->pushButtonGetCharts;
     const QString before = button->text();
 
