@@ -16,8 +16,13 @@
 #include "foundation/Constants.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
+#include "jobs/ChartTemplate.h"
+
+#include "ui_GStepChartDefinition.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -275,7 +280,16 @@ public:
     QList<int> subTypes;
 };
 
-class CalibrationToolWizardTest : public TestHome {};
+class CalibrationToolWizardTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        // The chart page's suitability warning (no instrument is connected) is answered.
+        PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
+    }
+    void TearDown() override { PromptService::setAnswerer({}); }
+};
 
 TEST_F(CalibrationToolWizardTest, WithoutAMainWindowThereAreNoPages)
 {
@@ -285,6 +299,40 @@ TEST_F(CalibrationToolWizardTest, WithoutAMainWindowThereAreNoPages)
     EXPECT_EQ(tool.title(), Constants::CalibrationToolTitle);
     ASSERT_NE(tool.job, nullptr);
     EXPECT_NE(tool.job->target, nullptr);
+}
+
+// The tool's chart page lists the calibration charts first and keeps what the calibration page reads.
+TEST_F(CalibrationToolWizardTest, TheChosenChartDecidesWhatTheToolOffers)
+{
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(Utils::GetDataFolder() + QStringLiteral("/StandardTemplates/SU Target.xml"),
+        "<StandardTemplate><Category>Sensing Unit Calibration</Category></StandardTemplate>"));
+    const QByteArray size = "<targetsize.x>210000</targetsize.x><targetsize.y>297000</targetsize.y>";
+    ASSERT_TRUE(write(Utils::GetTargetsFolder(Utils::ChartKind) + QStringLiteral("/Gloss.xml"), "<settings>" + size + "</settings>"));
+    ASSERT_TRUE(write(Utils::GetTargetsFolder(Utils::ChartKind) + QStringLiteral("/SU Target.xml"),
+        "<settings><targetsize.x>180000</targetsize.x><targetsize.y>120000</targetsize.y></settings>"));
+    loadTemplateLists(TemplateLists::instance());
+
+    TestMainWindow window;
+    SensingUnitCalibrationTool holder(&window, new CalibrationToolWizard(&window));
+    auto* chart = static_cast<GStepChartDefinition*>(holder.wizard()->stepAt(0));
+    QLabel* support = chart->form()->lblTargetCalibrationInformation;
+    EXPECT_EQ(chart->form()->comboBoxSelectChart->currentText(), QStringLiteral("SU Target"));
+    CalibrationTargetChoice choice = chosenCalibrationTarget(holder.wizard());
+    EXPECT_TRUE(choice.calibrationTarget);
+    EXPECT_EQ(choice.width, 180);
+    EXPECT_EQ(choice.height, 120);
+    EXPECT_EQ(support->text(), QStringLiteral("*Verification and calibration are supported with this template."));
+
+    chart->form()->comboBoxSelectChart->setCurrentIndex(chart->form()->comboBoxSelectChart->findText(QStringLiteral("Gloss")));
+    choice = chosenCalibrationTarget(holder.wizard());
+    EXPECT_FALSE(choice.calibrationTarget);
+    EXPECT_EQ(choice.width, 210);
+    EXPECT_EQ(support->text(), QStringLiteral("*Only verification is supported with this template."));
 }
 
 TEST_F(CalibrationToolWizardTest, ThreeAdvancedPagesAndEventsByTheirSubType)
