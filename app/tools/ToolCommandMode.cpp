@@ -151,6 +151,7 @@ void ToolCommandMode::sendFileClicked()
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     fileProgress = new QProgressDialog(tr("Sending command file"), tr("Cancel"), 0, 0, QApplication::activeWindow());
+    fileProgress->setWindowModality(Qt::WindowModal);
     fileProgress->setMinimumDuration(0);
     fileProgress->show();
 

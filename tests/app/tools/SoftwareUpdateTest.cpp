@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,6 +62,8 @@ protected:
                 notesShown = notes->toPlainText();
             dialog.resize(400, 300);
             dialog.grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/tools/software-update-details.png"));
+            if (QWidget* checking = dialog.parentWidget())
+                checking->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/tools/software-update-checking.png"));
             return acceptOffer ? QDialog::Accepted : QDialog::Rejected;
         });
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
@@ -275,6 +278,18 @@ TEST_F(SoftwareUpdateTest, RedirectsAreAskedAndOnlyHttpsIsFollowed)
     EXPECT_EQ(plain.exec(), 0);
     EXPECT_EQ(prompts, QStringList{"Download failed. Please try again later."});
     EXPECT_FALSE(QFile::exists(Utils::GetDataFolder() + "/other.zip"));
+}
+
+TEST_F(SoftwareUpdateTest, AStalledServerEndsAtTheTransferTimeOut)
+{
+    Settings::setValue(Settings::WebTransferTimeout, 1);
+    stub.script({rule(QueryPath, 200, offer("win/setup.zip", "4.8.1", sha256), {{"delay", 5.0}})});
+    QElapsedTimer clock;
+    clock.start();
+    SoftwareUpdate update;
+    EXPECT_EQ(update.exec(), 0);
+    EXPECT_LT(clock.elapsed(), 4500);
+    EXPECT_EQ(prompts, QStringList{"There was a problem checking for updates.\nError ID: 1"});
 }
 
 TEST_F(SoftwareUpdateTest, WithoutInternetNothingIsSent)
