@@ -5,6 +5,7 @@
 #include "spot/GHueledgerReply.h"
 #include "spot/GHueledgerWebClient.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 
 namespace {
@@ -201,4 +202,27 @@ TEST_F(QualifyServiceTest, ASilentServerEndsInANetworkErrorAfterTheTransferTimeO
     const auto client = signIn();
     EXPECT_EQ(client->status, GHueledgerClientObject::NetworkError);
     EXPECT_LT(timer.elapsed(), 3900);
+}
+
+TEST_F(QualifyServiceTest, NeitherTheKeyNorThePasswordIsWrittenAnywhere)
+{
+    answer(signInAnswer());
+    signIn(QStringLiteral("me@x"), QStringLiteral("hunter2-secret"));
+    answer(QStringLiteral("trouble"), 500);
+    signIn(QStringLiteral("me@x"), QStringLiteral("hunter2-secret"));
+    Settings::setValue(Settings::WebColourDataService, QStringLiteral("http://127.0.0.1:1"));
+    signIn(QStringLiteral("me@x"), QStringLiteral("hunter2-secret"));
+    const QByteArray digest = GHueledgerWebClient::passwordDigest(QStringLiteral("hunter2-secret"));
+    int files = 0;
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QByteArray bytes = file.readAll();
+        ++files;
+        EXPECT_FALSE(bytes.contains(DummyKey)) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("hunter2")) << file.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains(digest)) << file.fileName().toStdString();
+    }
+    EXPECT_GT(files, 0) << "the settings file and the error log at least";
 }
