@@ -10,6 +10,7 @@
 namespace {
 
 const QString ProgramVersion = QStringLiteral("4.7.19");
+constexpr int ProgramBuild = 5275;
 const QString Maker = QStringLiteral("Quenvari");
 
 // The running platform's word; the Windows build of the program says "WIN".
@@ -42,6 +43,11 @@ QString afterLastColon(const char* text)
 QString programVersion()
 {
     return ProgramVersion;
+}
+
+QString programVersionWithBuild()
+{
+    return ProgramVersion + QLatin1Char('.') + QString::number(ProgramBuild);
 }
 
 QString applicationVersionString()

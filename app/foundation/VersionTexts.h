@@ -6,6 +6,8 @@
 
 // The program's version, "4.7.19".
 QString programVersion();
+// The program version with its build number, "4.7.19.5275".
+QString programVersionWithBuild();
 // Platform and architecture, the maker and the program version, e.g. "LINUXx64 Quenvari 4.7.19".
 QString applicationVersionString();
 // The device library's version without its label, e.g. "5.45".
