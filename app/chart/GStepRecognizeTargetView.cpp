@@ -219,6 +219,13 @@ void GStepRecognizeTargetView::mouseReleaseEvent(QMouseEvent* event)
     QGraphicsView::mouseReleaseEvent(event);
 }
 
+void GStepRecognizeTargetView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    // The page is laid out after the picture was put in: it fills the view it finally gets.
+    fitAll();
+}
+
 void GStepRecognizeTargetView::addCornerPoint(const QPointF& p)
 {
     cornerMarkers.append(marker(p, CornerRadius, CornerColour));

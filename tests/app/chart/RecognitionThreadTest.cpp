@@ -4,12 +4,14 @@
 
 #include "chart/GStepRecognizeTargetThread.h"
 #include "chart/RecognitionFiles.h"
+#include "foundation/Utils.h"
 #include "wizard/InstrumentParking.h"
 
 #include "kandrel/records.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 
@@ -161,6 +163,16 @@ TEST_F(RecognitionThreadTest, ANameTooLongForTheRecordFailsBeforeTheLibraryIsAsk
     auto fits = worker(QString(255, QLatin1Char('j')), 24);
     run(*fits);
     EXPECT_TRUE((*finished)[0][0].toBool());
+}
+
+TEST_F(RecognitionThreadTest, AJobNameLeavingTheFolderDeletesNothingOutsideIt)
+{
+    const QString outside = Utils::GetChartFolder() + QStringLiteral("/x/Output/keep.txt");
+    QDir().mkpath(QFileInfo(outside).absolutePath());
+    QFile(outside).open(QIODevice::WriteOnly);
+    auto w = worker(QStringLiteral("../x"), 0);
+    run(*w);
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(RecognitionThreadTest, ReuseHandsBackTheKeptCentresWithTheirCount)
