@@ -206,6 +206,16 @@ TEST_F(RecognizeTargetStepTest, ACompleteChartIsDrawnAndItsPositionsWrittenOnNex
     EXPECT_EQ(written, checkerPositions());
 }
 
+TEST_F(RecognizeTargetStepTest, ContinuousMeasuringGoesOnByItselfAfterARecognition)
+{
+    picture(6, 4, QStringLiteral("--seed 3"));
+    job->target->Continuous_Measurement_Mode = 4;
+    job->target->Continuous_Measurement_Page = 1;
+    ASSERT_TRUE(navigate(10000));
+    ASSERT_TRUE(waitFor([&] { return wizard->currentIndex == 2; }, 60000));
+    EXPECT_EQ(positions().size(), 24);
+}
+
 TEST_F(RecognizeTargetStepTest, TheDrawingLineSaysWhetherEveryPatchWasFound)
 {
     page()->patchesX = 6;
