@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -214,6 +215,77 @@ TEST_F(RecognizeTargetStepTest, ContinuousMeasuringGoesOnByItselfAfterARecogniti
     ASSERT_TRUE(navigate(10000));
     ASSERT_TRUE(waitFor([&] { return wizard->currentIndex == 2; }, 60000));
     EXPECT_EQ(positions().size(), 24);
+}
+
+TEST_F(RecognizeTargetStepTest, StartRecognisesAgainInsideTheDrawnRectangle)
+{
+    const QJsonObject truth = picture(6, 4, QStringLiteral("--seed 3"));
+    ASSERT_TRUE(recognise());
+    ASSERT_EQ(status(), QStringLiteral("Recognizing target - Successful"));
+    page()->ui.btnAdditionalOptions->click();
+    ASSERT_TRUE(page()->ui.groupBoxIndicateTarget->isVisibleTo(page()));
+    page()->ui.btnEditTargetLimits->click();
+    ASSERT_EQ(page()->view->editMode, GStepRecognizeTargetView::TargetLimits);
+
+    // Around the chart's corners with a margin, dragged in the view.
+    const QJsonArray corners = truth[QStringLiteral("corners")].toArray();
+    const QPointF topLeft(corners[0].toArray()[0].toDouble() - 20, corners[0].toArray()[1].toDouble() - 20);
+    const QPointF bottomRight(corners[2].toArray()[0].toDouble() + 20, corners[2].toArray()[1].toDouble() + 20);
+    QWidget* port = page()->view->viewport();
+    const QPoint from = page()->view->mapFromScene(topLeft), to = page()->view->mapFromScene(bottomRight);
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, port->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    ASSERT_TRUE(page()->changesPending);
+    ASSERT_TRUE(page()->ui.btnStart->isEnabled());
+    const std::array<float, 8> area = page()->thread->recognitionArea;
+    EXPECT_NE(area[0], -1.0f);
+    EXPECT_EQ(area[0], area[2]);
+    EXPECT_EQ(area[1], area[7]);
+    EXPECT_LT(area[0], area[4]);
+    EXPECT_LT(area[1], area[3]);
+
+    page()->ui.btnStart->click();
+    EXPECT_EQ(status(), QStringLiteral("Recognition in progress... Please wait until completion."));
+    ASSERT_TRUE(waitFor([&] {
+        return status() == QStringLiteral("Recognizing target - Successful") && !page()->thread->isRunning() && !activeLoadWindow;
+    }, 60000));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(job->target->ImageSection.frameCorners[i], area[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(page()->view->recognizedMarkerCount(), 24);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+}
+
+TEST_F(RecognizeTargetStepTest, ResetBringsBackTheRecognisedCentresAfterCornerClicks)
+{
+    const QJsonObject truth = picture(6, 4, QStringLiteral("--seed 3"));
+    ASSERT_TRUE(recognise());
+    page()->ui.btnAdditionalOptions->click();
+    page()->ui.btnEditCornersPoints->click();
+    EXPECT_EQ(page()->view->recognizedMarkerCount(), 0);
+    EXPECT_FALSE(window->next->isEnabled());
+    for (const QJsonValue corner : truth[QStringLiteral("corners")].toArray()) {
+        const QPointF p(corner.toArray()[0].toDouble(), corner.toArray()[1].toDouble());
+        QTest::mouseClick(page()->view->viewport(), Qt::LeftButton, {}, page()->view->mapFromScene(p));
+    }
+    ASSERT_TRUE(page()->changesPending);
+    // A switch to another option asks first; No keeps the corners.
+    PromptService::setAnswerer([this](const PromptService::Message& m) {
+        prompts << m.text;
+        return QMessageBox::No;
+    });
+    page()->ui.btnEditTargetLimits->click();
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Current changes will be discarded. Do you want to continue?")});
+    EXPECT_FALSE(page()->ui.btnEditTargetLimits->isChecked());
+    EXPECT_EQ(page()->view->cornerPointList().size(), 4);
+
+    page()->ui.btnReset->click();
+    EXPECT_TRUE(page()->view->cornerPointList().isEmpty());
+    EXPECT_EQ(page()->view->recognizedMarkerCount(), 24);
+    EXPECT_FALSE(page()->changesPending);
+    EXPECT_TRUE(window->next->isEnabled());
+    EXPECT_FALSE(page()->ui.btnReset->isEnabled());
 }
 
 TEST_F(RecognizeTargetStepTest, TheDrawingLineSaysWhetherEveryPatchWasFound)
