@@ -47,12 +47,7 @@ GVLTWizard::GVLTWizard(QWidget* mainWindow)
     useVltTemplates();
     if (!host())
         return;
-    chartCollection = chartCollectionOfKind(Utils::VltKind);
-    if (!chartCollection) {
-        ownCharts = std::make_unique<ChartCollection>(Utils::VltKind);
-        ownCharts->reload();
-        chartCollection = ownCharts.get();
-    }
+    chartCollection = chartCollectionOrOwn(Utils::VltKind, ownCharts);
     if (GBaseStep* list = stepAt(0))
         list->modeMask = JobListMask;
     // The base built the job list; the pages after it need the finished wizard.
