@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -103,6 +104,18 @@ void GLMesh::initializeGL()
         glDisable(GL_CULL_FACE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void GLMesh::showEvent(QShowEvent* event)
+{
+    QOpenGLWidget::showEvent(event);
+    // A context that could not be made never reaches initializeGL: look once the widget is up.
+    QTimer::singleShot(0, this, [this] {
+        if (usable_ && isVisible() && !isValid()) {
+            usable_ = false;
+            emit unavailable();
+        }
+    });
 }
 
 void GLMesh::resizeGL(int width, int height)

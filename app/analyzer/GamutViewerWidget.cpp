@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QStackedLayout>
 
 namespace {
@@ -42,6 +43,13 @@ std::unique_ptr<MeshPart> hullPart(Mesh& mesh, Gamut& gamut, bool listed, const 
     return part;
 }
 
+bool openGlAvailable(const QSurfaceFormat& format)
+{
+    QOpenGLContext context;
+    context.setFormat(format);
+    return context.create();
+}
+
 } // namespace
 
 GamutViewerWidget::GamutViewerWidget(QWidget* parent)
@@ -56,7 +64,10 @@ GamutViewerWidget::GamutViewerWidget(QWidget* parent)
     unavailable_ = new QLabel(tr("OpenGL is not available: the gamut view cannot be shown."), host);
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setWordWrap(true);
-    stack_->addWidget(glMesh_);
+    // Without any OpenGL a window holding an OpenGL widget cannot even be flushed: the drawing
+    // widget then stays out of the window (it still keeps the view's state), and the text shows.
+    if (openGlAvailable(glMesh_->format()))
+        stack_->addWidget(glMesh_);
     stack_->addWidget(unavailable_);
     layout->addWidget(host);
     connect(glMesh_, &GLMesh::unavailable, this, &GamutViewerWidget::showUnavailable, Qt::QueuedConnection);

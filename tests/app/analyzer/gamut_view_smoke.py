@@ -28,6 +28,23 @@ def changed(a, b):
     return [(x, y) for y in range(y0, y1) for x in range(x0, x1) if pa[x, y] != pb[x, y]]
 
 
+def without_gl(show, profile, out):
+    """Qt's X11 platform without any GL integration: the view says so instead of drawing, and the
+    program lives on."""
+    with xvfb.own_display("1366x768x24") as display:
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_XCB_GL_INTEGRATION="none")
+        program = subprocess.Popen([show, profile], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        first = program.stdout.readline().strip()
+        assert first.startswith("unavailable: OpenGL is not available"), first
+        program.stdin.write(f"shot {out / 'gamut-view-without-gl.png'}\n")
+        program.stdin.flush()
+        assert program.stdout.readline().strip() == "done"
+        program.stdin.write("quit\n")
+        program.stdin.flush()
+        assert program.wait(timeout=30) == 0
+
+
 def main():
     show, profile, out = sys.argv[1:4]
     out = pathlib.Path(out)
@@ -91,7 +108,9 @@ def main():
                 program.stdin.write("quit\n")
                 program.stdin.flush()
                 program.wait(timeout=30)
-    print(f"gamut view: {len(removed)} red line pixels, wheel and drag redraw; screenshots in {out}")
+    without_gl(show, profile, out)
+    print(f"gamut view: {len(removed)} red line pixels, wheel and drag redraw, a message without GL; "
+          f"screenshots in {out}")
     return 0
 
 
