@@ -8,7 +8,7 @@
 #include "chart/GStepInsertTarget.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 #include "web/SoapManager.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"

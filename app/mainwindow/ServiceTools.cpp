@@ -1,7 +1,9 @@
 #include "mainwindow/ServiceTools.h"
 
+#include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
+#include "tools/ToolCommandMode.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
 #include "tools/ToolRegistry.h"
@@ -29,6 +31,12 @@ ServiceToolLinks linksTo(Tessora* mainWindow)
         if (window)
             window->close();
     };
+    links.instrumentConnected = [] { return currentInstrumentConnection && currentInstrumentConnection->connected; };
+    links.instrumentIdentification = [] {
+        return currentInstrumentConnection && currentInstrumentConnection->properties
+                   ? currentInstrumentConnection->properties->fullModelText
+                   : QString();
+    };
     return links;
 }
 
@@ -44,5 +52,8 @@ void registerServiceTools(Tessora* mainWindow)
     });
     setToolFactory(ToolKind::InstrumentConfiguration, [mainWindow](const ToolOpening& opening) -> ToolPage* {
         return new ToolInstrumentConfiguration(linksTo(mainWindow), opening.parent);
+    });
+    setToolFactory(ToolKind::CommandMode, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolCommandMode(linksTo(mainWindow), opening.parent);
     });
 }

@@ -12,7 +12,7 @@
 #include "chart/GStepInsertTarget.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
