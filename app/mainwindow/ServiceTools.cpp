@@ -3,6 +3,7 @@
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
+#include "tools/ToolCommandMode.h"
 #include "tools/ToolFirmwareUpload.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
@@ -30,6 +31,12 @@ ServiceToolLinks linksTo(Tessora* mainWindow)
     links.restartProgram = [window] {
         if (window)
             window->close();
+    };
+    links.instrumentConnected = [] { return currentInstrumentConnection && currentInstrumentConnection->connected; };
+    links.instrumentIdentification = [] {
+        return currentInstrumentConnection && currentInstrumentConnection->properties
+                   ? currentInstrumentConnection->properties->fullModelText
+                   : QString();
     };
     return links;
 }
@@ -80,5 +87,8 @@ void registerServiceTools(Tessora* mainWindow)
     });
     setToolFactory(ToolKind::FirmwareUpdate, [mainWindow](const ToolOpening& opening) -> ToolPage* {
         return new ToolFirmwareUpload(firmwareLinksTo(mainWindow), opening.automaticAvailable, opening.parent);
+    });
+    setToolFactory(ToolKind::CommandMode, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolCommandMode(linksTo(mainWindow), opening.parent);
     });
 }

@@ -2,6 +2,7 @@
 // standing in for the maker's server: the automatic update from the index to the per-unit check
 // and its report, the ways it stops before anything is sent to the unit, an old unit that is not
 // offered the update, and a tool deleted while the service's answer is still under way.
+#include "../MainWindowOnSimulator.h"
 #include "../TestHome.h"
 #include "../web/WebTestHome.h"
 
@@ -15,7 +16,6 @@
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "support/SimulatorFixture.h"
-#include "ToolsPageOnSimulator.h"
 #include "tools/ToolFirmwareUpload.h"
 #include "tools/ToolsWizard.h"
 #include "web/WebServiceContext.h"
@@ -65,7 +65,10 @@ protected:
         sim = std::make_unique<tessora::test::SimulatorProcess>(persona);
         ASSERT_TRUE(sim->Started());
         ASSERT_EQ(sim->Control("updateaway 1"), "ok");
-        tools = tessora::test::toolsPageOnNetworkUnit(*sim, window);
+        window = mainWindowOnSimulator(*sim);
+        ASSERT_TRUE(mainWindowConnected(*window));
+        emit window->ui.buttonTools->pressed();
+        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
         ASSERT_NE(tools, nullptr);
         messages.clear();
     }

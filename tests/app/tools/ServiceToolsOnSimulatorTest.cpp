@@ -2,6 +2,7 @@
 // simulated network unit: the report file and its archive entry read back by zipinfo and unzip,
 // a cancel while a reply is held back, a name that would leave the folder, and the upload's
 // commands, failure and single worker.
+#include "../MainWindowOnSimulator.h"
 #include "../TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -14,7 +15,6 @@
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "support/SimulatorFixture.h"
-#include "ToolsPageOnSimulator.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
 #include "tools/ToolServiceReportAnalyzer.h"
@@ -48,7 +48,10 @@ protected:
         PromptService::setDialogAnswerer([](QDialog&) { return int(QDialog::Accepted); });
         sim = std::make_unique<tessora::test::SimulatorProcess>("qmx-pvq-730");
         ASSERT_TRUE(sim->Started());
-        tools = tessora::test::toolsPageOnNetworkUnit(*sim, window);
+        window = mainWindowOnSimulator(*sim);
+        ASSERT_TRUE(mainWindowConnected(*window));
+        emit window->ui.buttonTools->pressed();
+        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
         ASSERT_NE(tools, nullptr);
         messages.clear();
     }
