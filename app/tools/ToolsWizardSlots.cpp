@@ -142,10 +142,11 @@ void ToolsWizard::firmwareUpdate()
     host->setServiceControlsEnabled(false);
     ToolOpening opening;
     opening.automaticAvailable = true;
+    // A QMX vq names "QMX" too, yet it installs its packages by itself: it keeps the automatic update.
     if (bootManager) {
         tell(tr("Automatic firmware update not available in Boot manager mode.\nYou can select a firmware manually."));
         opening.automaticAvailable = false;
-    } else if (model.contains(QLatin1String("QMX")) && !model.contains(QLatin1String("S2"))
+    } else if (!instrument.pvq && model.contains(QLatin1String("QMX")) && !model.contains(QLatin1String("S2"))
                && !model.contains(QLatin1String("S3"))) {
         tell(tr("Automatic firmware update not available for the connected instrument.\nYou can select a firmware "
                 "manually."));

@@ -50,6 +50,7 @@ class Instrument:
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
         self.transcript = []
         self.session = None  # the connection that spoke last: where an operator's reading goes
+        self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
 
     def record(self, *fields):
         with self.lock:
@@ -78,6 +79,14 @@ class Instrument:
                 self.refused[text] = left - 1
                 return True
         return False
+
+    def wait_until_present(self):
+        """A unit that restarts (after installing firmware) takes no connection before it is back."""
+        while True:
+            left = self.away_until - time.monotonic()
+            if left <= 0:
+                return
+            time.sleep(min(left, 0.05))
 
     def set_persona(self, name):
         self.persona = find_persona(name)

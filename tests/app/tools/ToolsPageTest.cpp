@@ -166,8 +166,8 @@ TEST_F(ToolsPageTest, ChecksBeforeAToolOpens)
         {"firmware, qmx s2", &ToolsWizard::firmwareUpdate, qmxS2, {}, {}, ToolKind::FirmwareUpdate, true, true},
         {"firmware, qmx tcp", &ToolsWizard::firmwareUpdate, qmxTcp, {}, {"Please connect the instrument via USB."},
          ToolKind::FirmwareUpdate, false, false},
-        {"firmware, pvq tcp", &ToolsWizard::firmwareUpdate, pvqTcp, {}, {manualOnly}, ToolKind::FirmwareUpdate, true,
-         false},
+        // A QMX vq installs its packages itself: the automatic update stays open to it.
+        {"firmware, pvq tcp", &ToolsWizard::firmwareUpdate, pvqTcp, {}, {}, ToolKind::FirmwareUpdate, true, true},
         {"firmware, t50", &ToolsWizard::firmwareUpdate, t50, {}, {}, ToolKind::FirmwareUpdate, true, true},
         {"calibrate, t50", &ToolsWizard::calibrationTool, t50, {}, {"Please connect a Zudiruv QMX vq device."},
          ToolKind::SensingUnitCalibration, false, false},
