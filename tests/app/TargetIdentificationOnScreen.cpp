@@ -103,14 +103,14 @@ protected:
     }
 
     // A picture of a sheet whose QR code says `text` (none: a chart without code), served by the camera.
-    QString picture(const QString& name, const QString& text = QString())
+    QString picture(const QString& name, const QString& text = QString(), int band = 1)
     {
         const QString out = home.path() + QLatin1Char('/') + name + QStringLiteral(".jpg");
         QStringList arguments{QStringLiteral(TESSORA_SOURCE_DIR "/tests/support/camera_images.py")};
         if (text.isEmpty())
             arguments << QStringLiteral("chart") << out;
         else
-            arguments << QStringLiteral("qr") << out << text << QStringLiteral("1");
+            arguments << QStringLiteral("qr") << out << text << QString::number(band);
         QProcess tool;
         tool.start(QStringLiteral("/usr/bin/python3"), arguments);
         const bool made = tool.waitForFinished(120000) && tool.exitCode() == 0;
@@ -273,6 +273,8 @@ TEST_F(Identification, EveryFailureEndsInOneBoxAMoveAndEnabledButtons)
         const char* title;
         const char* text; // the start of the box's text
         const char* detail;
+        int band = 1;           // where the code lies: 1 the lowest third, 5 the highest
+        const char* cp = "2 0 1"; // the camera's "CP=": status, value, code
     };
     const Case cases[] = {
         {"unknown", "JN=X", "Job selection", "Job 'X' not found. Please create a job with this name.", ""},
@@ -285,6 +287,13 @@ TEST_F(Identification, EveryFailureEndsInOneBoxAMoveAndEnabledButtons)
         {"invalidjob", "JN=Spot1", "Job settings not complete", "The detected job 'Spot1' can not be measured automatically.", ""},
         {"updir", "JN=../../x", "Job selection", "Job '../../x' not found.", ""},
         {"subfolder", "JN=a/b", "Job selection", "Job 'a/b' not found.", ""},
+        // The lowest third holds no code, the whole picture does: that code counts.
+        {"wholepicture", "JN=Y", "Job selection", "Job 'Y' not found.", "", 5},
+        // An uncalibrated picture without a code says why it may be unreadable.
+        {"markers", nullptr, "Tessora", "No QR-code found.",
+         "Calibration points not detected. Please make sure the calibration points are not covered.", 1, "0 0 1"},
+        {"uncalibrated", nullptr, "Tessora", "No QR-code found.",
+         "Calibration points not set.\tSensing unit calibration required.", 1, "2 0 0"},
     };
     const int maxX = Zudiruv_Get_s_nXYTableMaxX();
     const int maxY = Zudiruv_Get_s_nXYTableMaxY();
@@ -293,7 +302,8 @@ TEST_F(Identification, EveryFailureEndsInOneBoxAMoveAndEnabledButtons)
         if (QByteArray(c.code ? c.code : "") == "-")
             ASSERT_EQ(sim.Control("camera_image none"), "ok");
         else
-            serve(sim, picture(QString::fromLatin1(c.name), QString::fromLatin1(c.code ? c.code : "")));
+            serve(sim, picture(QString::fromLatin1(c.name), QString::fromLatin1(c.code ? c.code : ""), c.band));
+        ASSERT_EQ(sim.Control(std::string("camera_cp ") + c.cp), "ok");
         ASSERT_EQ(sim.Control("clear"), "ok");
         shown.clear();
         if (QByteArray(c.name) == "page4")
@@ -319,6 +329,8 @@ TEST_F(Identification, EveryFailureEndsInOneBoxAMoveAndEnabledButtons)
         EXPECT_EQ(countStarting(sim.Commands(), "GI="), 1);
     }
     EXPECT_GE(failed.count(), 3);
+
+    ASSERT_EQ(sim.Control("camera_cp 2 0 1"), "ok");
 
     // A table of model 1 parks beside its home, in three moves.
     Zudiruv_Set_s_nModelID(1);
