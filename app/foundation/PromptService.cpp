@@ -75,6 +75,8 @@ QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts
         return answerer(message);
     QMessageBox box(iconOf(message.kind), message.title, message.text, message.buttons, message.parent);
     box.setDefaultButton(message.defaultButton);
+    if (!message.detail.isEmpty())
+        box.setDetailedText(message.detail);
     for (auto it = texts.begin(); it != texts.end(); ++it)
         if (QAbstractButton* button = box.button(it.key()))
             button->setText(it.value());

@@ -22,6 +22,8 @@ struct Message {
     QString text;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton;
+    // Shown behind the box's "Show Details..." button when not empty.
+    QString detail = {};
 };
 
 // Answers a message with the button the user pressed.

@@ -23,6 +23,7 @@
 #include "mainwindow/GlobalEventListener.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
+#include "mainwindow/JobSelectionThread.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/HandheldSync.h"
@@ -37,6 +38,7 @@
 #include "kandrel/library.h"
 #include "kandrel/link.h"
 #include "kandrel/settings.h"
+#include "kandrel/target.h"
 #include "kandrelvlt/kandrelvlt.h"
 
 #include <QApplication>
@@ -189,6 +191,22 @@ Tessora::Tessora(bool commandLineRun)
     connect(ui.stackedWidget, &QStackedWidget::currentChanged, this, &Tessora::StackedWidgetCurrentChanged);
     ui.SyncInfoWidget->hide();
     watchSyncManager();
+    createJobSelectionThread();
+}
+
+void Tessora::createJobSelectionThread()
+{
+    Zudiruv_ParseFile(&identificationTarget, nullptr);
+    Zudiruv_FreeTarget(&identificationTarget); // the record keeps no patch rows
+    connect(ui.buttonOneClick, &QAbstractButton::clicked, this, &Tessora::identifyTargetWithQrCode);
+    jobSelectionThread = new JobSelectionThread(&identificationTarget);
+    connect(jobSelectionThread, &JobSelectionThread::jobNameDetected, this, &Tessora::targetIdentificationSuccessful,
+            Qt::QueuedConnection);
+    connect(jobSelectionThread, &JobSelectionThread::jobnameDetectionFailed, this, &Tessora::targetIdentificationFailed,
+            Qt::QueuedConnection);
+    connect(jobSelectionThread, &JobSelectionThread::jobnameDetectionCanceled, this,
+            &Tessora::targetIdentificationCanceled, Qt::QueuedConnection);
+    connect(jobSelectionThread, &QThread::started, this, &Tessora::identificationStarted, Qt::QueuedConnection);
 }
 
 Tessora::~Tessora()
@@ -213,6 +231,12 @@ Tessora::~Tessora()
 
     closing = true;
     statusTimer_.stop();
+    // The identification works on this window's record: it ends before the record goes.
+    jobSelectionThread->cancel();
+    jobSelectionThread->wait();
+    delete jobSelectionThread;
+    jobSelectionThread = nullptr;
+    Zudiruv_Set_s_bCancel(0);
     // No command may cross a running connect thread on the link.
     cancelInstrumentConnection();
     Zudiruv_SendCommand("U\r");

@@ -5,6 +5,10 @@
 
 #include "ui_mainwindow.h"
 
+#include "chart/QrCodeReader.h"
+
+#include "kandrel/records.h"
+
 #include <QEvent>
 #include <QMainWindow>
 #include <QMap>
@@ -23,6 +27,7 @@ class Job;
 class QProgressDialog;
 class SoapManager;
 class InstrumentProperties;
+class JobSelectionThread;
 class WorkflowPage;
 
 class Tessora : public QMainWindow {
@@ -82,6 +87,12 @@ public:
     void stopCloudClient();
     // Fetches the configuration files asked for, one after the other; made on the first request.
     ConfigFilesRetriever* configRetriever = nullptr;
+
+    // The record the one-click identification photographs the sheet into and reads its QR code
+    // into; the wizard's job receives a copy of its camera data.
+    ZudiruvTarget identificationTarget{};
+    // Finds the job named by the sheet on the table; lives as long as the window.
+    JobSelectionThread* jobSelectionThread = nullptr;
 
 signals:
     void advancedModeSelected(bool easyMode);
@@ -149,6 +160,21 @@ public slots:
     void onSyncNox();
     void openNoxExplorer();
 
+    // One-click identification of the sheet on the table by its QR code.
+    void identifyTargetWithQrCode();
+    void targetIdentificationSuccessful(QString jobname, QrCodeParameters parameters);
+    void cancelTargetIdentification();
+    void identificationStarted();
+    void targetIdentificationFailed(QString error, QString detailed_error);
+    void targetIdentificationCanceled();
+    // Every end of an identification but a handed-over job: the load window goes, the box (none
+    // for an empty message), the table moves and the buttons come back; a command-line run ends
+    // with 1. The minimal mode of a command-line run offers Retry instead.
+    void identificationInterrupted(const QString& msgbox_title = {}, const QString& msgbox_message = {},
+        const QString& detailed_message = {});
+    void identificationInterruptedMinimalMode(const QString& msgbox_title = {}, const QString& msgbox_message = {},
+        const QString& detailed_message = {});
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -174,6 +200,9 @@ private:
     void watchSyncManager();
     // A command-line run that cannot go on: the load window goes, the program ends with 1.
     void endCommandLineRun();
+    void createJobSelectionThread();
+    // The end of an identification: a command-line run's interactive or minimal ending.
+    void endIdentification(const QString& title, const QString& message, const QString& detail = {});
 
     GlobalEventListener* eventListener_ = nullptr;
     bool commandLineRun_;

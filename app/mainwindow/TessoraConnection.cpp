@@ -146,8 +146,12 @@ void Tessora::instrumentConnected(bool ok)
     if (currentInstrumentConnection)
         currentInstrumentConnection->onInstrumentConnected(ok);
     updateVersionLabels();
-    // The one-click identification needs a camera unit; its workflow is not part of this build.
-    ui.buttonOneClick->hide();
+    if (ok && commandLineRun_ && targetIdentificationRun) {
+        identifyTargetWithQrCode();
+        return;
+    }
+    // The one-click identification needs the camera of a pvq unit.
+    ui.buttonOneClick->setVisible(ok && isPvqInstrument());
     if (Settings::value(Settings::NoxExplorer).toBool()) {
         const bool nox = ok && ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact);
         ui.actionSyncNox->setEnabled(nox);

@@ -10,6 +10,7 @@ Control commands:
   camera_cp <status> <value> <code> [<text>]
   camera_gi <resolution> <a00> <a01> <a02> <a10> <a11> <a12>
   camera_mqtt <variant>            publish, empty (an empty message), silent, othertopic
+  camera_delay <ms>                the picture takes that long; "STOP" ends the wait without a reply
 """
 import io
 
@@ -34,6 +35,7 @@ class Camera:
         self.affine = (0.0, 8.0, 100.0, 8.0, 0.0, 50.0)
         self.mqtt = "publish"
         self.pictures = 0
+        self.delay_ms = 0
 
 
 def camera_of(instrument):
@@ -90,6 +92,10 @@ def get_image(instrument, argument):
     camera = camera_of(instrument)
     mode = argument.split(",")[0]
     if camera.reply == "silent":
+        return []
+    session = getattr(instrument, "session", None)
+    if camera.delay_ms and session is not None and session.cancel.wait(camera.delay_ms / 1000.0):
+        instrument.record("camera-stopped", argument)
         return []
     lines = []
     if camera.reply != "nocp":
@@ -152,3 +158,8 @@ def _mqtt(sim, args):
     if args[0] not in MQTT_VARIANTS:
         raise ValueError("unknown variant %r" % args[0])
     camera_of(sim.instrument).mqtt = args[0]
+
+
+@control("camera_delay")
+def _delay(sim, args):
+    camera_of(sim.instrument).delay_ms = int(args[0])

@@ -17,6 +17,7 @@
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
+#include "support/FileBytes.h"
 #include "support/SimulatorFixture.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
@@ -33,16 +34,11 @@
 #include <cstdio>
 
 using tessora::test::SimulatorProcess;
+using tessora::test::fileBytes;
 
 namespace {
 
 QString shots;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class OnScreen : public TestHome {
 protected:
