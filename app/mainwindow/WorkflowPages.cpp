@@ -8,6 +8,7 @@
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/ServiceTools.h"
 #include "mainwindow/Tessora.h"
+#include "pictal/GPictalWizard.h"
 #include "spot/GSpotWizard.h"
 #include "tools/MeasurementTools.h"
 #include "tools/SettingsWizard.h"
@@ -85,6 +86,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GVLTWizard(mainWindow);
     if (key == Constants::SpotWizardKey)
         return new GSpotWizard(mainWindow);
+    if (key == Constants::PictalWizardKey)
+        return new GPictalWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
     if (key == Constants::ToolsWizardKey) {
