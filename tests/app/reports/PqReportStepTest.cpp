@@ -8,6 +8,7 @@
 #include "foundation/ColourTransforms.h"
 #include "reportengine/ReportDesktop.h"
 #include "reportengine/RptPreviewWidget.h"
+#include "evaluationcore/UniformityMeans.h"
 #include "reports/GStepRptPQReport.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
