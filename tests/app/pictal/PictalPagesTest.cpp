@@ -1,5 +1,6 @@
 // The image-quality wizard's own pages: the chart definition's leave, the report settings and the
 // file settings, as real widgets on the offscreen platform with answered prompts.
+#include "../LibraryHome.h"
 #include "../chart/ChartStepFixture.h"
 
 #include "pictal/GStepFinalizePictal.h"
@@ -22,7 +23,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(PictalChartDefinitionTest, AChartOfHisOwnNeedsAReferenceFileOutsideAComma
 
     wizard->commandLineRun = true;
     EXPECT_TRUE(leave());
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.filter(QStringLiteral("Reference file is missing.")).size(), 1) << messages.join('|').toStdString();
 }
 
 TEST_F(PictalChartDefinitionTest, AReferencePathBeyondItsFieldIsRefusedWithAMessage)
@@ -258,8 +258,10 @@ public:
 protected:
     void createSteps(bool) override
     {
-        if (host())
-            addStep(measure = new GStepMeasureTarget(this), AllModes);
+        // The job dialog's wizard has no pages: the dialog holds the page itself.
+        if (!host())
+            return;
+        addStep(measure = new GStepMeasureTarget(this), AllModes);
         addStep(files = new GStepFinalizePictal(this), AllModes);
     }
 };
@@ -271,13 +273,21 @@ protected:
     void SetUp() override
     {
         ChartStepFixture::SetUp();
+        // The measuring page reads the job through the device library's target-text parser.
+        initDeviceLibraryOnce();
         manager = std::make_unique<GJobsManager>();
         jobs = Utils::GetPictalFolder() + QStringLiteral("/Template");
         QDir().mkpath(jobs);
         manager->setFolder(Utils::PictalKind, jobs, true);
+        QByteArray reference = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                               "END_DATA_FORMAT\nNUMBER_OF_SETS 8\nBEGIN_DATA\n";
+        for (int i = 1; i <= 8; ++i)
+            reference += QByteArray::number(i) + '\t' + QByteArray::number(i * 10) + "\t10\t20\t30\n";
+        ASSERT_TRUE(write(Utils::GetPictalFolder() + QStringLiteral("/References/form.txt"), reference + "END_DATA\n"));
     }
     void TearDown() override
     {
+        dialogPage.reset();
         saveWizardWindow.reset();
         dialogWizard.reset();
         ChartStepFixture::TearDown();
@@ -285,6 +295,7 @@ protected:
     // The page in a wizard with a main window, or in the job dialog's (none).
     void open(bool withWindow, bool measuringJob)
     {
+        dialogPage.reset();
         dialogWizard.reset();
         saveWizardWindow.reset();
         SaveWizard* w = nullptr;
@@ -310,6 +321,8 @@ protected:
         t->Number_of_Patches = 8;
         t->Current_Page = 1;
         std::strcpy(t->File_Format, "QUENVARI - Horizontal (default)");
+        std::strcpy(t->Reference_File_Name, "References/form.txt");
+        t->Save_Lab = 1;
         job->setTarget(t);
         job->setValue(QStringLiteral("PQPrinter"), QStringLiteral("P"));
         job->setValue(QStringLiteral("PQMedia"), QStringLiteral("Old"));
@@ -318,17 +331,13 @@ protected:
         if (measuringJob) {
             w->selectedJob = new Job(*job);
             w->measure->prepareMeasuringTarget();
-            ZudiruvTarget& m = *w->measure->measuringRecord();
-            for (int r = 0; r < 2; ++r)
-                for (int c = 0; c < 4; ++c) {
-                    ZudiruvData& p = m.Row_Table[r][c];
-                    p.Measured = 1;
-                    p.Lab_L = 40 + r * 4 + c;
-                }
+            ASSERT_NE(w->measure->measuringRecord(), nullptr);
         }
         wizard = nullptr;
         saveWizard = w;
-        page = w->files;
+        if (!withWindow)
+            dialogPage = std::make_unique<GStepFinalizePictal>(w);
+        page = withWindow ? w->files : dialogPage.get();
     }
     bool leaveWith(const QString& name)
     {
@@ -346,6 +355,7 @@ protected:
     std::unique_ptr<GJobsManager> manager;
     std::unique_ptr<TestMainWindow> saveWizardWindow;
     std::unique_ptr<SaveWizard> dialogWizard;
+    std::unique_ptr<GStepFinalizePictal> dialogPage;
     SaveWizard* saveWizard = nullptr;
     GStepFinalizePictal* page = nullptr;
     QString jobs;
@@ -402,21 +412,20 @@ TEST_F(PictalFinalizeTest, StoresTheMeasurementInAFolderItNamesWithLabForANewRef
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
     answers = {QMessageBox::Yes};
+    // Outside a command-line run the dots of the typed name become "_": the folder part stays.
     ASSERT_TRUE(leaveWith(folder + QStringLiteral("/a/b.c.d"))) << messages.join('|').toStdString();
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/a/b.bin")));
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/a/b.c.d")));
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/a/b.lab.txt"))) << QDir(folder + "/a").entryList().join(' ').toStdString();
-    EXPECT_EQ(page->form()->lineEditJobName->text(), folder + QStringLiteral("/a/b"));
+    for (const char* file : {"b_c_d.bin", "b_c_d.CIE.txt", "b_c_d.lab.txt"})
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/a/") + QLatin1String(file)))
+            << file << " in " << QDir(folder + "/a").entryList().join(' ').toStdString();
+    EXPECT_EQ(page->form()->lineEditJobName->text(), folder + QStringLiteral("/a/b_c_d"));
+    // The Lab values were written for the new reference; the job's choice is back.
     EXPECT_EQ(saveWizard->job->target->Save_Lab, 0);
-    EXPECT_EQ(saveWizard->stepValues.value(QStringLiteral("LastMeasurement")).toString(), QStringLiteral("b"));
+    EXPECT_EQ(saveWizard->stepValues.value(QStringLiteral("LastMeasurement")).toString(), QStringLiteral("b_c_d"));
 
-    // A folder that cannot be written keeps the page.
-    const QString locked = folder + QStringLiteral("/locked");
-    ASSERT_TRUE(QDir().mkpath(locked));
-    ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0500), 0);
-    EXPECT_FALSE(leaveWith(locked + QStringLiteral("/m")));
+    // A folder that cannot be made (a file stands in its place) keeps the page.
+    ASSERT_TRUE(write(folder + QStringLiteral("/plain"), "x"));
+    EXPECT_FALSE(leaveWith(folder + QStringLiteral("/plain/m")));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("could not be saved"))) << messages.last().toStdString();
-    chmod(QFile::encodeName(locked).constData(), 0700);
     QDir(folder).removeRecursively();
 }
 
