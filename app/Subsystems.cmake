@@ -5,7 +5,7 @@
 # other programs can embed).
 # Headers are included as "<folder>/Name.h". A subsystem sees the headers of the folders it names
 # under USES (and of what they name), never the others: an include against the layering does not
-# build. tests/app/include_layers.py checks the same rule on the sources themselves, edge by edge.
+# build. tests/include_layers.py checks the same rule on the sources themselves, edge by edge.
 set(TESSORA_SUBSYSTEM_TARGETS "" CACHE INTERNAL "")
 set(TESSORA_SUBSYSTEM_ROOTS ${CMAKE_BINARY_DIR}/app-include)
 

@@ -7,6 +7,7 @@
 #include "foundation/PromptService.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "wizard/ChangedJobQuestion.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/WizardHost.h"
 
@@ -126,23 +127,12 @@ bool GStepFinalize::saveJobOnLeave()
         job->save();
         return true;
     }
-    const PromptService::Message question{PromptService::Kind::Question, nullptr, QString(),
-        tr("Job settings have been changed. Do you want to save changes?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::NoButton};
-    switch (PromptService::ask(question, {{QMessageBox::Save, tr("Save as...")}})) {
+    switch (ChangedJobQuestion::ask(nullptr, QMessageBox::NoButton)) {
     case QMessageBox::Yes:
         job->save();
         return true;
-    case QMessageBox::Save: {
-        GJobsManager* manager = wizard->getJobsManager();
-        const QString path = PromptService::getSaveFileName(
-            {nullptr, tr("Save job as"), manager ? manager->folder : QString(), tr("Job files (*.xml)")});
-        if (path.isEmpty())
-            return false;
-        job->name = QFileInfo(path).completeBaseName();
-        job->save(path);
-        return true;
-    }
+    case QMessageBox::Save:
+        return ChangedJobQuestion::saveAs(*wizard, *job, nullptr, [job](const QString& path) { return job->save(path); });
     case QMessageBox::No:
         if (job->kind == 2)
             return false;

@@ -45,8 +45,7 @@ void Tessora::refreshJobListTabs(bool easy)
 void Tessora::updateUnitTabsClosable()
 {
     if (GNoxFoldersView* view = foldersViewOf(activeWizard()))
-        view->tabWidget()->setTabsClosable(view->jobKind == Utils::SpotKind || view->jobKind == Utils::ChartKind
-                                           || view->jobKind == Utils::VltKind || view->jobKind == Utils::PictalKind);
+        view->updateTabsClosable();
 }
 
 void Tessora::updateUnitTabButtons()

@@ -5,6 +5,7 @@
 #include "spot/GStepManualMeasure.h"
 #include "spot/GStepViewMeasurement.h"
 
+#include "wizard/ChangedJobQuestion.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
 #include "wizard/WizardHost.h"
@@ -273,28 +274,14 @@ bool GStepSpotFinalize::saveJobWithPrompt()
     if (wizard->commandLineRun || wizard->compareJobs(wizard->selectedJob, job, false))
         return saveMeasurementWhenDue() && writeJob(*job, QString());
 
-    const PromptService::Message question{PromptService::Kind::Question, nullptr, QString(),
-        tr("Job settings have been changed. Do you want to save changes?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::NoButton};
-    switch (PromptService::ask(question, {{QMessageBox::Save, tr("Save as...")}})) {
+    switch (ChangedJobQuestion::ask(nullptr, QMessageBox::NoButton)) {
     case QMessageBox::Yes:
         if (!saveMeasurementWhenDue() || !writeJob(*job, QString()))
             return false;
         return true;
-    case QMessageBox::Save: {
-        GJobsManager* manager = wizard->getJobsManager();
-        const QString path = PromptService::getSaveFileName(
-            {this, tr("Save job as"), manager ? manager->folder : job->folder, tr("Job files (*.xml)")});
-        if (path.isEmpty())
-            return false;
-        const QString previousName = job->name;
-        job->name = QFileInfo(path).completeBaseName();
-        if (!saveMeasurementWhenDue() || !writeJob(*job, path)) {
-            job->name = previousName;
-            return false;
-        }
-        return true;
-    }
+    case QMessageBox::Save:
+        return ChangedJobQuestion::saveAs(*wizard, *job, this,
+            [&](const QString& path) { return saveMeasurementWhenDue() && writeJob(*job, path); });
     case QMessageBox::No:
         if (job->kind == Utils::SpotKind)
             return false;

@@ -14,6 +14,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "wizard/ChangedJobQuestion.h"
 #include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasuringTargetExport.h"
@@ -218,21 +219,11 @@ bool GStepFinalizeVLT::saveJobAsking()
         return false;
     if (wizard->compareJobs(wizard->selectedJob, job, false))
         return job->save();
-    const PromptService::Message question{PromptService::Kind::Question, this, QString(),
-        tr("Job settings have been changed. Do you want to save changes?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::Yes};
-    switch (PromptService::ask(question, {{QMessageBox::Save, tr("Save as...")}})) {
+    switch (ChangedJobQuestion::ask(this, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return job->save();
-    case QMessageBox::Save: {
-        GJobsManager* manager = wizard->getJobsManager();
-        const QString path = PromptService::getSaveFileName(
-            {this, tr("Save job as"), manager ? manager->folder : job->folder, tr("Job files (*.xml)")});
-        if (path.isEmpty())
-            return false;
-        job->name = QFileInfo(path).completeBaseName();
-        return job->save(path);
-    }
+    case QMessageBox::Save:
+        return ChangedJobQuestion::saveAs(*wizard, *job, this, [job](const QString& path) { return job->save(path); });
     default:
         wizard->discardJob = true;
         return true;

@@ -2,6 +2,7 @@
 // temporary job file, the jobs manager, stored measurements and parking the instrument.
 #include "wizard/GBaseWizard.h"
 
+#include "wizard/ChangedJobQuestion.h"
 #include "wizard/GBaseStep.h"
 #include "wizard/InstrumentParking.h"
 #include "wizard/MeasurementFileName.h"
@@ -181,28 +182,22 @@ bool GBaseWizard::askToSaveJob()
         prepareJobSave(false);
         return true;
     }
-    // "Save as..." is the Save button under its own text.
-    const auto answer = PromptService::ask(
-        {PromptService::Kind::Question, this, QStringLiteral("Tessora"),
-         tr("Job settings have been changed. Do you want to save changes?"),
-         QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::Yes},
-        {{QMessageBox::Save, tr("Save as...")}});
-    GJobsManager* manager = getJobsManager();
+    const auto answer = ChangedJobQuestion::ask(this, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) {
         prepareJobSave(false);
         job->save();
+        GJobsManager* manager = getJobsManager();
         if (Job* held = manager ? manager->job(job->name) : nullptr) {
             *held = *job;
             emit held->jobPropertiesChanged();
         }
     } else if (answer == QMessageBox::Save) {
-        const QString path = PromptService::getSaveFileName(
-            {this, tr("Save job as"), manager ? manager->folder : job->folder, tr("Job files (*.xml)")});
-        if (path.isEmpty())
+        const bool saved = ChangedJobQuestion::saveAs(*this, *job, this, [this](const QString& path) {
+            prepareJobSave(true);
+            return job->save(path);
+        });
+        if (!saved)
             return false;
-        job->name = QFileInfo(path).completeBaseName();
-        prepareJobSave(true);
-        job->save(path);
         jobSelected = false;
     }
     delete job;

@@ -48,11 +48,16 @@ GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs);
-    tabs->setTabsClosable(jobKind == Utils::SpotKind || jobKind == Utils::ChartKind || jobKind == Utils::VltKind
-                          || jobKind == Utils::PictalKind);
+    updateTabsClosable();
     tabs->addTab(local, GNoxFoldersManagerBase::localTabName());
     setCloseButtonVisible(0, false);
     connect(tabs, &QTabWidget::currentChanged, this, &GNoxFoldersView::CurrentChanged);
+}
+
+void GNoxFoldersView::updateTabsClosable()
+{
+    tabs->setTabsClosable(jobKind == Utils::SpotKind || jobKind == Utils::ChartKind || jobKind == Utils::VltKind
+                          || jobKind == Utils::PictalKind);
 }
 
 void GNoxFoldersView::setCloseButtonVisible(int index, bool visible)

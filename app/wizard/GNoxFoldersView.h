@@ -27,6 +27,8 @@ public:
     GNoxFoldersManagerBase* foldersManager() const { return folders; }
 
     void resizeListColumns();
+    // Unit tabs can be closed (their mirrors deleted) in the workflows that keep unit mirrors.
+    void updateTabsClosable();
     // Hides the local tab in easy mode while a unit is connected and unit tabs exist; else puts it back first.
     void updateLocalTab(bool easy, bool unitConnected);
     // Removes a unit's tab and its mirror folder; refused (with a warning) while a unit is connected.

@@ -3,6 +3,8 @@
 #include "formats/ExportPath.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -33,6 +35,146 @@ private:
     bool failed_ = false;
 };
 
+using Writer = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*);
+
+// The files of one save: the paths made from the output name, and the writer groups the layouts share.
+class SaveAsFiles {
+public:
+    SaveAsFiles(CZudiruvOperations& device, ZudiruvTarget& target)
+        : device(device)
+        , target(target)
+        , parts(SplitExportPath(Field(target.Output_File_Name)))
+        , extension(parts.extension.empty() ? Field(target.Output_File_Name_Ext) : std::string_view(parts.extension))
+    {
+    }
+
+    std::string Path(std::string_view suffix) const { return JoinExportPath(parts, suffix, extension); }
+    std::string CxfPath() const { return JoinExportPath(parts, "", ".cxf"); }
+
+    // One file under the output name as given.
+    void Main(Writer writer) { Add(writer, Path("")); }
+    void Add(Writer writer, const std::string& path) { outcome.Add((device.*writer)(&target, path.c_str())); }
+    void Add(int result) { outcome.Add(result); }
+
+    // Density, L*a*b*, XYZ and spectra as the target asks, each by the layout's own writer.
+    void Variant(Writer density, Writer lab, Writer xyz, Writer spectral)
+    {
+        if (target.Save_Density == 1)
+            Add(density, Path(".den"));
+        if (target.Save_Lab == 1)
+            Add(lab, Path(".lab"));
+        if (target.Save_XYZ == 1)
+            Add(xyz, Path(".xyz"));
+        if (target.Save_Spectral == 1)
+            Add(spectral, Path(".spd"));
+    }
+    void VariantOne()
+    {
+        Variant(&CZudiruvOperations::SaveTarget_Density1, &CZudiruvOperations::SaveTarget_Lab1,
+            &CZudiruvOperations::SaveTarget_XYZ1, &CZudiruvOperations::SaveTarget_Spectral1);
+    }
+    void VariantTwo()
+    {
+        Variant(&CZudiruvOperations::SaveTarget_Density2, &CZudiruvOperations::SaveTarget_Lab2,
+            &CZudiruvOperations::SaveTarget_XYZ2, &CZudiruvOperations::SaveTarget_Spectral2);
+    }
+
+    // The maker's own files in the given patch order; opacity beside density for the opacity modes.
+    void Standard(int direction, bool withOpacity)
+    {
+        using Directed = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*, int);
+        const auto write = [&](Directed writer, const char* suffix) {
+            outcome.Add((device.*writer)(&target, Path(suffix).c_str(), direction));
+        };
+        if (target.Save_Density == 1) {
+            write(&CZudiruvOperations::SaveTarget_Density, ".den");
+            if (withOpacity && (target.AutoPositioning_Mode == 106 || target.AutoPositioning_Mode == 107))
+                Add(&CZudiruvOperations::SaveTarget_Opacity, Path(".opacity"));
+        }
+        if (target.Save_Lab == 1)
+            write(&CZudiruvOperations::SaveTarget_Lab, ".lab");
+        if (target.Save_XYZ == 1)
+            write(&CZudiruvOperations::SaveTarget_XYZ, ".xyz");
+        if (target.Save_Spectral == 1)
+            write(&CZudiruvOperations::SaveTarget_Spectral, ".spd");
+    }
+
+    // The maker's full layout: its standard files, then translucency, CxF3, debug and profiler extras.
+    void Quenvari(bool prismaProfiler)
+    {
+        Standard(1, true);
+        if (target.Translucency_Mode == 1)
+            Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
+        if (target.Save_CxF == 1)
+            Add(&CZudiruvOperations::SaveTarget_Cxf, CxfPath());
+        if (target.Save_Debug == 1) {
+            Add(&CZudiruvOperations::SaveTarget_ADC, Path(".adc"));
+            Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
+            Add(&CZudiruvOperations::SaveTarget_Dark, Path(".dark"));
+            Add(&CZudiruvOperations::SaveTarget_White, Path(".white"));
+            Add(&CZudiruvOperations::SaveTarget_ADCWhite, Path(".adc_white"));
+        }
+        if (prismaProfiler)
+            Add(&CZudiruvOperations::SaveTarget_PrismaProfiler, Path(".prisma"));
+    }
+
+    CZudiruvOperations& device;
+    ZudiruvTarget& target;
+    Outcome outcome;
+
+private:
+    ExportPath parts;
+    std::string extension;
+};
+
+// The layouts in the order their names are tried: the first row whose words occur in the target's
+// layout name writes the files. The order matters where one name holds another's words.
+struct SaveAsLayout {
+    std::initializer_list<std::string_view> words;
+    void (*write)(SaveAsFiles&);
+};
+
+bool OnlyDensity(const SaveAsFiles& files) { return files.target.Save_Density == 1; }
+
+const SaveAsLayout SaveAsLayouts[] = {
+    {{"Agfa ColorTune"}, [](SaveAsFiles& f) { f.VariantOne(); }},
+    {{"ProfileMaker"},
+     [](SaveAsFiles& f) {
+         f.VariantOne();
+         if (f.target.Save_CxF == 1)
+             f.Add(&CZudiruvOperations::SaveTarget_CxfProfileMaker, f.CxfPath());
+     }},
+    {{"MonacoProfiler (Horizontal right - left)", "MonacoPROFILER"},
+     [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_MonacoHorizontal); }},
+    {{"MonacoProfiler (default, Vertical left - right)"},
+     [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_MonacoVertical); }},
+    {{"Vertical"}, [](SaveAsFiles& f) { f.VariantTwo(); }},
+    {{"QUENVARI Density"},
+     [](SaveAsFiles& f) {
+         if (OnlyDensity(f))
+             f.Main(&CZudiruvOperations::SaveTarget_DensityCorrection);
+     }},
+    {{"QUENVARI - Horizontal (right left)", "Curve2"}, [](SaveAsFiles& f) { f.Standard(0, false); }},
+    {{"QUENVARI"},
+     [](SaveAsFiles& f) { f.Quenvari(Field(f.target.File_Format).find("PrismaProfiler") != std::string_view::npos); }},
+    {{"Onyx"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_Onyx); }},
+    {{"ColorGATE"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_ColorGate); }},
+    {{"Scanvec Amiable"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_ScanvecAmiable); }},
+    {{"ColorBurst"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_ColorBurst); }},
+    {{"Roland VersaWorks"},
+     [](SaveAsFiles& f) {
+         f.Standard(1, false);
+         f.Main(&CZudiruvOperations::SaveTarget_RolandVersaWorks);
+     }},
+    {{"DURST_DENSTEST"},
+     [](SaveAsFiles& f) {
+         if (OnlyDensity(f))
+             f.Main(&CZudiruvOperations::SaveTarget_DurstDensTest);
+     }},
+    {{"GMG_Color"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_GmgColor); }},
+    {{"Ergosoft PosterPrint V9"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_Ergosoft); }},
+};
+
 } // namespace
 
 int CZudiruvOperations::SaveTargetAs(ZudiruvTarget* target)
@@ -40,97 +182,15 @@ int CZudiruvOperations::SaveTargetAs(ZudiruvTarget* target)
     if (!target)
         return 0;
     const std::string_view format = Field(target->File_Format);
-    const auto has = [format](std::string_view word) { return format.find(word) != std::string_view::npos; };
-
-    const ExportPath parts = SplitExportPath(Field(target->Output_File_Name));
-    const std::string extension(parts.extension.empty() ? Field(target->Output_File_Name_Ext)
-                                                        : std::string_view(parts.extension));
-    const auto path = [&](std::string_view suffix) { return JoinExportPath(parts, suffix, extension); };
-    const std::string mainPath = path("");
-    const std::string cxfPath = JoinExportPath(parts, "", ".cxf");
-
-    Outcome outcome;
-    using Plain = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*);
-    using Directed = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*, int);
-    const auto variantFiles = [&](Plain density, Plain lab, Plain xyz, Plain spectral) {
-        if (target->Save_Density == 1)
-            outcome.Add((this->*density)(target, path(".den").c_str()));
-        if (target->Save_Lab == 1)
-            outcome.Add((this->*lab)(target, path(".lab").c_str()));
-        if (target->Save_XYZ == 1)
-            outcome.Add((this->*xyz)(target, path(".xyz").c_str()));
-        if (target->Save_Spectral == 1)
-            outcome.Add((this->*spectral)(target, path(".spd").c_str()));
+    const auto matches = [format](const SaveAsLayout& layout) {
+        return std::any_of(layout.words.begin(), layout.words.end(),
+            [format](std::string_view word) { return format.find(word) != std::string_view::npos; });
     };
-    const auto standardFiles = [&](int direction, bool withOpacity) {
-        const auto write = [&](Directed writer, const char* suffix) {
-            outcome.Add((this->*writer)(target, path(suffix).c_str(), direction));
-        };
-        if (target->Save_Density == 1) {
-            write(&CZudiruvOperations::SaveTarget_Density, ".den");
-            if (withOpacity && (target->AutoPositioning_Mode == 106 || target->AutoPositioning_Mode == 107))
-                outcome.Add(SaveTarget_Opacity(target, path(".opacity").c_str()));
-        }
-        if (target->Save_Lab == 1)
-            write(&CZudiruvOperations::SaveTarget_Lab, ".lab");
-        if (target->Save_XYZ == 1)
-            write(&CZudiruvOperations::SaveTarget_XYZ, ".xyz");
-        if (target->Save_Spectral == 1)
-            write(&CZudiruvOperations::SaveTarget_Spectral, ".spd");
-    };
-
-    if (has("Agfa ColorTune")) {
-        variantFiles(&CZudiruvOperations::SaveTarget_Density1, &CZudiruvOperations::SaveTarget_Lab1, &CZudiruvOperations::SaveTarget_XYZ1, &CZudiruvOperations::SaveTarget_Spectral1);
-    } else if (has("ProfileMaker")) {
-        variantFiles(&CZudiruvOperations::SaveTarget_Density1, &CZudiruvOperations::SaveTarget_Lab1, &CZudiruvOperations::SaveTarget_XYZ1, &CZudiruvOperations::SaveTarget_Spectral1);
-        if (target->Save_CxF == 1)
-            outcome.Add(SaveTarget_CxfProfileMaker(target, cxfPath.c_str()));
-    } else if (has("MonacoProfiler (Horizontal right - left)") || has("MonacoPROFILER")) {
-        outcome.Add(SaveTarget_MonacoHorizontal(target, mainPath.c_str()));
-    } else if (has("MonacoProfiler (default, Vertical left - right)")) {
-        outcome.Add(SaveTarget_MonacoVertical(target, mainPath.c_str()));
-    } else if (has("Vertical")) {
-        variantFiles(&CZudiruvOperations::SaveTarget_Density2, &CZudiruvOperations::SaveTarget_Lab2, &CZudiruvOperations::SaveTarget_XYZ2, &CZudiruvOperations::SaveTarget_Spectral2);
-    } else if (has("QUENVARI Density")) {
-        if (target->Save_Density == 1)
-            outcome.Add(SaveTarget_DensityCorrection(target, mainPath.c_str()));
-    } else if (has("QUENVARI - Horizontal (right left)") || has("Curve2")) {
-        standardFiles(0, false);
-    } else if (has("QUENVARI")) {
-        standardFiles(1, true);
-        if (target->Translucency_Mode == 1)
-            outcome.Add(SaveTarget_ADC10(target, path(".adc10").c_str()));
-        if (target->Save_CxF == 1)
-            outcome.Add(SaveTarget_Cxf(target, cxfPath.c_str()));
-        if (target->Save_Debug == 1) {
-            outcome.Add(SaveTarget_ADC(target, path(".adc").c_str()));
-            outcome.Add(SaveTarget_ADC10(target, path(".adc10").c_str()));
-            outcome.Add(SaveTarget_Dark(target, path(".dark").c_str()));
-            outcome.Add(SaveTarget_White(target, path(".white").c_str()));
-            outcome.Add(SaveTarget_ADCWhite(target, path(".adc_white").c_str()));
-        }
-        if (has("PrismaProfiler"))
-            outcome.Add(SaveTarget_PrismaProfiler(target, path(".prisma").c_str()));
-    } else if (has("Onyx")) {
-        outcome.Add(SaveTarget_Onyx(target, mainPath.c_str()));
-    } else if (has("ColorGATE")) {
-        outcome.Add(SaveTarget_ColorGate(target, mainPath.c_str()));
-    } else if (has("Scanvec Amiable")) {
-        outcome.Add(SaveTarget_ScanvecAmiable(target, mainPath.c_str()));
-    } else if (has("ColorBurst")) {
-        outcome.Add(SaveTarget_ColorBurst(target, mainPath.c_str()));
-    } else if (has("Roland VersaWorks")) {
-        standardFiles(1, false);
-        outcome.Add(SaveTarget_RolandVersaWorks(target, mainPath.c_str()));
-    } else if (has("DURST_DENSTEST")) {
-        if (target->Save_Density == 1)
-            outcome.Add(SaveTarget_DurstDensTest(target, mainPath.c_str()));
-    } else if (has("GMG_Color")) {
-        outcome.Add(SaveTarget_GmgColor(target, mainPath.c_str()));
-    } else if (has("Ergosoft PosterPrint V9")) {
-        outcome.Add(SaveTarget_Ergosoft(target, mainPath.c_str()));
-    }
-    return outcome.Result();
+    SaveAsFiles files(*this, *target);
+    if (const auto* layout = std::find_if(std::begin(SaveAsLayouts), std::end(SaveAsLayouts), matches);
+        layout != std::end(SaveAsLayouts))
+        layout->write(files);
+    return files.outcome.Result();
 }
 
 int CZudiruvOperations::SaveTarget(ZudiruvTarget* target)

@@ -175,7 +175,7 @@ public:
     int EraseFlashSector(std::uint8_t code);
     // Writes a binary image or a HEX firmware file; 1 written, 0 failed.
     int WriteFirmware(const char* path, ZudiruvFileProgress progress);
-    // One whole file in blocks, checked by digest afterwards (link/FileTransfer.cpp): 1 done,
+    // One whole file in blocks, checked by digest afterwards (control/FileTransfer.cpp): 1 done,
     // 2 digests differ, 0 failed.
     int GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath, ZudiruvFileProgress progress);
     int SendFile(CZudiruvOperations* device, const char* localPath, char* devicePath, ZudiruvFileProgress progress);

@@ -267,7 +267,7 @@ public:
     // Number of parameter lines evaluated; 0 on failure.
     int LoadParameters();
 
-    // ---- MQTT link of network units (device/link) ----
+    // ---- MQTT session of network units (control/MqttSession.cpp over link/MqttLink) ----
     void SetupMqttClient();
     void InitMqttIdentity();
     // 1 received, 0 failed, 2 cancelled.

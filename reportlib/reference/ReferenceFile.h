@@ -93,9 +93,6 @@ public:
     int extraChannelCount() const { return extraChannels_; }
 
 private:
-    bool loadCgats(const std::string& text);
-    void readMakerHeader(const std::string& text);
-
     std::string path_;
     std::string layoutOverride_;
     bool hasLayoutOverride_ = false;

@@ -12,6 +12,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <memory>
 
@@ -72,6 +73,30 @@ std::vector<std::string> parseChannelLine(const std::string& line)
         name = "Dummy";
     values.insert(values.begin(), name);
     return values;
+}
+
+// Little CMS reads a data-format name that begins with a digit ("4CLR_1") glued to the name before
+// it ("SAMPLE_ID4CLR_1"); the glued prefix is taken off again.
+std::string columnName(char** names, int column)
+{
+    if (!names || !names[column])
+        return {};
+    const std::string_view name = names[column];
+    if (column == 0 || !names[column - 1])
+        return std::string(name);
+    const std::string_view previous = names[column - 1];
+    if (name.size() > previous.size() && name.substr(0, previous.size()) == previous
+        && std::isdigit(static_cast<unsigned char>(name[previous.size()])))
+        return std::string(name.substr(previous.size()));
+    return std::string(name);
+}
+
+// "4CLR_1" .. "4CLR_4" (any channel count before "CLR_") are the process colours in CMYK order.
+int processClrChannel(const std::string& name)
+{
+    if (name.size() == 6 && name.compare(1, 4, "CLR_") == 0 && name[5] >= '1' && name[5] <= '4')
+        return name[5] - '1';
+    return -1;
 }
 
 bool isChannelLine(const std::string& line)
@@ -224,7 +249,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
 
     char** names = nullptr;
     const int columnCount = std::max(0, cmsIT8EnumDataFormat(it8.get(), &names));
-    auto name = [&](int c) { return std::string(names && names[c] ? names[c] : ""); };
+    auto name = [&](int c) { return columnName(names, c); };
 
     std::array<int, 3> rgb{-1, -1, -1}, lab{-1, -1, -1}, xyz{-1, -1, -1};
     std::array<int, 4> cmyk{-1, -1, -1, -1};
@@ -267,6 +292,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
         else if (n == "LOC_X") locX = c;
         else if (n == "LOC_Y") locY = c;
         else if (n == "PAGE") pageColumn = c;
+        else if (!channelMode && processClrChannel(n) >= 0) cmyk[static_cast<std::size_t>(processClrChannel(n))] = c;
         else if (startsWith(n, "SPECTRAL_")) {
             if (spectral < 0)
                 spectral = c;
@@ -372,6 +398,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
         sets.push_back(std::move(set));
     }
     it8.reset();
-    deriveLabIfMissing();
+    if (deriveMissingLab)
+        deriveLabIfMissing();
     return true;
 }

@@ -135,6 +135,9 @@ public:
     std::vector<std::unique_ptr<ReferenceFileSet>> sets;
     bool hasChannelInfo = false;
     std::string channelNamePattern = "%1CLR_";
+    // A CGATS file without L*a*b* gets it from its device or XYZ values on loading; readers that
+    // must tell given colour from computed colour turn this off.
+    bool deriveMissingLab = true;
 
 private:
     bool readHeader(const std::string& bytes);

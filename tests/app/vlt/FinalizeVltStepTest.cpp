@@ -313,6 +313,30 @@ TEST_F(FinalizeVltStepTest, AFailedSaveKeepsThePageAndTheBackupAndLogsNoSuccess)
     EXPECT_TRUE(wizard->stepValues.value(QStringLiteral("LastMeasurement")).toString().isEmpty());
 }
 
+TEST_F(FinalizeVltStepTest, ChangedSettingsSavedAsAFileThatCannotBeWrittenKeepTheJobsName)
+{
+    Job* job = newJob(QStringLiteral("P1"), true);
+    job->setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("Other"));
+    const QString blocker = home.path() + QStringLiteral("/blocker");
+    ASSERT_TRUE(write(blocker, "a file"));
+    QString offeredFolder;
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest& request) {
+        offeredFolder = request.folder;
+        return blocker + QStringLiteral("/Renamed.xml");
+    });
+    PromptService::setAnswerer([this](const PromptService::Message& m) {
+        boxes << m.text;
+        return m.buttons.testFlag(QMessageBox::Save) ? QMessageBox::Save : QMessageBox::Ok;
+    });
+    EXPECT_FALSE(leaveWith(QStringLiteral("run")));
+    PromptService::setFileAnswerer({});
+    EXPECT_TRUE(boxes.contains(QStringLiteral("Job settings have been changed. Do you want to save changes?")));
+    EXPECT_EQ(offeredFolder, manager->folder);
+    // The job in memory still names the file it was loaded from; nothing appeared under the new name.
+    EXPECT_EQ(job->name, QStringLiteral("P1_Gloss"));
+    EXPECT_FALSE(QFile::exists(jobs + QStringLiteral("/Renamed.xml")));
+}
+
 TEST_F(FinalizeVltStepTest, AMeasurementThatIsTheReferenceIsCopiedAndNamedInTheJob)
 {
     Job* job = newJob(QStringLiteral("P1"), true);

@@ -158,6 +158,21 @@ TEST(ReferenceFileCgats, PatternsAndTheEleventhExtraChannel)
     EXPECT_EQ(many->extraChannelCount, 11);
 }
 
+TEST(ReferenceFileCgats, NumberedProcessColumnsWithoutChannelInfoAreCmyk)
+{
+    // Little CMS glues a name that starts with a digit to the one before it ("SAMPLE_ID4CLR_1").
+    TempDir dir;
+    auto ref = evaltest::loadReference(dir, "four.txt",
+        "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\nSAMPLE_ID 4CLR_1 4CLR_2 4CLR_3 4CLR_4 4CLR_5 LAB_L LAB_A LAB_B\n"
+        "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 0 0 100 0 7 89 -5 93\nEND_DATA\n");
+    EXPECT_TRUE(ref->hasCmyk);
+    EXPECT_EQ(ref->extraChannelCount, 1);
+    ASSERT_EQ(ref->sets.size(), 1u);
+    EXPECT_DOUBLE_EQ(ref->sets[0]->yellow, 100);
+    EXPECT_DOUBLE_EQ(ref->sets[0]->extraChannels[0], 7);
+    EXPECT_EQ(ref->sets[0]->sampleId, 1);
+}
+
 TEST(ReferenceFileCgats, UnquotedHeaderValuesAreMendedInMemoryOnly)
 {
     TempDir dir;
@@ -222,6 +237,13 @@ TEST(ReferenceFileCgats, FilesWithoutLabGetItDerived)
     EXPECT_FALSE(none->hasLab);
     EXPECT_DOUBLE_EQ(none->sets[0]->labL, 255);
     EXPECT_DOUBLE_EQ(none->sets[0]->gray, 7);
+
+    // A reader that must tell given colour from computed colour keeps the file's absence.
+    ReferenceFile given;
+    given.deriveMissingLab = false;
+    ASSERT_TRUE(given.load(dir.file("rgb.txt")));
+    EXPECT_FALSE(given.hasLab);
+    EXPECT_DOUBLE_EQ(given.sets[0]->labL, 255);
 }
 
 TEST(ReferenceFileCgats, BadFilesFailCleanly)

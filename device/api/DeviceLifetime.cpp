@@ -1,3 +1,5 @@
+// The device object's lifetime: construction with its buffers shared with the link, destruction, and the
+// protocol's return to the unconnected state.
 #include "object/ZudiruvOperations.h"
 
 #include "object/DebugMessage.h"

@@ -1,3 +1,5 @@
+// The protocol's steps from raw counts to a spectrum: the colour core's functions run on the device's
+// record with its dark, kernel and resampling settings.
 #include "object/ZudiruvOperations.h"
 #include "colour/RawToSpectrum.h"
 #include "colour/SystematicErrors.h"
