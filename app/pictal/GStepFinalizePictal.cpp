@@ -11,6 +11,7 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobProperty.h"
+#include "wizard/ChangedJobQuestion.h"
 #include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasuringTargetExport.h"
@@ -323,21 +324,11 @@ bool GStepFinalizePictal::saveJob()
         return false;
     if (wizard->commandLineRun || wizard->compareJobs(wizard->selectedJob, job, false))
         return job->save();
-    const PromptService::Message question{PromptService::Kind::Question, this, QString(),
-        tr("Job settings have been changed. Do you want to save changes?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, QMessageBox::Yes};
-    switch (PromptService::ask(question, {{QMessageBox::Save, tr("Save as...")}})) {
+    switch (ChangedJobQuestion::ask(this, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return job->save();
-    case QMessageBox::Save: {
-        GJobsManager* manager = wizard->getJobsManager();
-        const QString path = PromptService::getSaveFileName(
-            {this, tr("Save job as"), manager ? manager->folder : job->folder, tr("Job files (*.xml)")});
-        if (path.isEmpty())
-            return false;
-        job->name = QFileInfo(path).completeBaseName();
-        return job->save(path);
-    }
+    case QMessageBox::Save:
+        return ChangedJobQuestion::saveAs(*wizard, *job, this, [job](const QString& path) { return job->save(path); });
     default:
         wizard->discardJob = true;
         return true;

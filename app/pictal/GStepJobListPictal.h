@@ -5,10 +5,6 @@
 
 #include "wizard/GStepJobListPrinters.h"
 
-#include <QUrl>
-
-#include <functional>
-
 class GStepJobListPictal : public GStepJobListPrinters {
     Q_OBJECT
 
@@ -27,15 +23,7 @@ public:
     // was written.
     bool createReport(const QString& folder, const QString& name);
 
-    // Opens a file with the desktop's program; tests replace it.
-    using DesktopOpener = std::function<bool(const QUrl& url)>;
-    static void setDesktopOpener(DesktopOpener opener);
-
 public slots:
     void ShowQCReport() override;
     void CreateQCReport() override;
-
-private:
-    // The selected measurement's folder and base name; false without a selection.
-    bool selectedMeasurement(QString* folder, QString* name) const;
 };
