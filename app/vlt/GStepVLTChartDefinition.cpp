@@ -2,23 +2,13 @@
 
 #include "ui_GStepChartDefinition.h"
 
-#include "chart/CustomChartDevices.h"
-
-#include "chart/Chart.h"
+#include "chart/ChartSuitability.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
-#include "foundation/RecordText.h"
-#include "foundation/Utils.h"
-#include "jobs/ChartTemplate.h"
-#include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/NameInfoDialog.h"
-#include "wizard/WizardHost.h"
-
-#include "chart/ChartSuitability.h"
 
 #include <exception>
-#include <memory>
 
 namespace {
 
