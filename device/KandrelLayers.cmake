@@ -35,6 +35,8 @@ function(kandrel_layer folder)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   endif()
   set_property(GLOBAL APPEND PROPERTY KANDREL_LAYERS ${target})
+  # For the link check of the layering (tests/device): the layers this one may call.
+  set_target_properties(${target} PROPERTIES KANDREL_USES "${ARG_USES}")
   set(KANDREL_LAYER ${target} PARENT_SCOPE)
 endfunction()
 

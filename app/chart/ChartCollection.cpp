@@ -94,6 +94,15 @@ ChartCollection* chartCollectionOfKind(int kind)
     return registeredObject<ChartCollection>(registryName(kind));
 }
 
+ChartCollection* chartCollectionOrOwn(int kind, std::unique_ptr<ChartCollection>& own)
+{
+    if (ChartCollection* registered = chartCollectionOfKind(kind))
+        return registered;
+    own = std::make_unique<ChartCollection>(kind);
+    own->reload();
+    return own.get();
+}
+
 void registerChartCollection(int kind, ChartCollection* collection)
 {
     objectRegistry().registerObject<ChartCollection>(registryName(kind), collection);

@@ -45,5 +45,8 @@ public:
 // The main window's collection of a job kind (3, 4, 7 or 8), for parts that hold no pointer to the
 // main window; null when the main window made none.
 ChartCollection* chartCollectionOfKind(int kind);
+// The main window's collection of the kind; when it made none, own is filled with the kind's
+// charts and serves instead.
+ChartCollection* chartCollectionOrOwn(int kind, std::unique_ptr<ChartCollection>& own);
 // The main window registers its collections here; null removes one.
 void registerChartCollection(int kind, ChartCollection* collection);

@@ -8,7 +8,7 @@
 #include "chart/GStepInsertTarget.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 #include "web/SoapManager.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
@@ -34,12 +34,7 @@ GChartWizard::GChartWizard(QWidget* mainWindow)
     useChartTemplates();
     if (!host())
         return;
-    chartCollection = chartCollectionOfKind(Utils::ChartKind);
-    if (!chartCollection) {
-        ownCharts = std::make_unique<ChartCollection>(Utils::ChartKind);
-        ownCharts->reload();
-        chartCollection = ownCharts.get();
-    }
+    chartCollection = chartCollectionOrOwn(Utils::ChartKind, ownCharts);
     if (GBaseStep* list = stepAt(0))
         list->modeMask = EasyNoJob | AdvancedNoJob | EasyJob | AdvancedJob | OneClick;
     // The base built the job list; the pages after it need the finished wizard.

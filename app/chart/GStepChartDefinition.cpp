@@ -12,6 +12,7 @@
 #include "chart/PatchPitch.h"
 
 #include "evaluation/core/ReferenceFile.h"
+#include "foundation/Constants.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -35,7 +36,6 @@ namespace {
 
 const QString kCustom = QStringLiteral("<Custom>");
 const QString kPreviewNotFound = QStringLiteral(":/General/Images/PreviewImageNotFound.png");
-const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibration Tool");
 
 } // namespace
 
@@ -43,7 +43,7 @@ GStepChartDefinition::GStepChartDefinition(GBaseWizard* wizard, QWidget* /*paren
     : GBaseStep(QCoreApplication::translate("Tessora", "Chart Definition"), wizard)
     , ui(std::make_unique<Ui_Step_ChartDefinition>())
 {
-    calibrationTool = wizard && wizard->title() == kCalibrationToolTitle;
+    calibrationTool = wizard && wizard->title() == Constants::CalibrationToolTitle;
     ui->setupUi(this);
     ui->groupBoxPrinterMediaProfile->hide();
     ui->lblTargetCalibrationInformation->hide();
@@ -51,7 +51,7 @@ GStepChartDefinition::GStepChartDefinition(GBaseWizard* wizard, QWidget* /*paren
     ui->label->setPixmap(QPixmap(kPreviewNotFound));
     ui->label_3->setPixmap(QPixmap(QStringLiteral(":/General/Images/arrow_x.png")));
     ui->label_4->setPixmap(QPixmap(QStringLiteral(":/General/Images/arrow_y.png")));
-    // Export comes with the chart-export work; until then it stays off.
+    // Only a chosen chart with its files at hand can be exported.
     ui->pushButtonSaveChart->setEnabled(false);
 
     connect(ui->lineEditChartReferenceFile, &QLineEdit::textChanged, this, &GStepChartDefinition::referenceFileStringChanged);
@@ -137,6 +137,7 @@ void GStepChartDefinition::enterStep()
                 ui->comboBoxSelectChart->setCurrentIndex(item < 0 ? 0 : item);
                 referencePath = Chart::fileInFolder(Utils::GetJobTypeFolder(wizard->jobKind), withSlashes(chart->referencefile));
                 ui->pushButtonChartDefinitionBrowse->setEnabled(false);
+                ui->pushButtonSaveChart->setEnabled(chartFilesPresent(chart));
                 matched = true;
                 break;
             }
@@ -241,6 +242,7 @@ void GStepChartDefinition::ChartTargetChanged(int index)
         return;
     previewFile = chart->previewfile;
     showChartPreview(Utils::GetJobTypeFolder(collection()->kind), previewFile);
+    ui->pushButtonSaveChart->setEnabled(chartFilesPresent(chart));
     ui->spinBoxPatchesX->setValue(chart->patchesx);
     ui->spinBoxPatchesY->setValue(chart->patchesy);
     ui->lineEditNoOfPages->setText(QString::number(chart->numberofpages));
@@ -456,11 +458,6 @@ void GStepChartDefinition::OnChartInfo()
     ChartInfo info(this);
     info.setChart(chartOfItem(index));
     PromptService::exec(info);
-}
-
-void GStepChartDefinition::TemplateSettSaveChart()
-{
-    // The chart export is not offered yet; its button stays disabled.
 }
 
 void GStepChartDefinition::updateChartMarks()

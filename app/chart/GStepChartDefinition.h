@@ -18,6 +18,8 @@ class QLineEdit;
 class QTimer;
 class Ui_Step_ChartDefinition;
 
+class QIODevice;
+
 class GStepChartDefinition : public GBaseStep {
     Q_OBJECT
 
@@ -36,6 +38,9 @@ public:
     // Warns (without stopping the user) when the chart was not made for the connected instrument;
     // once for a chart and instrument, however often the chart is set or the step is left.
     void checkChartForInstrument(Chart* chart);
+    // Whether any of the chart's listed files (its printable pages) is in the Targets folder that
+    // the export copies from.
+    bool chartFilesPresent(const Chart* chart) const;
 
     Ui_Step_ChartDefinition* form() const { return ui.get(); }
 
@@ -60,7 +65,10 @@ public slots:
     void TemplateSettSaveChart();
     void ChartTargetChanged(int index);
     void OnChartDefinitionBrowse();
+    // Offered by name only: nothing in the program starts the online chart list or its download.
+    void OnGetCharts();
     void OnChartInfo();
+    void StartOnlineCheck();
     void referenceFileStringChanged(QString fileName);
     void targetSizeXChanged(QString text);
     void targetSizeYChanged(QString text);
@@ -81,7 +89,13 @@ protected:
     bool storeDefinitionAsShown();
 
 private:
+    friend void parseOnlineChartList(GStepChartDefinition* step, QIODevice& reply);
     ChartCollection* collection() const;
+    // The Targets folder the export and its presence test use: the wizard's kind's, the chart
+    // kind's for the calibration tool (its charts lie there).
+    QString exportSourceFolder() const;
+    // Shows n new online charts on pushButtonGetCharts; n < 0: the list is unavailable.
+    void showOnlineChartCount(int n);
     void showChartPreview(const QString& folder, const QString& file);
     void fillFormFromTarget();
     void fillMeasurementFields();
@@ -103,3 +117,7 @@ private:
     // user's changes move the pages and patches of a chart of his own.
     bool fillingForm = false;
 };
+
+// The charts repository's answer to StartOnlineCheck: counts the listed charts that the step's
+// collection lacks or holds only with an earlier date, and shows the count on the step's button.
+void parseOnlineChartList(GStepChartDefinition* step, QIODevice& reply);

@@ -2,6 +2,7 @@
 // measurement that follows. Runs in GThreadInsertTarget; reports by posted GEvents only.
 #include "chart/CaptureImage.h"
 #include "chart/GStepInsertTarget.h"
+#include "chart/RecognitionFiles.h"
 
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
@@ -43,12 +44,6 @@ int automaticAperture(double patchWidth, double patchHeight)
 {
     constexpr double LargeApertureMinPatch = 7.5;
     return patchWidth >= LargeApertureMinPatch && patchHeight >= LargeApertureMinPatch ? 6 : 2;
-}
-
-// A job name that may pick a folder to remove: one plain folder name.
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && Utils::IsValidFileName(name);
 }
 
 } // namespace
@@ -448,7 +443,7 @@ bool GStepInsertTarget::captureImage()
 {
     ZudiruvTarget* t = target();
     wizard->stepValues.remove(Constants::QrCodeParametersKey);
-    const QString folder = Utils::GetChartFolder() + QStringLiteral("/RecognizedTargets/") + job()->name;
+    const QString folder = RecognitionFiles::jobFolder(job()->name);
     Zudiruv_SetWorkingPathTRO(QFile::encodeName(folder).constData());
     const bool imageFile = QFileInfo::exists(folder + QStringLiteral("/Input/image.jpg"));
     int mode = CaptureImage::NewImage;
@@ -461,15 +456,8 @@ bool GStepInsertTarget::captureImage()
         mode = imageFile ? CaptureImage::WorkingFolderImageAfterMove : CaptureImage::NewImage;
         break;
     default:
-        // Old recognition results must not be taken for the new picture's. The job name comes from
-        // a file: only a plain name may pick the folder to remove.
-        if (isPlainFileName(job()->name)) {
-            QDir output(folder + QStringLiteral("/Output"));
-            if (output.exists())
-                output.removeRecursively();
-        } else {
-            writeErrorLog(QStringLiteral("Recognition output not removed for the job name: ") + job()->name);
-        }
+        // Old recognition results must not be taken for the new picture's.
+        RecognitionFiles::removeOutput(job()->name);
         break;
     }
     CaptureImage camera;

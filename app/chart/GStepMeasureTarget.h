@@ -39,7 +39,7 @@ public:
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override;
     ZudiruvTarget* measuringRecord() override { return chart ? chart->record() : nullptr; }
     void processKey(int key);
-    // Read-only viewers: a one-page display of a data set (the display keeps it).
+    // Read-only viewers: a new one-page display of a data set as its reference (the display keeps it).
     void showMeasurementData(std::unique_ptr<ReferenceFile> dataSet);
 
     // Interrupted measurements.

@@ -77,7 +77,7 @@ void GStepMeasureTarget::showMeasurementData(std::unique_ptr<ReferenceFile> data
     resumed = false;
     chart = std::make_unique<MeasureChartTarget>(wizard ? wizard->getJobsManager() : nullptr, ui.tabWidgetMain, nullptr,
                                                  wizard ? wizard->jobKind : 0, noxInstrument, true, 1);
-    chart->showMeasurementData(std::move(dataSet));
+    chart->showReferenceData(std::move(dataSet));
 }
 
 void GStepMeasureTarget::LoadMeasurementClicked()

@@ -35,8 +35,3 @@ void GStepNotAvailable::leaveStep()
     if (!accepted)
         PromptService::warning(this, chartsWizardTitle(), why);
 }
-
-GStepRecognizeTarget::GStepRecognizeTarget(GBaseWizard* wizard)
-    : GStepNotAvailable(tr("Recognize Target"), tr("Camera recognition of the target is not available yet."), wizard)
-{
-}

@@ -17,11 +17,3 @@ public:
 private:
     QString why;
 };
-
-// The camera recognition of a chart target; the measurement settings mask it for table jobs.
-class GStepRecognizeTarget : public GStepNotAvailable {
-    Q_OBJECT
-
-public:
-    explicit GStepRecognizeTarget(GBaseWizard* wizard);
-};

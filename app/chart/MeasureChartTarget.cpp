@@ -351,18 +351,37 @@ bool MeasureChartTarget::loadMeasurement(const QString& path, bool& allMeasured,
     return true;
 }
 
+void MeasureChartTarget::layOutRows(const ReferenceFile& dataSet)
+{
+    target = new ZudiruvTarget{};
+    target->Number_of_Pages = 1;
+    target->Patches_X = std::max(dataSet.rowLength, 1);
+    target->Number_of_Patches = static_cast<int>(dataSet.sets.size());
+    target->Patches_Y = std::max(1, (target->Number_of_Patches + target->Patches_X - 1) / target->Patches_X);
+    target->Current_Page = 1;
+    Zudiruv_InitTarget(target);
+}
+
+void MeasureChartTarget::showReferenceData(std::unique_ptr<ReferenceFile> dataSet)
+{
+    if (!dataSet || target)
+        return;
+    layOutRows(*dataSet);
+    reference = std::move(dataSet);
+    hasReference = true;
+    buildPageTables(reference.get());
+    repaintTabs();
+}
+
 void MeasureChartTarget::showMeasurementData(std::unique_ptr<ReferenceFile> dataSet)
 {
     if (!dataSet)
         return;
+    // Rows that lay the chart out stay its reference; rows shown on a chart that has one (a
+    // measurement over its reference) are the caller's and go with this call.
+    const bool laysOut = !target;
     if (!target) {
-        target = new ZudiruvTarget{};
-        target->Number_of_Pages = 1;
-        target->Patches_X = std::max(dataSet->rowLength, 1);
-        target->Number_of_Patches = static_cast<int>(dataSet->sets.size());
-        target->Patches_Y = std::max(1, (target->Number_of_Patches + target->Patches_X - 1) / target->Patches_X);
-        target->Current_Page = 1;
-        Zudiruv_InitTarget(target);
+        layOutRows(*dataSet);
         hasReference = false;
         buildPageTables(dataSet.get());
     }
@@ -381,7 +400,8 @@ void MeasureChartTarget::showMeasurementData(std::unique_ptr<ReferenceFile> data
         patch->Measured = 1;
         colorPatch(cell.page + 1, cell.row, cell.column, t.Patches_Y, false);
     }
-    reference = std::move(dataSet);
+    if (laysOut)
+        reference = std::move(dataSet);
     repaintTabs();
 }
 

@@ -64,8 +64,12 @@ public:
     // Reads a native measurement file into the record and paints every measured patch.
     bool loadMeasurement(const QString& path, bool& allMeasured, bool update);
     // A measurement read as a data set, written into the record row by row (a one-page record is
-    // made for it when there is none). The display keeps the data set.
+    // made for it when there is none). The display keeps a data set that laid the chart out as its
+    // reference; over an existing chart the rows are shown and the data set goes.
     void showMeasurementData(std::unique_ptr<ReferenceFile> dataSet);
+    // A reference laid out as a one-page chart of unmeasured patches in its colours; it becomes the
+    // chart's reference, so that measurements shown later sit beside it. Only on a new display.
+    void showReferenceData(std::unique_ptr<ReferenceFile> dataSet);
     // A measurement read as a data set, written in the patch order of the record's layout; false,
     // with nothing written, when the layout has no order for loaded measurements.
     bool applyLayoutToMeasurement(const ReferenceFile& dataSet);
@@ -89,6 +93,8 @@ signals:
 private:
     void prepareReference(int jobKind);
     void buildPageTables(const ReferenceFile* dataSet);
+    // A one-page record for the rows of a data set: its row length as columns.
+    void layOutRows(const ReferenceFile& dataSet);
     // The display row of a record row: auto-positioning mode 2 measures the page upside down.
     int shownRow(int row, int rowsPerPage) const;
     bool paintPatch(const ZudiruvData& patch, int page, int row, int column, int rowsPerPage, bool select);

@@ -2,6 +2,7 @@
 
 #include "chart/GStepMeasureTarget.h"
 #include "chart/ReadingPlausibility.h"
+#include "chart/RecognitionFiles.h"
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/InstrumentModelWords.h"
@@ -286,8 +287,7 @@ void MeasureThread::readPatchPositions()
     const int count = t.Patches_X * t.Patches_Y;
     if (t.Patch_Positions)
         std::memset(t.Patch_Positions, 0, sizeof(ZudiruvPatchPosition) * static_cast<std::size_t>(count));
-    Utils::EnsureFolder(Utils::GetDataFolder(), "Chart");
-    QFile file(Utils::GetDataFolder() + "/Chart/RecognizedTargets/" + jobName + "/Output/image/patch_positions.txt");
+    QFile file(RecognitionFiles::positionsFile(jobName));
     if (!t.Patch_Positions || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     static const QRegularExpression separators("[(), ]");

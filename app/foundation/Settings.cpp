@@ -60,6 +60,7 @@ const Entry Table[] = {
     {WebColourQcUrl, "Web/ColourQcUrl", [] { return QVariant(QString()); }},
     {WebExtraCaCertificates, "Web/ExtraCaCertificates", [] { return QVariant(QString()); }},
     {WebTransferTimeout, "Web/TransferTimeout", [] { return QVariant(30); }},
+    {WebColourDataService, "Web/ColourDataService", [] { return QVariant(QString()); }},
 };
 
 const Entry* find(int id)

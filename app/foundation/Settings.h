@@ -51,6 +51,7 @@ enum Id {
     WebColourQcUrl = 38,
     WebExtraCaCertificates = 39,
     WebTransferTimeout = 40,
+    WebColourDataService = 41,
 };
 
 enum ShowMCWarnings { Always = 0, Never = 1, OnceAfterConnect = 2, OnceAfterAppStart = 3 };

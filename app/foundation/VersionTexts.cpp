@@ -10,9 +10,12 @@
 namespace {
 
 const QString ProgramVersion = QStringLiteral("4.7.19");
+constexpr int ProgramBuild = 5275;
 const QString Maker = QStringLiteral("Quenvari");
 
-// The running platform's word; the Windows build of the program says "WIN".
+} // namespace
+
+// The Windows build of the program says "WIN".
 QString platformWord()
 {
 #if defined(Q_OS_WIN)
@@ -30,6 +33,8 @@ QString architectureWord()
                                                                         : QSysInfo::buildCpuArchitecture();
 }
 
+namespace {
+
 // Everything after the last ':', trimmed; the whole text trimmed when it holds none.
 QString afterLastColon(const char* text)
 {
@@ -42,6 +47,11 @@ QString afterLastColon(const char* text)
 QString programVersion()
 {
     return ProgramVersion;
+}
+
+QString programFullVersion()
+{
+    return ProgramVersion + QLatin1Char('.') + QString::number(ProgramBuild);
 }
 
 QString applicationVersionString()

@@ -6,6 +6,11 @@
 
 // The program's version, "4.7.19".
 QString programVersion();
+// The program's four-part version (major, minor, patch, build), "4.7.19.5275".
+QString programFullVersion();
+// The running platform's word ("LINUX") and the architecture's ("x64"), as applicationVersionString has them.
+QString platformWord();
+QString architectureWord();
 // Platform and architecture, the maker and the program version, e.g. "LINUXx64 Quenvari 4.7.19".
 QString applicationVersionString();
 // The device library's version without its label, e.g. "5.45".

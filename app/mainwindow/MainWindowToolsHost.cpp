@@ -54,3 +54,9 @@ QString MainWindowToolsHost::programFolder() const
 {
     return QCoreApplication::applicationDirPath();
 }
+
+void MainWindowToolsHost::closeMainWindow()
+{
+    if (mainWindow)
+        mainWindow->close();
+}

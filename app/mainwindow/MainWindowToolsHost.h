@@ -16,6 +16,7 @@ public:
     QMap<QString, QString> readUnitFirmwareVersions() const override;
     QObject* signalSource() override;
     QString programFolder() const override;
+    void closeMainWindow() override;
 
 private:
     Tessora* mainWindow;

@@ -1,6 +1,7 @@
 #include "mainwindow/ServiceFactories.h"
 
 #include "nox/Nox_Dialog.h"
+#include "tools/ToolSyncNox.h"
 #include "web/SoapManager.h"
 
 QPointer<QWidget> noxSyncDialog;
@@ -34,7 +35,7 @@ SoapManager* createCloudClient()
 
 QWidget* createNoxSyncDialog(QWidget* mainWindow)
 {
-    return noxSyncDialogFactory() ? noxSyncDialogFactory()(mainWindow) : nullptr;
+    return noxSyncDialogFactory() ? noxSyncDialogFactory()(mainWindow) : new ToolSyncNox(mainWindow);
 }
 
 QWidget* createNoxExplorer()

@@ -13,8 +13,7 @@ class SoapManager;
 
 // A new colour-QC client without parent, owned by the caller.
 SoapManager* createCloudClient();
-// The folder-synchronisation dialog with the window as parent, its buttons wired; null while
-// not built.
+// The folder-synchronisation dialog with the window as parent, its buttons wired.
 QWidget* createNoxSyncDialog(QWidget* mainWindow);
 // The handheld unit explorer, a window without parent.
 QWidget* createNoxExplorer();

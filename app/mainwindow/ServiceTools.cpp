@@ -1,7 +1,10 @@
 #include "mainwindow/ServiceTools.h"
 
+#include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
+#include "tools/ToolCommandMode.h"
+#include "tools/ToolFirmwareUpload.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
 #include "tools/ToolRegistry.h"
@@ -29,6 +32,43 @@ ServiceToolLinks linksTo(Tessora* mainWindow)
         if (window)
             window->close();
     };
+    links.instrumentConnected = [] { return currentInstrumentConnection && currentInstrumentConnection->connected; };
+    links.instrumentIdentification = [] {
+        return currentInstrumentConnection && currentInstrumentConnection->properties
+                   ? currentInstrumentConnection->properties->fullModelText
+                   : QString();
+    };
+    return links;
+}
+
+// The connected instrument as the firmware tool sees it.
+FirmwareInstrument firmwareInstrument()
+{
+    FirmwareInstrument instrument;
+    InstrumentConnection* connection = currentInstrumentConnection;
+    if (!connection)
+        return instrument;
+    instrument.connected = connection->connected;
+    instrument.comPort = connection->comPort;
+    instrument.model = {isNoxInstrument(), isVqSpectralUnit(), isPvqInstrument(), isQmxInstrument(),
+                        isVqInstrument(), isPivraInstrument(), connection->properties->firmware};
+    instrument.qlr = isQlrInstrument();
+    instrument.modelName = connection->properties->modelName;
+    instrument.modelText = connection->properties->fullModelText;
+    instrument.serialNumber = connection->properties->serialNumber;
+    return instrument;
+}
+
+FirmwareToolLinks firmwareLinksTo(Tessora* mainWindow)
+{
+    QPointer<Tessora> window(mainWindow);
+    FirmwareToolLinks links;
+    links.instrument = firmwareInstrument;
+    links.relayWarnings = linksTo(mainWindow).relayWarnings;
+    links.disconnectInstrument = [window] {
+        if (window)
+            window->disconnectInstrument();
+    };
     return links;
 }
 
@@ -44,5 +84,11 @@ void registerServiceTools(Tessora* mainWindow)
     });
     setToolFactory(ToolKind::InstrumentConfiguration, [mainWindow](const ToolOpening& opening) -> ToolPage* {
         return new ToolInstrumentConfiguration(linksTo(mainWindow), opening.parent);
+    });
+    setToolFactory(ToolKind::FirmwareUpdate, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolFirmwareUpload(firmwareLinksTo(mainWindow), opening.automaticAvailable, opening.parent);
+    });
+    setToolFactory(ToolKind::CommandMode, [mainWindow](const ToolOpening& opening) -> ToolPage* {
+        return new ToolCommandMode(linksTo(mainWindow), opening.parent);
     });
 }

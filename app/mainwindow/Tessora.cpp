@@ -168,6 +168,7 @@ Tessora::Tessora(bool commandLineRun)
     GStepJobList::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();
+    ui.buttonHLG->hide();
 
     noxFoldersDateTime_ = Settings::value(Settings::NoxFoldersDateTime).toMap();
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);

@@ -17,6 +17,7 @@
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/WorkflowPages.h"
 #include "mainwindow/InstrumentModelTests.h"
+#include "tools/ToolFirmwareUpload.h"
 #include "tools/ToolsWizard.h"
 #include "web/SoapManager.h"
 
@@ -318,8 +319,9 @@ void Tessora::instrumentInBootrom()
 
 bool Tessora::isToolBusy() const
 {
-    // A firmware upload of the Tools page counts as a use of the instrument (InstrumentUse).
-    return false;
+    // An update that has been begun keeps the status poll off the link until it has ended.
+    const ToolFirmwareUpload* firmware = ToolFirmwareUpload::current();
+    return firmware && firmware->isUploadInProgress();
 }
 
 void Tessora::OnCheckStatusTimerEvent()

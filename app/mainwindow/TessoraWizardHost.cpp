@@ -35,6 +35,8 @@ public:
     QListWidget* stepIconList() const override { return w->ui.listWidgetStepIcons; }
     QLabel* wizardNameLabel() const override { return w->ui.labelWizardName; }
     QStackedWidget* pageStack() const override { return w->ui.stackedWidget; }
+    QWidget* stepArea() const override { return w->ui.stepArea; }
+    QAbstractButton* serviceButton() const override { return w->ui.buttonHLG; }
     QList<QAction*> deviceDebuggingActions() const override
     {
         return {w->ui.actionEnable_device_debugging, w->ui.actionDownload_logfiles, w->ui.actionDisable_Device_Debugging,

@@ -9,6 +9,7 @@
 #include "mainwindow/ServiceTools.h"
 #include "mainwindow/Tessora.h"
 #include "pictal/GPictalWizard.h"
+#include "spot/GQualifyWizard.h"
 #include "spot/GSpotWizard.h"
 #include "tools/MeasurementTools.h"
 #include "tools/SettingsWizard.h"
@@ -88,6 +89,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GSpotWizard(mainWindow);
     if (key == Constants::PictalWizardKey)
         return new GPictalWizard(mainWindow);
+    if (key == Constants::QualifyWizardKey)
+        return new GQualifyWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)
         return new SettingsWizard(std::make_unique<MainWindowSettingsHost>(mainWindow));
     if (key == Constants::ToolsWizardKey) {

@@ -1,6 +1,6 @@
 #include "nox/Format.h"
 
-#include "nox/DeviceWaitPump.h"
+#include "foundation/DeviceWaitPump.h"
 #include "ui_Format.h"
 
 #include "kandrel/link.h"

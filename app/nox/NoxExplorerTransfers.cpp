@@ -1,7 +1,7 @@
 // The explorer's transfers, measurement import, job export and memory formatting.
 #include "nox/NoxExplorer.h"
 
-#include "nox/DeviceWaitPump.h"
+#include "foundation/DeviceWaitPump.h"
 #include "nox/FileItem.h"
 #include "nox/Format.h"
 #include "ui_NoxExplorer.h"

@@ -1,6 +1,6 @@
 #include "nox/Nox_Dialog.h"
 
-#include "nox/DeviceWaitPump.h"
+#include "foundation/DeviceWaitPump.h"
 #include "nox/NoxExplorer.h"
 
 #include "wizard/WizardSteps.h"

@@ -1,5 +1,6 @@
-// The measurement-file tools of the tools page: the load-measurements page and the statistics page.
+// The measurement-file tools of the tools page: the load-measurements page, the statistics page and
+// the measurement analyzer.
 #pragma once
 
-// Registers both tools' pages with the tools page.
+// Registers their pages with the tools page.
 void installMeasurementTools();

@@ -23,4 +23,8 @@ struct ServiceToolLinks {
     std::function<void(QObject* worker)> relayWarnings;
     // "Restart Now" after a configuration upload: the main window closes, which ends the program.
     std::function<void()> restartProgram;
+    // An instrument is connected now (the command mode reads nothing otherwise).
+    std::function<bool()> instrumentConnected;
+    // The connected instrument's full identification text as the library reported it.
+    std::function<QString()> instrumentIdentification;
 };

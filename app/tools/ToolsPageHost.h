@@ -33,4 +33,6 @@ public:
     virtual QObject* signalSource() = 0;
     // The folder of the program, where the chart generator is installed beside it.
     virtual QString programFolder() const = 0;
+    // Closes the main window, which ends the program (after an installer was handed to the desktop).
+    virtual void closeMainWindow() {}
 };

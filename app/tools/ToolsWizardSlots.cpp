@@ -4,6 +4,7 @@
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "tools/SoftwareUpdate.h"
 #include "tools/ToolNotAvailablePage.h"
 #include "tools/ToolPage.h"
 #include "tools/ToolsPageHost.h"
@@ -11,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -140,10 +142,11 @@ void ToolsWizard::firmwareUpdate()
     host->setServiceControlsEnabled(false);
     ToolOpening opening;
     opening.automaticAvailable = true;
+    // A QMX vq names "QMX" too, yet it installs its packages by itself: it keeps the automatic update.
     if (bootManager) {
         tell(tr("Automatic firmware update not available in Boot manager mode.\nYou can select a firmware manually."));
         opening.automaticAvailable = false;
-    } else if (model.contains(QLatin1String("QMX")) && !model.contains(QLatin1String("S2"))
+    } else if (!instrument.pvq && model.contains(QLatin1String("QMX")) && !model.contains(QLatin1String("S2"))
                && !model.contains(QLatin1String("S3"))) {
         tell(tr("Automatic firmware update not available for the connected instrument.\nYou can select a firmware "
                 "manually."));
@@ -172,7 +175,31 @@ void ToolsWizard::calibrationTool()
 void ToolsWizard::chkUpdateTool()
 {
     host->setServiceControlsEnabled(true);
-    openToolPage(ToolKind::SoftwareUpdate, tr("Check for Updates"), tr("Tools - Check for Updates"));
+    QString installer;
+    bool verified = false;
+    {
+        SoftwareUpdate update(steps);
+        if (update.exec() != QDialog::Accepted)
+            return;
+        installer = update.installerFilePath();
+        verified = update.installerVerified();
+    }
+    const QString folder = QFileInfo(installer).absolutePath();
+    if (!verified) {
+        // Nothing is run that does not match what the server announced.
+        tell(tr("The downloaded installer does not match the checksum of the update server and is not opened.\n"
+                "It was saved in the folder '%1'.").arg(folder));
+        return;
+    }
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(installer))) {
+        host->closeMainWindow();
+        return;
+    }
+    PromptService::Message message{PromptService::Kind::Information, nullptr, tr("Tessora"),
+                                   tr("Not able to open installer ZIP-file. Please open '%1' manually.").arg(installer),
+                                   QMessageBox::Ok | QMessageBox::Open, QMessageBox::Ok};
+    if (PromptService::ask(message, {{QMessageBox::Open, tr("Open folder")}}) == QMessageBox::Open)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void ToolsWizard::plaxigen()

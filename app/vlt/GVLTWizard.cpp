@@ -12,7 +12,7 @@
 #include "chart/GStepInsertTarget.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
@@ -47,12 +47,7 @@ GVLTWizard::GVLTWizard(QWidget* mainWindow)
     useVltTemplates();
     if (!host())
         return;
-    chartCollection = chartCollectionOfKind(Utils::VltKind);
-    if (!chartCollection) {
-        ownCharts = std::make_unique<ChartCollection>(Utils::VltKind);
-        ownCharts->reload();
-        chartCollection = ownCharts.get();
-    }
+    chartCollection = chartCollectionOrOwn(Utils::VltKind, ownCharts);
     if (GBaseStep* list = stepAt(0))
         list->modeMask = JobListMask;
     // The base built the job list; the pages after it need the finished wizard.

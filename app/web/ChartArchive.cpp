@@ -1,5 +1,6 @@
 #include "web/ChartArchive.h"
 
+#include "web/ArchiveEntryNames.h"
 #include "web/SafeXml.h"
 
 #include "foundation/Constants.h"
@@ -113,13 +114,7 @@ private:
 
     static bool isRelativeWithoutParent(const QString& name)
     {
-        const QString slashes = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (slashes.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(slashes) || slashes.contains(QLatin1Char(':')))
-            return false;
-        for (const QString& part : slashes.split(QLatin1Char('/')))
-            if (part == QLatin1String(".."))
-                return false;
-        return true;
+        return ArchiveEntryNames::isRelativeWithoutParent(name);
     }
 
     // The canonical target when it lies in one of the kind's folders; empty otherwise.

@@ -16,6 +16,12 @@ public:
     virtual int lastFirmwareRequestType() const = 0;
     // The firmware tool: the service's verdict on an automatic update (request type 2).
     virtual void firmwareAgreement(bool agreed) = 0;
+    // The same verdict, telling a refusal (the service answered) from a failure to reach it.
+    virtual void firmwareAnswer(bool agreed, bool serviceAnswered)
+    {
+        (void)serviceAnswered;
+        firmwareAgreement(agreed);
+    }
 
     // The test dialog: a line for its text view.
     virtual void appendFirmwareServiceText(const QString& text) { (void)text; }

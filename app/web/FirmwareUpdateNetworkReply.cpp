@@ -65,6 +65,6 @@ void FirmwareUpdateNetworkReply::requestFinished()
     } else if (asker->lastFirmwareRequestType() == 2) {
         // What arrived after the last progress report belongs to the answer too.
         answer += reply->readAll();
-        asker->firmwareAgreement(!failed && isAgreement(QString::fromUtf8(answer)));
+        asker->firmwareAnswer(!failed && isAgreement(QString::fromUtf8(answer)), !failed);
     }
 }

@@ -69,6 +69,16 @@ QString colourQcMissingText()
     return QCoreApplication::translate("WebAccess", "The colour-QC service is not configured.");
 }
 
+QUrl colourDataServiceUrl()
+{
+    return httpsSetting(Settings::WebColourDataService, "colour-data service");
+}
+
+QString colourDataServiceMissingText()
+{
+    return QCoreApplication::translate("WebAccess", "The colour-data service is not configured.");
+}
+
 int transferTimeoutMs()
 {
     bool ok = false;

@@ -33,6 +33,10 @@ QString makerServerMissingText();
 QUrl colourQcUrl();
 QString colourQcMissingText();
 
+// The online colour-data service's API server, https only; empty when not configured.
+QUrl colourDataServiceUrl();
+QString colourDataServiceMissingText();
+
 // The transfer time-out of every request (setting Web/TransferTimeout, seconds), in milliseconds.
 int transferTimeoutMs();
 

@@ -9,12 +9,15 @@
 #include "foundation/VersionTexts.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
 const QString WebServiceContext::FirmwareServicePath = QStringLiteral("/TessoraWeb/webservice/firmware_service.php");
 const QString WebServiceContext::ChartsRepositoryPath = QStringLiteral("/TessoraWeb/modules/charts/ChartsRepository.php");
+const QString WebServiceContext::RecognitionUploadPath = QStringLiteral("/TessoraWeb/webservice/service.php");
 
 WebServiceContext& WebServiceContext::instance()
 {
@@ -79,4 +82,66 @@ void WebServiceContext::postChartListCheck(const QString& chartType, QObject* cl
     QObject::connect(reply, &QNetworkReply::downloadProgress, handler, &ChartOnlineCheckNetworkReply::requestDownloadProgress);
     if (client)
         QObject::connect(client, &QObject::destroyed, handler, &ChartOnlineCheckNetworkReply::clientObjectDestroyed);
+}
+
+namespace {
+
+QString formDisposition(const QString& name, const QString& fileName = {})
+{
+    QString value = QStringLiteral("form-data; name=\"%1\"").arg(name);
+    if (!fileName.isEmpty())
+        value += QStringLiteral("; filename=\"%1\"").arg(fileName);
+    return value;
+}
+
+// A file part whose file belongs to the form; false when the file cannot be read.
+bool appendFilePart(QHttpMultiPart* form, const QString& name, const QString& fileName, const QString& type,
+    const QString& path)
+{
+    auto* file = new QFile(path, form);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        return false;
+    }
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, formDisposition(name, fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, type);
+    part.setBodyDevice(file);
+    form->append(part);
+    return true;
+}
+
+} // namespace
+
+QNetworkReply* WebServiceContext::postFailedRecognition(QNetworkAccessManager& via, const TextParts& textParts,
+    const QString& picturePath, const QString& chartInfoPath)
+{
+    if (!WebAccess::internetAllowed())
+        return nullptr;
+    QUrl url = WebAccess::makerServerUrl(RecognitionUploadPath);
+    if (url.isEmpty()) {
+        writeErrorLog(QStringLiteral("Error: WebServiceContext::postFailedRecognition: ") + WebAccess::makerServerMissingText());
+        return nullptr;
+    }
+    url.setQuery(QStringLiteral("action=uploadrecognition"));
+    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& [name, text] : textParts) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, formDisposition(name));
+        part.setBody(text.toUtf8());
+        form->append(part);
+    }
+    // The server reads the picture under this name.
+    if (!appendFilePart(form, QStringLiteral("fieldNameHere"), QStringLiteral("image.jpg"), QStringLiteral("image/jpeg"),
+            picturePath)) {
+        delete form;
+        return nullptr;
+    }
+    if (!chartInfoPath.isEmpty())
+        appendFilePart(form, QStringLiteral("chartInfo"), QStringLiteral("chart_info.xml"), QStringLiteral("text/xml"),
+            chartInfoPath);
+    QNetworkReply* reply = via.post(WebAccess::request(url), form);
+    form->setParent(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    return reply;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QIODevice>
+#include <QList>
+#include <QPair>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <functional>
 
 class FirmwareServiceClient;
+class QNetworkReply;
 
 class WebServiceContext {
 public:
@@ -18,6 +21,7 @@ public:
 
     static const QString FirmwareServicePath;
     static const QString ChartsRepositoryPath;
+    static const QString RecognitionUploadPath;
 
     // The firmware test dialog sets it before its requests, the firmware tool clears it before its
     // own; each post keeps the value it was sent with.
@@ -30,6 +34,14 @@ public:
     // onAnswer while client lives; a client destroyed first ends the transfer.
     using ChartListHandler = std::function<void(QIODevice& answer)>;
     void postChartListCheck(const QString& chartType, QObject* client, ChartListHandler onAnswer);
+
+    // A failed camera recognition for the maker: the text parts in their order, then the camera
+    // picture and, when given and readable, the chart description, as one multipart form. Nothing
+    // is sent (null) while InternetConnection is off, without a configured server or when the
+    // picture cannot be read. The reply deletes itself when finished; the answer is not read.
+    using TextParts = QList<QPair<QString, QString>>;
+    QNetworkReply* postFailedRecognition(QNetworkAccessManager& via, const TextParts& textParts,
+        const QString& picturePath, const QString& chartInfoPath);
 
     QNetworkAccessManager& manager();
 

@@ -11,6 +11,7 @@
 #include "jobs/GNoxFoldersManagerBase.h"
 #include "jobs/Job.h"
 
+#include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
@@ -26,12 +27,6 @@
 
 #include "kandrel/session.h"
 #include "kandrel/settings.h"
-
-namespace {
-
-const QString kCalibrationToolTitle = QStringLiteral("Verification and Calibration Tool");
-
-} // namespace
 
 namespace {
 
@@ -279,7 +274,7 @@ void GBaseWizard::NextButtonClicked()
     findNextStep(true);
     if (targetIndex == currentIndex)
         return;
-    if (targetIndex == 0 && title() == kCalibrationToolTitle) {
+    if (targetIndex == 0 && title() == Constants::CalibrationToolTitle) {
         host_->toolsSelected();
         return;
     }
@@ -309,7 +304,7 @@ void GBaseWizard::PreviousButtonClicked()
     leaveCurrentStep();
     if (!isCurrentStepAccepted())
         return;
-    if (targetIndex == 0 && title() != kCalibrationToolTitle) {
+    if (targetIndex == 0 && title() != Constants::CalibrationToolTitle) {
         if (!askToSaveJob())
             return;
         if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
@@ -335,7 +330,7 @@ void GBaseWizard::HomeButtonClicked()
     targetIndex = 0;
     if (Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
         Zudiruv_SetMultiMeasurementCondition(0);
-    if (title() == kCalibrationToolTitle) {
+    if (title() == Constants::CalibrationToolTitle) {
         host_->setWizardButtonsEnabled(true);
         host_->toolsSelected();
         return;
@@ -373,7 +368,7 @@ void GBaseWizard::AnimationFinished()
     targetIndex = -1;
     for (QAction* action : host_->deviceDebuggingActions())
         action->setEnabled(currentIndex == 0);
-    if (currentIndex == 0 && title() != kCalibrationToolTitle)
+    if (currentIndex == 0 && title() != Constants::CalibrationToolTitle)
         returnToStart();
     GBaseStep* current = stepAt(currentIndex);
     if (oneClickRun) {

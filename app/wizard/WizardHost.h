@@ -67,6 +67,10 @@ public:
     virtual QListWidget* stepIconList() const = 0;
     virtual QLabel* wizardNameLabel() const = 0;
     virtual QStackedWidget* pageStack() const = 0;
+    // The area the pages are shown in, and the header's service button of the qualify workflow;
+    // null where the window has none.
+    virtual QWidget* stepArea() const { return nullptr; }
+    virtual QAbstractButton* serviceButton() const { return nullptr; }
     // "actionEnable_device_debugging", "actionDownload_logfiles", "actionDisable_Device_Debugging",
     // "actionDelete_Logfiles".
     virtual QList<QAction*> deviceDebuggingActions() const = 0;

@@ -13,25 +13,15 @@
 #include <optional>
 #include <string>
 
-CZudiruvOperations* GlobalDeviceInstance = nullptr;
-
 namespace {
 
-constexpr const char* kLibraryVersion = "5.45";
 constexpr const char* kLibraryDescription = "Kandrel64 colour instrument library";
 
 kandrel::DeviceManager* Manager = nullptr;
 int LibraryInitialized = 0;
 int SingleConnection = 1; // the mode of the last initialisation
 int CloseLibrary = 0;
-char VersionText[300];
-char ProgramVersionText[300];
 int UseSerialDriver = 1; // kept for the client; no operation depends on it
-
-void WriteVersionText()
-{
-    std::snprintf(VersionText, sizeof VersionText, "Kandrel Version: %s", kLibraryVersion);
-}
 
 void MakeUnconnectedGlobal(kandrel::DeviceManager& manager)
 {
@@ -98,7 +88,6 @@ void EnsureApplicationObject()
         return;
     created = true;
     Zudiruv_InitLibrary_d(1);
-    WriteVersionText();
     DebugMessage((std::string(kLibraryDescription) + "\n").c_str());
 }
 
@@ -106,7 +95,6 @@ void EnsureApplicationObject()
 
 std::int64_t Zudiruv_InitLibrary_d(int mode)
 {
-    WriteVersionText();
     kandrel::DeviceManager& manager = kandrel::EnsureDeviceManager();
     // Without a driver library the USB path and the enumeration simply find no device.
     kandrel::LoadFtdiLibrary();
@@ -183,23 +171,17 @@ int Zudiruv_Get_s_bSingleConnection_d(void)
 const char* Zudiruv_Get_s_pDllVersion(void)
 {
     kandrel::InitialiseOnDemand();
-    return VersionText;
-}
-
-const char* kandrel::LibraryVersionText()
-{
-    WriteVersionText();
-    return VersionText;
+    return kandrel::LibraryVersionText();
 }
 
 void Zudiruv_Set_s_pProgrammVersion(const char* version)
 {
-    std::snprintf(ProgramVersionText, sizeof ProgramVersionText, "%s", version ? version : "");
+    kandrel::SetProgramVersionText(version);
 }
 
 const char* Zudiruv_Get_s_pProgrammVersion(void)
 {
-    return ProgramVersionText;
+    return kandrel::ProgramVersionText();
 }
 
 ZudiruvDevice Zudiruv_Get_Device_d(void)

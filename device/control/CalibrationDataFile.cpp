@@ -9,7 +9,6 @@
 #include "util/IniDocument.h"
 #include "util/Utf8Files.h"
 #include "formats/ExportText.h"
-#include "kandrel/library.h"
 
 #include <charconv>
 #include <cstdio>
@@ -101,7 +100,7 @@ bool StartCalibrationSection(const CZudiruvOperations& d, const std::string& fil
     IniFreeDocument();
 
     ExportText originator, instrumentation, created;
-    originator.Append("\"%s, %s\"", Zudiruv_Get_s_pProgrammVersion(), kandrel::LibraryVersionText());
+    originator.Append("\"%s, %s\"", kandrel::ProgramVersionText(), kandrel::LibraryVersionText());
     instrumentation.Append("\"%s,SN=%s,MN=%s,%s\"", d.s_pModel, d.s_pSerialNumber2, d.s_pModulNumber,
                            d.s_pSerialNumber);
     static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",

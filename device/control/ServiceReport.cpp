@@ -8,7 +8,6 @@
 #include "util/Clock.h"
 #include "util/Utf8Files.h"
 
-#include "kandrel/library.h"
 #include "util/CLocaleScope.h"
 
 #include <cctype>
@@ -248,7 +247,7 @@ bool kandrel::OpenServiceReport(CZudiruvOperations& d, ReportFile& file, const c
 
 void CZudiruvOperations::WriteReportHeader(ReportFile& file, const char* version)
 {
-    const char* program = Zudiruv_Get_s_pProgrammVersion();
+    const char* program = kandrel::ProgramVersionText();
     if (program && *program)
         file.Printf("%-20s\"%s, %s\"\n", "ORIGINATOR", program, LibraryVersionText());
     else

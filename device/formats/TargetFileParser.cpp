@@ -5,7 +5,6 @@
 #include "formats/TargetRecord.h"
 #include "formats/TargetText.h"
 #include "formats/TargetTextValues.h"
-#include "kandrel/library.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -165,7 +164,7 @@ void PresetTarget(ZudiruvTarget& t)
     t.Patch_Size_Warning = 1;
     kandrel::ReleasePatchPositions(t);
 
-    const std::string_view program = Zudiruv_Get_s_pProgrammVersion();
+    const std::string_view program = kandrel::ProgramVersionText();
     // Not the export: it initialises the library on demand, which closes a connected device's link.
     const std::string library = kandrel::LibraryVersionText();
     const std::string versions = program.empty() ? library : std::string(program) + ", " + library;

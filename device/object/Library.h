@@ -24,6 +24,9 @@ void InitialiseOnDemand();
 // The library's version text ("Kandrel Version: 5.45"), without initialising anything: internal
 // code running inside a session must not reset the device it works on.
 const char* LibraryVersionText();
+// The client program's version text as it gave it (empty until then); the export returns it too.
+const char* ProgramVersionText();
+void SetProgramVersionText(const char* version);
 
 // Called by the first plain connect or session-start export: initialises the library and
 // announces the library's description to the global instance's debug handler, once per load.

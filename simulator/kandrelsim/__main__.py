@@ -7,8 +7,9 @@ import tempfile
 import threading
 
 from . import (autopositioning, bootmanager, calibrationcommands, cameracommands, control,  # noqa: F401
-               headcommands, identitycommands, logcommands, measurecommands, scancommands, servicecommands,
+               headcommands, identitycommands, logcommands, measurecommands, networkupdate, scancommands, servicecommands,
                tablecommands, transports, unitfiles)  # (importing registers their commands)
+from . import sensingunitcommands  # noqa: F401 (registers the sensing unit's commands)
 from .headcommands import OPERATOR_SHEET_TOP, seat_operator
 from .instrument import PACKETS, Instrument
 

@@ -9,8 +9,8 @@ ACK, the information request its 200-byte block instead):
   '('  write a block of device <n> at a 32-bit address        '*'  end of a device's code range
 Sectors 'F'..'J' hold 0x8000 bytes each, addressed from 0x8000.
 
-Commands of the running firmware: "BOOTROM", "FWUPDATE", "quit" (a network unit restarts after an
-update archive arrived), each answered "OK".
+Commands of the running firmware: "BOOTROM" and "FWUPDATE", each answered "OK" ("quit", after which a
+network unit installs an update archive, is in networkupdate.py).
 
 Control commands:
   flashimage <path>                        writes sectors F..J (0x28000 bytes) to <path>
@@ -134,11 +134,6 @@ def bootrom(instrument, argument):
 
 @command("FWUPDATE")
 def fwupdate(instrument, argument):
-    return ["OK"]
-
-
-@command("quit")
-def quit_firmware(instrument, argument):
     return ["OK"]
 
 

@@ -12,6 +12,9 @@ Commands match exactly, never by prefix, so "M8", "MEASURE_V=1" or "X7" never re
 "=" takes any argument ("GL=PA100,200"); any other word takes none, or one after a blank
 ("zudiruv_cd \\jobs"), unless it names its own pattern (@command("M", argument=r"[0-3]")). Of the
 words that match, the longest wins.
+
+A few commands arrive without a line end on a plain link; @bare_command registers those, and the
+link takes a pending line that matches one once no byte has come for IDLE_GAP_S.
 """
 import re
 
@@ -34,6 +37,18 @@ def command(word, argument=None):
 
 
 _BY_FIRST = {}  # first character -> words starting with it, longest first
+_BARE = {}  # word -> compiled argument pattern of the commands taken without a line end
+IDLE_GAP_S = 0.3
+
+
+def bare_command(word, argument):
+    """A command that also counts as complete without its line end once the link is idle."""
+    _BARE[word] = re.compile(argument, re.DOTALL)
+    return command(word, argument)
+
+
+def is_bare(text):
+    return any(text.startswith(word) and pattern.fullmatch(text, len(word)) for word, pattern in _BARE.items())
 
 
 def find(text):

@@ -5,6 +5,7 @@
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults
   persona <name> | firmware <n> | framed <0|1> | key <0|1>
+  send <byte> [byte ...]              the instrument sends these bytes (decimal) by itself, unprompted
   quit                                stops the simulator
 Every command except transcript answers "ok" or "error <reason>".
 """
@@ -69,6 +70,17 @@ def _framed(sim, args):
 @control("key")
 def _key(sim, args):
     sim.instrument.key_pressed = args[0] == "1"
+
+
+@control("send")
+def _send(sim, args):
+    data = bytes(int(word) for word in args)  # raises for values outside 0..255
+    if not data:
+        raise ValueError("send takes at least one byte")
+    session = sim.instrument.session
+    if session is None:
+        raise ValueError("no instrument session")
+    session.push(data)
 
 
 @control("quit")

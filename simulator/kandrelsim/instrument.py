@@ -50,6 +50,7 @@ class Instrument:
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
         self.transcript = []
         self.session = None  # the connection that spoke last: where an operator's reading goes
+        self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
 
     def record(self, *fields):
         with self.lock:
@@ -79,6 +80,14 @@ class Instrument:
                 return True
         return False
 
+    def wait_until_present(self):
+        """A unit that restarts (after installing firmware) takes no connection before it is back."""
+        while True:
+            left = self.away_until - time.monotonic()
+            if left <= 0:
+                return
+            time.sleep(min(left, 0.05))
+
     def set_persona(self, name):
         self.persona = find_persona(name)
 
@@ -96,6 +105,8 @@ class Session:
         self.cancel = threading.Event()
         self.closed = threading.Event()
         self.line = bytearray()
+        self.line_lock = threading.Lock()  # the reader and the idle timer both take pending lines
+        self.idle_timer = None
         self.frame = None
         self.tx_sequence = 0
         self.last_rx_sequence = None
@@ -104,6 +115,27 @@ class Session:
 
     # ---- input side (reader thread) ----
     def feed(self, data):
+        with self.line_lock:
+            if self.idle_timer is not None:
+                self.idle_timer.cancel()
+                self.idle_timer = None
+            self._feed(data)
+            if self.line and commands.is_bare(self.line.decode("latin-1")):
+                self.idle_timer = threading.Timer(commands.IDLE_GAP_S, self._take_idle_line)
+                self.idle_timer.daemon = True
+                self.idle_timer.start()
+
+    def _take_idle_line(self):
+        """A bare command stays complete when nothing followed it for the idle gap."""
+        with self.line_lock:
+            self.idle_timer = None
+            text = self.line.decode("latin-1")
+            if not text or not commands.is_bare(text):
+                return
+            self.line = bytearray()
+            self._command_received(text, framed=False)
+
+    def _feed(self, data):
         for b in data:
             if self.frame is not None:
                 self.frame.append(b)
@@ -152,7 +184,7 @@ class Session:
     def _command_received(self, text, framed):
         self.instrument.session = self
         self.instrument.record("cmd", self.transport, show(text), "framed" if framed else "plain")
-        if text == "\r":
+        if text == "\r" or not text:
             return  # a lone line end asks for nothing
         if text.startswith("STOP"):
             # Ends whatever runs at once; the reply goes out from here, not behind the running command.

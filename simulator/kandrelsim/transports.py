@@ -48,6 +48,7 @@ class StreamServer:
         serve_connections(listener, self._serve, lambda: not self.stopping)
 
     def _serve(self, conn):
+        self.instrument.wait_until_present()
         if conn.family in (socket.AF_INET, socket.AF_INET6):
             # An acknowledgement byte and the reply frame behind it must not wait for each other.
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)

@@ -114,6 +114,7 @@ TEST_F(FormTest, ObjectNamesAndSizes)
         {"pushButtonAdvanced", {165, 30}, {165, 30}},
         {"widget_3", {300, 25}, {400, 25}},
         {"buttonHL", {25, 25}, {25, 25}},
+        {"buttonHLG", {25, 25}, {25, 25}},
         {"labelWizardName", {0, 25}, {U, 25}},
         {"stepArea", {600, 300}, {U, U}},
         {"widgetStepProgress", {300, 51}, {U, 51}},

@@ -21,6 +21,7 @@
 #include "support/SimulatorFixture.h"
 #include "support/WebStub.h"
 #include "tools/SettingsWizard.h"
+#include "tools/ToolSyncNox.h"
 #include "ui_SettingsWizard.h"
 #include "foundation/CloudPassword.h"
 
@@ -377,8 +378,7 @@ TEST_F(MainWindowServicesTest, TheChartGeneratorStartsOnceOrItsAbsenceIsReported
 
 // The unit explorer (Ctrl+P) and the folder-synchronisation dialog need a connected instrument;
 // the explorer only a handheld, pvq or vq unit. Their dialogs come from their subsystems'
-// factories: the explorer's built-in one opens the unit explorer; without a synchronisation
-// dialog the window says that it is not available yet.
+// factories: the built-in ones open the unit explorer and the folder-synchronisation dialog.
 TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromTheirFactories)
 {
     Tessora& w = open();
@@ -421,8 +421,13 @@ TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromT
             ASSERT_TRUE(waitFor([&] { return shown.isNull(); }, 15000));
         }
         prompts.clear();
+        // The built-in folder-synchronisation dialog opens over the window without a message.
         w.onSyncNox();
-        EXPECT_EQ(prompts, QStringList{"The folder synchronisation with the unit is not available yet."}) << c.persona;
+        EXPECT_TRUE(prompts.isEmpty()) << c.persona;
+        ASSERT_NE(qobject_cast<ToolSyncNox*>(noxSyncDialog.data()), nullptr) << c.persona;
+        EXPECT_TRUE(noxSyncDialog->isVisible());
+        EXPECT_EQ(noxSyncDialog->parentWidget(), &w);
+        noxSyncDialog->close();
         w.disconnectInstrumentNow();
         ASSERT_TRUE(waitFor([] { return !currentInstrumentConnection->connected; }, 20000));
     }

@@ -28,6 +28,7 @@
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/Tessora.h"
 #include "mainwindow/WorkflowPages.h"
+#include "spot/GQualifyWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
@@ -187,6 +188,10 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
             ASSERT_NE(wizard, nullptr) << row.key->toStdString();
             ASSERT_NE(wizard->jobList(), nullptr);
             EXPECT_EQ(wizard->jobsManager().kind, row.jobKind);
+        } else if (*row.key == Constants::QualifyWizardKey) {
+            // The qualify page brings the service button into the header while it is shown.
+            ASSERT_NE(dynamic_cast<GQualifyWizard*>(page), nullptr);
+            EXPECT_FALSE(w.ui.buttonHLG->isHidden());
         } else if (*row.key == Constants::SettingsWizardKey) {
             EXPECT_NE(dynamic_cast<SettingsWizard*>(page), nullptr);
             EXPECT_FALSE(page->showsStepRow());

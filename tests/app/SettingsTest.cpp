@@ -38,6 +38,7 @@ TEST_F(SettingsTest, FreshSystemReadsTheDefaults)
         {38, "Web/ColourQcUrl", QString()},
         {39, "Web/ExtraCaCertificates", QString()},
         {40, "Web/TransferTimeout", 30},
+        {41, "Web/ColourDataService", QString()},
         {14, "UserData", QVariant()},
         {99, "UserData", QVariant()},
     };

@@ -21,11 +21,12 @@ test may change it between requests. The first rule that matches the request ans
 
 No rule matching answers 404. Every request is logged, before it is answered, as one JSON line in
 the log file: method, path, query, headers, form fields in order ([[name, value], ...]), body
-length and the body itself as text. A TLS handshake that fails logs nothing.
+length, the body itself as text and, for binary bodies, as Base64 ("body_base64"). A TLS handshake that fails logs nothing.
 
 Usage: web_stub.py <folder> [--other-issuer]
     --other-issuer: the server certificate is signed by a second authority; the one printed is not it.
 """
+import base64
 import http.server
 import json
 import os
@@ -81,7 +82,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             form = urllib.parse.parse_qsl(body.decode("utf-8", "replace"), keep_blank_values=True)
         entry = {"method": self.command, "path": url.path, "query": url.query,
                  "headers": {k: v for k, v in self.headers.items()}, "form": form, "body_length": len(body),
-                 "body": body.decode("utf-8", "replace")}
+                 "body": body.decode("utf-8", "replace"), "body_base64": base64.b64encode(body).decode("ascii")}
         with Handler.log_lock, open(Handler.log_path, "a") as log:
             log.write(json.dumps(entry) + "\n")
         rule = self.matching_rule(url.path, dict(form), body.decode("utf-8", "replace"))

@@ -2,7 +2,7 @@
 #include "ChartStepFixture.h"
 
 #include "chart/GChartWizard.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
 
@@ -112,19 +112,14 @@ TEST_F(ChartWizardTest, ACommandLineRunHasNoFinalizePage)
     EXPECT_EQ(chart->findStep(QStringLiteral("class GStepFinalize")), nullptr);
 }
 
-TEST_F(ChartWizardTest, RecognitionSaysItIsNotAvailableAndRefusesToGoOn)
+TEST_F(ChartWizardTest, TheRecognitionPageIsTheCameraStep)
 {
     GChartWizard* chart = build(false);
     auto* recognize = dynamic_cast<GStepRecognizeTarget*>(chart->findStep(QStringLiteral("class GStepRecognizeTarget")));
     ASSERT_NE(recognize, nullptr);
-    EXPECT_EQ(recognize->reason(), QStringLiteral("Camera recognition of the target is not available yet."));
-    chart->lastMoveBackward = false;
-    recognize->leaveStep();
-    EXPECT_FALSE(recognize->accepted);
-    EXPECT_EQ(messages.value(0), recognize->reason());
-    chart->lastMoveBackward = true;
-    recognize->leaveStep();
-    EXPECT_TRUE(recognize->accepted);
+    EXPECT_EQ(recognize->title, QStringLiteral("Recognize Target"));
+    EXPECT_EQ(recognize->modeMask, 76);
+    EXPECT_EQ(recognize->windowTitle(), QStringLiteral("StepRecognizeTarget"));
 }
 
 TEST_F(ChartWizardTest, WithoutAMainWindowItBuildsNoPages)

@@ -6,7 +6,7 @@
 
 #include "chart/GStepFileSettings.h"
 #include "chart/GStepFinalize.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 
 class ConnectedWindow : public TestMainWindow {
 public:

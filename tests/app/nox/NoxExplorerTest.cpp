@@ -301,7 +301,8 @@ TEST_F(NoxExplorerTest, ListedNamesThatWouldLeaveTheFolderWriteNothing)
     while (it.hasNext())
         written << it.next().mid(local.path().size());
     EXPECT_EQ(written, QStringList{"/in/A/ok.txt"});
-    EXPECT_FALSE(QFile::exists(QDir::cleanPath(local.path() + QStringLiteral("/../x"))));
+    // Outside the test's folder other programs may keep a folder of that name; no file may appear.
+    EXPECT_FALSE(QFileInfo(QDir::cleanPath(local.path() + QStringLiteral("/../x"))).isFile());
 }
 
 TEST_F(NoxExplorerTest, OverwritingAsksAndAFolderIsNeverOverwrittenByAFile)

@@ -1,6 +1,7 @@
 // The spot panel on a real X display (Xvfb): three spots with every value row, one of them the
 // reference, drawn and saved as a picture; the clipboard read back by xclip.
 #include "SpotPanelFixture.h"
+#include "../../support/XClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,16 +27,6 @@ protected:
         showWindowOnScreen();
         wizard->enterPage();
         enter();
-    }
-
-    // What xclip reads from the X clipboard; our event loop serves the request meanwhile.
-    static QString clipboardThroughXclip()
-    {
-        QProcess xclip;
-        QSignalSpy finished(&xclip, &QProcess::finished);
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-        EXPECT_TRUE(finished.wait(60000));
-        return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
     void savePicture(const QString& name)
@@ -95,7 +86,7 @@ TEST_F(SpotScreen, TheClipboardHoldsOneLinePerSpotAndTheItemCopyNoLineEnd)
     add(spot(52.04, 74.0, -4.0, "Magenta", 1797249600));
     add(spot(56.0, -36.25, -50.0, "Cyan ä", 1797249660));
     panel->ui.btnCopyClipboard->click();
-    const QString text = clipboardThroughXclip();
+    const QString text = tessora::test::clipboardThroughXclip();
     const QLocale locale;
     const QString expected = QStringLiteral("Magenta\t%1\t%2\t%3\t%4\nCyan ä\t%5\t%6\t%7\t%8\n")
         .arg(locale.toString(52.0, 'f', 1), locale.toString(74.0, 'f', 1), locale.toString(-4.0, 'f', 1),
@@ -109,7 +100,7 @@ TEST_F(SpotScreen, TheClipboardHoldsOneLinePerSpotAndTheItemCopyNoLineEnd)
     EXPECT_EQ(lines[1].split(u'\t').size(), 5);
 
     panel->itemAt(1)->copy();
-    EXPECT_EQ(clipboardThroughXclip().toStdString(), lines[1].toStdString());
+    EXPECT_EQ(tessora::test::clipboardThroughXclip().toStdString(), lines[1].toStdString());
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
         ToolsInstrument instrument;
         QMap<QString, QString> units;
         QString programFolder;
+        bool mainWindowClosed = false;
         FakeMainWindowSignals signalSource;
     };
     explicit FakeToolsHost(State& state) : state(state) {}
@@ -35,6 +36,7 @@ public:
     QMap<QString, QString> readUnitFirmwareVersions() const override { return state.units; }
     QObject* signalSource() override { return &state.signalSource; }
     QString programFolder() const override { return state.programFolder; }
+    void closeMainWindow() override { state.mainWindowClosed = true; }
 
 private:
     State& state;

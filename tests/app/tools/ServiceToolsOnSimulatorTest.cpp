@@ -2,6 +2,7 @@
 // simulated network unit: the report file and its archive entry read back by zipinfo and unzip,
 // a cancel while a reply is held back, a name that would leave the folder, and the upload's
 // commands, failure and single worker.
+#include "../MainWindowOnSimulator.h"
 #include "../TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -47,16 +48,8 @@ protected:
         PromptService::setDialogAnswerer([](QDialog&) { return int(QDialog::Accepted); });
         sim = std::make_unique<tessora::test::SimulatorProcess>("qmx-pvq-730");
         ASSERT_TRUE(sim->Started());
-        CommandLine commandLine;
-        commandLine.ipAddress = "127.0.0.1";
-        commandLine.ipPort = QString::number(sim->tcpPort);
-        window = createMainWindow(commandLine);
-        prepareMainWindowData(window.get());
-        startInstrumentConnection(false);
-        ASSERT_TRUE(waitFor([&] {
-            return currentInstrumentConnection && currentInstrumentConnection->connected
-                && window->statusTimer().isActive();
-        }, 60000));
+        window = mainWindowOnSimulator(*sim);
+        ASSERT_TRUE(mainWindowConnected(*window));
         emit window->ui.buttonTools->pressed();
         tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
         ASSERT_NE(tools, nullptr);

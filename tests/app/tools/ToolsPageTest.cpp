@@ -166,8 +166,8 @@ TEST_F(ToolsPageTest, ChecksBeforeAToolOpens)
         {"firmware, qmx s2", &ToolsWizard::firmwareUpdate, qmxS2, {}, {}, ToolKind::FirmwareUpdate, true, true},
         {"firmware, qmx tcp", &ToolsWizard::firmwareUpdate, qmxTcp, {}, {"Please connect the instrument via USB."},
          ToolKind::FirmwareUpdate, false, false},
-        {"firmware, pvq tcp", &ToolsWizard::firmwareUpdate, pvqTcp, {}, {manualOnly}, ToolKind::FirmwareUpdate, true,
-         false},
+        // A QMX vq installs its packages itself: the automatic update stays open to it.
+        {"firmware, pvq tcp", &ToolsWizard::firmwareUpdate, pvqTcp, {}, {}, ToolKind::FirmwareUpdate, true, true},
         {"firmware, t50", &ToolsWizard::firmwareUpdate, t50, {}, {}, ToolKind::FirmwareUpdate, true, true},
         {"calibrate, t50", &ToolsWizard::calibrationTool, t50, {}, {"Please connect a Zudiruv QMX vq device."},
          ToolKind::SensingUnitCalibration, false, false},
@@ -299,7 +299,11 @@ TEST_F(ToolsPageTest, CancelIsRefusedWhileTheCommandModeSends)
 
 TEST_F(ToolsPageTest, EveryTileOpensAndLeavingTheAdvancedPageClosesEverything)
 {
-    // Everything shown and every check passed, except the two actions that start outside programs.
+    const auto runsAtOnce = [](const ToolTile* tile) {
+        return QStringList{"Plaxigen", "Open Profiles Folder", "Check for Updates"}.contains(tile->toolTip());
+    };
+    // Everything shown and every check passed, except the actions that run at once: the two that
+    // start outside programs and the update check (its own test runs it against a web stub).
     Settings::setValue(Settings::ShowStatistics, "true");
     Settings::setValue(Settings::NoxExplorer, true);
     Settings::setValue(Settings::ScreenshotViewer, true);
@@ -309,13 +313,13 @@ TEST_F(ToolsPageTest, EveryTileOpensAndLeavingTheAdvancedPageClosesEverything)
     ToolsWizard& tools = open();
     ASSERT_EQ(tools.allTiles().size(), 14);
     for (ToolTile* tile : tools.allTiles()) {
-        if (tile->toolTip() == "Plaxigen" || tile->toolTip() == "Open Profiles Folder")
+        if (runsAtOnce(tile))
             continue;
         tile->click();
         tools.cancelWizard();
     }
     for (ToolTile* tile : tools.allTiles())
-        if (tile->toolTip() != "Plaxigen" && tile->toolTip() != "Open Profiles Folder")
+        if (!runsAtOnce(tile))
             tile->click();
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
     EXPECT_GT(tools.stepStack()->count(), 1);

@@ -7,7 +7,7 @@
 #include "wizard/JobListWizard.h"
 
 #include "chart/GStepManualPositioning.h"
-#include "chart/GStepNotAvailable.h"
+#include "chart/GStepRecognizeTarget.h"
 
 #include "jobs/GJobsContainerWidget.h"
 #include "jobs/GJobsMeasurementsManager.h"

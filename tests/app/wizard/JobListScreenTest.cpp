@@ -2,6 +2,7 @@
 // inline rename, and QR texts read back from the X clipboard by xclip.
 #include "../LibraryHome.h"
 #include "TestWizard.h"
+#include "../../support/XClipboard.h"
 
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
@@ -58,19 +59,6 @@ protected:
         std::strncpy(job.target->Target_Image_Preview, preview.toUtf8().constData(),
                      sizeof job.target->Target_Image_Preview - 1);
         ASSERT_TRUE(job.save());
-    }
-
-    // What xclip reads from the X clipboard; our event loop serves the request meanwhile.
-    static QString clipboardThroughXclip(const QString& type = QString())
-    {
-        QProcess xclip;
-        QSignalSpy finished(&xclip, &QProcess::finished);
-        QStringList arguments{QStringLiteral("-selection"), QStringLiteral("clipboard")};
-        if (!type.isEmpty())
-            arguments << QStringLiteral("-t") << type;
-        xclip.start(QStringLiteral("xclip"), arguments << QStringLiteral("-o"));
-        EXPECT_TRUE(finished.wait(60000));
-        return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
     static QString savePicture(QWidget* window, const QString& name)
@@ -182,18 +170,18 @@ TEST_F(JobListScreenTest, QrTextsReachTheXClipboard)
     const auto& buttons = wizard->jobList()->jobsContainer()->buttons;
 
     buttons.value(QStringLiteral("A"))->copyQrCodeTextToClipboard();
-    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("JN=A"));
+    EXPECT_EQ(tessora::test::clipboardThroughXclip(), QStringLiteral("JN=A"));
 
     // Three pages: one line per page; the job is renamed to A to read as the example.
     Job* three = wizard->jobsManager().job(QStringLiteral("B"));
     three->name = QStringLiteral("A");
     buttons.value(QStringLiteral("B"))->copyQrCodeTextToClipboard();
-    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("JN=A%PN=1\nJN=A%PN=2\nJN=A%PN=3\n"));
+    EXPECT_EQ(tessora::test::clipboardThroughXclip(), QStringLiteral("JN=A%PN=1\nJN=A%PN=2\nJN=A%PN=3\n"));
 
     PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     buttons.value(QStringLiteral("a=b"))->copyQrCodeTextToClipboard();
-    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("kept"));
+    EXPECT_EQ(tessora::test::clipboardThroughXclip(), QStringLiteral("kept"));
 }
 
 TEST_F(JobListScreenTest, AMirrorTabOfOutputControlJobsWithItsCountersAndAWiderPane)
@@ -275,7 +263,7 @@ TEST_F(JobListScreenTest, MeasurementFilesReachTheXClipboardAsUris)
 
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     list->CopyToClipboard();
-    EXPECT_EQ(clipboardThroughXclip(), QStringLiteral("kept")) << "nothing selected";
+    EXPECT_EQ(tessora::test::clipboardThroughXclip(), QStringLiteral("kept")) << "nothing selected";
 
     // The measurement and one of its own files: each file once.
     QTreeView* tree = list->ui->treeMeasurements;
@@ -286,7 +274,7 @@ TEST_F(JobListScreenTest, MeasurementFilesReachTheXClipboardAsUris)
     tree->selectionModel()->select(tree->model()->index(1, 0, measurement),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list->CopyToClipboard();
-    QStringList uris = clipboardThroughXclip(QStringLiteral("text/uri-list")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList uris = tessora::test::clipboardThroughXclip(QStringLiteral("text/uri-list")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     uris.sort();
     EXPECT_EQ(uris, (QStringList{QUrl::fromLocalFile(measurements + QStringLiteral("/Press-2024050110000000.bin")).toString(),
                                  QUrl::fromLocalFile(measurements + QStringLiteral("/Press-2024050110000000.txt")).toString()}));

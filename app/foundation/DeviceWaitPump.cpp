@@ -1,4 +1,4 @@
-#include "nox/DeviceWaitPump.h"
+#include "foundation/DeviceWaitPump.h"
 
 #include "kandrel/errors.h"
 

@@ -1,0 +1,59 @@
+// The measurement analyzer of the tools page: a measurement and its reference (CGATS or CxF) in
+// the chart view, their mean and largest colour difference under five formulas with the patches
+// over tolerance marked, and the measured, reference and ICC-profile gamuts in three dimensions.
+#pragma once
+
+#include "tools/ToolPage.h"
+
+#include "analyzer/GamutViewerWidget.h"
+#include "evaluation/core/MeasurementStatistics.h"
+
+#include "ui_MeasurementAnalyzer.h"
+
+#include <memory>
+
+class GStepMeasureTarget;
+class ReferenceFile;
+
+class MeasurementAnalyzer : public ToolPage {
+    Q_OBJECT
+public:
+    explicit MeasurementAnalyzer(QWidget* parent = nullptr);
+    ~MeasurementAnalyzer() override;
+
+    GamutViewerWidget* viewer() const { return viewer_; }
+    GStepMeasureTarget* step() const { return step_; }
+    const MeasurementStatistics& statistics() const { return statistics_; }
+    const QString& measurementPath() const { return measurementPath_; }
+    const QString& referencePath() const { return referencePath_; }
+    const QString& iccPath() const { return iccPath_; }
+
+    // The statistics of the shown measurement against the shown reference, into the labels and
+    // the chart's cells; nothing without both.
+    void updateStatistics();
+
+    Ui::MeasurementAnalyzer ui;
+
+public slots:
+    void loadMeasurementFile();
+    void loadReferenceFile();
+    void loadICCProfile();
+    void toleranceEdited();
+    void deltaFormulaChanged();
+    void showDiffsChecked(int state);
+    void showReferenceChecked(int state);
+    void showMeasurementChecked(int state);
+    void showICCChecked(int state);
+
+private:
+    // A file the user picks; empty when the dialog names no existing file.
+    QString askForFile(const QString& caption, const QString& filter) const;
+    // The file as a data set with Lab values, or null after the warning.
+    std::unique_ptr<ReferenceFile> loadLabFile(const QString& path, const QString& loadError, const QString& noLab) const;
+    void resetValueLabels();
+
+    GamutViewerWidget* viewer_ = nullptr;
+    GStepMeasureTarget* step_ = nullptr;
+    MeasurementStatistics statistics_;
+    QString measurementPath_, referencePath_, iccPath_;
+};

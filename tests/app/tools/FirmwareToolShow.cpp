@@ -1,0 +1,56 @@
+// Screenshots of the firmware tool at 1366x768: the automatic tab of a QMX vq unit while the
+// package is uploaded, the manual tab with a chosen package, and the per-unit result box.
+#include "app/chart/ShowProgram.h"
+
+#include "tools/FirmwareResults.h"
+#include "tools/ToolFirmwareUpload.h"
+#include "ui_ToolFirmwareUpload.h"
+
+#include <QMessageBox>
+
+int main(int argc, char** argv)
+{
+    ShowProgram program(argc, argv);
+    if (!program.usable())
+        return 2;
+    FirmwareToolLinks links;
+    links.instrument = [] {
+        FirmwareInstrument unit;
+        unit.connected = true;
+        unit.model.pvq = unit.model.qmx = true;
+        unit.model.firmware = 7.30;
+        unit.modelName = QStringLiteral("Zudiruv QMX vq");
+        unit.modelText = QStringLiteral("Zudiruv QMX Pvq ver: 7.30");
+        unit.serialNumber = QStringLiteral("SN000001");
+        return unit;
+    };
+    bool ok = true;
+    {
+        // Built without the automatic check (nothing to fetch here), then shown as during an upload.
+        ToolFirmwareUpload tool(links, false);
+        tool.resize(1366, 768);
+        tool.show();
+        tool.form().labelFirmwareLatestValue->setText(QStringLiteral("7.40"));
+        tool.form().buttonShowInfo->show();
+        tool.form().progressBar->show();
+        tool.progressSet(60);
+        ok = program.grabWindow(&tool, QStringLiteral("firmware-automatic")) && ok;
+        tool.form().tabFirmwareWidget->setCurrentIndex(1);
+        tool.form().progressBar->hide();
+        tool.form().lineEditFirmwareFilePath->setText(QStringLiteral("/home/user/Documents/qmxvq_v740.zip"));
+        tool.form().labelFirmwareCurrentFileValue->setText(QStringLiteral("7.40"));
+        tool.form().pushButtonStart->setEnabled(true);
+        ok = program.grabWindow(&tool, QStringLiteral("firmware-manual")) && ok;
+    }
+    {
+        const UnitVersions package = {{Platform, {7, 40, -1}}, {SpectralUnit, {7, 20, -1}}, {SensingUnit, {1, 10, -1}}};
+        UnitVersions installed = package;
+        installed[SpectralUnit] = {7, 12, -1};
+        const FirmwareResult result = qmxVqResult(package, installed, false, false);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessora"), result.text, QMessageBox::Ok);
+        box.show();
+        box.move(683 - box.width() / 2, 384 - box.height() / 2);
+        ok = program.grabScreen(QStringLiteral("firmware-result"), QSize(1366, 768)) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+// A screenshot of the measurement analyzer at 1366x768: a 40-patch measurement over its reference,
+// a few patches over tolerance, and the measured, reference and sRGB gamuts.
+#include "app/chart/ShowProgram.h"
+
+#include "tools/MeasurementAnalyzer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+QString writeChart(const QString& path, double shift)
+{
+    QByteArray text = "CGATS.17\nLGOROWLENGTH 8\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 40\nBEGIN_DATA\n";
+    for (int i = 0; i < 40; ++i) {
+        const double hue = 2 * 3.14159265 * (i % 8) / 8;
+        const double L = 25.0 + 12.0 * (i / 8);
+        const double chroma = 55.0 - 8.0 * std::abs(i / 8 - 2);
+        const double off = (i % 7 == 3) ? 4.0 * shift : shift;
+        text += QString::asprintf("%d %.2f %.2f %.2f\n", i + 1, L + off, chroma * std::cos(hue) - off, chroma * std::sin(hue) + off).toLatin1();
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text + "END_DATA\n");
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ShowProgram program(argc, argv);
+    if (!program.usable())
+        return 2;
+    const QString folder = QDir::homePath();
+    const QString reference = writeChart(folder + "/reference.txt", 0.0);
+    const QString measurement = writeChart(folder + "/measurement.txt", 1.2);
+    QString answer;
+    PromptService::setFileAnswerer([&answer](const PromptService::FileRequest&) { return answer; });
+
+    MeasurementAnalyzer analyzer;
+    analyzer.resize(1366, 768);
+    analyzer.show();
+    answer = reference;
+    analyzer.loadReferenceFile();
+    answer = measurement;
+    analyzer.loadMeasurementFile();
+    answer = QStringLiteral("/usr/share/color/icc/sRGB.icc");
+    analyzer.loadICCProfile();
+    return program.grabWindow(&analyzer, QStringLiteral("measurement-analyzer")) ? 0 : 1;
+}

@@ -1,0 +1,269 @@
+// The measurement analyzer: statistics of a CGATS pair under the five formulas against colormath,
+// tolerance marks on the chart's cells, the labels a reference load resets, its messages, and the
+// gamut view it feeds.
+#include "../TestHome.h"
+
+#include "analyzer/DualColorTable.h"
+#include "chart/GStepMeasureTarget.h"
+#include "foundation/PromptService.h"
+#include "tools/MeasurementAnalyzer.h"
+#include "tools/MeasurementTools.h"
+#include "tools/ToolRegistry.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <cmath>
+
+namespace {
+
+constexpr int patchCount = 12;
+
+// Reference rows, and measured rows that differ by a known amount: patch 0 by exactly 3.00 in
+// L* (CIE 1976), patch 1 by 3.01, the rest by mixed amounts.
+std::array<double, 3> referenceLab(int i)
+{
+    const double hue = 0.5 * i;
+    return {25.0 + 5.0 * i, 40.0 * std::cos(hue), 40.0 * std::sin(hue)};
+}
+std::array<double, 3> measuredLab(int i)
+{
+    const auto r = referenceLab(i);
+    if (i == 0)
+        return {r[0] + 3.0, r[1], r[2]};
+    if (i == 1)
+        return {r[0] + 3.01, r[1], r[2]};
+    return {r[0] + 0.4 * (i % 5), r[1] - 0.9 * (i % 3), r[2] + 0.7 * (i % 4)};
+}
+
+class MeasurementAnalyzerTest : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        analyzer = std::make_unique<MeasurementAnalyzer>();
+        PromptService::setAnswerer([this](const PromptService::Message& m) {
+            messages.push_back(m);
+            return QMessageBox::Ok;
+        });
+        PromptService::setFileAnswerer([this](const PromptService::FileRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+        referencePath = write("reference.txt", referenceLab);
+        measurementPath = write("measurement.txt", measuredLab);
+    }
+    void TearDown() override
+    {
+        analyzer.reset();
+        PromptService::setAnswerer({});
+        PromptService::setFileAnswerer({});
+    }
+    QString write(const QString& name, std::array<double, 3> (*lab)(int))
+    {
+        QByteArray text = "CGATS.17\nLGOROWLENGTH 4\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                          "END_DATA_FORMAT\nNUMBER_OF_SETS 12\nBEGIN_DATA\n";
+        for (int i = 0; i < patchCount; ++i) {
+            const auto v = lab(i);
+            text += QString::asprintf("%d %.4f %.4f %.4f\n", i + 1, v[0], v[1], v[2]).toLatin1();
+        }
+        const QString path = home.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text + "END_DATA\n");
+        return path;
+    }
+    void load(void (MeasurementAnalyzer::*slot)(), const QString& path)
+    {
+        answer = path;
+        ((*analyzer).*slot)();
+    }
+    QStringList valueLabels() const
+    {
+        QStringList texts;
+        for (const QLabel* l : {analyzer->ui.labelAvgTotal, analyzer->ui.labelAvgBest90, analyzer->ui.labelAvgWorst10,
+                                analyzer->ui.labelDevTotal, analyzer->ui.labelDevBest90, analyzer->ui.labelDevWorst10,
+                                analyzer->ui.labelMaxTotal, analyzer->ui.labelMaxBest90})
+            texts << l->text();
+        return texts;
+    }
+    const DualColorTable::Cell* cell(int column, int row) const
+    {
+        return analyzer->step()->chart->pageTable(0)->cell(column, row);
+    }
+
+    std::unique_ptr<MeasurementAnalyzer> analyzer;
+    QString answer, referencePath, measurementPath;
+    std::vector<PromptService::Message> messages;
+    std::vector<PromptService::FileRequest> requests;
+};
+
+TEST_F(MeasurementAnalyzerTest, FormStartsAsGiven)
+{
+    const QStringList items{"delta E", "delta E CMC(1:1)", "delta E CMC(2:1)", "delta E 94", "delta E 2000"};
+    ASSERT_EQ(analyzer->ui.comboBoxCDF->count(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(analyzer->ui.comboBoxCDF->itemText(i), items[i]);
+        EXPECT_EQ(analyzer->ui.comboBoxCDF->itemData(i).toInt(), i);
+    }
+    EXPECT_EQ(analyzer->ui.lineEditDETolerance->text().toDouble(), 3.0);
+    EXPECT_EQ(valueLabels(), QStringList(8, "0"));
+    EXPECT_TRUE(analyzer->ui.checkBoxShowReference->isChecked());
+    EXPECT_TRUE(analyzer->ui.checkBoxShowMeasurement->isChecked());
+    EXPECT_TRUE(analyzer->ui.checkBoxShowICC->isChecked());
+    EXPECT_TRUE(analyzer->ui.checkBoxDiffs->isChecked());
+    EXPECT_TRUE(analyzer->viewer()->viewState().showDifferences);
+    EXPECT_TRUE(analyzer->ui.lineEditMeasurement->isReadOnly());
+}
+
+TEST_F(MeasurementAnalyzerTest, ProfileBeforeAnyMeasurementAsksForOne)
+{
+    load(&MeasurementAnalyzer::loadICCProfile, "/usr/share/color/icc/sRGB.icc");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, PromptService::Kind::Information);
+    EXPECT_EQ(messages[0].text, "Please load a measurement file.");
+    EXPECT_EQ(messages[0].title, "Tessora");
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(analyzer->iccPath().isEmpty());
+}
+
+TEST_F(MeasurementAnalyzerTest, StatisticsMatchColormathUnderEveryFormula)
+{
+    load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
+    load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
+    ASSERT_TRUE(messages.empty());
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESSORA_SOURCE_DIR "/tests/app/spot/delta_e_reference.py")});
+    ASSERT_TRUE(python.waitForStarted(30000));
+    for (int i = 0; i < patchCount; ++i) {
+        const auto r = referenceLab(i), m = measuredLab(i);
+        // The values as the files hold them, reference first.
+        python.write(QString::asprintf("%.4f %.4f %.4f %.4f %.4f %.4f\n", r[0], r[1], r[2], m[0], m[1], m[2]).toLatin1());
+    }
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), patchCount);
+    for (int formula = 0; formula < 5; ++formula) {
+        double sum = 0, largest = 0;
+        for (const QString& line : lines) {
+            const double v = line.split(' ')[formula].toDouble();
+            sum += v;
+            largest = std::max(largest, v);
+        }
+        analyzer->ui.comboBoxCDF->setCurrentIndex(formula);
+        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), sum / patchCount, 0.0051) << "formula " << formula;
+        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), largest, 0.0051) << "formula " << formula;
+        EXPECT_EQ(analyzer->ui.labelAvgTotal->text(), QString::number(analyzer->statistics().avgDeltaE, 'f', 2));
+    }
+    // The other six labels are not written here.
+    EXPECT_EQ(analyzer->ui.labelAvgBest90->text(), "0");
+    EXPECT_EQ(analyzer->ui.labelMaxBest90->text(), "0");
+}
+
+TEST_F(MeasurementAnalyzerTest, ToleranceMarksOnlyCellsAboveIt)
+{
+    load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
+    load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
+    ASSERT_NE(cell(0, 0), nullptr);
+    EXPECT_NEAR(cell(0, 0)->difference, 3.0, 1e-4);
+    EXPECT_FALSE(cell(0, 0)->outOfTolerance);
+    EXPECT_NEAR(cell(1, 0)->difference, 3.01, 1e-4);
+    EXPECT_TRUE(cell(1, 0)->outOfTolerance);
+    // A tolerance edited to 4 clears the mark once editing ends.
+    analyzer->ui.lineEditDETolerance->setText("4");
+    emit analyzer->ui.lineEditDETolerance->editingFinished();
+    EXPECT_FALSE(cell(1, 0)->outOfTolerance);
+}
+
+TEST_F(MeasurementAnalyzerTest, ReferenceLoadResetsTheLabelsAndOnlyAMeasurementComputesNothing)
+{
+    load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
+    EXPECT_EQ(valueLabels(), QStringList(8, "0"));
+    EXPECT_LT(cell(0, 0)->difference, 0);
+    EXPECT_EQ(analyzer->ui.lineEditMeasurement->text(), measurementPath);
+
+    load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
+    load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
+    EXPECT_NE(analyzer->ui.labelAvgTotal->text(), "0");
+    load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
+    EXPECT_EQ(valueLabels(), QStringList(8, "0"));
+    EXPECT_EQ(analyzer->ui.lineEditReference->text(), referencePath);
+}
+
+TEST_F(MeasurementAnalyzerTest, RefusedFilesAreReportedAndCancelChangesNothing)
+{
+    load(&MeasurementAnalyzer::loadMeasurementFile, QString());
+    EXPECT_TRUE(analyzer->measurementPath().isEmpty());
+    EXPECT_TRUE(messages.empty());
+
+    // Names alone: no colour values from which Lab could come.
+    const QString noLab = home.path() + "/names.txt";
+    QFile names(noLab);
+    ASSERT_TRUE(names.open(QIODevice::WriteOnly));
+    names.write("CGATS.17\nNUMBER_OF_FIELDS 2\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME\nEND_DATA_FORMAT\n"
+                "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 A1\nEND_DATA\n");
+    names.close();
+    load(&MeasurementAnalyzer::loadMeasurementFile, noLab);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back().text, "Measurement file does not contain Lab data.");
+    EXPECT_EQ(messages.back().kind, PromptService::Kind::Warning);
+    // The refused file stays the measurement path: a profile may now be loaded.
+    EXPECT_EQ(analyzer->measurementPath(), noLab);
+    EXPECT_EQ(analyzer->step()->chart, nullptr);
+
+    load(&MeasurementAnalyzer::loadReferenceFile, noLab);
+    EXPECT_EQ(messages.back().text, "Reference file does not contain Lab data.");
+    EXPECT_EQ(requests.back().caption, "Load reference file...");
+    EXPECT_EQ(requests.back().filter, "CGATS Measurements (*.txt);;CXF Measurements (*.cxf);; All files (*.*)");
+
+    const QString broken = home.path() + "/broken.cxf";
+    QFile cxf(broken);
+    ASSERT_TRUE(cxf.open(QIODevice::WriteOnly));
+    cxf.write("<not xml");
+    cxf.close();
+    load(&MeasurementAnalyzer::loadMeasurementFile, broken);
+    EXPECT_EQ(messages.back().text, "Error loading measurement file.");
+}
+
+TEST_F(MeasurementAnalyzerTest, GamutViewShowsBothSetsWithTheirDifferences)
+{
+    load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
+    // The reference alone: its hull, its points, no lines.
+    const Mesh* mesh = analyzer->viewer()->viewState().mesh.get();
+    ASSERT_EQ(mesh->parts().size(), 2u);
+    EXPECT_FALSE(mesh->parts()[0]->faces.empty());
+    EXPECT_EQ(mesh->parts()[1]->edges.size(), 0u);
+
+    load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
+    mesh = analyzer->viewer()->viewState().mesh.get();
+    EXPECT_EQ(mesh->parts()[1]->vertices.size(), 2u * patchCount);
+    EXPECT_EQ(mesh->parts()[1]->edges.size(), static_cast<std::size_t>(patchCount));
+
+    load(&MeasurementAnalyzer::loadICCProfile, "/usr/share/color/icc/sRGB.icc");
+    EXPECT_EQ(analyzer->viewer()->viewState().mesh->parts().size(), 3u);
+    // Unchecking the measurement shows the reference's gamut and keeps the profile.
+    analyzer->ui.checkBoxShowMeasurement->setChecked(false);
+    mesh = analyzer->viewer()->viewState().mesh.get();
+    ASSERT_EQ(mesh->parts().size(), 3u);
+    EXPECT_EQ(mesh->parts()[1]->edges.size(), 0u);
+    EXPECT_EQ(mesh->parts()[1]->vertices.size(), static_cast<std::size_t>(patchCount));
+    analyzer->ui.checkBoxShowICC->setChecked(false);
+    EXPECT_EQ(analyzer->viewer()->viewState().mesh->parts().size(), 2u);
+    analyzer->ui.checkBoxDiffs->setChecked(false);
+    EXPECT_FALSE(analyzer->viewer()->viewState().showDifferences);
+}
+
+TEST_F(MeasurementAnalyzerTest, TileOpensTheAnalyzer)
+{
+    installMeasurementTools();
+    QWidget stack;
+    ToolOpening opening;
+    opening.parent = &stack;
+    std::unique_ptr<ToolPage> page(toolFactory(ToolKind::MeasurementAnalyzer)(opening));
+    EXPECT_NE(dynamic_cast<MeasurementAnalyzer*>(page.get()), nullptr);
+}
+
+} // namespace
+
