@@ -7,8 +7,9 @@
 #   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
 #   VLT templates   VLTTemplates/<report type>.xml and category.xml, the output-control job templates,
 #                   written by the same generator
-#   tolerance sets  VLTTolerances/<report type>.xml and T3_wide.xml, written by MakeToleranceSets with
-#                   the program's own tolerance-file writer
+#   tolerance sets  VLTTolerances/<report type>.xml and T3_wide.xml, and PictalTolerances/T3_wide.xml,
+#                   written by MakeToleranceSets with the program's own tolerance-file writer
+#   PQ templates    PQReportTemplate/<template>/PQReport.xml from reports/PQReportTemplate as they are
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
@@ -82,9 +83,10 @@ function(tessora_add_resource_tree target)
   foreach(type IN LISTS report_types)
     list(APPEND tolerance_sets ${tree}/VLTTolerances/${type}.xml)
   endforeach()
+  list(APPEND tolerance_sets ${tree}/PictalTolerances/T3_wide.xml)
   add_custom_command(OUTPUT ${tolerance_sets}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/VLTTolerances
-    COMMAND MakeToleranceSets ${tree}/VLTTolerances
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/VLTTolerances ${tree}/PictalTolerances
+    COMMAND MakeToleranceSets ${tree}/VLTTolerances ${tree}/PictalTolerances
     DEPENDS MakeToleranceSets
     COMMENT "Writing the shipped tolerance sets")
 
@@ -114,6 +116,12 @@ function(tessora_add_resource_tree target)
     endforeach()
   endforeach()
   qt_add_resources(${target} tessora_shipped_charts PREFIX "/" FILES ${chart_files})
+  file(GLOB_RECURSE pq_templates CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/reports/PQReportTemplate/*)
+  foreach(file IN LISTS pq_templates)
+    file(RELATIVE_PATH name ${TESSORA_RESOURCES_DIR}/reports ${file})
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
+  endforeach()
+  qt_add_resources(${target} tessora_pq_templates PREFIX "/" FILES ${pq_templates})
   qt_add_resources(${target} tessora_resources_compressed PREFIX "/" BASE ${tree}
     OPTIONS -compress-algo zlib -threshold 0
     FILES ${compressed})

@@ -83,6 +83,10 @@ protected:
     // Writes the Lab companion ("<base>.lab.ref") beside a reference carrying Lab values, never
     // over an existing one; a companion that cannot be written is logged.
     void writeReferenceCompanion();
+    // The page into the job as it stands, without the chart workflow's checks (the output-control
+    // and image-quality pages): a chart described by hand gets the connected instrument's devices.
+    // False without a target record; a text too long for its record field throws std::length_error.
+    bool storeDefinitionAsShown();
 
 private:
     friend void parseOnlineChartList(GStepChartDefinition* step, QIODevice& reply);

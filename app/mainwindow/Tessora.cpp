@@ -4,6 +4,7 @@
 #include "chart/ChartCollection.h"
 #include "chart/ChartJobEditing.h"
 #include "vlt/VltJobEditing.h"
+#include "pictal/PictalJobEditing.h"
 #include "chart/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
@@ -159,11 +160,13 @@ Tessora::Tessora(bool commandLineRun)
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
     // Shipped templates the user does not have yet; an edited one stays.
     installShippedQcTemplates();
-    // The pass digit of stored output-control measurements is the QC report's verdict.
-    installQcVerdictEvaluator();
+    installShippedPqTemplates();
+    // The pass digit of stored output-control and image-quality measurements is their report's verdict.
+    installReportVerdictEvaluator();
     // "Edit job" on a job button opens the job's settings pages as tabs.
     registerChartJobEditing();
     registerVltJobEditing();
+    registerPictalJobEditing();
     GStepJobList::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();

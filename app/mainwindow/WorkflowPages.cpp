@@ -8,6 +8,7 @@
 #include "mainwindow/PlaceholderPage.h"
 #include "mainwindow/ServiceTools.h"
 #include "mainwindow/Tessora.h"
+#include "pictal/GPictalWizard.h"
 #include "spot/GQualifyWizard.h"
 #include "spot/GSpotWizard.h"
 #include "tools/MeasurementTools.h"
@@ -86,6 +87,8 @@ WorkflowPage* createWorkflowPage(const QString& key, Tessora* mainWindow)
         return new GVLTWizard(mainWindow);
     if (key == Constants::SpotWizardKey)
         return new GSpotWizard(mainWindow);
+    if (key == Constants::PictalWizardKey)
+        return new GPictalWizard(mainWindow);
     if (key == Constants::QualifyWizardKey)
         return new GQualifyWizard(mainWindow);
     if (key == Constants::SettingsWizardKey)

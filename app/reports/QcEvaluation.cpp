@@ -88,12 +88,12 @@ QcEvaluation::~QcEvaluation() = default;
 
 QString QcEvaluation::measurementsFolder() const
 {
-    return jobsManager ? jobsManager->measurementsFolder(true) : Utils::GetVltFolder() + QStringLiteral("/Measurements");
+    return jobsManager ? jobsManager->measurementsFolder(true) : Utils::GetJobTypeFolder(referencesKind()) + QStringLiteral("/Measurements");
 }
 
 QString QcEvaluation::tolerancesFolder() const
 {
-    return jobsManager ? jobsManager->tolerancesFolder(true) : Utils::GetVltFolder() + QStringLiteral("/Tolerances");
+    return jobsManager ? jobsManager->tolerancesFolder(true) : Utils::GetJobTypeFolder(referencesKind()) + QStringLiteral("/Tolerances");
 }
 
 QString QcEvaluation::vltReferencesFolder() const

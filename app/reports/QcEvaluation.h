@@ -85,17 +85,19 @@ public:
     QString measurementConditionText;
     int referenceType = 0;
 
+protected:
+    void replaceReferencesAndTolerances();
+    bool locateMeasurement(const QString& measurementName, int* code);
+    QString tolerancesFolder() const;
+    QString vltReferencesFolder() const;
+    int referencesKind() const;
+
 private:
     double statisticOf(int id) const;
     // The reference and chart reference rows of a patch, looked up as the statistics did.
     const ReferenceFileSet* rowOf(const ReferenceFile* file, int patch) const;
     QString patchStatus(int patch, double deltaE) const;
-    void replaceReferencesAndTolerances();
-    bool locateMeasurement(const QString& measurementName, int* code);
     QString measurementStamp(int from, int length) const;
-    QString tolerancesFolder() const;
-    QString vltReferencesFolder() const;
-    int referencesKind() const;
     // Per patch index: its position in the statistics' value lists (patches with both rows only).
     QMap<int, int> statisticsPosition;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
+#include "reports/GStepRptPQReport.h"
 #include "reports/QcEvaluation.h"
 #include "wizard/GBaseWizard.h"
 
@@ -30,9 +31,29 @@ int evaluateStoredQcMeasurement(GBaseWizard* wizard, const QMap<QString, QString
     return evaluation.verdict;
 }
 
-void installQcVerdictEvaluator()
+int evaluateStoredPqMeasurement(GBaseWizard* wizard, const QMap<QString, QString>& header)
+{
+    GJobsManager* manager = wizard ? wizard->getJobsManager() : nullptr;
+    if (!manager)
+        return 0;
+    const QString name = QStringLiteral("lastMeasurement");
+    QString chartReference;
+    if (!manager->readMeasurementHeader(name, nullptr, &chartReference, nullptr, nullptr, nullptr))
+        return 0;
+    GStepRptPQReport step(true, wizard);
+    int code = 0;
+    if (!step.loadPqMeasurementAndReference(chartReference, header, name, &code, manager))
+        return 0;
+    return step.evaluateMeasurement() ? step.verdict : 0;
+}
+
+void installReportVerdictEvaluator()
 {
     GBaseWizard::setVerdictEvaluator([](int jobKind, GBaseWizard* wizard, const QMap<QString, QString>& header) {
-        return jobKind == Utils::VltKind ? evaluateStoredQcMeasurement(wizard, header) : 0;
+        switch (jobKind) {
+        case Utils::VltKind: return evaluateStoredQcMeasurement(wizard, header);
+        case Utils::PictalKind: return evaluateStoredPqMeasurement(wizard, header);
+        default: return 0;
+        }
     });
 }

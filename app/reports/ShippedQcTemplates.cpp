@@ -20,3 +20,12 @@ void installShippedQcTemplates()
     installMissingFiles(QStringLiteral(":/VLTTemplates/"), Utils::GetVltFolder() + QStringLiteral("/VLTTemplates"));
     installMissingFiles(QStringLiteral(":/VLTTolerances/"), Utils::GetVltFolder() + QStringLiteral("/Tolerances"));
 }
+
+void installShippedPqTemplates()
+{
+    const QString shipped = QStringLiteral(":/PQReportTemplate/");
+    const QString data = Utils::GetDataFolder() + QStringLiteral("/PQReportTemplate/");
+    for (const QString& name : QDir(shipped).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        installMissingFiles(shipped + name, data + name);
+    installMissingFiles(QStringLiteral(":/PictalTolerances/"), Utils::GetPictalFolder() + QStringLiteral("/Tolerances"));
+}

@@ -6,3 +6,8 @@
 // report type) into the VLT folder's "VLTTemplates", and the missing shipped tolerance sets (one per
 // report type and "T3_wide") into its "Tolerances"; the user's files stay as they are.
 void installShippedQcTemplates();
+
+// The same for the image-quality workflow: the missing PQ report templates into the data folder's
+// "PQReportTemplate/<template>" folders and the missing shipped tolerance set "T3_wide" into the
+// Pictal folder's "Tolerances".
+void installShippedPqTemplates();

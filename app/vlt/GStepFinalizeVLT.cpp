@@ -2,7 +2,7 @@
 
 #include "ui_VLTFinalize.h"
 
-#include "vlt/JobProperty.h"
+#include "jobs/JobProperty.h"
 
 #include "chart/ChartLayoutNames.h"
 #include "chart/GStepFileSettings.h"

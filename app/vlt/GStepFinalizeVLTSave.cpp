@@ -6,7 +6,7 @@
 
 #include "ui_VLTFinalize.h"
 
-#include "vlt/JobProperty.h"
+#include "jobs/JobProperty.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"

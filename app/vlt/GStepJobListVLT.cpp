@@ -36,22 +36,11 @@ GStepJobListVLT::ReportRunner& reportRunner()
     return runner;
 }
 
-GStepJobListVLT::DesktopOpener& desktopOpener()
-{
-    static GStepJobListVLT::DesktopOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return opener;
-}
-
 } // namespace
 
 void GStepJobListVLT::setReportRunner(ReportRunner runner)
 {
     reportRunner() = runner ? std::move(runner) : ReportRunner(runHeadlessReport);
-}
-
-void GStepJobListVLT::setDesktopOpener(DesktopOpener opener)
-{
-    desktopOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 GStepJobListVLT::GStepJobListVLT(GBaseWizard* wizard)
@@ -80,18 +69,6 @@ void GStepJobListVLT::setReportButtonEnabled(bool enabled)
     ui->buttonShowQCReport->setEnabled(enabled);
 }
 
-bool GStepJobListVLT::selectedMeasurement(QString* folder, QString* name) const
-{
-    const QModelIndexList rows = ui->treeMeasurements->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return false;
-    const auto* proxy = static_cast<const QSortFilterProxyModel*>(ui->treeMeasurements->model());
-    const QModelIndex source = proxy->mapToSource(rows.first());
-    *name = source.data(GJobsMeasurementsManager::BaseNameRole).toString();
-    *folder = source.data(GJobsMeasurementsManager::FolderRole).toString();
-    return true;
-}
-
 void GStepJobListVLT::ShowQCReport()
 {
     QString folder, name;
@@ -99,7 +76,7 @@ void GStepJobListVLT::ShowQCReport()
         return;
     const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
     if (QFileInfo::exists(pdf))
-        desktopOpener()(QUrl::fromLocalFile(pdf));
+        openOnDesktop(QUrl::fromLocalFile(pdf));
     else
         createQCReport(folder, name);
 }
@@ -115,31 +92,9 @@ void GStepJobListVLT::createQCReport(const QString& folder, const QString& name)
 {
     GJobsManager* manager = stepJobsManager();
     Job job(manager ? manager->folder : QString());
-    job.createDefaultTarget();
-
-    QMap<QString, QString> header;
-    QString referenceFile, date, condition;
-    bool hasVltReference = false;
-    if (manager)
-        manager->readMeasurementHeader(name, &header, &referenceFile, &date, &hasVltReference, &condition);
-    for (auto it = header.cbegin(); it != header.cend(); ++it)
-        job.setValue(it.key(), it.value());
-
-    QString jobName;
-    if (job.getValue(QStringLiteral("JobName"), jobName)) {
-        // The header is outside data: its job name may only name a file of the jobs folder.
-        if (!Utils::IsValidFileName(jobName) || jobName == QLatin1String("..") || jobName == QLatin1String("."))
-            return;
-        QString type;
-        job.getValue(QStringLiteral("Type"), type);
-        if (type == QLatin1String("eVLTJob"))
-            job.kind = Utils::VltKind;
-        else if (type == QLatin1String("eChartJob"))
-            job.kind = Utils::ChartKind;
-        const QString jobFile = job.folder + QLatin1Char('/') + jobName + QStringLiteral(".xml");
-        if (QFileInfo::exists(jobFile))
-            job.load(jobFile);
-    }
+    QString condition;
+    if (!loadJobOfMeasurement(name, job, &condition))
+        return;
     if (name.isEmpty() || !QFileInfo::exists(folder + QLatin1Char('/') + name + QStringLiteral(".bin")))
         return;
     reportRunner()(wizard, &job, name + QStringLiteral(".bin"), condition);

@@ -5,8 +5,6 @@
 
 #include "wizard/GStepJobListPrinters.h"
 
-#include <QUrl>
-
 #include <functional>
 
 class GStepJobListVLT : public GStepJobListPrinters {
@@ -31,15 +29,8 @@ public:
     using ReportRunner = std::function<void(GBaseWizard* wizard, Job* job, const QString& measurementFile,
         const QString& measurementCondition)>;
     static void setReportRunner(ReportRunner runner);
-    // Opens a file with the desktop's program; tests replace it.
-    using DesktopOpener = std::function<bool(const QUrl& url)>;
-    static void setDesktopOpener(DesktopOpener opener);
 
 public slots:
     void ShowQCReport() override;
     void CreateQCReport() override;
-
-private:
-    // The selected measurement's folder and base name; false without a selection.
-    bool selectedMeasurement(QString* folder, QString* name) const;
 };

@@ -2,7 +2,7 @@
 
 #include "ui_VLTStep_ToleranceSets.h"
 
-#include "vlt/JobProperty.h"
+#include "jobs/JobProperty.h"
 
 #include "evaluationcore/ReferenceFile.h"
 #include "foundation/PromptService.h"

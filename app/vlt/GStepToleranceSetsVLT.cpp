@@ -3,7 +3,7 @@
 #include "ui_VLTStep_ToleranceSets.h"
 
 #include "vlt/GStepReferenceVLT.h"
-#include "vlt/JobProperty.h"
+#include "jobs/JobProperty.h"
 #include "vlt/ToleranceEditors.h"
 #include "vlt/ToleranceSetWidget.h"
 

@@ -20,8 +20,4 @@ public slots:
     void OnEditPrinter();
     void OnAddMedia();
     void OnEditMedia();
-
-private:
-    // The page into the job; false leaves the page unaccepted.
-    bool storeIntoJob();
 };

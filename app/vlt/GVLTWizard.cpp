@@ -2,7 +2,7 @@
 
 #include "vlt/GStepFinalizeVLT.h"
 #include "vlt/GStepJobListVLT.h"
-#include "vlt/JobProperty.h"
+#include "jobs/JobProperty.h"
 #include "vlt/GStepToleranceSetsVLT.h"
 #include "vlt/GStepVLTChartDefinition.h"
 

@@ -7,14 +7,82 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
+#include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 
 #include "ui_VLTJobList.h"
 
 #include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+
+GStepJobListPrinters::DesktopOpener& desktopOpener()
+{
+    static GStepJobListPrinters::DesktopOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+} // namespace
+
+void GStepJobListPrinters::setDesktopOpener(DesktopOpener opener)
+{
+    desktopOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+bool GStepJobListPrinters::openOnDesktop(const QUrl& url)
+{
+    return desktopOpener()(url);
+}
+
+bool GStepJobListPrinters::selectedMeasurement(QString* folder, QString* name) const
+{
+    const QModelIndexList rows = ui->treeMeasurements->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    const auto* proxy = static_cast<const QSortFilterProxyModel*>(ui->treeMeasurements->model());
+    const QModelIndex source = proxy->mapToSource(rows.first());
+    *name = source.data(GJobsMeasurementsManager::BaseNameRole).toString();
+    *folder = source.data(GJobsMeasurementsManager::FolderRole).toString();
+    return true;
+}
+
+bool GStepJobListPrinters::loadJobOfMeasurement(const QString& name, Job& job, QString* condition) const
+{
+    GJobsManager* manager = stepJobsManager();
+    job.createDefaultTarget();
+    QMap<QString, QString> header;
+    QString referenceFile, date;
+    bool hasVltReference = false;
+    if (manager)
+        manager->readMeasurementHeader(name, &header, &referenceFile, &date, &hasVltReference, condition);
+    for (auto it = header.cbegin(); it != header.cend(); ++it)
+        job.setValue(it.key(), it.value());
+    QString jobName;
+    if (!job.getValue(QStringLiteral("JobName"), jobName))
+        return true;
+    // The header is outside data: its job name may only name a file of the jobs folder.
+    if (!Utils::IsValidFileName(jobName) || jobName == QLatin1String("..") || jobName == QLatin1String("."))
+        return false;
+    QString type;
+    job.getValue(QStringLiteral("Type"), type);
+    if (type == QLatin1String("eVLTJob"))
+        job.kind = Utils::VltKind;
+    else if (type == QLatin1String("eChartJob"))
+        job.kind = Utils::ChartKind;
+    else if (type == QLatin1String("eImageQualityJob"))
+        job.kind = Utils::PictalKind;
+    const QString jobFile = job.folder + QLatin1Char('/') + jobName + QStringLiteral(".xml");
+    if (QFileInfo::exists(jobFile))
+        job.load(jobFile);
+    return true;
+}
 
 GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key)
     : GStepJobList(owner)

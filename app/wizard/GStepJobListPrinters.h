@@ -10,6 +10,9 @@
 
 #include <QMap>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class GPrinterButton;
 
@@ -44,6 +47,11 @@ public:
     // after the printer.
     static bool renamePrinter(QAbstractButton* button, const QString& newName);
 
+    // Opens a report file with the desktop's program; tests replace it.
+    using DesktopOpener = std::function<bool(const QUrl& url)>;
+    static void setDesktopOpener(DesktopOpener opener);
+    static bool openOnDesktop(const QUrl& url);
+
     const QString printerKey;
     GPrinterButton* selectedButton = nullptr;
     Job* currentJob = nullptr;
@@ -69,4 +77,10 @@ public slots:
 protected:
     // Installs the list's filter on its container; the container owns it from then on.
     void installFilter(GJobsContainerWidget::GJobsContainerFilter* filter);
+    // The selected measurement's folder and base name; false without a selection.
+    bool selectedMeasurement(QString* folder, QString* name) const;
+    // Fills `job` (of the jobs manager's folder, with a default record) with the values stored with
+    // the measurement `name` and, when they name a job of that folder, loads that job. False when the
+    // stored job name could leave the folder. `condition` gets the measurement condition.
+    bool loadJobOfMeasurement(const QString& name, Job& job, QString* condition) const;
 };

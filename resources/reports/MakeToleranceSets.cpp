@@ -1,7 +1,8 @@
 // Writes the shipped tolerance sets with the program's own tolerance-file writer: one default set
 // per report type (<report type>.xml) and "T3_wide.xml", which serves every type and is the set a
-// job template without a set of its own falls back to.
-// Usage: MakeToleranceSets <output folder>
+// job template without a set of its own falls back to. With a second folder it also writes the
+// image-quality workflow's "T3_wide.xml" there, of the type "Fogra_M-Score".
+// Usage: MakeToleranceSets <output folder> [<image-quality output folder>]
 #include "vltcore/ToleranceFile.h"
 #include "vltcore/ToleranceRecord.h"
 
@@ -83,8 +84,8 @@ bool writeSet(const std::string& path, const ToleranceRecord& record)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeToleranceSets <output folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: MakeToleranceSets <output folder> [<image-quality output folder>]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -106,5 +107,17 @@ int main(int argc, char** argv)
         return 1;
     }
     ok = writeSet(folder + "/T3_wide.xml", wide) && ok;
+    if (argc == 3) {
+        // The PQ report judges the five limits of the fixed rules; the form's uniformity is the
+        // M-Score's business, so the set is wide.
+        using R = ToleranceRecord;
+        ToleranceRecord pictal = ToleranceRecord::cleared();
+        pictal.reportTypes.insert("Fogra_M-Score");
+        const Values limits{{&R::averageTotalError, 6.0f}, {&R::maximumTotalError, 12.0f}, {&R::primaryColorsTotalError, 8.0f},
+            {&R::paperWhiteTotalError, 5.0f}, {&R::grayBalanceError, 5.0f}};
+        for (const auto& [field, value] : limits)
+            pictal.*field = value;
+        ok = writeSet(std::string(argv[2]) + "/T3_wide.xml", pictal) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "evaluationcore/ColourDifference.h"
 #include "evaluationcore/TextUtil.h"
+#include "evaluationcore/UniformityMeans.h"
 #include "util/CLocaleScope.h"
 
 #include <lcms2.h>
@@ -196,24 +197,15 @@ void mScore(MScoreResult& r, cmsHANDLE it8, int sets, const std::array<int, 3>& 
         return;
     const int rows = std::min(sets / rowLength, MaxMeans);
     const int columns = std::min(rowLength, MaxMeans);
-    auto value = [&](int set, int k) { return cmsIT8GetDataRowColDbl(it8, set, lab[static_cast<std::size_t>(k)]); };
-    std::vector<LabValue> rowMeans(static_cast<std::size_t>(rows), LabValue{0, 0, 0});
-    std::vector<LabValue> columnMeans(static_cast<std::size_t>(columns), LabValue{0, 0, 0});
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-            for (int k = 0; k < 3; ++k) {
-                const double v = value(row * rowLength + column, k);
-                rowMeans[static_cast<std::size_t>(row)][static_cast<std::size_t>(k)] += v / columns;
-                columnMeans[static_cast<std::size_t>(column)][static_cast<std::size_t>(k)] += v / rows;
-            }
-    auto meanStep = [](const std::vector<LabValue>& means, int formula) {
-        double sum = 0;
-        for (std::size_t k = 0; k + 1 < means.size(); ++k)
-            sum += colourDifference(formula, means[k], means[k + 1]);
-        return sum / static_cast<double>(means.size() - 1);
-    };
-    const float x76 = static_cast<float>((10 * meanStep(columnMeans, vltcore::DeltaE76) + 10 * meanStep(rowMeans, vltcore::DeltaE76)) * 2 / 15);
-    const float x2k = static_cast<float>((10 * meanStep(columnMeans, vltcore::DeltaE2000) + 10 * meanStep(rowMeans, vltcore::DeltaE2000)) * 2 / 15);
+    const GridMeans means = gridMeans(rows, columns, [&](int row, int column) {
+        LabValue value{};
+        for (std::size_t k = 0; k < 3; ++k)
+            value[k] = cmsIT8GetDataRowColDbl(it8, row * rowLength + column, lab[k]);
+        return value;
+    });
+    auto meanStep = [&](const std::vector<LabValue>& list, int formula) { return meanNeighbourStep(list, formula).value_or(0.0); };
+    const float x76 = static_cast<float>((10 * meanStep(means.columns, vltcore::DeltaE76) + 10 * meanStep(means.rows, vltcore::DeltaE76)) * 2 / 15);
+    const float x2k = static_cast<float>((10 * meanStep(means.columns, vltcore::DeltaE2000) + 10 * meanStep(means.rows, vltcore::DeltaE2000)) * 2 / 15);
     r.mScore = 100.0 / std::pow(2.0f, x76) + 0.01;
     r.mScore2k = static_cast<double>(100.0f / std::pow(2.0f, x2k)) + 0.01;
 }

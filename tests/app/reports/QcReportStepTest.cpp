@@ -367,7 +367,7 @@ TEST_F(QcReportStepTest, TheVerdictGivesThePassDigitOfStoredMeasurements)
 {
     QcReportFolder folder(6);
     ReportWizard wizard(folder);
-    installQcVerdictEvaluator();
+    installReportVerdictEvaluator();
     ASSERT_TRUE(QFile::copy(folder.measurementFile(".bin"), folder.measurementsFolder() + "/lastMeasurement.bin"));
     const QString within = GBaseWizard::makeMeasurementFileName(Utils::VltKind, QStringLiteral("Press"), &wizard);
     EXPECT_EQ(within.right(2).left(1), QStringLiteral("1")) << within.toStdString();

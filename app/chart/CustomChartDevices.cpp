@@ -1,4 +1,4 @@
-#include "vlt/CustomChartDevices.h"
+#include "chart/CustomChartDevices.h"
 
 #include "chart/Chart.h"
 #include "foundation/InstrumentModelWords.h"

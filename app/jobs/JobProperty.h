@@ -1,4 +1,4 @@
-// A job's text property as the output-control pages read it: empty when the job or the key is missing.
+// A job's text property as the workflow pages read it: empty when the job or the key is missing.
 #pragma once
 
 #include "jobs/Job.h"

@@ -1,5 +1,5 @@
-// The instruments a chart described by hand on the output-control chart page is taken to be made
-// for: those of the connected model, told by the model words.
+// The instruments a chart described by hand on the output-control and image-quality chart pages is
+// taken to be made for: those of the connected model, told by the model words.
 #pragma once
 
 #include <QString>

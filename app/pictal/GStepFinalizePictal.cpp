@@ -1,0 +1,353 @@
+#include "pictal/GStepFinalizePictal.h"
+
+#include "ui_PictalStep_Finalize.h"
+
+#include "chart/GStepFileSettings.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
+#include "foundation/Utils.h"
+#include "jobs/ChartTemplate.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobProperty.h"
+#include "wizard/ChangedJobQuestion.h"
+#include "wizard/ChartWizard.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/MeasuringTargetExport.h"
+
+#include "kandrel/records.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+#include <exception>
+
+namespace {
+
+QString pictalWizardTitle() { return QCoreApplication::translate("GStepFinalizePictal", "Pictal wizard"); }
+
+QString withSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+const QString SavedLogText = QStringLiteral("Error: PQWizard::FinalizeStepCompleted");
+
+} // namespace
+
+GStepFinalizePictal::GStepFinalizePictal(GBaseWizard* wizard, QWidget* parent)
+    : GBaseStep(tr("File Settings"), wizard, parent)
+    , ui(std::make_unique<Ui_PictalStep_Finalize>())
+{
+    ui->setupUi(this);
+}
+
+GStepFinalizePictal::~GStepFinalizePictal() = default;
+
+bool GStepFinalizePictal::inMainWindow() const
+{
+    return wizard->host() != nullptr;
+}
+
+bool GStepFinalizePictal::measuring() const
+{
+    // A stored job chosen from the list is measured; a new one is only named.
+    return wizard->jobSelected;
+}
+
+void GStepFinalizePictal::enterStep()
+{
+    Job* job = wizard->job;
+    ZudiruvTarget* t = job ? job->target : nullptr;
+    GJobsManager* manager = wizard->getJobsManager();
+    ui->groupBox->setTitle(measuring() ? tr("Measurement name") : tr("Job name"));
+    if (!measuring())
+        ui->lineEditJobName->setFocus();
+    if (wizard->commandLineRun && t) {
+        QString name = Utils::ReadRecordText(t->Output_File_Name);
+        if (!name.isEmpty()) {
+            const QString extension = Utils::ReadRecordText(t->Output_File_Name_Ext);
+            name += QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("txt") : extension);
+        } else {
+            const QString folder = manager ? manager->measurementsFolder(true) : QString();
+            name = folder + QLatin1Char('/') + GBaseWizard::makeMeasurementFileName(wizard->jobKind, job->name, wizard);
+            if (Utils::WriteRecordText(t->Output_File_Name, name))
+                Utils::WriteRecordText(t->Output_File_Name_Ext, QStringLiteral("txt"));
+            else
+                PromptService::warning(this, pictalWizardTitle(), tr("The measurement file name is too long."));
+        }
+        ui->lineEditJobName->setText(name);
+    } else if (measuring() && job) {
+        ui->lineEditJobName->setText(GBaseWizard::makeMeasurementFileName(wizard->jobKind, job->name, wizard));
+    } else {
+        QString chart;
+        if (const ChartTemplate* tmpl = wizard->jobTemplate; tmpl && !tmpl->getValue(QStringLiteral("Chart"), chart))
+            chart = QStringLiteral("Untitled");
+        ui->lineEditJobName->setText(chart);
+        ui->lineEditJobName->selectAll();
+    }
+    if (t) {
+        ui->checkBoxSaveSpectralValues->setChecked(t->Save_Spectral != 0);
+        ui->checkBoxSaveXYZValues->setChecked(t->Save_XYZ != 0);
+        ui->checkBoxSaveDensity->setChecked(t->Save_Density != 0);
+    }
+    if (!measuring() || !job || !inMainWindow())
+        return;
+    // A measurement that becomes the reference has nothing to be judged against: no PQ report.
+    const bool becomesReference = jobProperty(job, QStringLiteral("PQReferenceType")) == QLatin1String("2")
+        && jobProperty(job, QStringLiteral("PQReferenceFile")).isEmpty();
+    wizard->setStepModeMask(QStringLiteral("class GStepRptPQReport"), becomesReference ? 0 : wizard->currentModeBit());
+    wizard->updateStepVisibility();
+}
+
+void GStepFinalizePictal::loadFromTemplate()
+{
+    const ChartTemplate* tmpl = wizard->jobTemplate;
+    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
+    if (!tmpl || !t)
+        return;
+    const struct {
+        const char* key;
+        QCheckBox* box;
+        qint32 ZudiruvTarget::*flag;
+    } flags[] = {{"Save_Spectral", ui->checkBoxSaveSpectralValues, &ZudiruvTarget::Save_Spectral},
+        {"Save_Lab", ui->checkBoxSaveLabValues, &ZudiruvTarget::Save_Lab},
+        {"Save_XYZ", ui->checkBoxSaveXYZValues, &ZudiruvTarget::Save_XYZ},
+        {"Save_Density", ui->checkBoxSaveDensity, &ZudiruvTarget::Save_Density}};
+    for (const auto& f : flags) {
+        QString value;
+        const bool fromTemplate = tmpl->getValue(QString::fromLatin1(f.key), value);
+        bool isNumber = false;
+        const int number = value.trimmed().toInt(&isNumber);
+        if (fromTemplate && isNumber)
+            t->*f.flag = number;
+        f.box->setStyleSheet(fromTemplate ? QStringLiteral("color: blue;") : QStringLiteral("color: black;"));
+    }
+}
+
+void GStepFinalizePictal::leaveStep()
+{
+    accepted = false;
+    inputError = false;
+    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
+    if (!t) {
+        accepted = wizard->lastMoveBackward;
+        return;
+    }
+    t->Save_Spectral = ui->checkBoxSaveSpectralValues->isChecked() ? 1 : 0;
+    t->Save_Lab = ui->checkBoxSaveLabValues->isChecked() ? 1 : 0;
+    t->Save_XYZ = ui->checkBoxSaveXYZValues->isChecked() ? 1 : 0;
+    t->Save_Density = ui->checkBoxSaveDensity->isChecked() ? 1 : 0;
+    if (inMainWindow())
+        GStepFileSettings::passExportChoicesToMeasuring(wizard);
+    if (wizard->lastMoveBackward) {
+        accepted = true;
+        return;
+    }
+    if (!FinalizeStepCompleted())
+        return;
+    if (!inMainWindow())
+        return;
+    if (!wizard->oneClickRun)
+        PromptService::information(this, pictalWizardTitle(),
+            measuring() ? tr("Measurement successfully saved.") : tr("Job successfully saved."));
+    accepted = true;
+    GJobsManager* manager = wizard->getJobsManager();
+    if (Job* job = wizard->job; manager && job) {
+        manager->markJobsChanged();
+        manager->addJobFile(job->folder + QLatin1Char('/') + job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml")));
+    }
+}
+
+bool GStepFinalizePictal::failSave(const QString& logText, const QString& shownText)
+{
+    writeErrorLog(logText);
+    PromptService::critical(this, pictalWizardTitle(), shownText);
+    ui->lineEditJobName->setFocus();
+    return false;
+}
+
+bool GStepFinalizePictal::FinalizeStepCompleted()
+{
+    try {
+        const bool commandLine = wizard->commandLineRun;
+        QString name = ui->lineEditJobName->text();
+        if (!commandLine)
+            name = name.trimmed().replace(QLatin1Char('.'), QLatin1Char('_'));
+        if (!measuring() && name == QLatin1String("Medianame")) {
+            PromptService::information(this, pictalWizardTitle(), tr("Please enter a job name."));
+            ui->lineEditJobName->selectAll();
+            return false;
+        }
+        if (name.isEmpty() && inMainWindow()) {
+            PromptService::information(this, pictalWizardTitle(),
+                measuring() ? tr("Please type a measurement name.") : tr("Please type a media name."));
+            ui->lineEditJobName->setFocus();
+            return false;
+        }
+        if (!inMainWindow() && !Utils::IsValidFileName(name)) {
+            PromptService::critical(this, QCoreApplication::translate("Tessora", "Tessora"),
+                tr("No special characters are allowed in job name."));
+            accepted = false;
+            inputError = true;
+            ui->lineEditJobName->setFocus();
+            ui->lineEditJobName->selectAll();
+            return false;
+        }
+        if (!(measuring() ? storeMeasurement(name) : nameJob(name)))
+            return false;
+        if (commandLine || !inMainWindow())
+            return true;
+        Job* job = wizard->job;
+        if (measuring()) {
+            if (!saveJob()) {
+                ui->lineEditJobName->setFocus();
+                return false;
+            }
+            wizard->setMeasurementStored();
+            return true;
+        }
+        if (!job || !job->save())
+            return failSave(SavedLogText + QStringLiteral(": job"),
+                tr("The job could not be saved in %1. Please check the folder and try again.")
+                    .arg(QDir::toNativeSeparators(job ? job->folder : QString())));
+        return true;
+    } catch (const std::exception& error) {
+        // Nothing may pass for saved after a failure half way.
+        return failSave(SavedLogText, tr("The measurement could not be saved: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+bool GStepFinalizePictal::storeMeasurement(const QString& typed)
+{
+    Job* job = wizard->job;
+    ZudiruvTarget* t = job ? job->target : nullptr;
+    GJobsManager* manager = wizard->getJobsManager();
+    auto* measuringStep = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    ZudiruvTarget* record = measuringStep ? measuringStep->measuringRecord() : nullptr;
+    if (!t || !record || !manager)
+        return failSave(SavedLogText, tr("There is no measurement to save."));
+
+    QString name = typed;
+    QString extension = QStringLiteral("txt");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+        Utils::MakeValidFileName(name, true);
+        const QFileInfo info(withSlashes(name));
+        measurementFolder = info.path();
+        baseName = info.fileName();
+        if (const qsizetype dot = baseName.indexOf(QLatin1Char('.')); dot >= 0) {
+            extension = baseName.mid(dot + 1);
+            baseName.truncate(dot);
+        }
+        Utils::TruncateFileName(measurementFolder, baseName);
+        if (baseName.isEmpty()) {
+            PromptService::information(this, tr("Image quality wizard"), tr("The measurement name is too long."));
+            ui->lineEditJobName->setFocus();
+            return false;
+        }
+        ui->lineEditJobName->setText(measurementFolder + QLatin1Char('/') + baseName);
+    } else {
+        measurementFolder = manager->measurementsFolder(true);
+        Utils::MakeValidFileName(name, false);
+        Utils::TruncateFileName(measurementFolder, name);
+        baseName = name;
+    }
+
+    const QString stem = measurementFolder + QLatin1Char('/') + baseName;
+    const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
+                                   .arg(QDir::toNativeSeparators(measurementFolder));
+    // The reload gives the job a new record: nothing may hold the old one past this point.
+    if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
+        return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);
+    const bool becomesReference = jobProperty(job, QStringLiteral("PQReferenceType")).trimmed() == QLatin1String("2")
+        && jobProperty(job, QStringLiteral("PQReferenceFile")).isEmpty();
+    const int savedLab = t->Save_Lab;
+    if (becomesReference)
+        t->Save_Lab = 1;
+    bool written = QDir().mkpath(measurementFolder) && measuringStep->saveMeasurementBinary(measurementFolder, baseName, QStringLiteral("bin"))
+        && QFileInfo(stem + QStringLiteral(".bin")).isFile();
+    written = written && measuringStep->saveMeasurementFile(measurementFolder, baseName, extension);
+    written = written && exportMeasurement();
+    t->Save_Lab = savedLab;
+    if (!written)
+        return failSave(SavedLogText + QStringLiteral(": ") + stem, failedText);
+    wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
+        wizard->commandLineRun ? Utils::ReadRecordText(t->Output_File_Name) : baseName);
+    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
+    writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem + QLatin1Char('.') + extension, false);
+    return true;
+}
+
+bool GStepFinalizePictal::nameJob(const QString& media)
+{
+    Job* job = wizard->job;
+    if (!job)
+        return false;
+    GJobsManager* manager = wizard->getJobsManager();
+    QString chosen = job->name;
+    const bool keepName = !inMainWindow() && media == jobProperty(job, QStringLiteral("PQMedia"));
+    if (!keepName && manager) {
+        QString candidate = jobProperty(job, QStringLiteral("PQPrinter")) + QLatin1Char('_') + media;
+        Utils::MakeValidFileName(candidate, false);
+        Utils::TruncateFileName(manager->folder, candidate);
+        if (candidate.isEmpty()) {
+            PromptService::information(this, pictalWizardTitle(), tr("The measurement name is too long."));
+            ui->lineEditJobName->setFocus();
+            return false;
+        }
+        chosen = candidate;
+        if (QFileInfo::exists(manager->folder + QLatin1Char('/') + candidate + QStringLiteral(".xml"))) {
+            chosen = Utils::GetUniqueName(manager->folder, candidate);
+            if (inMainWindow()) {
+                const PromptService::Message question{PromptService::Kind::Question, this,
+                    QCoreApplication::translate("Tessora", "Charts wizard"),
+                    tr("There are other jobs with the same media name. Do you accept %jn% as the new job name?")
+                        .replace(QStringLiteral("%jn%"), chosen),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+                if (PromptService::ask(question) != QMessageBox::Yes) {
+                    ui->lineEditJobName->setFocus();
+                    return false;
+                }
+            }
+        }
+    }
+    job->setValue(QStringLiteral("PQMedia"), media);
+    job->name = chosen;
+    return true;
+}
+
+bool GStepFinalizePictal::saveJob()
+{
+    wizard->discardJob = false;
+    Job* job = wizard->job;
+    if (!job)
+        return false;
+    if (wizard->commandLineRun || wizard->compareJobs(wizard->selectedJob, job, false))
+        return job->save();
+    switch (ChangedJobQuestion::ask(this, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return job->save();
+    case QMessageBox::Save:
+        return ChangedJobQuestion::saveAs(*wizard, *job, this, [job](const QString& path) { return job->save(path); });
+    default:
+        wizard->discardJob = true;
+        return true;
+    }
+}
+
+bool GStepFinalizePictal::exportMeasurement()
+{
+    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
+    if (!t)
+        return false;
+    const QByteArray savedOutput(t->Output_File_Name, sizeof t->Output_File_Name);
+    // The exports go beside the native file, wherever the name sent it.
+    bool failed = false;
+    ChartWizard::saveCIEFile(wizard, baseName, measurementFolder + QLatin1Char('/') + baseName + QStringLiteral(".bin"),
+                             QStringLiteral("txt"), &failed);
+    if (wizard->commandLineRun)
+        std::memcpy(t->Output_File_Name, savedOutput.constData(), sizeof t->Output_File_Name);
+    else
+        t->Output_File_Name[0] = '\0';
+    return !failed;
+}
