@@ -54,6 +54,12 @@ protected:
             prompts << message.text;
             return message.kind == PromptService::Kind::Question ? QMessageBox::Yes : QMessageBox::Ok;
         });
+    }
+    // The main window registers the real firmware tool when it builds the tools page; the probe
+    // replaces it once the page is built.
+    void probeFirmwareTool()
+    {
+        emit window->ui.buttonTools->pressed();
         setToolFactory(ToolKind::FirmwareUpdate, [this](const ToolOpening& opening) {
             automatic = opening.automaticAvailable;
             return new ToolPage;
@@ -80,6 +86,7 @@ protected:
         }
         window = createMainWindow(commandLine);
         prepareMainWindowData(window.get());
+        probeFirmwareTool();
         startInstrumentConnection(false);
         return *window;
     }
@@ -107,6 +114,7 @@ TEST_P(ToolsOnSimulator, PromptsBeforeTheToolOpens)
     } else {
         window = createMainWindow({});
         prepareMainWindowData(window.get());
+        probeFirmwareTool();
     }
     emit window->ui.buttonTools->pressed();
     ToolsWizard* tools = toolsPage();
