@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace kandrel::vision {
 
@@ -24,6 +26,12 @@ std::string LibraryFolder()
 
 const CameraEngine* Open(std::string& error)
 {
+    // Tests name the engine as the library that should count as missing, as for the image libraries.
+    if (const char* fake = std::getenv("KANDREL_TEST_MISSING_IMAGE_LIBRARY");
+        fake && std::string_view(fake) == KANDREL_CAMERA_ENGINE_FILE) {
+        error = fake;
+        return nullptr;
+    }
     const std::string path = LibraryFolder() + KANDREL_CAMERA_ENGINE_FILE;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
