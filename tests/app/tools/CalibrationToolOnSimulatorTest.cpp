@@ -105,7 +105,7 @@ protected:
     QStringList prompts;
 };
 
-TEST_F(CalibrationToolOnSimulator, ThePassEndsOnTheToolsPageAndLeavingTheLastPageGivesAFreshJob)
+TEST_F(CalibrationToolOnSimulator, APassVerifiesCalibratesGetsAFreshJobAndEndsOnTheToolsPage)
 {
     prompts.clear();
     ASSERT_NO_FATAL_FAILURE(clickCalibrationTile());
@@ -133,10 +133,21 @@ TEST_F(CalibrationToolOnSimulator, ThePassEndsOnTheToolsPageAndLeavingTheLastPag
     EXPECT_TRUE(calibration->verifier->isFinished());
     EXPECT_EQ(calibration->form()->lblCalibrationProcess->text(), "Sensing unit is calibrated.");
     EXPECT_TRUE(calibration->form()->beginCalibration->isEnabled());
-    bool sentSize = false;
-    for (const auto& entry : sim->Transcript())
-        sentSize = sentSize || (entry.size() > 4 && entry[0] == "frame" && entry[4] == "&apcmp=180,120");
-    EXPECT_TRUE(sentSize);
+
+    // The base calibration from the tool's page; the unit answers after 0.3 s.
+    ASSERT_EQ(sim->Control("csu 300 OK"), "ok");
+    calibration->form()->beginCalibration->click();
+    EXPECT_TRUE(calibration->form()->lblCalibrationProcess->text().startsWith("Successful."));
+    EXPECT_TRUE(window->ui.buttonNext->isEnabled() && !wizard->stepBusy);
+    int verifications = 0, calibrations = 0;
+    for (const auto& entry : sim->Transcript()) {
+        if (entry.size() > 4 && entry[0] == "frame") {
+            verifications += entry[4] == "&apcmp=180,120";
+            calibrations += entry[4] == "&CSU=1,1";
+        }
+    }
+    EXPECT_EQ(verifications, 1);
+    EXPECT_EQ(calibrations, 1);
 
     // Previous leaves the last page, past the done insertion back to the chart: the tool's next
     // pass starts on a fresh default job.
