@@ -11,6 +11,7 @@
 
 #include <QBrush>
 #include <QFileInfo>
+#include <QMap>
 #include <QStandardItemModel>
 #include <QUrl>
 #include <QDate>
@@ -100,13 +101,16 @@ public:
     void setupCalendar();
     void markCalendarDate(const QDate& date, bool hasMatch);
     void clearCalendarRange();
+    // A day's format on the popup, or kept for it until it is built.
+    void setDayFormat(const QDate& date, const QTextCharFormat& format);
     // The date range of `labelDateFilter`; false when it holds none.
     bool dateRange(QDate* first, QDate* last) const;
 
     GJobsContainerWidget* jobsContainer() const { return container; }
     GJobsMeasurementsManager* measurementsManager() const { return manager; }
     GJobMeasurementsFilter& measurementFilter() { return filter; }
-    QCalendarWidget* calendar() const { return calendarPopup; }
+    // The measurement filter's calendar popup, built on first use.
+    QCalendarWidget* calendar();
     bool commandLineRun() const { return commandLineRunFlag; }
 
     Ui::VLTJobList* ui;
@@ -229,6 +233,7 @@ private:
     int dragStartPosition = -1;
     bool paneDragged = false;
     QCalendarWidget* calendarPopup = nullptr;
+    QMap<QDate, QTextCharFormat> pendingDayFormats;
     bool sendAfterCopy = false;
     bool columnsFitted = false;
     QDate rangeStartDate;

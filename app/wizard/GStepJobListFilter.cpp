@@ -121,6 +121,26 @@ bool GStepJobList::GJobMeasurementsFilter::filterAcceptsRow(int sourceRow, const
 void GStepJobList::setupCalendar()
 {
     ui->labelDateFilter->setText(QStringLiteral("all"));
+    measurementDayFormat.setForeground(QBrush(Qt::blue, Qt::SolidPattern));
+    measurementDayFormat.setFontWeight(QFont::Bold);
+    QFont dayFont;
+    dayFont.setPixelSize(18);
+    dayFont.setBold(true);
+    measurementDayFormat.setFont(dayFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    rangeStartDate = QDate::currentDate();
+    rangeBrush = QBrush(QColor(173, 216, 230, 255), Qt::SolidPattern);
+    // A day the calendar renders as any other has an empty format.
+    plainFormat = QTextCharFormat();
+    rangeFormat = QTextCharFormat();
+    rangeFormat.setBackground(rangeBrush);
+}
+
+// The popup is built when first shown (or asked for): its style sheet and formats cost the first
+// window more than anything else on the job list. Days marked before that are kept and applied.
+QCalendarWidget* GStepJobList::calendar()
+{
+    if (calendarPopup)
+        return calendarPopup;
     calendarPopup = new QCalendarWidget(ui->measurementsArea);
     calendarPopup->setMaximumDate(QDate::currentDate());
     calendarPopup->hide();
@@ -141,25 +161,28 @@ void GStepJobList::setupCalendar()
     QTextCharFormat header = calendarPopup->headerTextFormat();
     header.setFontWeight(QFont::Bold);
     calendarPopup->setHeaderTextFormat(header);
+    for (auto day = pendingDayFormats.cbegin(); day != pendingDayFormats.cend(); ++day)
+        calendarPopup->setDateTextFormat(day.key(), day.value());
+    pendingDayFormats.clear();
+    return calendarPopup;
+}
 
-    plainFormat = calendarPopup->dateTextFormat(QDate::currentDate());
-    measurementDayFormat.setForeground(QBrush(Qt::blue, Qt::SolidPattern));
-    measurementDayFormat.setFontWeight(QFont::Bold);
-    QFont dayFont;
-    dayFont.setPixelSize(18);
-    dayFont.setBold(true);
-    measurementDayFormat.setFont(dayFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
-    rangeStartDate = QDate::currentDate();
-    rangeBrush = QBrush(QColor(173, 216, 230, 255), Qt::SolidPattern);
-    rangeFormat = calendarPopup->dateTextFormat(calendarPopup->selectedDate());
-    rangeFormat.setBackground(rangeBrush);
+void GStepJobList::setDayFormat(const QDate& date, const QTextCharFormat& format)
+{
+    if (calendarPopup)
+        calendarPopup->setDateTextFormat(date, format);
+    else
+        pendingDayFormats.insert(date, format);
 }
 
 void GStepJobList::markCalendarDate(const QDate& date, bool hasMatch)
 {
-    if (!date.isValid() || !calendarPopup)
+    if (!date.isValid())
         return;
-    const bool inRange = date >= calendarPopup->selectedDate() && date <= calendarPopup->maximumDate();
+    // Until the popup is built its selection and its last day are both today.
+    const QDate today = QDate::currentDate();
+    const bool inRange = calendarPopup ? date >= calendarPopup->selectedDate() && date <= calendarPopup->maximumDate()
+                                       : date == today;
     QTextCharFormat format;
     if (hasMatch) {
         format = measurementDayFormat;
@@ -168,20 +191,24 @@ void GStepJobList::markCalendarDate(const QDate& date, bool hasMatch)
     } else {
         format = inRange ? rangeFormat : plainFormat;
     }
-    calendarPopup->setDateTextFormat(date, format);
-    calendarPopup->update();
+    setDayFormat(date, format);
+    if (calendarPopup)
+        calendarPopup->update();
 }
 
 void GStepJobList::clearCalendarRange()
 {
-    const QTextCharFormat plain = calendarPopup->dateTextFormat(calendarPopup->minimumDate());
-    for (QDate day = rangeStartDate; day.isValid() && day <= calendarPopup->maximumDate(); day = day.addDays(1))
-        calendarPopup->setDateTextFormat(day, plain);
-    calendarPopup->update();
+    const QDate last = calendarPopup ? calendarPopup->maximumDate() : QDate::currentDate();
+    const QTextCharFormat plain = calendarPopup ? calendarPopup->dateTextFormat(calendarPopup->minimumDate()) : plainFormat;
+    for (QDate day = rangeStartDate; day.isValid() && day <= last; day = day.addDays(1))
+        setDayFormat(day, plain);
+    if (calendarPopup)
+        calendarPopup->update();
 }
 
 void GStepJobList::CalendarChecked(bool checked)
 {
+    calendar();
     if (checked) {
         calendarPopup->setFixedSize(300, 300);
         const QPoint at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(ui->calendarButton->width(), 0));
@@ -215,5 +242,6 @@ void GStepJobList::ClearCalendarClick()
     container->selectNewJobButton();
     clearPrinterSelection();
     clearCalendarRange();
-    calendarPopup->setSelectedDate(QDate::currentDate());
+    if (calendarPopup)
+        calendarPopup->setSelectedDate(QDate::currentDate());
 }

@@ -373,6 +373,8 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
     page()->JobListItemChanged(nullptr);
     fill();
     EXPECT_EQ(shownMeasurements(page()).size(), 7);
+    // The popup is built when first asked for, with the days marked before it existed.
+    EXPECT_EQ(page()->findChild<QCalendarWidget*>(), nullptr);
     const QTextCharFormat day = page()->calendar()->dateTextFormat(today.addDays(-10));
     EXPECT_EQ(day.foreground().color(), QColor(Qt::blue));
     EXPECT_EQ(day.fontWeight(), QFont::Bold);

@@ -28,6 +28,20 @@ bool Mapped(const std::string& name)
     return false;
 }
 
+// A camera image with a QR code of `text` in the work folder's input folder, and the target that
+// points at it, as a capture leaves them.
+std::unique_ptr<ZudiruvTarget> QrCapture(const tessora::test::ScratchFolder& work, const std::string& text)
+{
+    std::filesystem::create_directories(work / "Input");
+    if (work.path.empty() || !tessora::test::MakeImages("qr " + (work / "Input/image.jpg") + " '" + text + "' 1"))
+        return nullptr;
+    Zudiruv_Set_s_pZudiruvPath(work.path.c_str());
+    auto target = std::make_unique<ZudiruvTarget>();
+    Zudiruv_ResetImage(target.get());
+    std::snprintf(target->ImageSection.imageFileName, sizeof target->ImageSection.imageFileName, "image.jpg");
+    return target;
+}
+
 std::string debugText;
 
 void KeepDebugText(const char* text)
@@ -44,12 +58,8 @@ TEST(CameraEngineLoading, AMissingEngineIsNamedAndLoadedOnceItIsThere)
     if (Mapped("libKandrelCamera64"))
         GTEST_SKIP() << "the engine is loaded already: each test needs a process of its own (ctest runs them so)";
     tessora::test::ScratchFolder work;
-    std::filesystem::create_directories(work / "Input");
-    ASSERT_TRUE(tessora::test::MakeImages("qr " + (work / "Input/image.jpg") + " 'JN=job7' 1"));
-    Zudiruv_Set_s_pZudiruvPath(work.path.c_str());
-    auto target = std::make_unique<ZudiruvTarget>();
-    Zudiruv_ResetImage(target.get());
-    std::snprintf(target->ImageSection.imageFileName, sizeof target->ImageSection.imageFileName, "image.jpg");
+    const auto target = QrCapture(work, "JN=job7");
+    ASSERT_TRUE(target);
     Zudiruv_SetDebugMessageHandler(KeepDebugText);
 
     ::setenv("KANDREL_TEST_MISSING_IMAGE_LIBRARY", "libKandrelCamera64.so", 1);
@@ -75,14 +85,8 @@ TEST(CameraEngineLoading, TheFirstCameraCallLoadsTheEngineAndItsLibraries)
         EXPECT_FALSE(Mapped(library)) << library << " loaded before any camera call";
 
     tessora::test::ScratchFolder work;
-    ASSERT_FALSE(work.path.empty());
-    std::filesystem::create_directories(work / "Input");
-    ASSERT_TRUE(tessora::test::MakeImages("qr " + (work / "Input/image.jpg") + " 'JN=job42%PN=3' 1"));
-
-    Zudiruv_Set_s_pZudiruvPath(work.path.c_str());
-    auto target = std::make_unique<ZudiruvTarget>();
-    Zudiruv_ResetImage(target.get());
-    std::snprintf(target->ImageSection.imageFileName, sizeof target->ImageSection.imageFileName, "image.jpg");
+    const auto target = QrCapture(work, "JN=job42%PN=3");
+    ASSERT_TRUE(target);
     EXPECT_EQ(Zudiruv_TargetIdentification(target.get(), 1), 1);
     EXPECT_STREQ(target->Image_QR_Text, "JN=job42%PN=3");
     for (const char* library : engineLibraries)
