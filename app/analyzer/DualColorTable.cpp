@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -25,16 +26,26 @@ QColor textColorOn(const QColor& background)
     return background.lightness() > 140 ? Qt::black : Qt::white;
 }
 
-// The font, made smaller down to 5 points, at which the wrapped text fits the cell: a value list
-// such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at and would be cut on both sides.
-QFont fittingFont(QFont font, const QRect& cell, const QString& text)
+// The font, made smaller down to 5 points, at which the wrapped text fits the cell; none when even
+// 5 points do not fit (the cell's tool tip still names it).
+std::optional<QFont> fittingFont(QFont font, const QRect& cell, const QString& text)
 {
     for (;;) {
         const QRect needed = QFontMetrics(font).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, text);
-        if ((needed.width() <= cell.width() && needed.height() <= cell.height()) || font.pointSizeF() <= 5.0)
+        if (needed.width() <= cell.width() && needed.height() <= cell.height())
             return font;
+        if (font.pointSizeF() <= 5.0)
+            return std::nullopt;
         font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
     }
+}
+
+// A value list such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at: a zero-width space
+// after each comma lets a narrow cell break it into lines instead of cutting it on both sides.
+QString breakableAtCommas(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QLatin1Char(','), QStringLiteral(",\u200B"));
 }
 
 // A cell of a chart without reference shows its measured colour alone: it goes back to the colour
@@ -383,9 +394,15 @@ void DualColorTable::paintEvent(QPaintEvent* event)
             }
             if (!c.name.isEmpty() && r.height() >= 24) {
                 painter.setPen(textColorOn(c.reference));
-                painter.setFont(fittingFont(small, r, c.name));
-                painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, c.name);
-                painter.setFont(small);
+                // Broken after its commas only where the whole text does not fit even at 5 points.
+                for (const QString& shown : {c.name, breakableAtCommas(c.name)}) {
+                    if (const std::optional<QFont> fitting = fittingFont(small, r, shown)) {
+                        painter.setFont(*fitting);
+                        painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, shown);
+                        painter.setFont(small);
+                        break;
+                    }
+                }
             }
             if (c.selected) {
                 painter.setPen(QPen(palette().highlight().color(), 3));

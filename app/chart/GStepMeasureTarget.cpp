@@ -238,7 +238,7 @@ void GStepMeasureTarget::enterStep()
     if (!wizard)
         return;
     ui.labelJob->setText(job() ? job()->name : QStringLiteral("-"));
-    ui.labelAutopositioningResult->clear();
+    showAutopositioningResult(QString());
     removePreviews();
     applyCornersFromJob();
     if (job())
@@ -403,7 +403,7 @@ void GStepMeasureTarget::StartMeasureTarget()
         instrumentConnectionChanged(false);
         return;
     }
-    ui.labelAutopositioningResult->clear();
+    showAutopositioningResult(QString());
     ZudiruvTarget& t = *chart->record();
     GJobsManager* jobs = wizard->getJobsManager();
     if (jobs && jobs->givenMeasurement) {
@@ -639,7 +639,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
 {
     subtractPositionOffsets();
     removePreviews();
-    ui.labelAutopositioningResult->clear();
+    showAutopositioningResult(QString());
     setButtons(true);
     setBusy(false);
     ZudiruvTarget& t = *chart->record();
@@ -883,9 +883,16 @@ void GStepMeasureTarget::MeasurementStarted()
     ui.labelProgressInfo->setText(tr("Measuring. Please wait ..."));
 }
 
+void GStepMeasureTarget::showAutopositioningResult(const QString& text)
+{
+    ui.labelAutopositioningResult->setText(text);
+    // Its 200 pixels are wanted only for a result: empty, they would cut the status line beside it.
+    ui.labelAutopositioningResult->setVisible(!text.isEmpty());
+}
+
 void GStepMeasureTarget::DisplayAutorecognitionImagePreview(QString previewImagePath, QString resultInformation, int)
 {
-    ui.labelAutopositioningResult->setText(resultInformation);
+    showAutopositioningResult(resultInformation);
     if (!QFileInfo::exists(previewImagePath))
         return;
     auto* preview = new ImagePreview(previewImagePath);

@@ -100,6 +100,8 @@ private:
     void setBusy(bool busy);
     void setNavigation(bool next, bool previous, bool home);
     void removePreviews();
+    // The auto-positioning result beside the status line; hidden while there is none.
+    void showAutopositioningResult(const QString& text);
     void forgetThread();
     void subtractPositionOffsets();
     void removeStoredCorners();

@@ -143,3 +143,35 @@ TEST(DualColorTable, RowClicksSelectOnlyWhileIdle)
     for (int x : {20, 200, 380})
         EXPECT_EQ(pixel(table, QPoint(x, 201)), QColor(Qt::blue)) << x;
 }
+
+// A value list has no blank to wrap at: a cell breaks it after its commas rather than cutting it at
+// both sides, and a cell too small for it even so shows its colour alone (the tool tip names it).
+TEST(DualColorTable, AValueListWrapsAtItsCommasOrStaysOut)
+{
+    struct Case {
+        int widgetSide;
+        bool textShown;
+    };
+    for (const Case& c : {Case{70, true}, Case{20, false}}) {
+        DualColorTable table;
+        table.setTableSize(1, 1);
+        table.setReferenceColor(0, 0, Qt::white, QStringLiteral("CMYK: (100.0,100.0,0.0,50.0)"));
+        table.resize(c.widgetSide, c.widgetSide);
+        table.show();
+        QApplication::processEvents();
+        const QImage image = table.grab().toImage();
+        const QRect cell(1, 1, table.sizeHint().width() - 3, table.sizeHint().height() - 3);
+        bool inkInside = false;
+        bool inkAtTheSides = false;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+            for (int x = cell.left() + 1; x < cell.right(); ++x) {
+                const bool ink = image.pixelColor(x, y).lightness() < 200;
+                inkInside = inkInside || ink;
+                if (x == cell.left() + 1 || x == cell.right() - 1)
+                    inkAtTheSides = inkAtTheSides || ink;
+            }
+        }
+        EXPECT_EQ(inkInside, c.textShown) << c.widgetSide;
+        EXPECT_FALSE(inkAtTheSides) << c.widgetSide << ": the text runs into the cell's sides";
+    }
+}
