@@ -19,7 +19,6 @@ namespace {
 
 constexpr int MinCell = 18;
 constexpr int MaxCell = 90;
-const QColor EmptyColor(245, 245, 245);
 
 // Dark text on light cells, light text on dark ones.
 QColor textColorOn(const QColor& background)

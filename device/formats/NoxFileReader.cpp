@@ -26,8 +26,10 @@ namespace {
 
 // Longest line taken from a unit's file; the longest legal one (a QR code line) is far shorter.
 constexpr std::size_t kMaxLineLength = 64 * 1024;
-// Largest target a unit's file may ask for.
-constexpr long long kMaxPatches = 100000;
+// Most patch records one unit's file may have allocated, over all its data sections. A record is
+// 15 KB, so this is 150 MB; no chart measured by hand comes near 10000 patches, and a few bytes of
+// header must not make the reader zero gigabytes.
+constexpr long long kMaxPatches = 10000;
 constexpr long long kLastBand = ZUDIRUV_BANDS - 1;
 constexpr std::size_t kMaxItemLength = 254;
 constexpr const char* kVerticalLayout = "File_Format=QUENVARI - Vertical (left - right)";
@@ -137,6 +139,7 @@ private:
     bool HasLastBand = false;
     long long FirstBand = 0;
     long long LastBand = 0;
+    long long PatchesAllocated = 0;
 };
 
 LineResult NoxReader::ReadLine()
@@ -383,8 +386,13 @@ bool NoxReader::Allocate()
     const long long columns = atLeastOne(Target.Patches_X);
     const long long lines = atLeastOne(Target.Patches_Y);
     const long long pages = atLeastOne(Target.Number_of_Pages);
-    if (columns > kMaxPatches || lines > kMaxPatches || pages > kMaxPatches || columns * lines * pages > kMaxPatches)
+    if (columns > kMaxPatches || lines > kMaxPatches || pages > kMaxPatches)
         return Fail("The target is larger than " + std::to_string(kMaxPatches) + " patches.");
+    // A geometry already allocated costs nothing again; every new one counts.
+    const long long added = Allocated() ? 0 : columns * lines * pages;
+    if (PatchesAllocated + added > kMaxPatches)
+        return Fail("The target is larger than " + std::to_string(kMaxPatches) + " patches.");
+    PatchesAllocated += added;
     return Device.InitTarget(&Target) != 0;
 }
 

@@ -231,6 +231,13 @@ TEST_F(CgatsReaders, MalformedHandheldFilesFailCleanly)
         {"negative id", format + "-3\t" + Values(1, 41) + "\r\n", 1},
         {"huge geometry", "QUENVARI_INFO_1 \"Patches_X=2000000000,Patches_Y=2000000000,Number_of_Pages=2000000000,\"\r\nBEGIN_DATA\r\n", 0},
         {"huge geometry without data", "QUENVARI_INFO_1 \"Patches_X=100000,Patches_Y=100000,\"\r\n", 0},
+        {"largest target", "QUENVARI_INFO_1 \"Patches_X=100,Patches_Y=100,\"\r\nBEGIN_DATA\r\n", 1},
+        {"one patch more", "QUENVARI_INFO_1 \"Patches_X=100,Patches_Y=101,\"\r\nBEGIN_DATA\r\n", 0},
+        {"a header of a few bytes asking for 1.5 GB", "QUENVARI_INFO_1 \"Patches_X=1,Patches_Y=100000,\"\r\nBEGIN_DATA\r\n", 0},
+        {"each section a new geometry", "QUENVARI_INFO_1 \"Patches_X=1,Patches_Y=6000,\"\r\nBEGIN_DATA\r\nEND_DATA\r\n"
+            "QUENVARI_INFO_1 \"Patches_X=6000,Patches_Y=1,\"\r\nBEGIN_DATA\r\nEND_DATA\r\n", 0},
+        {"each section the same geometry", "QUENVARI_INFO_1 \"Patches_X=1,Patches_Y=6000,\"\r\nBEGIN_DATA\r\nEND_DATA\r\n"
+            "QUENVARI_INFO_1 \"Patches_X=1,Patches_Y=6000,\"\r\nBEGIN_DATA\r\nEND_DATA\r\n", 1},
         {"no end of data", format + "1\t" + Values(1, 41), 1},
         {"endless line", "BEGIN_DATA_FORMAT\r\n" + std::string(200000, 'S'), 0},
         {"binary", std::string("\0\xff\"QUENVARI_INFO_0\r\n\x01,,,=", 22), 1},
