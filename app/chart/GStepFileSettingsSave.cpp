@@ -163,9 +163,6 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     }
     wizard->setMeasurementStored();
     lastSavedFile = target.folder + QLatin1Char('/') + target.name + QLatin1Char('.') + target.extension;
-    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
-    writeMeasurementLog(QStringLiteral("Output_File_Name=") + lastSavedFile, false);
-
     ZudiruvTarget* t = wizard->job->target;
     QString reference = Utils::ReadRecordText(t->Reference_File_Name);
     if (reference.startsWith(QLatin1String("References")))
@@ -178,6 +175,10 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         if (!wizard->commandLineRun)
             t->Output_File_Name[0] = '\0';
     }
+    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
+    // Once the exports are written: the layouts that split them into ".lab.txt", ".CIE.txt" and the
+    // like write no file of this very name, and the log then names their common stem instead.
+    writeMeasurementLog(QStringLiteral("Output_File_Name=") + (QFileInfo::exists(lastSavedFile) ? lastSavedFile : base), false);
     if (exported && ui->groupBoxEnableCloudConnection->isChecked())
         uploadToCloud(target.folder + QLatin1Char('/') + target.name + QStringLiteral(".CIE.txt"), target.name);
     else if (exported && wizard->selectedJob && wizard->selectedJob->hasCloudSettings())

@@ -1,5 +1,6 @@
 #include "mainwindow/ServiceTools.h"
 
+#include "mainwindow/CalibrationToolPage.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/Tessora.h"
@@ -91,4 +92,5 @@ void registerServiceTools(Tessora* mainWindow)
     setToolFactory(ToolKind::CommandMode, [mainWindow](const ToolOpening& opening) -> ToolPage* {
         return new ToolCommandMode(linksTo(mainWindow), opening.parent);
     });
+    registerCalibrationTool(mainWindow);
 }

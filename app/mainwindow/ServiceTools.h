@@ -1,5 +1,5 @@
 // Registers the service tools of the tools page (service report, its analyzer, configuration
-// upload) with what they need of this main window.
+// upload, firmware, command mode, sensing-unit calibration) with what they need of this main window.
 #pragma once
 
 class Tessora;

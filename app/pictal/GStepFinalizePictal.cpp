@@ -11,8 +11,6 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobProperty.h"
-#include "wizard/ChangedJobQuestion.h"
-#include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasuringTargetExport.h"
 
@@ -22,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -36,17 +33,18 @@ const QString SavedLogText = QStringLiteral("Error: PQWizard::FinalizeStepComple
 } // namespace
 
 GStepFinalizePictal::GStepFinalizePictal(GBaseWizard* wizard, QWidget* parent)
-    : GBaseStep(tr("File Settings"), wizard, parent)
+    : GStepFinalizePrinterJob(tr("File Settings"), wizard, parent, QStringLiteral("PQMedia"), QStringLiteral("PQPrinter"))
     , ui(std::make_unique<Ui_PictalStep_Finalize>())
 {
     ui->setupUi(this);
+    nameEdit = ui->lineEditJobName;
 }
 
 GStepFinalizePictal::~GStepFinalizePictal() = default;
 
-bool GStepFinalizePictal::inMainWindow() const
+QString GStepFinalizePictal::wizardTitle() const
 {
-    return wizard->host() != nullptr;
+    return pictalWizardTitle();
 }
 
 bool GStepFinalizePictal::measuring() const
@@ -59,24 +57,11 @@ void GStepFinalizePictal::enterStep()
 {
     Job* job = wizard->job;
     ZudiruvTarget* t = job ? job->target : nullptr;
-    GJobsManager* manager = wizard->getJobsManager();
     ui->groupBox->setTitle(measuring() ? tr("Measurement name") : tr("Job name"));
     if (!measuring())
         ui->lineEditJobName->setFocus();
     if (wizard->commandLineRun && t) {
-        QString name = Utils::ReadRecordText(t->Output_File_Name);
-        if (!name.isEmpty()) {
-            const QString extension = Utils::ReadRecordText(t->Output_File_Name_Ext);
-            name += QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("txt") : extension);
-        } else {
-            const QString folder = manager ? manager->measurementsFolder(true) : QString();
-            name = folder + QLatin1Char('/') + GBaseWizard::makeMeasurementFileName(wizard->jobKind, job->name, wizard);
-            if (Utils::WriteRecordText(t->Output_File_Name, name))
-                Utils::WriteRecordText(t->Output_File_Name_Ext, QStringLiteral("txt"));
-            else
-                PromptService::warning(this, pictalWizardTitle(), tr("The measurement file name is too long."));
-        }
-        ui->lineEditJobName->setText(name);
+        ui->lineEditJobName->setText(commandLineMeasurementName(false));
     } else if (measuring() && job) {
         ui->lineEditJobName->setText(GBaseWizard::makeMeasurementFileName(wizard->jobKind, job->name, wizard));
     } else {
@@ -152,19 +137,7 @@ void GStepFinalizePictal::leaveStep()
         PromptService::information(this, pictalWizardTitle(),
             measuring() ? tr("Measurement successfully saved.") : tr("Job successfully saved."));
     accepted = true;
-    GJobsManager* manager = wizard->getJobsManager();
-    if (Job* job = wizard->job; manager && job) {
-        manager->markJobsChanged();
-        manager->addJobFile(job->folder + QLatin1Char('/') + job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml")));
-    }
-}
-
-bool GStepFinalizePictal::failSave(const QString& logText, const QString& shownText)
-{
-    writeErrorLog(logText);
-    PromptService::critical(this, pictalWizardTitle(), shownText);
-    ui->lineEditJobName->setFocus();
-    return false;
+    listSavedJob();
 }
 
 bool GStepFinalizePictal::FinalizeStepCompleted()
@@ -194,13 +167,13 @@ bool GStepFinalizePictal::FinalizeStepCompleted()
             ui->lineEditJobName->selectAll();
             return false;
         }
-        if (!(measuring() ? storeMeasurement(name) : nameJob(name)))
+        if (!(measuring() ? storeMeasurement(name) : nameNewJob(name)))
             return false;
         if (commandLine || !inMainWindow())
             return true;
         Job* job = wizard->job;
         if (measuring()) {
-            if (!saveJob()) {
+            if (!saveJobAsking()) {
                 ui->lineEditJobName->setFocus();
                 return false;
             }
@@ -278,76 +251,20 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     return true;
 }
 
-bool GStepFinalizePictal::nameJob(const QString& media)
+bool GStepFinalizePictal::nameNewJob(const QString& media)
 {
-    Job* job = wizard->job;
-    if (!job)
+    if (!wizard->job)
         return false;
-    GJobsManager* manager = wizard->getJobsManager();
-    QString chosen = job->name;
-    const bool keepName = !inMainWindow() && media == jobProperty(job, QStringLiteral("PQMedia"));
-    if (!keepName && manager) {
-        QString candidate = jobProperty(job, QStringLiteral("PQPrinter")) + QLatin1Char('_') + media;
+    QString candidate;
+    if (!keepsJobName(media) && wizard->getJobsManager()) {
+        candidate = printerMediaName(media);
         Utils::MakeValidFileName(candidate, false);
-        Utils::TruncateFileName(manager->folder, candidate);
+        Utils::TruncateFileName(wizard->getJobsManager()->folder, candidate);
         if (candidate.isEmpty()) {
             PromptService::information(this, pictalWizardTitle(), tr("The measurement name is too long."));
             ui->lineEditJobName->setFocus();
             return false;
         }
-        chosen = candidate;
-        if (QFileInfo::exists(manager->folder + QLatin1Char('/') + candidate + QStringLiteral(".xml"))) {
-            chosen = Utils::GetUniqueName(manager->folder, candidate);
-            if (inMainWindow()) {
-                const PromptService::Message question{PromptService::Kind::Question, this,
-                    QCoreApplication::translate("Tessora", "Charts wizard"),
-                    tr("There are other jobs with the same media name. Do you accept %jn% as the new job name?")
-                        .replace(QStringLiteral("%jn%"), chosen),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
-                if (PromptService::ask(question) != QMessageBox::Yes) {
-                    ui->lineEditJobName->setFocus();
-                    return false;
-                }
-            }
-        }
     }
-    job->setValue(QStringLiteral("PQMedia"), media);
-    job->name = chosen;
-    return true;
-}
-
-bool GStepFinalizePictal::saveJob()
-{
-    wizard->discardJob = false;
-    Job* job = wizard->job;
-    if (!job)
-        return false;
-    if (wizard->commandLineRun || wizard->compareJobs(wizard->selectedJob, job, false))
-        return job->save();
-    switch (ChangedJobQuestion::ask(this, QMessageBox::Yes)) {
-    case QMessageBox::Yes:
-        return job->save();
-    case QMessageBox::Save:
-        return ChangedJobQuestion::saveAs(*wizard, *job, this, [job](const QString& path) { return job->save(path); });
-    default:
-        wizard->discardJob = true;
-        return true;
-    }
-}
-
-bool GStepFinalizePictal::exportMeasurement()
-{
-    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
-    if (!t)
-        return false;
-    const QByteArray savedOutput(t->Output_File_Name, sizeof t->Output_File_Name);
-    // The exports go beside the native file, wherever the name sent it.
-    bool failed = false;
-    ChartWizard::saveCIEFile(wizard, baseName, measurementFolder + QLatin1Char('/') + baseName + QStringLiteral(".bin"),
-                             QStringLiteral("txt"), &failed);
-    if (wizard->commandLineRun)
-        std::memcpy(t->Output_File_Name, savedOutput.constData(), sizeof t->Output_File_Name);
-    else
-        t->Output_File_Name[0] = '\0';
-    return !failed;
+    return nameJob(media, candidate);
 }

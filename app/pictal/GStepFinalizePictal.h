@@ -4,7 +4,7 @@
 // saves the job. In the job dialog (no main window) a name that cannot be a file name is refused.
 #pragma once
 
-#include "wizard/GBaseStep.h"
+#include "wizard/GStepFinalizePrinterJob.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@
 
 class Ui_PictalStep_Finalize;
 
-class GStepFinalizePictal : public GBaseStep {
+class GStepFinalizePictal : public GStepFinalizePrinterJob {
     Q_OBJECT
 
 public:
@@ -22,27 +22,19 @@ public:
     void enterStep() override;
     void leaveStep() override;
     void loadFromTemplate() override;
-    bool isFinalStep() const override { return false; }
 
     // Names and stores the measurement, or names the job, and saves; false keeps the page.
     bool FinalizeStepCompleted();
-    // Saves the job after a measurement, asking when its settings changed since it was loaded.
-    bool saveJob();
-    // The exports of the measurement just stored under `baseName` in `measurementFolder`.
-    bool exportMeasurement();
 
     Ui_PictalStep_Finalize* form() const { return ui.get(); }
 
-    QString measurementFolder;
-    QString baseName;
+protected:
+    QString wizardTitle() const override;
 
 private:
-    bool inMainWindow() const;
     bool measuring() const;
     bool storeMeasurement(const QString& name);
-    bool nameJob(const QString& media);
-    // The failure is logged and shown; the page stays.
-    bool failSave(const QString& logText, const QString& shownText);
+    bool nameNewJob(const QString& media);
 
     std::unique_ptr<Ui_PictalStep_Finalize> ui;
 };

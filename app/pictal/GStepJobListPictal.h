@@ -16,14 +16,12 @@ public:
 
     explicit GStepJobListPictal(GBaseWizard* wizard);
 
-    void leaveStep() override;
-    void setReportButtonEnabled(bool enabled) override;
-
     // Makes the PQ report of the stored measurement <folder>/<name>.bin headless; true when its PDF
     // was written.
     bool createReport(const QString& folder, const QString& name);
 
-public slots:
-    void ShowQCReport() override;
-    void CreateQCReport() override;
+protected:
+    bool makeReport(const QString& folder, const QString& name) override { return createReport(folder, name); }
+    // Only when the report cannot be made is the user told.
+    void reportNotMade() override;
 };

@@ -1,66 +1,29 @@
 #include "reports/GStepRptPQReport.h"
 
-#include "foundation/Logs.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "reportengine/RptEngine.h"
 #include "reportengine/RptPreviewWidget.h"
 #include "wizard/GBaseWizard.h"
-#include "wizard/WizardHost.h"
 
-#include <QAbstractButton>
 #include <QDebug>
-#include <QFileInfo>
-#include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 GStepRptPQReport::GStepRptPQReport(bool noUi, GBaseWizard* wizard)
-    : GBaseStep(tr("PQ Report"), wizard)
-    , noUi(noUi)
+    : GStepReportPage(tr("PQ Report"), noUi, wizard, QStringLiteral("PQ report"))
 {
     if (wizard)
         jobsManager = wizard->getJobsManager();
-    if (noUi)
-        return;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    pdfFailure = new QLabel(this);
-    pdfFailure->setObjectName(QStringLiteral("labelPdfFailure"));
-    pdfFailure->setStyleSheet(QStringLiteral("color: #c00000; padding: 4px;"));
-    pdfFailure->setWordWrap(true);
-    pdfFailure->hide();
-    layout->addWidget(pdfFailure);
-    preview = new RptPreviewWidget(this, QString());
-    layout->addWidget(preview);
-    connect(preview->printButton(), &QToolButton::clicked, this, &GStepRptPQReport::PrintReport);
-    preview->printButton()->setEnabled(false);
 }
 
 GStepRptPQReport::~GStepRptPQReport() = default;
-
-bool GStepRptPQReport::commandLineRun() const
-{
-    return wizard && wizard->commandLineRun;
-}
-
-void GStepRptPQReport::runOneClick()
-{
-    WizardHost* host = wizard ? wizard->host() : nullptr;
-    if (!host)
-        return;
-    for (QAbstractButton* button : {host->nextButton(), host->previousButton(), host->homeButton()})
-        if (button)
-            button->setEnabled(true);
-}
 
 void GStepRptPQReport::enterStep()
 {
     valuesReady = false;
     if (!noUi) {
-        preview->printButton()->setEnabled(false);
-        pdfFailure->hide();
+        resetPage();
         if (wizard && !jobsManager)
             jobsManager = wizard->getJobsManager();
         lastMeasurement = wizard ? wizard->stepValues.value(QStringLiteral("LastMeasurement")).toString() : QString();
@@ -82,16 +45,7 @@ bool GStepRptPQReport::evaluateMeasurement()
 
 void GStepRptPQReport::UpdateStatistics()
 {
-    QString path = measurementPath;
-    if (!noUi) {
-        if (lastMeasurement.isEmpty())
-            path = measurementsFolder() + QStringLiteral("/lastMeasurement.bin");
-        else if (commandLineRun())
-            path = lastMeasurement + QStringLiteral(".bin");
-        else
-            path = measurementsFolder() + '/' + lastMeasurement + QStringLiteral(".bin");
-    }
-    updateStatistics(path);
+    updateStatistics(noUi ? measurementPath : pageMeasurementPath());
 }
 
 void GStepRptPQReport::fillReportValues()
@@ -109,17 +63,6 @@ void GStepRptPQReport::setValue(const int, const QString paramName, QVariant& pa
         paramValue = values.value(QStringLiteral("Date")) + QStringLiteral(" / ") + values.value(QStringLiteral("Time"));
     else if (Answered.contains(paramName))
         paramValue = values.value(paramName);
-}
-
-QString GStepRptPQReport::reportFileName() const
-{
-    const QFileInfo measurement(measurementPath);
-    if (!measurement.isFile())
-        return measurementsFolder() + QStringLiteral("/lastReport");
-    // A command-line run may store its measurement outside the measurements folder.
-    if (commandLineRun())
-        return measurement.absolutePath() + '/' + measurement.completeBaseName();
-    return measurementsFolder() + '/' + measurement.completeBaseName();
 }
 
 QString GStepRptPQReport::reportTemplatePath() const
@@ -149,27 +92,11 @@ void GStepRptPQReport::generateReport()
         preview->printButton()->setEnabled(true);
     }
     // The stored measurement stays: the job list and the report library read it where it is.
-    writePdf(false);
-}
-
-bool GStepRptPQReport::writePdf(bool open)
-{
-    const QString path = reportFileName() + QStringLiteral(".pdf");
-    if (currentEngine()->printPDF(path, open)) {
-        pdfPath = path;
-        return true;
-    }
-    pdfPath.clear();
-    writeErrorLog(QStringLiteral("PQ report: the PDF report %1 could not be written").arg(path));
-    if (pdfFailure) {
-        pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
-        pdfFailure->show();
-    }
-    return false;
+    writePdf(engine, false);
 }
 
 void GStepRptPQReport::PrintReport()
 {
-    if (currentEngine())
-        writePdf(true);
+    if (RptEngine* engine = currentEngine())
+        writePdf(engine, true);
 }

@@ -5,17 +5,15 @@
 #pragma once
 
 #include "reports/PqEvaluation.h"
-#include "wizard/GBaseStep.h"
+#include "reports/GStepReportPage.h"
 
 #include <QMap>
 #include <QVariant>
 
 class GBaseWizard;
-class QLabel;
 class RptEngine;
-class RptPreviewWidget;
 
-class GStepRptPQReport : public GBaseStep, public PqEvaluation {
+class GStepRptPQReport : public GStepReportPage, public PqEvaluation {
     Q_OBJECT
 
 public:
@@ -25,43 +23,29 @@ public:
     // The page form reads the wizard's job and its last measurement; the headless form reports on
     // what loadPqJobData or loadPqMeasurementAndReference loaded.
     void enterStep() override;
-    void leaveStep() override {}
-    bool isFinalStep() const override { return false; }
-    GBaseStep* activeStep() override { return this; }
-    void runOneClick() override;
-    void onGEvent(GEvent*, QObject*) override {}
-    void loadFromTemplate() override {}
-    void instrumentConnectionChanged(bool) override {}
 
     // Loads the measurement at the measurement path and gives the verdict (windowless use); false
     // when the file cannot be read.
     bool evaluateMeasurement();
     void fillReportValues();
-    // The report's path without extension, beside the measurement ("lastReport" without one).
-    QString reportFileName() const;
     // The template of the job's report template folder ("Fogra_M-Score" when it has none).
     QString reportTemplatePath() const;
     void generateReport();
 
-    QString lastMeasurement;
     QMap<QString, QString> values;
     bool valuesReady = false;
-    const bool noUi;
-    // Where the last PDF went; empty when it could not be written.
-    QString pdfPath;
 
 public slots:
     void setValue(const int recNo, const QString paramName, QVariant& paramValue, const int reportPage);
     void UpdateStatistics();
-    void PrintReport();
+    void PrintReport() override;
+
+protected:
+    const QcEvaluation& evaluation() const override { return *this; }
 
 private:
-    bool commandLineRun() const;
     RptEngine* currentEngine() const;
-    bool writePdf(bool open);
 
-    RptPreviewWidget* preview = nullptr;
     // The headless form's engine; the page prints through the preview's.
     RptEngine* report = nullptr;
-    QLabel* pdfFailure = nullptr;
 };

@@ -9,17 +9,13 @@
 #include "reportengine/RptEngine.h"
 #include "reportengine/RptPreviewWidget.h"
 #include "wizard/GBaseWizard.h"
-#include "wizard/WizardHost.h"
 
 #include "kandrelvlt/kandrelvlt.h"
 
-#include <QAbstractButton>
 #include <QDebug>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -30,25 +26,10 @@ constexpr int StatusColumn = 9;
 } // namespace
 
 GStepRptQCReport::GStepRptQCReport(bool noUi, GBaseWizard* wizard)
-    : GBaseStep(tr("QC Report"), wizard)
-    , noUi(noUi)
+    : GStepReportPage(tr("QC Report"), noUi, wizard, QStringLiteral("QC report"))
     , parser(this)
 {
     parser.resetTagValues();
-    if (noUi)
-        return;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    pdfFailure = new QLabel(this);
-    pdfFailure->setObjectName(QStringLiteral("labelPdfFailure"));
-    pdfFailure->setStyleSheet(QStringLiteral("color: #c00000; padding: 4px;"));
-    pdfFailure->setWordWrap(true);
-    pdfFailure->hide();
-    layout->addWidget(pdfFailure);
-    preview = new RptPreviewWidget(this, QString());
-    layout->addWidget(preview);
-    connect(preview->printButton(), &QToolButton::clicked, this, &GStepRptQCReport::PrintReport);
-    preview->printButton()->setEnabled(false);
 }
 
 GStepRptQCReport::~GStepRptQCReport()
@@ -57,27 +38,11 @@ GStepRptQCReport::~GStepRptQCReport()
     parser.abortAndWait();
 }
 
-bool GStepRptQCReport::commandLineRun() const
-{
-    return wizard && wizard->commandLineRun;
-}
-
-void GStepRptQCReport::runOneClick()
-{
-    WizardHost* host = wizard ? wizard->host() : nullptr;
-    if (!host)
-        return;
-    for (QAbstractButton* button : {host->nextButton(), host->previousButton(), host->homeButton()})
-        if (button)
-            button->setEnabled(true);
-}
-
 void GStepRptQCReport::enterStep()
 {
     ready = false;
     if (!noUi) {
-        preview->printButton()->setEnabled(false);
-        pdfFailure->hide();
+        resetPage();
         lastMeasurement = wizard ? wizard->stepValues.value(QStringLiteral("LastMeasurement")).toString() : QString();
         if (!checkJobData())
             return;
@@ -116,26 +81,7 @@ bool GStepRptQCReport::checkJobData()
 
 void GStepRptQCReport::UpdateStatistics()
 {
-    QString path = measurementPath;
-    if (!noUi) {
-        if (lastMeasurement.isEmpty())
-            path = measurementsFolder() + QStringLiteral("/lastMeasurement.bin");
-        else if (commandLineRun())
-            path = lastMeasurement + QStringLiteral(".bin");
-        else
-            path = measurementsFolder() + '/' + lastMeasurement + QStringLiteral(".bin");
-    }
-    updateStatistics(path);
-}
-
-QString GStepRptQCReport::reportFileName() const
-{
-    const QFileInfo measurement(measurementPath);
-    if (!measurement.isFile())
-        return measurementsFolder() + QStringLiteral("/lastReport");
-    if (commandLineRun())
-        return measurement.absolutePath() + '/' + measurement.completeBaseName();
-    return measurementsFolder() + '/' + measurement.completeBaseName();
+    updateStatistics(noUi ? measurementPath : pageMeasurementPath());
 }
 
 QString GStepRptQCReport::reportTemplateName() const
@@ -187,22 +133,6 @@ void GStepRptQCReport::createReportEngine(const QString& templatePath)
     connectEngine(report);
     if (showPrintDialog)
         report->printExec(false, false, QString());
-}
-
-bool GStepRptQCReport::writePdf(RptEngine* engine, bool open)
-{
-    const QString path = reportFileName() + QStringLiteral(".pdf");
-    if (engine->printPDF(path, open)) {
-        pdfPath = path;
-        return true;
-    }
-    pdfPath.clear();
-    writeErrorLog(QStringLiteral("QC report: the PDF report %1 could not be written").arg(path));
-    if (pdfFailure) {
-        pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
-        pdfFailure->show();
-    }
-    return false;
 }
 
 void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure)

@@ -8,18 +8,16 @@
 #include "reports/GPDFTemplateParser.h"
 #include "reports/QcEvaluation.h"
 #include "reports/QcReportFields.h"
-#include "wizard/GBaseStep.h"
+#include "reports/GStepReportPage.h"
 
 #include <QImage>
 #include <QVariant>
 
 class GBaseWizard;
-class QLabel;
 class RptEngine;
-class RptPreviewWidget;
 struct DataSetInfo;
 
-class GStepRptQCReport : public GBaseStep, public QcEvaluation {
+class GStepRptQCReport : public GStepReportPage, public QcEvaluation {
     Q_OBJECT
 
 public:
@@ -28,20 +26,11 @@ public:
     ~GStepRptQCReport() override;
 
     void enterStep() override;
-    void leaveStep() override {}
-    bool isFinalStep() const override { return false; }
-    GBaseStep* activeStep() override { return this; }
-    void runOneClick() override;
-    void onGEvent(GEvent*, QObject*) override {}
-    void loadFromTemplate() override {}
-    void instrumentConnectionChanged(bool) override {}
 
     // The wizard's job loaded; a failure is shown in a box and false returned. A job without a
     // measurement yet is usable.
     bool checkJobData();
     void generateReport();
-    // The report's path without extension, beside the measurement.
-    QString reportFileName() const;
     void createReportEngine(const QString& templatePath);
     void splitPatchTable();
     QString reportTemplateName() const;
@@ -57,12 +46,9 @@ public:
 
     // The headless form's engine; the page form prints through the preview's.
     RptEngine* report = nullptr;
-    RptPreviewWidget* preview = nullptr;
     bool ready = false;
-    bool noUi;
     bool showPrintDialog = true;
     QString referenceInfo;
-    QString lastMeasurement;
     // The report design the file-settings page hands over: the logo and the verdict texts.
     QString logoPath;
     QString okText;
@@ -71,8 +57,6 @@ public:
     GPDFTemplateParser parser;
     int reportDone = 0;
     QcPatchTable patchTable;
-    // Where the last PDF went; empty when it could not be written.
-    QString pdfPath;
 
 signals:
     void startParsing();
@@ -81,14 +65,14 @@ public slots:
     void setValue(const int recNo, const QString paramName, QVariant& paramValue, const int reportPage);
     void setValueImage(const int recNo, const QString& paramName, QImage& image, const int reportPage);
     void UpdateStatistics();
-    void PrintReport();
+    void PrintReport() override;
     void setDataSetInfo(DataSetInfo& dsInfo);
 
+protected:
+    const QcEvaluation& evaluation() const override { return *this; }
+
 private:
-    bool commandLineRun() const;
     void connectEngine(RptEngine* engine);
-    bool writePdf(RptEngine* engine, bool open);
     void writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure);
     QImage pictureFile(const QString& name) const;
-    QLabel* pdfFailure = nullptr;
 };

@@ -6,7 +6,15 @@
 #include "reports/QcEvaluation.h"
 #include "wizard/GBaseWizard.h"
 
-int evaluateStoredQcMeasurement(GBaseWizard* wizard, const QMap<QString, QString>& header)
+#include <functional>
+
+namespace {
+
+// What judges a stored measurement once its header named the chart reference: the verdict, 0 when
+// the measurement or its reference cannot be loaded.
+using StoredJudge = std::function<int(GJobsManager& manager, const QString& name, const QString& chartReference)>;
+
+int evaluateLastMeasurement(GBaseWizard* wizard, const StoredJudge& judge)
 {
     GJobsManager* manager = wizard ? wizard->getJobsManager() : nullptr;
     if (!manager)
@@ -15,36 +23,40 @@ int evaluateStoredQcMeasurement(GBaseWizard* wizard, const QMap<QString, QString
     QString chartReference;
     if (!manager->readMeasurementHeader(name, nullptr, &chartReference, nullptr, nullptr, nullptr))
         return 0;
-    QcEvaluation evaluation;
-    // The job gives the media mode; the report type is the one stored with the measurement.
-    evaluation.job = wizard->job;
-    int code = 0;
-    if (!evaluation.loadMeasurementAndReference(chartReference, header, name, &code, manager))
-        return 0;
-    QString reportType = header.value(QStringLiteral("VLTReportTemplate"), header.value(QStringLiteral("VLTReportType")));
-    if (reportType.isEmpty())
-        reportType = evaluation.reportType();
-    evaluation.createToleranceChecker(reportType);
-    if (!evaluation.updateStatistics(evaluation.measurementPath))
-        return 0;
-    evaluation.evaluateResult(reportType);
-    return evaluation.verdict;
+    return judge(*manager, name, chartReference);
+}
+
+} // namespace
+
+int evaluateStoredQcMeasurement(GBaseWizard* wizard, const QMap<QString, QString>& header)
+{
+    return evaluateLastMeasurement(wizard, [&](GJobsManager& manager, const QString& name, const QString& chartReference) {
+        QcEvaluation evaluation;
+        // The job gives the media mode; the report type is the one stored with the measurement.
+        evaluation.job = wizard->job;
+        int code = 0;
+        if (!evaluation.loadMeasurementAndReference(chartReference, header, name, &code, &manager))
+            return 0;
+        QString reportType = header.value(QStringLiteral("VLTReportTemplate"), header.value(QStringLiteral("VLTReportType")));
+        if (reportType.isEmpty())
+            reportType = evaluation.reportType();
+        evaluation.createToleranceChecker(reportType);
+        if (!evaluation.updateStatistics(evaluation.measurementPath))
+            return 0;
+        evaluation.evaluateResult(reportType);
+        return evaluation.verdict;
+    });
 }
 
 int evaluateStoredPqMeasurement(GBaseWizard* wizard, const QMap<QString, QString>& header)
 {
-    GJobsManager* manager = wizard ? wizard->getJobsManager() : nullptr;
-    if (!manager)
-        return 0;
-    const QString name = QStringLiteral("lastMeasurement");
-    QString chartReference;
-    if (!manager->readMeasurementHeader(name, nullptr, &chartReference, nullptr, nullptr, nullptr))
-        return 0;
-    GStepRptPQReport step(true, wizard);
-    int code = 0;
-    if (!step.loadPqMeasurementAndReference(chartReference, header, name, &code, manager))
-        return 0;
-    return step.evaluateMeasurement() ? step.verdict : 0;
+    return evaluateLastMeasurement(wizard, [&](GJobsManager& manager, const QString& name, const QString& chartReference) {
+        GStepRptPQReport step(true, wizard);
+        int code = 0;
+        if (!step.loadPqMeasurementAndReference(chartReference, header, name, &code, &manager))
+            return 0;
+        return step.evaluateMeasurement() ? step.verdict : 0;
+    });
 }
 
 void installReportVerdictEvaluator()

@@ -163,13 +163,19 @@ void SettingsWizard::loadSettings()
     ui->editCloudConnectionPassword->setText(keyringPassword);
     useCloudConnection(ui->cbUseCloudConnection->isChecked());
 
-    if (Settings::value(Settings::TcpIpEnable).toBool()) {
+    if (Settings::value(Settings::TcpIpEnable).toBool())
         ui->cmbPort->setCurrentIndex(TcpIpIndex);
-        ui->widgetTCPDetails->show();
-    } else {
+    else
         ui->cmbPort->setCurrentIndex(Settings::value(Settings::ComPort).toInt() + 1);
-        ui->widgetTCPDetails->hide();
-    }
+    showPortDetails(ui->cmbPort->currentIndex());
+}
+
+void SettingsWizard::showPortDetails(int index)
+{
+    ui->widgetTCPDetails->setVisible(index == TcpIpIndex);
+    // The cable's connection type means nothing to a unit on the network: "Direct USB" shown
+    // beside a TCP/IP connection would misstate how the program talks to it.
+    ui->groupBox_5->setVisible(index != TcpIpIndex);
 }
 
 void SettingsWizard::storePortChoice(int index)

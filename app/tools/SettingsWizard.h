@@ -66,6 +66,8 @@ private:
     void ensureProfilerPaths();
     void applyCommandLineConnection();
     void storePortChoice(int index);
+    // The address and port for TCP/IP, the cable's connection type for every other port.
+    void showPortDetails(int index);
     void selectSavedPort();
     void browseProfiler(QLineEdit* field, int setting);
     // Stores the typed password in the keyring; false after telling the user why it could not.

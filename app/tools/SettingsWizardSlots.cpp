@@ -14,7 +14,7 @@ void SettingsWizard::cmbPortIndexChanged()
 {
     markChanged();
     const int index = ui->cmbPort->currentIndex();
-    ui->widgetTCPDetails->setVisible(index == 0);
+    showPortDetails(index);
     storePortChoice(index);
 }
 

@@ -17,6 +17,10 @@ public:
     virtual void refresh() {}
     // An arrow key (1 Up, 2 Down, 3 Left, 4 Right) or another key the main window reports.
     virtual void keyPressed(QObject* /*source*/, int /*key*/) {}
+    // The tool shows itself in the main window's page area in place of the tools page (a wizard on
+    // the main window's own navigation): the tools page keeps it open, off its step stack, until
+    // the tools are closed.
+    virtual bool replacesToolsPage() const { return false; }
 
 public slots:
     virtual void instrumentConnectionChanged(bool /*connected*/) {}

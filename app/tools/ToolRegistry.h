@@ -35,8 +35,8 @@ struct ToolOpening {
 };
 
 // Makes the tool's page; the tools page adds it to its step stack, shows it and returns to the
-// tiles on its cancelPressed. A tool that does
-// its work without a page of its own (a modal dialog) returns null.
+// tiles on its cancelPressed, unless the page replaces the whole tools page (ToolPage). A tool
+// that does its work without a page of its own (a modal dialog) returns null.
 using ToolFactory = std::function<ToolPage*(const ToolOpening&)>;
 
 // An empty factory removes the registration.

@@ -49,6 +49,8 @@ ToolPage* ToolsWizard::openToolPage(ToolKind kind, const QString& name, const QS
         tool = new ToolNotAvailablePage(name);
     }
     tools[static_cast<std::size_t>(kind)] = tool;
+    if (tool->replacesToolsPage())
+        return tool;
     connect(tool, &ToolPage::cancelPressed, this, &ToolsWizard::cancelWizard);
     steps->addWidget(tool);
     steps->slideInIdx(steps->indexOf(tool));

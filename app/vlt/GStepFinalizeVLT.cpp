@@ -29,10 +29,11 @@ QString vltWizardTitle() { return QCoreApplication::translate("GStepFinalizeVLT"
 } // namespace
 
 GStepFinalizeVLT::GStepFinalizeVLT(GBaseWizard* wizard, QWidget* parent)
-    : GBaseStep(tr("File Settings"), wizard, parent)
+    : GStepFinalizePrinterJob(tr("File Settings"), wizard, parent, QStringLiteral("VLTMedia"), QStringLiteral("VLTPrinter"))
     , ui(std::make_unique<Ui_VLTFinalize>())
 {
     ui->setupUi(this);
+    nameEdit = ui->lineEditJobName;
     ui->lineEditLogoPath->setMaximumHeight(ui->lineEditLogoPath->minimumHeight());
     connect(ui->pushButtonSelectLogo, &QPushButton::clicked, this, &GStepFinalizeVLT::OnStepFinalizeBrowseLogo);
     ui->comboBoxFileFormat->clear();
@@ -46,9 +47,9 @@ GStepFinalizeVLT::GStepFinalizeVLT(GBaseWizard* wizard, QWidget* parent)
 
 GStepFinalizeVLT::~GStepFinalizeVLT() = default;
 
-bool GStepFinalizeVLT::inMainWindow() const
+QString GStepFinalizeVLT::wizardTitle() const
 {
-    return wizard->host() != nullptr;
+    return vltWizardTitle();
 }
 
 bool GStepFinalizeVLT::isNewJob() const
@@ -75,28 +76,12 @@ void GStepFinalizeVLT::enterStep()
         ui->lineEditJobName->setFocus();
 
     ZudiruvTarget* t = job ? job->target : nullptr;
-    GJobsManager* manager = wizard->getJobsManager();
     if (newJob) {
         ui->lineEditJobName->setText(jobProperty(job, QStringLiteral("VLTMedia")));
         ui->lineEditJobName->selectAll();
     } else if (wizard->commandLineRun && t) {
-        QString name = Utils::ReadRecordText(t->Output_File_Name);
-        if (!name.isEmpty()) {
-            // Only the job named on the command line may send its measurement into a folder of its
-            // own; a job chosen from another list keeps its measurements where its list has them.
-            if (!(manager && manager->commandLineRun))
-                name = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-            const QString extension = Utils::ReadRecordText(t->Output_File_Name_Ext);
-            name += QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("txt") : extension);
-        } else {
-            const QString folder = manager ? manager->measurementsFolder(true) : QString();
-            name = folder + QLatin1Char('/') + GBaseWizard::makeMeasurementFileName(wizard->jobKind, job->name, wizard);
-            if (Utils::WriteRecordText(t->Output_File_Name, name))
-                Utils::WriteRecordText(t->Output_File_Name_Ext, QStringLiteral("txt"));
-            else
-                PromptService::warning(this, vltWizardTitle(), tr("The measurement file name is too long."));
-        }
-        ui->lineEditJobName->setText(name);
+        // Only the job named on the command line may send its measurement into a folder of its own.
+        ui->lineEditJobName->setText(commandLineMeasurementName(true));
     } else if (job) {
         ui->lineEditJobName->setText(GBaseWizard::makeMeasurementFileName(wizard->jobKind, job->name, wizard));
     }
@@ -188,10 +173,7 @@ void GStepFinalizeVLT::leaveStep()
             PromptService::information(this, vltWizardTitle(),
                 isNewJob() ? tr("Job successfully saved.") : tr("Measurement successfully saved."));
         accepted = true;
-        if (Job* job = wizard->job; manager && job) {
-            manager->markJobsChanged();
-            manager->addJobFile(job->folder + QLatin1Char('/') + job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml")));
-        }
+        listSavedJob();
     }
     if (auto* report = dynamic_cast<GStepRptQCReport*>(wizard->findStep(QStringLiteral("class GStepRptQCReport")))) {
         report->logoPath = ui->lineEditLogoPath->text();

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "chart/GStepFileSettings.h"
-#include "wizard/GBaseStep.h"
+#include "wizard/GStepFinalizePrinterJob.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@
 
 class Ui_VLTFinalize;
 
-class GStepFinalizeVLT : public GBaseStep {
+class GStepFinalizeVLT : public GStepFinalizePrinterJob {
     Q_OBJECT
 
 public:
@@ -24,36 +24,30 @@ public:
     void enterStep() override;
     void leaveStep() override;
     void loadFromTemplate() override;
-    bool isFinalStep() const override { return false; }
 
     void showFileSettings();
     // False when the job has no target record.
     bool storeFileSettings();
     // The save road of the four situations; false (after telling the user) keeps the page.
     bool saveResults();
-    // Saves the stored job, asking first when its settings changed since it was loaded.
-    bool saveJobAsking();
-    // The exports of the measurement just stored under `baseName`.
-    bool exportMeasurement();
 
     Ui_VLTFinalize* form() const { return ui.get(); }
 
-    // The logo found on entering, and the folder and base name the save road chose.
+    // The logo found on entering.
     QString logoPath;
-    QString measurementFolder;
-    QString baseName;
 
 public slots:
     void OnStepFinalizeBrowseLogo();
 
+protected:
+    QString wizardTitle() const override;
+
 private:
     GStepFileSettings::ExportChoices exportChoices() const;
-    bool inMainWindow() const;
     bool isNewJob() const;
+    // A failure is shown and the page stays; the measuring page keeps its backup.
     bool saveMeasurement(const QString& name);
     bool nameNewJob(const QString& typed);
-    // The failure is logged and shown; the page stays and the measuring page's backup is kept.
-    bool failSave(const QString& logText, const QString& shownText);
 
     std::unique_ptr<Ui_VLTFinalize> ui;
 };

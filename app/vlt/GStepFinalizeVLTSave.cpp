@@ -14,8 +14,6 @@
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
-#include "wizard/ChangedJobQuestion.h"
-#include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasuringTargetExport.h"
 
@@ -25,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -37,14 +34,6 @@ QString withSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLati
 const QString SavedLogText = QStringLiteral("Error: VLTWizard::FinalizeStepCompleted");
 
 } // namespace
-
-bool GStepFinalizeVLT::failSave(const QString& logText, const QString& shownText)
-{
-    writeErrorLog(logText);
-    PromptService::critical(this, vltWizardTitle(), shownText);
-    ui->lineEditJobName->setFocus();
-    return false;
-}
 
 bool GStepFinalizeVLT::saveResults()
 {
@@ -174,76 +163,20 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
 
 bool GStepFinalizeVLT::nameNewJob(const QString& typed)
 {
-    Job* job = wizard->job;
-    if (!job)
+    if (!wizard->job)
         return false;
     QString media = typed;
     Utils::MakeValidFileName(media, false);
-    QString chosen = job->name;
-    GJobsManager* manager = wizard->getJobsManager();
-    const bool keepName = !inMainWindow() && media == jobProperty(job, QStringLiteral("VLTMedia"));
-    if (!keepName && manager) {
-        QString candidate = jobProperty(job, QStringLiteral("VLTPrinter")) + QLatin1Char('_') + media;
-        Utils::TruncateFileName(manager->folder, candidate);
+    QString candidate;
+    if (!keepsJobName(media) && wizard->getJobsManager()) {
+        candidate = printerMediaName(media);
+        Utils::TruncateFileName(wizard->getJobsManager()->folder, candidate);
         // The printer's name is part of the file name too: the whole name must be a file name.
         if (candidate.isEmpty() || !Utils::IsValidFileName(candidate)) {
             PromptService::warning(this, vltWizardTitle(), tr("No special characters are allowed in job name."));
             ui->lineEditJobName->setFocus();
             return false;
         }
-        chosen = candidate;
-        if (QFileInfo::exists(manager->folder + QLatin1Char('/') + candidate + QStringLiteral(".xml"))) {
-            chosen = Utils::GetUniqueName(manager->folder, candidate);
-            if (inMainWindow()) {
-                const PromptService::Message question{PromptService::Kind::Question, this,
-                    QCoreApplication::translate("Tessora", "Charts wizard"),
-                    tr("There are other jobs with the same media name. Do you accept %jn% as the new job name?").replace(QStringLiteral("%jn%"), chosen),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
-                if (PromptService::ask(question) != QMessageBox::Yes) {
-                    ui->lineEditJobName->setFocus();
-                    return false;
-                }
-            }
-        }
     }
-    job->setValue(QStringLiteral("VLTMedia"), media);
-    job->name = chosen;
-    return true;
-}
-
-bool GStepFinalizeVLT::saveJobAsking()
-{
-    wizard->discardJob = false;
-    Job* job = wizard->job;
-    if (!job)
-        return false;
-    if (wizard->compareJobs(wizard->selectedJob, job, false))
-        return job->save();
-    switch (ChangedJobQuestion::ask(this, QMessageBox::Yes)) {
-    case QMessageBox::Yes:
-        return job->save();
-    case QMessageBox::Save:
-        return ChangedJobQuestion::saveAs(*wizard, *job, this, [job](const QString& path) { return job->save(path); });
-    default:
-        wizard->discardJob = true;
-        return true;
-    }
-}
-
-bool GStepFinalizeVLT::exportMeasurement()
-{
-    ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
-    if (!t)
-        return false;
-    const QByteArray savedOutput(t->Output_File_Name, sizeof t->Output_File_Name);
-    // The exports go beside the native file, wherever the name sent it: exports of a file that is
-    // not there would silently not be written.
-    const QString folder = measurementFolder;
-    bool failed = false;
-    ChartWizard::saveCIEFile(wizard, baseName, folder + QLatin1Char('/') + baseName + QStringLiteral(".bin"), QStringLiteral("txt"), &failed);
-    if (wizard->commandLineRun)
-        std::memcpy(t->Output_File_Name, savedOutput.constData(), sizeof t->Output_File_Name);
-    else
-        t->Output_File_Name[0] = '\0';
-    return !failed;
+    return nameJob(media, candidate);
 }

@@ -7,14 +7,7 @@
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
 
-#include "ui_VLTJobList.h"
-
 #include "kandrel/target.h"
-
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QMap>
-#include <QTreeView>
 
 #include <memory>
 
@@ -44,48 +37,21 @@ void GStepJobListVLT::setReportRunner(ReportRunner runner)
 }
 
 GStepJobListVLT::GStepJobListVLT(GBaseWizard* wizard)
-    : GStepJobListPrinters(wizard, QStringLiteral("VLTPrinter"))
+    : GStepJobListPrinters(wizard, QStringLiteral("VLTPrinter"), QStringLiteral("VLTMedia"))
 {
     installFilter(new GVLTJobsContainerFilter(this));
 }
 
-void GStepJobListVLT::leaveStep()
+void GStepJobListVLT::prepareNewJob(Job& job)
 {
-    if (allPrinters() && !currentJob) {
-        accepted = false;
-        return;
-    }
-    GStepJobList::leaveStep();
-    if (!accepted || !wizard || !wizard->job || wizard->selectedJob)
-        return;
-    wizard->job->setValue(QStringLiteral("VLTPrinter"), selectedPrinter);
-    wizard->job->setValue(QStringLiteral("VLTMedia"), QStringLiteral("Medianame"));
-    if (wizard->job->target)
-        Zudiruv_UpdateTargetData(wizard->job->target);
+    if (job.target)
+        Zudiruv_UpdateTargetData(job.target);
 }
 
-void GStepJobListVLT::setReportButtonEnabled(bool enabled)
+bool GStepJobListVLT::makeReport(const QString& folder, const QString& name)
 {
-    ui->buttonShowQCReport->setEnabled(enabled);
-}
-
-void GStepJobListVLT::ShowQCReport()
-{
-    QString folder, name;
-    if (!selectedMeasurement(&folder, &name))
-        return;
-    const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
-    if (QFileInfo::exists(pdf))
-        openOnDesktop(QUrl::fromLocalFile(pdf));
-    else
-        createQCReport(folder, name);
-}
-
-void GStepJobListVLT::CreateQCReport()
-{
-    QString folder, name;
-    if (selectedMeasurement(&folder, &name))
-        createQCReport(folder, name);
+    createQCReport(folder, name);
+    return true;
 }
 
 void GStepJobListVLT::createQCReport(const QString& folder, const QString& name)
@@ -93,9 +59,6 @@ void GStepJobListVLT::createQCReport(const QString& folder, const QString& name)
     GJobsManager* manager = stepJobsManager();
     Job job(manager ? manager->folder : QString());
     QString condition;
-    if (!loadJobOfMeasurement(name, job, &condition))
-        return;
-    if (name.isEmpty() || !QFileInfo::exists(folder + QLatin1Char('/') + name + QStringLiteral(".bin")))
-        return;
-    reportRunner()(wizard, &job, name + QStringLiteral(".bin"), condition);
+    if (loadStoredMeasurementJob(folder, name, job, &condition))
+        reportRunner()(wizard, &job, name + QStringLiteral(".bin"), condition);
 }

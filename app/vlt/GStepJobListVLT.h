@@ -18,9 +18,6 @@ public:
 
     explicit GStepJobListVLT(GBaseWizard* wizard);
 
-    void leaveStep() override;
-    void setReportButtonEnabled(bool enabled) override;
-
     // Makes the QC report of the stored measurement <folder>/<name>.bin headless.
     void createQCReport(const QString& folder, const QString& name);
 
@@ -30,7 +27,8 @@ public:
         const QString& measurementCondition)>;
     static void setReportRunner(ReportRunner runner);
 
-public slots:
-    void ShowQCReport() override;
-    void CreateQCReport() override;
+protected:
+    bool makeReport(const QString& folder, const QString& name) override;
+    // A new job's record follows its chart settings.
+    void prepareNewJob(Job& job) override;
 };

@@ -3,13 +3,9 @@
 // the file settings and the QC report, each shown in the modes its mask names.
 #pragma once
 
-#include "wizard/JobListWizard.h"
+#include "chart/PrinterJobWizard.h"
 
-#include <memory>
-
-class ChartCollection;
-
-class GVLTWizard : public JobListWizard {
+class GVLTWizard : public PrinterJobWizard {
     Q_OBJECT
 
 public:
@@ -32,20 +28,7 @@ public:
 
     // Without a main window (the job dialog's holder of a VLT job) it builds no pages.
     explicit GVLTWizard(QWidget* mainWindow);
-    ~GVLTWizard() override;
-
-    void dispatchGEvent(GEvent event, QObject* watched) override;
-    void keyPressed(int key, bool released) override;
-    bool compareJobs(Job* a, Job* b, bool strict) override;
-    void buildStepList() override;
-
-public slots:
-    void InstrumentConnectionEnd(bool connected) override;
 
 protected:
     void createFollowingSteps() override;
-
-private:
-    // The wizard's own chart definitions when the main window registered none.
-    std::unique_ptr<ChartCollection> ownCharts;
 };

@@ -257,13 +257,24 @@ bool GBaseWizard::startNavigation(int which, bool backward)
     lastNavigation = which;
     if (!isActive())
         return false;
+    if (steps->isSliding()) {
+        // A click while a page slides in is meant for that page: the slide ends at once, and the
+        // click goes on only if the page, now in place, lets the user navigate.
+        steps->finishSlide();
+        const QAbstractButton* button = which == 1 ? host_->nextButton()
+            : which == 2                           ? host_->previousButton()
+                                                   : host_->homeButton();
+        if (!button->isEnabled())
+            return false;
+    }
     lastMoveBackward = backward;
     return !stepBusy;
 }
 
 void GBaseWizard::slideToTarget()
 {
-    setNavigationEnabled(false);
+    // The buttons stay as they are while the page slides: a click then ends the slide and is taken
+    // (startNavigation), where a disabled button would swallow it.
     steps->slideInIdx(targetIndex, WizardSteps::AUTOMATIC);
 }
 
@@ -366,6 +377,8 @@ void GBaseWizard::AnimationFinished()
 {
     currentIndex = targetIndex;
     targetIndex = -1;
+    // The page in place decides from here on: the buttons come back only where the rules below allow.
+    setNavigationEnabled(false);
     for (QAction* action : host_->deviceDebuggingActions())
         action->setEnabled(currentIndex == 0);
     if (currentIndex == 0 && title() != Constants::CalibrationToolTitle)

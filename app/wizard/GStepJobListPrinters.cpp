@@ -84,9 +84,60 @@ bool GStepJobListPrinters::loadJobOfMeasurement(const QString& name, Job& job, Q
     return true;
 }
 
-GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key)
+bool GStepJobListPrinters::loadStoredMeasurementJob(const QString& folder, const QString& name, Job& job, QString* condition) const
+{
+    if (!loadJobOfMeasurement(name, job, condition))
+        return false;
+    return !name.isEmpty() && QFileInfo::exists(folder + QLatin1Char('/') + name + QStringLiteral(".bin"));
+}
+
+void GStepJobListPrinters::leaveStep()
+{
+    if (allPrinters() && !currentJob) {
+        accepted = false;
+        return;
+    }
+    GStepJobList::leaveStep();
+    if (!accepted || !wizard || !wizard->job || wizard->selectedJob)
+        return;
+    wizard->job->setValue(printerKey, selectedPrinter);
+    wizard->job->setValue(mediaKey, QStringLiteral("Medianame"));
+    prepareNewJob(*wizard->job);
+}
+
+void GStepJobListPrinters::setReportButtonEnabled(bool enabled)
+{
+    ui->buttonShowQCReport->setEnabled(enabled);
+}
+
+void GStepJobListPrinters::ShowQCReport()
+{
+    QString folder, name;
+    if (!selectedMeasurement(&folder, &name))
+        return;
+    const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    if (QFileInfo::exists(pdf))
+        openOnDesktop(QUrl::fromLocalFile(pdf));
+    else if (!makeReport(folder, name))
+        reportNotMade();
+}
+
+void GStepJobListPrinters::CreateQCReport()
+{
+    QString folder, name;
+    if (selectedMeasurement(&folder, &name))
+        makeReport(folder, name);
+}
+
+bool GStepJobListPrinters::makeReport(const QString&, const QString&)
+{
+    return false;
+}
+
+GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key, const QString& media)
     : GStepJobList(owner)
     , printerKey(key)
+    , mediaKey(media)
 {
     JobButton::setPrinterRenamer(&GStepJobListPrinters::renamePrinter);
     installFilter(new PrinterJobsFilter(this));

@@ -20,8 +20,14 @@ class GStepJobListPrinters : public GStepJobList {
     Q_OBJECT
 
 public:
-    // `printerKey` is the job property that names a job's printer ("VLTPrinter", "PQPrinter").
-    GStepJobListPrinters(GBaseWizard* wizard, const QString& printerKey);
+    // `printerKey` and `mediaKey` are the job properties that name a job's printer and media
+    // ("VLTPrinter" and "VLTMedia", "PQPrinter" and "PQMedia").
+    GStepJobListPrinters(GBaseWizard* wizard, const QString& printerKey, const QString& mediaKey);
+
+    // Leaving with every printer shown needs a chosen job; a new job gets the chosen printer and the
+    // placeholder media name "Medianame".
+    void leaveStep() override;
+    void setReportButtonEnabled(bool enabled) override;
 
     void setJobsManager(GJobsManager* manager) override;
     void JobListItemChanged(Job* job) override;
@@ -53,6 +59,7 @@ public:
     static bool openOnDesktop(const QUrl& url);
 
     const QString printerKey;
+    const QString mediaKey;
     GPrinterButton* selectedButton = nullptr;
     Job* currentJob = nullptr;
     QMap<QString, GPrinterButton*> printerButtons;
@@ -73,8 +80,23 @@ public:
 public slots:
     virtual void PrinterInserted(QString printer);
     virtual void MediaInserted(QString media);
+    // Opens the selected measurement's PDF report, or makes the report when it has none.
+    void ShowQCReport() override;
+    // Makes the selected measurement's report.
+    void CreateQCReport() override;
 
 protected:
+    // Makes the report of the stored measurement <folder>/<name>.bin headless; false when it could
+    // not be made.
+    virtual bool makeReport(const QString& folder, const QString& name);
+    // "Show ... Report" found no PDF and could not make one.
+    virtual void reportNotMade() {}
+    // What a new job gets besides its printer and media name.
+    virtual void prepareNewJob(Job& job) { (void)job; }
+    // Fills `job` (see loadJobOfMeasurement) for the stored measurement <folder>/<name>.bin; false
+    // when there is no such file or the stored job name could leave the jobs folder.
+    bool loadStoredMeasurementJob(const QString& folder, const QString& name, Job& job, QString* condition) const;
+
     // Installs the list's filter on its container; the container owns it from then on.
     void installFilter(GJobsContainerWidget::GJobsContainerFilter* filter);
     // The selected measurement's folder and base name; false without a selection.

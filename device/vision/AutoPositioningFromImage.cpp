@@ -3,12 +3,9 @@
 // as table positions.
 #include "object/ZudiruvOperations.h"
 #include "vision/AutoPositioningOutcome.h"
-#include "vision/ImageFiles.h"
-#include "vision/RecognitionFiles.h"
+#include "vision/ImageLibraries.h"
 #include "vision/TargetRecognition.h"
 #include "vision/VisionText.h"
-#include "vision/aplines/ApLinesRecognizer.h"
-#include "vision/rigid/RigidTargetRecognizer.h"
 
 #include <cmath>
 #include <memory>
@@ -17,15 +14,16 @@ using namespace kandrel::vision;
 
 namespace {
 
-constexpr int kLinesDetected = 5;
-constexpr int kCornersDetected = 6;
-constexpr int kFailed = 0;
+struct TablePoint {
+    int x;
+    int y;
+};
 
 // Image pixel to table units, rounded half away from zero as the positioning stores them.
-cv::Point ToTable(cv::Point p, const double a[6])
+TablePoint ToTable(const std::array<int, 2>& p, const double a[6])
 {
-    return {static_cast<int>(std::round(static_cast<float>(a[0] * p.x + a[1] * p.y + a[2]))),
-            static_cast<int>(std::round(static_cast<float>(a[3] * p.x + a[4] * p.y + a[5])))};
+    return {static_cast<int>(std::round(static_cast<float>(a[0] * p[0] + a[1] * p[1] + a[2]))),
+            static_cast<int>(std::round(static_cast<float>(a[3] * p[0] + a[4] * p[1] + a[5])))};
 }
 
 } // namespace
@@ -34,7 +32,9 @@ int CZudiruvOperations::AutoPositioning_UseImage(ZudiruvTarget* target)
 {
     std::vector<std::uint8_t> bytes;
     std::string outputFolder;
-    if (!target || !PrepareRecognition(*this, *target, "autopositioning", bytes, outputFolder))
+    const CameraEngine* engine = target ? PrepareRecognition(*this, *target, "autopositioning", bytes, outputFolder)
+                                        : nullptr;
+    if (!engine)
         return 0;
     ZudiruvTarget& t = *target;
     const ZudiruvImageSection& s = t.ImageSection;
@@ -53,41 +53,25 @@ int CZudiruvOperations::AutoPositioning_UseImage(ZudiruvTarget* target)
     autoPositioningResultText(t, -1, firmware);
     const bool debugImages = s_bLogCommands != 0;
 
-    TargetCorners corners;
-    corners.fill(cv::Point(-1, -1));
-    int code = kFailed;
-    if (t.Use_AutoPositioning_Lines == 1 && t.AutoposLinesInverted == 0) {
-        ApLinesRecognizer lines;
-        std::array<cv::Point, 5> points;
-        std::string error;
-        if (recognizeApLines(lines, *copy, bytes.data(), bytes.size(), points, corners, outputFolder, error,
-                             debugImages)
-            == 1)
-            code = kLinesDetected;
-        if (!error.empty())
-            DebugText(*this, error + "\n");
-    }
-    if (code == kFailed) {
-        RigidTargetRecognizer rigid;
-        PointList centres;
-        std::string error;
-        // The recognizers read the margins as the image's left, top, right and bottom.
-        if (rigid.recognize(*copy, bytes.data(), bytes.size(), centres, corners, outputFolder, error, debugImages,
-                            {top, right, bottom, left})
-            == 1)
-            code = kCornersDetected;
-        if (!error.empty())
-            DebugText(*this, error + "\n");
-    }
+    PixelCorners corners;
+    std::vector<std::string> messages;
+    // The recognizers read the margins as the image's left, top, right and bottom.
+    const CornerSource source
+        = engine->findCorners(*copy, bytes, outputFolder, debugImages,
+                              t.Use_AutoPositioning_Lines == 1 && t.AutoposLinesInverted == 0, {top, right, bottom, left},
+                              corners, messages);
+    for (const std::string& message : messages)
+        DebugText(*this, message + "\n");
+    const int code = static_cast<int>(source);
     autoPositioningResultText(t, code, firmware);
-    if (code == kFailed)
+    if (source == CornerSource::None)
         return 0;
 
     // Image corners top-left, bottom-left, bottom-right, top-right are the target's corners 1, 0, 3, 2.
-    const cv::Point tl = ToTable(corners[0], s.affineTrans);
-    const cv::Point bl = ToTable(corners[1], s.affineTrans);
-    const cv::Point br = ToTable(corners[2], s.affineTrans);
-    const cv::Point tr = ToTable(corners[3], s.affineTrans);
+    const TablePoint tl = ToTable(corners[0], s.affineTrans);
+    const TablePoint bl = ToTable(corners[1], s.affineTrans);
+    const TablePoint br = ToTable(corners[2], s.affineTrans);
+    const TablePoint tr = ToTable(corners[3], s.affineTrans);
     t.Corner_X[1] = tl.x;
     t.Corner_Y[1] = tl.y;
     t.Corner_X[0] = bl.x;

@@ -5,9 +5,7 @@
 #include "object/ZudiruvOperations.h"
 #include "util/Clock.h"
 #include "link/MqttLink.h"
-#include "vision/ImageFiles.h"
-
-#include <opencv2/core.hpp>
+#include "vision/ImageLibraries.h"
 
 #include <mosquitto.h>
 
@@ -20,13 +18,11 @@ namespace {
 constexpr int kPassMs = 1000;
 constexpr int kSubscribeSeconds = 5;
 
-bool Decodes(const std::string& path)
+// A received image counts only when it decodes; without the camera engine it cannot be checked.
+bool Decodes(CZudiruvOperations& device, const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    cv::Mat image;
-    std::string error;
-    // A reduced decode reads the whole stream at a fraction of the cost.
-    return readFileBytes(path.c_str(), bytes) == 0 && DecodeImage(bytes, DecodeColour::GreyEighth, image, error);
+    const CameraEngine* engine = CameraEngineFor(device, "camera capture");
+    return engine && engine->imageFileDecodes(path);
 }
 
 } // namespace
@@ -90,7 +86,7 @@ bool CameraImageMessage::Await(int seconds)
         }
     }
     Unsubscribe();
-    if (received && !Decodes(imagePath_)) {
+    if (received && !Decodes(device_, imagePath_)) {
         std::remove(imagePath_.c_str());
         received = false;
     }

@@ -2,11 +2,6 @@
 
 #include "util/Utf8Files.h"
 
-#include "vision/codec/ImageCodec.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -24,16 +19,6 @@ std::uint32_t Be32(const std::uint8_t* p)
 }
 
 constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-bool IsJpeg(const std::vector<std::uint8_t>& b)
-{
-    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
-}
-
-bool IsPng(const std::vector<std::uint8_t>& b)
-{
-    return b.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), b.begin());
-}
 
 bool IsStartOfFrame(std::uint8_t marker)
 {
@@ -74,6 +59,17 @@ bool JpegSize(const std::vector<std::uint8_t>& b, int* width, int* height)
 }
 
 } // namespace
+
+bool IsJpeg(const std::vector<std::uint8_t>& b)
+{
+    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
+
+bool IsPng(const std::vector<std::uint8_t>& b)
+{
+    return b.size() >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), b.begin());
+}
+
 
 int readFileBytes(const char* path, std::vector<std::uint8_t>& buffer)
 {
@@ -128,43 +124,6 @@ bool readImageSize(const char* path, int* width, int* height)
 {
     std::vector<std::uint8_t> bytes;
     return readFileBytes(path, bytes) == 0 && ImageSizeFromBytes(bytes, width, height);
-}
-
-bool DecodeImage(const std::vector<std::uint8_t>& bytes, DecodeColour colour, cv::Mat& image, std::string& error)
-{
-    image.release();
-    int width = 0;
-    int height = 0;
-    // A header that claims too many pixels is refused before anything is allocated; the decoders
-    // check the size they find themselves too.
-    if (ImageSizeFromBytes(bytes, &width, &height)) {
-        if (width <= 0 || height <= 0
-            || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxImagePixels) {
-            error = "the image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range";
-            return false;
-        }
-    }
-    if (IsJpeg(bytes))
-        return DecodeJpeg(bytes.data(), bytes.size(), colour, image, error);
-    if (IsPng(bytes))
-        return DecodePng(bytes.data(), bytes.size(), colour, image, error);
-    error = "the data are not a JPEG or PNG image";
-    return false;
-}
-
-bool DecodeBgrImage(const std::vector<std::uint8_t>& bytes, cv::Mat& image, std::string& error)
-{
-    if (!DecodeImage(bytes, DecodeColour::Native, image, error))
-        return false;
-    try {
-        if (image.channels() == 1)
-            cv::cvtColor(image, image, cv::COLOR_GRAY2BGR);
-    } catch (const cv::Exception& e) {
-        error = e.what();
-        image.release();
-        return false;
-    }
-    return true;
 }
 
 } // namespace kandrel::vision

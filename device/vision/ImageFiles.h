@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 // Reads the whole file; 0, or the system error number of the failing step.
 int readFileBytes(const char* path, std::vector<std::uint8_t>& buffer);
 
+// The data start as a JPEG or a PNG stream.
+bool IsJpeg(const std::vector<std::uint8_t>& bytes);
+bool IsPng(const std::vector<std::uint8_t>& bytes);
+
 // Width and height from a JPEG, PNG or GIF header; false for anything else.
 bool readImageSize(const char* path, int* width, int* height);
 bool ImageSizeFromBytes(const std::vector<std::uint8_t>& bytes, int* width, int* height);

@@ -1,6 +1,9 @@
-// The image libraries the camera code is linked with. They are checked before every recognition,
-// identification and image auto-positioning, so that a broken installation gives a clear message
-// naming the missing file instead of a failure deep inside an image operation.
+// The image libraries the camera engine is linked with, and the engine itself. They are checked
+// before every recognition, identification, image loading and image auto-positioning, so that a
+// broken installation gives a clear message naming the missing file instead of a failure deep
+// inside an image operation.
+#include "vision/ImageLibraries.h"
+
 #include "object/ErrorCatalogue.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
@@ -50,11 +53,22 @@ bool findMissingImageLibrary(std::string& missing)
 
 } // namespace kandrel::vision
 
-bool CZudiruvOperations::CheckImageLibraries(const char* featureName)
+namespace kandrel::vision {
+
+const CameraEngine* CameraEngineFor(CZudiruvOperations& device, const char* feature)
 {
     std::string missing;
-    if (kandrel::vision::findMissingImageLibrary(missing))
-        return false;
-    kandrel::Report(Protocol, kandrel::err::MissingLibrary, {featureName ? featureName : "", missing.c_str()});
-    return true;
+    const CameraEngine* engine = nullptr;
+    if (findMissingImageLibrary(missing))
+        engine = LoadCameraEngine(missing);
+    if (!engine)
+        Report(device.Protocol, err::MissingLibrary, {feature ? feature : "", missing.c_str()});
+    return engine;
+}
+
+} // namespace kandrel::vision
+
+bool CZudiruvOperations::CheckImageLibraries(const char* featureName)
+{
+    return kandrel::vision::CameraEngineFor(*this, featureName) == nullptr;
 }

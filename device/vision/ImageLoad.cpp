@@ -5,10 +5,8 @@
 #include "object/ZudiruvOperations.h"
 #include "util/FileOperations.h"
 #include "vision/ImageFiles.h"
-#include "vision/ImageMetadata.h"
+#include "vision/ImageLibraries.h"
 #include "vision/VisionText.h"
-
-#include <json/json.h>
 
 #include <cstring>
 
@@ -38,6 +36,9 @@ int CZudiruvOperations::LoadImage(const char* imagePath, ZudiruvTarget* target)
 {
     if (!target || !imagePath)
         return 0;
+    const CameraEngine* engine = CameraEngineFor(*this, "image loading");
+    if (!engine)
+        return 0;
     std::vector<std::uint8_t> bytes;
     if (const int number = readFileBytes(imagePath, bytes); number != 0) {
         kandrel::Report(Protocol, kandrel::err::UnableToOpenFile, {imagePath, std::strerror(number)});
@@ -48,22 +49,7 @@ int CZudiruvOperations::LoadImage(const char* imagePath, ZudiruvTarget* target)
     CopyField(s.imageFileName, kImageName);
 
     std::string error;
-    std::string comment;
-    Json::Value metadata;
-    bool ok = PlaceImage(imagePath, s, error);
-    if (ok && !readImageExifComment(bytes, comment)) {
-        error = std::string("Error: The image <") + imagePath + "> holds no EXIF data.";
-        ok = false;
-    }
-    if (ok && !parseJsonText(comment, metadata, error)) {
-        error = std::string("Error: The calibration data of the image <") + imagePath + "> are not JSON: " + error;
-        ok = false;
-    }
-    if (ok && !ApplyImageMetadata(metadata, s, error)) {
-        error = std::string("Error: The calibration data of the image <") + imagePath + "> are incomplete: " + error;
-        ok = false;
-    }
-    if (!ok) {
+    if (!PlaceImage(imagePath, s, error) || !engine->readImageCalibration(bytes, imagePath, s, error)) {
         ResetImage(&s);
         DebugText(*this, error + "\n");
         return 0;

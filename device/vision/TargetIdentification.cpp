@@ -5,8 +5,8 @@
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "vision/ImageFiles.h"
+#include "vision/ImageLibraries.h"
 #include "vision/VisionText.h"
-#include "vision/qr/QrReader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,7 +63,8 @@ int ReadParamQrString(const char* text, char* out, const char* key)
 
 int CZudiruvOperations::TargetIdentification(ZudiruvTarget* target, int positionCode)
 {
-    if (!target || CheckImageLibraries("target identification"))
+    const CameraEngine* engine = target ? CameraEngineFor(*this, "target identification") : nullptr;
+    if (!engine)
         return 0;
     ZudiruvImageSection& s = target->ImageSection;
     const std::string imagePath = JoinPath(ForwardSlashes(FieldText(s.inputFolder)), FieldText(s.imageFileName));
@@ -82,7 +83,7 @@ int CZudiruvOperations::TargetIdentification(ZudiruvTarget* target, int position
     int height = 0;
     auto [first, last] = ImageSizeFromBytes(bytes, &width, &height) ? Band(positionCode, height) : std::pair{-1, -1};
     std::string error;
-    const std::string text = readQrCode(kReaderDebugLevel, bytes, imagePath, folder, 0, first, width > 0 ? width : -1,
+    const std::string text = engine->readQrCode(kReaderDebugLevel, bytes, imagePath, folder, 0, first, width > 0 ? width : -1,
                                         first == -1 ? -1 : last, error);
     if (!error.empty())
         DebugText(*this, error);

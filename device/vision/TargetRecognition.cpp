@@ -1,17 +1,10 @@
-// The recognition driver: the camera image handed to the patch-grid recognizer (and the rigid
-// one when that gives up), the patch centres read back and mapped into table positions.
+// What the recognition driver and the recognizers share: the page's recognition entry and margins,
+// the target copy they work on, and the mapping between image pixels and table units.
 #include "vision/TargetRecognition.h"
 
-#include "object/ErrorCatalogue.h"
-#include "object/ErrorReport.h"
-#include "object/ZudiruvOperations.h"
-#include "formats/TargetRecord.h"
 #include "util/Utf8Files.h"
 #include "vision/CaptureReply.h"
-#include "vision/ImageFiles.h"
-#include "vision/RecognitionFiles.h"
 #include "vision/VisionText.h"
-#include "vision/patchgrid/PatchGridRecognizer.h"
 
 #include <cctype>
 #include <cmath>
@@ -141,71 +134,4 @@ bool ReadPatchCentres(const std::string& path, const double a[6], ZudiruvPatchPo
     return ok && read == expected;
 }
 
-bool PrepareRecognition(CZudiruvOperations& device, const ZudiruvTarget& t, const char* feature,
-                        std::vector<std::uint8_t>& bytes, std::string& outputFolder)
-{
-    if (device.CheckImageLibraries(feature))
-        return false;
-    const ZudiruvImageSection& s = t.ImageSection;
-    const std::string imagePath = JoinPath(ForwardSlashes(FieldText(s.inputFolder)), FieldText(s.imageFileName));
-    if (const int number = readFileBytes(imagePath.c_str(), bytes); number != 0) {
-        kandrel::Report(device.Protocol, kandrel::err::UnableToOpenFile, {imagePath.c_str(), std::strerror(number)});
-        return false;
-    }
-    const std::string jobFolder = ForwardSlashes(RecognitionJobFolder(t, device.WorkingPath()));
-    outputFolder = jobFolder + "/Output/image";
-    return EnsureFolder(device, jobFolder + "/Input") && EnsureFolder(device, outputFolder);
-}
-
 } // namespace kandrel::vision
-
-using namespace kandrel::vision;
-
-int CZudiruvOperations::RecognizeTarget(ZudiruvTarget* target)
-{
-    std::vector<std::uint8_t> bytes;
-    std::string outputFolder;
-    if (!target || !PrepareRecognition(*this, *target, "target recognition", bytes, outputFolder))
-        return 0;
-    ZudiruvTarget& t = *target;
-    const ZudiruvImageSection& s = t.ImageSection;
-    const std::string centresPath = JoinPath(outputFolder, "patch_centers.txt");
-    std::remove(centresPath.c_str());
-    DeleteAPPreviewImage();
-    if (s_bCancel == 1)
-        return 0;
-
-    t.Positions_Valid = 0;
-    auto copy = std::make_unique<ZudiruvTarget>();
-    MakeRecognitionCopy(t, *copy);
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    readPageRecognitionMargins(t, &left, &top, &right, &bottom);
-    // The recognizers read the margins as the image's left, top, right and bottom.
-    const std::array<int, 4> margins = {top, right, bottom, left};
-    const bool debugImages = s_bLogCommands != 0;
-
-    bool recognised = false;
-    if (HasPixelGeometry(*copy)) {
-        PatchGridRecognizer grid(*copy, bytes, FieldText(s_pZudiruvPath), margins);
-        grid.debugImages = debugImages;
-        recognised = grid.recognize(outputFolder);
-    } else {
-        DebugText(*this, std::string(kNoPixelGeometry) + "\n");
-    }
-    if (!recognised && PageRecognitionEntry(t).find("F0") == std::string::npos) {
-        std::string error;
-        if (!RunRigidRecognizer(*copy, bytes, outputFolder, debugImages, margins, error) && !error.empty())
-            DebugText(*this, error + "\n");
-    }
-    if (!kandrel::EnsureRecognisedPositions(t)) {
-        DebugText(*this, "Error: The target has no room for patch positions.\n");
-        return 0;
-    }
-    if (!ReadPatchCentres(centresPath, s.affineTrans, t.Patch_Positions, t.Patches_X * t.Patches_Y))
-        return 0;
-    t.Positions_Valid = 1;
-    return 1;
-}

@@ -11,6 +11,8 @@ class CZudiruvOperations;
 
 namespace kandrel::vision {
 
+struct CameraEngine;
+
 // The page's entry of Ignore_TargetLines ("P2L1T0R0B1F0"): the entry that starts with "P" and the
 // page number followed by a non-digit; empty when the page has none.
 std::string PageRecognitionEntry(const ZudiruvTarget& target);
@@ -37,8 +39,8 @@ bool ReadPatchCentres(const std::string& path, const double affine[6], ZudiruvPa
 
 // The common start of a recognition: the image libraries checked for the feature, the camera image
 // read (0x1102 when it cannot be), the Input and output image folders made (0x1114). False when
-// the run cannot go on.
-bool PrepareRecognition(CZudiruvOperations& device, const ZudiruvTarget& target, const char* feature,
+// the run cannot go on; else the camera engine to run it with.
+const CameraEngine* PrepareRecognition(CZudiruvOperations& device, const ZudiruvTarget& target, const char* feature,
                         std::vector<std::uint8_t>& bytes, std::string& outputFolder);
 
 // The rigid recognizer run (seam until it is built): false with an error text.

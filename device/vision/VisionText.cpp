@@ -1,9 +1,5 @@
 #include "vision/VisionText.h"
 
-#include "object/ErrorCatalogue.h"
-#include "object/ErrorReport.h"
-#include "object/ZudiruvOperations.h"
-#include "util/FileOperations.h"
 #include "util/CLocaleScope.h"
 
 #include <charconv>
@@ -65,23 +61,6 @@ std::string WithoutTrailingSeparator(std::string folder)
 std::string JoinPath(const std::string& folder, std::string_view name)
 {
     return WithoutTrailingSeparator(folder) + "/" + std::string(name);
-}
-
-bool EnsureFolder(CZudiruvOperations& device, const std::string& folder)
-{
-    std::string error;
-    if (!folder.empty() && CreateDirectoryRecursive(ForwardSlashes(folder), error) == 1)
-        return true;
-    if (error.empty())
-        error = "Error: Directory <" + folder + "> not created.";
-    Report(device.Protocol, err::DirectoryNotCreated, {error.c_str()});
-    return false;
-}
-
-void DebugText(CZudiruvOperations& device, const std::string& text)
-{
-    if (device.Protocol.DebugMessageHandler)
-        device.Protocol.DebugMessageHandler(text.c_str());
 }
 
 std::optional<long long> ReadInteger(std::string_view text)

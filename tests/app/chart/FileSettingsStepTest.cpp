@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QFile>
+#include <QRegularExpression>
 #include <atomic>
 #include <QThread>
 #include <QSignalSpy>
@@ -233,7 +234,11 @@ TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)
     for (const char* suffix : {".lab.txt", ".bin", ".cie", ".CIE.txt"})
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/run") + QLatin1String(suffix))) << suffix << " in " << QDir(folder).entryList().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral("Measurement=OK")));
-    EXPECT_TRUE(log().contains(QStringLiteral("Output_File_Name=") + folder + QStringLiteral("/run.txt")));
+    // The default layout writes no "run.txt": the log names the stem of the files it wrote.
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/run.txt")));
+    EXPECT_TRUE(log().contains(QRegularExpression(
+        QStringLiteral("Output_File_Name=") + QRegularExpression::escape(folder + QStringLiteral("/run")) + QStringLiteral("\\r?\\n"))))
+        << log().toStdString();
 }
 
 TEST_F(FileSettingsStepTest, ATypedPathGivesFolderNameAndExtension)
@@ -243,6 +248,7 @@ TEST_F(FileSettingsStepTest, ATypedPathGivesFolderNameAndExtension)
     EXPECT_EQ(wizard->files->lastSavedFile, other + QStringLiteral("/run.lab.txt"));
     EXPECT_TRUE(QFile::exists(other + QStringLiteral("/run.lab.txt")));
     EXPECT_TRUE(QFile::exists(other + QStringLiteral("/run.bin")));
+    EXPECT_TRUE(log().contains(QStringLiteral("Output_File_Name=") + other + QStringLiteral("/run.lab.txt"))) << log().toStdString();
 }
 
 TEST_F(FileSettingsStepTest, AnExistingNativeFileGivesTheNextFreeName)

@@ -59,3 +59,11 @@ private:
     QApplication app;
     QString out;
 };
+
+// A check of a screenshot program: a failed one is named on stderr and the program fails at its end.
+inline bool expectShown(bool condition, const char* what)
+{
+    if (!condition)
+        std::fprintf(stderr, "failed: %s\n", what);
+    return condition;
+}

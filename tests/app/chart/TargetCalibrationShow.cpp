@@ -20,19 +20,6 @@
 
 #include <QTimer>
 
-#include <cstdio>
-
-namespace {
-
-bool expect(bool condition, const char* what)
-{
-    if (!condition)
-        std::fprintf(stderr, "failed: %s\n", what);
-    return condition;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     ShowProgram show(argc, argv);
@@ -70,7 +57,7 @@ int main(int argc, char** argv)
     auto* page = static_cast<GStepTargetCalibration*>(wizard->stepAt(1));
     const auto state = [page] { return page->form()->lblCalibrationProcess->text(); };
     window.next->click();
-    bool ok = expect(waitFor([&] { return page->verifier && page->verifier->isFinished()
+    bool ok = expectShown(waitFor([&] { return page->verifier && page->verifier->isFinished()
                                        && state() == QLatin1String("Calibration is necessary, Sensing Unit calibration is available."); },
                          60000),
         "the verification's verdict");
@@ -78,13 +65,13 @@ int main(int argc, char** argv)
 
     sim.Control("csu 3000 OK");
     QTimer::singleShot(1500, page, [&] {
-        ok = expect(state() == QLatin1String("Calibration in progress."), "the progress text midway") && ok;
-        ok = expect(!window.next->isEnabled() && !window.previous->isEnabled() && !window.home->isEnabled()
+        ok = expectShown(state() == QLatin1String("Calibration in progress."), "the progress text midway") && ok;
+        ok = expectShown(!window.next->isEnabled() && !window.previous->isEnabled() && !window.home->isEnabled()
                     && !page->form()->beginCalibration->isEnabled(), "navigation disabled midway") && ok;
         ok = show.grabScreen(QStringLiteral("calibrating"), {900, 560}) && ok;
     });
     page->form()->beginCalibration->click();
-    ok = expect(state().startsWith(QLatin1String("Successful.")), "the success text") && ok;
+    ok = expectShown(state().startsWith(QLatin1String("Successful.")), "the success text") && ok;
     ok = show.grabScreen(QStringLiteral("calibrated"), {900, 560}) && ok;
     window.hide();
     Zudiruv_CloseTcpConnection();

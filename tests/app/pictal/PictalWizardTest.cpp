@@ -17,11 +17,13 @@
 #include "reports/ShippedQcTemplates.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GPrinterButton.h"
+#include "wizard/NameInfoDialog.h"
 
 #include "ui_VLTJobList.h"
 
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -57,6 +59,7 @@ protected:
         window.reset();
         PromptService::setAnswerer({});
         GStepJobListPictal::setDesktopOpener({});
+        PromptService::setDialogAnswerer({});
     }
 
     GPictalWizard* build(bool commandLine = false)
@@ -223,4 +226,37 @@ TEST_F(PictalWizardTest, ShowPqReportMakesThePdfHeadlessThenOpensIt)
     // A measurement that is not there gives no report.
     EXPECT_FALSE(list->createReport(folder.measurementsFolder(), QStringLiteral("Gone-2024050314070010")));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(PictalWizardTest, AddingAPrinterRefusesANameInUseInAnyCase)
+{
+    Job job(Utils::GetTemplateFolder(Utils::PictalKind));
+    job.name = QStringLiteral("A_Matt");
+    job.kind = Utils::PictalKind;
+    job.createDefaultTarget();
+    job.setValue(QStringLiteral("PQPrinter"), QStringLiteral("A"));
+    ASSERT_TRUE(job.save());
+    build();
+    GStepJobListPictal* list = jobList();
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* typed;
+        bool added;
+    } cases[] = {{"A", false}, {"a", false}, {"B", true}, {"b", false}};
+    for (const auto& c : cases) {
+        PromptService::setDialogAnswerer([&c](QDialog& dialog) {
+            static_cast<NameInfoDialog&>(dialog).nameField()->setText(QString::fromLatin1(c.typed));
+            return int(QDialog::Accepted);
+        });
+        messages.clear();
+        const QStringList printersBefore = wizard->jobsManager().printers;
+        const int buttonsBefore = list->printerButtons.size();
+        list->addNewPrinter();
+        EXPECT_EQ(list->printerButtons.size(), buttonsBefore + (c.added ? 1 : 0)) << c.typed;
+        EXPECT_EQ(wizard->jobsManager().printers.size(), printersBefore.size() + (c.added ? 1 : 0)) << c.typed;
+        EXPECT_EQ(messages.size(), c.added ? 0 : 1) << c.typed << " " << messages.join(" | ").toStdString();
+    }
+    PromptService::setDialogAnswerer({});
+    EXPECT_TRUE(list->printerButtons.contains(QStringLiteral("B")));
+    EXPECT_FALSE(list->printerButtons.contains(QStringLiteral("b")));
 }

@@ -83,6 +83,7 @@ TEST_F(SettingsPageTest, FreshSettingsShowTheDefaultsAndACleanPage)
     EXPECT_EQ(form.cmbPort->currentText(), "USB");
     EXPECT_EQ(form.cmbPort->count(), 21);
     EXPECT_TRUE(form.widgetTCPDetails->isHidden());
+    EXPECT_FALSE(form.groupBox_5->isHidden()) << "a cable's connection type";
     EXPECT_EQ(form.editTCPAddress->text(), "169.254.1.1");
     EXPECT_EQ(form.editTCPPort->value(), 9760);
     EXPECT_TRUE(form.cbConnectDeviceOnStartup->isChecked());
@@ -111,6 +112,7 @@ TEST_F(SettingsPageTest, APortChoiceIsStoredAtOnceAndUndoStoresTheSavedOneAgain)
 
     form.cmbPort->setCurrentIndex(0);
     EXPECT_FALSE(form.widgetTCPDetails->isHidden());
+    EXPECT_TRUE(form.groupBox_5->isHidden()) << "no cable connection type beside TCP/IP";
     EXPECT_TRUE(Settings::value(Settings::TcpIpEnable).toBool());
     EXPECT_EQ(Settings::value(Settings::TcpIpAddress).toString(), "169.254.1.1");
     form.btnDiscovery->click();

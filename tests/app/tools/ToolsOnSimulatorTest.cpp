@@ -42,6 +42,9 @@ const Case Cases[] = {
      {"Please attach the sensing unit."}, false, false},
     {"calibrate_t50", "t50", false, &ToolsWizard::calibrationTool, {"Please connect a Zudiruv QMX vq device."}, false,
      false},
+    {"calibrate_nothing", "", false, &ToolsWizard::calibrationTool, {"Please connect a Zudiruv QMX vq device."}, false,
+     false},
+    {"calibrate", "qmx-pvq", false, &ToolsWizard::calibrationTool, {}, true, false},
     {"explorer_t50", "t50", false, &ToolsWizard::noxExplorerTool, {"Please connect a ZudiruvNox."}, false, false},
 };
 

@@ -282,6 +282,36 @@ TEST_F(ToolsPageTest, ABusyToolRefusesLeavingAndLeavingClosesEveryTool)
     EXPECT_EQ(tools.stepStack()->currentIndex(), 0);
 }
 
+// A tool that shows itself in place of the tools page (the calibration wizard) stays off the step
+// stack; the tiles' Cancel leaves it open, leaving the tools page closes it, but not while it works.
+TEST_F(ToolsPageTest, AToolInPlaceOfThePageStaysOffTheStackUntilTheToolsClose)
+{
+    class WholePageTool : public BusyTool {
+    public:
+        bool replacesToolsPage() const override { return true; }
+    };
+    WholePageTool* calibration = nullptr;
+    setToolFactory(ToolKind::SensingUnitCalibration,
+                   [&calibration](const ToolOpening&) { return calibration = new WholePageTool; });
+    state.instrument = {true, "Zudiruv QMX Pvq", true, false, true};
+    state.units = {{"SensingUnit", "1.0.6"}};
+    ToolsWizard& tools = open();
+    tools.calibrationTool();
+    ASSERT_NE(calibration, nullptr);
+    EXPECT_EQ(tools.openTool(ToolKind::SensingUnitCalibration), calibration);
+    EXPECT_EQ(tools.stepStack()->count(), 1);
+    EXPECT_EQ(tools.stepStack()->indexOf(calibration), -1);
+    EXPECT_FALSE(tools.allowsConnectionChange());
+    EXPECT_TRUE(tools.cancelWizard());
+    EXPECT_EQ(tools.openTool(ToolKind::SensingUnitCalibration), calibration);
+    EXPECT_FALSE(tools.leavePage(false));
+    calibration->working = false;
+    QPointer<ToolPage> held(calibration);
+    EXPECT_TRUE(tools.leavePage(false));
+    EXPECT_TRUE(held.isNull());
+    EXPECT_TRUE(tools.allowsConnectionChange());
+}
+
 TEST_F(ToolsPageTest, CancelIsRefusedWhileTheCommandModeSends)
 {
     BusyTool* commandMode = nullptr;

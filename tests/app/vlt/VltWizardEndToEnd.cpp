@@ -6,7 +6,7 @@
 // Usage: VltWizardEndToEnd <screenshot folder>; HOME must be an empty folder.
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
-#include "../chart/WizardEndToEnd.h"
+#include "../chart/WizardDriver.h"
 
 #include "vlt/GStepFinalizeVLT.h"
 #include "vlt/GStepJobListVLT.h"
@@ -62,16 +62,9 @@ namespace {
 QString shots;
 
 using endtoend::waitUntil;
+using endtoend::run;
 using endtoend::write;
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAll()) + (process.exitCode() == 0 ? QString() : QStringLiteral("\nexit %1").arg(process.exitCode()));
-}
+using endtoend::writeStripSpectra;
 
 // The strip's patches: paper, the solids, their overprints, a grey and tints.
 QByteArray stripReference()
@@ -88,30 +81,6 @@ QByteArray stripReference()
             + QByteArray::number(cmyk[i][1]) + '\t' + QByteArray::number(cmyk[i][2]) + '\t' + QByteArray::number(cmyk[i][3]) + '\n';
     return text + "END_DATA\n";
 }
-
-// The strip's spectra for the simulator, row by row: even greys of slight tilt; `paperChanged` turns
-// the paper (the first patch) from 90 % to 60 %, a change far outside any paper tolerance.
-QString writeStripSpectra(const QString& name, bool paperChanged)
-{
-    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
-    for (int nm = 380; nm <= 780; nm += 10)
-        text += " SPECTRAL_NM" + QByteArray::number(nm);
-    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n";
-    for (int i = 0; i < 24; ++i) {
-        text += QByteArray::number(i + 1);
-        const double level = i == 0 && paperChanged ? 0.6 : 0.9 - 0.035 * i;
-        for (int nm = 380; nm <= 780; nm += 10)
-            text += ' ' + QByteArray::number(level + 0.0002 * (nm - 580) * (i % 3 - 1), 'f', 4);
-        text += '\n';
-    }
-    const QString path = QDir::homePath() + "/" + name;
-    return write(path, text + "END_DATA\n") ? path : QString();
-}
-
-class EndToEndWindow : public TestMainWindow {
-public:
-    bool debugMode() const override { return false; }
-};
 
 class VltWizardEndToEnd : public ::testing::Test {
 protected:
@@ -169,22 +138,11 @@ protected:
     void openWizard(bool commandLine)
     {
         window.reset();
-        window = std::make_unique<EndToEndWindow>();
+        window = std::make_unique<endtoend::TableWindow>(1366, 740);
         window->commandLine = commandLine;
-        window->instrument.connectionExists = window->instrument.connected = true;
-        window->instrument.modelName = "ZUDIRUV T50 RT";
-        window->instrument.typeName = "Zudiruv T50";
-        window->instrument.offers = {true, false, true, true, true};
-        window->setEasy(false);
-        window->resize(1366, 740);
-        window->move(0, 0);
         wizard = new GVLTWizard(window.get());
-        window->stack->addWidget(wizard);
-        window->stack->setCurrentWidget(wizard);
-        wizard->buildStepList();
-        wizard->setActive(true);
-        window->show();
-        wizard->enterPage();
+        drive.show(window.get(), wizard);
+        drive.shots = shots;
     }
 
     // A new job of printer P1 on the strip's template, its measurement to become its reference,
@@ -220,7 +178,12 @@ protected:
 
     void layStrip(bool paperChanged)
     {
-        const QString spectra = writeStripSpectra(paperChanged ? "changed.txt" : "strip.txt", paperChanged);
+        // Even greys of slight tilt; a changed paper (the first patch) at 60 % instead of 90 % is far
+        // outside any paper tolerance.
+        const QString spectra = writeStripSpectra(paperChanged ? "changed.txt" : "strip.txt", [paperChanged](int i, int nm) {
+            const double level = i == 0 && paperChanged ? 0.6 : 0.9 - 0.035 * i;
+            return level + 0.0002 * (nm - 580) * (i % 3 - 1);
+        });
         ASSERT_FALSE(spectra.isEmpty());
         ASSERT_EQ(sim->Control("chart 3400 500 1000 500 1000 900 12 2 1 " + spectra.toStdString()), "ok");
     }
@@ -232,32 +195,16 @@ protected:
         Zudiruv_CloseTcpConnection();
     }
 
-    QString currentTitle() const { return wizard->stepAt(wizard->currentIndex)->title; }
-    template <typename Step> Step* current() const { return dynamic_cast<Step*>(wizard->stepAt(wizard->currentIndex)); }
+    QString currentTitle() const { return drive.currentTitle(); }
+    template <typename Step> Step* current() const { return drive.current<Step>(); }
     GStepJobListVLT* jobList() const
     {
         auto* view = dynamic_cast<GNoxFoldersView*>(wizard->stepAt(0));
         return view ? qobject_cast<GStepJobListVLT*>(view->localJobList()) : nullptr;
     }
 
-    bool nextTo(const QString& title, int ms = 60000)
-    {
-        window->next->click();
-        const bool there = waitUntil([&] { return currentTitle() == title && !wizard->stepBusy; }, ms);
-        if (!there) {
-            std::fprintf(stderr, "on \"%s\", not \"%s\"; messages: %s\n", qPrintable(currentTitle()), qPrintable(title),
-                qPrintable(messages.join(" | ")));
-            shoot("stuck-" + title + ".png");
-        }
-        waitUntil([&] { return false; }, 600);
-        return there;
-    }
-
-    void shoot(const QString& name)
-    {
-        waitUntil([] { return false; }, 300);
-        window->grab().save(shots + "/" + name);
-    }
+    bool nextTo(const QString& title, int ms = 60000) { return drive.nextTo(title, ms); }
+    void shoot(const QString& name) const { drive.shoot(name); }
 
     // From the job list through positioning to a finished measurement of the strip.
     void measureJob(const QString& name)
@@ -267,32 +214,14 @@ protected:
         jobList()->JobListItemChanged(job);
         ASSERT_TRUE(nextTo("VLT Reference"));
         ASSERT_TRUE(nextTo("Measurement Settings"));
-        current<GStepMeasurementSettings>()->ui.radioBtnManualPositioning->click();
-        ASSERT_TRUE(nextTo("Insert Target"));
-        window->next->click();
-        ASSERT_TRUE(waitUntil([&] { return wizard->stepBusy; }, 10000));
-        ASSERT_EQ(sim->Control("key 1"), "ok");
-        ASSERT_TRUE(waitUntil([&] { return currentTitle() == "Manual Positioning" && !wizard->stepBusy; }, 60000));
-        waitUntil([&] { return false; }, 600);
-        ASSERT_EQ(sim->Control("key 0"), "ok");
-        auto* positioning = current<GStepManualPositioning>();
-        ASSERT_NE(positioning, nullptr);
-        const int cornerX[4] = {1000, 3400, 3400, 1000}, cornerY[4] = {500, 500, 900, 900};
-        endtoend::typeCorners(positioning, cornerX, cornerY);
-        ASSERT_TRUE(nextTo("Measure Target"));
-        auto* measure = current<GStepMeasureTarget>();
-        ASSERT_NE(measure, nullptr);
-        const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
-        ASSERT_TRUE(waitUntil([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 180000))
-            << label().toStdString();
-        ASSERT_EQ(label(), "Measurement successfully completed.");
-        ASSERT_TRUE(nextTo("File Settings"));
+        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim));
     }
 
     std::unique_ptr<SimulatorProcess> sim;
-    std::unique_ptr<EndToEndWindow> window;
+    std::unique_ptr<endtoend::TableWindow> window;
     GVLTWizard* wizard = nullptr; // owned by the window's page stack
-    QStringList messages;
+    endtoend::WizardDriver drive;
+    QStringList& messages = drive.messages;
 };
 
 TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainstIt)
@@ -439,10 +368,5 @@ TEST_F(VltWizardEndToEnd, ACommandLineRunNumbersItsMeasurementAndLeavesTheJobAlo
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    ColourTransforms::createColorTransforms();
-    ::testing::InitGoogleTest(&argc, argv);
-    shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    QDir().mkpath(shots);
-    return RUN_ALL_TESTS();
+    return endtoend::runTests(argc, argv, shots);
 }

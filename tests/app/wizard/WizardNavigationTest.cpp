@@ -189,6 +189,36 @@ TEST_F(WizardNavigationTest, InactiveOrBusyWizardsDoNotMove)
     EXPECT_EQ(wizard->currentIndex, 1);
 }
 
+// A click while a page slides in is not lost: the slide ends at once and the click goes on from the
+// page now in place, unless that page keeps the buttons off.
+TEST_F(WizardNavigationTest, AClickDuringTheSlideIsTaken)
+{
+    QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
+    window->next->click();
+    QCoreApplication::processEvents(); // the queued click starts the slide
+    ASSERT_TRUE(wizard->steps->isSliding());
+    EXPECT_TRUE(window->next->isEnabled()) << "a disabled button would swallow the click";
+    window->next->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(slid.wait(20000));
+    EXPECT_EQ(wizard->currentIndex, 2);
+    EXPECT_EQ(wizard->page(1)->entered, 1);
+    EXPECT_EQ(wizard->page(1)->left, 1);
+
+    // A page that is busy once in place keeps its buttons off, and the click does nothing.
+    window->next->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(wizard->steps->isSliding());
+    wizard->stepBusy = true;
+    window->next->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wizard->steps->isSliding());
+    EXPECT_EQ(wizard->currentIndex, 3);
+    EXPECT_EQ(wizard->page(3)->left, 0);
+    EXPECT_FALSE(window->next->isEnabled());
+    wizard->stepBusy = false;
+}
+
 TEST_F(WizardNavigationTest, CommandLineRunEndsWithItsResult)
 {
     for (bool stored : {false, true}) {

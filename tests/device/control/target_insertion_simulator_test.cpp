@@ -1,7 +1,9 @@
 // Inserting a target on a table unit against the instrument simulator: the command sequence up to the
 // operator's key and the unit finding the target, compared with the golden transcripts in golden/.
 #include "SimulatedTableUnit.h"
+#include "TestDevice.h"
 #include "../../support/SimulatorFixture.h"
+#include "kandrel/calibration.h"
 #include "kandrel/table.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, TargetInsertion,
 // With the operator `scripts/run` seats at the table, the insertion takes the sheet in without a hand
 // on the key: the key comes after each reset.
 struct OperatorCase {
+    const char* name;
     const char* persona;
     const char* model;
     int firmware;
@@ -101,13 +104,30 @@ TEST_P(OperatorAtTheTable, TakesEverySheetIn)
     device->s_nXYTableHomeX = 100;
     device->s_nXYTableHomeY = 100;
     ASSERT_EQ(sim.Control("operator 1"), "ok");
+    // The unit as a session leaves it (its white standard read, calibrated): old firmware finds the
+    // sheet by reading it against the dark table above it.
+    CZudiruvOperations& d = *device;
+    d.MeasuringMode = 1;
+    d.s_nIntTime = 100;
+    d.s_nStraylightOn = 0;
+    d.s_nXYTableWhiteRefX = 3600;
+    d.s_nXYTableWhiteRefY = 200;
+    d.s_ZudiruvData.Slope_Factor = 1.0;
+    d.s_ZudiruvData.Integration_Time = 100;
+    for (double& w : d.s_ZudiruvData.White_Standard)
+        w = 0.95;
+    SetSimulatedWavelengthScale(d, c.modelCode);
+    d.Protocol.ResetSpectralCache();
+    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
     EXPECT_EQ(Zudiruv_InsertTarget_d(30, &*device), 1);
     EXPECT_EQ(Zudiruv_InsertTarget_d(30, &*device), 1) << "the next sheet too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, OperatorAtTheTable,
-                         ::testing::Values(OperatorCase{"t100", "Zudiruv T100", 695, 1000},
-                                           OperatorCase{"t50", "Zudiruv T50 RT", 360, 50}),
-                         [](const auto& info) { return std::string(info.param.persona); });
+                         ::testing::Values(OperatorCase{"t100", "t100", "Zudiruv T100", 695, 1000},
+                                           OperatorCase{"t50", "t50", "Zudiruv T50 RT", 360, 50},
+                                           // Old firmware: the unit walks from home until it sees the sheet's edge.
+                                           OperatorCase{"t50_edge_search", "t50", "Zudiruv T50 RT", 319, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

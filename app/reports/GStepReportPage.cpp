@@ -1,0 +1,96 @@
+#include "reports/GStepReportPage.h"
+
+#include "foundation/Logs.h"
+#include "reportengine/RptEngine.h"
+#include "reportengine/RptPreviewWidget.h"
+#include "reports/QcEvaluation.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/WizardHost.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+GStepReportPage::GStepReportPage(const QString& title, bool noUi, GBaseWizard* wizard, const QString& logName)
+    : GBaseStep(title, wizard)
+    , noUi(noUi)
+    , logName(logName)
+{
+    if (noUi)
+        return;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pdfFailure = new QLabel(this);
+    pdfFailure->setObjectName(QStringLiteral("labelPdfFailure"));
+    pdfFailure->setStyleSheet(QStringLiteral("color: #c00000; padding: 4px;"));
+    pdfFailure->setWordWrap(true);
+    pdfFailure->hide();
+    layout->addWidget(pdfFailure);
+    preview = new RptPreviewWidget(this, QString());
+    layout->addWidget(preview);
+    connect(preview->printButton(), &QToolButton::clicked, this, &GStepReportPage::PrintReport);
+    preview->printButton()->setEnabled(false);
+}
+
+bool GStepReportPage::commandLineRun() const
+{
+    return wizard && wizard->commandLineRun;
+}
+
+void GStepReportPage::runOneClick()
+{
+    WizardHost* host = wizard ? wizard->host() : nullptr;
+    if (!host)
+        return;
+    for (QAbstractButton* button : {host->nextButton(), host->previousButton(), host->homeButton()})
+        if (button)
+            button->setEnabled(true);
+}
+
+void GStepReportPage::resetPage()
+{
+    if (preview)
+        preview->printButton()->setEnabled(false);
+    if (pdfFailure)
+        pdfFailure->hide();
+}
+
+QString GStepReportPage::pageMeasurementPath() const
+{
+    const QString folder = evaluation().measurementsFolder();
+    if (lastMeasurement.isEmpty())
+        return folder + QStringLiteral("/lastMeasurement.bin");
+    if (commandLineRun())
+        return lastMeasurement + QStringLiteral(".bin");
+    return folder + '/' + lastMeasurement + QStringLiteral(".bin");
+}
+
+QString GStepReportPage::reportFileName() const
+{
+    const QString folder = evaluation().measurementsFolder();
+    const QFileInfo measurement(evaluation().measurementPath);
+    if (!measurement.isFile())
+        return folder + QStringLiteral("/lastReport");
+    // A command-line run may store its measurement outside the measurements folder.
+    if (commandLineRun())
+        return measurement.absolutePath() + '/' + measurement.completeBaseName();
+    return folder + '/' + measurement.completeBaseName();
+}
+
+bool GStepReportPage::writePdf(RptEngine* engine, bool open)
+{
+    const QString path = reportFileName() + QStringLiteral(".pdf");
+    if (engine->printPDF(path, open)) {
+        pdfPath = path;
+        return true;
+    }
+    pdfPath.clear();
+    writeErrorLog(QStringLiteral("%1: the PDF report %2 could not be written").arg(logName, path));
+    if (pdfFailure) {
+        pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
+        pdfFailure->show();
+    }
+    return false;
+}

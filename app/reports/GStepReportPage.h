@@ -1,0 +1,59 @@
+// What the QC and PQ report steps share: the page form's preview with its print button and the red
+// line saying a PDF could not be written, the headless form without them, the stored measurement a
+// page reports on, and the PDF beside it. Each step brings its own evaluation of the measurement.
+#pragma once
+
+#include "wizard/GBaseStep.h"
+
+#include <QString>
+
+class GBaseWizard;
+class QcEvaluation;
+class QLabel;
+class RptEngine;
+class RptPreviewWidget;
+
+class GStepReportPage : public GBaseStep {
+    Q_OBJECT
+
+public:
+    // `logName` names the report in the error log ("QC report", "PQ report").
+    GStepReportPage(const QString& title, bool noUi, GBaseWizard* wizard, const QString& logName);
+
+    void leaveStep() override {}
+    bool isFinalStep() const override { return false; }
+    GBaseStep* activeStep() override { return this; }
+    void runOneClick() override;
+    void onGEvent(GEvent*, QObject*) override {}
+    void loadFromTemplate() override {}
+    void instrumentConnectionChanged(bool) override {}
+
+    // The report's path without extension, beside the measurement ("lastReport" without one).
+    QString reportFileName() const;
+
+    RptPreviewWidget* preview = nullptr;
+    bool noUi;
+    QString lastMeasurement;
+    // Where the last PDF went; empty when it could not be written.
+    QString pdfPath;
+
+public slots:
+    virtual void PrintReport() = 0;
+
+protected:
+    // The step's judging of the measurement: the QC evaluation or the PQ one.
+    virtual const QcEvaluation& evaluation() const = 0;
+    bool commandLineRun() const;
+    // The measurement the page form reports on: the wizard's last stored one, or "lastMeasurement".
+    QString pageMeasurementPath() const;
+    // Prints `engine`'s report to reportFileName() + ".pdf", opened when `open`; a failure is logged
+    // and, on the page, shown.
+    bool writePdf(RptEngine* engine, bool open);
+    // Before a new report: print disabled, no failure shown.
+    void resetPage();
+
+    QLabel* pdfFailure = nullptr;
+
+private:
+    const QString logName;
+};

@@ -1,0 +1,123 @@
+// Drives a workflow wizard shown in a test main window as the user does: Next to a page by its
+// title, screenshots, and a stored job's measuring of the simulator's strip, from the measurement
+// settings through manual positioning to the file settings.
+#pragma once
+
+#include "../wizard/TestWizard.h"
+#include "WizardEndToEnd.h"
+
+#include "chart/GStepManualPositioning.h"
+#include "chart/GStepMeasureTarget.h"
+#include "foundation/ColourTransforms.h"
+#include "support/SimulatorFixture.h"
+#include "wizard/GBaseWizard.h"
+#include "wizard/GStepMeasurementSettings.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace endtoend {
+
+// The main window of a run on the simulator's table: the table connected, advanced mode, at the
+// top left of the screen.
+class TableWindow : public TestMainWindow {
+public:
+    TableWindow(int width, int height)
+    {
+        instrument.connectionExists = instrument.connected = true;
+        instrument.modelName = "ZUDIRUV T50 RT";
+        instrument.typeName = "Zudiruv T50";
+        instrument.offers = {true, false, true, true, true};
+        setEasy(false);
+        resize(width, height);
+        move(0, 0);
+    }
+    bool debugMode() const override { return false; }
+};
+
+struct WizardDriver {
+    TestMainWindow* window = nullptr;
+    GBaseWizard* wizard = nullptr;
+    QString shots;
+    QStringList messages;
+
+    // Shows `shown`, a wizard made on `host`, on its first page.
+    void show(TestMainWindow* host, GBaseWizard* shown)
+    {
+        window = host;
+        wizard = shown;
+        host->stack->addWidget(shown);
+        host->stack->setCurrentWidget(shown);
+        shown->buildStepList();
+        shown->setActive(true);
+        host->show();
+        shown->enterPage();
+    }
+
+    QString currentTitle() const { return wizard->stepAt(wizard->currentIndex)->title; }
+    template <typename Step> Step* current() const { return dynamic_cast<Step*>(wizard->stepAt(wizard->currentIndex)); }
+
+    void shoot(const QString& name) const
+    {
+        waitUntil([] { return false; }, 300);
+        window->grab().save(shots + "/" + name);
+    }
+
+    // Next, then waits for the page `title` to be shown and idle; on failure says where it stuck.
+    bool nextTo(const QString& title, int ms = 60000)
+    {
+        window->next->click();
+        const bool there = waitUntil([&] { return currentTitle() == title && !wizard->stepBusy; }, ms);
+        if (!there) {
+            std::fprintf(stderr, "on \"%s\", not \"%s\"; messages: %s\n", qPrintable(currentTitle()), qPrintable(title),
+                qPrintable(messages.join(" | ")));
+            shoot("stuck-" + title + ".png");
+        }
+        waitUntil([&] { return false; }, 600);
+        return there;
+    }
+
+    // From the measurement settings page to a finished measurement of the strip at x 1000..3400,
+    // y 500..900 on the file settings page.
+    void measureStrip(tessora::test::SimulatorProcess& sim)
+    {
+        ASSERT_EQ(currentTitle(), "Measurement Settings");
+        current<GStepMeasurementSettings>()->ui.radioBtnManualPositioning->click();
+        ASSERT_TRUE(nextTo("Insert Target"));
+        window->next->click();
+        ASSERT_TRUE(waitUntil([&] { return wizard->stepBusy; }, 10000));
+        ASSERT_EQ(sim.Control("key 1"), "ok");
+        ASSERT_TRUE(waitUntil([&] { return currentTitle() == "Manual Positioning" && !wizard->stepBusy; }, 60000));
+        waitUntil([&] { return false; }, 600);
+        ASSERT_EQ(sim.Control("key 0"), "ok");
+        auto* positioning = current<GStepManualPositioning>();
+        ASSERT_NE(positioning, nullptr);
+        const int cornerX[4] = {1000, 3400, 3400, 1000}, cornerY[4] = {500, 500, 900, 900};
+        typeCorners(positioning, cornerX, cornerY);
+        ASSERT_TRUE(nextTo("Measure Target"));
+        auto* measure = current<GStepMeasureTarget>();
+        ASSERT_NE(measure, nullptr);
+        const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
+        ASSERT_TRUE(waitUntil([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 180000))
+            << label().toStdString();
+        ASSERT_EQ(label(), "Measurement successfully completed.");
+        ASSERT_TRUE(nextTo("File Settings"));
+    }
+};
+
+// The main function of an end-to-end program: its tests, with the screenshots going to the folder
+// named by the first argument.
+inline int runTests(int argc, char** argv, QString& shots)
+{
+    QApplication app(argc, argv);
+    ColourTransforms::createColorTransforms();
+    ::testing::InitGoogleTest(&argc, argv);
+    shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace endtoend
