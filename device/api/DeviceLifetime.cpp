@@ -40,6 +40,12 @@ void ShareFieldsWithLink(CZudiruvOperations& d)
     s.LogFolder = d.s_pZudiruvPath;
     s.EnableEvents = &d.s_nEnableEvents;
     s.SocketSwitch = &d.s_nEnableSocket;
+    d.Protocol.ErrorSink = [&d](int number, const char* text, const char** parameters) {
+        return kandrel::ReportDeviceError(d, number, text, parameters);
+    };
+    d.ConditionSwitch = [](CZudiruvOperations& device, ZudiruvTarget* target, int condition) {
+        return device.SwitchToMeasurementCondition(target, condition);
+    };
     d.Protocol.CloseSocketLink = [](CInstrumentProtocol& p) { p.Owner->CloseTcpConnection(); };
     kandrel::InstallDebugSink(
         {[] { return GlobalDeviceInstance && GlobalDeviceInstance->Protocol.DebugMessageHandler; },

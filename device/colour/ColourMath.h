@@ -23,6 +23,9 @@ void DeriveColourValues(int illuminant, int observer, ZudiruvData& record);
 // The 18 densities of a band array (A, M, T, E, I, visual triple; red, green, blue each),
 // rounded to three decimals.
 void ComputeDensities(const double* bands, double densities[18]);
+// ComputeDensities into the record's density fields. With a factor, status A densities above 2.0
+// are scaled by it beyond 2.0 (instruments whose high densities read steep).
+void StoreDensities(ZudiruvData& record, const double* highDensityFactorA);
 
 // Robertson's correlated colour temperature of CIE 1960 (u, v); 0 when off the table.
 int RobertsonTemperature(double u, double v);

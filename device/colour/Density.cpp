@@ -62,4 +62,21 @@ void ComputeDensities(const double* bands, double densities[kDensityChannels])
     }
 }
 
+void StoreDensities(ZudiruvData& record, const double* highDensityFactorA)
+{
+    double d[kDensityChannels];
+    ComputeDensities(record.Bands, d);
+    if (highDensityFactorA) {
+        for (int c = 0; c < 3; ++c)
+            if (d[c] > 2.0)
+                d[c] = 2.0 + (d[c] - 2.0) * *highDensityFactorA;
+    }
+    double* targets[kDensityTables] = {record.Density_A, record.Density_M, record.Density_T,
+                                       record.Density_E, record.Density_I,
+                                       &record.d[ZUDIRUV_INDEX_DENSITY_VIS]};
+    for (int table = 0; table < kDensityTables; ++table)
+        for (int c = 0; c < 3; ++c)
+            targets[table][c] = d[table * 3 + c];
+}
+
 } // namespace kandrel

@@ -192,11 +192,11 @@ void WriteCxfObjectsPerCondition(CZudiruvOperations* device, ExportText& file, Z
     const int entryCondition = target->Measurement_Condition;
     for (int k = 0; k < 3; ++k) {
         // A failed switch leaves the values the patches hold; they are written as they are.
-        device->SwitchToMeasurementCondition(target, k);
+        device->SwitchConditionGivenFromAbove(target, k);
         const std::string suffix = "_" + std::to_string(k);
         WriteCxfObjects(file, target, CxfVariant::Full, suffix.c_str(), specificationIds[k]);
     }
-    device->SwitchToMeasurementCondition(target, entryCondition);
+    device->SwitchConditionGivenFromAbove(target, entryCondition);
 }
 
 void WriteCxfColorSpecification(CZudiruvOperations* device, ExportText& file, const ZudiruvTarget* target,

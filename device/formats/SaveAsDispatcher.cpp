@@ -217,7 +217,7 @@ int CZudiruvOperations::SaveTarget(ZudiruvTarget* target)
     for (const auto& pass : passes) {
         std::memcpy(target->Output_File_Name, name, sizeof name);
         std::memcpy(target->Output_File_Name + at, pass.suffix, 4);
-        SwitchToMeasurementCondition(target, pass.condition);
+        SwitchConditionGivenFromAbove(target, pass.condition);
         if (SaveTargetAs(target) == 0)
             allWritten = false;
     }

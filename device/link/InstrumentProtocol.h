@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,8 +86,11 @@ public:
     void ResetState();
     // Returns every heap buffer; only the owner's destruction uses it.
     void FreeBuffers();
-    // Stores the number, formats the text and offers it along the client's handler chain.
+    // Hands the numbered error to the sink its owner gave (the device stores, formats and offers
+    // it along the client's handler chain); without a sink the text goes to stderr as it is.
     int ReportError(int number, const char* text, const char** parameters);
+    // Where the link's errors go; whoever owns the link gives it before the link is used.
+    std::function<int(int number, const char* text, const char** parameters)> ErrorSink;
 
     // ---- Spectral processing (device/control) ----
     // Raw counts of the owner's current record to spectrum and colour values; always 1.

@@ -62,29 +62,29 @@ int Report(CInstrumentProtocol& protocol, const ErrorMessage& message, std::init
 
 // A report longer than the limit is cut, not dropped. The library shows no window of its own: without
 // a warning-box handler the text goes to the debug handlers and to stderr.
-int CInstrumentProtocol::ReportError(int number, const char* text, const char** parameters)
+int kandrel::ReportDeviceError(CZudiruvOperations& device, int number, const char* text, const char** parameters)
 {
+    CInstrumentProtocol& p = device.Protocol;
     static const char* noParameters[] = {nullptr};
     const char** list = parameters ? parameters : noParameters;
 
-    if (Owner)
-        Owner->nLastError = number;
+    device.nLastError = number;
     const std::string formatted = kandrel::FormatReport(number, text);
     const std::string final = kandrel::SubstituteParameters(formatted, list);
 
-    if (ErrorHandler) {
-        if (const int handled = ErrorHandler(final.c_str()))
+    if (p.ErrorHandler) {
+        if (const int handled = p.ErrorHandler(final.c_str()))
             return handled;
     }
     CZudiruvOperations* global = GlobalDeviceInstance;
     if (global && global->Protocol.DebugMessageHandler)
         global->Protocol.DebugMessageHandler(final.c_str());
-    if (WarningBoxHandler && WarningBoxUserValue)
-        return WarningBoxHandler(formatted.c_str(), list, WarningBoxUserValue);
+    if (p.WarningBoxHandler && p.WarningBoxUserValue)
+        return p.WarningBoxHandler(formatted.c_str(), list, p.WarningBoxUserValue);
 
     // The blocking notice titled "Warning" of a desktop library becomes a diagnostic here.
-    if (Owner != global && DebugMessageHandler)
-        DebugMessageHandler(final.c_str());
+    if (&device != global && p.DebugMessageHandler)
+        p.DebugMessageHandler(final.c_str());
     std::fprintf(stderr, "Warning: %s", final.c_str());
     std::fflush(stderr);
     return 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 class CInstrumentProtocol;
+class CZudiruvOperations;
 
 namespace kandrel {
 
@@ -18,6 +19,9 @@ inline constexpr std::size_t kReportFinalSize = 1250; // report with its paramet
 // Reports `message` with its "%s" parameters, in order, on the device's protocol member.
 int Report(CInstrumentProtocol& protocol, const ErrorMessage& message, std::initializer_list<const char*> parameters = {});
 
+// The device's error sink that its link reports through: stores the number in the device, formats
+// the text and offers it along the client's handler chain.
+int ReportDeviceError(CZudiruvOperations& device, int number, const char* text, const char** parameters);
 // "0x%X %s (Kandrel)\n", cut to kReportLimit characters (never inside a UTF-8 sequence).
 std::string FormatReport(int number, const char* text);
 

@@ -218,6 +218,14 @@ public:
     char ParamFilePath[512] = {};
     char ParamModuleNumber[56] = {};
     MqttLink* Mqtt = nullptr;
+    // The exchange formats write a three-condition target condition by condition, but switching is
+    // control's work: the layer that builds the device gives the switch, and formats call it here
+    // (0 when none was given).
+    int (*ConditionSwitch)(CZudiruvOperations& device, ZudiruvTarget* target, int condition) = nullptr;
+    int SwitchConditionGivenFromAbove(ZudiruvTarget* target, int condition)
+    {
+        return ConditionSwitch ? ConditionSwitch(*this, target, condition) : 0;
+    }
     std::shared_ptr<DeviceConnectionInfo> ConnectionInfo;
 
     // ---- Exchange formats (device/formats): CxF3, outside layouts, save-as, profile merge ----
