@@ -14,7 +14,6 @@
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/WizardHost.h"
-#include "wizard/WizardSteps.h"
 
 #include "kandrel/link.h"
 #include "kandrel/target.h"
@@ -68,18 +67,13 @@ void GStepTargetCalibration::enterStep()
     verifier->start(QThread::InheritPriority);
 }
 
-void GStepTargetCalibration::setNavigationButtonsEnabled(bool enabled)
-{
-    if (const WizardHost* host = wizard ? wizard->host() : nullptr)
-        for (QAbstractButton* button : {host->nextButton(), host->previousButton(), host->homeButton()})
-            button->setEnabled(enabled);
-}
-
 void GStepTargetCalibration::setNavigationLocked(bool locked)
 {
     if (wizard)
         wizard->stepBusy = locked;
-    setNavigationButtonsEnabled(!locked);
+    if (const WizardHost* host = wizard ? wizard->host() : nullptr)
+        for (QAbstractButton* button : {host->nextButton(), host->previousButton(), host->homeButton()})
+            button->setEnabled(!locked);
     if (locked)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
@@ -101,11 +95,6 @@ void GStepTargetCalibration::verificationStarted()
 void GStepTargetCalibration::verificationFinished(QString result)
 {
     setNavigationLocked(false);
-    // A verdict that comes while the page still slides in: the end of the slide locks this page's
-    // navigation again to wait for the verdict, so the buttons are given back once more after it.
-    if (wizard && wizard->steps && wizard->steps->isSliding())
-        connect(wizard->steps, &WizardSteps::animationFinished, this, [this] { setNavigationButtonsEnabled(true); },
-            Qt::SingleShotConnection);
     switch (judgeSensingUnitVerification(result)) {
     case SensingUnitVerdict::Calibrated:
         showState(Constants::IconDoneAll, tr("Sensing unit is calibrated."));

@@ -45,7 +45,6 @@ private:
     };
     void calibrate(const Calibration& calibration);
     void showState(const QString& icon, const QString& text);
-    void setNavigationButtonsEnabled(bool enabled);
     void setNavigationLocked(bool locked);
 
     std::unique_ptr<Ui_Step_TargetCalibration> ui;
