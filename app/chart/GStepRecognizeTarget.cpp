@@ -349,22 +349,16 @@ void GStepRecognizeTarget::stopFlowOnCancel()
     Zudiruv_Set_s_bCancel(0);
     if (ui.btnEditTargetLimits->isChecked())
         ui.btnReset->setEnabled(true);
-    for (QWidget* w : {static_cast<QWidget*>(ui.widgetAdjustTarget), static_cast<QWidget*>(ui.widgetTargetPoints),
-             static_cast<QWidget*>(ui.btnReset)})
-        w->hide();
-    ui.btnStart->show();
-    ui.btnStart->setEnabled(true);
-    ui.btnRerunRecognition->setChecked(true);
-    showHint(RetakeHint);
+    offerRetake();
     setNavigation(false, true);
     ui.btnMoveToHome->setEnabled(false);
     moveToHomePosition();
     cancelStep();
 }
 
-void GStepRecognizeTarget::errorNewImageRequired()
+// The editing tools go away and Start asks for a new picture.
+void GStepRecognizeTarget::offerRetake()
 {
-    cancelStep();
     for (QWidget* w : {static_cast<QWidget*>(ui.widgetAdjustTarget), static_cast<QWidget*>(ui.widgetTargetPoints),
              static_cast<QWidget*>(ui.btnReset)})
         w->hide();
@@ -372,6 +366,12 @@ void GStepRecognizeTarget::errorNewImageRequired()
     ui.btnStart->setEnabled(true);
     ui.btnRerunRecognition->setChecked(true);
     showHint(RetakeHint);
+}
+
+void GStepRecognizeTarget::errorNewImageRequired()
+{
+    cancelStep();
+    offerRetake();
 }
 
 void GStepRecognizeTarget::cancelStep()

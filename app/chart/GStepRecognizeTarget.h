@@ -91,5 +91,6 @@ private:
     bool confirmOptionSwitch(QAbstractButton* optionButton);
     void setStatusIcon(StatusIcon icon);
     void setNavigation(bool next, bool previousAndHome);
+    void offerRetake();
     void restartOnSamePicture();
 };
