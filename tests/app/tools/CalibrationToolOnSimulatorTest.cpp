@@ -2,6 +2,7 @@
 // unit: its wizard takes the page area with the window's own navigation, runs chart, insertion and
 // verification, and its end, by Next on the last page or by Home, brings back the tools page.
 #include "../MainWindowOnSimulator.h"
+#include "OpenToolsPage.h"
 #include "../TestHome.h"
 #include "CalibrationChartFixture.h"
 
@@ -42,8 +43,7 @@ protected:
         ASSERT_EQ(sim->Control("apcmp APCMP|TARGET FOUND|MARKERS 4|DEVIATION|1 2 3|6 6"), "ok");
         window = mainWindowOnSimulator(*sim);
         ASSERT_TRUE(mainWindowConnected(*window));
-        emit window->ui.buttonTools->pressed();
-        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+        tools = openToolsPage(*window);
         ASSERT_NE(tools, nullptr);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // read back by xclip, a command file cancelled midway, the file dialog's own keys typed by
 // xdotool, and a dropped link.
 #include "../MainWindowOnSimulator.h"
+#include "OpenToolsPage.h"
 #include "../TestHome.h"
 
 #include "foundation/Constants.h"
@@ -46,8 +47,7 @@ protected:
         window->resize(1366, 740);
         window->show();
         window->activateWindow();
-        emit window->ui.buttonTools->pressed();
-        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+        tools = openToolsPage(*window);
         ASSERT_NE(tools, nullptr);
         tools->commandModeTool();
         tool = qobject_cast<ToolCommandMode*>(tools->openTool(ToolKind::CommandMode));

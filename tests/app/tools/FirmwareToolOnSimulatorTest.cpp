@@ -3,6 +3,7 @@
 // and its report, the ways it stops before anything is sent to the unit, an old unit that is not
 // offered the update, and a tool deleted while the service's answer is still under way.
 #include "../MainWindowOnSimulator.h"
+#include "OpenToolsPage.h"
 #include "../TestHome.h"
 #include "../web/WebTestHome.h"
 
@@ -67,8 +68,7 @@ protected:
         ASSERT_EQ(sim->Control("updateaway 1"), "ok");
         window = mainWindowOnSimulator(*sim);
         ASSERT_TRUE(mainWindowConnected(*window));
-        emit window->ui.buttonTools->pressed();
-        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+        tools = openToolsPage(*window);
         ASSERT_NE(tools, nullptr);
         messages.clear();
     }
@@ -276,8 +276,7 @@ TEST_F(FirmwareToolOnSimulator, BootManagerTakesAManualImage)
     prepareMainWindowData(window.get());
     startInstrumentConnection(false);
     ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection && currentInstrumentConnection->connected; }, 60000));
-    emit window->ui.buttonTools->pressed();
-    tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+    tools = openToolsPage(*window);
     ASSERT_NE(tools, nullptr);
 
     // An image larger than the flash, with its model text where the library reads it.

@@ -3,6 +3,7 @@
 // a cancel while a reply is held back, a name that would leave the folder, and the upload's
 // commands, failure and single worker.
 #include "../MainWindowOnSimulator.h"
+#include "OpenToolsPage.h"
 #include "../TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -50,8 +51,7 @@ protected:
         ASSERT_TRUE(sim->Started());
         window = mainWindowOnSimulator(*sim);
         ASSERT_TRUE(mainWindowConnected(*window));
-        emit window->ui.buttonTools->pressed();
-        tools = qobject_cast<ToolsWizard*>(window->page(Constants::ToolsWizardKey));
+        tools = openToolsPage(*window);
         ASSERT_NE(tools, nullptr);
         messages.clear();
     }
