@@ -52,10 +52,6 @@ int main(int argc, char** argv)
 
     const CommandLine commandLine = CommandLine::parse(app.arguments().mid(1));
 
-    if (!activeLoadWindow) {
-        activeLoadWindow = new LoadWindow(QApplication::focusWidget(), LoadWindow::StartUp);
-        activeLoadWindow->show();
-    }
     Zudiruv_InitLibrary_d(1);
     Zudiruv_Set_s_pProgrammVersion(programVersionForDeviceLibrary().constData());
 
@@ -73,6 +69,9 @@ int main(int argc, char** argv)
             prepareMainWindowData(window);
         });
         QObject::connect(&initData, &QThread::finished, window, &Tessora::dataInitialized);
+        // A start whose data take longer than this shows the start-up window while they load.
+        constexpr int StartUpWindowDelayMs = 1000;
+        showStartUpLoadWindowWhileLoading(window, &initData, StartUpWindowDelayMs);
         initData.start(QThread::InheritPriority);
         quitOnTerminationSignals();
 
