@@ -39,6 +39,8 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
 
     GApplication app(argc, argv);
+    // From here on a session's end (SIGTERM) ends the program in order, also during start-up.
+    quitOnTerminationSignals();
     QTranslator qtTranslator;
     QTranslator programTranslator;
     const QString language = setupTranslators(qtTranslator, programTranslator);
@@ -74,10 +76,11 @@ int main(int argc, char** argv)
         });
         QObject::connect(&initData, &QThread::finished, window, &Tessora::dataInitialized);
         initData.start(QThread::InheritPriority);
-        quitOnTerminationSignals();
+        setTerminationHandler([window] { window->endSession(); });
 
         try {
-            exitCode = GApplication::exec();
+            // A signal during start-up (a box's loop ended by it) leaves nothing to run.
+            exitCode = terminationRequested() ? 0 : GApplication::exec();
         } catch (const std::exception& e) {
             writeErrorLog(QString::asprintf("Application has crashed with %s exception.", e.what()));
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));
@@ -87,6 +90,7 @@ int main(int argc, char** argv)
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));
             exitCode = 1;
         }
+        setTerminationHandler({});
         tcpDiscovererInstance->close();
         delete tcpDiscovererInstance;
         tcpDiscovererInstance = nullptr;

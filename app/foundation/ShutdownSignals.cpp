@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,9 +11,12 @@
 namespace {
 
 int SignalPipe[2] = {-1, -1};
+std::atomic<bool> Requested{false};
+std::function<void()> Handler;
 
 void onSignal(int)
 {
+    Requested = true;
     const char byte = 1;
     // Only async-signal-safe work here: the event loop reads the byte.
     [[maybe_unused]] ssize_t written = ::write(SignalPipe[1], &byte, 1);
@@ -29,7 +33,12 @@ void quitOnTerminationSignals()
         char byte;
         [[maybe_unused]] ssize_t got = ::read(SignalPipe[0], &byte, 1);
         notifier->setEnabled(false);
-        QCoreApplication::quit();
+        // The handler may run in the loop of an open dialog: ending every loop closes it, and
+        // the code that waited for its answer sees terminationRequested().
+        if (Handler)
+            Handler();
+        else
+            QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -37,4 +46,14 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+void setTerminationHandler(std::function<void()> handler)
+{
+    Handler = std::move(handler);
+}
+
+bool terminationRequested()
+{
+    return Requested;
 }

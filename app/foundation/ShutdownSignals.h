@@ -1,5 +1,16 @@
-// Ends the event loop normally when the session asks the program to terminate (SIGTERM, SIGINT,
-// SIGHUP), so that shutdown runs in order and the exit code is logged.
+// A desktop session that ends (logout, shutdown) sends SIGTERM; SIGINT and SIGHUP come from a
+// terminal. The program then ends its event loop in order, asks nothing more and logs its exit code.
 #pragma once
 
+#include <functional>
+
+// Installs the handlers. Once a signal arrived, the event loop runs the termination handler (by
+// default it ends the event loop with 0).
 void quitOnTerminationSignals();
+
+// What the program does on termination; it must end the event loop (QCoreApplication::exit).
+void setTerminationHandler(std::function<void()> handler);
+
+// True once a termination signal arrived: questions are no longer shown, and a question that was
+// open gets no answer (the asking code keeps what it would have changed).
+bool terminationRequested();
