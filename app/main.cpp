@@ -30,6 +30,7 @@ using TextPairs = QList<QPair<QString, QString>>;
 
 int main(int argc, char** argv)
 {
+    catchTerminationSignals();
     // High-DPI scaling is always on in Qt 6.
 #ifdef Q_OS_WIN
     qputenv("QT_QPA_PLATFORM", "windows:darkmode=0");

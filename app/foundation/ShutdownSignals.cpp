@@ -24,12 +24,27 @@ void onSignal(int)
 
 } // namespace
 
-void quitOnTerminationSignals()
+void catchTerminationSignals()
 {
     if (SignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+void quitOnTerminationSignals()
+{
+    static QSocketNotifier* notifier = nullptr;
+    catchTerminationSignals();
+    if (notifier || SignalPipe[0] < 0)
+        return;
+    // A signal caught before the event loop waits in the pair as a byte and is read by the loop.
+    notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte;
         [[maybe_unused]] ssize_t got = ::read(SignalPipe[0], &byte, 1);
         notifier->setEnabled(false);
@@ -40,12 +55,6 @@ void quitOnTerminationSignals()
         else
             QCoreApplication::exit(0);
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
 }
 
 void setTerminationHandler(std::function<void()> handler)

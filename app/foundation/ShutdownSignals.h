@@ -4,8 +4,12 @@
 
 #include <functional>
 
-// Installs the handlers. Once a signal arrived, the event loop runs the termination handler (by
-// default it ends the event loop with 0).
+// Catches the signals from the first line of the program on, before any Qt object exists; a
+// signal caught then is acted on once the event loop listens (quitOnTerminationSignals).
+void catchTerminationSignals();
+
+// Catches the signals (if not yet) and, once one arrived, has the event loop run the termination
+// handler (by default it ends the event loop with 0). Needs the application object.
 void quitOnTerminationSignals();
 
 // What the program does on termination; it must end the event loop (QCoreApplication::exit).
