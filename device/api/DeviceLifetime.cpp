@@ -46,7 +46,7 @@ void ShareFieldsWithLink(CZudiruvOperations& d)
     d.ConditionSwitch = [](CZudiruvOperations& device, ZudiruvTarget* target, int condition) {
         return device.SwitchToMeasurementCondition(target, condition);
     };
-    d.Protocol.CloseSocketLink = [](CInstrumentProtocol& p) { p.Owner->CloseTcpConnection(); };
+    d.Protocol.CloseSocketLink = [](CInstrumentProtocol& p) { static_cast<CMeasuringProtocol&>(p).Owner->CloseTcpConnection(); };
     kandrel::InstallDebugSink(
         {[] { return GlobalDeviceInstance && GlobalDeviceInstance->Protocol.DebugMessageHandler; },
          [](const char* text) { DebugMessage(text); }});
@@ -56,7 +56,7 @@ void ShareFieldsWithLink(CZudiruvOperations& d)
 
 CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> connection)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     p.Owner = this;
     ShareFieldsWithLink(*this);
 

@@ -57,7 +57,7 @@ KANDREL_API int Zudiruv_PutChar_d(char character, ZudiruvDevice device)
 {
     if (!device)
         return 0;
-    CInstrumentProtocol& p = Device(device)->Protocol;
+    CMeasuringProtocol& p = Device(device)->Protocol;
     if (p.bPortClosed == 1) {
         DebugMessage("Serial error\n");
         return 0;

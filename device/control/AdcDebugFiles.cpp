@@ -24,7 +24,7 @@ struct DumpFile {
 
 } // namespace
 
-void CInstrumentProtocol::WriteAdcDebugFiles()
+void CMeasuringProtocol::WriteAdcDebugFiles()
 {
     CZudiruvOperations& device = *Owner;
     const ZudiruvData& r = device.s_ZudiruvData;

@@ -16,7 +16,7 @@ namespace {
 constexpr int kReplyData = 100;
 constexpr int kPendingSeconds = 4;
 
-void SendParameter(CInstrumentProtocol& p, int number, int value, int* result = nullptr)
+void SendParameter(CMeasuringProtocol& p, int number, int value, int* result = nullptr)
 {
     char command[48];
     std::snprintf(command, sizeof command, "V%i=%i\r", number, value);
@@ -26,7 +26,7 @@ void SendParameter(CInstrumentProtocol& p, int number, int value, int* result = 
 }
 
 // Reads what the instrument still has to say, while it says something, for at most 4 s.
-bool DrainPendingAnswers(CInstrumentProtocol& p)
+bool DrainPendingAnswers(CMeasuringProtocol& p)
 {
     const std::int64_t end = kandrel::Clock::nowSeconds() + kPendingSeconds;
     bool any = false;
@@ -36,7 +36,7 @@ bool DrainPendingAnswers(CInstrumentProtocol& p)
 }
 
 // Waits until 4 s pass without an answer.
-void DrainUntilQuiet(CInstrumentProtocol& p)
+void DrainUntilQuiet(CMeasuringProtocol& p)
 {
     std::int64_t end = kandrel::Clock::nowSeconds() + kPendingSeconds;
     while (kandrel::Clock::nowSeconds() < end && p.bPortClosed == 0) {
@@ -50,7 +50,7 @@ void DrainUntilQuiet(CInstrumentProtocol& p)
 // Makes sure the instrument listens before a calibration: two attempts of an empty line.
 bool WakeInstrument(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!p.Caps.skipsPendingOnWake)
             DrainPendingAnswers(p);
@@ -67,7 +67,7 @@ enum class Tag { Unchanged, Changed };
 // The handheld unit's calibration tag: unchanged means the last calibration still holds.
 Tag CheckCalibrationTag(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (p.SendString("GCT\r") != 1)
         return Tag::Changed;
     const int code = p.WaitFor(4, 0);
@@ -93,7 +93,7 @@ bool CZudiruvOperations::HasSessionBlocks()
 
 int CZudiruvOperations::Calibrate()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (p.bPortClosed == 1) {
         DebugMessage_d("Serial error\n", this);
         return 0;
@@ -149,7 +149,7 @@ int CZudiruvOperations::Calibrate()
 
 int CZudiruvOperations::CalibrateForTarget()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (s_nCalMode == 0)
         return Calibrate();
     p.bCalibratingInRun = 1;

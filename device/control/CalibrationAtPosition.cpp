@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kReplyData = 100;
 
-int SendParameter(CInstrumentProtocol& p, int number, int value)
+int SendParameter(CMeasuringProtocol& p, int number, int value)
 {
     char command[48];
     std::snprintf(command, sizeof command, "V%i=%i\r", number, value);
@@ -29,7 +29,7 @@ int CZudiruvOperations::GetDark()
 
 int CZudiruvOperations::CalibrateOnActualPosition()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (!p.Caps.calibratesInPlace)
         return 0;
     if (MeasuringMode == 1)
@@ -53,7 +53,7 @@ int CZudiruvOperations::CalibrateOnActualPosition()
 
 int CZudiruvOperations::GetReferenceWhiteSwitch()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     int sent = 0, code = 0;
     for (int i = 0; i < 2; ++i) {
         sent = p.SendString("C6=1\r");

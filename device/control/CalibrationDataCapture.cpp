@@ -28,7 +28,7 @@ private:
 };
 
 // Keeps the white data of the record's last calibration as one half of the calibration data.
-using WhiteData = decltype(CInstrumentProtocol::CalRW);
+using WhiteData = decltype(CMeasuringProtocol::CalRW);
 
 void KeepWhite(const ZudiruvData& r, std::int32_t& intTime, WhiteData& standard, WhiteData& signal)
 {
@@ -42,7 +42,7 @@ void KeepWhite(const ZudiruvData& r, std::int32_t& intTime, WhiteData& standard,
 // keeps the data there were.
 bool CalibrateTransmissionWhite(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     p.bTransRefApplied = 1;
     const bool calibrated = d.Calibrate() == 1;
     p.bTransRefApplied = 0;
@@ -55,7 +55,7 @@ bool CalibrateTransmissionWhite(CZudiruvOperations& d)
 
 int CZudiruvOperations::GetCalibrationData(const char* path)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     const bool qmx = p.Caps.qmx;
     if (qmx)
         kandrel::Report(p, kandrel::err::RemoveSampleHolder);
@@ -102,7 +102,7 @@ int CZudiruvOperations::GetCalibrationData(const char* path)
 
 int CZudiruvOperations::GetTransmissionAbsCalibrationData(int prompt)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     const bool qmx = p.Caps.qmx;
     if (qmx && prompt != 0)
         kandrel::Report(p, kandrel::err::RemoveSampleHolderWarning);

@@ -120,7 +120,7 @@ bool StartCalibrationSection(const CZudiruvOperations& d, const std::string& fil
 bool WriteCalibrationHalf(const CZudiruvOperations& d, const std::string& file, const std::string& section,
                           bool transmission)
 {
-    const CInstrumentProtocol& p = d.Protocol;
+    const CMeasuringProtocol& p = d.Protocol;
     ExportText intTime;
     intTime.Append("%i", transmission ? p.nCalTIntTime : p.nCalRIntTime);
     bool ok = WriteCalibrationValue(file, section, transmission ? "T_IntTime" : "R_IntTime", intTime.Data());
@@ -144,7 +144,7 @@ bool WriteCalibrationHalf(const CZudiruvOperations& d, const std::string& file, 
 bool CZudiruvOperations::LoadCalibrationData()
 {
     using namespace kandrel;
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     const std::string file = CalibrationFileForReading(*this);
     const std::string section = CalibrationSection(*this);
     // One load and one write-back in the normal form for all 166 values: a lookup of its own for

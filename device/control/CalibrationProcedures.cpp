@@ -17,7 +17,7 @@ namespace {
 constexpr int kReplyOk = 3;
 constexpr int kFirstSlot = 38, kLastSlot = 78;
 
-void SendFormatted(CInstrumentProtocol& p, const char* format, int value, int* result = nullptr)
+void SendFormatted(CMeasuringProtocol& p, const char* format, int value, int* result = nullptr)
 {
     char command[48];
     std::snprintf(command, sizeof command, format, value);
@@ -29,7 +29,7 @@ void SendFormatted(CInstrumentProtocol& p, const char* format, int value, int* r
 // Applies the stored transmission white data before the first transmission calibration.
 void ApplyStoredTransmissionWhite(CZudiruvOperations& d, bool& doorSent)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
     d.SetParameter(1, p.nCalTIntTime);
     if (p.Caps.headCommands)
@@ -61,7 +61,7 @@ void ApplyStoredTransmissionWhite(CZudiruvOperations& d, bool& doorSent)
 // "X3": the white-standard reflectances stored in the instrument, one "R<nm>=<value>" line each.
 void ReadStoredWhiteStandard(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (p.SendString("X3\r") != 1 || p.WaitFor(10, 1) != kReplyOk)
         return;
     const kandrel::CLocaleScope cLocale;
@@ -82,7 +82,7 @@ void ReadStoredWhiteStandard(CZudiruvOperations& d)
 // The white counts of the M2 exposure of a multi-condition session; false when a step failed.
 bool MultiConditionWhite(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
     std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), r.White_Counts_M0);
     std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), r.White_Counts_M1);
@@ -104,7 +104,7 @@ bool MultiConditionWhite(CZudiruvOperations& d)
 
 int CZudiruvOperations::CalibrateStandard()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     ZudiruvData& r = s_ZudiruvData;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
     const bool transmission = MeasuringMode == 0;
@@ -209,7 +209,7 @@ int CZudiruvOperations::CalibrateStandard()
 
 int CZudiruvOperations::CalibrateTableTransmission()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
     const bool code50 = p.Caps.modelCode == 50;
     const bool plainT40 = p.Caps.plainT40;
@@ -259,7 +259,7 @@ int CZudiruvOperations::CalibrateTableTransmission()
 
 int CZudiruvOperations::CalibrateTranslucency()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     ZudiruvData& r = s_ZudiruvData;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
     if (s_nCalibrationMode == 0)

@@ -20,7 +20,7 @@ namespace {
 constexpr int kReplyData = 100;
 constexpr int kDarkRetries = 3;
 
-void SendParameterOne(CInstrumentProtocol& p, int value)
+void SendParameterOne(CMeasuringProtocol& p, int value)
 {
     char command[48];
     std::snprintf(command, sizeof command, "V1=%i\r", value);
@@ -58,7 +58,7 @@ QuietSettings::~QuietSettings()
 
 int ReadIntegrationTime(CZudiruvOperations& d, int seconds, bool commandTimes)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (!p.SendString("I1\r"))
         return 0;
     const int code = p.WaitFor(seconds, 0);
@@ -86,7 +86,7 @@ int ReadIntegrationTime(CZudiruvOperations& d, int seconds, bool commandTimes)
 
 int DarkReading(CZudiruvOperations& d, bool shutterTwice)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     int result = p.SendCommand("S1\r");
     if (shutterTwice)
         result = p.SendCommand("S1\r");
@@ -114,7 +114,7 @@ int RepeatedDarkReading(CZudiruvOperations& d, int pauseMs, const std::function<
 int RepeatedDarkReading(CZudiruvOperations& d, const std::function<void()>& beforeRetry,
                         const std::function<int()>& reading)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     for (int attempt = 0; attempt <= kDarkRetries; ++attempt) {
         if (attempt > 0) {
             p.PurgePort();
@@ -138,7 +138,7 @@ int RepeatedDarkReading(CZudiruvOperations& d, const std::function<void()>& befo
 
 void TenTimesDarkReading(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
     d.s_nIntTime *= 10;
     SendParameterOne(p, d.s_nIntTime);
@@ -153,7 +153,7 @@ void TenTimesDarkReading(CZudiruvOperations& d)
 
 int AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shutterTwice, bool keepWithoutReading)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
     std::array<std::uint64_t, ZUDIRUV_PIXELS> sum{};
     std::uint32_t readings = 0;

@@ -16,7 +16,7 @@ int CZudiruvOperations::CalculateColorTemperature(int illuminant, int observer)
     return kandrel::ComputeColourTemperature(i, o, s_ZudiruvData);
 }
 
-void CInstrumentProtocol::CalculateDensity()
+void CMeasuringProtocol::CalculateDensity()
 {
     CalculateDensity(Owner->s_ZudiruvData);
 }

@@ -43,7 +43,7 @@ bool EdgeSearch(CZudiruvOperations& d, int rx, int ry, int sx, int sy, Found& fo
 
 void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, RunContext* run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const bool even = line % 2 == 0;
     const int Y = t.Patches_Y;
     const int startRow = even ? Y - 1 : 0;
@@ -123,7 +123,7 @@ bool EdgeCorrectionDue(const CZudiruvOperations& d, const ZudiruvTarget& t, int 
 // Calibration before an even column; false when "L1" was refused.
 bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, RunContext* run, int& result)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     // A whole target calibrates the "-vq" scanners once per page width.
     const int interval = run && run->wholeTarget && caps.vqScanner ? t.Patches_X
@@ -186,7 +186,7 @@ int ColumnCalibrationInterval(const CZudiruvOperations& d, const ZudiruvTarget& 
 
 int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, RunContext* run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const int X = t.Patches_X;
     const int Y = t.Patches_Y;
     const int c = X - 1 - line;

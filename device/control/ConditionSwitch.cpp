@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-int CInstrumentProtocol::LoadConditionData(int condition)
+int CMeasuringProtocol::LoadConditionData(int condition)
 {
     ZudiruvData& record = Owner->s_ZudiruvData;
     if (record.Multi_Condition != 1)

@@ -22,12 +22,12 @@ constexpr int kBlockTrailer = 5;          // two CRC bytes and "OK" CR
 
 enum LineCode { kNone = 0, kTextStart = 1, kTextEnd = 2, kOk = 3, kSb = 4, kTb = 5, kSea = 6, kUb = 7, kCrcFail = 99 };
 
-std::string_view Received(const CInstrumentProtocol& p)
+std::string_view Received(const CMeasuringProtocol& p)
 {
     return {p.ReplyBuffer.data(), static_cast<std::size_t>(p.nReplyLength)};
 }
 
-void ClearReceived(CInstrumentProtocol& p)
+void ClearReceived(CMeasuringProtocol& p)
 {
     std::memset(p.ReplyBuffer.data(), 0, p.ReplyBuffer.size());
     p.nReplyLength = 0;
@@ -35,7 +35,7 @@ void ClearReceived(CInstrumentProtocol& p)
 
 void Debug(const char* text) { DebugMessage(text); }
 
-void LogReceived(CInstrumentProtocol& p, const char* text) { p.WriteReceiveLog(text); }
+void LogReceived(CMeasuringProtocol& p, const char* text) { p.WriteReceiveLog(text); }
 
 // Hexadecimal digits from `s` up to a blank; `pos` moves past the blank.
 std::uint16_t ReadHexField(std::string_view s, std::size_t& pos)
@@ -66,7 +66,7 @@ long ReadDecimalField(std::string_view s, std::size_t& pos)
     return negative ? -value : value;
 }
 
-void ParseSeaLine(CInstrumentProtocol& p, std::string_view s, std::size_t at, bool late)
+void ParseSeaLine(CMeasuringProtocol& p, std::string_view s, std::size_t at, bool late)
 {
     std::size_t pos = at + 3;
     auto& d = p.RawDecoding;
@@ -82,7 +82,7 @@ void ParseSeaLine(CInstrumentProtocol& p, std::string_view s, std::size_t at, bo
     p.bCrcPending = 0;
 }
 
-void ParseUbLine(CInstrumentProtocol& p, std::string_view s, std::size_t at)
+void ParseUbLine(CMeasuringProtocol& p, std::string_view s, std::size_t at)
 {
     std::size_t pos = at + 3;
     const long a = ReadDecimalField(s, pos);
@@ -109,7 +109,7 @@ void ParseUbLine(CInstrumentProtocol& p, std::string_view s, std::size_t at)
     p.bCrcPending = 0;
 }
 
-int TextLineEnd(CInstrumentProtocol& p, bool late)
+int TextLineEnd(CMeasuringProtocol& p, bool late)
 {
     const std::string_view s = Received(p);
     const std::size_t n = s.size();
@@ -154,7 +154,7 @@ int TextLineEnd(CInstrumentProtocol& p, bool late)
     return kNone;
 }
 
-int BinaryBlockEnd(CInstrumentProtocol& p)
+int BinaryBlockEnd(CMeasuringProtocol& p)
 {
     const std::string_view s = Received(p);
     if (static_cast<long>(s.size()) < static_cast<long>(p.DataStart) + p.ExpectedBytes + kBlockTrailer)
@@ -188,7 +188,7 @@ int BinaryBlockEnd(CInstrumentProtocol& p)
 
 } // namespace
 
-int CInstrumentProtocol::AcceptReceivedByte(std::uint8_t byte, int binary)
+int CMeasuringProtocol::AcceptReceivedByte(std::uint8_t byte, int binary)
 {
     if (ReplyBuffer.empty())
         return kNone;
@@ -217,7 +217,7 @@ int CInstrumentProtocol::AcceptReceivedByte(std::uint8_t byte, int binary)
 namespace {
 
 // Starts a binary block at `start` with the bytes already received from there.
-void BeginBinaryBlock(CInstrumentProtocol& p, int start, int expected, int decodeType)
+void BeginBinaryBlock(CMeasuringProtocol& p, int start, int expected, int decodeType)
 {
     p.bBinaryMode = 1;
     p.bBlockComplete = 0;
@@ -231,7 +231,7 @@ void BeginBinaryBlock(CInstrumentProtocol& p, int start, int expected, int decod
 
 } // namespace
 
-int CInstrumentProtocol::ActOnLineCode(int code)
+int CMeasuringProtocol::ActOnLineCode(int code)
 {
     char line[160];
     switch (code) {
@@ -324,7 +324,7 @@ int CInstrumentProtocol::ActOnLineCode(int code)
     return 0;
 }
 
-int CInstrumentProtocol::ReceiveDataBlock(int binary)
+int CMeasuringProtocol::ReceiveDataBlock(int binary)
 {
     std::uint8_t byte = 0;
     if (!ReadWaitingByte(byte))
@@ -332,12 +332,12 @@ int CInstrumentProtocol::ReceiveDataBlock(int binary)
     return AcceptReceivedByte(byte, binary);
 }
 
-int CInstrumentProtocol::QueryMeasure()
+int CMeasuringProtocol::QueryMeasure()
 {
     return ActOnLineCode(ReceiveDataBlock(bBinaryMode));
 }
 
-int CInstrumentProtocol::WaitMeasurement()
+int CMeasuringProtocol::WaitMeasurement()
 {
     if (bPortClosed == 1)
         return 0;

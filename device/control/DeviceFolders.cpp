@@ -58,7 +58,7 @@ struct Line {
     std::string text;
 };
 
-Line ReadLine(CInstrumentProtocol& p)
+Line ReadLine(CMeasuringProtocol& p)
 {
     const int code = p.WaitFor(kListingSeconds, 0);
     Clock::sleepMs(2);
@@ -289,7 +289,7 @@ bool SendFolder(CZudiruvOperations& device, const std::string& local, const std:
 }
 
 // The list's entries, or none when one of them names a file the unit may not hold.
-std::optional<FileRecords> CheckedFileList(CInstrumentProtocol& protocol, DeviceFileList* list)
+std::optional<FileRecords> CheckedFileList(CMeasuringProtocol& protocol, DeviceFileList* list)
 {
     FileRecords records = ReadDeviceFileList(list);
     for (const DeviceFileList& entry : records)

@@ -4,18 +4,18 @@
 #include "colour/RawToSpectrum.h"
 #include "colour/SystematicErrors.h"
 
-void CInstrumentProtocol::SubtractDark()
+void CMeasuringProtocol::SubtractDark()
 {
     kandrel::SubtractDark(Owner->s_ZudiruvData, Owner->s_bNoDark != 0);
 }
 
-void CInstrumentProtocol::BuildResamplingKernel()
+void CMeasuringProtocol::BuildResamplingKernel()
 {
     KernelHalfWidth = static_cast<std::int16_t>(kandrel::BuildResamplingKernel(Scale(), KernelWeights, KernelWeightSums));
     bKernelBuilt = 1;
 }
 
-void CInstrumentProtocol::ResamplePixelRatios()
+void CMeasuringProtocol::ResamplePixelRatios()
 {
     if (!bKernelBuilt)
         BuildResamplingKernel();
@@ -26,20 +26,20 @@ void CInstrumentProtocol::ResamplePixelRatios()
     kandrel::ResamplePixelRatios(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, settings);
 }
 
-void CInstrumentProtocol::ResampleCounts()
+void CMeasuringProtocol::ResampleCounts()
 {
     if (!bKernelBuilt)
         BuildResamplingKernel();
     kandrel::ResampleCounts(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, KernelHalfWidth);
 }
 
-void CInstrumentProtocol::ComputeReflectance()
+void CMeasuringProtocol::ComputeReflectance()
 {
     kandrel::ComputeReflectance(Owner->s_ZudiruvData, Owner->MeasuringMode == 1, Owner->s_Extrapolate == 1,
                                 nModelCode);
 }
 
-int CInstrumentProtocol::CalculateAll()
+int CMeasuringProtocol::CalculateAll()
 {
     CZudiruvOperations& device = *Owner;
     SubtractDark();
@@ -63,7 +63,7 @@ int CInstrumentProtocol::CalculateAll()
     return 1;
 }
 
-void CInstrumentProtocol::CorrectSystematicErrors()
+void CMeasuringProtocol::CorrectSystematicErrors()
 {
     kandrel::CorrectSpectrum(Owner->s_ZudiruvData.Spectrum, BpFlags.data(), BpCoefficients, BpNormalisation.data());
 }

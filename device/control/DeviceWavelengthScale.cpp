@@ -39,12 +39,12 @@ double CZudiruvOperations::LambdaToDnr(double nm, int modelCode, const char* ser
     return ScaleOf(*this, modelCode, serial, firmware).Pixel(nm);
 }
 
-kandrel::WavelengthScale CInstrumentProtocol::Scale()
+kandrel::WavelengthScale CMeasuringProtocol::Scale()
 {
     return ScaleOf(*Owner, nModelCode, Owner->s_pSerialNumber, nFirmwareVersion);
 }
 
-void CInstrumentProtocol::ResetSpectralCache()
+void CMeasuringProtocol::ResetSpectralCache()
 {
     LambdaCache.fill(kandrel::kUncachedPosition);
     KernelHalfWidth = 0;

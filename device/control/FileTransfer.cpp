@@ -36,7 +36,7 @@ constexpr int kSynchTries = 6;
 constexpr std::size_t kDigestLength = 32;
 
 
-void Report(CInstrumentProtocol& p, int number, const char* text, std::initializer_list<const char*> values)
+void Report(CMeasuringProtocol& p, int number, const char* text, std::initializer_list<const char*> values)
 {
     std::vector<const char*> parameters(values);
     parameters.push_back(nullptr);
@@ -71,7 +71,7 @@ std::string TemporaryOf(const char* localPath)
     return temporary.string();
 }
 
-void ClearReply(CInstrumentProtocol& p)
+void ClearReply(CMeasuringProtocol& p)
 {
     if (!p.ReplyBuffer.empty())
         p.ReplyBuffer[0] = 0;
@@ -108,7 +108,7 @@ int CZudiruvOperations::VerifyFileOnDevice(char* devicePath, const char* localPa
     return result;
 }
 
-int CInstrumentProtocol::GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath,
+int CMeasuringProtocol::GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath,
                                  ZudiruvFileProgress progress)
 {
     StepTrace trace(*device, progress);
@@ -187,7 +187,7 @@ int CZudiruvOperations::GetFile(char* devicePath, const char* localPath, Zudiruv
     return r == 1 ? 1 : 0;
 }
 
-int CInstrumentProtocol::SendFile(CZudiruvOperations* device, const char* localPath, char* devicePath,
+int CMeasuringProtocol::SendFile(CZudiruvOperations* device, const char* localPath, char* devicePath,
                                   ZudiruvFileProgress progress)
 {
     namespace fs = std::filesystem;

@@ -37,18 +37,18 @@ constexpr std::uint32_t kMaxRangeEnd = 0x30000;
 constexpr int kHexBytesPerBlock = 10999; // HEX text of about one written block of 4,096 bytes
 constexpr const char* kUpdateFolder = "/tmp/update";
 
-int AlternativeRate(const CInstrumentProtocol& p)
+int AlternativeRate(const CMeasuringProtocol& p)
 {
     return p.nActualBaudRate == 460800 ? 57600 : 460800;
 }
 
-bool Identify(CInstrumentProtocol& p)
+bool Identify(CMeasuringProtocol& p)
 {
     return p.IdentifyModel() != 0;
 }
 
 // Identifies at the current rate, then once at the alternative rate.
-void IdentifyEitherRate(CInstrumentProtocol& p)
+void IdentifyEitherRate(CMeasuringProtocol& p)
 {
     if (p.bPortClosed == 0 && Identify(p))
         return;
@@ -61,7 +61,7 @@ void IdentifyEitherRate(CInstrumentProtocol& p)
 }
 
 // After a restart: identify, else try the rates of the family one after the other.
-void Reconnect(CInstrumentProtocol& p, bool opened)
+void Reconnect(CMeasuringProtocol& p, bool opened)
 {
     if (!opened) {
         p.bPortClosed = 1;
@@ -79,7 +79,7 @@ void Reconnect(CInstrumentProtocol& p, bool opened)
 }
 
 // Restart packet, five seconds for the instrument to come up, the port opened again.
-bool Restart(CInstrumentProtocol& p)
+bool Restart(CMeasuringProtocol& p)
 {
     p.SendPacket('%', 0, 0, 0, nullptr, 3000);
     Clock::sleepMs(5000);
@@ -97,7 +97,7 @@ char SectorCode(long offset)
     return static_cast<char>('F' + offset / kSectorSize);
 }
 
-int WriteBinaryImage(CInstrumentProtocol& p, std::FILE* file, long size, StepTrace& step)
+int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrace& step)
 {
     CZudiruvOperations& device = *p.Owner;
     std::vector<std::uint8_t> block(kImageBlock);
@@ -161,7 +161,7 @@ int WriteBinaryImage(CInstrumentProtocol& p, std::FILE* file, long size, StepTra
 }
 
 // Writes the sections of a HEX firmware file; false after the first unanswered block.
-bool WriteHexSections(CInstrumentProtocol& p, const HexFirmware& hex, const HexLimits& limits, long fileSize,
+bool WriteHexSections(CMeasuringProtocol& p, const HexFirmware& hex, const HexLimits& limits, long fileSize,
                       StepTrace& step)
 {
     CZudiruvOperations& device = *p.Owner;
@@ -208,7 +208,7 @@ bool WriteHexSections(CInstrumentProtocol& p, const HexFirmware& hex, const HexL
 
 // After the sections: restart, "FWUPDATE", the resource folder, the boot manager once more and a
 // last restart. A damaged file or a failed block only restarts and reconnects.
-int FinishHexFirmware(CInstrumentProtocol& p, const HexFirmware& hex, bool written, StepTrace& step)
+int FinishHexFirmware(CMeasuringProtocol& p, const HexFirmware& hex, bool written, StepTrace& step)
 {
     CZudiruvOperations& device = *p.Owner;
     const bool opened = Restart(p);
@@ -241,7 +241,7 @@ int FinishHexFirmware(CInstrumentProtocol& p, const HexFirmware& hex, bool writt
 
 } // namespace
 
-int CInstrumentProtocol::QueryFirmwareVersion(int report)
+int CMeasuringProtocol::QueryFirmwareVersion(int report)
 {
     if (!SendPacket(' ', 0, 0, 0, nullptr, 2000)) {
         if (report) {
@@ -271,7 +271,7 @@ int CInstrumentProtocol::QueryFirmwareVersion(int report)
     return 1;
 }
 
-int CInstrumentProtocol::EraseFlashSector(std::uint8_t code)
+int CMeasuringProtocol::EraseFlashSector(std::uint8_t code)
 {
     if (!SendPacket('!', code, kSectorSize, 0, nullptr, 6000)) {
         kandrel::Report(*this, err::NoAnswer);
@@ -285,7 +285,7 @@ int CInstrumentProtocol::EraseFlashSector(std::uint8_t code)
     return 1;
 }
 
-int CInstrumentProtocol::WriteFirmware(const char* path, ZudiruvFileProgress progress)
+int CMeasuringProtocol::WriteFirmware(const char* path, ZudiruvFileProgress progress)
 {
     CZudiruvOperations& device = *Owner;
     device.s_nProgress = 0;
@@ -348,7 +348,7 @@ int CInstrumentProtocol::WriteFirmware(const char* path, ZudiruvFileProgress pro
 
 int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFileProgress progress)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     StepTrace step(*this, progress);
     step("Actual Model: %s\n", s_pModel);
     step("Zudiruv_Firmware Update: %s\n", path ? path : "");

@@ -22,7 +22,7 @@ void CopyLine(char* destination, std::size_t size, std::string_view text)
 
 } // namespace
 
-int CInstrumentProtocol::IdentifyModel()
+int CMeasuringProtocol::IdentifyModel()
 {
     namespace m = kandrel::models;
     CZudiruvOperations& d = *Owner;
@@ -89,7 +89,7 @@ int CInstrumentProtocol::IdentifyModel()
     return nFirmwareVersion;
 }
 
-void CInstrumentProtocol::ResolveCapabilities()
+void CMeasuringProtocol::ResolveCapabilities()
 {
     if (!Owner) {
         Caps = kandrel::Capabilities{};
@@ -99,7 +99,7 @@ void CInstrumentProtocol::ResolveCapabilities()
     Caps = kandrel::models::Resolve(model, nFirmwareVersion, nModelCode);
 }
 
-int CInstrumentProtocol::ReadInstrumentVersions()
+int CMeasuringProtocol::ReadInstrumentVersions()
 {
     namespace m = kandrel::models;
     CZudiruvOperations& d = *Owner;

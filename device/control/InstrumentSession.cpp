@@ -30,7 +30,7 @@ bool IsTcpDevice(const CZudiruvOperations& d)
     return d.ConnectionInfo && d.ConnectionInfo->nType == DeviceConnectionInfo::kTcp;
 }
 
-void ResetReceiveState(CInstrumentProtocol& p)
+void ResetReceiveState(CMeasuringProtocol& p)
 {
     p.nReplyLength = 0;
     p.nFrameCount = 0;
@@ -51,7 +51,7 @@ int IdentifyOverTcp(CZudiruvOperations& d)
 }
 
 // Opens the port at a known rate and asks the model; a silent instrument closes the port again.
-int IdentifyAtRate(CInstrumentProtocol& p, int port, int baudRate)
+int IdentifyAtRate(CMeasuringProtocol& p, int port, int baudRate)
 {
     if (!p.OpenPort(port, baudRate))
         p.bPortClosed = 1;
@@ -73,7 +73,7 @@ void FillWorkingFolder(CZudiruvOperations& d)
 
 int CZudiruvOperations::GetInstrument(int port, int baudRate)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (p.bSessionOpen == 1)
         return 1;
     std::snprintf(s_pModel, sizeof s_pModel, "ERROR");
@@ -163,7 +163,7 @@ namespace {
 // Resets what a new session must not inherit from the last one.
 void ResetSessionState(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     d.s_pInstrumentVersion[0] = 0;
     d.nLastError = 0;
     d.s_bCancel = 0;
@@ -203,7 +203,7 @@ void ResetSessionState(CZudiruvOperations& d)
 
 int CZudiruvOperations::InitCore(int port, int baudRate)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     ResetSessionState(*this);
     // The process priority is left as it is: a real-time class can freeze the host.
     FillWorkingFolder(*this);
@@ -262,7 +262,7 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
 
 int CZudiruvOperations::CheckUnitsAttached()
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (!p.ReadInstrumentVersions())
         return 0;
     if (p.UnitVersions[kandrel::models::SpectralUnit] < 0) {
@@ -305,7 +305,7 @@ int CZudiruvOperations::SetParameter(int number, int value)
 }
 
 // Sets the USB device to `rate` when the driver is there; the rate is kept only when it took.
-void kandrel::TryUsbRate(CInstrumentProtocol& p, int rate)
+void kandrel::TryUsbRate(CMeasuringProtocol& p, int rate)
 {
     if (kandrel::FtdiLibraryVersion() == 0 || !p.hFtdi || !kandrel::Ftdi().SetBaudRate)
         return;

@@ -50,7 +50,7 @@ void Recalibrate(CZudiruvOperations& d, ZudiruvTarget& t, int& result)
 // The unit's condition and its two check values; a change means a new calibration.
 void CheckCondition(CZudiruvOperations& d, ZudiruvTarget& t, bool network, int& result)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (!p.SendString(network ? "GMC\r" : "GCT\r") || p.WaitFor(4, 0) != kReplyData)
         return;
     if (network) {
@@ -81,7 +81,7 @@ void CheckCondition(CZudiruvOperations& d, ZudiruvTarget& t, bool network, int& 
 
 void LogLineStart(CZudiruvOperations& d, const ZudiruvTarget& t, int line)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     p.SendString("Z5\r");
     p.WriteDebugLog(d.s_pModel);
     const std::time_t now = std::time(nullptr);
@@ -112,7 +112,7 @@ int SendLineCommand(CZudiruvOperations& d, const ZudiruvTarget& t, int line, boo
 
 void Acknowledge(CZudiruvOperations& d, int index, int offset)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     Trace("Idx: %i,%i\n", index, offset);
     char ack[32];
     std::snprintf(ack, sizeof ack, "OK%i\r", index);
@@ -127,7 +127,7 @@ void Acknowledge(CZudiruvOperations& d, int index, int offset)
 // Discards readings of an incomplete line until the unit reaches its end or stops sending.
 void Flush(CZudiruvOperations& d, int lastIndex, int end)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (lastIndex != 0) {
         for (;;) {
             if (d.s_bCancel != 0)
@@ -152,7 +152,7 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
 {
     if (!target)
         return 0;
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ZudiruvTarget& t = *target;
     Prepare(d, t, line);
     int result = 0;
@@ -236,12 +236,12 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
 
 } // namespace
 
-int CInstrumentProtocol::MeasureLineNox(ZudiruvTarget* target, int line)
+int CMeasuringProtocol::MeasureLineNox(ZudiruvTarget* target, int line)
 {
     return Owner ? MeasureUnitLine(*Owner, target, line, false) : 0;
 }
 
-int CInstrumentProtocol::MeasureLineVq(ZudiruvTarget* target, int line)
+int CMeasuringProtocol::MeasureLineVq(ZudiruvTarget* target, int line)
 {
     return Owner ? MeasureUnitLine(*Owner, target, line, true) : 0;
 }

@@ -22,7 +22,7 @@ constexpr double kDarkDensity = 1.1;
 constexpr int kLongExposureFactor = 10;
 
 // The reception starts over: nothing half received survives into the next attempt.
-void ResetReception(CInstrumentProtocol& p)
+void ResetReception(CMeasuringProtocol& p)
 {
     p.PurgePort();
     p.bTextCollect = 0;
@@ -47,7 +47,7 @@ int MeasuringCommandNumber(int mode)
 // integration time allows. A lost link ends every wait at once.
 int WaitForBlock(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const bool handheld = p.Caps.handheld;
     const std::int64_t limit = kandrel::Clock::nowSeconds() + d.s_nIntTime / 100 + 12;
     for (;;) {
@@ -75,7 +75,7 @@ struct PixelRange {
 
 PixelRange SaturationRange(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const double first = d.LambdaToDnr(400.0, p.nModelCode, d.s_pSerialNumber, p.nFirmwareVersion);
     const double end = d.LambdaToDnr(730.0, p.nModelCode, d.s_pSerialNumber, p.nFirmwareVersion);
     return {static_cast<int>(first), end};
@@ -85,7 +85,7 @@ PixelRange SaturationRange(CZudiruvOperations& d)
 // take them, else instrument parameter 1.
 void SendIntegrationTime(CZudiruvOperations& d, int commandUnits, std::uint32_t parameterUnits)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (p.Caps.commandIntegrationTime) {
         char command[48];
         std::snprintf(command, sizeof command, "%s=%i\r", d.MeasuringMode != 0 ? "RIT" : "TIT", commandUnits);
@@ -95,14 +95,14 @@ void SendIntegrationTime(CZudiruvOperations& d, int commandUnits, std::uint32_t 
     }
 }
 
-void SendTransmissionTime(CInstrumentProtocol& p, int value)
+void SendTransmissionTime(CMeasuringProtocol& p, int value)
 {
     char command[48];
     std::snprintf(command, sizeof command, "TIT=%i\r", value);
     p.SendCommand(command);
 }
 
-void SendParameterOne(CInstrumentProtocol& p, int value)
+void SendParameterOne(CMeasuringProtocol& p, int value)
 {
     char command[48];
     std::snprintf(command, sizeof command, "V1=%i\r", value);
@@ -135,7 +135,7 @@ void DivideWhiteSignal(ZudiruvData& r, double divisor)
 
 int CZudiruvOperations::Measure(int mode, int noStart)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (!HasSessionBlocks())
         return 0;
     s_ZudiruvData.Second_Exposure = 0;
@@ -155,7 +155,7 @@ int CZudiruvOperations::Measure(int mode, int noStart)
 
 int CZudiruvOperations::DoMessen(int mode, int noStart)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (p.bPortClosed == 1)
         return 0;
     // The saturated first exposure, kept while the second one is taken.
@@ -226,7 +226,7 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
 
 int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (DoMessen(mode, noStart) != 1)
         return 0;
     ZudiruvData& r = s_ZudiruvData;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-int CInstrumentProtocol::AllocMeasurementBuffers(const ZudiruvTarget* target)
+int CMeasuringProtocol::AllocMeasurementBuffers(const ZudiruvTarget* target)
 {
     if (!target)
         return 0;
@@ -33,7 +33,7 @@ int CInstrumentProtocol::AllocMeasurementBuffers(const ZudiruvTarget* target)
     return 1;
 }
 
-int CInstrumentProtocol::FreeMeasurementBuffers(int, int)
+int CMeasuringProtocol::FreeMeasurementBuffers(int, int)
 {
     if (!bMeasurementHeap)
         return 0;

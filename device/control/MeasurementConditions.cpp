@@ -53,7 +53,7 @@ int SwitchMode(CZudiruvOperations& d, const char* command, const kandrel::ErrorM
 
 } // namespace
 
-int CInstrumentProtocol::SetMeasurementCondition()
+int CMeasuringProtocol::SetMeasurementCondition()
 {
     CZudiruvOperations& d = *Owner;
     if (!d.Protocol.Caps.measurementConditions)
@@ -67,7 +67,7 @@ int CInstrumentProtocol::SetMeasurementCondition()
     return SendCommand(command);
 }
 
-int CInstrumentProtocol::ApplyMeasurementCondition()
+int CMeasuringProtocol::ApplyMeasurementCondition()
 {
     CZudiruvOperations& d = *Owner;
     if (d.s_bMultiMeasurementConditionEnabled != 1)
@@ -120,7 +120,7 @@ int CZudiruvOperations::SetAperture(int size)
     return result;
 }
 
-int CInstrumentProtocol::AdjustApertureToPatchSize(ZudiruvTarget* target)
+int CMeasuringProtocol::AdjustApertureToPatchSize(ZudiruvTarget* target)
 {
     if (!target)
         return 0;

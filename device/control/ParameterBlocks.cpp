@@ -63,7 +63,7 @@ bool StoreSignalParameter(CZudiruvOperations& d, int number, int value, double r
 
 void StoreC1(CZudiruvOperations& d, int number, int value, double real, std::string_view valueText)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     switch (number) {
     case 1:
         if (p.Caps.scaledIntegrationTime)

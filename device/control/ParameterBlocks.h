@@ -3,7 +3,7 @@
 // coefficients ("X5"). The same texts come from the instrument or from the local parameter file.
 #pragma once
 
-#include "link/InstrumentProtocol.h"
+#include "object/MeasuringProtocol.h"
 
 #include <array>
 #include <string>

@@ -65,7 +65,7 @@ public:
     int RunOfflineLoad();
 
 private:
-    CInstrumentProtocol& P() { return d.Protocol; }
+    CMeasuringProtocol& P() { return d.Protocol; }
     const kandrel::Capabilities& Caps() { return P().Caps; }
     std::string_view Module() const { return d.s_pModulNumber; }
 

@@ -42,7 +42,7 @@ public:
 
 private:
     CZudiruvOperations& d;
-    CInstrumentProtocol& p;
+    CMeasuringProtocol& p;
 };
 
 } // namespace

@@ -17,7 +17,7 @@ void Zero(std::vector<T>& buffer)
 
 } // namespace
 
-void CInstrumentProtocol::ResetState()
+void CMeasuringProtocol::ResetState()
 {
     if (CurrentTarget) {
         // With ordinary allocation the recorded dimensions are not needed to give the records back.
@@ -97,7 +97,7 @@ void CInstrumentProtocol::ResetState()
     }
 }
 
-void CInstrumentProtocol::FreeBuffers()
+void CMeasuringProtocol::FreeBuffers()
 {
     kandrel::Release(ReplyBuffer);
     kandrel::Release(ReplyBuffer2);

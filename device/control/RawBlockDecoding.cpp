@@ -17,7 +17,7 @@ using Counts = std::array<std::uint32_t, ZUDIRUV_PIXELS>;
 
 } // namespace
 
-int CInstrumentProtocol::GetRawValue(int type, int index, std::uint32_t* value)
+int CMeasuringProtocol::GetRawValue(int type, int index, std::uint32_t* value)
 {
     *value = 0;
     if (type == 0) {
@@ -55,7 +55,7 @@ int CInstrumentProtocol::GetRawValue(int type, int index, std::uint32_t* value)
     return kValueDelivered;
 }
 
-int CInstrumentProtocol::DecodeRawBlock(int type)
+int CMeasuringProtocol::DecodeRawBlock(int type)
 {
     ZudiruvData& r = Owner->s_ZudiruvData;
     r.Multi_Condition = 0;
@@ -73,7 +73,7 @@ int CInstrumentProtocol::DecodeRawBlock(int type)
     return CalculateAll();
 }
 
-int CInstrumentProtocol::DecodeDualExposureBlock(int type)
+int CMeasuringProtocol::DecodeDualExposureBlock(int type)
 {
     ZudiruvData& r = Owner->s_ZudiruvData;
     r.Multi_Condition = 1;

@@ -28,7 +28,7 @@ void DetectFilters(CZudiruvOperations& d)
 
 } // namespace
 
-int CInstrumentProtocol::Saveref()
+int CMeasuringProtocol::Saveref()
 {
     CZudiruvOperations& d = *Owner;
     ZudiruvData& r = d.s_ZudiruvData;

@@ -35,7 +35,7 @@ void SendStopOnce(CZudiruvOperations& d)
 
 PollResult PollOrCancel(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     PollResult poll;
     p.DoEvents();
     if (d.s_bCancel != 0) {
@@ -52,7 +52,7 @@ PollResult PollOrCancel(CZudiruvOperations& d)
 ScanOutcome ReceiveScan(CZudiruvOperations& d, const ScanSpec& spec, Received& received,
                         const std::function<void(int index)>& store)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ScanOutcome out;
     std::int64_t deadline = Rearm(d, spec) + 20;
     for (;;) {
@@ -91,7 +91,7 @@ ScanOutcome ReceiveScan(CZudiruvOperations& d, const ScanSpec& spec, Received& r
 
 int FlushScan(CZudiruvOperations& d, const ScanSpec& spec, int rearmSeconds, const char* trace)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     int result = 0;
     std::int64_t deadline = Clock::nowSeconds() + rearmSeconds;
     while (Clock::nowSeconds() < deadline && d.s_bCancel == 0) {

@@ -322,7 +322,7 @@ void TransmissionWhiteTest(CZudiruvOperations& d, ServiceRun& run, const char* r
 // Steps 4 and 5 of the general report: the reflection and transmission white tests.
 void WriteWhiteTests(CZudiruvOperations& d, ServiceRun& run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const bool qmx = p.Caps.qmx;
     if (p.Caps.t40) {
         run.file.Text("Test Reflection Mode:\n");
@@ -350,7 +350,7 @@ void WriteWhiteTests(CZudiruvOperations& d, ServiceRun& run)
 
 int WriteGeneralReport(CZudiruvOperations& d, ReportFile& file, const std::string& path)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const bool handheld = p.Caps.handheld;
     ServiceRun run(file);
     d.WriteReportHeader(file, "2.0");

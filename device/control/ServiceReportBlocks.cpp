@@ -53,7 +53,7 @@ void CZudiruvOperations::TestRecognitionKey(ReportFile& file)
 
 int CZudiruvOperations::WriteModeAndParameters(ReportFile& file)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     file.Text("\n\n");
     std::string mode = "----";
     if (p.SendString("C3\r") && p.WaitFor(3, 0) == kReplyData) {
@@ -89,7 +89,7 @@ int CZudiruvOperations::WriteModeAndParameters(ReportFile& file)
 
 void CZudiruvOperations::WritePotValues(ReportFile& file, int unit)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (unit != 1 && unit != 2) {
         if (p.DebugMessageHandler)
             p.DebugMessageHandler("wrong parameter: pot. values can be requested only for spectral or transmission unit");
@@ -117,7 +117,7 @@ void CZudiruvOperations::WritePotValues(ReportFile& file, int unit)
 
 int CZudiruvOperations::WriteInstrumentServiceInfo(ReportFile& file)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (!p.SendString("CREATE_SERVICE_INFO=1\r")) {
         file.Text("Creating service info failed.\n");
         return 0;

@@ -62,7 +62,7 @@ void Query(CZudiruvOperations& d, const char* command, const std::function<void(
 // One slider query: "C6=2" twice, the second answer counts. Empty when it brought no data reply.
 std::string SliderReply(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     p.SendString("C6=2\r");
     p.WaitFor(3, 0);
     p.SendString("C6=2\r");
@@ -132,7 +132,7 @@ void WriteSliderCalibration(CZudiruvOperations& d, ReportFile& file)
 
 void WriteReferenceReadings(CZudiruvOperations& d, ServiceRun& run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const ZudiruvData& r = d.s_ZudiruvData;
     for (int condition = 0; condition < 3; ++condition) {
         run.file.Printf("M%i Measurements on Reference White\n", condition);
@@ -166,7 +166,7 @@ void WriteReferenceReadings(CZudiruvOperations& d, ServiceRun& run)
 
 void ReturnSliderHome(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     p.SendCommand("SMC=0\r");
     if (models::EndsCalibrationItself(p.IdentifyModel()))
         p.WaitFor(20, 1);
@@ -186,7 +186,7 @@ void ReturnSliderHome(CZudiruvOperations& d)
 // The wheel test: the operator moves the head while the unit reports its hall sensors per block.
 void WriteWheelSensors(CZudiruvOperations& d, ReportFile& file)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     Report(p, err::MoveHead);
     char command[32];
     std::snprintf(command, sizeof command, "L2=%i,50\r", kWheelBlocks);
@@ -256,7 +256,7 @@ std::vector<std::string> DebugNames(const std::string& listing)
 
 void WriteDebugFiles(CZudiruvOperations& d, ReportFile& file, const std::string& reportPath)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     p.SendCommand("zudiruv_cd \\SYS\\TEMP\r");
     if (!p.SendCommand("zudiruv_ls\r"))
         return;
@@ -309,7 +309,7 @@ void kandrel::WriteHandheldChecks(CZudiruvOperations& d, ServiceRun& run, const 
 
 bool kandrel::WriteHandheldBlocks(CZudiruvOperations& d, ReportFile& file)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto block = [&]() {
         if (p.WaitFor(10, 1) != kReplyOk)
             return false;

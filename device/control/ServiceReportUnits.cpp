@@ -52,7 +52,7 @@ std::string ExtendedReportPath(const std::string& reportPath, const std::string&
 
 int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     ServiceRun run(file);
     const ZudiruvData& r = s_ZudiruvData;
     WriteReportHeader(file, "2.1");
@@ -146,7 +146,7 @@ int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
 
 int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     Report(p, err::RemoveSampleHolderWarning);
     ReportFile file;
     std::string reportPath;

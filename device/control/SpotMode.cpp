@@ -28,7 +28,7 @@ int CZudiruvOperations::DisableSpotMode()
 
 int CZudiruvOperations::GetChar(char* c, int* count)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (p.bPortClosed == 1) {
         DebugMessage_d("Serial error\n", this);
         *count = 0;

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxMatrixFileBytes = 8u << 20;
 enum class MatrixSource { Loaded, Missing };
 
 // The default unit's matrix is built in; every other unit reads "<serial>.dat".
-MatrixSource LoadMatrix(CInstrumentProtocol& protocol, const std::string& path, int variant,
+MatrixSource LoadMatrix(CMeasuringProtocol& protocol, const std::string& path, int variant,
                         kandrel::StraylightMatrix& matrix)
 {
     if (path.find(kandrel::kDefaultStraylightSerial) != std::string::npos) {
@@ -50,7 +50,7 @@ MatrixSource LoadMatrix(CInstrumentProtocol& protocol, const std::string& path, 
     return MatrixSource::Loaded;
 }
 
-void CompensateWithMatrix(CInstrumentProtocol& protocol, CZudiruvOperations& device)
+void CompensateWithMatrix(CMeasuringProtocol& protocol, CZudiruvOperations& device)
 {
     if (!device.s_pSerialNumber[0])
         std::snprintf(device.s_pSerialNumber, sizeof device.s_pSerialNumber, "%s", kandrel::kDefaultStraylightSerial);
@@ -80,7 +80,7 @@ void CompensateWithMatrix(CInstrumentProtocol& protocol, CZudiruvOperations& dev
 
 } // namespace
 
-void CInstrumentProtocol::CompensateStraylight()
+void CMeasuringProtocol::CompensateStraylight()
 {
     CZudiruvOperations& device = *Owner;
     if (!device.s_nStraylightOn)

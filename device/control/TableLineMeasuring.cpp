@@ -14,7 +14,7 @@ namespace {
 
 void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     if (caps.t40 && t.AutoPositioning_Mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
         T40TransmissionReference(d, t);
@@ -82,7 +82,7 @@ void CalibrateWhenDue(CZudiruvOperations& d, ZudiruvTarget& t, int line, bool st
 // Steps after the last line of the target.
 int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     if (caps.headDownPerStep) {
         result = p.SendCommand("U\r");
@@ -110,7 +110,7 @@ namespace kandrel::lines {
 // settings and restarts its calibration count.
 void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     if (t.Current_Page < 1)
         t.Current_Page = 1;
@@ -164,7 +164,7 @@ bool IsDensityStrip(const ZudiruvTarget& t)
 
 } // namespace kandrel::lines
 
-int CInstrumentProtocol::MeasureTableLine(ZudiruvTarget* target)
+int CMeasuringProtocol::MeasureTableLine(ZudiruvTarget* target)
 {
     if (!target || !Owner)
         return 0;

@@ -20,7 +20,7 @@ double* Densities(ZudiruvData& r) { return &r.d[ZUDIRUV_INDEX_DENSITY_A]; }
 
 int DensityStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     d.SetParameter(84, 2);
     double offsets[kDensityValues] = {};
     if (d.MeasuringMode == 0) {

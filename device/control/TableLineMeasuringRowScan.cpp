@@ -108,7 +108,7 @@ void SendScanCommand(CZudiruvOperations& d, ZudiruvTarget& t, int patches, Point
     d.Protocol.SendString(command);
 }
 
-ZudiruvData* BufferRecord(CInstrumentProtocol& p, int slot, int block, int record)
+ZudiruvData* BufferRecord(CMeasuringProtocol& p, int slot, int block, int record)
 {
     if (slot < 0 || static_cast<std::size_t>(slot) >= p.MeasurementBuffers.size())
         return nullptr;
@@ -131,7 +131,7 @@ enum class RepeatEnd { Complete, GiveUp, Again, Cancelled };
 
 RepeatEnd ScanRepeat(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, int k, const RunContext& run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const int X = t.Patches_X;
     const bool even = line % 2 == 0;
     Received received;
@@ -223,7 +223,7 @@ int ScanRowRepeats(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBas
 
 int RowScanLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     const bool qmxPlatform = caps.qmx && caps.networkUnit;
     if (line % 2 == 0) {

@@ -24,7 +24,7 @@ int MeasureSpot(CZudiruvOperations& d, const ZudiruvTarget& t)
     return 0;
 }
 
-ZudiruvData* Slot(CInstrumentProtocol& p, int slot, int block, int record)
+ZudiruvData* Slot(CMeasuringProtocol& p, int slot, int block, int record)
 {
     if (slot < 0 || static_cast<std::size_t>(slot) >= p.MeasurementBuffers.size())
         return nullptr;
@@ -57,7 +57,7 @@ void StoreAverage(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase
 int MeasureSubPosition(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, int positionColumn, int j,
                        int k, bool& dSent)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     int x = 0, y = 0;
     if (!d.MeasurementPosition(&t, line, positionColumn, j, k, &x, &y))
         return -1; // skipped

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kReplyData = 100;
 
-int SendMove(CInstrumentProtocol& p, const char* kind, int a, int b)
+int SendMove(CMeasuringProtocol& p, const char* kind, int a, int b)
 {
     char command[96];
     std::snprintf(command, sizeof command, "GL=%s%i,%i;\n\r", kind, a, b);
@@ -21,7 +21,7 @@ int SendMove(CInstrumentProtocol& p, const char* kind, int a, int b)
 // "GXY=x,y": x from the fifth character, y after the first comma from the sixth on.
 bool ReadPosition(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (!p.Caps.positionQuery || p.SendAndWait("GXY\r", 1, 3, 0) != kReplyData)
         return false;
     const char* reply = d.s_RxBuffer;
@@ -36,7 +36,7 @@ bool ReadPosition(CZudiruvOperations& d)
 
 } // namespace
 
-int CInstrumentProtocol::moveabsxy(int x, int y)
+int CMeasuringProtocol::moveabsxy(int x, int y)
 {
     const int result = SendMove(*this, "PA", x, y);
     if (result == 1) {
@@ -48,7 +48,7 @@ int CInstrumentProtocol::moveabsxy(int x, int y)
     return result;
 }
 
-int CInstrumentProtocol::moverelxy(int dx, int dy)
+int CMeasuringProtocol::moverelxy(int dx, int dy)
 {
     const CZudiruvOperations& d = *Owner;
     if ((dx < 0 && nTablePosX + dx < 0) || (dy < 0 && nTablePosY + dy < 0) ||

@@ -17,7 +17,7 @@ namespace {
 // One-line strip along the corner line A-B ("AutoPositioning_Mode" 105 to 107).
 int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const int X = t.Patches_X;
     if (t.AutoPositioning_Mode == 105)
         d.Calibrate();
@@ -72,7 +72,7 @@ int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
 
 int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     if (caps.fastLineParameter)
         d.SetParameter(84, 1);
@@ -124,7 +124,7 @@ template <typename MeasureRow>
 void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, CalibrationDue due, int& result,
                       MeasureRow measureRow)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
         t.Current_Row = line;
         if (p.Caps.networkUnit) {
@@ -146,7 +146,7 @@ void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, 
 
 int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
     if (caps.qmx && caps.networkUnit) {
         d.SetParameter(7, 0);
@@ -168,7 +168,7 @@ int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& 
 
 int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& run)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (p.Caps.headCommands) {
         p.nCalPosX = t.Corner_X[0] + 500;
         p.nCalPosY = t.Corner_Y[0];
@@ -187,7 +187,7 @@ int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext&
 
 } // namespace
 
-int CInstrumentProtocol::MeasureTableTarget(ZudiruvTarget* target)
+int CMeasuringProtocol::MeasureTableTarget(ZudiruvTarget* target)
 {
     if (!target || !Owner)
         return 0;

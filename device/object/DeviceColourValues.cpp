@@ -13,7 +13,7 @@ int CZudiruvOperations::CalculateColorValOf(ZudiruvData& record, int illuminant,
     return 1;
 }
 
-void CInstrumentProtocol::CalculateDensity(ZudiruvData& record)
+void CMeasuringProtocol::CalculateDensity(ZudiruvData& record)
 {
     const double factor = Owner ? Owner->s_fDensityCorrFactorA : 1.0;
     kandrel::StoreDensities(record, Caps.densityCorrectionA ? &factor : nullptr);

@@ -6,7 +6,7 @@
 #include "kandrel/callbacks.h"
 #include "kandrel/files.h"
 #include "kandrel/records.h"
-#include "link/InstrumentProtocol.h"
+#include "object/MeasuringProtocol.h"
 
 #include <cstdint>
 #include <memory>
@@ -123,7 +123,7 @@ public:
     ZudiruvData s_ZudiruvData{};
     ZudiruvData IlluminationData{};
     std::int32_t nTransmissionWorkflow = 0;
-    CInstrumentProtocol Protocol;
+    CMeasuringProtocol Protocol;
     std::int32_t MeasuringMode = 0; // 1 reflection, 0 transmission
     std::int32_t s_nIlluminant = 0;
     std::int32_t s_nObserver = 0;

@@ -54,7 +54,7 @@ int CZudiruvOperations::RunAutoPositioning(ZudiruvTarget* target, int useKnownCo
 {
     if (!target)
         return 0;
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     p.ReadInstrumentVersions();
     const bool camera = HasSensingUnit(*this) || target->ImageSection.imageMode == kImageWithoutPerspective;
     if (target->Use_AutoPositioning_Lines == 0 && !camera) {

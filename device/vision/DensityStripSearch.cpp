@@ -48,7 +48,7 @@ Edge ReadEdge(const std::string& reply)
 
 bool Search(CZudiruvOperations& d, const char* command, Edge& edge)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     if (!p.SendString(command) || p.WaitFor(kSearchSeconds, 0) != kReplyData)
         return false;
     edge = ReadEdge(FieldText(d.s_RxBuffer));
@@ -78,7 +78,7 @@ bool IsDensityStrip(const ZudiruvTarget& t)
 
 int SearchDensityStrip(CZudiruvOperations& d, ZudiruvTarget& t)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const int x0 = p.nTablePosX;
     const int y0 = p.nTablePosY;
     p.moverelxy(0, kStartStep);

@@ -37,7 +37,7 @@ int NetworkOutcome(std::string_view reply)
 // on every way out, so neither the instrument nor the reply wait stays in it after a failure.
 class TestMode {
 public:
-    TestMode(CInstrumentProtocol& p, bool on, ApKind kind) : p_(p), on_(on)
+    TestMode(CMeasuringProtocol& p, bool on, ApKind kind) : p_(p), on_(on)
     {
         if (!on_)
             return;
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    CInstrumentProtocol& p_;
+    CMeasuringProtocol& p_;
     bool on_;
 };
 
@@ -70,7 +70,7 @@ void StoreCorners(ZudiruvTarget& t, const ApCorners& c)
     }
 }
 
-void KeepPoints(CInstrumentProtocol& p, const ApPoints& points)
+void KeepPoints(CMeasuringProtocol& p, const ApPoints& points)
 {
     for (int slot = kandrel::ApX0; slot <= kandrel::ApY3; ++slot)
         kandrel::SetApValue(p, static_cast<kandrel::ApSlot>(slot), points[static_cast<std::size_t>(slot)]);
@@ -83,7 +83,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
 {
     if (!target)
         return 0;
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     ZudiruvTarget& t = *target;
     const kandrel::Capabilities& caps = p.Caps;
     const int firmware = p.nFirmwareVersion;

@@ -24,7 +24,7 @@ enum class KeyWait { Pressed, Failed };
 // `anyAnswer`: every non-zero key result ends the wait (a negative one as a failure).
 KeyWait WaitForKey(CZudiruvOperations& d, int seconds, bool anyAnswer)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     const std::int64_t end = Clock::nowSeconds() + seconds;
     for (;;) {
         const int key = p.GetKey();
@@ -42,7 +42,7 @@ KeyWait WaitForKey(CZudiruvOperations& d, int seconds, bool anyAnswer)
 // Old firmware: the head walks down from home until a reading differs from the first one.
 int FindChartEdge(CZudiruvOperations& d)
 {
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     ZudiruvData& r = d.s_ZudiruvData;
     const int x0 = d.get_xpos();
     p.moveabsxy(x0, d.get_ypos());
@@ -72,7 +72,7 @@ int FindChartEdge(CZudiruvOperations& d)
 
 int CZudiruvOperations::InsertTarget(int timeoutSeconds)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (p.Caps.whiteInsertCheck) {
         if (p.SendCommand("GWI\r") != 1)
             return 0;
@@ -106,7 +106,7 @@ int CZudiruvOperations::InsertTarget(int timeoutSeconds)
 
 int CZudiruvOperations::AutoPositioning(ZudiruvTarget* target, int mode)
 {
-    CInstrumentProtocol& p = Protocol;
+    CMeasuringProtocol& p = Protocol;
     if (!target)
         return 0;
     const bool operatorKey = p.Caps.tableTransmission && target->LaserPointer != 1;

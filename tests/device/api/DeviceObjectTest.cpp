@@ -21,7 +21,7 @@ std::unique_ptr<CZudiruvOperations> NewDevice()
 TEST(DeviceObject, NewObjectIsUnconnectedWithItsDefaults)
 {
     auto d = NewDevice();
-    const CInstrumentProtocol& p = d->Protocol;
+    const CMeasuringProtocol& p = d->Protocol;
     EXPECT_EQ(p.nModelCode, 50);
     EXPECT_EQ(p.nFirmwareVersion, 200);
     EXPECT_STREQ(d->s_pModel, "");
@@ -50,7 +50,7 @@ TEST(DeviceObject, NewObjectIsUnconnectedWithItsDefaults)
 TEST(DeviceObject, ClosingKeepsSettingsCallbacksAndLinkCounters)
 {
     auto d = NewDevice();
-    CInstrumentProtocol& p = d->Protocol;
+    CMeasuringProtocol& p = d->Protocol;
     std::strcpy(d->s_pZudiruvPath, "/data");
     Zudiruv_SetErrorHandler_d([](const char*) { return 1; }, d.get());
     d->nReturnCode = 3;

@@ -444,7 +444,7 @@ TEST_F(ColumnScanLine, LineSearchStartsAtTheAutoPositioningMarks)
     device->s_nCFOption = 1;
     ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
     target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
-    CInstrumentProtocol& p = device.protocol();
+    CMeasuringProtocol& p = device.protocol();
     // Table positions beyond a byte's range.
     kandrel::SetApValue(p, kandrel::ApX0, 1300);
     kandrel::SetApValue(p, kandrel::ApX1, 1290);

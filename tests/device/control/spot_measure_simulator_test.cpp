@@ -210,7 +210,7 @@ TEST_P(Saturation, HalvedTimeRepairsOnlySaturatedPixels)
     const auto& first = readings[1];
     const auto& second = readings[2];
     const ZudiruvData& r = Record();
-    CInstrumentProtocol& p = device.protocol();
+    CMeasuringProtocol& p = device.protocol();
     const int from = static_cast<int>(device->LambdaToDnr(400, p.nModelCode, device->s_pSerialNumber, p.nFirmwareVersion));
     const double end = device->LambdaToDnr(730, p.nModelCode, device->s_pSerialNumber, p.nFirmwareVersion);
     double sum = 0;

@@ -80,7 +80,7 @@ struct Fed {
 Fed Feed(CZudiruvOperations& d, const std::string& bytes)
 {
     Fed fed;
-    CInstrumentProtocol& p = d.Protocol;
+    CMeasuringProtocol& p = d.Protocol;
     for (unsigned char b : bytes) {
         const int result = p.ActOnLineCode(p.AcceptReceivedByte(b, p.bBinaryMode));
         if (result != 0) {

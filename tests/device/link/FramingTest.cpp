@@ -1,6 +1,6 @@
 // CRC, escaping and the reply-frame parser, checked against python3's binascii and the
 // simulator's own frame codec.
-#include "LinkTestDevice.h"
+#include "BareLink.h"
 #include "link/Crc16.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace kandrel;
-using tessora::test::LinkTestDevice;
+using tessora::test::BareLink;
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string RunPython(const std::string& program)
     return out;
 }
 
-// Bytes the library writes while the test device is a network instrument with a write handler.
+// Bytes the link writes while it runs over the client's write handler.
 std::vector<std::uint8_t>& Written()
 {
     static std::vector<std::uint8_t> bytes;
@@ -61,18 +61,14 @@ int NothingToRead(char*, int, int* received)
     return 1;
 }
 
-std::vector<std::uint8_t> BuildFrame(LinkTestDevice& device, const std::vector<std::uint8_t>& payload)
+std::vector<std::uint8_t> BuildFrame(BareLink& link, const std::vector<std::uint8_t>& payload)
 {
-    device->s_nEnableSocket = 1;
-    device->Protocol.ChooseTransport();
-    device->Protocol.WriteHandler = CaptureWrite;
-    device->Protocol.ReadHandler = NothingToRead;
-    device.protocol().bPortClosed = 0;
+    link.OverHandlers(NothingToRead, CaptureWrite);
     Written().clear();
-    device.protocol().BeginFrame(0);
+    link.p.BeginFrame(0);
     for (auto b : payload)
-        device.protocol().PutFramed(b);
-    device.protocol().EndFrame(0);
+        link.p.PutFramed(b);
+    link.p.EndFrame(0);
     return Written();
 }
 
@@ -119,9 +115,9 @@ TEST(Escaping, ControlBytesTravelEscaped)
 
 TEST(Framing, EveryByteValueRoundTripsThroughBothParsers)
 {
-    LinkTestDevice device;
+    BareLink link;
     const std::vector<std::uint8_t> payload = AllByteValues();
-    const std::vector<std::uint8_t> frame = BuildFrame(device, payload);
+    const std::vector<std::uint8_t> frame = BuildFrame(link, payload);
 
     // The simulator's independent codec reads the same payload back.
     const std::string decoded = RunPython(
@@ -130,7 +126,7 @@ TEST(Framing, EveryByteValueRoundTripsThroughBothParsers)
     EXPECT_EQ(decoded, Hex(payload));
 
     // The library's own reply parser accepts it too and hands back the payload.
-    CInstrumentProtocol& p = device.protocol();
+    CInstrumentProtocol& p = link.p;
     p.nLastRxSequence = 0;
     int result = 0;
     for (auto b : frame)
@@ -143,12 +139,12 @@ TEST(Framing, EveryByteValueRoundTripsThroughBothParsers)
 TEST(Framing, CrcBytesThatAreControlBytesAreEscaped)
 {
     // Search a payload whose CRC has a low byte of 0x03; it must not travel as a bare ETX.
-    LinkTestDevice device;
+    BareLink link;
     for (int v = 0; v < 65536; ++v) {
         const std::uint8_t data[] = {kSoh, static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8), kEtx};
         if ((Crc16(data, sizeof data) & 0xFF) != kEtx)
             continue;
-        const auto frame = BuildFrame(device, {data[1], data[2]});
+        const auto frame = BuildFrame(link, {data[1], data[2]});
         const std::size_t etx = frame.size() - 1 - 3; // ETX, ESC 0x1E, high byte (1 or 2), EOT
         EXPECT_EQ(std::count(frame.begin(), frame.end(), kEtx), 1) << Hex(frame);
         EXPECT_GE(frame.size(), etx);
@@ -159,9 +155,9 @@ TEST(Framing, CrcBytesThatAreControlBytesAreEscaped)
 
 TEST(FrameParser, ResultsForBadFramesAndRepeats)
 {
-    LinkTestDevice device;
-    CInstrumentProtocol& p = device.protocol();
-    const auto frame = BuildFrame(device, {'O', 'K'});
+    BareLink link;
+    CInstrumentProtocol& p = link.p;
+    const auto frame = BuildFrame(link, {'O', 'K'});
     const auto feed = [&p](const std::vector<std::uint8_t>& bytes) {
         int last = 0;
         for (auto b : bytes)

@@ -56,7 +56,7 @@ public:
 
     CZudiruvOperations* operator->() { return device_.get(); }
     CZudiruvOperations& operator*() { return *device_; }
-    CInstrumentProtocol& protocol() { return device_->Protocol; }
+    CMeasuringProtocol& protocol() { return device_->Protocol; }
     // Model text, firmware and model code as an identification leaves them.
     void Identify(const Identity& identity) { tessora::test::Identify(*device_, identity); }
 

@@ -187,7 +187,7 @@ TEST_F(SimulatorLink, ErrorReplyGivesCodeFour)
 TEST_F(SimulatorLink, CommandTimeoutTable)
 {
     ASSERT_TRUE(OpenPty(318));
-    CInstrumentProtocol& p = device.protocol();
+    CMeasuringProtocol& p = device.protocol();
     p.bTableCommands = 1;
     p.nTablePosX = 1000;
     p.nTablePosY = 0;

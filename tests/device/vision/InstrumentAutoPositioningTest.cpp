@@ -223,7 +223,7 @@ TEST_F(InstrumentAutoPositioning, CornersFromRepliesMatchAnIndependentRecomputat
                 << DebugLog();
         }
         // The reply's points stay, as int32, for the column scan's line search.
-        const CInstrumentProtocol& p = device.protocol();
+        const CMeasuringProtocol& p = device.protocol();
         EXPECT_EQ(kandrel::ApValue(p, kandrel::ApX3), c.values[0]);
         EXPECT_EQ(kandrel::ApValue(p, kandrel::ApY3), c.values[1]);
         EXPECT_EQ(kandrel::ApValue(p, kandrel::ApX0), c.values[2]);
@@ -237,7 +237,7 @@ TEST_F(InstrumentAutoPositioning, CornersFromRepliesMatchAnIndependentRecomputat
 TEST_F(InstrumentAutoPositioning, SuccessKeepsTheExtraValueAndClearsTheLineTracking)
 {
     Unit("Zudiruv T50 ver: 3.02", 302);
-    CInstrumentProtocol& p = device.protocol();
+    CMeasuringProtocol& p = device.protocol();
     p.nLineOffset = 5;
     p.nLinePosition = 6;
     p.nSecondOffset = 7;
