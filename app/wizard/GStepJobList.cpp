@@ -395,8 +395,10 @@ void GStepJobList::enterStep()
 {
     container->applyFilter();
     updateJobProperties(selected);
-    // Back from a run the list shows what it saved, also when the job's changes were dropped.
-    listMeasurementsOf(selected);
+    // Back from a run the list shows what it saved, also when the job's changes were dropped: the
+    // folder shown is read again (a command-line run may show the folder of its measurement file).
+    if (manager && !manager->measurementsFolderPath.isEmpty())
+        manager->setMeasurementsFolder(manager->measurementsFolderPath);
     ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
 }
 
