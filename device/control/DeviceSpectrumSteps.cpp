@@ -6,7 +6,7 @@
 
 void CMeasuringProtocol::SubtractDark()
 {
-    kandrel::SubtractDark(Owner->s_ZudiruvData, Owner->s_bNoDark != 0);
+    kandrel::SubtractDark(Owner->measuring.s_ZudiruvData, Owner->calibration.s_bNoDark != 0);
 }
 
 void CMeasuringProtocol::BuildResamplingKernel()
@@ -21,21 +21,21 @@ void CMeasuringProtocol::ResamplePixelRatios()
         BuildResamplingKernel();
     kandrel::ResampleSettings settings;
     settings.halfWidth = KernelHalfWidth;
-    settings.smoothing = Owner->nSmoothingMode;
-    settings.reflection = Owner->MeasuringMode == 1;
-    kandrel::ResamplePixelRatios(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, settings);
+    settings.smoothing = Owner->corrections.nSmoothingMode;
+    settings.reflection = Owner->measuring.MeasuringMode == 1;
+    kandrel::ResamplePixelRatios(Owner->measuring.s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, settings);
 }
 
 void CMeasuringProtocol::ResampleCounts()
 {
     if (!bKernelBuilt)
         BuildResamplingKernel();
-    kandrel::ResampleCounts(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, KernelHalfWidth);
+    kandrel::ResampleCounts(Owner->measuring.s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, KernelHalfWidth);
 }
 
 void CMeasuringProtocol::ComputeReflectance()
 {
-    kandrel::ComputeReflectance(Owner->s_ZudiruvData, Owner->MeasuringMode == 1, Owner->s_Extrapolate == 1,
+    kandrel::ComputeReflectance(Owner->measuring.s_ZudiruvData, Owner->measuring.MeasuringMode == 1, Owner->corrections.s_Extrapolate == 1,
                                 nModelCode);
 }
 
@@ -53,17 +53,17 @@ int CMeasuringProtocol::CalculateAll()
     } else {
         ResamplePixelRatios();
     }
-    if (kandrel::HasAmplifierOverload(device.s_ZudiruvData, nModelCode))
+    if (kandrel::HasAmplifierOverload(device.measuring.s_ZudiruvData, nModelCode))
         ReportError(0x303, "Warning: Amplifier overload. Please decrease integration time.\n", nullptr);
     if (BpFlags[0] != 0)
         CorrectSystematicErrors();
-    device.CalculateColorVal(device.s_nIlluminant, device.s_nObserver);
-    if (device.s_bLogVal)
+    device.CalculateColorVal(device.conditions.s_nIlluminant, device.conditions.s_nObserver);
+    if (device.measuring.s_bLogVal)
         WriteAdcDebugFiles();
     return 1;
 }
 
 void CMeasuringProtocol::CorrectSystematicErrors()
 {
-    kandrel::CorrectSpectrum(Owner->s_ZudiruvData.Spectrum, BpFlags.data(), BpCoefficients, BpNormalisation.data());
+    kandrel::CorrectSpectrum(Owner->measuring.s_ZudiruvData.Spectrum, BpFlags.data(), BpCoefficients, BpNormalisation.data());
 }

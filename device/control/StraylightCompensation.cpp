@@ -36,7 +36,7 @@ MatrixSource LoadMatrix(CMeasuringProtocol& protocol, const std::string& path, i
         // file, not offered to the error and warning-box handlers on every reading. The number stays
         // recorded.
         if (protocol.Owner)
-            protocol.Owner->nLastError = 0x1101;
+            protocol.Owner->run.nLastError = 0x1101;
         if (protocol.MissingStraylightFile != path) {
             protocol.MissingStraylightFile = path;
             const char* parameters[] = {path.c_str(), nullptr};
@@ -52,25 +52,25 @@ MatrixSource LoadMatrix(CMeasuringProtocol& protocol, const std::string& path, i
 
 void CompensateWithMatrix(CMeasuringProtocol& protocol, CZudiruvOperations& device)
 {
-    if (!device.s_pSerialNumber[0])
-        std::snprintf(device.s_pSerialNumber, sizeof device.s_pSerialNumber, "%s", kandrel::kDefaultStraylightSerial);
-    const std::string path = std::string(device.s_pZudiruvPath) + "/" + device.s_pSerialNumber + ".dat";
+    if (!device.identity.s_pSerialNumber[0])
+        std::snprintf(device.identity.s_pSerialNumber, sizeof device.identity.s_pSerialNumber, "%s", kandrel::kDefaultStraylightSerial);
+    const std::string path = std::string(device.paths.s_pZudiruvPath) + "/" + device.identity.s_pSerialNumber + ".dat";
 
-    ZudiruvData& record = device.s_ZudiruvData;
+    ZudiruvData& record = device.measuring.s_ZudiruvData;
     double y[ZUDIRUV_PIXELS], o[ZUDIRUV_PIXELS];
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
         y[p] = o[p] = record.Dark_Corrected_Counts[p];
 
-    const int variant = device.s_nCorrMode == 1 ? 1 : 0;
+    const int variant = device.corrections.s_nCorrMode == 1 ? 1 : 0;
     kandrel::StraylightMatrix matrix;
     // A unit without its own file falls back to the default matrix; its serial number stays.
     if (LoadMatrix(protocol, path, variant, matrix) == MatrixSource::Missing)
         matrix = kandrel::DefaultStraylightMatrix();
     if (variant == 1) {
-        if (!kandrel::ApplyMatrixVariant1(matrix, y, o, device.s_fCorrFactor))
+        if (!kandrel::ApplyMatrixVariant1(matrix, y, o, device.corrections.s_fCorrFactor))
             return;
     } else {
-        kandrel::ApplyMatrixVariant0(matrix, y, o, device.s_fK2);
+        kandrel::ApplyMatrixVariant0(matrix, y, o, device.corrections.s_fK2);
     }
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
         const double v = o[p];
@@ -83,12 +83,12 @@ void CompensateWithMatrix(CMeasuringProtocol& protocol, CZudiruvOperations& devi
 void CMeasuringProtocol::CompensateStraylight()
 {
     CZudiruvOperations& device = *Owner;
-    if (!device.s_nStraylightOn)
+    if (!device.corrections.s_nStraylightOn)
         return;
     if (Caps.matrixStraylight) {
         CompensateWithMatrix(*this, device);
         return;
     }
-    kandrel::CompensateNeighbourhood(device.s_ZudiruvData.Bands, device.s_fK1, device.s_fK2, device.s_fK3);
+    kandrel::CompensateNeighbourhood(device.measuring.s_ZudiruvData.Bands, device.corrections.s_fK1, device.corrections.s_fK2, device.corrections.s_fK3);
     DebugMessage("Streulicht kompensiert\n");
 }

@@ -15,6 +15,6 @@ int CZudiruvOperations::CalculateColorValOf(ZudiruvData& record, int illuminant,
 
 void CMeasuringProtocol::CalculateDensity(ZudiruvData& record)
 {
-    const double factor = Owner ? Owner->s_fDensityCorrFactorA : 1.0;
+    const double factor = Owner ? Owner->corrections.s_fDensityCorrFactorA : 1.0;
     kandrel::StoreDensities(record, Caps.densityCorrectionA ? &factor : nullptr);
 }
