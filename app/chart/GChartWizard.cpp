@@ -37,7 +37,9 @@ GChartWizard::GChartWizard(QWidget* mainWindow)
     chartCollection = chartCollectionOrOwn(Utils::ChartKind, ownCharts);
     if (GBaseStep* list = stepAt(0))
         list->modeMask = EasyNoJob | AdvancedNoJob | EasyJob | AdvancedJob | OneClick;
-    // The base built the job list; the pages after it need the finished wizard.
+    // The base built the job list; the pages after it need the finished wizard. They join the step
+    // stack when the wizard first moves past the list: the first window shows the list alone.
+    waitForFirstMove();
     createFollowingSteps();
     connect(host()->signalSource(), SIGNAL(advancedModeSelected(bool)), this, SLOT(updateTemplatesForMode()));
 }

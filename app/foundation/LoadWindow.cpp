@@ -286,3 +286,34 @@ void closeLoadWindow()
     // Not deleted at once: the window may be inside its own exec() or signal right now.
     window->deleteLater();
 }
+
+namespace {
+
+// The start-up window, unless a load window is shown already.
+void showStartUpLoadWindow(bool activate)
+{
+    if (activeLoadWindow)
+        return;
+    activeLoadWindow = new LoadWindow(nullptr, LoadWindow::StartUp);
+    // Shown over a main window that has the focus, it leaves the focus there: a main window that
+    // loses it closes the start-up window at once.
+    activeLoadWindow->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    activeLoadWindow->show();
+}
+
+} // namespace
+
+void showStartUpLoadWindowWhileLoading(QWidget* mainWindow, QThread* loading, int delayMs)
+{
+    QTimer::singleShot(delayMs, mainWindow, [mainWindow] {
+        if (!mainWindow->isVisible())
+            showStartUpLoadWindow(true);
+    });
+    QObject::connect(loading, &QThread::finished, mainWindow, [mainWindow] {
+        // A run that ends without its window (a command-line job that cannot start) keeps what it has.
+        if (!mainWindow->isVisible() || (activeLoadWindow && activeLoadWindow->closing()))
+            return;
+        showStartUpLoadWindow(false);
+        beginLoadWindowClose(false);
+    });
+}

@@ -13,6 +13,7 @@
 #include <memory>
 
 class Progress;
+class QThread;
 class QTimer;
 
 class LoadWindow : public QDialog {
@@ -77,3 +78,8 @@ void showConnectingLoadWindow();
 LoadWindow* showBusyLoadWindow(bool noCancel);
 void beginLoadWindowClose(bool atOnce);
 void closeLoadWindow();
+// The start-up window shows only while something really loads: when `mainWindow` is still not
+// shown `delayMs` after this call (the event loop running, `loading` not finished). When `loading`
+// finishes and the main window is shown, the start-up window (made then if it was not shown) shows
+// the program information for its minimum time, as after every start.
+void showStartUpLoadWindowWhileLoading(QWidget* mainWindow, QThread* loading, int delayMs);

@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "kandrel/session.h"
 #include "kandrel/settings.h"
 
@@ -71,18 +73,24 @@ GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
 
 GBaseWizard::~GBaseWizard()
 {
+    deleteWaitingSteps();
     delete job;
     delete jobTemplate;
 }
 
 GBaseStep* GBaseWizard::stepAt(int index) const
 {
-    return steps && index >= 0 && index < steps->count() ? dynamic_cast<GBaseStep*>(steps->widget(index)) : nullptr;
+    if (!steps || index < 0)
+        return nullptr;
+    if (index < steps->count())
+        return dynamic_cast<GBaseStep*>(steps->widget(index));
+    index -= steps->count();
+    return index < waitingSteps.size() ? waitingSteps[index] : nullptr;
 }
 
 int GBaseWizard::stepCount() const
 {
-    return steps ? steps->count() : 0;
+    return steps ? steps->count() + static_cast<int>(waitingSteps.size()) : 0;
 }
 
 void GBaseWizard::addStep(GBaseStep* step, quint16 mask)
@@ -91,7 +99,23 @@ void GBaseWizard::addStep(GBaseStep* step, quint16 mask)
     if (stepCount() > 0)
         step->separatorItem = new QListWidgetItem(QStringLiteral("|"));
     step->titleItem = new QListWidgetItem(step->title);
-    steps->addWidget(step);
+    if (pagesWait && stepCount() > 0)
+        waitingSteps.append(step);
+    else
+        steps->addWidget(step);
+}
+
+void GBaseWizard::joinWaitingSteps() const
+{
+    const QList<GBaseStep*> joining = std::exchange(waitingSteps, {});
+    for (GBaseStep* step : joining)
+        steps->addWidget(step);
+}
+
+void GBaseWizard::deleteWaitingSteps()
+{
+    while (!waitingSteps.isEmpty())
+        delete waitingSteps.takeLast();
 }
 
 GBaseStep* GBaseWizard::findStep(const QString& className) const
@@ -185,6 +209,7 @@ void GBaseWizard::findNextStep(bool forward)
 
 void GBaseWizard::enterTargetStep()
 {
+    joinWaitingSteps();
     GBaseStep* page = stepAt(targetIndex);
     if (!page)
         return;
@@ -258,7 +283,11 @@ bool GBaseWizard::startNavigation(int which, bool backward)
     if (!isActive())
         return false;
     lastMoveBackward = backward;
-    return !stepBusy;
+    if (stepBusy)
+        return false;
+    // Moving on may enter, or pass through, any later page.
+    joinWaitingSteps();
+    return true;
 }
 
 void GBaseWizard::slideToTarget()
@@ -393,6 +422,7 @@ void GBaseWizard::AnimationFinished()
 
 void GBaseWizard::deletePagesAfterFirst()
 {
+    deleteWaitingSteps();
     while (stepCount() > 1) {
         QWidget* page = steps->widget(stepCount() - 1);
         steps->removeWidget(page);
@@ -478,6 +508,9 @@ void GBaseWizard::buildStepList()
     leavingWizard = false;
     lastMoveBackward = false;
     updateStepVisibility();
+    // The first page is entered without a slide, which is what marks the later ones.
+    if (GBaseStep* first = stepAt(0))
+        first->selectStepItem();
     for (QAction* action : host_->deviceDebuggingActions())
         action->setEnabled(true);
     if (QAbstractButton* qr = host_->qrCodeButton())
@@ -486,6 +519,7 @@ void GBaseWizard::buildStepList()
 
 void GBaseWizard::gotoStep(const QString& className)
 {
+    joinWaitingSteps();
     for (int i = 0; i < stepCount(); ++i) {
         GBaseStep* page = stepAt(i);
         if (stepClassName(page) != className)

@@ -6,6 +6,7 @@
 #include "foundation/GEvent.h"
 #include "foundation/WorkflowPage.h"
 
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -152,6 +153,14 @@ protected:
     virtual void createSteps(bool keepFirst) = 0;
     // Adds a page with its mask and breadcrumb items ("|" before every page but the first).
     void addStep(GBaseStep* step, quint16 mask);
+    // From now on the pages after the first wait outside the step stack until the wizard first moves
+    // past its first page (they are found, counted and set up as before meanwhile): joining the styled stack resolves the style
+    // sheet for every widget of a page, which a window showing only the first page need not pay.
+    void waitForFirstMove() { pagesWait = true; }
+    // Puts the waiting pages into the step stack, in order.
+    void joinWaitingSteps() const;
+    // Deletes the pages that have not joined the stack yet.
+    void deleteWaitingSteps();
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -163,4 +172,7 @@ private:
     bool startNavigation(int which, bool backward);
 
     WizardHost* host_ = nullptr;
+    bool pagesWait = false;
+    // The pages after the stack's own, in order; owned until they join the stack.
+    mutable QList<GBaseStep*> waitingSteps;
 };

@@ -22,6 +22,7 @@ JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind
 
 JobListWizard::~JobListWizard()
 {
+    deleteWaitingSteps();
     delete steps;
     steps = nullptr;
 }

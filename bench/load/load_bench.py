@@ -3,7 +3,8 @@
 
     load_bench.py library <client> <bare client> [--runs N]
         exec to exit of a C client that loads the device library and asks its version, against
-        the same client without the library.
+        the same client without the library; its peak resident memory as the client reports it,
+        and its CPU time and page faults.
 
     load_bench.py window <Tessora> <bare window> <map_watch> [--runs N]
         exec to the X map event of the program's main window ("Quenvari Tessora", not the
@@ -40,14 +41,23 @@ def spawn(command, env):
 
 
 def run_once(command):
-    """Wall seconds (exec to exit) and peak resident kilobytes of one run of `command`."""
+    """Wall seconds (exec to exit) and peak resident kilobytes of one run of `command` (the
+    "VmHWM:" line it writes to stderr), and its CPU seconds and page faults, which a loaded machine
+    inflates less than the wall time."""
+    readable, writable = os.pipe()
     start = time.perf_counter()
-    pid = spawn(command, os.environ)
+    pid = os.posix_spawn(command[0], command, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                       (os.POSIX_SPAWN_DUP2, writable, 2),
+                                       (os.POSIX_SPAWN_CLOSE, readable)])
     _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    os.close(writable)
+    with os.fdopen(readable) as errors:
+        peak = [int(line.split()[1]) for line in errors if line.startswith("VmHWM:")]
+    if os.waitstatus_to_exitcode(status) != 0 or not peak:
         raise SystemExit("%s failed" % command[0])
-    return elapsed, usage.ru_maxrss
+    return elapsed, peak[0], usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
 
 
 def peak_resident_kb(pid):
@@ -130,7 +140,11 @@ def main():
         window_bench(o)
         return
     ours, theirs = paired(lambda: run_once([o.program]), lambda: run_once([o.baseline]), o.runs)
-    report("client with the library", ours, theirs)
+    report("client with the library", [r[:2] for r in ours], [r[:2] for r in theirs])
+    cpu, base_cpu = (statistics.median(r[2] for r in runs) * 1000 for runs in (ours, theirs))
+    faults, base_faults = (statistics.median(r[3] for r in runs) for runs in (ours, theirs))
+    print("%-28s %+8.1f ms CPU (%.1f against %.1f), %+d page faults (%d against %d)"
+          % ("", cpu - base_cpu, cpu, base_cpu, faults - base_faults, faults, base_faults))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSemaphore>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -71,6 +73,48 @@ TEST_F(LoadWindowTest, StartUpWindowWaitsForDataThenKeepsItsMinimumTime)
     // delays the tick.
     EXPECT_LT(shown.elapsed(), 6000);
     EXPECT_EQ(activeLoadWindow, nullptr) << "no connecting window with Connect_on_startup off";
+}
+
+// The start-up window shows before the main window only while the data really load; after the main
+// window appears it shows the program information for its minimum time either way.
+TEST_F(LoadWindowTest, TheStartUpWindowShowsOnlyWhileTheDataLoadLongerThanTheDelay)
+{
+    const struct {
+        bool dataReadyAtOnce;
+        int delayMs;
+    } cases[] = {{true, 10000}, {false, 50}};
+    for (const auto& c : cases) {
+        QWidget mainWindow;
+        QSemaphore dataReady(c.dataReadyAtOnce ? 1 : 0);
+        std::unique_ptr<QThread> loading(QThread::create([&dataReady] { dataReady.acquire(); }));
+        bool shownBeforeMainWindow = false;
+        QObject::connect(loading.get(), &QThread::finished, &mainWindow, [&] {
+            shownBeforeMainWindow = activeLoadWindow != nullptr;
+            mainWindow.show();
+        });
+        showStartUpLoadWindowWhileLoading(&mainWindow, loading.get(), c.delayMs);
+        loading->start();
+        if (!c.dataReadyAtOnce) {
+            ASSERT_TRUE(waitFor([] { return activeLoadWindow != nullptr; }, 20000));
+            EXPECT_EQ(activeLoadWindow->mode(), LoadWindow::StartUp);
+            EXPECT_TRUE(activeLoadWindow->waitingForData());
+            EXPECT_TRUE(activeLoadWindow->ui.widgetSplash->isVisible());
+            EXPECT_FALSE(mainWindow.isVisible());
+            dataReady.release();
+        }
+        ASSERT_TRUE(waitFor([&] { return mainWindow.isVisible() && activeLoadWindow && activeLoadWindow->closing(); }, 20000))
+            << c.dataReadyAtOnce;
+        EXPECT_EQ(shownBeforeMainWindow, !c.dataReadyAtOnce);
+        EXPECT_EQ(activeLoadWindow->mode(), LoadWindow::StartUp);
+        EXPECT_TRUE(activeLoadWindow->isVisible());
+        // Made over the main window, it leaves the focus there (losing it would close the window).
+        EXPECT_EQ(activeLoadWindow->testAttribute(Qt::WA_ShowWithoutActivating), c.dataReadyAtOnce);
+        EXPECT_TRUE(activeLoadWindow->ui.widgetInfo->isVisible());
+        EXPECT_FALSE(activeLoadWindow->ui.widgetSplash->isVisible());
+        loading->wait();
+        closeLoadWindow();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(LoadWindowTest, AClickAfterTheDataAreReadyClosesAtTheNextTick)

@@ -5,6 +5,7 @@
 #include "chart/GStepRecognizeTarget.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
+#include "wizard/WizardSteps.h"
 
 #include <QTabWidget>
 
@@ -23,6 +24,17 @@ protected:
         auto* chart = new GChartWizard(window.get());
         window->stack->addWidget(chart);
         return chart;
+    }
+
+    // A chart job of the default target in the kind's job folder.
+    static bool saveChartJob(const QString& name)
+    {
+        QDir().mkpath(Utils::GetTemplateFolder(Utils::ChartKind));
+        Job saved(Utils::GetTemplateFolder(Utils::ChartKind));
+        saved.name = name;
+        saved.kind = Utils::ChartKind;
+        saved.createDefaultTarget();
+        return saved.save();
     }
 
     static QStringList shownTitles(GChartWizard* chart)
@@ -67,12 +79,7 @@ TEST_F(ChartWizardTest, ShowsItsPagesByMode)
 
 TEST_F(ChartWizardTest, TheJobListIsTheLocalTabOfTheFoldersViewAndAChosenJobLeadsOn)
 {
-    QDir().mkpath(Utils::GetTemplateFolder(Utils::ChartKind));
-    Job saved(Utils::GetTemplateFolder(Utils::ChartKind));
-    saved.name = QStringLiteral("Press run");
-    saved.kind = Utils::ChartKind;
-    saved.createDefaultTarget();
-    ASSERT_TRUE(saved.save());
+    ASSERT_TRUE(saveChartJob(QStringLiteral("Press run")));
 
     GChartWizard* chart = build(false);
     auto* view = dynamic_cast<GNoxFoldersView*>(chart->stepAt(0));
@@ -103,6 +110,47 @@ TEST_F(ChartWizardTest, TheJobListIsTheLocalTabOfTheFoldersViewAndAChosenJobLead
     ASSERT_TRUE(waitFor([&] { return chart->currentIndex != 0 && !chart->stepBusy; }, 10000)) << messages.join(" | ").toStdString();
     EXPECT_TRUE(chart->jobSelected);
     EXPECT_EQ(chart->stepAt(chart->currentIndex)->title, QStringLiteral("Chart Definition"));
+}
+
+// The first window shows the job list alone: the later pages wait outside the styled step stack
+// (joining it costs a style-sheet pass over each of their widgets) until the wizard moves on.
+TEST_F(ChartWizardTest, TheLaterPagesJoinTheStepStackWhenTheWizardFirstMovesOn)
+{
+    ASSERT_TRUE(saveChartJob(QStringLiteral("Press run")));
+
+    GChartWizard* chart = build(false);
+    ASSERT_EQ(chart->stepCount(), 10);
+    EXPECT_EQ(chart->steps->count(), 1);
+    for (int i = 1; i < chart->stepCount(); ++i)
+        EXPECT_EQ(chart->stepAt(i)->parentWidget(), nullptr) << i;
+    chart->enterPage();
+    chart->setActive(true);
+    // The breadcrumb names every page all the same: ten titles, nine separators.
+    EXPECT_EQ(window->list->count(), 19);
+
+    Job* job = chart->jobsManager().job(QStringLiteral("Press run"));
+    ASSERT_NE(job, nullptr);
+    chart->jobList()->JobListItemChanged(job);
+    window->next->click();
+    ASSERT_TRUE(waitFor([&] { return chart->currentIndex != 0 && !chart->stepBusy; }, 10000)) << messages.join(" | ").toStdString();
+    EXPECT_EQ(chart->steps->count(), 10);
+    for (int i = 0; i < chart->stepCount(); ++i)
+        EXPECT_EQ(chart->steps->widget(i), chart->stepAt(i)) << i;
+    EXPECT_EQ(chart->steps->currentWidget(), chart->stepAt(chart->currentIndex));
+    EXPECT_EQ(window->list->count(), 19);
+}
+
+TEST_F(ChartWizardTest, AWaitingPageIsFoundAndSetUpWithoutJoiningTheStepStack)
+{
+    // The job list sets the later pages' modes when it is entered, before any move.
+    GChartWizard* chart = build(false);
+    GBaseStep* manual = chart->findStep(QStringLiteral("class GStepManualPositioning"));
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(manual, chart->stepAt(5));
+    chart->setStepModeMask(QStringLiteral("class GStepManualPositioning"), 0);
+    EXPECT_EQ(manual->modeMask, 0);
+    chart->enterPage();
+    EXPECT_EQ(chart->steps->count(), 1);
 }
 
 TEST_F(ChartWizardTest, ACommandLineRunHasNoFinalizePage)
