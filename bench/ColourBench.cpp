@@ -14,16 +14,16 @@ std::unique_ptr<CZudiruvOperations> MakeDevice(const char* model, int modelCode,
 {
     auto d = std::make_unique<CZudiruvOperations>(nullptr);
     tessora::test::Identify(*d, {.model = model, .modelCode = modelCode});
-    d->MeasuringMode = 1;
-    d->s_nIlluminant = 3;
-    d->s_nObserver = 0;
-    d->s_nStraylightOn = straylight;
-    d->nSmoothingMode = 1;
-    d->s_fK1 = 0.001;
-    d->s_fK2 = 0.002;
-    d->s_fK3 = 0.5;
+    d->measuring.MeasuringMode = 1;
+    d->conditions.s_nIlluminant = 3;
+    d->conditions.s_nObserver = 0;
+    d->corrections.s_nStraylightOn = straylight;
+    d->corrections.nSmoothingMode = 1;
+    d->corrections.s_fK1 = 0.001;
+    d->corrections.s_fK2 = 0.002;
+    d->corrections.s_fK3 = 0.5;
     SetSimulatedWavelengthScale(*d, modelCode);
-    ZudiruvData& r = d->s_ZudiruvData;
+    ZudiruvData& r = d->measuring.s_ZudiruvData;
     for (int i = 0; i < ZUDIRUV_BANDS; ++i) {
         r.White_Standard[i] = 0.9;
         r.White_Signal[i] = 20000.0;
@@ -42,7 +42,7 @@ void BM_CalculateColorVal(benchmark::State& state)
     d->Protocol.CalculateAll();
     for (auto _ : state) {
         d->CalculateColorVal(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-        benchmark::DoNotOptimize(d->s_ZudiruvData.Lab_L);
+        benchmark::DoNotOptimize(d->measuring.s_ZudiruvData.Lab_L);
     }
 }
 BENCHMARK(BM_CalculateColorVal)->Args({3, 0})->Args({2, 1});
@@ -52,7 +52,7 @@ void BM_CalculateAll(benchmark::State& state, const char* model, int modelCode, 
     auto d = MakeDevice(model, modelCode, straylight);
     for (auto _ : state) {
         d->Protocol.CalculateAll();
-        benchmark::DoNotOptimize(d->s_ZudiruvData.Lab_L);
+        benchmark::DoNotOptimize(d->measuring.s_ZudiruvData.Lab_L);
     }
 }
 BENCHMARK_CAPTURE(BM_CalculateAll, pixel_ratio, "Pvq 1", 1000, 1);

@@ -59,7 +59,7 @@ Chart& TheLinesChart()
 bool Prepare(tessora::test::LinkTestDevice& device, ZudiruvTarget& t, const std::string& folder,
              int rows = kImageRows, int columns = kImageColumns)
 {
-    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.c_str());
     const double affine[6] = {0.0, 1.28, 100.0, 1.28, 0.0, 50.0};
     return tessora::test::PrepareChartTarget(t, &*device, rows, columns, 0.08, affine);
 }

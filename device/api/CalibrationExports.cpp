@@ -64,9 +64,9 @@ int WhiteSwitchType(CZudiruvOperations& d)
     const kandrel::Capabilities& caps = d.Protocol.Caps;
     if (!caps.vqLine && !caps.networkUnit)
         return 0;
-    if (d.nRefWhiteSwitchA == d.nRefWhiteSwitchB)
+    if (d.calibration.nRefWhiteSwitchA == d.calibration.nRefWhiteSwitchB)
         return 0;
-    return d.nRefWhiteSwitchA > d.nRefWhiteSwitchB ? 2 : 1;
+    return d.calibration.nRefWhiteSwitchA > d.calibration.nRefWhiteSwitchB ? 2 : 1;
 }
 
 } // namespace

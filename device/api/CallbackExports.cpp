@@ -10,7 +10,7 @@ namespace {
 constexpr auto InstallErrorHandler = [](CZudiruvOperations& d, ZudiruvErrorHandler h) { d.Protocol.ErrorHandler = h; return 1; };
 constexpr auto InstallDoEvents = [](CZudiruvOperations& d, ZudiruvDoEventsHandler h) { d.Protocol.DoEventsHandler = h; return 1; };
 constexpr auto InstallDebugMessage = [](CZudiruvOperations& d, ZudiruvDebugMessageHandler h) { d.Protocol.DebugMessageHandler = h; return 1; };
-constexpr auto InstallProgressor = [](CZudiruvOperations& d, ZudiruvProgressor p) { d.Progressor = p; };
+constexpr auto InstallProgressor = [](CZudiruvOperations& d, ZudiruvProgressor p) { d.handlers.Progressor = p; };
 constexpr auto InstallReadHandler = [](CZudiruvOperations& d, ZudiruvReadHandler h) { d.Protocol.ReadHandler = h; return 1; };
 constexpr auto InstallWriteHandler = [](CZudiruvOperations& d, ZudiruvWriteHandler h) { d.Protocol.WriteHandler = h; return 1; };
 constexpr auto InstallWarningBox = [](CZudiruvOperations& d, ZudiruvWarningBoxHandler h, void* user) {

@@ -78,12 +78,12 @@ int PreviewFileName(CZudiruvOperations& d, char* buffer, int size)
     if (!buffer || size <= 0)
         return 0;
     return std::snprintf(buffer, static_cast<std::size_t>(size), "%s/imagePreview.jpg",
-                         FieldText(d.s_pZudiruvPath).c_str());
+                         FieldText(d.paths.s_pZudiruvPath).c_str());
 }
 
 int SetWorkingPath(CZudiruvOperations& d, const char* path)
 {
-    CopyField(d.WorkingPathTRO, path ? path : "");
+    CopyField(d.camera.WorkingPathTRO, path ? path : "");
     return 1;
 }
 
@@ -91,7 +91,7 @@ int GetWorkingPath(CZudiruvOperations& d, char* buffer)
 {
     if (!buffer)
         return 0;
-    CopyField(buffer, sizeof d.WorkingPathTRO, d.WorkingPath());
+    CopyField(buffer, sizeof d.camera.WorkingPathTRO, d.WorkingPath());
     return 1;
 }
 

@@ -21,7 +21,8 @@
 static_assert(!std::is_polymorphic_v<CZudiruvOperations>);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(CZudiruvOperations, s_pModel) == 0, "the device handle must read as the model text");
+static_assert(offsetof(CZudiruvOperations, identity) == 0 && offsetof(DeviceIdentity, s_pModel) == 0,
+              "the device handle must read as the model text");
 #pragma GCC diagnostic pop
 
 namespace {
@@ -31,19 +32,19 @@ namespace {
 void ShareFieldsWithLink(CZudiruvOperations& d)
 {
     CInstrumentProtocol::SharedFields& s = d.Protocol.Shared;
-    s.RxText = d.s_RxBuffer;
-    s.Cancel = &d.s_bCancel;
-    s.ReturnCode = &d.nReturnCode;
-    s.IntegrationTime = &d.s_nIntTime;
-    s.CfOption = &d.s_nCFOption;
-    s.LogCommands = &d.s_bLogCommands;
-    s.LogFolder = d.s_pZudiruvPath;
-    s.EnableEvents = &d.s_nEnableEvents;
-    s.SocketSwitch = &d.s_nEnableSocket;
+    s.RxText = d.linkSettings.s_RxBuffer;
+    s.Cancel = &d.run.s_bCancel;
+    s.ReturnCode = &d.linkSettings.nReturnCode;
+    s.IntegrationTime = &d.measuring.s_nIntTime;
+    s.CfOption = &d.measuring.s_nCFOption;
+    s.LogCommands = &d.linkSettings.s_bLogCommands;
+    s.LogFolder = d.paths.s_pZudiruvPath;
+    s.EnableEvents = &d.linkSettings.s_nEnableEvents;
+    s.SocketSwitch = &d.linkSettings.s_nEnableSocket;
     d.Protocol.ErrorSink = [&d](int number, const char* text, const char** parameters) {
         return kandrel::ReportDeviceError(d, number, text, parameters);
     };
-    d.ConditionSwitch = [](CZudiruvOperations& device, ZudiruvTarget* target, int condition) {
+    d.handlers.ConditionSwitch = [](CZudiruvOperations& device, ZudiruvTarget* target, int condition) {
         return device.SwitchToMeasurementCondition(target, condition);
     };
     d.Protocol.CloseSocketLink = [](CInstrumentProtocol& p) { static_cast<CMeasuringProtocol&>(p).Owner->CloseTcpConnection(); };
@@ -84,14 +85,14 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
     p.ResolveCapabilities();
     // The current record starts zeroed, white-standard table included; only the slope factor
     // has a default of its own.
-    s_ZudiruvData.Slope_Factor = 1.0;
+    measuring.s_ZudiruvData.Slope_Factor = 1.0;
     // Version the FTDI driver library reported when it was loaded; 0 without a driver.
     p.nUsbLibraryVersion = kandrel::FtdiLibraryVersion();
 
-    ConnectionInfo = std::move(connection);
-    if (ConnectionInfo && ConnectionInfo->nType == DeviceConnectionInfo::kUsb) {
-        p.hFtdi = ConnectionInfo->hFtdi;
-        p.nUsbDeviceIndex = ConnectionInfo->nUsbIndex;
+    linkSettings.ConnectionInfo = std::move(connection);
+    if (linkSettings.ConnectionInfo && linkSettings.ConnectionInfo->nType == DeviceConnectionInfo::kUsb) {
+        p.hFtdi = linkSettings.ConnectionInfo->hFtdi;
+        p.nUsbDeviceIndex = linkSettings.ConnectionInfo->nUsbIndex;
         p.nPortNumber = 0;
     }
     p.ChooseTransport();
@@ -102,9 +103,9 @@ CZudiruvOperations::~CZudiruvOperations()
     // Closes the serial descriptor or the USB device, whichever the link holds.
     Protocol.ClosePort();
     // The USB device of the entry was this object's to close: the entry no longer holds it open.
-    if (ConnectionInfo && ConnectionInfo->nType == DeviceConnectionInfo::kUsb)
-        ConnectionInfo->hFtdi = nullptr;
-    ConnectionInfo.reset();
+    if (linkSettings.ConnectionInfo && linkSettings.ConnectionInfo->nType == DeviceConnectionInfo::kUsb)
+        linkSettings.ConnectionInfo->hFtdi = nullptr;
+    linkSettings.ConnectionInfo.reset();
 
     kandrel::CloseMqttLink(*this);
     // A socket left open by a caller that did not close the TCP link first is not leaked either.

@@ -8,12 +8,12 @@ using kandrel::OnGlobal;
 namespace {
 
 constexpr auto TakeLastError = [](CZudiruvOperations& d) {
-    const int last = d.nLastError;
-    d.nLastError = 0;
+    const int last = d.run.nLastError;
+    d.run.nLastError = 0;
     return last;
 };
-constexpr auto SetLastError = [](CZudiruvOperations& d, int code) { d.nLastError = code; };
-constexpr auto ReturnCode = [](CZudiruvOperations& d) { return d.nReturnCode; };
+constexpr auto SetLastError = [](CZudiruvOperations& d, int code) { d.run.nLastError = code; };
+constexpr auto ReturnCode = [](CZudiruvOperations& d) { return d.linkSettings.nReturnCode; };
 
 } // namespace
 

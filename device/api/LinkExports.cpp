@@ -133,8 +133,8 @@ KANDREL_API int Zudiruv_OpenTcpConnection_d(const char* ipAddress, int port, Zud
         return 0;
     CZudiruvOperations* d = Device(device);
     // Every device object gets its connection entry from the device manager that made it.
-    if (d->ConnectionInfo)
-        d->ConnectionInfo->SetTcpAddress(ipAddress, port);
+    if (d->linkSettings.ConnectionInfo)
+        d->linkSettings.ConnectionInfo->SetTcpAddress(ipAddress, port);
     return d->OpenTcpConnection();
 }
 

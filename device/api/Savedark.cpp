@@ -9,7 +9,7 @@
 namespace {
 
 constexpr auto SaveDark = [](CZudiruvOperations& d, int announce) {
-    ZudiruvData& record = d.s_ZudiruvData;
+    ZudiruvData& record = d.measuring.s_ZudiruvData;
     std::copy(std::begin(record.Raw_Counts), std::end(record.Raw_Counts), std::begin(record.Dark_Counts));
     if (announce == 1)
         kandrel::Report(d.Protocol, kandrel::err::SpectrumSavedAsDark);

@@ -15,14 +15,14 @@ namespace {
 
 int StoreAndSetCondition(Ops& d, int condition)
 {
-    d.nMeasurementCondition = condition;
+    d.conditions.nMeasurementCondition = condition;
     return d.Protocol.SetMeasurementCondition();
 }
 
-int Condition(Ops& d) { return d.nMeasurementCondition; }
+int Condition(Ops& d) { return d.conditions.nMeasurementCondition; }
 int FirmwareVersion(Ops& d) { return d.Protocol.nFirmwareVersion; }
 int ModelCode(Ops& d) { return d.Protocol.nModelCode; }
-int MultiCondition(Ops& d) { return d.nMultiMeasurementCondition; }
+int MultiCondition(Ops& d) { return d.conditions.nMultiMeasurementCondition; }
 
 int Connect(Ops& d, int port, int baudRate, int (Ops::*step)(int, int))
 {
@@ -61,11 +61,11 @@ int Zudiruv_LoadParameters_d(ZudiruvDevice device) { return OnDevice(device, &Op
 int Zudiruv_LoadParameters_m(const char* moduleNumber, const char* parameterFile)
 {
     return OnGlobal([&](Ops& d) {
-        std::snprintf(d.ParamModuleNumber, 51, "%s", moduleNumber ? moduleNumber : "");
-        std::snprintf(d.ParamFilePath, 101, "%s", parameterFile ? parameterFile : "");
+        std::snprintf(d.parameters.ParamModuleNumber, 51, "%s", moduleNumber ? moduleNumber : "");
+        std::snprintf(d.parameters.ParamFilePath, 101, "%s", parameterFile ? parameterFile : "");
         const int result = d.LoadParameters();
-        d.ParamModuleNumber[0] = 0;
-        d.ParamFilePath[0] = 0;
+        d.parameters.ParamModuleNumber[0] = 0;
+        d.parameters.ParamFilePath[0] = 0;
         return result;
     });
 }

@@ -4,6 +4,7 @@
 #include "kandrel/settings.h"
 
 #include "object/DeviceConnectionInfo.h"
+#include "object/DeviceField.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
 
@@ -21,43 +22,40 @@ CZudiruvOperations* Device(ZudiruvDevice device)
     return static_cast<CZudiruvOperations*>(device);
 }
 
-template <auto Member>
-using FieldType = std::remove_reference_t<decltype(std::declval<CZudiruvOperations&>().*Member)>;
-
-// Value of a scalar field, address of a text, buffer or record field.
-template <auto Member>
+// Value of a scalar field, address of a text, buffer or record field. `Path` is a DeviceField.
+template <typename Path>
 auto Read(ZudiruvDevice device)
 {
-    using Field = FieldType<Member>;
+    using Field = typename Path::Type;
     CZudiruvOperations* d = Device(device);
     if constexpr (std::is_arithmetic_v<Field>) {
-        return d ? static_cast<Field>(d->*Member) : Field{};
+        return d ? static_cast<Field>(Path::Of(*d)) : Field{};
     } else if constexpr (std::is_same_v<Field, ZudiruvData>) {
-        return d ? &(d->*Member) : static_cast<ZudiruvData*>(nullptr);
+        return d ? &Path::Of(*d) : static_cast<ZudiruvData*>(nullptr);
     } else if constexpr (std::is_same_v<std::remove_extent_t<Field>, char>) {
-        return d ? static_cast<const char*>(d->*Member) : static_cast<const char*>(nullptr);
+        return d ? static_cast<const char*>(Path::Of(*d)) : static_cast<const char*>(nullptr);
     } else {
-        return d ? static_cast<void*>(d->*Member) : static_cast<void*>(nullptr);
+        return d ? static_cast<void*>(Path::Of(*d)) : static_cast<void*>(nullptr);
     }
 }
 
-template <auto Member>
+template <typename Path>
 int ReadOr(ZudiruvDevice device, int whenNoDevice)
 {
-    return device ? Read<Member>(device) : whenNoDevice;
+    return device ? Read<Path>(device) : whenNoDevice;
 }
 
 // Element of an indexed field; null outside the array.
-template <auto Member>
+template <typename Path>
 double* ReadElement(int index, ZudiruvDevice device)
 {
     CZudiruvOperations* d = Device(device);
-    constexpr int count = static_cast<int>(std::extent_v<FieldType<Member>>);
-    return d && index >= 0 && index < count ? &(d->*Member)[index] : nullptr;
+    constexpr int count = static_cast<int>(std::extent_v<typename Path::Type>);
+    return d && index >= 0 && index < count ? &Path::Of(*d)[index] : nullptr;
 }
 
 // Work a setter does beyond storing the value.
-template <auto Member>
+template <typename Path>
 void AfterStore(CZudiruvOperations&)
 {
 }
@@ -65,38 +63,38 @@ void AfterStore(CZudiruvOperations&)
 // The connection entry and the link's transport follow the link kind: 1 is a TCP link, every
 // other value USB.
 template <>
-void AfterStore<&CZudiruvOperations::s_nEnableSocket>(CZudiruvOperations& d)
+void AfterStore<KANDREL_DEVICE_FIELD(linkSettings, s_nEnableSocket)>(CZudiruvOperations& d)
 {
-    if (d.ConnectionInfo)
-        d.ConnectionInfo->nType = d.s_nEnableSocket == 1 ? kTcpConnection : kUsbConnection;
+    if (d.linkSettings.ConnectionInfo)
+        d.linkSettings.ConnectionInfo->nType = d.linkSettings.s_nEnableSocket == 1 ? kTcpConnection : kUsbConnection;
     d.Protocol.ChooseTransport();
 }
 
-template <auto Member, typename Value>
+template <typename Path, typename Value>
 void Store(Value value, ZudiruvDevice device)
 {
     CZudiruvOperations* d = Device(device);
     if (!d)
         return;
-    using Field = FieldType<Member>;
+    using Field = typename Path::Type;
     if constexpr (std::is_arithmetic_v<Field>) {
-        d->*Member = value;
+        Path::Of(*d) = value;
     } else {
         // Texts are cut to the field's capacity; no text leaves the field as it was.
         if (!value)
             return;
-        char* field = d->*Member;
+        char* field = Path::Of(*d);
         const std::size_t length = strnlen(value, sizeof(Field) - 1);
         std::memcpy(field, value, length);
         field[length] = '\0';
     }
-    AfterStore<Member>(*d);
+    AfterStore<Path>(*d);
 }
 
-template <auto Member>
+template <typename Path>
 void StoreElement(int index, double value, ZudiruvDevice device)
 {
-    if (double* element = ReadElement<Member>(index, device))
+    if (double* element = ReadElement<Path>(index, device))
         *element = value;
 }
 
@@ -148,7 +146,8 @@ void StoreElement(int index, double value, ZudiruvDevice device)
 #define KANDREL_STORE_Double Store
 #define KANDREL_STORE_Text Store
 
-#define KANDREL_MEMBER(field) &CZudiruvOperations::field
+// Each row names its field's path once (KANDREL_SETTING below); the forms reach the field by it.
+#define KANDREL_MEMBER(field) SettingPath_##field
 
 // Getter forms.
 #define KANDREL_GET_TWIN(kind, field, reader)                                                      \
@@ -201,7 +200,10 @@ void StoreElement(int index, double value, ZudiruvDevice device)
 #define KANDREL_SETTER_SetPlain(kind, field) KANDREL_SET_PLAIN(kind, field, (void)0)
 #define KANDREL_SETTER_None(kind, field)
 
-#define KANDREL_SETTING(kind, field, getter, setter)                                               \
+#define KANDREL_SETTING(kind, record, field, getter, setter)                                       \
+    namespace {                                                                                    \
+    using KANDREL_MEMBER(field) = KANDREL_DEVICE_FIELD(record, field);                             \
+    }                                                                                              \
     KANDREL_GETTER_##getter(kind, field) KANDREL_SETTER_##setter(kind, field)
 #include "api/SettingsTable.def"
 #undef KANDREL_SETTING

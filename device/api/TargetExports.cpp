@@ -76,16 +76,16 @@ KANDREL_API void Zudiruv_UpdateTargetData(ZudiruvTarget* target)
     CZudiruvOperations* d = GlobalDeviceInstance;
     if (!d || !target)
         return;
-    d->s_nContinuousMeasurementMode = target->Continuous_Measurement_Mode;
-    d->s_nCFOption = target->CF_Option;
+    d->measuring.s_nContinuousMeasurementMode = target->Continuous_Measurement_Mode;
+    d->measuring.s_nCFOption = target->CF_Option;
     d->Protocol.CurrentTarget = target;
 }
 
 KANDREL_API void Zudiruv_ResetTargetData(void)
 {
     if (CZudiruvOperations* d = GlobalDeviceInstance) {
-        d->s_nContinuousMeasurementMode = 0;
-        d->s_nCFOption = 1;
+        d->measuring.s_nContinuousMeasurementMode = 0;
+        d->measuring.s_nCFOption = 1;
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 // A dump that cannot be opened is skipped: debugging output must never stop a measurement.
 struct DumpFile {
     DumpFile(const CZudiruvOperations& device, const char* name, const char* mode)
-        : file(std::fopen((std::string(device.s_pZudiruvPath) + name).c_str(), mode))
+        : file(std::fopen((std::string(device.paths.s_pZudiruvPath) + name).c_str(), mode))
     {
     }
     ~DumpFile()
@@ -27,7 +27,7 @@ struct DumpFile {
 void CMeasuringProtocol::WriteAdcDebugFiles()
 {
     CZudiruvOperations& device = *Owner;
-    const ZudiruvData& r = device.s_ZudiruvData;
+    const ZudiruvData& r = device.measuring.s_ZudiruvData;
     const kandrel::CLocaleScope cLocale;
 
     if (DumpFile f(device, "/adc.txt", "a"); f.file) {
@@ -43,7 +43,7 @@ void CMeasuringProtocol::WriteAdcDebugFiles()
     if (DumpFile f(device, "/adc1.txt", "w"); f.file) {
         for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
             const double nm = device.DnrToLambda(p, nModelCode);
-            if (device.s_bNoDark)
+            if (device.calibration.s_bNoDark)
                 std::fprintf(f.file, "%03.1f\t%u\t%u\n", nm, r.Raw_Counts[p], r.Dark_Corrected_Counts[p]);
             else
                 std::fprintf(f.file, "%03.1f\t%u\t%u\t%u\t%u\n", nm, r.Raw_Counts[p], r.Dark_Counts[p],

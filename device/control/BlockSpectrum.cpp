@@ -64,7 +64,7 @@ SpectrumCalibration CalibrationOf(CMeasuringProtocol& p)
 {
     const CZudiruvOperations& d = *p.Owner;
     SpectrumCalibration c;
-    c.noDark = d.s_bNoDark != 0;
+    c.noDark = d.calibration.s_bNoDark != 0;
     c.matrixStraylight = p.Caps.matrixStraylight;
     c.wavelengthDivision = p.Caps.wavelengthDivision;
     c.modelCode = p.nModelCode;
@@ -72,20 +72,20 @@ SpectrumCalibration CalibrationOf(CMeasuringProtocol& p)
     c.kernelWeights = &p.KernelWeights;
     c.kernelSums = &p.KernelWeightSums;
     c.resampling.halfWidth = p.KernelHalfWidth;
-    c.resampling.smoothing = d.nSmoothingMode;
-    c.resampling.reflection = d.MeasuringMode == 1;
-    c.extrapolate = d.s_Extrapolate == 1;
-    c.straylightOn = d.s_nStraylightOn != 0;
-    c.k1 = d.s_fK1;
-    c.k2 = d.s_fK2;
-    c.k3 = d.s_fK3;
-    c.matrixVariant = d.s_nCorrMode == 1 ? 1 : 0;
-    c.matrixWeight = c.matrixVariant == 1 ? d.s_fCorrFactor : d.s_fK2;
+    c.resampling.smoothing = d.corrections.nSmoothingMode;
+    c.resampling.reflection = d.measuring.MeasuringMode == 1;
+    c.extrapolate = d.corrections.s_Extrapolate == 1;
+    c.straylightOn = d.corrections.s_nStraylightOn != 0;
+    c.k1 = d.corrections.s_fK1;
+    c.k2 = d.corrections.s_fK2;
+    c.k3 = d.corrections.s_fK3;
+    c.matrixVariant = d.corrections.s_nCorrMode == 1 ? 1 : 0;
+    c.matrixWeight = c.matrixVariant == 1 ? d.corrections.s_fCorrFactor : d.corrections.s_fK2;
     c.correctionFlags = p.BpFlags.data();
     c.correction = &p.BpCoefficients;
     c.correctionNormalisation = p.BpNormalisation.data();
-    c.illuminant = d.s_nIlluminant;
-    c.observer = d.s_nObserver;
+    c.illuminant = d.conditions.s_nIlluminant;
+    c.observer = d.conditions.s_nObserver;
     c.densityCorrectionA = p.HighDensityFactorA(c.densityFactorA) != nullptr;
     return c;
 }

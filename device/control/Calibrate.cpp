@@ -72,7 +72,7 @@ Tag CheckCalibrationTag(CZudiruvOperations& d)
         return Tag::Changed;
     const int code = p.WaitFor(4, 0);
     kandrel::Clock::sleepMs(2);
-    const char* tag = std::strstr(d.s_RxBuffer, "GCT=");
+    const char* tag = std::strstr(d.linkSettings.s_RxBuffer, "GCT=");
     if (code != kReplyData || !tag)
         return Tag::Changed;
     if (std::strcmp(tag, p.LastCalibrationTag) == 0)
@@ -85,9 +85,9 @@ Tag CheckCalibrationTag(CZudiruvOperations& d)
 
 bool CZudiruvOperations::HasSessionBlocks()
 {
-    if (!MissingSessionBlock)
+    if (!parameters.MissingSessionBlock)
         return true;
-    kandrel::Report(Protocol, kandrel::err::CommandFailed, {MissingSessionBlock});
+    kandrel::Report(Protocol, kandrel::err::CommandFailed, {parameters.MissingSessionBlock});
     return false;
 }
 
@@ -101,14 +101,14 @@ int CZudiruvOperations::Calibrate()
     if (!HasSessionBlocks())
         return 0;
     // A cancelled run takes no new white: the cancel ends it between its steps.
-    if (s_bCancel != 0)
+    if (run.s_bCancel != 0)
         return 0;
-    ZudiruvData& r = s_ZudiruvData;
+    ZudiruvData& r = measuring.s_ZudiruvData;
     r.White_Calibrated = 0;
     if (!p.ApplyMeasurementCondition())
         return 0;
-    r.Counts_Condition = nMeasurementCondition;
-    r.Multi_Condition = nMultiMeasurementCondition;
+    r.Counts_Condition = conditions.nMeasurementCondition;
+    r.Multi_Condition = conditions.nMultiMeasurementCondition;
     if (p.Caps.checksUnits && !CheckUnitsAttached())
         return 0;
     if (p.Caps.calibrationTag && CheckCalibrationTag(*this) == Tag::Unchanged)
@@ -116,30 +116,30 @@ int CZudiruvOperations::Calibrate()
     if (p.Caps.wakesBeforeCalibration && !WakeInstrument(*this))
         return 0;
     if (p.Caps.contactlessParameter)
-        SendParameter(p, 56, s_nContactlessMode != 0 ? 1 : 0);
+        SendParameter(p, 56, measuring.s_nContactlessMode != 0 ? 1 : 0);
 
     const bool t40 = p.Caps.t40;
     int x0 = 0, y0 = 0;
     if (t40) {
         x0 = get_xpos();
         y0 = get_ypos();
-        if (s_nCalibrationMode == 0)
+        if (calibration.s_nCalibrationMode == 0)
             p.SendCommand("GC4\r");
     }
     if (p.Caps.uBeforeCalibration)
         p.SendCommand("U\r");
-    if (p.Caps.tableTransmission && MeasuringMode == 0) {
+    if (p.Caps.tableTransmission && measuring.MeasuringMode == 0) {
         const int result = CalibrateTableTransmission();
         if (t40)
             p.moveabsxy(x0, y0);
         return result;
     }
     const bool qmx = p.Caps.qmxContactlessSwitch;
-    if (qmx && MeasuringMode != 0)
+    if (qmx && measuring.MeasuringMode != 0)
         SendParameter(p, 56, 1);
     int result = p.CurrentTarget && p.CurrentTarget->Translucency_Mode == 1 ? CalibrateTranslucency()
                                                                               : CalibrateStandard();
-    if (qmx && s_nContactlessMode == 0)
+    if (qmx && measuring.s_nContactlessMode == 0)
         SendParameter(p, 56, 0, &result);
     if (t40)
         p.moveabsxy(x0, y0);
@@ -150,14 +150,14 @@ int CZudiruvOperations::Calibrate()
 int CZudiruvOperations::CalibrateForTarget()
 {
     CMeasuringProtocol& p = Protocol;
-    if (s_nCalMode == 0)
+    if (calibration.s_nCalMode == 0)
         return Calibrate();
     p.bCalibratingInRun = 1;
     if (Calibrate() == 1) {
-        ZudiruvData& r = s_ZudiruvData;
+        ZudiruvData& r = measuring.s_ZudiruvData;
         const auto& saved = p.SavedWhiteCounts;
         const auto pixel = [&](double nm) {
-            return static_cast<int>(LambdaToDnr(nm, p.nModelCode, s_pSerialNumber, p.nFirmwareVersion));
+            return static_cast<int>(LambdaToDnr(nm, p.nModelCode, identity.s_pSerialNumber, p.nFirmwareVersion));
         };
         const int from = std::max(0, pixel(400.0));
         const int to = std::min(ZUDIRUV_PIXELS, pixel(780.0));
@@ -180,9 +180,9 @@ int CZudiruvOperations::CalibrateForTarget()
                 sum += (w - saved[static_cast<std::size_t>(i)]) / (next - w);
         }
         const double mean = count > 0 ? sum / count : 0.0;
-        const double limit = std::abs(s_fA0);
-        const double t = std::clamp(s_fA0 * mean, -limit, limit);
-        s_fA1 = t + p.fCalibrationHint;
+        const double limit = std::abs(corrections.s_fA0);
+        const double t = std::clamp(corrections.s_fA0 * mean, -limit, limit);
+        corrections.s_fA1 = t + p.fCalibrationHint;
         p.Saveref();
     }
     p.bCalibratingInRun = 0;

@@ -32,7 +32,7 @@ int CZudiruvOperations::CalibrateOnActualPosition()
     CMeasuringProtocol& p = Protocol;
     if (!p.Caps.calibratesInPlace)
         return 0;
-    if (MeasuringMode == 1)
+    if (measuring.MeasuringMode == 1)
         return Calibrate();
     if (!CheckUnitsAttached())
         return 0;
@@ -46,8 +46,8 @@ int CZudiruvOperations::CalibrateOnActualPosition()
         result = SendParameter(p, 52, get_ypos());
     if (result == 1)
         result = Calibrate();
-    const int restoredX = SendParameter(p, 51, s_nXYTableWhiteRefXT);
-    const int restoredY = SendParameter(p, 52, s_nXYTableWhiteRefYT);
+    const int restoredX = SendParameter(p, 51, table.s_nXYTableWhiteRefXT);
+    const int restoredY = SendParameter(p, 52, table.s_nXYTableWhiteRefYT);
     return restoredX != 0 && restoredY != 0 ? result : 0;
 }
 
@@ -62,7 +62,7 @@ int CZudiruvOperations::GetReferenceWhiteSwitch()
     }
     if (sent != 1 || code != kReplyData)
         return -1;
-    const char* at = std::strstr(s_RxBuffer, "C6-1=");
+    const char* at = std::strstr(linkSettings.s_RxBuffer, "C6-1=");
     if (!at)
         return -1;
     const char* first = at + 5;

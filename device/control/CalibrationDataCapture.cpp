@@ -17,8 +17,8 @@ constexpr int kFirstSlot = 38, kLastSlot = 78;
 // Keeps the client's do-events handler quiet while calibration data are measured.
 class EventsOff {
 public:
-    explicit EventsOff(CZudiruvOperations& d) : d_(d), saved_(d.s_nEnableEvents) { d.s_nEnableEvents = 0; }
-    ~EventsOff() { d_.s_nEnableEvents = saved_; }
+    explicit EventsOff(CZudiruvOperations& d) : d_(d), saved_(d.linkSettings.s_nEnableEvents) { d.linkSettings.s_nEnableEvents = 0; }
+    ~EventsOff() { d_.linkSettings.s_nEnableEvents = saved_; }
     EventsOff(const EventsOff&) = delete;
     EventsOff& operator=(const EventsOff&) = delete;
 
@@ -47,7 +47,7 @@ bool CalibrateTransmissionWhite(CZudiruvOperations& d)
     const bool calibrated = d.Calibrate() == 1;
     p.bTransRefApplied = 0;
     if (calibrated)
-        KeepWhite(d.s_ZudiruvData, p.nCalTIntTime, p.CalTW, p.CalTBW);
+        KeepWhite(d.measuring.s_ZudiruvData, p.nCalTIntTime, p.CalTW, p.CalTBW);
     return calibrated;
 }
 
@@ -65,24 +65,24 @@ int CZudiruvOperations::GetCalibrationData(const char* path)
     const std::string file = kandrel::CalibrationFileForWriting(*this, path);
     const std::string section = kandrel::CalibrationSection(*this);
     EventsOff quiet(*this);
-    SetAperture(s_nMeasuringApertureMin);
+    SetAperture(measuring.s_nMeasuringApertureMin);
     SetReflection(0);
     // Both halves are measured before the file is touched: a calibration that fails (a lost link)
     // leaves the old section instead of one that promises data it does not hold.
     bool calibrated = true;
-    if (s_bR_Mode == 1) {
-        p.moveabsxy(s_nXYTableMaxX - 100, get_ypos());
+    if (measuring.s_bR_Mode == 1) {
+        p.moveabsxy(table.s_nXYTableMaxX - 100, get_ypos());
         kandrel::Clock::sleepMs(200);
         if (qmx) {
-            p.moveabsxy(s_nXYTableMaxX - 200, 100);
+            p.moveabsxy(table.s_nXYTableMaxX - 200, 100);
             p.SendCommand("D\r");
         }
         calibrated = Calibrate() == 1;
         if (calibrated)
-            KeepWhite(s_ZudiruvData, p.nCalRIntTime, p.CalRW, p.CalRBW);
+            KeepWhite(measuring.s_ZudiruvData, p.nCalRIntTime, p.CalRW, p.CalRBW);
     }
-    if (calibrated && s_bT_Mode == 1) {
-        p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+    if (calibrated && measuring.s_bT_Mode == 1) {
+        p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
         SetTransmission(0);
         calibrated = CalibrateTransmissionWhite(*this);
     }
@@ -92,9 +92,9 @@ int CZudiruvOperations::GetCalibrationData(const char* path)
     if (!calibrated)
         return 0;
     bool written = kandrel::StartCalibrationSection(*this, file, section);
-    if (s_bR_Mode == 1)
+    if (measuring.s_bR_Mode == 1)
         written = kandrel::WriteCalibrationHalf(*this, file, section, false) && written;
-    if (s_bT_Mode == 1)
+    if (measuring.s_bT_Mode == 1)
         written = kandrel::WriteCalibrationHalf(*this, file, section, true) && written;
     // A file that could not be written is a failure, not calibration data.
     return written ? 1 : 0;
@@ -111,14 +111,14 @@ int CZudiruvOperations::GetTransmissionAbsCalibrationData(int prompt)
     EventsOff quiet(*this);
     int x0 = 0, y0 = 0;
     bool calibrated = true;
-    if (s_bT_Mode == 1) {
-        if (MeasuringMode != 0)
+    if (measuring.s_bT_Mode == 1) {
+        if (measuring.MeasuringMode != 0)
             SetTransmission(0);
         if (p.bPortClosed == 1)
             return 0;
         x0 = p.nTablePosX;
         y0 = p.nTablePosY;
-        p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+        p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
         if (qmx)
             p.SendCommand("D\r");
         calibrated = CalibrateTransmissionWhite(*this);

@@ -24,7 +24,7 @@ constexpr int kFirstNm = 380, kLastNm = 780, kStepNm = 10;
 std::string DefaultFile(const CZudiruvOperations& d)
 {
     ExportText name;
-    name.Append("%s/Zudiruv_Data.txt", d.s_pZudiruvPath);
+    name.Append("%s/Zudiruv_Data.txt", d.paths.s_pZudiruvPath);
     return name.Data();
 }
 
@@ -55,7 +55,7 @@ double ReadNumber(const std::string& section, const std::string& key, double fal
 
 std::string CalibrationFileForReading(const CZudiruvOperations& d)
 {
-    return d.s_pZudiruvDataFile[0] != '\0' ? std::string(d.s_pZudiruvDataFile) : DefaultFile(d);
+    return d.paths.s_pZudiruvDataFile[0] != '\0' ? std::string(d.paths.s_pZudiruvDataFile) : DefaultFile(d);
 }
 
 std::string CalibrationFileForWriting(const CZudiruvOperations& d, const char* path)
@@ -66,7 +66,7 @@ std::string CalibrationFileForWriting(const CZudiruvOperations& d, const char* p
 std::string CalibrationSection(const CZudiruvOperations& d)
 {
     ExportText name;
-    name.Append("CalibrationData_%s_%s", d.s_pSerialNumber2, d.s_pModulNumber);
+    name.Append("CalibrationData_%s_%s", d.identity.s_pSerialNumber2, d.identity.s_pModulNumber);
     return name.Data();
 }
 
@@ -101,8 +101,8 @@ bool StartCalibrationSection(const CZudiruvOperations& d, const std::string& fil
 
     ExportText originator, instrumentation, created;
     originator.Append("\"%s, %s\"", kandrel::ProgramVersionText(), kandrel::LibraryVersionText());
-    instrumentation.Append("\"%s,SN=%s,MN=%s,%s\"", d.s_pModel, d.s_pSerialNumber2, d.s_pModulNumber,
-                           d.s_pSerialNumber);
+    instrumentation.Append("\"%s,SN=%s,MN=%s,%s\"", d.identity.s_pModel, d.identity.s_pSerialNumber2, d.identity.s_pModulNumber,
+                           d.identity.s_pSerialNumber);
     static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                               "July",    "August",   "September", "October", "November", "December"};
     const std::time_t now = std::time(nullptr);

@@ -30,11 +30,11 @@ void SendFormatted(CMeasuringProtocol& p, const char* format, int value, int* re
 void ApplyStoredTransmissionWhite(CZudiruvOperations& d, bool& doorSent)
 {
     CMeasuringProtocol& p = d.Protocol;
-    ZudiruvData& r = d.s_ZudiruvData;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     d.SetParameter(1, p.nCalTIntTime);
     if (p.Caps.headCommands)
         p.SendCommand("D0\r");
-    if (p.Caps.doorCommands && d.s_nContactlessMode == 0) {
+    if (p.Caps.doorCommands && d.measuring.s_nContactlessMode == 0) {
         p.SendCommand("D1\r");
         doorSent = true;
     }
@@ -65,7 +65,7 @@ void ReadStoredWhiteStandard(CZudiruvOperations& d)
     if (p.SendString("X3\r") != 1 || p.WaitFor(10, 1) != kReplyOk)
         return;
     const kandrel::CLocaleScope cLocale;
-    const char* line = std::strchr(d.s_RxBuffer, '\r');
+    const char* line = std::strchr(d.linkSettings.s_RxBuffer, '\r');
     while (line) {
         ++line;
         if (*line == 'R') {
@@ -73,7 +73,7 @@ void ReadStoredWhiteStandard(CZudiruvOperations& d)
             const char* eq = std::strchr(line, '=');
             const char* end = std::strchr(line, '\r');
             if (eq && (!end || eq < end) && nm >= 0 && nm / 10 < ZUDIRUV_BANDS)
-                d.s_ZudiruvData.White_Standard[nm / 10] = std::atof(eq + 1);
+                d.measuring.s_ZudiruvData.White_Standard[nm / 10] = std::atof(eq + 1);
         }
         line = std::strchr(line, '\r');
     }
@@ -83,7 +83,7 @@ void ReadStoredWhiteStandard(CZudiruvOperations& d)
 bool MultiConditionWhite(CZudiruvOperations& d)
 {
     CMeasuringProtocol& p = d.Protocol;
-    ZudiruvData& r = d.s_ZudiruvData;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), r.White_Counts_M0);
     std::copy(std::begin(r.White_Counts), std::end(r.White_Counts), r.White_Counts_M1);
     if (p.SendCommand("v115=1\r") != 1 || p.SendString("M1\r") != 1 || p.bPortClosed == 1)
@@ -105,19 +105,19 @@ bool MultiConditionWhite(CZudiruvOperations& d)
 int CZudiruvOperations::CalibrateStandard()
 {
     CMeasuringProtocol& p = Protocol;
-    ZudiruvData& r = s_ZudiruvData;
+    ZudiruvData& r = measuring.s_ZudiruvData;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
-    const bool transmission = MeasuringMode == 0;
+    const bool transmission = measuring.MeasuringMode == 0;
     const bool code50 = p.Caps.modelCode == 50;
     bool doorSent = false;
 
-    if (s_nCalibrationMode == 0) {
+    if (calibration.s_nCalibrationMode == 0) {
         if (code50)
             p.SendCommand("GC4\r");
         else if (transmission)
             p.moveabsxy(p.nCalPosX, p.nCalPosY);
         else
-            p.moveabsxy(s_nXYTableWhiteRefX, s_nXYTableWhiteRefY);
+            p.moveabsxy(table.s_nXYTableWhiteRefX, table.s_nXYTableWhiteRefY);
         if (transmission && p.bTransRefApplied == 0) {
             p.bTransRefApplied = 1;
             if (p.bCalSectionInitialized == 1)
@@ -125,7 +125,7 @@ int CZudiruvOperations::CalibrateStandard()
         }
     }
     if (transmission) {
-        if (p.Caps.doorCommands && s_nContactlessMode == 0 && !doorSent)
+        if (p.Caps.doorCommands && measuring.s_nContactlessMode == 0 && !doorSent)
             p.SendCommand("D1\r");
     } else if (p.Caps.storedWhiteStandard) {
         ReadStoredWhiteStandard(*this);
@@ -145,7 +145,7 @@ int CZudiruvOperations::CalibrateStandard()
     if (!code50) {
         if (kandrel::RepeatedDarkReading(*this, 300, integrationTime) != 1) {
             // The sample goes back under the head rather than the head staying on the white reference.
-            if (s_nCalibrationMode == 0 && p.bPortClosed == 0)
+            if (calibration.s_nCalibrationMode == 0 && p.bPortClosed == 0)
                 p.moveabsxy(x0, y0);
             return 0;
         }
@@ -180,11 +180,11 @@ int CZudiruvOperations::CalibrateStandard()
                 Measure(1, 0);
             }
         }
-        if (nMultiMeasurementCondition == 1 && !MultiConditionWhite(*this))
+        if (conditions.nMultiMeasurementCondition == 1 && !MultiConditionWhite(*this))
             return 0;
-        if (transmission && p.Caps.doorCommands && s_nContactlessMode == 0)
+        if (transmission && p.Caps.doorCommands && measuring.s_nContactlessMode == 0)
             p.SendCommand("U1\r");
-        if (s_nCalibrationMode == 0) {
+        if (calibration.s_nCalibrationMode == 0) {
             if (code50) {
                 if (p.bCalibrationHintPending == 0)
                     p.SendCommand("GC5\r");
@@ -198,7 +198,7 @@ int CZudiruvOperations::CalibrateStandard()
         // A link lost during the readings leaves no white reference to speak of.
         result = p.bPortClosed == 0 ? 1 : 0;
     }
-    if (s_bMultiMeasurementConditionEnabled == 1 && nMultiMeasurementCondition == 1) {
+    if (conditions.s_bMultiMeasurementConditionEnabled == 1 && conditions.nMultiMeasurementCondition == 1) {
         int sent = 0;
         SendFormatted(p, "V154=%i\r", 1, &sent);
         if (sent != 1)
@@ -215,10 +215,10 @@ int CZudiruvOperations::CalibrateTableTransmission()
     const bool plainT40 = p.Caps.plainT40;
     if (plainT40) {
         if (code50) {
-            if (s_nCalibrationMode == 0)
+            if (calibration.s_nCalibrationMode == 0)
                 p.SendCommand("GC4\r");
         } else {
-            p.moveabsxy(s_nXYTableWhiteRefX, 0);
+            p.moveabsxy(table.s_nXYTableWhiteRefX, 0);
         }
     }
     if (!code50)
@@ -248,7 +248,7 @@ int CZudiruvOperations::CalibrateTableTransmission()
     if (!code50 || !plainT40) {
         p.moveabsxy(x0, y0);
     } else {
-        if (p.bCalibrationHintPending == 0 && s_nCalibrationMode == 0)
+        if (p.bCalibrationHintPending == 0 && calibration.s_nCalibrationMode == 0)
             p.SendCommand("GC5\r");
         p.bCalibrationHintPending = 0;
     }
@@ -260,19 +260,19 @@ int CZudiruvOperations::CalibrateTableTransmission()
 int CZudiruvOperations::CalibrateTranslucency()
 {
     CMeasuringProtocol& p = Protocol;
-    ZudiruvData& r = s_ZudiruvData;
+    ZudiruvData& r = measuring.s_ZudiruvData;
     const int x0 = p.nTablePosX, y0 = p.nTablePosY;
-    if (s_nCalibrationMode == 0)
-        p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+    if (calibration.s_nCalibrationMode == 0)
+        p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
     {
         kandrel::QuietSettings quiet(*this);
         std::fill(r.White_Standard + kFirstSlot, r.White_Standard + kLastSlot + 1, 1.0);
         if (p.bCalibratingInRun != 1) {
             if (p.CurrentTarget) {
-                s_nIntTime = p.CurrentTarget->Translucency_IntTime;
-                r.Integration_Time = static_cast<std::uint32_t>(s_nIntTime);
+                measuring.s_nIntTime = p.CurrentTarget->Translucency_IntTime;
+                r.Integration_Time = static_cast<std::uint32_t>(measuring.s_nIntTime);
             }
-            SendFormatted(p, "V1=%i\r", s_nIntTime);
+            SendFormatted(p, "V1=%i\r", measuring.s_nIntTime);
             Clock::sleepMs(300);
         }
         Clock::sleepMs(100);

@@ -44,16 +44,16 @@ void CopyRawToDark(ZudiruvData& r) { std::copy(std::begin(r.Raw_Counts), std::en
 
 } // namespace
 
-QuietSettings::QuietSettings(CZudiruvOperations& d) : d_(d), useLightTable_(d.s_bUseLightTable), logVal_(d.s_bLogVal)
+QuietSettings::QuietSettings(CZudiruvOperations& d) : d_(d), useLightTable_(d.table.s_bUseLightTable), logVal_(d.measuring.s_bLogVal)
 {
-    d.s_bUseLightTable = 0;
-    d.s_bLogVal = 0;
+    d.table.s_bUseLightTable = 0;
+    d.measuring.s_bLogVal = 0;
 }
 
 QuietSettings::~QuietSettings()
 {
-    d_.s_bUseLightTable = useLightTable_;
-    d_.s_bLogVal = logVal_;
+    d_.table.s_bUseLightTable = useLightTable_;
+    d_.measuring.s_bLogVal = logVal_;
 }
 
 int ReadIntegrationTime(CZudiruvOperations& d, int seconds, bool commandTimes)
@@ -62,21 +62,21 @@ int ReadIntegrationTime(CZudiruvOperations& d, int seconds, bool commandTimes)
     if (!p.SendString("I1\r"))
         return 0;
     const int code = p.WaitFor(seconds, 0);
-    const std::string line = std::string("I1 = ") + d.s_RxBuffer + "\n";
+    const std::string line = std::string("I1 = ") + d.linkSettings.s_RxBuffer + "\n";
     DebugMessage(line.c_str());
     if (code != kReplyData)
         return 0;
-    ZudiruvData& r = d.s_ZudiruvData;
-    int v = std::atoi(d.s_RxBuffer);
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
+    int v = std::atoi(d.linkSettings.s_RxBuffer);
     if (p.Caps.scaledIntegrationTime)
         v = (v - 100) * 83 / 1000;
-    d.s_nIntTime = v;
+    d.measuring.s_nIntTime = v;
     r.Integration_Time = static_cast<std::uint32_t>(v);
     if (!commandTimes)
         return 1;
     if (!p.Caps.scaledIntegrationTime && p.Caps.commandIntegrationTime) {
-        r.Command_Integration_Time = NumberAfterComma(d.s_RxBuffer, 1, 0);
-        r.Integration_Time_Companion = NumberAfterComma(d.s_RxBuffer, 2, 1);
+        r.Command_Integration_Time = NumberAfterComma(d.linkSettings.s_RxBuffer, 1, 0);
+        r.Integration_Time_Companion = NumberAfterComma(d.linkSettings.s_RxBuffer, 2, 1);
     } else {
         r.Integration_Time_Companion = 1;
         r.Command_Integration_Time = static_cast<std::int32_t>(r.Integration_Time * 1000);
@@ -98,7 +98,7 @@ int DarkReading(CZudiruvOperations& d, bool shutterTwice)
         return 0;
     result = p.WaitMeasurement();
     if (result == 1)
-        CopyRawToDark(d.s_ZudiruvData);
+        CopyRawToDark(d.measuring.s_ZudiruvData);
     return result;
 }
 
@@ -139,22 +139,22 @@ int RepeatedDarkReading(CZudiruvOperations& d, const std::function<void()>& befo
 void TenTimesDarkReading(CZudiruvOperations& d)
 {
     CMeasuringProtocol& p = d.Protocol;
-    ZudiruvData& r = d.s_ZudiruvData;
-    d.s_nIntTime *= 10;
-    SendParameterOne(p, d.s_nIntTime);
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
+    d.measuring.s_nIntTime *= 10;
+    SendParameterOne(p, d.measuring.s_nIntTime);
     Clock::sleepMs(300);
     p.SendCommand("S1\r");
     p.SendString("X\r");
     if (p.WaitMeasurement() == 1)
         std::copy(std::begin(r.Raw_Counts), std::end(r.Raw_Counts), r.Dark_Counts_10x);
-    d.s_nIntTime /= 10;
-    SendParameterOne(p, d.s_nIntTime);
+    d.measuring.s_nIntTime /= 10;
+    SendParameterOne(p, d.measuring.s_nIntTime);
 }
 
 int AveragedDarkReading(CZudiruvOperations& d, int passes, int pauseMs, bool shutterTwice, bool keepWithoutReading)
 {
     CMeasuringProtocol& p = d.Protocol;
-    ZudiruvData& r = d.s_ZudiruvData;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     std::array<std::uint64_t, ZUDIRUV_PIXELS> sum{};
     std::uint32_t readings = 0;
     for (int pass = 0; pass < passes && p.CancelState() == 0; ++pass) {

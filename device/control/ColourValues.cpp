@@ -5,7 +5,7 @@
 
 int CZudiruvOperations::CalculateColorVal(int illuminant, int observer)
 {
-    return CalculateColorValOf(s_ZudiruvData, illuminant, observer);
+    return CalculateColorValOf(measuring.s_ZudiruvData, illuminant, observer);
 }
 
 int CZudiruvOperations::CalculateColorTemperature(int illuminant, int observer)
@@ -13,10 +13,10 @@ int CZudiruvOperations::CalculateColorTemperature(int illuminant, int observer)
     int i = 0, o = 0;
     if (!kandrel::TakeIlluminantObserver(illuminant, observer, i, o))
         return 0;
-    return kandrel::ComputeColourTemperature(i, o, s_ZudiruvData);
+    return kandrel::ComputeColourTemperature(i, o, measuring.s_ZudiruvData);
 }
 
 void CMeasuringProtocol::CalculateDensity()
 {
-    CalculateDensity(Owner->s_ZudiruvData);
+    CalculateDensity(Owner->measuring.s_ZudiruvData);
 }

@@ -32,10 +32,10 @@ bool EdgeSearch(CZudiruvOperations& d, int rx, int ry, int sx, int sy, Found& fo
 {
     char command[96];
     std::snprintf(command, sizeof command, "CF=%i,%i,%i,%i\r", rx, ry, sx, sy);
-    if (d.Protocol.SendAndWait(command, 1, 20, 0) != kReplyData || strncasecmp(d.s_RxBuffer, "CF=", 3) != 0)
+    if (d.Protocol.SendAndWait(command, 1, 20, 0) != kReplyData || strncasecmp(d.linkSettings.s_RxBuffer, "CF=", 3) != 0)
         return false;
     Found f;
-    if (std::sscanf(d.s_RxBuffer + 3, "%i,%i,%i,%i", &f.x, &f.y, &f.third, &f.fourth) < 2)
+    if (std::sscanf(d.linkSettings.s_RxBuffer + 3, "%i,%i,%i,%i", &f.x, &f.y, &f.third, &f.fourth) < 2)
         return false;
     found = f;
     return true;
@@ -50,9 +50,9 @@ void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, Ru
     int rx = 0, ry = 0, sx = 0, sy = 0;
     d.GetPatchPosition(&t, c + 1, startRow, &rx, &ry);
     d.GetPatchPosition(&t, c, startRow, &sx, &sy);
-    if (d.s_nCFOption > 1) {
+    if (d.measuring.s_nCFOption > 1) {
         p.SendAndWait("Z4\r", 0, 2, 1);
-        ++d.s_nCFOption;
+        ++d.measuring.s_nCFOption;
     }
     Found found{sx, sy, 0, 0};
     if (EdgeSearch(d, rx, ry, sx, sy, found) && found.fourth != 0)
@@ -68,10 +68,10 @@ void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, Ru
                 p.moveabsxy(std::max(0, m - (sx - m) / 2), sy);
                 char command[48];
                 std::snprintf(command, sizeof command, "FS=1,%i\r", sx - m);
-                if (p.SendAndWait(command, 1, 10, 0) == kReplyData && std::strncmp(d.s_RxBuffer, "FS=", 3) == 0) {
+                if (p.SendAndWait(command, 1, 10, 0) == kReplyData && std::strncmp(d.linkSettings.s_RxBuffer, "FS=", 3) == 0) {
                     int lineX = 0, second = 0;
-                    std::sscanf(d.s_RxBuffer + 3, "%i,%i", &lineX, &second);
-                    Trace("%s", d.s_RxBuffer);
+                    std::sscanf(d.linkSettings.s_RxBuffer + 3, "%i,%i", &lineX, &second);
+                    Trace("%s", d.linkSettings.s_RxBuffer);
                     if (lineOffset == 0) {
                         lineOffset = found.x - lineX;
                         linePosition = lineX;
@@ -107,15 +107,15 @@ void EdgeCorrection(CZudiruvOperations& d, ZudiruvTarget& t, int line, int c, Ru
         if (!even)
             d.CorrectCorners(&t, c, Y - 1, ex + (found.x - sx), ey);
     }
-    if (d.s_nCFOption > 1) {
-        --d.s_nCFOption;
+    if (d.measuring.s_nCFOption > 1) {
+        --d.measuring.s_nCFOption;
         p.SendAndWait("Z0\r", 0, 2, 1);
     }
 }
 
 bool EdgeCorrectionDue(const CZudiruvOperations& d, const ZudiruvTarget& t, int line)
 {
-    if (d.s_nCFOption <= 0 || !d.Protocol.Caps.edgeSearch || line <= 0 || t.Patches_X <= 0)
+    if (d.measuring.s_nCFOption <= 0 || !d.Protocol.Caps.edgeSearch || line <= 0 || t.Patches_X <= 0)
         return false;
     return t.Target_Size_X / t.Patches_X < 8.0 || t.Target_Size_X > 300.0;
 }
@@ -128,7 +128,7 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
     // A whole target calibrates the "-vq" scanners once per page width.
     const int interval = run && run->wholeTarget && caps.vqScanner ? t.Patches_X
                                                                                : ColumnCalibrationInterval(d, t);
-    const bool due = line == 0 || (line % std::max(interval, 1) == 0 && d.MeasuringMode != 0);
+    const bool due = line == 0 || (line % std::max(interval, 1) == 0 && d.measuring.MeasuringMode != 0);
     if (!due) {
         if (!caps.vqScanner) {
             Clock::sleepMs(200);
@@ -139,16 +139,16 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
             return false;
         if (run) {
             if (line == 0) {
-                p.fCalibrationHint = d.s_fA1;
+                p.fCalibrationHint = d.corrections.s_fA1;
                 p.bCalibrationHintPending = 1;
                 d.Calibrate();
                 d.SetInstrumentInfo(&t);
-            } else if (d.s_nCalibrationFrequency == 0 ||
-                       (run->readingsSinceCalibration && *run->readingsSinceCalibration >= d.s_nCalibrationFrequency)) {
+            } else if (d.calibration.s_nCalibrationFrequency == 0 ||
+                       (run->readingsSinceCalibration && *run->readingsSinceCalibration >= d.calibration.s_nCalibrationFrequency)) {
                 d.CalibrateForTarget();
             }
         } else {
-            if (d.MeasuringMode == 0) {
+            if (d.measuring.MeasuringMode == 0) {
                 int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
                 d.GetPatchPosition(&t, t.Patches_X - 1, 0, &x0, &y0);
                 d.GetPatchPosition(&t, t.Patches_X - 2, 1, &x1, &y1);
@@ -160,8 +160,8 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
                 d.SetInstrumentInfo(&t);
                 FilterCheck(d, t, true);
             } else if (caps.vqScanner ? NewRecognition(t) == 1
-                                                   : (d.s_nCalibrationFrequency == 0 ||
-                                                      p.nRoundsSinceCalibration >= d.s_nCalibrationFrequency)) {
+                                                   : (d.calibration.s_nCalibrationFrequency == 0 ||
+                                                      p.nRoundsSinceCalibration >= d.calibration.s_nCalibrationFrequency)) {
                 d.Calibrate();
             }
         }
@@ -174,7 +174,7 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
 
 int ColumnCalibrationInterval(const CZudiruvOperations& d, const ZudiruvTarget& t)
 {
-    if (d.s_nContinuousMeasurementMode > 0)
+    if (d.measuring.s_nContinuousMeasurementMode > 0)
         return t.Patches_X;
     if (t.Patches_Y >= 30)
         return 2;
@@ -196,7 +196,7 @@ int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, R
         return -1;
     if (EdgeCorrectionDue(d, t, line))
         EdgeCorrection(d, t, line, c, run);
-    if (even && d.s_bCancel != 0)
+    if (even && d.run.s_bCancel != 0)
         return -1;
 
     Received received;
@@ -223,7 +223,7 @@ int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, R
         spec.okSeconds = 2;
         const ScanOutcome out = ReceiveScan(d, spec, received, [&](int index) {
             const int row = even ? Y - index - s : s + index - 1;
-            StorePatch(t, rowBase + row, line, d.s_ZudiruvData);
+            StorePatch(t, rowBase + row, line, d.measuring.s_ZudiruvData);
             if (run && run->readingsSinceCalibration)
                 ++*run->readingsSinceCalibration;
             Progress(d, row, line);
@@ -233,8 +233,8 @@ int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, R
         if (missing == 0 || missing == 1)
             break;
         if (out.lastIndex < Y - s)
-            FlushScan(d, spec, d.s_nIntTime / 1000 + spec.margin, even ? "Flush 3\n" : "Flush 4\n");
-        if (d.s_bCancel != 0 || attempt >= kAttempts) {
+            FlushScan(d, spec, d.measuring.s_nIntTime / 1000 + spec.margin, even ? "Flush 3\n" : "Flush 4\n");
+        if (d.run.s_bCancel != 0 || attempt >= kAttempts) {
             ++InvalidLineCount(t);
             result = 0;
             break;

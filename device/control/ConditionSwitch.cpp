@@ -8,7 +8,7 @@
 
 int CMeasuringProtocol::LoadConditionData(int condition)
 {
-    ZudiruvData& record = Owner->s_ZudiruvData;
+    ZudiruvData& record = Owner->measuring.s_ZudiruvData;
     if (record.Multi_Condition != 1)
         return 0;
     const std::uint32_t* raw[] = {record.M0_Counts, record.M1_Counts, record.M2_Counts};
@@ -38,9 +38,9 @@ int CZudiruvOperations::SwitchToMeasurementCondition(ZudiruvTarget* target, int 
                 ZudiruvData& patch = patches[column];
                 if (patch.Integration_Time == 0)
                     continue;
-                s_ZudiruvData = patch;
+                measuring.s_ZudiruvData = patch;
                 if (Protocol.LoadConditionData(condition))
-                    patch = s_ZudiruvData;
+                    patch = measuring.s_ZudiruvData;
                 else
                     failed = true;
             }
@@ -55,9 +55,9 @@ int CZudiruvOperations::SwitchToMeasurementCondition_SD(ZudiruvData* record, int
 {
     if (!record || record->Integration_Time == 0)
         return 0;
-    s_ZudiruvData = *record;
+    measuring.s_ZudiruvData = *record;
     const int result = Protocol.LoadConditionData(condition);
-    *record = s_ZudiruvData;
+    *record = measuring.s_ZudiruvData;
     return result;
 }
 

@@ -58,9 +58,9 @@ int CZudiruvOperations::SetConfig(const char* path, ZudiruvFileProgress progress
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         const long position = std::ftell(file);
-        s_nProgress = position > 0 && size > 0 ? static_cast<int>(position * 100LL / static_cast<long long>(size)) : 0;
+        run.s_nProgress = position > 0 && size > 0 ? static_cast<int>(position * 100LL / static_cast<long long>(size)) : 0;
         if (progress)
-            progress(s_nProgress, line.c_str());
+            progress(run.s_nProgress, line.c_str());
         const bool sent = Protocol.SendString((line + "\r").c_str()) != 0;
         int code = 0;
         if (sent) {

@@ -195,7 +195,7 @@ int CMeasuringProtocol::AcceptReceivedByte(std::uint8_t byte, int binary)
     if (!binary) {
         const char text[2] = {static_cast<char>(byte), 0};
         LogReceived(*this, text);
-    } else if (Owner && Owner->s_bLogCommands != 0 && !ReceiveLogBuffer.empty()) {
+    } else if (Owner && Owner->linkSettings.s_bLogCommands != 0 && !ReceiveLogBuffer.empty()) {
         const std::size_t used = std::strlen(ReceiveLogBuffer.data());
         if (used < kLogLimit)
             std::snprintf(ReceiveLogBuffer.data() + used, ReceiveLogBuffer.size() - used, "%02X ", byte);

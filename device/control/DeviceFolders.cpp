@@ -35,7 +35,7 @@ constexpr std::size_t kDigestLength = 32;
 
 bool Cancelled(CZudiruvOperations& device)
 {
-    if (!device.s_bCancel)
+    if (!device.run.s_bCancel)
         return false;
     device.Protocol.SendString("STOP\r");
     return true;
@@ -169,7 +169,7 @@ bool SearchNew(CZudiruvOperations& device, const std::string& deviceFolder, cons
                 || !StaysUnder(HostPathForm(localFolder), localPath)) {
                 Refused(device, name);
             } else if (!device.FileExists(localPath.c_str())) {
-                if (device.s_bCancel)
+                if (device.run.s_bCancel)
                     return false;
                 if (PrefixMatches(name, prefix) && name.find(".tmp") == std::string::npos) {
                     found.push_back(Record(0, localFolder, deviceFolder, name));
@@ -207,7 +207,7 @@ bool AwaitOk(CZudiruvOperations& device)
 {
     for (;;) {
         const Line line = ReadLine(device.Protocol);
-        if (device.s_bCancel)
+        if (device.run.s_bCancel)
             return false;
         if (line.code == kReplyOk)
             return true;
@@ -419,7 +419,7 @@ int CZudiruvOperations::SendFolderToDevice(const char* localFolder, const char* 
     FileRecords records = ReadDeviceFileList(list);
     if (!SendFolder(*this, localFolder, deviceFolder, counter, records))
         return 0;
-    if (s_bCancel)
+    if (run.s_bCancel)
         return 0;
     return FillDeviceFileList(list, std::move(records)) ? 1 : 0;
 }
@@ -458,7 +458,7 @@ int CZudiruvOperations::SearchFilesInPcFolder(const char* localFolder, const cha
         const std::string name = entry.path().filename().string();
         if (name.empty() || name[0] == '.' || entry.is_directory(error) || !PrefixMatches(name, prefix))
             continue;
-        if (!PlanJob(*this, JoinLocal(localFolder, name), records) && s_bCancel)
+        if (!PlanJob(*this, JoinLocal(localFolder, name), records) && run.s_bCancel)
             return 0;
     }
     return FillDeviceFileList(list, std::move(records)) ? 1 : 0;

@@ -9,7 +9,7 @@
 
 void CMeasuringProtocol::SubtractDark()
 {
-    kandrel::SubtractDark(Owner->s_ZudiruvData, Owner->s_bNoDark != 0);
+    kandrel::SubtractDark(Owner->measuring.s_ZudiruvData, Owner->calibration.s_bNoDark != 0);
 }
 
 void CMeasuringProtocol::BuildResamplingKernel()
@@ -24,27 +24,27 @@ void CMeasuringProtocol::ResamplePixelRatios()
         BuildResamplingKernel();
     kandrel::ResampleSettings settings;
     settings.halfWidth = KernelHalfWidth;
-    settings.smoothing = Owner->nSmoothingMode;
-    settings.reflection = Owner->MeasuringMode == 1;
-    kandrel::ResamplePixelRatios(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, settings);
+    settings.smoothing = Owner->corrections.nSmoothingMode;
+    settings.reflection = Owner->measuring.MeasuringMode == 1;
+    kandrel::ResamplePixelRatios(Owner->measuring.s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, settings);
 }
 
 void CMeasuringProtocol::ResampleCounts()
 {
     if (!bKernelBuilt)
         BuildResamplingKernel();
-    kandrel::ResampleCounts(Owner->s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, KernelHalfWidth);
+    kandrel::ResampleCounts(Owner->measuring.s_ZudiruvData, Scale(), KernelWeights, KernelWeightSums, KernelHalfWidth);
 }
 
 void CMeasuringProtocol::ComputeReflectance()
 {
-    kandrel::ComputeReflectance(Owner->s_ZudiruvData, Owner->MeasuringMode == 1, Owner->s_Extrapolate == 1,
+    kandrel::ComputeReflectance(Owner->measuring.s_ZudiruvData, Owner->measuring.MeasuringMode == 1, Owner->corrections.s_Extrapolate == 1,
                                 nModelCode);
 }
 
 int CMeasuringProtocol::CalculateAll()
 {
-    return CalculateAll(Owner->s_ZudiruvData);
+    return CalculateAll(Owner->measuring.s_ZudiruvData);
 }
 
 int CMeasuringProtocol::CalculateAll(const ZudiruvData& block)
@@ -53,7 +53,7 @@ int CMeasuringProtocol::CalculateAll(const ZudiruvData& block)
     // The matrix is read before the kernel is built: a unit without a serial number becomes the
     // default unit there, and the serial number shifts the wavelength scale.
     kandrel::StraylightMatrix matrix;
-    const bool matrixStraylight = device.s_nStraylightOn && Caps.matrixStraylight;
+    const bool matrixStraylight = device.corrections.s_nStraylightOn && Caps.matrixStraylight;
     if (matrixStraylight)
         matrix = kandrel::UnitStraylightMatrix(*this);
     if (!bKernelBuilt)
@@ -63,17 +63,17 @@ int CMeasuringProtocol::CalculateAll(const ZudiruvData& block)
         calibration.matrix = &matrix;
 
     const kandrel::BlockSpectrum spectrum = kandrel::SpectrumOfBlock(block, calibration);
-    device.s_ZudiruvData = spectrum.record;
+    device.measuring.s_ZudiruvData = spectrum.record;
     if (spectrum.neighbourhoodStraylight)
         DebugMessage("Streulicht kompensiert\n");
     if (spectrum.amplifierOverload)
         ReportError(0x303, "Warning: Amplifier overload. Please decrease integration time.\n", nullptr);
-    if (device.s_bLogVal)
+    if (device.measuring.s_bLogVal)
         WriteAdcDebugFiles();
     return 1;
 }
 
 void CMeasuringProtocol::CorrectSystematicErrors()
 {
-    kandrel::CorrectSpectrum(Owner->s_ZudiruvData.Spectrum, BpFlags.data(), BpCoefficients, BpNormalisation.data());
+    kandrel::CorrectSpectrum(Owner->measuring.s_ZudiruvData.Spectrum, BpFlags.data(), BpCoefficients, BpNormalisation.data());
 }

@@ -11,11 +11,11 @@ kandrel::WavelengthScale ScaleOf(CZudiruvOperations& device, int modelCode, cons
 {
     kandrel::WavelengthScale s;
     s.modelCode = modelCode;
-    s.fitOrder = device.s_nFitOrder;
-    s.a0 = device.s_fA0;
-    s.a1 = device.s_fA1;
-    s.a2 = device.s_fA2;
-    s.coef = device.s_fCoef;
+    s.fitOrder = device.corrections.s_nFitOrder;
+    s.a0 = device.corrections.s_fA0;
+    s.a1 = device.corrections.s_fA1;
+    s.a2 = device.corrections.s_fA2;
+    s.coef = device.corrections.s_fCoef;
     s.serial = serial;
     s.firmware = firmware;
     s.cache = &device.Protocol.LambdaCache;
@@ -26,12 +26,12 @@ kandrel::WavelengthScale ScaleOf(CZudiruvOperations& device, int modelCode, cons
 
 double CZudiruvOperations::DnrToLambda(int pixel, int modelCode)
 {
-    return ScaleOf(*this, modelCode, s_pSerialNumber, Protocol.nFirmwareVersion).Wavelength(pixel);
+    return ScaleOf(*this, modelCode, identity.s_pSerialNumber, Protocol.nFirmwareVersion).Wavelength(pixel);
 }
 
 double CZudiruvOperations::fDnrToLambda(double pixel, int modelCode)
 {
-    return ScaleOf(*this, modelCode, s_pSerialNumber, Protocol.nFirmwareVersion).Wavelength(pixel);
+    return ScaleOf(*this, modelCode, identity.s_pSerialNumber, Protocol.nFirmwareVersion).Wavelength(pixel);
 }
 
 double CZudiruvOperations::LambdaToDnr(double nm, int modelCode, const char* serial, double firmware)
@@ -41,7 +41,7 @@ double CZudiruvOperations::LambdaToDnr(double nm, int modelCode, const char* ser
 
 kandrel::WavelengthScale CMeasuringProtocol::Scale()
 {
-    return ScaleOf(*Owner, nModelCode, Owner->s_pSerialNumber, nFirmwareVersion);
+    return ScaleOf(*Owner, nModelCode, Owner->identity.s_pSerialNumber, nFirmwareVersion);
 }
 
 void CMeasuringProtocol::ResetSpectralCache()

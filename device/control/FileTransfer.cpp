@@ -52,9 +52,9 @@ void ToBackslashes(char* path)
 
 void StepProgress(CZudiruvOperations& device)
 {
-    device.s_nProgress += 5;
-    if (device.s_nProgress > 95)
-        device.s_nProgress = 0;
+    device.run.s_nProgress += 5;
+    if (device.run.s_nProgress > 95)
+        device.run.s_nProgress = 0;
 }
 
 // 1 when the digest after "YES " equals the local file's, 2 when it differs or is cut short.
@@ -118,7 +118,7 @@ int CMeasuringProtocol::GetFile(CZudiruvOperations* device, char* devicePath, co
     int blockSize = 0;
     bool cancelled = false;
     for (int block = 1;; ++block) {
-        if (device->s_bCancel) {
+        if (device->run.s_bCancel) {
             cancelled = true;
             break;
         }
@@ -150,7 +150,7 @@ int CMeasuringProtocol::GetFile(CZudiruvOperations* device, char* devicePath, co
         trace("GetFile: %s Block %i of %i ok\n", devicePath, block, count);
         const std::int64_t whole = static_cast<std::int64_t>(blockSize) * count;
         const int percent = whole > 0 ? static_cast<int>(static_cast<std::uint32_t>(position) * 100LL / whole) : 100;
-        device->s_nProgress = percent;
+        device->run.s_nProgress = percent;
         trace("Progress = %i,%lu,%u,%u\n", percent, static_cast<unsigned long>(static_cast<std::uint32_t>(position)),
               static_cast<unsigned>(count), static_cast<unsigned>(length));
         trace.Progress(percent);
@@ -171,7 +171,7 @@ int CZudiruvOperations::GetFile(char* devicePath, const char* localPath, Zudiruv
 {
     if (!devicePath || !localPath || !AcceptDevicePath(Protocol, devicePath))
         return 0;
-    if (bMqttConnected == 1) {
+    if (linkSettings.bMqttConnected == 1) {
         for (int attempt = 0; attempt < kTransferTries; ++attempt) {
             const int r = GetFileMqtt(devicePath, localPath);
             if (r == 1)
@@ -221,7 +221,7 @@ int CMeasuringProtocol::SendFile(CZudiruvOperations* device, const char* localPa
     std::uintmax_t sent = 0;
     int result = 0;
     int lastLength = kSendBlock;
-    for (int block = 1; lastLength == kSendBlock && !device->s_bCancel && sent < size; ++block) {
+    for (int block = 1; lastLength == kSendBlock && !device->run.s_bCancel && sent < size; ++block) {
         const int length = static_cast<int>(std::min<std::uintmax_t>(kSendBlock, size - sent));
         if (std::fseek(file, static_cast<long>(sent), SEEK_SET) != 0
             || std::fread(data.data(), 1, static_cast<std::size_t>(length), file) != static_cast<std::size_t>(length)) {
@@ -283,7 +283,7 @@ int CZudiruvOperations::SynchFile(const char* localPath, char* devicePath, Zudir
     char text[400];
     std::snprintf(text, sizeof text, "Transmit/Verify File: %s", devicePath);
     if (progress)
-        progress(s_nProgress, text);
+        progress(run.s_nProgress, text);
     ToBackslashes(devicePath);
     const std::string command = std::string("zudiruv_exists ") + devicePath + "\r";
     int result = 0;
@@ -367,7 +367,7 @@ int CZudiruvOperations::SynchFolder(const char* folder, const char* root, Zudiru
 
 int CZudiruvOperations::FileExists(const char* localPath)
 {
-    if (s_bCancel) {
+    if (run.s_bCancel) {
         Protocol.SendString("STOP\r");
         return 0;
     }
@@ -376,7 +376,7 @@ int CZudiruvOperations::FileExists(const char* localPath)
 
 int CZudiruvOperations::FileExistsOnDevice(const char* folder, const char* fileName)
 {
-    if (s_bCancel) {
+    if (run.s_bCancel) {
         Protocol.SendString("STOP\r");
         return 0;
     }
@@ -388,7 +388,7 @@ int CZudiruvOperations::FileExistsOnDevice(const char* folder, const char* fileN
     Protocol.SendString(("zudiruv_exists " + path + "\r").c_str());
     Protocol.WaitFor(10, 0);
     Clock::sleepMs(2);
-    if (s_bCancel) {
+    if (run.s_bCancel) {
         Protocol.SendString("STOP\r");
         return 0;
     }

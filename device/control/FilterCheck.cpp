@@ -46,17 +46,17 @@ const ErrorMessage* SecondPass(int condition, int uvCut, int polFilter, bool col
 
 int FilterCheck(CZudiruvOperations& d, const ZudiruvTarget& t, bool columnScan)
 {
-    if (!GlobalDeviceInstance || GlobalDeviceInstance->s_bMeasurementConditionWarnings == 0 ||
-        d.MeasuringMode != 1 || !(columnScan ? d.Protocol.Caps.filterPromptsInColumns : d.Protocol.Caps.filterPrompts))
+    if (!GlobalDeviceInstance || GlobalDeviceInstance->conditions.s_bMeasurementConditionWarnings == 0 ||
+        d.measuring.MeasuringMode != 1 || !(columnScan ? d.Protocol.Caps.filterPromptsInColumns : d.Protocol.Caps.filterPrompts))
         return 0;
     const int c = t.Measurement_Condition;
     const std::string text = std::to_string(c);
-    const ErrorMessage* prompt = FirstPass(c, d.s_nUVCut, d.s_nPolFilter, columnScan);
+    const ErrorMessage* prompt = FirstPass(c, d.conditions.s_nUVCut, d.conditions.s_nPolFilter, columnScan);
     if (!prompt)
         return 0;
     Report(d.Protocol, *prompt, {text.c_str(), text.c_str()});
     d.Calibrate();
-    if (const ErrorMessage* after = SecondPass(c, d.s_nUVCut, d.s_nPolFilter, columnScan))
+    if (const ErrorMessage* after = SecondPass(c, d.conditions.s_nUVCut, d.conditions.s_nPolFilter, columnScan))
         Report(d.Protocol, *after, {text.c_str()});
     return 1;
 }

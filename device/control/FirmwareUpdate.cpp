@@ -121,7 +121,7 @@ int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrac
             break;
         const long long percent = static_cast<long long>(offset) * 100 / std::max(size, 1L);
         step("Progress = %lli\n", percent);
-        device.s_nProgress = static_cast<int>(percent);
+        device.run.s_nProgress = static_cast<int>(percent);
         const auto address = static_cast<std::uint32_t>(kSectorSize + offset % kSectorSize);
         if (p.SendPacket('"', static_cast<std::uint8_t>(code), address, static_cast<std::uint16_t>(got), block.data(),
                          6000)) {
@@ -133,7 +133,7 @@ int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrac
             failed = true;
             break;
         }
-        step.Progress(device.s_nProgress);
+        step.Progress(device.run.s_nProgress);
         offset += static_cast<long>(got);
     }
     // The first block makes the image bootable: it goes last, and only after a complete image.
@@ -143,7 +143,7 @@ int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrac
     }
     const long long percent = std::min<long long>(100, (static_cast<long long>(offset) + kImageBlock) * 100 / std::max(size, 1L));
     step("Progress = %lli\n", percent);
-    device.s_nProgress = static_cast<int>(percent);
+    device.run.s_nProgress = static_cast<int>(percent);
     std::fseek(file, 0, SEEK_SET);
     got = std::fread(block.data(), 1, kImageBlock, file);
     const bool first = got > 0
@@ -156,7 +156,7 @@ int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrac
         step("Error: No answer from instrument");
         Report(p, err::NoAnswer);
     }
-    step.Progress(device.s_nProgress);
+    step.Progress(device.run.s_nProgress);
     return first ? 1 : 0;
 }
 
@@ -179,8 +179,8 @@ bool WriteHexSections(CMeasuringProtocol& p, const HexFirmware& hex, const HexLi
                 if (std::all_of(block, block + size, [](std::uint8_t b) { return b == 0xFF; }))
                     continue;
                 ++written;
-                device.s_nProgress = std::min(100, static_cast<int>(written * 100L / perBlock));
-                step("Progress = %i\n", device.s_nProgress);
+                device.run.s_nProgress = std::min(100, static_cast<int>(written * 100L / perBlock));
+                step("Progress = %i\n", device.run.s_nProgress);
                 const std::uint32_t address = range.target + static_cast<std::uint32_t>(position);
                 if (p.SendPacket('(', static_cast<std::uint8_t>(section.device), address, static_cast<std::uint16_t>(size),
                                  block, 6000)) {
@@ -191,7 +191,7 @@ bool WriteHexSections(CMeasuringProtocol& p, const HexFirmware& hex, const HexLi
                     Report(p, err::NoAnswer);
                     failed = true;
                 }
-                step.Progress(device.s_nProgress);
+                step.Progress(device.run.s_nProgress);
             }
             if (failed) {
                 step("Transmission error, no response from device!\r");
@@ -226,7 +226,7 @@ int FinishHexFirmware(CMeasuringProtocol& p, const HexFirmware& hex, bool writte
     int result = 1;
     if (p.Caps.firmwareSyncsFolder)
         result = device.SynchFolder(hex.resourceFolder.c_str(), hex.resourceFolder.c_str(), nullptr);
-    device.s_nProgress = 95;
+    device.run.s_nProgress = 95;
     step.Progress(95);
     p.SendAndWait("BOOTROM\r", 0, 3, 1);
     Clock::sleepMs(1000);
@@ -288,7 +288,7 @@ int CMeasuringProtocol::EraseFlashSector(std::uint8_t code)
 int CMeasuringProtocol::WriteFirmware(const char* path, ZudiruvFileProgress progress)
 {
     CZudiruvOperations& device = *Owner;
-    device.s_nProgress = 0;
+    device.run.s_nProgress = 0;
     // No file dialog in the library: an empty path is a cancelled choice.
     if (!path || !*path)
         return 0;
@@ -350,7 +350,7 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
 {
     CMeasuringProtocol& p = Protocol;
     StepTrace step(*this, progress);
-    step("Actual Model: %s\n", s_pModel);
+    step("Actual Model: %s\n", identity.s_pModel);
     step("Zudiruv_Firmware Update: %s\n", path ? path : "");
     const bool bootManager = p.Caps.bootManager;
 
@@ -384,8 +384,8 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
             Clock::sleepMs(300);
             p.SendAndWait("GV\r", 0, 3, 0);
         }
-        step("%s\n", s_RxBuffer);
-        if (!kandrel::models::NamesBootManager(s_RxBuffer)) {
+        step("%s\n", linkSettings.s_RxBuffer);
+        if (!kandrel::models::NamesBootManager(linkSettings.s_RxBuffer)) {
             p.SendAndWait("BOOTROM\r", 0, 3, 1);
             Clock::sleepMs(500);
             p.nFirmwareVersion = 0;
@@ -423,7 +423,7 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
 
 int CZudiruvOperations::GetFileFirmwareVersion(const char* path, char* model, char* bootrom)
 {
-    s_nProgress = 0;
+    run.s_nProgress = 0;
     if (model)
         model[0] = 0;
     if (bootrom)

@@ -26,26 +26,26 @@ int CMeasuringProtocol::IdentifyModel()
 {
     namespace m = kandrel::models;
     CZudiruvOperations& d = *Owner;
-    d.s_bT_Mode = 1;
-    d.s_bR_Mode = 1;
+    d.measuring.s_bT_Mode = 1;
+    d.measuring.s_bR_Mode = 1;
     nFirmwareVersion = 0;
     nModelCode = 0;
     bTableCommands = 1;
     std::snprintf(VersionLine, sizeof VersionLine, "ERROR");
-    std::snprintf(d.s_pModel, sizeof d.s_pModel, "ERROR");
+    std::snprintf(d.identity.s_pModel, sizeof d.identity.s_pModel, "ERROR");
     ResolveCapabilities();
 
     std::string line;
     for (int attempt = 0;; ++attempt) {
-        if (d.s_bCancel)
+        if (d.run.s_bCancel)
             return 0;
         if (SendString("GV\r")) {
             const int code = WaitFor(2, 0);
             if (code == kReplyData) {
-                line.assign(d.s_RxBuffer, strnlen(d.s_RxBuffer, 255));
+                line.assign(d.linkSettings.s_RxBuffer, strnlen(d.linkSettings.s_RxBuffer, 255));
                 break;
             }
-            if (code == kReplyError && std::strstr(d.s_RxBuffer, "ERROR 1"))
+            if (code == kReplyError && std::strstr(d.linkSettings.s_RxBuffer, "ERROR 1"))
                 return -1;
         }
         if (attempt == 2)
@@ -54,11 +54,11 @@ int CMeasuringProtocol::IdentifyModel()
 
     const m::Identity id = m::Classify(line);
     if (id.bootManager) {
-        CopyLine(d.s_pModel, 300, line);
+        CopyLine(d.identity.s_pModel, 300, line);
         ResolveCapabilities();
-        if (WaitFor(2, 0) != kReplyData || !std::strstr(d.s_RxBuffer, "Version"))
+        if (WaitFor(2, 0) != kReplyData || !std::strstr(d.linkSettings.s_RxBuffer, "Version"))
             return 0;
-        nFirmwareVersion = std::max(m::ParseBootVersion(d.s_RxBuffer), 0);
+        nFirmwareVersion = std::max(m::ParseBootVersion(d.linkSettings.s_RxBuffer), 0);
         ResolveCapabilities();
         return nFirmwareVersion;
     }
@@ -67,12 +67,12 @@ int CMeasuringProtocol::IdentifyModel()
         return 0;
     nFirmwareVersion = firmware;
     bTableCommands = id.tableCommands ? 1 : 0;
-    d.s_bT_Mode = id.transmission ? 1 : 0;
-    d.s_bR_Mode = id.reflection ? 1 : 0;
+    d.measuring.s_bT_Mode = id.transmission ? 1 : 0;
+    d.measuring.s_bR_Mode = id.reflection ? 1 : 0;
     if (id.extrapolate)
-        d.s_Extrapolate = 1;
+        d.corrections.s_Extrapolate = 1;
     CopyLine(VersionLine, sizeof VersionLine, line);
-    CopyLine(d.s_pModel, sizeof d.s_pModel, line);
+    CopyLine(d.identity.s_pModel, sizeof d.identity.s_pModel, line);
     nModelCode = id.modelCode;
     ResolveCapabilities();
     if (Caps.writePause)
@@ -95,7 +95,7 @@ void CMeasuringProtocol::ResolveCapabilities()
         Caps = kandrel::Capabilities{};
         return;
     }
-    const std::string_view model(Owner->s_pModel, strnlen(Owner->s_pModel, sizeof Owner->s_pModel));
+    const std::string_view model(Owner->identity.s_pModel, strnlen(Owner->identity.s_pModel, sizeof Owner->identity.s_pModel));
     Caps = kandrel::models::Resolve(model, nFirmwareVersion, nModelCode);
 }
 
@@ -109,7 +109,7 @@ int CMeasuringProtocol::ReadInstrumentVersions()
         UnitVersions[unit] = -1;
     if (SendAndWait("GIV\r", 0, 30, 1) == 0)
         return 0;
-    const std::string reply(d.s_RxBuffer);
+    const std::string reply(d.linkSettings.s_RxBuffer);
     kandrel::ForEachLine(reply, [&](std::string_view line) {
         const int unit = m::UnitOfLine(line);
         if (unit < 0)

@@ -27,7 +27,7 @@ constexpr int kSessionRates[] = {1250000, 57600, 9600, 921600, 1000000, 460800};
 
 bool IsTcpDevice(const CZudiruvOperations& d)
 {
-    return d.ConnectionInfo && d.ConnectionInfo->nType == DeviceConnectionInfo::kTcp;
+    return d.linkSettings.ConnectionInfo && d.linkSettings.ConnectionInfo->nType == DeviceConnectionInfo::kTcp;
 }
 
 void ResetReceiveState(CMeasuringProtocol& p)
@@ -65,8 +65,8 @@ int IdentifyAtRate(CMeasuringProtocol& p, int port, int baudRate)
 
 void FillWorkingFolder(CZudiruvOperations& d)
 {
-    if (d.s_pZudiruvPath[0] == 0 && !::getcwd(d.s_pZudiruvPath, sizeof d.s_pZudiruvPath))
-        d.s_pZudiruvPath[0] = 0;
+    if (d.paths.s_pZudiruvPath[0] == 0 && !::getcwd(d.paths.s_pZudiruvPath, sizeof d.paths.s_pZudiruvPath))
+        d.paths.s_pZudiruvPath[0] = 0;
 }
 
 } // namespace
@@ -76,7 +76,7 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
     CMeasuringProtocol& p = Protocol;
     if (p.bSessionOpen == 1)
         return 1;
-    std::snprintf(s_pModel, sizeof s_pModel, "ERROR");
+    std::snprintf(identity.s_pModel, sizeof identity.s_pModel, "ERROR");
     p.ResolveCapabilities();
     FillWorkingFolder(*this);
     p.bPortClosed = 0;
@@ -88,12 +88,12 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
             if (!OpenTcpConnection()) {
                 p.bPortClosed = 1;
             } else {
-                s_nEnableSocket = 1;
+                linkSettings.s_nEnableSocket = 1;
                 p.ChooseTransport();
                 identified = IdentifyOverTcp(*this);
                 if (identified != 0)
                     p.bPortClosed = 0;
-                if (s_bCancel)
+                if (run.s_bCancel)
                     p.bPortClosed = 1;
             }
         }
@@ -121,16 +121,16 @@ int CZudiruvOperations::GetInstrument(int port, int baudRate)
                 break;
             }
             p.bPortClosed = 1;
-            if (s_bCancel)
+            if (run.s_bCancel)
                 break;
         }
     } else if (identified == -1) {
         kandrel::Report(p, kandrel::err::SpectralUnitDetached);
     }
     const int result = p.bPortClosed == 1 || identified == -1 ? 0 : 1;
-    if (s_nEnableSocket == 1) {
+    if (linkSettings.s_nEnableSocket == 1) {
         CloseTcpConnection();
-        s_nEnableSocket = 0;
+        linkSettings.s_nEnableSocket = 0;
         p.ChooseTransport();
     } else {
         p.ClosePort();
@@ -145,14 +145,14 @@ int CZudiruvOperations::Init(int port, int baudRate)
     if (IsTcpDevice(*this) && Protocol.hSocket == kandrel::kInvalidFd) {
         if (!OpenTcpConnection())
             return 0;
-        s_nEnableSocket = 1;
+        linkSettings.s_nEnableSocket = 1;
         Protocol.ChooseTransport();
     }
     if (!InitCore(port, baudRate))
         return 0;
-    if (Protocol.Caps.networkUnit && s_nEnableSocket == 1) {
+    if (Protocol.Caps.networkUnit && linkSettings.s_nEnableSocket == 1) {
         SetupMqttClient();
-        if (bMqttConnected)
+        if (linkSettings.bMqttConnected)
             InitMqttIdentity();
     }
     return 1;
@@ -164,23 +164,23 @@ namespace {
 void ResetSessionState(CZudiruvOperations& d)
 {
     CMeasuringProtocol& p = d.Protocol;
-    d.s_pInstrumentVersion[0] = 0;
-    d.nLastError = 0;
-    d.s_bCancel = 0;
+    d.identity.s_pInstrumentVersion[0] = 0;
+    d.run.nLastError = 0;
+    d.run.s_bCancel = 0;
     p.ResetSpectralCache();
     p.BpCoefficients = {};
     p.BpChecksum = 0;
     p.BpFlags = {};
     p.BpWork1.fill(1.0); // the factor table after the normalisation
-    d.s_nCorrMode = 0;
-    d.s_fCorrFactor = 1.0;
-    d.s_nFitOrder = 1;
+    d.corrections.s_nCorrMode = 0;
+    d.corrections.s_fCorrFactor = 1.0;
+    d.corrections.s_nFitOrder = 1;
     const double coefficients[6] = {300.0, 3.5, 0, 0, 0, 0};
-    std::memcpy(d.s_fCoef, coefficients, sizeof d.s_fCoef);
-    std::memset(d.s_fCoef_1, 0, sizeof d.s_fCoef_1);
-    d.s_bLogVal = 0;
-    d.s_Extrapolate = 0;
-    ZudiruvData& r = d.s_ZudiruvData;
+    std::memcpy(d.corrections.s_fCoef, coefficients, sizeof d.corrections.s_fCoef);
+    std::memset(d.corrections.s_fCoef_1, 0, sizeof d.corrections.s_fCoef_1);
+    d.measuring.s_bLogVal = 0;
+    d.corrections.s_Extrapolate = 0;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     r.Counts_Condition = -1;
     r.Multi_Condition = 0;
     r.Second_Exposure = 0;
@@ -209,7 +209,7 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
     FillWorkingFolder(*this);
 
     int identified = 0;
-    if (s_nEnableSocket == 1) {
+    if (linkSettings.s_nEnableSocket == 1) {
         identified = IdentifyOverTcp(*this);
     } else if (baudRate != 0) {
         identified = IdentifyAtRate(p, port, baudRate);
@@ -245,14 +245,14 @@ int CZudiruvOperations::InitCore(int port, int baudRate)
             std::string joined;
             while (p.WaitFor(1, 0) == kReplyData) {
                 kandrel::Clock::sleepMs(2);
-                std::string line(s_RxBuffer);
+                std::string line(linkSettings.s_RxBuffer);
                 if (const std::size_t cr = line.find('\r'); cr != std::string::npos)
                     line[cr] = ' ';
                 joined += line;
             }
             if (!joined.empty())
                 joined.pop_back();
-            std::snprintf(s_pInstrumentVersion, sizeof s_pInstrumentVersion, "%s", joined.c_str());
+            std::snprintf(identity.s_pInstrumentVersion, sizeof identity.s_pInstrumentVersion, "%s", joined.c_str());
         }
         LoadCalibrationData();
     }
@@ -269,7 +269,7 @@ int CZudiruvOperations::CheckUnitsAttached()
         kandrel::Report(p, kandrel::err::SpectralUnitDetached);
         return 0;
     }
-    if (MeasuringMode != 0)
+    if (measuring.MeasuringMode != 0)
         return 1;
     if (p.UnitVersions[kandrel::models::TransmissionUnit] >= 0)
         return 1;
@@ -279,11 +279,11 @@ int CZudiruvOperations::CheckUnitsAttached()
 
 int CZudiruvOperations::Close()
 {
-    if (s_nEnableSocket == 0) {
-        if (s_bMultiMeasurementConditionEnabled == 1)
+    if (linkSettings.s_nEnableSocket == 0) {
+        if (conditions.s_bMultiMeasurementConditionEnabled == 1)
             Protocol.SendCommand("V154=0\r");
         Protocol.ClosePort();
-    } else if (Protocol.hSocket != kandrel::kInvalidFd && s_bMultiMeasurementConditionEnabled == 1) {
+    } else if (Protocol.hSocket != kandrel::kInvalidFd && conditions.s_bMultiMeasurementConditionEnabled == 1) {
         Protocol.SendCommand("V154=0\r");
     }
     Protocol.ResetState();

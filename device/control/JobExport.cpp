@@ -298,7 +298,7 @@ private:
 
 int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords& records)
 {
-    if (device.s_bCancel) {
+    if (device.run.s_bCancel) {
         device.Protocol.SendString("STOP\r");
         return 0;
     }
@@ -314,8 +314,8 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
     const std::string jobFolderName = UpperAscii(jobFolder.filename().string());
     const std::string workflowName = workflowFolder.filename().string();
     std::string unitWorkflow = UpperAscii(workflowName);
-    const bool mirror = device.s_pSerialNumber2[0]
-        && unitWorkflow.find("ZUDIRUVNOX-" + UpperAscii(device.s_pSerialNumber2)) != std::string::npos;
+    const bool mirror = device.identity.s_pSerialNumber2[0]
+        && unitWorkflow.find("ZUDIRUVNOX-" + UpperAscii(device.identity.s_pSerialNumber2)) != std::string::npos;
     if (mirror)
         unitWorkflow = UpperAscii(above.filename().string());
     const std::string unitRoot = "\\NOX\\" + unitWorkflow + "\\";
@@ -342,7 +342,7 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
     };
     const std::string workflowLocal = workflowFolder.string();
     for (const std::string& line : lines) {
-        if (device.s_bCancel) {
+        if (device.run.s_bCancel) {
             device.Protocol.SendString("STOP\r");
             return 0;
         }
@@ -369,7 +369,7 @@ int PlanJob(CZudiruvOperations& device, const std::string& jobPath, FileRecords&
 
 int CZudiruvOperations::SendCompleteJobToDevice(const char* jobpath, DeviceFileList* list)
 {
-    if (s_bCancel) {
+    if (run.s_bCancel) {
         Protocol.SendString("STOP\r");
         return 0;
     }

@@ -115,11 +115,11 @@ bool CZudiruvOperations::FitLightbox(const double* measured, const double* obser
             Protocol.DebugMessageHandler((fit.errors[0] + "\n").c_str());
         return false;
     }
-    s_ZudiruvData.Lab_L = fit.fittedLab(0, 0);
-    s_ZudiruvData.Lab_a = fit.fittedLab(0, 1);
-    s_ZudiruvData.Lab_b = fit.fittedLab(0, 2);
+    measuring.s_ZudiruvData.Lab_L = fit.fittedLab(0, 0);
+    measuring.s_ZudiruvData.Lab_a = fit.fittedLab(0, 1);
+    measuring.s_ZudiruvData.Lab_b = fit.fittedLab(0, 2);
     for (int i = 0; i < kFitBands; ++i)
-        s_ZudiruvData.Spectrum[i] = fit.spectra(0, i);
+        measuring.s_ZudiruvData.Spectrum[i] = fit.spectra(0, i);
     return true;
 }
 
@@ -137,16 +137,16 @@ int CZudiruvOperations::CalculateLightbox(ZudiruvTarget* target)
     if (lightbox.cwiseAbs().maxCoeff() <= 0.0)
         return 0;
 
-    const bool supported = (s_nObserver == 0 || s_nObserver == 1)
-        && (s_nIlluminant == 0 || s_nIlluminant == kIlluminantD65 || s_nIlluminant == kIlluminantD50);
+    const bool supported = (conditions.s_nObserver == 0 || conditions.s_nObserver == 1)
+        && (conditions.s_nIlluminant == 0 || conditions.s_nIlluminant == kIlluminantD65 || conditions.s_nIlluminant == kIlluminantD50);
     Eigen::Matrix<double, kFitBands, 3, Eigen::RowMajor> observer = Eigen::Matrix<double, kFitBands, 3, Eigen::RowMajor>::Zero();
     FitSpectrum standard = FitSpectrum::Zero();
     if (supported) {
         for (int i = 0; i < kFitBands; ++i) {
             for (int c = 0; c < 3; ++c)
-                observer(i, c) = kObserverCmf[s_nObserver][c][i];
-            const double s = kIlluminantSpd[s_nIlluminant][i];
-            standard[i] = s_nIlluminant == kIlluminantD50 ? std::round(s * 100.0) / 100.0 : s;
+                observer(i, c) = kObserverCmf[conditions.s_nObserver][c][i];
+            const double s = kIlluminantSpd[conditions.s_nIlluminant][i];
+            standard[i] = conditions.s_nIlluminant == kIlluminantD50 ? std::round(s * 100.0) / 100.0 : s;
         }
     }
     bool allFitted = true;
@@ -155,12 +155,12 @@ int CZudiruvOperations::CalculateLightbox(ZudiruvTarget* target)
         for (int row = 0; row < rows; ++row) {
             ZudiruvData* patches = target->Row_Table ? target->Row_Table[(page - 1) * rows + row] : nullptr;
             for (int column = 0; patches && column < target->Patches_X; ++column) {
-                s_ZudiruvData = patches[column];
+                measuring.s_ZudiruvData = patches[column];
                 if (supported) {
-                    const FitSpectrum measured = Spectrum41(s_ZudiruvData);
+                    const FitSpectrum measured = Spectrum41(measuring.s_ZudiruvData);
                     allFitted = FitLightbox(measured.data(), observer.data(), lightbox.data(), standard.data()) && allFitted;
                 }
-                patches[column] = s_ZudiruvData;
+                patches[column] = measuring.s_ZudiruvData;
             }
         }
     }

@@ -27,14 +27,14 @@ void Prepare(CZudiruvOperations& d, ZudiruvTarget& t, int line)
         t.Current_Page = 1;
     d.Protocol.AllocMeasurementBuffers(&t);
     t.Fast_Measuring_Mode = 1;
-    d.s_nContactlessMode = 0;
+    d.measuring.s_nContactlessMode = 0;
     ApplyAperture(d, t);
     ApplyTargetSettings(d, t, false);
     d.InitTarget(&t);
     ClearPositionCorrections(t);
-    d.s_nCalibrationMode = t.Calibration_Mode;
+    d.calibration.s_nCalibrationMode = t.Calibration_Mode;
     d.Protocol.nRoundsSinceCalibration = 0;
-    d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+    d.calibration.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
 }
 
 void Recalibrate(CZudiruvOperations& d, ZudiruvTarget& t, int& result)
@@ -54,12 +54,12 @@ void CheckCondition(CZudiruvOperations& d, ZudiruvTarget& t, bool network, int& 
     if (!p.SendString(network ? "GMC\r" : "GCT\r") || p.WaitFor(4, 0) != kReplyData)
         return;
     if (network) {
-        const char* at = std::strstr(d.s_RxBuffer, "Measurement Condition = ");
+        const char* at = std::strstr(d.linkSettings.s_RxBuffer, "Measurement Condition = ");
         if (at && std::atoi(at + std::strlen("Measurement Condition = ") + 1) != t.Measurement_Condition)
             Recalibrate(d, t, result);
         return;
     }
-    const char* at = std::strstr(d.s_RxBuffer, "GCT=");
+    const char* at = std::strstr(d.linkSettings.s_RxBuffer, "GCT=");
     if (!at)
         return;
     int condition = 0, second = 0, third = 0;
@@ -83,7 +83,7 @@ void LogLineStart(CZudiruvOperations& d, const ZudiruvTarget& t, int line)
 {
     CMeasuringProtocol& p = d.Protocol;
     p.SendString("Z5\r");
-    p.WriteDebugLog(d.s_pModel);
+    p.WriteDebugLog(d.identity.s_pModel);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -130,11 +130,11 @@ void Flush(CZudiruvOperations& d, int lastIndex, int end)
     CMeasuringProtocol& p = d.Protocol;
     if (lastIndex != 0) {
         for (;;) {
-            if (d.s_bCancel != 0)
+            if (d.run.s_bCancel != 0)
                 break;
             const std::int64_t until = Clock::nowSeconds() + 2;
             int polled = 0;
-            while ((polled = p.QueryMeasure()) == 0 && Clock::nowSeconds() < until && d.s_bCancel == 0)
+            while ((polled = p.QueryMeasure()) == 0 && Clock::nowSeconds() < until && d.run.s_bCancel == 0)
                 p.WaitForInput(1);
             if (polled != 1)
                 break;
@@ -162,7 +162,7 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
     const int rowIndex = line + (t.Current_Page - 1) * t.Patches_Y;
     Received received;
     received.Reset(X);
-    if (d.s_bLogCommands == 1)
+    if (d.linkSettings.s_bLogCommands == 1)
         LogLineStart(d, t, line);
     const bool acknowledge = !network && p.Caps.acknowledgesReadings;
 
@@ -189,7 +189,7 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
             if (index > X)
                 index = 0;
             if (network && t.Three_Conditions != 1)
-                offset = static_cast<int>(d.s_ZudiruvData.Raw_Counts[7]);
+                offset = static_cast<int>(d.measuring.s_ZudiruvData.Raw_Counts[7]);
             const int position = index + offset;
             // A reading without a usable number, or one the offset pushes past the row, is dropped.
             if (index < 1 || position < 1 || position > X) {
@@ -206,24 +206,24 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
             if (!p.MeasurementBuffers.empty() && static_cast<std::size_t>(index) < p.MeasurementBuffers.size() &&
                 !p.MeasurementBuffers[static_cast<std::size_t>(index)].empty() &&
                 !p.MeasurementBuffers[static_cast<std::size_t>(index)][0].empty())
-                p.MeasurementBuffers[static_cast<std::size_t>(index)][0][0] = d.s_ZudiruvData;
-            StorePatch(t, rowIndex, position - 1, d.s_ZudiruvData);
+                p.MeasurementBuffers[static_cast<std::size_t>(index)][0][0] = d.measuring.s_ZudiruvData;
+            StorePatch(t, rowIndex, position - 1, d.measuring.s_ZudiruvData);
             Progress(d, line, position - 1);
             if ((start == 1 && index < X - offset) || (start == X && index > 1))
                 continue;
             if (p.WaitFor(3, 1) == kReplyOk)
                 break;
         }
-        if (d.s_bLogCommands == 1)
+        if (d.linkSettings.s_bLogCommands == 1)
             p.SendString("Z\r");
         if (received.FirstMissing(offset + 1, X) != 0) {
             Flush(d, lastPolled, X - offset);
-            if (d.s_bCancel == 0) {
+            if (d.run.s_bCancel == 0) {
                 p.SendString("STOP\r");
                 p.SendCommand("SCREEN_HOME\r");
             }
             result = 0;
-        } else if (d.s_bCancel != 0) {
+        } else if (d.run.s_bCancel != 0) {
             result = 0;
         }
     }
@@ -231,7 +231,7 @@ int MeasureUnitLine(CZudiruvOperations& d, ZudiruvTarget* target, int line, bool
         CopyLinkErrors(d, t);
     if (network)
         p.SendString("STOP\r");
-    return d.s_bCancel != 0 ? 0 : result;
+    return d.run.s_bCancel != 0 ? 0 : result;
 }
 
 } // namespace

@@ -36,8 +36,8 @@ bool StorePatch(ZudiruvTarget& t, int rowIndex, int column, const ZudiruvData& r
 
 void Progress(CZudiruvOperations& d, int row, int column)
 {
-    if (d.Progressor)
-        d.Progressor(row, column);
+    if (d.handlers.Progressor)
+        d.handlers.Progressor(row, column);
 }
 
 void Trace(const char* format, ...)
@@ -61,27 +61,27 @@ void DropReading(CZudiruvOperations& d, int index)
 
 void ApplyTargetSettings(CZudiruvOperations& d, ZudiruvTarget& t, bool illuminantAfterLightBox)
 {
-    if (t.Observer != d.s_nObserver) {
-        d.s_nObserver = t.Observer;
+    if (t.Observer != d.conditions.s_nObserver) {
+        d.conditions.s_nObserver = t.Observer;
         d.SetParameter(18, t.Observer);
     }
     const auto illuminant = [&] {
-        if (t.Illuminant != d.s_nIlluminant) {
-            d.s_nIlluminant = t.Illuminant;
+        if (t.Illuminant != d.conditions.s_nIlluminant) {
+            d.conditions.s_nIlluminant = t.Illuminant;
             d.SetParameter(17, t.Illuminant);
         }
     };
     if (!illuminantAfterLightBox)
         illuminant();
-    if (t.Transmission_Workflow != d.nTransmissionWorkflow) {
-        d.nTransmissionWorkflow = t.Transmission_Workflow;
-        if (d.nTransmissionWorkflow == 1)
-            d.ReadSpectralCgats(t.Light_Box_Illumination, &d.IlluminationData);
+    if (t.Transmission_Workflow != d.measuring.nTransmissionWorkflow) {
+        d.measuring.nTransmissionWorkflow = t.Transmission_Workflow;
+        if (d.measuring.nTransmissionWorkflow == 1)
+            d.ReadSpectralCgats(t.Light_Box_Illumination, &d.measuring.IlluminationData);
     }
     if (illuminantAfterLightBox)
         illuminant();
-    d.nMeasurementCondition = t.Measurement_Condition;
-    d.nMultiMeasurementCondition = t.Three_Conditions;
+    d.conditions.nMeasurementCondition = t.Measurement_Condition;
+    d.conditions.nMultiMeasurementCondition = t.Three_Conditions;
     d.Protocol.ApplyMeasurementCondition();
 }
 

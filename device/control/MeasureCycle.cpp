@@ -49,7 +49,7 @@ int WaitForBlock(CZudiruvOperations& d)
 {
     CMeasuringProtocol& p = d.Protocol;
     const bool handheld = p.Caps.handheld;
-    const std::int64_t limit = kandrel::Clock::nowSeconds() + d.s_nIntTime / 100 + 12;
+    const std::int64_t limit = kandrel::Clock::nowSeconds() + d.measuring.s_nIntTime / 100 + 12;
     for (;;) {
         const int result = p.QueryMeasure();
         p.DoEvents();
@@ -58,7 +58,7 @@ int WaitForBlock(CZudiruvOperations& d)
         if (p.bPortClosed == 1)
             return 0;
         if (handheld) {
-            if (d.s_bCancel != 0)
+            if (d.run.s_bCancel != 0)
                 return 0;
         } else if (kandrel::Clock::nowSeconds() >= limit) {
             return 0;
@@ -76,8 +76,8 @@ struct PixelRange {
 PixelRange SaturationRange(CZudiruvOperations& d)
 {
     CMeasuringProtocol& p = d.Protocol;
-    const double first = d.LambdaToDnr(400.0, p.nModelCode, d.s_pSerialNumber, p.nFirmwareVersion);
-    const double end = d.LambdaToDnr(730.0, p.nModelCode, d.s_pSerialNumber, p.nFirmwareVersion);
+    const double first = d.LambdaToDnr(400.0, p.nModelCode, d.identity.s_pSerialNumber, p.nFirmwareVersion);
+    const double end = d.LambdaToDnr(730.0, p.nModelCode, d.identity.s_pSerialNumber, p.nFirmwareVersion);
     return {static_cast<int>(first), end};
 }
 
@@ -88,7 +88,7 @@ void SendIntegrationTime(CZudiruvOperations& d, int commandUnits, std::uint32_t 
     CMeasuringProtocol& p = d.Protocol;
     if (p.Caps.commandIntegrationTime) {
         char command[48];
-        std::snprintf(command, sizeof command, "%s=%i\r", d.MeasuringMode != 0 ? "RIT" : "TIT", commandUnits);
+        std::snprintf(command, sizeof command, "%s=%i\r", d.measuring.MeasuringMode != 0 ? "RIT" : "TIT", commandUnits);
         p.SendCommand(command);
     } else {
         d.SetParameter(1, static_cast<int>(parameterUnits));
@@ -138,17 +138,17 @@ int CZudiruvOperations::Measure(int mode, int noStart)
     CMeasuringProtocol& p = Protocol;
     if (!HasSessionBlocks())
         return 0;
-    s_ZudiruvData.Second_Exposure = 0;
+    measuring.s_ZudiruvData.Second_Exposure = 0;
     if (p.Caps.handheld) {
         if (Calibrate() == 0 && p.DebugMessageHandler)
             p.DebugMessageHandler("Zudiruv_Calibrate failed!");
         p.nRoundsSinceCalibration = 0;
-        return MeasuringMode == 1 ? DoMessen(mode, noStart) : DoMessenLongExposure(mode, noStart);
+        return measuring.MeasuringMode == 1 ? DoMessen(mode, noStart) : DoMessenLongExposure(mode, noStart);
     }
     if (p.Caps.checksUnits && CheckUnitsAttached() == 0)
         return 0;
     kandrel::Clock::sleepMs(p.Caps.longPauseBeforeMeasuring ? 200 : 100);
-    if (MeasuringMode != 1 && p.Caps.longExposureTransmission)
+    if (measuring.MeasuringMode != 1 && p.Caps.longExposureTransmission)
         return DoMessenLongExposure(mode, noStart);
     return DoMessen(mode, noStart);
 }
@@ -181,7 +181,7 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
             ResetReception(p);
             break;
         }
-        if (s_bCancel != 0) {
+        if (run.s_bCancel != 0) {
             ResetReception(p);
             if (saturated) // the instrument must not stay at half the integration time
                 SendIntegrationTime(*this, saturated->Command_Integration_Time, saturated->Integration_Time);
@@ -191,11 +191,11 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
         if (timedOut)
             ResetReception(p);
 
-        if (!timedOut && !saturated && s_ZudiruvData.Second_Exposure == 0 && p.Caps.repairsSaturation) {
+        if (!timedOut && !saturated && measuring.s_ZudiruvData.Second_Exposure == 0 && p.Caps.repairsSaturation) {
             if (!range)
                 range = SaturationRange(*this);
-            if (kandrel::FindSaturatedPixel(s_ZudiruvData, range->first, range->end) >= 0) {
-                saturated = std::make_unique<ZudiruvData>(s_ZudiruvData);
+            if (kandrel::FindSaturatedPixel(measuring.s_ZudiruvData, range->first, range->end) >= 0) {
+                saturated = std::make_unique<ZudiruvData>(measuring.s_ZudiruvData);
                 SendIntegrationTime(*this, saturated->Command_Integration_Time / 2, saturated->Integration_Time >> 1);
                 ++attempts;
                 continue;
@@ -210,7 +210,7 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
         SendIntegrationTime(*this, saturated->Command_Integration_Time, saturated->Integration_Time);
         // Only a second exposure that arrived repairs the first; else the first stays as it was.
         if (last != 0) {
-            kandrel::RepairSaturatedPixels(*saturated, s_ZudiruvData, range->first, range->end);
+            kandrel::RepairSaturatedPixels(*saturated, measuring.s_ZudiruvData, range->first, range->end);
             p.CalculateAll(*saturated);
         }
     }
@@ -230,12 +230,12 @@ int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
     CMeasuringProtocol& p = Protocol;
     if (DoMessen(mode, noStart) != 1)
         return 0;
-    ZudiruvData& r = s_ZudiruvData;
+    ZudiruvData& r = measuring.s_ZudiruvData;
     const bool dense = IsDense(r);
     const bool secondExposure = r.White_Calibrated != 0 && dense && AllDark(r);
     if (p.Caps.commandIntegrationTime) {
         if (dense) {
-            kandrel::LowSignalCorrection(r, r.Dark_Counts, 10, LowSignalCoefficients, 3.0f);
+            kandrel::LowSignalCorrection(r, r.Dark_Counts, 10, corrections.LowSignalCoefficients, 3.0f);
             p.CalculateAll();
         }
         if (secondExposure) {
@@ -250,7 +250,7 @@ int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
             MultiplyWhiteSignal(r, 10.0);
             r.Second_Exposure = 1;
             DoMessen(mode, noStart);
-            kandrel::LowSignalCorrection(r, r.Dark_Counts_10x, 100, LowSignalCoefficients + 3, 1.0f);
+            kandrel::LowSignalCorrection(r, r.Dark_Counts_10x, 100, corrections.LowSignalCoefficients + 3, 1.0f);
             for (int i = 0; i < ZUDIRUV_PIXELS; ++i) {
                 r.White_Counts[i] /= kLongExposureFactor;
                 r.Dark_Counts[i] = dark[i];
@@ -267,8 +267,8 @@ int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
         return 1;
     }
     if (p.Caps.tableTransmission && secondExposure) {
-        s_nIntTime *= kLongExposureFactor;
-        SendParameterOne(p, s_nIntTime);
+        measuring.s_nIntTime *= kLongExposureFactor;
+        SendParameterOne(p, measuring.s_nIntTime);
         std::uint32_t dark[ZUDIRUV_PIXELS];
         for (int i = 0; i < ZUDIRUV_PIXELS; ++i) {
             dark[i] = r.Dark_Counts[i];
@@ -278,8 +278,8 @@ int CZudiruvOperations::DoMessenLongExposure(int mode, int noStart)
         DoMessen(mode, noStart);
         std::copy(std::begin(dark), std::end(dark), r.Dark_Counts);
         DivideWhiteSignal(r, 10.0);
-        s_nIntTime /= kLongExposureFactor;
-        SendParameterOne(p, s_nIntTime);
+        measuring.s_nIntTime /= kLongExposureFactor;
+        SendParameterOne(p, measuring.s_nIntTime);
     }
     return 1;
 }

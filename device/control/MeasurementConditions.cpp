@@ -22,9 +22,9 @@ constexpr int kReplyData = 100;
 // Sets parameter 154 to the multi-condition flag, forcing M1 while it is on.
 int SendMultiConditionFlag(CZudiruvOperations& d)
 {
-    const int flag = d.nMultiMeasurementCondition == 1 ? 1 : 0;
+    const int flag = d.conditions.nMultiMeasurementCondition == 1 ? 1 : 0;
     if (flag)
-        d.nMeasurementCondition = 1;
+        d.conditions.nMeasurementCondition = 1;
     return d.Protocol.SendCommand(flag ? "V154=1\r" : "V154=0\r");
 }
 
@@ -34,7 +34,7 @@ void ReadBackMeasuringMode(CZudiruvOperations& d, char smallWhen)
     if (!d.Protocol.SendString("C3\r"))
         return;
     if (d.Protocol.WaitFor(3, 0) == kReplyData)
-        kandrel::ApplyMeasuringModeText(d, d.s_RxBuffer, smallWhen);
+        kandrel::ApplyMeasuringModeText(d, d.linkSettings.s_RxBuffer, smallWhen);
 }
 
 int SwitchMode(CZudiruvOperations& d, const char* command, const kandrel::ErrorMessage& failure, char smallWhen)
@@ -42,7 +42,7 @@ int SwitchMode(CZudiruvOperations& d, const char* command, const kandrel::ErrorM
     const int result = d.Protocol.SendCommand(command);
     if (result != 1)
         return result;
-    if (d.nReturnCode != kReplyError) {
+    if (d.linkSettings.nReturnCode != kReplyError) {
         d.LoadParameters();
         return 1;
     }
@@ -58,19 +58,19 @@ int CMeasuringProtocol::SetMeasurementCondition()
     CZudiruvOperations& d = *Owner;
     if (!d.Protocol.Caps.measurementConditions)
         return 1;
-    if (d.nMeasurementCondition < 0 || d.nMeasurementCondition > 3) {
+    if (d.conditions.nMeasurementCondition < 0 || d.conditions.nMeasurementCondition > 3) {
         DebugMessage("Measurement condition not defined, use default M1");
-        d.nMeasurementCondition = 1;
+        d.conditions.nMeasurementCondition = 1;
     }
     char command[16];
-    std::snprintf(command, sizeof command, "SMC=%i\r", d.nMeasurementCondition);
+    std::snprintf(command, sizeof command, "SMC=%i\r", d.conditions.nMeasurementCondition);
     return SendCommand(command);
 }
 
 int CMeasuringProtocol::ApplyMeasurementCondition()
 {
     CZudiruvOperations& d = *Owner;
-    if (d.s_bMultiMeasurementConditionEnabled != 1)
+    if (d.conditions.s_bMultiMeasurementConditionEnabled != 1)
         return SetMeasurementCondition();
     if (!SendMultiConditionFlag(d))
         return 0;
@@ -79,8 +79,8 @@ int CMeasuringProtocol::ApplyMeasurementCondition()
 
 int CZudiruvOperations::SetMultiMeasurementCondition(int value)
 {
-    nMultiMeasurementCondition = value;
-    if (s_bMultiMeasurementConditionEnabled != 1)
+    conditions.nMultiMeasurementCondition = value;
+    if (conditions.s_bMultiMeasurementConditionEnabled != 1)
         return 1;
     return SendMultiConditionFlag(*this);
 }
@@ -93,7 +93,7 @@ double CZudiruvOperations::GetAperture()
         return -1.0;
     if (Protocol.WaitFor(5, 0) != kReplyData)
         return 0.0;
-    const char* at = std::strstr(s_RxBuffer, "Aperture=");
+    const char* at = std::strstr(linkSettings.s_RxBuffer, "Aperture=");
     const kandrel::CLocaleScope cLocale;
     return at ? std::strtod(at + 9, nullptr) : 0.0;
 }
@@ -113,7 +113,7 @@ int CZudiruvOperations::SetAperture(int size)
     char command[32];
     std::snprintf(command, sizeof command, "V79=%i\r", size);
     const int result = Protocol.SendCommand(command);
-    if (result == 1 && nReturnCode == kReplyError) {
+    if (result == 1 && linkSettings.nReturnCode == kReplyError) {
         const std::string millimetres = std::to_string(size);
         kandrel::Report(Protocol, kandrel::err::ApertureChangeFailed, {millimetres.c_str()});
     }
@@ -124,7 +124,7 @@ int CMeasuringProtocol::AdjustApertureToPatchSize(ZudiruvTarget* target)
 {
     if (!target)
         return 0;
-    return Owner->SetAperture(kandrel::ApertureForPatches(*target, Owner->s_nMeasuringApertureMax));
+    return Owner->SetAperture(kandrel::ApertureForPatches(*target, Owner->measuring.s_nMeasuringApertureMax));
 }
 
 int CZudiruvOperations::SetTransmission(int number)

@@ -38,32 +38,32 @@ void CZudiruvOperations::SetupMqttClient()
 {
     const MqttSettings settings = MqttSettings::FromEnvironment();
     kandrel::CloseMqttLink(*this);
-    Mqtt = new MqttLink(ConnectionInfo ? ConnectionInfo->IpAddress : std::string(), kandrel::LibraryVersionText());
-    Mqtt->port = settings.port;
-    bMqttConnected = 0;
+    linkSettings.Mqtt = new MqttLink(linkSettings.ConnectionInfo ? linkSettings.ConnectionInfo->IpAddress : std::string(), kandrel::LibraryVersionText());
+    linkSettings.Mqtt->port = settings.port;
+    linkSettings.bMqttConnected = 0;
     InitialiseMosquitto();
-    Mqtt->client = mosquitto_new(Mqtt->clientId.c_str(), Mqtt->cleanSession, &Mqtt->transfer);
-    if (!Mqtt->client)
+    linkSettings.Mqtt->client = mosquitto_new(linkSettings.Mqtt->clientId.c_str(), linkSettings.Mqtt->cleanSession, &linkSettings.Mqtt->transfer);
+    if (!linkSettings.Mqtt->client)
         return;
-    mosquitto_message_callback_set(Mqtt->client, MqttLink::OnMessage);
-    mosquitto_log_callback_set(Mqtt->client, IgnoreLog);
-    mosquitto_connect_callback_set(Mqtt->client, Ignore);
-    mosquitto_subscribe_callback_set(Mqtt->client, MqttLink::OnSubscribe);
-    mosquitto_username_pw_set(Mqtt->client, settings.user.c_str(), settings.password.c_str());
-    if (mosquitto_connect(Mqtt->client, Mqtt->host.c_str(), Mqtt->port, Mqtt->keepalive) != MOSQ_ERR_SUCCESS)
+    mosquitto_message_callback_set(linkSettings.Mqtt->client, MqttLink::OnMessage);
+    mosquitto_log_callback_set(linkSettings.Mqtt->client, IgnoreLog);
+    mosquitto_connect_callback_set(linkSettings.Mqtt->client, Ignore);
+    mosquitto_subscribe_callback_set(linkSettings.Mqtt->client, MqttLink::OnSubscribe);
+    mosquitto_username_pw_set(linkSettings.Mqtt->client, settings.user.c_str(), settings.password.c_str());
+    if (mosquitto_connect(linkSettings.Mqtt->client, linkSettings.Mqtt->host.c_str(), linkSettings.Mqtt->port, linkSettings.Mqtt->keepalive) != MOSQ_ERR_SUCCESS)
         return;
-    Mqtt->connected = true;
-    bMqttConnected = mosquitto_loop(Mqtt->client, 0, 1) == MOSQ_ERR_SUCCESS ? 1 : 0;
+    linkSettings.Mqtt->connected = true;
+    linkSettings.bMqttConnected = mosquitto_loop(linkSettings.Mqtt->client, 0, 1) == MOSQ_ERR_SUCCESS ? 1 : 0;
 }
 
 void CZudiruvOperations::InitMqttIdentity()
 {
-    if (!Mqtt)
+    if (!linkSettings.Mqtt)
         return;
-    MqttLink& link = *Mqtt;
+    MqttLink& link = *linkSettings.Mqtt;
     if (!Protocol.SendString("GET_MAC\r")) {
         kandrel::Report(Protocol, kandrel::err::NoAnswerBlankLine);
-    } else if (Protocol.WaitFor(5, 0) != kReplyData || !link.SetRecipientFromMac(s_RxBuffer)) {
+    } else if (Protocol.WaitFor(5, 0) != kReplyData || !link.SetRecipientFromMac(linkSettings.s_RxBuffer)) {
         kandrel::Report(Protocol, kandrel::err::NoAnswerBlankLine);
     }
     link.sensingunit = link.mainrecipient + "-SU";
@@ -81,9 +81,9 @@ void CZudiruvOperations::InitMqttIdentity()
 
 int CZudiruvOperations::GetFileMqtt(const char* deviceFile, const char* localPath)
 {
-    if (!Mqtt || !Mqtt->client || !deviceFile || !localPath || !*localPath)
+    if (!linkSettings.Mqtt || !linkSettings.Mqtt->client || !deviceFile || !localPath || !*localPath)
         return 0;
-    MqttLink& link = *Mqtt;
+    MqttLink& link = *linkSettings.Mqtt;
     MqttTransfer& t = link.transfer;
     t = MqttTransfer{};
     t.targetPath = localPath;
@@ -115,7 +115,7 @@ int CZudiruvOperations::GetFileMqtt(const char* deviceFile, const char* localPat
         }
         if (t.failed)
             break;
-        if (s_bCancel != 0) {
+        if (run.s_bCancel != 0) {
             result = 2;
             break;
         }
@@ -132,9 +132,9 @@ namespace kandrel {
 
 void CloseMqttLink(CZudiruvOperations& device)
 {
-    delete device.Mqtt;
-    device.Mqtt = nullptr;
-    device.bMqttConnected = 0;
+    delete device.linkSettings.Mqtt;
+    device.linkSettings.Mqtt = nullptr;
+    device.linkSettings.bMqttConnected = 0;
 }
 
 } // namespace kandrel

@@ -51,11 +51,11 @@ void CopyText(char* destination, std::size_t size, std::string_view text)
 bool StoreSignalParameter(CZudiruvOperations& d, int number, int value, double real)
 {
     if (number >= 170 && number <= 175) {
-        d.LowSignalCoefficients[number - 170] = static_cast<float>(real);
+        d.corrections.LowSignalCoefficients[number - 170] = static_cast<float>(real);
         return true;
     }
     if (number == 203) {
-        d.nSmoothingMode = value >= 0 && value <= 2 ? value : 0;
+        d.corrections.nSmoothingMode = value >= 0 && value <= 2 ? value : 0;
         return true;
     }
     return false;
@@ -68,55 +68,55 @@ void StoreC1(CZudiruvOperations& d, int number, int value, double real, std::str
     case 1:
         if (p.Caps.scaledIntegrationTime)
             value = (value - 100) * 83 / 1000;
-        d.s_nIntTime = value;
-        d.s_ZudiruvData.Integration_Time = static_cast<std::uint32_t>(value);
+        d.measuring.s_nIntTime = value;
+        d.measuring.s_ZudiruvData.Integration_Time = static_cast<std::uint32_t>(value);
         return;
-    case 2: d.s_nLampWarmUp = value; return;
-    case 3: d.s_nLampOff = value; return;
-    case 7: d.s_nPannelTimeout = value; return;
-    case 8: d.s_nProtocol = value; return;
-    case 16: d.s_nMeasuringValueType = value; return;
-    case 17: d.s_nIlluminant = value; return;
-    case 18: d.s_nObserver = value; return;
-    case 19: d.s_nNoFlashRefresh = value; return;
-    case 23: d.s_bLaserOn = value; return;
-    case 30: d.s_nXYTableHomeX = value; return;
-    case 31: d.s_nXYTableHomeY = value; return;
-    case 32: d.s_nXYTableMaxX = value; return;
-    case 33: d.s_nXYTableMaxY = value; return;
-    case 34: d.s_nXYTableWhiteRefX = value; return;
-    case 35: d.s_nXYTableWhiteRefY = value; return;
-    case 36: d.s_nXYTablePositionOffsetX = value; return;
-    case 37: d.s_nXYTablePositionOffsetY = value; return;
-    case 38: d.s_nXYTableCheckMaxXY = value; return;
-    case 51: d.s_nXYTableWhiteRefXT = value; return;
-    case 52: d.s_nXYTableWhiteRefYT = value; return;
-    case 57: d.nMeasurementCondition = value; return;
-    case 65: case 66: d.s_fCoef[number - 61] = real; return;
-    case 67: case 68: d.s_fCoef_1[number - 63] = real; return;
-    case 70: case 71: case 72: case 73: d.s_fCoef[number - 70] = real; return;
-    case 74: case 75: case 76: case 77: d.s_fCoef_1[number - 74] = real; return;
+    case 2: d.parameters.s_nLampWarmUp = value; return;
+    case 3: d.parameters.s_nLampOff = value; return;
+    case 7: d.parameters.s_nPannelTimeout = value; return;
+    case 8: d.parameters.s_nProtocol = value; return;
+    case 16: d.parameters.s_nMeasuringValueType = value; return;
+    case 17: d.conditions.s_nIlluminant = value; return;
+    case 18: d.conditions.s_nObserver = value; return;
+    case 19: d.parameters.s_nNoFlashRefresh = value; return;
+    case 23: d.parameters.s_bLaserOn = value; return;
+    case 30: d.table.s_nXYTableHomeX = value; return;
+    case 31: d.table.s_nXYTableHomeY = value; return;
+    case 32: d.table.s_nXYTableMaxX = value; return;
+    case 33: d.table.s_nXYTableMaxY = value; return;
+    case 34: d.table.s_nXYTableWhiteRefX = value; return;
+    case 35: d.table.s_nXYTableWhiteRefY = value; return;
+    case 36: d.table.s_nXYTablePositionOffsetX = value; return;
+    case 37: d.table.s_nXYTablePositionOffsetY = value; return;
+    case 38: d.table.s_nXYTableCheckMaxXY = value; return;
+    case 51: d.table.s_nXYTableWhiteRefXT = value; return;
+    case 52: d.table.s_nXYTableWhiteRefYT = value; return;
+    case 57: d.conditions.nMeasurementCondition = value; return;
+    case 65: case 66: d.corrections.s_fCoef[number - 61] = real; return;
+    case 67: case 68: d.corrections.s_fCoef_1[number - 63] = real; return;
+    case 70: case 71: case 72: case 73: d.corrections.s_fCoef[number - 70] = real; return;
+    case 74: case 75: case 76: case 77: d.corrections.s_fCoef_1[number - 74] = real; return;
     case 78:
         if (value >= 1 && value <= 5)
-            d.s_nFitOrder = value;
+            d.corrections.s_nFitOrder = value;
         return;
-    case 80: d.s_nStraylightOn = value; return;
-    case 81: d.s_fK1 = real; return;
-    case 82: d.s_fK2 = real; return;
-    case 83: d.s_fK3 = real; return;
+    case 80: d.corrections.s_nStraylightOn = value; return;
+    case 81: d.corrections.s_fK1 = real; return;
+    case 82: d.corrections.s_fK2 = real; return;
+    case 83: d.corrections.s_fK3 = real; return;
     case 85:
         if (p.Caps.storesCorrectionMode)
-            d.s_nCorrMode = value;
+            d.corrections.s_nCorrMode = value;
         return;
     case 86:
         if (p.Caps.storesCorrectionMode)
-            d.s_fCorrFactor = real == 0.0 ? 1.0 : real;
+            d.corrections.s_fCorrFactor = real == 0.0 ? 1.0 : real;
         return;
-    case 87: d.s_nCalMode = value; return;
-    case 90: d.s_fA0 = real; return;
-    case 91: d.s_fA1 = real; return;
-    case 92: d.s_fA2 = real; return;
-    case 93: CopyText(d.s_pSerialNumber, 50, SkipBlanks(valueText)); return;
+    case 87: d.calibration.s_nCalMode = value; return;
+    case 90: d.corrections.s_fA0 = real; return;
+    case 91: d.corrections.s_fA1 = real; return;
+    case 92: d.corrections.s_fA2 = real; return;
+    case 93: CopyText(d.identity.s_pSerialNumber, 50, SkipBlanks(valueText)); return;
     default: return;
     }
 }
@@ -126,13 +126,13 @@ void StoreC7(CZudiruvOperations& d, int number, int value, double real)
     if (StoreSignalParameter(d, number, value, real))
         return;
     switch (number) {
-    case 110: d.s_nMeasuringApertureMin = value; return;
-    case 111: d.s_nMeasuringApertureMax = value; return;
+    case 110: d.measuring.s_nMeasuringApertureMin = value; return;
+    case 111: d.measuring.s_nMeasuringApertureMax = value; return;
     case 163:
-        d.nAutoPosParam = value;
-        d.s_nModelID = value;
+        d.camera.nAutoPosParam = value;
+        d.identity.s_nModelID = value;
         return;
-    case 164: d.s_nModelID = value; return;
+    case 164: d.identity.s_nModelID = value; return;
     default: return;
     }
 }
@@ -142,9 +142,9 @@ void StoreC9(CZudiruvOperations& d, int number, int value, double real)
     if (StoreSignalParameter(d, number, value, real))
         return;
     if (number == 101)
-        d.nRefWhiteSwitchA = value;
+        d.calibration.nRefWhiteSwitchA = value;
     else if (number == 102)
-        d.nRefWhiteSwitchB = value;
+        d.calibration.nRefWhiteSwitchB = value;
 }
 
 } // namespace
@@ -255,11 +255,11 @@ void ApplyMeasuringModeText(CZudiruvOperations& device, std::string_view text, c
 {
     if (!text.empty() && text.front() == 'T') {
         const char third = text.size() > 2 ? text[2] : 0;
-        device.MeasuringMode = 0;
-        device.s_bSmallAperture = smallWhen ? third == smallWhen : third != '3';
+        device.measuring.MeasuringMode = 0;
+        device.parameters.s_bSmallAperture = smallWhen ? third == smallWhen : third != '3';
     } else {
-        device.MeasuringMode = 1;
-        device.s_bSmallAperture = 0;
+        device.measuring.MeasuringMode = 1;
+        device.parameters.s_bSmallAperture = 0;
     }
 }
 

@@ -67,7 +67,7 @@ public:
 private:
     CMeasuringProtocol& P() { return d.Protocol; }
     const kandrel::Capabilities& Caps() { return P().Caps; }
-    std::string_view Module() const { return d.s_pModulNumber; }
+    std::string_view Module() const { return d.identity.s_pModulNumber; }
 
     std::optional<std::string> Query(const char* command, int seconds, const char* key);
     void ReadIdentityTexts();
@@ -118,13 +118,13 @@ std::optional<std::string> ParameterLoad::Query(const char* command, int seconds
 
 void ParameterLoad::ReadIdentityTexts()
 {
-    d.s_pSerialNumber2[0] = 0;
-    d.s_pModulNumber[0] = 0;
+    d.identity.s_pSerialNumber2[0] = 0;
+    d.identity.s_pModulNumber[0] = 0;
     if (Caps().serialAndModuleNumber) {
         if (auto serial = Query("GSN\r", 4, "GSN="))
-            CopyText(d.s_pSerialNumber2, sizeof d.s_pSerialNumber2, *serial);
+            CopyText(d.identity.s_pSerialNumber2, sizeof d.identity.s_pSerialNumber2, *serial);
         if (auto module = Query("GMN\r", 4, "GMN="))
-            CopyText(d.s_pModulNumber, sizeof d.s_pModulNumber, *module);
+            CopyText(d.identity.s_pModulNumber, sizeof d.identity.s_pModulNumber, *module);
     }
     if (x->Send("C3\r")) {
         const ExchangeReply reply = x->Wait(3, false);
@@ -150,7 +150,7 @@ void ParameterLoad::SetInstrumentClock()
 
 void ParameterLoad::OpenParameterFile()
 {
-    path = std::string(d.s_pZudiruvPath) + "/Zudiruv_ini.txt";
+    path = std::string(d.paths.s_pZudiruvPath) + "/Zudiruv_ini.txt";
     bool exists = false;
     oldLines = ReadParameterLines(path.c_str(), &exists);
     if (exists) {
@@ -190,10 +190,10 @@ void ParameterLoad::WriteHeader()
     AppendLine(out, line);
     AppendLine(out, UpToLineEnd(P().VersionLine));
     AppendLine(out, LibraryVersionText());
-    AppendLine(out, std::string("SN=") + d.s_pSerialNumber2);
+    AppendLine(out, std::string("SN=") + d.identity.s_pSerialNumber2);
     AppendLine(out, "MN=" + module);
     AppendLine(out, "Measuring Mode: " + modeText);
-    if (d.s_nEnableSocket == 1 || P().nUsbDeviceIndex >= 0)
+    if (d.linkSettings.s_nEnableSocket == 1 || P().nUsbDeviceIndex >= 0)
         AppendLine(out, "ComputerPort: USB");
     else
         AppendLine(out, "ComputerPort: COM" + std::to_string(P().nPortNumber));
@@ -222,7 +222,7 @@ void ParameterLoad::DecideMultiCondition()
     int spectralUnit = -1;
     if (!models::HasMultiConditionAbility(Caps(), -1) && Caps().multiConditionByUnit && x)
         spectralUnit = x->SpectralUnitVersion();
-    d.s_bMultiMeasurementConditionEnabled = models::HasMultiConditionAbility(Caps(), spectralUnit) ? 1 : 0;
+    d.conditions.s_bMultiMeasurementConditionEnabled = models::HasMultiConditionAbility(Caps(), spectralUnit) ? 1 : 0;
 }
 
 bool ParameterLoad::LoadLists()
@@ -252,7 +252,7 @@ bool ParameterLoad::LoadLists()
         if (list.list == ParameterList::C1) {
             x->ClearPortClosed();
             if (!reply.complete)
-                d.MissingSessionBlock = "C1 (instrument parameters)";
+                d.parameters.MissingSessionBlock = "C1 (instrument parameters)";
             if (reply.complete) {
                 if (WritingBlocks())
                     AppendBlock(*writer, Module(), list.part, lines);
@@ -297,10 +297,10 @@ void ParameterLoad::RestoreWorkingParameters()
         int number, value;
         bool differs;
     } restore[] = {
-        {8, 2, d.s_nProtocol != 2},
-        {16, 0, d.s_nMeasuringValueType != 0},
-        {23, 1, d.s_bLaserOn == 0},
-        {19, 1, d.s_nNoFlashRefresh != 1},
+        {8, 2, d.parameters.s_nProtocol != 2},
+        {16, 0, d.parameters.s_nMeasuringValueType != 0},
+        {23, 1, d.parameters.s_bLaserOn == 0},
+        {19, 1, d.parameters.s_nNoFlashRefresh != 1},
     };
     for (const auto& r : restore) {
         if (!r.differs)
@@ -313,7 +313,7 @@ void ParameterLoad::RestoreWorkingParameters()
 
 void ParameterLoad::LoadWhiteTables()
 {
-    const bool reflection = d.MeasuringMode != 0;
+    const bool reflection = d.measuring.MeasuringMode != 0;
     const char* present = reflection ? "X3\r" : "X4\r";
     const char* presentPart = reflection ? "x3" : "x4";
     if (x && (!FromFile() || !Writing())) {
@@ -326,8 +326,8 @@ void ParameterLoad::LoadWhiteTables()
         }
         const BlockReply reply = Fetch(present);
         if (!reply.complete) {
-            if (!d.MissingSessionBlock)
-                d.MissingSessionBlock = reflection ? "X3 (white standard)" : "X4 (white standard)";
+            if (!d.parameters.MissingSessionBlock)
+                d.parameters.MissingSessionBlock = reflection ? "X3 (white standard)" : "X4 (white standard)";
             if (WritingBlocks())
                 AppendBlock(*writer, Module(), presentPart, "");
             return;
@@ -409,7 +409,7 @@ void ParameterLoad::LoadCorrections()
 
 void ParameterLoad::DeriveNormalisation()
 {
-    ZudiruvData& record = d.s_ZudiruvData;
+    ZudiruvData& record = d.measuring.s_ZudiruvData;
     for (std::size_t i = 0; i < kWavelengthSlots; ++i) {
         record.White_Standard[i] = white[i];
         record.Bands[i] = white[i];
@@ -447,7 +447,7 @@ void ParameterLoad::FinishFile()
 
 int ParameterLoad::RunInstrumentLoad()
 {
-    d.MissingSessionBlock = nullptr;
+    d.parameters.MissingSessionBlock = nullptr;
     if (x->PortClosed())
         return 0;
     x->Purge();
@@ -484,17 +484,17 @@ int ParameterLoad::RunInstrumentLoad()
     DeriveNormalisation();
     if (Writing())
         FinishFile();
-    if (std::strcmp(d.s_pSerialNumber, "0") == 0)
+    if (std::strcmp(d.identity.s_pSerialNumber, "0") == 0)
         Report(P(), err::CalibrationDataLost);
     return evaluated;
 }
 
 int ParameterLoad::RunOfflineLoad()
 {
-    d.MissingSessionBlock = nullptr;
-    CopyText(d.s_pModulNumber, sizeof d.s_pModulNumber, d.ParamModuleNumber);
+    d.parameters.MissingSessionBlock = nullptr;
+    CopyText(d.identity.s_pModulNumber, sizeof d.identity.s_pModulNumber, d.parameters.ParamModuleNumber);
     bool opened = false;
-    oldLines = ReadParameterLines(d.ParamFilePath, &opened);
+    oldLines = ReadParameterLines(d.parameters.ParamFilePath, &opened);
     if (!opened) {
         DebugMessage("Zudiruv_ini.txt nicht vorhanden bzw kann nicht geoeffnet werden.");
         return 0;
@@ -506,14 +506,14 @@ int ParameterLoad::RunOfflineLoad()
     }
     const std::string& header = sections->header;
     const std::size_t sn = header.find("SN=");
-    CopyText(d.s_pSerialNumber2, sizeof d.s_pSerialNumber2,
+    CopyText(d.identity.s_pSerialNumber2, sizeof d.identity.s_pSerialNumber2,
              sn == std::string::npos ? std::string_view() : UpToLineEnd(std::string_view(header).substr(sn + 3)));
     std::string_view model;
     ForEachLine(header, [&](std::string_view line) {
         if (model.empty() && line.find("ver:") != std::string_view::npos)
             model = line;
     });
-    CopyText(d.s_pModel, sizeof d.s_pModel, model);
+    CopyText(d.identity.s_pModel, sizeof d.identity.s_pModel, model);
     P().nModelCode = models::ModelCodeOfFile(model);
     // One blank after "ver:" is skipped as the identification does; read as the major digit it
     // would give a meaningless version.
@@ -527,7 +527,7 @@ int ParameterLoad::RunOfflineLoad()
     LoadWhiteTables();
     LoadCorrections();
     DeriveNormalisation();
-    if (std::strcmp(d.s_pSerialNumber, "0") == 0)
+    if (std::strcmp(d.identity.s_pSerialNumber, "0") == 0)
         Report(P(), err::CalibrationDataLost);
     return evaluated;
 }

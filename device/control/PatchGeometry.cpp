@@ -202,7 +202,7 @@ namespace {
 
 int CornerDOffsetY(const CZudiruvOperations& d)
 {
-    return d.Protocol.Caps.offsetsCornerD ? d.s_nXYTablePositionOffsetY : 0;
+    return d.Protocol.Caps.offsetsCornerD ? d.table.s_nXYTablePositionOffsetY : 0;
 }
 
 } // namespace
@@ -218,7 +218,7 @@ int CZudiruvOperations::GetPatchPosition(const ZudiruvTarget* target, int column
     if (Protocol.Caps.cornerMap)
         return CornerMapPosition(*target, CornerDOffsetY(*this), column, row, x, y);
     const bool offsetC = Protocol.Caps.offsetsCornerC;
-    return RotatedPosition(*target, offsetC ? s_nXYTablePositionOffsetX : 0, offsetC ? s_nXYTablePositionOffsetY : 0,
+    return RotatedPosition(*target, offsetC ? table.s_nXYTablePositionOffsetX : 0, offsetC ? table.s_nXYTablePositionOffsetY : 0,
                            column, row, x, y);
 }
 

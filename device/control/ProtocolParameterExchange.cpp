@@ -20,14 +20,14 @@ public:
     {
         kandrel::ExchangeReply reply;
         reply.code = p.WaitFor(seconds, untilOk ? 1 : 0);
-        reply.text.assign(d.s_RxBuffer, strnlen(d.s_RxBuffer, sizeof d.s_RxBuffer));
+        reply.text.assign(d.linkSettings.s_RxBuffer, strnlen(d.linkSettings.s_RxBuffer, sizeof d.linkSettings.s_RxBuffer));
         return reply;
     }
     int Command(const char* command, std::string* reply) override
     {
         const int result = p.SendCommand(command);
         if (reply)
-            reply->assign(d.s_RxBuffer, strnlen(d.s_RxBuffer, sizeof d.s_RxBuffer));
+            reply->assign(d.linkSettings.s_RxBuffer, strnlen(d.linkSettings.s_RxBuffer, sizeof d.linkSettings.s_RxBuffer));
         return result;
     }
     int Identify() override { return p.IdentifyModel(); }
@@ -49,7 +49,7 @@ private:
 
 int CZudiruvOperations::LoadParameters()
 {
-    if (std::strlen(ParamModuleNumber) >= 2)
+    if (std::strlen(parameters.ParamModuleNumber) >= 2)
         return kandrel::LoadParametersOffline(*this);
     ProtocolExchange exchange(*this);
     return kandrel::LoadParametersFromInstrument(*this, exchange);

@@ -90,10 +90,10 @@ void CMeasuringProtocol::ResetState()
     hComPort = kandrel::kInvalidFd;
 
     if (Owner) {
-        Owner->nReturnCode = 0;
-        std::memset(Owner->s_pModel, 0, sizeof Owner->s_pModel);
+        Owner->linkSettings.nReturnCode = 0;
+        std::memset(Owner->identity.s_pModel, 0, sizeof Owner->identity.s_pModel);
         ResolveCapabilities();
-        std::memset(Owner->s_pInstrumentVersion, 0, sizeof Owner->s_pInstrumentVersion);
+        std::memset(Owner->identity.s_pInstrumentVersion, 0, sizeof Owner->identity.s_pInstrumentVersion);
     }
 }
 

@@ -57,7 +57,7 @@ int CMeasuringProtocol::GetRawValue(int type, int index, std::uint32_t* value)
 
 int CMeasuringProtocol::DecodeRawBlock(int type)
 {
-    ZudiruvData& r = Owner->s_ZudiruvData;
+    ZudiruvData& r = Owner->measuring.s_ZudiruvData;
     r.Multi_Condition = 0;
     Counts counts{};
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
@@ -75,7 +75,7 @@ int CMeasuringProtocol::DecodeRawBlock(int type)
 
 int CMeasuringProtocol::DecodeDualExposureBlock(int type)
 {
-    ZudiruvData& r = Owner->s_ZudiruvData;
+    ZudiruvData& r = Owner->measuring.s_ZudiruvData;
     r.Multi_Condition = 1;
     const int a = UbFirstPixel, b = UbEndPixel;
     if (!(a <= b && b <= ZUDIRUV_PIXELS))

@@ -9,20 +9,20 @@ namespace {
 // Reflection units with switchable filters show them in the ultraviolet end of the white reading.
 void DetectFilters(CZudiruvOperations& d)
 {
-    if (d.MeasuringMode != 1 || !d.Protocol.Caps.detectsFilters)
+    if (d.measuring.MeasuringMode != 1 || !d.Protocol.Caps.detectsFilters)
         return;
-    std::int32_t* c = d.s_ZudiruvData.Resampled_Counts;
+    std::int32_t* c = d.measuring.s_ZudiruvData.Resampled_Counts;
     if (c[40] == 0)
         c[40] = 1;
     if (c[39] == 0)
         c[39] = 1;
     const auto u = [c](int slot) { return static_cast<std::uint32_t>(c[slot]); };
     if (u(41) / u(40) < 4 || u(42) / u(39) < 25) {
-        d.s_nUVCut = 0;
-        d.s_nPolFilter = 0;
+        d.conditions.s_nUVCut = 0;
+        d.conditions.s_nPolFilter = 0;
     } else {
-        d.s_nPolFilter = d.s_nIntTime > 150 ? 1 : 0;
-        d.s_nUVCut = d.s_nPolFilter ? 0 : 1;
+        d.conditions.s_nPolFilter = d.measuring.s_nIntTime > 150 ? 1 : 0;
+        d.conditions.s_nUVCut = d.conditions.s_nPolFilter ? 0 : 1;
     }
 }
 
@@ -31,7 +31,7 @@ void DetectFilters(CZudiruvOperations& d)
 int CMeasuringProtocol::Saveref()
 {
     CZudiruvOperations& d = *Owner;
-    ZudiruvData& r = d.s_ZudiruvData;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     DetectFilters(d);
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
         if (r.Dark_Counts[p] < r.Raw_Counts[p])
@@ -57,7 +57,7 @@ int CMeasuringProtocol::Saveref()
     }
     if (BpFlags[0] != 0)
         CorrectSystematicErrors();
-    d.CalculateColorVal(d.s_nIlluminant, d.s_nObserver);
+    d.CalculateColorVal(d.conditions.s_nIlluminant, d.conditions.s_nObserver);
     std::copy(r.d + ZUDIRUV_INDEX_X, r.d + ZUDIRUV_INDEX_B + 1, r.d + ZUDIRUV_INDEX_REF_FIRST);
-    return d.CalculateColorVal(d.s_nIlluminant, d.s_nObserver);
+    return d.CalculateColorVal(d.conditions.s_nIlluminant, d.conditions.s_nObserver);
 }

@@ -13,7 +13,7 @@ namespace {
 
 std::int64_t Rearm(const CZudiruvOperations& d, const ScanSpec& spec)
 {
-    return Clock::nowSeconds() + static_cast<std::int64_t>(d.s_nIntTime / 1000 + 1) * std::max(spec.repeats, 1) +
+    return Clock::nowSeconds() + static_cast<std::int64_t>(d.measuring.s_nIntTime / 1000 + 1) * std::max(spec.repeats, 1) +
            spec.margin;
 }
 
@@ -27,8 +27,8 @@ int TravelMargin(int x1, int y1, int x2, int y2, int steps)
 
 void SendStopOnce(CZudiruvOperations& d)
 {
-    if (d.s_bCancel == 1) {
-        d.s_bCancel = 2;
+    if (d.run.s_bCancel == 1) {
+        d.run.s_bCancel = 2;
         d.Protocol.SendString("STOP\r");
     }
 }
@@ -38,7 +38,7 @@ PollResult PollOrCancel(CZudiruvOperations& d)
     CMeasuringProtocol& p = d.Protocol;
     PollResult poll;
     p.DoEvents();
-    if (d.s_bCancel != 0) {
+    if (d.run.s_bCancel != 0) {
         SendStopOnce(d);
         poll.cancelled = true;
         return poll;
@@ -94,7 +94,7 @@ int FlushScan(CZudiruvOperations& d, const ScanSpec& spec, int rearmSeconds, con
     CMeasuringProtocol& p = d.Protocol;
     int result = 0;
     std::int64_t deadline = Clock::nowSeconds() + rearmSeconds;
-    while (Clock::nowSeconds() < deadline && d.s_bCancel == 0) {
+    while (Clock::nowSeconds() < deadline && d.run.s_bCancel == 0) {
         result = p.QueryMeasure();
         if (result == 1) {
             deadline = Clock::nowSeconds() + rearmSeconds;

@@ -191,7 +191,7 @@ std::string kandrel::ServiceReportPath(const CZudiruvOperations& device, const c
 {
     if (path && *path)
         return std::strlen(path) > kPathLimit ? std::string() : std::string(path);
-    return std::string(device.s_pZudiruvPath) + "/" + kReportName;
+    return std::string(device.paths.s_pZudiruvPath) + "/" + kReportName;
 }
 
 std::string kandrel::ReportFolderOf(const std::string& path)
@@ -209,7 +209,7 @@ void CZudiruvOperations::CleanReportFolder(const char* folder)
 {
     // Only the library's own folder holds nothing but what the library wrote there; in a folder the
     // user chose, a "DEBUG" file may be anyone's, and each file the report writes replaces its old copy.
-    if (!SameFolder(folder ? folder : "", s_pZudiruvPath))
+    if (!SameFolder(folder ? folder : "", paths.s_pZudiruvPath))
         return;
     std::vector<std::string> names;
     if (const int error = ListDirectory(folder, names); error != 0) {
@@ -252,7 +252,7 @@ void CZudiruvOperations::WriteReportHeader(ReportFile& file, const char* version
         file.Printf("%-20s\"%s, %s\"\n", "ORIGINATOR", program, LibraryVersionText());
     else
         file.Printf("%-20s\"%s\"\n", "ORIGINATOR", LibraryVersionText());
-    file.Printf("%-20s\"%s\"\n", "INSTRUMENTATION", *s_pInstrumentVersion ? s_pInstrumentVersion : s_pModel);
+    file.Printf("%-20s\"%s\"\n", "INSTRUMENTATION", *identity.s_pInstrumentVersion ? identity.s_pInstrumentVersion : identity.s_pModel);
     static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                               "July",    "August",   "September", "October", "November", "December"};
     const std::time_t now = std::time(nullptr);
@@ -279,14 +279,14 @@ void MoveAndSettle(CZudiruvOperations& d, int x, int y)
 
 void KeepRecord(const CZudiruvOperations& d, std::unique_ptr<ZudiruvData>& kept)
 {
-    *kept = d.s_ZudiruvData;
+    *kept = d.measuring.s_ZudiruvData;
 }
 
 // Calibration and a reading on the reflection white, then a repeat reading with the reference in
 // the beam ("GC4"); models that take it out again get "GC5".
 void ReflectionWhiteTest(CZudiruvOperations& d, ServiceRun& run, const char* repeatOk, bool takeOut)
 {
-    const ZudiruvData& r = d.s_ZudiruvData;
+    const ZudiruvData& r = d.measuring.s_ZudiruvData;
     d.Calibrate();
     Clock::sleepMs(200);
     d.Measure(1, 0);
@@ -303,7 +303,7 @@ void ReflectionWhiteTest(CZudiruvOperations& d, ServiceRun& run, const char* rep
 // The same in transmission; without `repeatOk` no repeat reading.
 void TransmissionWhiteTest(CZudiruvOperations& d, ServiceRun& run, const char* repeatOk, bool takeOut)
 {
-    const ZudiruvData& r = d.s_ZudiruvData;
+    const ZudiruvData& r = d.measuring.s_ZudiruvData;
     d.SetTransmission(0);
     d.Calibrate();
     d.Measure(1, 0);
@@ -326,24 +326,24 @@ void WriteWhiteTests(CZudiruvOperations& d, ServiceRun& run)
     const bool qmx = p.Caps.qmx;
     if (p.Caps.t40) {
         run.file.Text("Test Reflection Mode:\n");
-        MoveAndSettle(d, d.s_nXYTableMaxX - 100, d.get_ypos());
+        MoveAndSettle(d, d.table.s_nXYTableMaxX - 100, d.get_ypos());
         ReflectionWhiteTest(d, run, kT40ReflectionRepeatOk, true);
         run.file.Text("\nTest Transmission Mode:\n");
         TransmissionWhiteTest(d, run, nullptr, false);
         return;
     }
-    if (d.s_bR_Mode == 1) {
+    if (d.measuring.s_bR_Mode == 1) {
         run.file.Text("Test Reflection Mode:\n");
-        MoveAndSettle(d, d.s_nXYTableMaxX - 100, d.get_ypos());
+        MoveAndSettle(d, d.table.s_nXYTableMaxX - 100, d.get_ypos());
         if (qmx) {
-            p.moveabsxy(d.s_nXYTableMaxX - 200, 100);
+            p.moveabsxy(d.table.s_nXYTableMaxX - 200, 100);
             p.SendCommand("D\r");
         }
         ReflectionWhiteTest(d, run, kReflectionRepeatOk, qmx);
     }
-    if (d.s_bT_Mode == 1) {
+    if (d.measuring.s_bT_Mode == 1) {
         run.file.Text("\nTest Transmission Mode:\n");
-        p.moveabsxy(d.s_nXYTableWhiteRefXT, d.s_nXYTableWhiteRefYT);
+        p.moveabsxy(d.table.s_nXYTableWhiteRefXT, d.table.s_nXYTableWhiteRefYT);
         TransmissionWhiteTest(d, run, kTransmissionRepeatOk, qmx);
     }
 }
@@ -356,7 +356,7 @@ int WriteGeneralReport(CZudiruvOperations& d, ReportFile& file, const std::strin
     d.WriteReportHeader(file, "2.0");
     if (p.bPortClosed == 1)
         return 0;
-    EventsOff events(d.s_nEnableEvents);
+    EventsOff events(d.linkSettings.s_nEnableEvents);
     d.SetReflection(0);
     if (p.bPortClosed == 1)
         return 0;
@@ -378,9 +378,9 @@ int WriteGeneralReport(CZudiruvOperations& d, ReportFile& file, const std::strin
         p.bPortClosed = 1;
         return 0;
     }
-    if (d.s_bR_Mode == 1)
+    if (d.measuring.s_bR_Mode == 1)
         WriteFactorTable(file, *run.reflection, false);
-    if (d.s_bT_Mode == 1)
+    if (d.measuring.s_bT_Mode == 1)
         WriteFactorTable(file, *run.transmission, true);
     const bool written = file.Close();
     if (p.Caps.qmx)
@@ -394,11 +394,11 @@ void kandrel::WriteMotorTest(CZudiruvOperations& d, ReportFile& file, int y)
 {
     file.Text("\nTest Motor X:\n");
     file.Text("Goto Max X Position\n");
-    MoveAndSettle(d, d.s_nXYTableMaxX, y);
+    MoveAndSettle(d, d.table.s_nXYTableMaxX, y);
     file.Text("Goto Min X Position\n");
     MoveAndSettle(d, 0, y);
     file.Text("Goto Home X Position\n");
-    MoveAndSettle(d, d.s_nXYTableHomeX, y);
+    MoveAndSettle(d, d.table.s_nXYTableHomeX, y);
 }
 
 int CZudiruvOperations::GetServiceReport(const char* path, int flag)

@@ -26,7 +26,7 @@ bool CopyBlock(CZudiruvOperations& d, ReportFile& file)
 {
     if (d.Protocol.WaitFor(10, 1) != kReplyOk)
         return false;
-    file.Reply(d.s_RxBuffer);
+    file.Reply(d.linkSettings.s_RxBuffer);
     d.Protocol.bPortClosed = 0;
     return true;
 }
@@ -57,13 +57,13 @@ int CZudiruvOperations::WriteModeAndParameters(ReportFile& file)
     file.Text("\n\n");
     std::string mode = "----";
     if (p.SendString("C3\r") && p.WaitFor(3, 0) == kReplyData) {
-        mode.assign(s_RxBuffer, strnlen(s_RxBuffer, kModeLimit));
+        mode.assign(linkSettings.s_RxBuffer, strnlen(linkSettings.s_RxBuffer, kModeLimit));
         if (!mode.empty())
             mode.pop_back();
         if (!mode.empty() && IsControl(mode.back()))
             mode.pop_back();
     }
-    if (s_bCancel != 0)
+    if (run.s_bCancel != 0)
         return 0;
     file.Text("Actual Measuring Mode: " + mode + "\n\n\n");
     file.Text("Actual Parameter Settings: \n");
@@ -74,7 +74,7 @@ int CZudiruvOperations::WriteModeAndParameters(ReportFile& file)
             return 0;
         }
     }
-    if (s_bCancel != 0)
+    if (run.s_bCancel != 0)
         return 0;
     if (!p.SendString("C7\r"))
         return 1;
@@ -103,8 +103,8 @@ void CZudiruvOperations::WritePotValues(ReportFile& file, int unit)
             file.Text(failures[i]);
             p.bPortClosed = 1;
         } else if (p.WaitFor(10, 1) == kReplyOk) {
-            const char* end = std::strchr(s_RxBuffer, '\r');
-            file.Text(std::string(s_RxBuffer, end ? static_cast<std::size_t>(end - s_RxBuffer) : std::strlen(s_RxBuffer)) +
+            const char* end = std::strchr(linkSettings.s_RxBuffer, '\r');
+            file.Text(std::string(linkSettings.s_RxBuffer, end ? static_cast<std::size_t>(end - linkSettings.s_RxBuffer) : std::strlen(linkSettings.s_RxBuffer)) +
                       "\n");
         } else {
             p.bPortClosed = 1;
@@ -129,8 +129,8 @@ int CZudiruvOperations::WriteInstrumentServiceInfo(ReportFile& file)
             file.Text("Timeout while creating service info.\n");
             return 0;
         }
-        if (std::strstr(s_RxBuffer, "END OF REPORT\r"))
+        if (std::strstr(linkSettings.s_RxBuffer, "END OF REPORT\r"))
             return 1;
-        file.Reply(s_RxBuffer);
+        file.Reply(linkSettings.s_RxBuffer);
     }
 }

@@ -56,7 +56,7 @@ std::string FirstLine(const char* reply, const char* cut = nullptr)
 void Query(CZudiruvOperations& d, const char* command, const std::function<void(const char*)>& write)
 {
     if (d.Protocol.SendCommand(command))
-        write(d.s_RxBuffer);
+        write(d.linkSettings.s_RxBuffer);
 }
 
 // One slider query: "C6=2" twice, the second answer counts. Empty when it brought no data reply.
@@ -68,7 +68,7 @@ std::string SliderReply(CZudiruvOperations& d)
     p.SendString("C6=2\r");
     if (p.WaitFor(3, 0) != kReplyData)
         return {};
-    return std::string(d.s_RxBuffer, strnlen(d.s_RxBuffer, kLineLimit));
+    return std::string(d.linkSettings.s_RxBuffer, strnlen(d.linkSettings.s_RxBuffer, kLineLimit));
 }
 
 // The two hall values after `from`, one line each; a missing comma ends them.
@@ -133,7 +133,7 @@ void WriteSliderCalibration(CZudiruvOperations& d, ReportFile& file)
 void WriteReferenceReadings(CZudiruvOperations& d, ServiceRun& run)
 {
     CMeasuringProtocol& p = d.Protocol;
-    const ZudiruvData& r = d.s_ZudiruvData;
+    const ZudiruvData& r = d.measuring.s_ZudiruvData;
     for (int condition = 0; condition < 3; ++condition) {
         run.file.Printf("M%i Measurements on Reference White\n", condition);
         char command[16];
@@ -197,10 +197,10 @@ void WriteWheelSensors(CZudiruvOperations& d, ReportFile& file)
     const std::int64_t deadline = Clock::nowSeconds() + kWheelDeadlineSeconds;
     for (;;) {
         p.DoEvents();
-        if (d.s_bCancel != 0 || Clock::nowSeconds() >= deadline) {
+        if (d.run.s_bCancel != 0 || Clock::nowSeconds() >= deadline) {
             // A cancel or a head that is never moved ends the scan on the unit too.
-            if (d.s_bCancel == 1)
-                d.s_bCancel = 2;
+            if (d.run.s_bCancel == 1)
+                d.run.s_bCancel = 2;
             p.SendString("STOP\r");
             break;
         }
@@ -213,7 +213,7 @@ void WriteWheelSensors(CZudiruvOperations& d, ReportFile& file)
         }
         const int k = taken++;
         if (k > 0) {
-            const auto* raw = d.s_ZudiruvData.Raw_Counts;
+            const auto* raw = d.measuring.s_ZudiruvData.Raw_Counts;
             hall1Max = std::max(hall1Max, static_cast<int>(raw[5]));
             hall1Min = std::min(hall1Min, static_cast<int>(raw[5]));
             hall2Max = std::max(hall2Max, static_cast<int>(raw[6]));
@@ -260,7 +260,7 @@ void WriteDebugFiles(CZudiruvOperations& d, ReportFile& file, const std::string&
     p.SendCommand("zudiruv_cd \\SYS\\TEMP\r");
     if (!p.SendCommand("zudiruv_ls\r"))
         return;
-    const std::string listing(d.s_RxBuffer);
+    const std::string listing(d.linkSettings.s_RxBuffer);
     // Beside the report; a report path without a folder puts them in the working folder.
     const std::size_t slash = reportPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : reportPath.substr(0, slash + 1);
@@ -313,7 +313,7 @@ bool kandrel::WriteHandheldBlocks(CZudiruvOperations& d, ReportFile& file)
     const auto block = [&]() {
         if (p.WaitFor(10, 1) != kReplyOk)
             return false;
-        file.Reply(d.s_RxBuffer);
+        file.Reply(d.linkSettings.s_RxBuffer);
         return true;
     };
     if (p.SendString("C9\r")) {

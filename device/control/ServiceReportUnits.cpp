@@ -54,51 +54,51 @@ int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
 {
     CMeasuringProtocol& p = Protocol;
     ServiceRun run(file);
-    const ZudiruvData& r = s_ZudiruvData;
+    const ZudiruvData& r = measuring.s_ZudiruvData;
     WriteReportHeader(file, "2.1");
     TestRecognitionKey(file);
-    if (s_bR_Mode == 1) {
+    if (measuring.s_bR_Mode == 1) {
         for (int condition = 0; condition < 3; ++condition) {
             file.Printf("Test Reflection Mode: M%u\n", static_cast<unsigned>(condition));
-            p.moveabsxy(s_nXYTableMaxX - 100, get_ypos());
+            p.moveabsxy(table.s_nXYTableMaxX - 100, get_ypos());
             SetReflection(0);
-            nMeasurementCondition = condition;
+            conditions.nMeasurementCondition = condition;
             p.SetMeasurementCondition();
             Clock::sleepMs(200);
             Calibrate();
             Clock::sleepMs(200);
-            if (s_bCancel != 0)
+            if (this->run.s_bCancel != 0)
                 break;
             Measure(1, 0);
             *run.reflection = r;
             WriteReflectionResult(file, r);
             run.Write(CheckModularReflectionWhite(r.Delta_E));
-            if (s_bCancel != 0)
+            if (this->run.s_bCancel != 0)
                 continue;
             p.SendCommand("GC4\r");
             Measure(1, 0);
             run.Write(CheckReflectionRepeat(r.Delta_E, kReflectionRepeatOk));
-            if (s_bCancel == 0)
+            if (this->run.s_bCancel == 0)
                 WriteFactorTable(file, *run.reflection, false);
         }
     }
-    if (s_bCancel != 0)
+    if (this->run.s_bCancel != 0)
         return 0;
-    if (s_bT_Mode == 1) {
+    if (measuring.s_bT_Mode == 1) {
         if (!p.Caps.modularBasicData) {
             SendSetting(*this, "V%i=%i\r", 51, 0);
             SendSetting(*this, "V%i=%i\r", 52, 0);
-            s_nXYTableWhiteRefXT = 0;
-            s_nXYTableWhiteRefYT = 0;
+            table.s_nXYTableWhiteRefXT = 0;
+            table.s_nXYTableWhiteRefYT = 0;
         }
         for (int condition = 0; condition < 3; ++condition) {
             file.Printf("\nTest Transmission Mode: M%u\n", static_cast<unsigned>(condition));
-            p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+            p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
             SetTransmission(0);
-            nMeasurementCondition = condition;
+            conditions.nMeasurementCondition = condition;
             p.SetMeasurementCondition();
             Calibrate();
-            if (s_bCancel != 0)
+            if (this->run.s_bCancel != 0)
                 return 0;
             Measure(1, 0);
             *run.transmission = r;
@@ -106,7 +106,7 @@ int CZudiruvOperations::WriteModularUnitReport(ReportFile& file)
             run.Write(CheckTransmissionLamp(r.Delta_E));
             p.SendCommand("GC4\r");
             Measure(1, 0);
-            if (s_bCancel != 0)
+            if (this->run.s_bCancel != 0)
                 return 0;
             run.Write(CheckTransmissionRepeat(r.Delta_E, kVerifyTransmissionOk));
             WriteFactorTable(file, *run.transmission, true);
@@ -152,32 +152,32 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
     std::string reportPath;
     if (!OpenServiceReport(*this, file, path, reportPath))
         return -1;
-    if (s_bMultiMeasurementConditionEnabled == 1)
+    if (conditions.s_bMultiMeasurementConditionEnabled == 1)
         SetMultiMeasurementCondition(0);
     ServiceRun run(file);
-    const ZudiruvData& r = s_ZudiruvData;
+    const ZudiruvData& r = measuring.s_ZudiruvData;
     WriteReportHeader(file, "2.2");
     if (p.bPortClosed == 1)
         return 0;
-    EventsOff events(s_nEnableEvents);
+    EventsOff events(linkSettings.s_nEnableEvents);
     SetReflection(0);
     if (p.bPortClosed == 1)
         return 0;
     const auto cancelled = [&]() {
-        if (s_bCancel == 0)
+        if (this->run.s_bCancel == 0)
             return false;
         file.Text("Service report creation canceled.\n");
         return true;
     };
-    if (s_bR_Mode == 1) {
+    if (measuring.s_bR_Mode == 1) {
         for (int condition = 0; condition < 3; ++condition) {
             if (cancelled())
                 return 0;
             file.Printf("Test Reflection Mode: M%i\n", condition);
             SendSetting(*this, "SMC=%i\r", condition);
-            p.moveabsxy(s_nXYTableMaxX - 100, get_ypos());
+            p.moveabsxy(table.s_nXYTableMaxX - 100, get_ypos());
             Clock::sleepMs(200);
-            p.moveabsxy(s_nXYTableMaxX - 200, 100);
+            p.moveabsxy(table.s_nXYTableMaxX - 200, 100);
             p.SendCommand("D\r");
             Calibrate();
             Clock::sleepMs(200);
@@ -197,14 +197,14 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
         }
         SendSetting(*this, "SMC=%i\r", 1);
     }
-    if (s_bT_Mode == 1) {
+    if (measuring.s_bT_Mode == 1) {
         SetTransmission(0);
         for (int condition = 0; condition < 3; ++condition) {
             if (cancelled())
                 return 0;
             file.Printf("\nTest Transmission Mode: M%i\n", condition);
             SendSetting(*this, "SMC=%i\r", condition);
-            p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+            p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
             Calibrate();
             Measure(1, 0);
             *run.transmission = r;
@@ -228,7 +228,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
         for (int block = 0; block < 2; ++block) {
             if (p.WaitFor(10, 1) != kReplyOk)
                 return 0;
-            file.Reply(s_RxBuffer);
+            file.Reply(linkSettings.s_RxBuffer);
         }
     }
     if (!p.Caps.networkPlatformPotValues) {
@@ -252,7 +252,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
         WriteInstrumentServiceInfo(file);
     const bool written = file.Close();
     p.SendCommand("U\r");
-    if (s_bCancel != 0 || !written)
+    if (this->run.s_bCancel != 0 || !written)
         return 0;
     if (flag != 0 || !p.Caps.networkExtendedReport)
         return run.verdict.Value();
@@ -268,7 +268,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
     for (;;) {
         const int code = p.WaitFor(300, 0);
         Clock::sleepMs(2);
-        if (s_bCancel != 0 && !stopSent) {
+        if (this->run.s_bCancel != 0 && !stopSent) {
             p.SendString("STOP\r");
             stopSent = true;
         }
@@ -276,7 +276,7 @@ int CZudiruvOperations::WriteNetworkUnitReport(const char* path, int flag)
             Report(p, err::ServiceReportTimeout);
             break;
         }
-        if (const char* at = std::strstr(s_RxBuffer, "Path=")) {
+        if (const char* at = std::strstr(linkSettings.s_RxBuffer, "Path=")) {
             const char* begin = at + 5;
             const char* end = std::strchr(begin, '\r');
             devicePath.assign(begin, std::min<std::size_t>(end ? end - begin : std::strlen(begin), kDevicePathLimit));

@@ -16,11 +16,11 @@ namespace {
 std::string SpdPath(const CZudiruvOperations& d, int slot)
 {
     kandrel::ExportText name;
-    name.Append("SPD%02i_%s_%s_%02i.BIN", 2, d.s_pSerialNumber2, d.s_pModulNumber, slot);
+    name.Append("SPD%02i_%s_%s_%02i.BIN", 2, d.identity.s_pSerialNumber2, d.identity.s_pModulNumber, slot);
     const std::string& file = name.Data();
     if (file.find_first_of("/\\") != std::string::npos || file.find("..") != std::string::npos)
         return {};
-    return std::string(d.s_pZudiruvPath) + "/" + file;
+    return std::string(d.paths.s_pZudiruvPath) + "/" + file;
 }
 
 } // namespace
@@ -30,7 +30,7 @@ int CZudiruvOperations::SaveZudiruvdata(int slot)
     const std::string path = SpdPath(*this, slot);
     if (path.empty())
         return 0;
-    const std::string_view bytes(reinterpret_cast<const char*>(&s_ZudiruvData), sizeof s_ZudiruvData);
+    const std::string_view bytes(reinterpret_cast<const char*>(&measuring.s_ZudiruvData), sizeof measuring.s_ZudiruvData);
     return kandrel::WriteWholeFile(path, bytes) == 0 ? 1 : 0;
 }
 
@@ -48,6 +48,6 @@ int CZudiruvOperations::LoadZudiruvdata(int slot)
     std::fclose(f);
     if (read != sizeof loaded)
         return 0;
-    std::memcpy(&s_ZudiruvData, &loaded, sizeof loaded);
+    std::memcpy(&measuring.s_ZudiruvData, &loaded, sizeof loaded);
     return 1;
 }

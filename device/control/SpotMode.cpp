@@ -35,8 +35,8 @@ int CZudiruvOperations::GetChar(char* c, int* count)
         *c = 0;
         return 0;
     }
-    if (s_bCancel == 1) {
-        s_bCancel = 2;
+    if (run.s_bCancel == 1) {
+        run.s_bCancel = 2;
         p.SendString("STOP\r");
     }
     std::uint8_t byte = 0;

@@ -36,7 +36,7 @@ MatrixSource LoadMatrix(CMeasuringProtocol& protocol, const std::string& path, i
         // file, not offered to the error and warning-box handlers on every reading. The number stays
         // recorded.
         if (protocol.Owner)
-            protocol.Owner->nLastError = 0x1101;
+            protocol.Owner->run.nLastError = 0x1101;
         if (protocol.MissingStraylightFile != path) {
             protocol.MissingStraylightFile = path;
             const char* parameters[] = {path.c_str(), nullptr};
@@ -57,12 +57,12 @@ namespace kandrel {
 StraylightMatrix UnitStraylightMatrix(CMeasuringProtocol& protocol)
 {
     CZudiruvOperations& device = *protocol.Owner;
-    if (!device.s_pSerialNumber[0])
-        std::snprintf(device.s_pSerialNumber, sizeof device.s_pSerialNumber, "%s", kDefaultStraylightSerial);
-    const std::string path = std::string(device.s_pZudiruvPath) + "/" + device.s_pSerialNumber + ".dat";
+    if (!device.identity.s_pSerialNumber[0])
+        std::snprintf(device.identity.s_pSerialNumber, sizeof device.identity.s_pSerialNumber, "%s", kDefaultStraylightSerial);
+    const std::string path = std::string(device.paths.s_pZudiruvPath) + "/" + device.identity.s_pSerialNumber + ".dat";
     StraylightMatrix matrix;
     // A unit without its own file falls back to the default matrix; its serial number stays.
-    if (LoadMatrix(protocol, path, device.s_nCorrMode == 1 ? 1 : 0, matrix) == MatrixSource::Missing)
+    if (LoadMatrix(protocol, path, device.corrections.s_nCorrMode == 1 ? 1 : 0, matrix) == MatrixSource::Missing)
         matrix = DefaultStraylightMatrix();
     return matrix;
 }
@@ -71,7 +71,7 @@ StraylightMatrix UnitStraylightMatrix(CMeasuringProtocol& protocol)
 
 void CMeasuringProtocol::CompensateStraylight()
 {
-    if (!Owner->s_nStraylightOn)
+    if (!Owner->corrections.s_nStraylightOn)
         return;
     kandrel::SpectrumCalibration calibration = kandrel::CalibrationOf(*this);
     kandrel::StraylightMatrix matrix;
@@ -79,6 +79,6 @@ void CMeasuringProtocol::CompensateStraylight()
         matrix = kandrel::UnitStraylightMatrix(*this);
         calibration.matrix = &matrix;
     }
-    if (kandrel::CompensateStraylight(Owner->s_ZudiruvData, calibration))
+    if (kandrel::CompensateStraylight(Owner->measuring.s_ZudiruvData, calibration))
         DebugMessage("Streulicht kompensiert\n");
 }

@@ -16,16 +16,16 @@ void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
 {
     CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
-    if (caps.t40 && t.AutoPositioning_Mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
+    if (caps.t40 && t.AutoPositioning_Mode == 2 && d.measuring.MeasuringMode == 0 && t.Current_Page == 1)
         T40TransmissionReference(d, t);
     if (t.Fast_Measuring_Mode != 0) {
         p.nRoundsSinceCalibration = 0;
         if (caps.columnLines) {
             if (caps.fastLineParameter)
                 d.SetParameter(84, 1);
-            if (caps.pivraTable && d.MeasuringMode != 0 && t.Calibration_Mode == 1) {
-                d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
-                d.s_nCalibrationMode = 1;
+            if (caps.pivraTable && d.measuring.MeasuringMode != 0 && t.Calibration_Mode == 1) {
+                d.calibration.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+                d.calibration.s_nCalibrationMode = 1;
             }
         }
         if (caps.qmx)
@@ -46,7 +46,7 @@ void StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
             d.Calibrate();
         return;
     }
-    if (line == 0 || d.s_nCalibrationFrequency <= 0 || NewRecognition(t) == 1) {
+    if (line == 0 || d.calibration.s_nCalibrationFrequency <= 0 || NewRecognition(t) == 1) {
         if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)))
             d.Calibrate();
         d.Protocol.nRoundsSinceCalibration = 0;
@@ -62,7 +62,7 @@ bool LineCalibratesItself(const CZudiruvOperations& d, ZudiruvTarget& t, int lin
     const bool qmxPlatform = caps.qmx && caps.networkUnit;
     if (line % 2 != 0)
         return qmxPlatform && NewRecognition(t) == 1;
-    const bool due = line == 0 || d.s_nCalibrationFrequency <= 0 || (stepMode && NewRecognition(t) == 1);
+    const bool due = line == 0 || d.calibration.s_nCalibrationFrequency <= 0 || (stepMode && NewRecognition(t) == 1);
     return due && !(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0));
 }
 
@@ -71,7 +71,7 @@ bool LineCalibratesItself(const CZudiruvOperations& d, ZudiruvTarget& t, int lin
 // no white calibration yet: readings against a session's start values are no colours at all.
 void CalibrateWhenDue(CZudiruvOperations& d, ZudiruvTarget& t, int line, bool stepMode)
 {
-    const bool wanted = NewRecognition(t) == 1 || d.s_ZudiruvData.White_Calibrated == 0;
+    const bool wanted = NewRecognition(t) == 1 || d.measuring.s_ZudiruvData.White_Calibrated == 0;
     if (wanted && !LineCalibratesItself(d, t, line, stepMode)) {
         Trace("Calibration before line %i\n", line);
         d.Calibrate();
@@ -91,11 +91,11 @@ int FinishTarget(CZudiruvOperations& d, ZudiruvTarget& t, int result)
             p.SendCommand("U\r");
     }
     if (!caps.t40)
-        p.moveabsxy(d.s_nXYTableHomeX, d.s_nXYTableHomeY);
+        p.moveabsxy(d.table.s_nXYTableHomeX, d.table.s_nXYTableHomeY);
     if (caps.t40)
-        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+        d.SetParameter(51, d.table.s_nXYTableWhiteRefXT);
     if (caps.qmx)
-        d.SetParameter(7, d.s_nPannelTimeout);
+        d.SetParameter(7, d.parameters.s_nPannelTimeout);
     CopyLinkErrors(d, t);
     p.FreeMeasurementBuffers(p.nMeasColumns, p.nMeasRepeatX);
     return result;
@@ -117,10 +117,10 @@ void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
     if (wholeTarget)
         d.InitTarget(&t);
     p.AllocMeasurementBuffers(&t);
-    d.s_nCalibrationFrequency = t.Calibration_Frequency * (caps.columnLines ? t.Patches_Y : t.Patches_X);
+    d.calibration.s_nCalibrationFrequency = t.Calibration_Frequency * (caps.columnLines ? t.Patches_Y : t.Patches_X);
     if (caps.pivraTable && t.Fast_Measuring_Mode == 0)
         t.Fast_Measuring_Mode = 1;
-    d.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
+    d.measuring.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
     if (caps.qmx || caps.modularVq) {
         if (t.Measuring_Aperture > 0) {
             d.SetAperture(t.Measuring_Aperture);
@@ -134,7 +134,7 @@ void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
     if (!wholeTarget)
         d.InitTarget(&t);
     ClearPositionCorrections(t);
-    d.s_nCalibrationMode = t.Calibration_Mode;
+    d.calibration.s_nCalibrationMode = t.Calibration_Mode;
     if (!caps.keepsRepeatsPerPatch)
         t.Number_of_Measurements_per_Patch_x = 1;
     if (!wholeTarget)
@@ -144,8 +144,8 @@ void PrepareTableRun(CZudiruvOperations& d, ZudiruvTarget& t, bool wholeTarget)
 int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t)
 {
     int result = 1;
-    if (d.s_nCalibrationMode == 1) {
-        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+    if (d.calibration.s_nCalibrationMode == 1) {
+        d.SetParameter(51, d.table.s_nXYTableWhiteRefXT);
         d.Protocol.SendCommand("GC4\r");
     } else {
         int x = 0, y = 0;
@@ -153,7 +153,7 @@ int T40TransmissionReference(CZudiruvOperations& d, ZudiruvTarget& t)
         result = d.Protocol.moveabsxy(x, y);
         d.SetParameter(51, x);
     }
-    d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+    d.calibration.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
     return result;
 }
 
@@ -186,7 +186,7 @@ int CMeasuringProtocol::MeasureTableLine(ZudiruvTarget* target)
     } else if (t.Fast_Measuring_Mode != 0) {
         CalibrateWhenDue(d, t, line, false);
         result = RowScanLine(d, t, line, rowBase);
-        if (d.s_bCancel != 0)
+        if (d.run.s_bCancel != 0)
             return 0;
     } else {
         CalibrateWhenDue(d, t, line, true);
@@ -198,5 +198,5 @@ int CMeasuringProtocol::MeasureTableLine(ZudiruvTarget* target)
         result = FinishTarget(d, t, result);
     if (NewRecognition(t) == 1)
         NewRecognition(t) = 0;
-    return d.s_bCancel != 0 ? 0 : result;
+    return d.run.s_bCancel != 0 ? 0 : result;
 }

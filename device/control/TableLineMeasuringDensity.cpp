@@ -23,14 +23,14 @@ int DensityStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
     CMeasuringProtocol& p = d.Protocol;
     d.SetParameter(84, 2);
     double offsets[kDensityValues] = {};
-    if (d.MeasuringMode == 0) {
+    if (d.measuring.MeasuringMode == 0) {
         const int x = d.get_xpos();
         p.moverelxy(-x, 0);
         d.Calibrate();
         p.moverelxy(x, 0);
         p.moverelxy(-40, 200);
         d.Measure(0, 0);
-        std::copy_n(Densities(d.s_ZudiruvData), kDensityValues, offsets);
+        std::copy_n(Densities(d.measuring.s_ZudiruvData), kDensityValues, offsets);
     }
     int result = d.Calibrate();
     d.SetInstrumentInfo(&t);
@@ -47,15 +47,15 @@ int DensityStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
         result = d.Measure(0, 0);
         if (result == 1) {
             failures = 0;
-            double* density = Densities(d.s_ZudiruvData);
+            double* density = Densities(d.measuring.s_ZudiruvData);
             for (int k = 0; k < kDensityValues; ++k)
                 density[k] += offsets[k];
             const int column = StripDirection(t) == 1 ? i : X - 1 - i;
-            StorePatch(t, rowBase + row, column, d.s_ZudiruvData);
+            StorePatch(t, rowBase + row, column, d.measuring.s_ZudiruvData);
             Progress(d, row, column);
         }
         p.DoEvents();
-        if (d.s_bCancel != 0)
+        if (d.run.s_bCancel != 0)
             break;
         if (result == 0) {
             if (++failures >= kFailuresInARow)

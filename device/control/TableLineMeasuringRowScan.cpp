@@ -155,9 +155,9 @@ RepeatEnd ScanRepeat(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowB
         const ScanOutcome out = ReceiveScan(d, spec, received, [&](int index) {
             const int position = s + index;
             const int column = ColumnOf(t, line, position);
-            StorePatch(t, rowBase + line, column, d.s_ZudiruvData);
+            StorePatch(t, rowBase + line, column, d.measuring.s_ZudiruvData);
             if (ZudiruvData* slot = BufferRecord(p, position, 0, k))
-                *slot = d.s_ZudiruvData;
+                *slot = d.measuring.s_ZudiruvData;
             if (run.readingsSinceCalibration)
                 ++*run.readingsSinceCalibration;
             Progress(d, line, column);
@@ -168,15 +168,15 @@ RepeatEnd ScanRepeat(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowB
             return RepeatEnd::Complete;
         if (out.lastIndex < X - s) {
             const int rearm = run.wholeTarget
-                                  ? d.s_nIntTime / 1000 + spec.margin
-                                  : (d.s_nIntTime / 1000 + 1) * std::max(spec.repeats, 1) + spec.margin;
+                                  ? d.measuring.s_nIntTime / 1000 + spec.margin
+                                  : (d.measuring.s_nIntTime / 1000 + 1) * std::max(spec.repeats, 1) + spec.margin;
             FlushScan(d, spec, rearm, even ? "Flush 3\n" : "Flush 4\n");
         }
-        if (d.s_bCancel != 0 || attempt >= kAttempts) {
+        if (d.run.s_bCancel != 0 || attempt >= kAttempts) {
             if (!run.wholeTarget && missing == 1)
                 return RepeatEnd::GiveUp;
             ++InvalidLineCount(t);
-            return d.s_bCancel != 0 ? RepeatEnd::Cancelled : RepeatEnd::Again;
+            return d.run.s_bCancel != 0 ? RepeatEnd::Cancelled : RepeatEnd::Again;
         }
         s = missing - 1;
     }
@@ -194,14 +194,14 @@ int ScanRowRepeats(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBas
         for (;;) {
             if (NewRecognition(t) == 1)
                 NewRecognition(t) = 0;
-            if (d.s_bCancel != 0)
+            if (d.run.s_bCancel != 0)
                 return 0;
             const RepeatEnd end = ScanRepeat(d, t, line, rowBase, k, run);
             if (end != RepeatEnd::Again)
                 break;
         }
     }
-    if (d.s_bCancel != 0)
+    if (d.run.s_bCancel != 0)
         return 0;
     if (ny >= 2 && X >= 1) {
         const bool allConditions = !run.wholeTarget && t.Three_Conditions == 1;
@@ -214,7 +214,7 @@ int ScanRowRepeats(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBas
                 continue;
             Recompute(d, AverageReadings(readings, allConditions, {ny}));
             const int column = ColumnOf(t, line, position);
-            StorePatch(t, rowBase + line, column, d.s_ZudiruvData);
+            StorePatch(t, rowBase + line, column, d.measuring.s_ZudiruvData);
             Progress(d, line, column);
         }
     }
@@ -227,9 +227,9 @@ int RowScanLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase)
     const auto& caps = p.Caps;
     const bool qmxPlatform = caps.qmx && caps.networkUnit;
     if (line % 2 == 0) {
-        if (line == 0 || d.s_nCalibrationFrequency == 0 || p.nRoundsSinceCalibration >= d.s_nCalibrationFrequency) {
+        if (line == 0 || d.calibration.s_nCalibrationFrequency == 0 || p.nRoundsSinceCalibration >= d.calibration.s_nCalibrationFrequency) {
             if (caps.qmx && !caps.networkUnit)
-                p.moveabsxy(d.s_nXYTableMaxX - 50, p.nTablePosY);
+                p.moveabsxy(d.table.s_nXYTableMaxX - 50, p.nTablePosY);
             if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)))
                 d.Calibrate();
             p.nRoundsSinceCalibration = 0;

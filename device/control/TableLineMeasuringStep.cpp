@@ -18,7 +18,7 @@ constexpr int kSpotAttempts = 3;
 // keeping the previous reading.
 int MeasureSpot(CZudiruvOperations& d, const ZudiruvTarget& t)
 {
-    for (int attempt = 0; attempt < kSpotAttempts && d.s_bCancel == 0; ++attempt)
+    for (int attempt = 0; attempt < kSpotAttempts && d.run.s_bCancel == 0; ++attempt)
         if (d.Measure(t.Spot_Measurement_Mode, 0) == 1)
             return 1;
     return 0;
@@ -48,7 +48,7 @@ void StoreAverage(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase
         return;
     Recompute(d, AverageReadings(readings, t.Three_Conditions == 1, {n, ny}));
     const int column = t.Patches_X - 1 - positionColumn;
-    StorePatch(t, rowBase + line, column, d.s_ZudiruvData);
+    StorePatch(t, rowBase + line, column, d.measuring.s_ZudiruvData);
     Progress(d, line, column);
 }
 
@@ -72,9 +72,9 @@ int MeasureSubPosition(CZudiruvOperations& d, ZudiruvTarget& t, int line, int ro
     p.DoEvents();
     if (result != 1)
         return 0;
-    StorePatch(t, rowBase + line, t.Patches_X - 1 - positionColumn, d.s_ZudiruvData);
+    StorePatch(t, rowBase + line, t.Patches_X - 1 - positionColumn, d.measuring.s_ZudiruvData);
     if (ZudiruvData* slot = Slot(p, positionColumn, j, k))
-        *slot = d.s_ZudiruvData;
+        *slot = d.measuring.s_ZudiruvData;
     return 1;
 }
 
@@ -89,35 +89,35 @@ int StepModeLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase,
     int result = 1;
     if (run) {
         // Whole target: patch by patch, x sub-positions outside, y repeats inside.
-        for (int g = 0; g < X && d.s_bCancel == 0; ++g) {
+        for (int g = 0; g < X && d.run.s_bCancel == 0; ++g) {
             const int positionColumn = line % 2 == 0 ? X - 1 - g : g;
-            for (int a = 0; a < n && d.s_bCancel == 0; ++a)
-                for (int b = 0; b < ny && d.s_bCancel == 0; ++b) {
+            for (int a = 0; a < n && d.run.s_bCancel == 0; ++a)
+                for (int b = 0; b < ny && d.run.s_bCancel == 0; ++b) {
                     const int r = MeasureSubPosition(d, t, line, rowBase, positionColumn, a, b, dSent);
                     if (r == 0)
                         result = 0;
                     if (r == 1 && run->readingsSinceCalibration)
                         ++*run->readingsSinceCalibration;
                 }
-            if (d.s_bCancel == 0)
+            if (d.run.s_bCancel == 0)
                 StoreAverage(d, t, line, rowBase, positionColumn);
         }
         run->dSent = dSent;
-        return d.s_bCancel != 0 ? 0 : result;
+        return d.run.s_bCancel != 0 ? 0 : result;
     }
-    for (int k = 0; k < ny && d.s_bCancel == 0; ++k)
-        for (int g = 0; g < X && d.s_bCancel == 0; ++g)
-            for (int a = 0; a < n && d.s_bCancel == 0; ++a) {
+    for (int k = 0; k < ny && d.run.s_bCancel == 0; ++k)
+        for (int g = 0; g < X && d.run.s_bCancel == 0; ++g)
+            for (int a = 0; a < n && d.run.s_bCancel == 0; ++a) {
                 const bool forward = (line * ny + k) % 2 != 0;
                 const int positionColumn = forward ? g : X - 1 - g;
                 const int j = forward ? a : n - 1 - a;
                 const int r = MeasureSubPosition(d, t, line, rowBase, positionColumn, j, k, dSent);
                 if (r == 0)
                     result = 0;
-                if ((a + 1) * (k + 1) >= n * ny && d.s_bCancel == 0)
+                if ((a + 1) * (k + 1) >= n * ny && d.run.s_bCancel == 0)
                     StoreAverage(d, t, line, rowBase, positionColumn);
             }
-    return d.s_bCancel != 0 ? 0 : result;
+    return d.run.s_bCancel != 0 ? 0 : result;
 }
 
 } // namespace kandrel::lines

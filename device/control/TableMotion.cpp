@@ -24,7 +24,7 @@ bool ReadPosition(CZudiruvOperations& d)
     CMeasuringProtocol& p = d.Protocol;
     if (!p.Caps.positionQuery || p.SendAndWait("GXY\r", 1, 3, 0) != kReplyData)
         return false;
-    const char* reply = d.s_RxBuffer;
+    const char* reply = d.linkSettings.s_RxBuffer;
     if (std::strlen(reply) < 5)
         return false;
     const char* comma = std::strchr(reply + 5, ',');
@@ -40,8 +40,8 @@ int CMeasuringProtocol::moveabsxy(int x, int y)
 {
     const int result = SendMove(*this, "PA", x, y);
     if (result == 1) {
-        nTablePosX = std::min(x, Owner->s_nXYTableMaxX);
-        nTablePosY = std::min(y, Owner->s_nXYTableMaxY);
+        nTablePosX = std::min(x, Owner->table.s_nXYTableMaxX);
+        nTablePosY = std::min(y, Owner->table.s_nXYTableMaxY);
     }
     if (Caps.pausesAfterMove)
         kandrel::Clock::sleepMs(300);
@@ -52,7 +52,7 @@ int CMeasuringProtocol::moverelxy(int dx, int dy)
 {
     const CZudiruvOperations& d = *Owner;
     if ((dx < 0 && nTablePosX + dx < 0) || (dy < 0 && nTablePosY + dy < 0) ||
-        (dx > 0 && nTablePosX + dx > d.s_nXYTableMaxX) || (dy > 0 && nTablePosY + dy > d.s_nXYTableMaxY))
+        (dx > 0 && nTablePosX + dx > d.table.s_nXYTableMaxX) || (dy > 0 && nTablePosY + dy > d.table.s_nXYTableMaxY))
         return 0;
     const int result = SendMove(*this, "PR", dx, dy);
     if (result == 1) {

@@ -28,7 +28,7 @@ int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
     p.SendString(command);
     int result = 0;
     int lastIndex = 0;
-    const auto rearm = [&] { return Clock::nowSeconds() + d.s_nIntTime / 1000 + 24; };
+    const auto rearm = [&] { return Clock::nowSeconds() + d.measuring.s_nIntTime / 1000 + 24; };
     std::int64_t deadline = rearm();
     while (Clock::nowSeconds() < deadline) {
         const PollResult poll = PollOrCancel(d);
@@ -48,7 +48,7 @@ int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
             DropReading(d, index);
             continue;
         }
-        StorePatch(t, rowBase, index - 1, d.s_ZudiruvData);
+        StorePatch(t, rowBase, index - 1, d.measuring.s_ZudiruvData);
         Progress(d, 0, index - 1);
         if (index == X) {
             if (p.WaitFor(2, 1) == kReplyOk) {
@@ -61,7 +61,7 @@ int MeasureStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase)
     if (lastIndex < X) {
         ScanSpec spec;
         spec.end = X;
-        result = FlushScan(d, spec, d.s_nIntTime / 1000 + 4, "Flush 3\n");
+        result = FlushScan(d, spec, d.measuring.s_nIntTime / 1000 + 4, "Flush 3\n");
     }
     CopyLinkErrors(d, t);
     p.FreeMeasurementBuffers(p.nMeasColumns, p.nMeasRepeatX);
@@ -76,15 +76,15 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
     const auto& caps = p.Caps;
     if (caps.fastLineParameter)
         d.SetParameter(84, 1);
-    if (caps.pivraTable && (d.MeasuringMode == 0 || t.Calibration_Mode == 1)) {
+    if (caps.pivraTable && (d.measuring.MeasuringMode == 0 || t.Calibration_Mode == 1)) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         d.GetPatchPosition(&t, t.Patches_X - 1, 0, &x0, &y0);
         d.GetPatchPosition(&t, t.Patches_X - 2, 1, &x1, &y1);
         p.moveabsxy(x0 - (x1 - x0) / 2, y0 + (y0 - y1) / 2);
         p.moverelxy(-40, 200);
-        if (d.MeasuringMode != 0) {
-            d.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
-            d.s_nCalibrationMode = t.Calibration_Mode;
+        if (d.measuring.MeasuringMode != 0) {
+            d.calibration.s_nCalibrationFrequency = t.Patches_X * t.Patches_Y + 1;
+            d.calibration.s_nCalibrationMode = t.Calibration_Mode;
         }
     }
     int result = 0;
@@ -92,7 +92,7 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
         // A single row, scanned along x from the last column; readings fill columns 0, 1, ...
         if (!(t.Current_Page > 1 && t.AutoPositioning_Mode == 2)) {
             p.SendCommand("L1\r");
-            p.fCalibrationHint = d.s_fA1;
+            p.fCalibrationHint = d.corrections.s_fA1;
             p.bCalibrationHintPending = 1;
             d.Calibrate();
             d.SetInstrumentInfo(&t);
@@ -100,14 +100,14 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
         result = p.SendCommand("L1\r");
         return ScanRowRepeats(d, t, 0, rowBase, run) == 1 ? 1 : 0;
     }
-    for (int line = 0; line < t.Patches_X && d.s_bCancel == 0;) {
+    for (int line = 0; line < t.Patches_X && d.run.s_bCancel == 0;) {
         const int before = InvalidLineCount(t);
         // The current line names the scan a cancel cuts, so the client can clear just that column.
         t.Current_Row = line;
         result = ColumnScan(d, t, line, rowBase, &run);
         if (result < 0)
             return 0;
-        if (InvalidLineCount(t) != before && d.s_bCancel == 0)
+        if (InvalidLineCount(t) != before && d.run.s_bCancel == 0)
             continue; // the same column again from its first patch
         ++line;
     }
@@ -125,16 +125,16 @@ void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, 
                       MeasureRow measureRow)
 {
     CMeasuringProtocol& p = d.Protocol;
-    for (int line = 0; line < t.Patches_Y && d.s_bCancel == 0; ++line) {
+    for (int line = 0; line < t.Patches_Y && d.run.s_bCancel == 0; ++line) {
         t.Current_Row = line;
         if (p.Caps.networkUnit) {
             result = p.MeasureTableLine(&t);
             continue;
         }
         const int readings = *run.readingsSinceCalibration;
-        const bool countDue = due == CalibrationDue::Reached ? readings >= d.s_nCalibrationFrequency
-                                                              : readings > d.s_nCalibrationFrequency;
-        if (line % 2 == 0 && (line == 0 || d.s_nCalibrationFrequency == 0 || countDue)) {
+        const bool countDue = due == CalibrationDue::Reached ? readings >= d.calibration.s_nCalibrationFrequency
+                                                              : readings > d.calibration.s_nCalibrationFrequency;
+        if (line % 2 == 0 && (line == 0 || d.calibration.s_nCalibrationFrequency == 0 || countDue)) {
             d.Calibrate();
             *run.readingsSinceCalibration = 0;
             if (line == 0)
@@ -151,13 +151,13 @@ int RowTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext& 
     if (caps.qmx && caps.networkUnit) {
         d.SetParameter(7, 0);
     } else if (caps.qmx) {
-        p.moveabsxy(d.s_nXYTableMaxX - 50, d.s_nXYTableMaxY);
-        p.moveabsxy(d.s_nXYTableMaxX + 50, d.s_nXYTableMaxY + 50);
+        p.moveabsxy(d.table.s_nXYTableMaxX - 50, d.table.s_nXYTableMaxY);
+        p.moveabsxy(d.table.s_nXYTableMaxX + 50, d.table.s_nXYTableMaxY + 50);
         Clock::sleepMs(300);
-        p.moveabsxy(d.s_nXYTableMaxX - 50, d.s_nXYTableMaxY);
+        p.moveabsxy(d.table.s_nXYTableMaxX - 50, d.table.s_nXYTableMaxY);
         d.SetParameter(7, 0);
     } else {
-        p.moveabsxy(d.s_nXYTableMaxX + 50, d.s_nXYTableMaxY + 50);
+        p.moveabsxy(d.table.s_nXYTableMaxX + 50, d.table.s_nXYTableMaxY + 50);
         Clock::sleepMs(300);
     }
     int result = 0;
@@ -181,7 +181,7 @@ int StepTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContext&
     if (p.Caps.headDownPerStep)
         result = p.SendCommand("U\r") && result;
     if (!p.Caps.t40)
-        p.moveabsxy(d.s_nXYTableHomeX, d.s_nXYTableHomeY);
+        p.moveabsxy(d.table.s_nXYTableHomeX, d.table.s_nXYTableHomeY);
     return result;
 }
 
@@ -201,7 +201,7 @@ int CMeasuringProtocol::MeasureTableTarget(ZudiruvTarget* target)
         return MeasureStrip(d, t, rowBase);
     if (IsDensityStrip(t))
         return DensityStrip(d, t, rowBase);
-    if (caps.t40 && mode == 2 && d.MeasuringMode == 0 && t.Current_Page == 1)
+    if (caps.t40 && mode == 2 && d.measuring.MeasuringMode == 0 && t.Current_Page == 1)
         T40TransmissionReference(d, t);
 
     int readings = 0;
@@ -216,12 +216,12 @@ int CMeasuringProtocol::MeasureTableTarget(ZudiruvTarget* target)
     else
         result = StepTarget(d, t, rowBase, run);
 
-    if (d.s_bCancel != 0)
+    if (d.run.s_bCancel != 0)
         result = 0;
     if (caps.t40)
-        d.SetParameter(51, d.s_nXYTableWhiteRefXT);
+        d.SetParameter(51, d.table.s_nXYTableWhiteRefXT);
     if (caps.qmx)
-        d.SetParameter(7, d.s_nPannelTimeout);
+        d.SetParameter(7, d.parameters.s_nPannelTimeout);
     CopyLinkErrors(d, t);
     FreeMeasurementBuffers(nMeasColumns, nMeasRepeatX);
     return result;

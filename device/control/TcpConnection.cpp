@@ -11,14 +11,14 @@ namespace {
 
 bool HasTcpAddress(const CZudiruvOperations& d)
 {
-    return d.ConnectionInfo && d.ConnectionInfo->nType == DeviceConnectionInfo::kTcp;
+    return d.linkSettings.ConnectionInfo && d.linkSettings.ConnectionInfo->nType == DeviceConnectionInfo::kTcp;
 }
 
 // Hands the entry's address to the link for its connect and its messages.
 void NamePeer(CZudiruvOperations& d)
 {
     if (HasTcpAddress(d))
-        d.Protocol.SetSocketPeer(d.ConnectionInfo->IpAddress, d.ConnectionInfo->nPort, true);
+        d.Protocol.SetSocketPeer(d.linkSettings.ConnectionInfo->IpAddress, d.linkSettings.ConnectionInfo->nPort, true);
     else
         d.Protocol.SetSocketPeer({}, 0, false);
 }
@@ -71,7 +71,7 @@ int CZudiruvOperations::CloseTcpConnection()
         return 1;
     // A send failing inside the command below closes the link again; that inner close skips the command.
     static thread_local bool closing = false;
-    if (Protocol.bSessionOpen == 1 && s_bMultiMeasurementConditionEnabled == 1 && !closing) {
+    if (Protocol.bSessionOpen == 1 && conditions.s_bMultiMeasurementConditionEnabled == 1 && !closing) {
         closing = true;
         char command[32];
         std::snprintf(command, sizeof command, "V%i=%i\r", 154, 0);

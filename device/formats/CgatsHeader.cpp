@@ -24,9 +24,9 @@ const char* FilterText(const ZudiruvTarget& t)
 void AppendSource(std::string& out, const CZudiruvOperations& device, const char* density, const char* filter)
 {
     std::string source = "Illumination=";
-    source += TableName(s_pIlluminant, device.s_nIlluminant);
+    source += TableName(s_pIlluminant, device.conditions.s_nIlluminant);
     source += "\tObserverAngle=";
-    source += TableName(s_pObserver, device.s_nObserver);
+    source += TableName(s_pObserver, device.conditions.s_nObserver);
     source += "degree\t";
     if (density) {
         source += "DensityStd=";
@@ -40,8 +40,8 @@ void AppendSource(std::string& out, const CZudiruvOperations& device, const char
 
 void AppendIlluminantObserver(std::string& out, const CZudiruvOperations& device)
 {
-    AppendQuoted(out, "ILLUMINANT", TableName(s_pIlluminant, device.s_nIlluminant));
-    AppendQuoted(out, "OBSERVER", TableName(s_pObserver, device.s_nObserver));
+    AppendQuoted(out, "ILLUMINANT", TableName(s_pIlluminant, device.conditions.s_nIlluminant));
+    AppendQuoted(out, "OBSERVER", TableName(s_pObserver, device.conditions.s_nObserver));
 }
 
 } // namespace

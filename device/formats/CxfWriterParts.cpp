@@ -233,8 +233,8 @@ void WriteCxfColorSpecification(CZudiruvOperations* device, ExportText& file, co
     Open(file, 5, "cc:Device");
     Element(file, 6, "cc:Manufacturer", "Quenvari electronics");
     Element(file, 6, "cc:Model", XmlText(Field(target->Instrument_Info)));
-    if (full && device->s_pSerialNumber2[0])
-        Element(file, 6, "cc:SerialNumber", XmlText(Field(device->s_pSerialNumber2)));
+    if (full && device->identity.s_pSerialNumber2[0])
+        Element(file, 6, "cc:SerialNumber", XmlText(Field(device->identity.s_pSerialNumber2)));
     static const char* const conditions[4][3] = {
         {"Filter_None", "M0_Incandescent", "false"},
         {"Filter_None", "M1_Daylight", "false"},

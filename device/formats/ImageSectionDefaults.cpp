@@ -24,9 +24,9 @@ void CopyWholeOrNothing(char (&field)[N], const std::string& text)
 
 const char* CZudiruvOperations::WorkingPath()
 {
-    if (!WorkingPathTRO[0])
-        kandrel::SetFieldText(WorkingPathTRO, kandrel::FieldText(s_pZudiruvPath));
-    return WorkingPathTRO;
+    if (!camera.WorkingPathTRO[0])
+        kandrel::SetFieldText(camera.WorkingPathTRO, kandrel::FieldText(paths.s_pZudiruvPath));
+    return camera.WorkingPathTRO;
 }
 
 int CZudiruvOperations::ResetImage(ZudiruvImageSection* section)

@@ -10,19 +10,19 @@ int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
     if (!target)
         return 0;
     if (Protocol.Caps.networkUnit) {
-        kandrel::SetFieldText(target->Instrument_Info, FieldText(s_pInstrumentVersion));
+        kandrel::SetFieldText(target->Instrument_Info, FieldText(identity.s_pInstrumentVersion));
     } else {
-        std::string info(FieldText(s_pModel));
+        std::string info(FieldText(identity.s_pModel));
         info += ",SN=";
-        info += FieldText(s_pSerialNumber2);
+        info += FieldText(identity.s_pSerialNumber2);
         info += ",MN=";
-        info += FieldText(s_pModulNumber);
+        info += FieldText(identity.s_pModulNumber);
         info += ',';
-        info += FieldText(s_pSerialNumber);
+        info += FieldText(identity.s_pSerialNumber);
         kandrel::SetFieldText(target->Instrument_Info, info);
     }
 
-    std::string mode = MeasuringMode != 0 ? "Mode=Reflection" : "Mode=Transmission";
+    std::string mode = measuring.MeasuringMode != 0 ? "Mode=Reflection" : "Mode=Transmission";
     if (Protocol.Caps.conditionsInHeader) {
         if (target->Measurement_Condition <= 3)
             mode += ",Measurement Condition=M" + std::to_string(target->Measurement_Condition);
@@ -31,7 +31,7 @@ int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
     }
     mode += ",Aperture=";
     kandrel::AppendFixed(mode, target->Aperture_mm, 0);
-    mode += ",IntegrationTime=" + std::to_string(s_nIntTime);
+    mode += ",IntegrationTime=" + std::to_string(measuring.s_nIntTime);
     kandrel::SetFieldText(target->Info_0, mode);
     return 1;
 }

@@ -272,7 +272,7 @@ bool NoxReader::StoreSpectrum(const std::vector<std::string_view>& fields, Zudir
         for (long long band = last + 1; band <= kLastBand; ++band)
             current.Bands[band] = current.Bands[last];
     }
-    Device.CalculateColorValOf(current, Device.s_nIlluminant, Device.s_nObserver);
+    Device.CalculateColorValOf(current, Device.conditions.s_nIlluminant, Device.conditions.s_nObserver);
     StorePatch(patch, current);
     return true;
 }
@@ -354,7 +354,7 @@ int NoxReader::Run()
             for (int k = 0; k < static_cast<int>(std::size(s_pIlluminant)); ++k)
                 if (StartsWithNoCase(value, TableName(s_pIlluminant, k))) {
                     Target.Illuminant = k;
-                    Device.s_nIlluminant = k;
+                    Device.conditions.s_nIlluminant = k;
                 }
         } else if (StartsWithNoCase(line, "INSTRUMENTATION")) {
             SetFieldText(Target.Instrument_Info, value);
@@ -362,7 +362,7 @@ int NoxReader::Run()
             for (int k = 0; k < static_cast<int>(std::size(s_pObserver)); ++k)
                 if (StartsWithNoCase(value, TableName(s_pObserver, k))) {
                     Target.Observer = k;
-                    Device.s_nObserver = k;
+                    Device.conditions.s_nObserver = k;
                     break;
                 }
         } else if (StartsWithNoCase(line, "REL. HUMIDITY")) {

@@ -19,7 +19,7 @@ int CZudiruvOperations::SaveTarget_ColorGate(ZudiruvTarget* target, const char* 
     keyword("DESCRIPTOR", "CMYK-Quick Target");
     keyword("KEYWORD", "INFO");
     keyword("INFO", "Linearization target with a resolution of 5%, used for a quick creation of linearization files.");
-    file.Line("INSTRUMENTATION\t\"Quenvari %s\"", CgatsStringValue(FieldText(s_pModel)).c_str());
+    file.Line("INSTRUMENTATION\t\"Quenvari %s\"", CgatsStringValue(FieldText(identity.s_pModel)).c_str());
     keyword("KEYWORD", "ILLUMINATION_NAME");
     keyword("ILLUMINATION_NAME", "D50");
     keyword("KEYWORD", "OBSERVER_ANGLE");

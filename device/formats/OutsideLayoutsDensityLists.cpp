@@ -52,7 +52,7 @@ int CZudiruvOperations::SaveTarget_DensityCorrection(ZudiruvTarget* target, cons
     if (!target || !path || target->Save_Density != 1)
         return 0;
     ExportText file;
-    const bool reflection = MeasuringMode != 0;
+    const bool reflection = measuring.MeasuringMode != 0;
     WalkPatches(*target, kFirstPage, [&](const ZudiruvData& patch, int, int, int) {
         const Densities d = PatchDensities(patch, target->Density);
         const double r = Clamp(d.red, 0.001, 4.5);

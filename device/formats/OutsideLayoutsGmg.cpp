@@ -35,7 +35,7 @@ int CZudiruvOperations::SaveTarget_GmgColor(ZudiruvTarget* target, const char* p
     file.Line("%-20s\"%s\"", "QUENVARI_INFO", CgatsStringValue(FieldText(target->Job_Text)).c_str());
     file.EndLine();
     file.Line("%-20s\"Illumination=%s\tObserverAngle=%sdegree\tWhiteBase=Abs\tFilter=No\"", "MEASUREMENT_SOURCE",
-              TableName(s_pIlluminant, s_nIlluminant), TableName(s_pObserver, s_nObserver));
+              TableName(s_pIlluminant, conditions.s_nIlluminant), TableName(s_pObserver, conditions.s_nObserver));
     file.Line("%-20s%i", "NUMBER_OF_FIELDS", 8);
     file.Line("%-20s\"%s\"", "KEYWORD", "SampleID");
     file.Line("%-20s\"%s\"", "KEYWORD", "SAMPLE_NAME");

@@ -313,7 +313,7 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
 {
     if (!target)
         return 0;
-    const std::string dataPath = Field(s_pZudiruvPath);
+    const std::string dataPath = Field(paths.s_pZudiruvPath);
     const std::string folder = folderArgument ? folderArgument : "";
     const auto report = [this](int code, const char* text, const std::string& path, const char* reason) {
         const char* parameters[] = {path.c_str(), reason, nullptr};

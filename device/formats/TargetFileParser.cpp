@@ -268,7 +268,7 @@ int FinishParsedTarget(CZudiruvOperations& device, ZudiruvTarget& t)
     if (t.Number_of_Patches <= 0 || t.Number_of_Patches > patches)
         t.Number_of_Patches = static_cast<std::int32_t>(patches);
 
-    device.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
+    device.measuring.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
 
     if (t.Patch_Size_X_mm < 0)
         t.Patch_Size_X_mm = t.Target_Size_X / static_cast<double>(columns);
@@ -292,11 +292,11 @@ int CZudiruvOperations::ParseFile(ZudiruvTarget* target, const char* path)
     Protocol.CurrentTarget = target;
 
     PresetTarget(t);
-    CopyTextField(s_pTxt_InsertTarget, "Insert Target");
-    s_nButton_JobDetails = 1;
-    s_nButton_Connect = 1;
-    s_nButton_Settings = 1;
-    s_ZudiruvData.Slope_Factor = 1.0;
+    CopyTextField(table.s_pTxt_InsertTarget, "Insert Target");
+    table.s_nButton_JobDetails = 1;
+    table.s_nButton_Connect = 1;
+    table.s_nButton_Settings = 1;
+    measuring.s_ZudiruvData.Slope_Factor = 1.0;
 
     if (!path) {
         ResetImage(&t.ImageSection);

@@ -1,6 +1,7 @@
 // The key table of the target text and the application of one line.
 #include "formats/TargetText.h"
 
+#include "object/DeviceField.h"
 #include "object/ZudiruvOperations.h"
 #include "formats/TargetTextValues.h"
 #include "kandrel/library.h"
@@ -78,25 +79,25 @@ bool DensityName(KeyLine& k)
     return Name<&ZudiruvTarget::Density, s_pDensityName>(k);
 }
 
-template <auto DeviceField>
+template <typename Path>
 bool DeviceInt(KeyLine& k)
 {
     if (k.device)
-        k.device->*DeviceField = ParseTextInt(k.value);
+        Path::Of(*k.device) = ParseTextInt(k.value);
     return true;
 }
 
 bool InsertTargetPrompt(KeyLine& k)
 {
     if (k.device)
-        CopyTextField(k.device->s_pTxt_InsertTarget, k.value);
+        CopyTextField(k.device->table.s_pTxt_InsertTarget, k.value);
     return true;
 }
 
 bool SlopeFactor(KeyLine& k)
 {
     if (k.device)
-        k.device->s_ZudiruvData.Slope_Factor = ParseTextReal(k.value);
+        k.device->measuring.s_ZudiruvData.Slope_Factor = ParseTextReal(k.value);
     return true;
 }
 
@@ -137,9 +138,9 @@ bool CfOption(KeyLine& k)
     const std::int32_t value = ParseTextInt(k.value);
     k.t.CF_Option = value;
     if (k.device) {
-        k.device->s_nCFOption = value;
+        k.device->measuring.s_nCFOption = value;
         if (value > 1)
-            k.device->s_bLogCommands = 1;
+            k.device->linkSettings.s_bLogCommands = 1;
     }
     return true;
 }
@@ -150,8 +151,8 @@ bool ContinuousMode(KeyLine& k)
     k.t.Continuous_Measurement_Mode = value;
     k.t.CF_Option = 0;
     if (k.device) {
-        k.device->s_nContinuousMeasurementMode = value;
-        k.device->s_nCFOption = 0;
+        k.device->measuring.s_nContinuousMeasurementMode = value;
+        k.device->measuring.s_nCFOption = 0;
     }
     return true;
 }
@@ -193,7 +194,7 @@ bool MeasuringMode(KeyLine& k)
         const std::int32_t reflection = k.line[1] == 'R' ? 1 : 0;
         k.t.Reflection = reflection;
         if (k.device)
-            k.device->MeasuringMode = reflection;
+            k.device->measuring.MeasuringMode = reflection;
     }
     return true;
 }
@@ -232,9 +233,9 @@ const KeyEntry kKeys[] = {
     {'A', 1, "AP", 2, TargetSize},
     {'A', 1, "AutoposLinesInverted", 20, Int<&T::AutoposLinesInverted>},
 
-    {'B', 2, "Button_JobDetails", 17, DeviceInt<&D::s_nButton_JobDetails>},
-    {'B', 3, "Button_Connect", 14, DeviceInt<&D::s_nButton_Connect>},
-    {'B', 4, "Button_Settings", 15, DeviceInt<&D::s_nButton_Settings>},
+    {'B', 2, "Button_JobDetails", 17, DeviceInt<KANDREL_DEVICE_FIELD(table, s_nButton_JobDetails)>},
+    {'B', 3, "Button_Connect", 14, DeviceInt<KANDREL_DEVICE_FIELD(table, s_nButton_Connect)>},
+    {'B', 4, "Button_Settings", 15, DeviceInt<KANDREL_DEVICE_FIELD(table, s_nButton_Settings)>},
 
     {'C', 5, "CF_Option", 9, CfOption},
     {'C', 6, "Calibration_Frequency", 21, Int<&T::Calibration_Frequency>},

@@ -18,6 +18,6 @@ void CMeasuringProtocol::CalculateDensity(ZudiruvData& record)
 
 const double* CMeasuringProtocol::HighDensityFactorA(double& factor) const
 {
-    factor = Owner ? Owner->s_fDensityCorrFactorA : 1.0;
+    factor = Owner ? Owner->corrections.s_fDensityCorrFactorA : 1.0;
     return Caps.densityCorrectionA ? &factor : nullptr;
 }

@@ -68,7 +68,7 @@ int kandrel::ReportDeviceError(CZudiruvOperations& device, int number, const cha
     static const char* noParameters[] = {nullptr};
     const char** list = parameters ? parameters : noParameters;
 
-    device.nLastError = number;
+    device.run.nLastError = number;
     const std::string formatted = kandrel::FormatReport(number, text);
     const std::string final = kandrel::SubstituteParameters(formatted, list);
 

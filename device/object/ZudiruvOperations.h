@@ -6,16 +6,26 @@
 #include "kandrel/callbacks.h"
 #include "kandrel/files.h"
 #include "kandrel/records.h"
+#include "object/CalibrationSettings.h"
+#include "object/CameraSettings.h"
+#include "object/DataPaths.h"
+#include "object/DeviceHandlers.h"
+#include "object/DeviceIdentity.h"
+#include "object/DeviceLinkSettings.h"
+#include "object/InstrumentParameters.h"
+#include "object/MeasurementConditionSettings.h"
 #include "object/MeasuringProtocol.h"
+#include "object/MeasuringState.h"
+#include "object/RunState.h"
+#include "object/SpectralCorrections.h"
+#include "object/TableSettings.h"
 
-#include <cstdint>
 #include <memory>
 
 struct DeviceConnectionInfo;
 namespace kandrel {
 class ReportFile;
 }
-class MqttLink;
 
 class CZudiruvOperations {
 public:
@@ -119,114 +129,25 @@ public:
     int MeasurementPosition(const ZudiruvTarget* target, int row, int column, int xRepeat, int yRepeat, int* x,
                             int* y);
 
-    char s_pModel[300] = {};
-    ZudiruvData s_ZudiruvData{};
-    ZudiruvData IlluminationData{};
-    std::int32_t nTransmissionWorkflow = 0;
+    // The device state by concern; each record's header says which layer writes it. The identity
+    // comes first: the device handle reads as its model text.
+    DeviceIdentity identity;
+    DeviceLinkSettings linkSettings;
+    InstrumentParameters parameters;
+    CalibrationSettings calibration;
+    SpectralCorrections corrections;
+    MeasuringState measuring;
+    MeasurementConditionSettings conditions;
+    TableSettings table;
+    CameraSettings camera;
+    DataPaths paths;
+    DeviceHandlers handlers;
+    RunState run;
     CMeasuringProtocol Protocol;
-    std::int32_t MeasuringMode = 0; // 1 reflection, 0 transmission
-    std::int32_t s_nIlluminant = 0;
-    std::int32_t s_nObserver = 0;
-    char s_pZudiruvPath[300] = {};
-    char s_pSerialNumber[50] = {};
-    char s_pSerialNumber2[50] = {};
-    char s_pModulNumber[50] = {};
-    std::int32_t s_bT_Mode = 1;
-    std::int32_t s_bR_Mode = 1;
-    std::int32_t s_bNoDark = 0;
-    std::int32_t s_nIntTime = 0;
-    std::int32_t s_nLampWarmUp = 0;
-    std::int32_t s_nLampOff = 0;
-    std::int32_t s_nStraylightOn = 1;
-    std::int32_t s_nPannelTimeout = 0;
-    std::int32_t s_nNoFlashRefresh = 0;
-    std::int32_t s_nProtocol = 0;
-    std::int32_t s_nMeasuringValueType = 0;
-    double s_fK1 = 0.0;
-    double s_fK2 = 0.0;
-    double s_fK3 = 0.0;
-    double s_fA0 = 0.0;
-    double s_fA1 = 0.0;
-    double s_fA2 = 0.0;
-    std::int32_t s_nCorrMode = 0;
-    double s_fCorrFactor = 0.0;
-    std::int32_t s_nFitOrder = 0;
-    double s_fCoef[6] = {};
-    double s_fCoef_1[6] = {};
-    std::int32_t s_bSmallAperture = 0;
-    std::int32_t s_bLaserOn = 0;
-    std::int32_t s_bLogVal = 0;
-    std::int32_t s_bLogCommands = 0;
-    std::int32_t s_bUseLightTable = 0;
-    std::int32_t s_nXYTableHomeX = 0;
-    std::int32_t s_nXYTableHomeY = 0;
-    std::int32_t s_nXYTableMaxX = 0;
-    std::int32_t s_nXYTableMaxY = 0;
-    std::int32_t s_nXYTableWhiteRefX = 0;
-    std::int32_t s_nXYTableWhiteRefY = 0;
-    std::int32_t s_nXYTablePositionOffsetX = 0;
-    std::int32_t s_nXYTablePositionOffsetY = 0;
-    std::int32_t s_nXYTableCheckMaxXY = 0;
-    std::int32_t s_nXYTableWhiteRefXT = 0;
-    std::int32_t s_nXYTableWhiteRefYT = 0;
-    std::int32_t s_Extrapolate = 0;
-    char s_RxBuffer[25000] = {};
-    std::int32_t s_bCancel = 0; // 0 none, 1 requested, 2 stop sent
-    std::int32_t s_nButton_JobDetails = 0;
-    std::int32_t s_nButton_Connect = 0;
-    std::int32_t s_nButton_Settings = 0;
-    char s_pTxt_InsertTarget[500] = {};
-    std::int32_t s_nContinuousMeasurementMode = 0;
-    std::int32_t s_nProgress = 0;
-    std::int32_t s_nAPTest = 0;
-    std::int32_t s_nCalibrationFrequency = 0;
-    std::int32_t s_nMeasuringAperture = 0;
-    std::int32_t s_nContactlessMode = 0;
-    std::int32_t s_nEnableEvents = 1;
-    std::int32_t s_nMeasuringApertureMin = 2;
-    std::int32_t s_nMeasuringApertureMax = 6;
-    std::int32_t s_nCFTest = 0;
-    std::int32_t s_nCalMode = 1;
-    std::int32_t s_nCalibrationMode = 0;
-    double s_fDensityCorrFactorA = 1.0;
-    std::int32_t s_nCFOption = 1;
-    std::int32_t s_nUVCut = 0;
-    std::int32_t s_nPolFilter = 0;
-    char s_pZudiruvDataFile[300] = {};
-    std::int32_t s_nEnableSocket = 0;
-    std::int32_t nLastError = 0;
-    std::int32_t s_bMeasurementConditionWarnings = 0;
-    std::int32_t nReturnCode = 0;
-    char s_pInstrumentVersion[400] = {};
-    std::int32_t s_nModelID = 0;
-    std::int32_t nAutoPosParam = 0;
-    std::int32_t bMqttConnected = 0;
-    // The block the last parameter load went without ("C1 (instrument parameters)", "X3 (white
-    // standard)", ...), null when it had all: colours computed without it would be wrong, so
-    // calibrating and measuring refuse while it is set.
-    const char* MissingSessionBlock = nullptr;
-    std::int32_t nRefWhiteSwitchA = 0;
-    std::int32_t nRefWhiteSwitchB = 0;
-    std::int32_t nMeasurementCondition = 0;
-    std::int32_t nMultiMeasurementCondition = 0;
-    std::int32_t s_bMultiMeasurementConditionEnabled = 0;
-    float LowSignalCoefficients[6] = {0.0f, 844.0f, -4.44f, 0.0f, 84.4f, -0.444f};
-    std::int32_t nSmoothingMode = 0; // 0 none, 1 five-point quadratic, 2 adaptive
-    unsigned char s_ZudiruvData_Z[8448] = {};
-    ZudiruvProgressor Progressor = nullptr;
-    char WorkingPathTRO[260] = {};
-    char ParamFilePath[512] = {};
-    char ParamModuleNumber[56] = {};
-    MqttLink* Mqtt = nullptr;
-    // The exchange formats write a three-condition target condition by condition, but switching is
-    // control's work: the layer that builds the device gives the switch, and formats call it here
-    // (0 when none was given).
-    int (*ConditionSwitch)(CZudiruvOperations& device, ZudiruvTarget* target, int condition) = nullptr;
     int SwitchConditionGivenFromAbove(ZudiruvTarget* target, int condition)
     {
-        return ConditionSwitch ? ConditionSwitch(*this, target, condition) : 0;
+        return handlers.ConditionSwitch ? handlers.ConditionSwitch(*this, target, condition) : 0;
     }
-    std::shared_ptr<DeviceConnectionInfo> ConnectionInfo;
 
     // ---- Exchange formats (device/formats): CxF3, outside layouts, save-as, profile merge ----
     // Each writer returns 1 when its file was written, 0 otherwise; paths are UTF-8.

@@ -35,12 +35,12 @@ int CZudiruvOperations::AutoPositioningWithCamera(ZudiruvTarget* target, bool re
     if (target->ImageSection.imageMode != kImageWithoutPerspective) {
         const int captured = GetImage(0, -1, kImageWithoutPerspective, target);
         // The camera looks from above the white reference; the head goes down again after it.
-        Protocol.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+        Protocol.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
         Protocol.SendCommand("D\r");
         if (captured == 0)
             return 0;
     }
-    if (s_bCancel != 0)
+    if (run.s_bCancel != 0)
         return 0;
     if (AutoPositioning_UseImage(target) == 1)
         return 1;
@@ -56,35 +56,35 @@ int CZudiruvOperations::RunAutoPositioning(ZudiruvTarget* target, int useKnownCo
         return 0;
     CMeasuringProtocol& p = Protocol;
     p.ReadInstrumentVersions();
-    const bool camera = HasSensingUnit(*this) || target->ImageSection.imageMode == kImageWithoutPerspective;
-    if (target->Use_AutoPositioning_Lines == 0 && !camera) {
+    const bool withCamera = HasSensingUnit(*this) || target->ImageSection.imageMode == kImageWithoutPerspective;
+    if (target->Use_AutoPositioning_Lines == 0 && !withCamera) {
         kandrel::Report(p, kandrel::err::SensingUnitUnavailable);
         return 0;
     }
     const auto instrument = [&](bool report) {
         const int found = AutoPositioningOnInstrument(target, useKnownCorners, kDispatchCommandValue, report ? 1 : 0);
         if (found == 1 && !p.Caps.apReturnsToWhite)
-            p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
+            p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
         return found;
     };
 
     int result = 0;
     if (target->Use_AutoPositioning_Lines == 0) {
         result = AutoPositioningWithCamera(target, true);
-    } else if (!camera) {
+    } else if (!withCamera) {
         result = instrument(true);
     } else {
-        switch (nAutoPosParam) {
+        switch (camera.nAutoPosParam) {
         case CameraFirst:
             result = AutoPositioningWithCamera(target, false);
-            if (result != 1 && s_bCancel == 0)
+            if (result != 1 && run.s_bCancel == 0)
                 result = instrument(true);
             break;
         case InstrumentFirst:
             result = instrument(false);
-            if (result != 1 && s_bCancel == 0) {
-                p.moveabsxy(s_nXYTableWhiteRefXT, s_nXYTableWhiteRefYT);
-                if (s_bCancel == 0)
+            if (result != 1 && run.s_bCancel == 0) {
+                p.moveabsxy(table.s_nXYTableWhiteRefXT, table.s_nXYTableWhiteRefYT);
+                if (run.s_bCancel == 0)
                     result = AutoPositioningWithCamera(target, true);
             }
             break;
@@ -96,7 +96,7 @@ int CZudiruvOperations::RunAutoPositioning(ZudiruvTarget* target, int useKnownCo
             break;
         default:
             // Other types go to the instrument as they are.
-            result = AutoPositioningOnInstrument(target, useKnownCorners, nAutoPosParam, 1);
+            result = AutoPositioningOnInstrument(target, useKnownCorners, camera.nAutoPosParam, 1);
             break;
         }
     }

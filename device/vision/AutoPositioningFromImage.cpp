@@ -39,7 +39,7 @@ int CZudiruvOperations::AutoPositioning_UseImage(ZudiruvTarget* target)
     ZudiruvTarget& t = *target;
     const ZudiruvImageSection& s = t.ImageSection;
     DeleteAPPreviewImage();
-    if (s_bCancel == 1)
+    if (run.s_bCancel == 1)
         return 0;
 
     int left = 0;
@@ -51,7 +51,7 @@ int CZudiruvOperations::AutoPositioning_UseImage(ZudiruvTarget* target)
     MakeRecognitionCopy(t, *copy);
     const int firmware = Protocol.nFirmwareVersion;
     autoPositioningResultText(t, -1, firmware);
-    const bool debugImages = s_bLogCommands != 0;
+    const bool debugImages = linkSettings.s_bLogCommands != 0;
 
     PixelCorners corners;
     std::vector<std::string> messages;
@@ -77,9 +77,9 @@ int CZudiruvOperations::AutoPositioning_UseImage(ZudiruvTarget* target)
     t.Corner_X[0] = bl.x;
     t.Corner_Y[0] = bl.y;
     t.Corner_X[3] = br.x;
-    t.Corner_Y[3] = br.y - s_nXYTablePositionOffsetY;
-    t.Corner_X[2] = tr.x - s_nXYTablePositionOffsetX;
-    t.Corner_Y[2] = tr.y - s_nXYTablePositionOffsetY;
+    t.Corner_Y[3] = br.y - table.s_nXYTablePositionOffsetY;
+    t.Corner_X[2] = tr.x - table.s_nXYTablePositionOffsetX;
+    t.Corner_Y[2] = tr.y - table.s_nXYTablePositionOffsetY;
     t.Pos_Number = 1;
     return 1;
 }

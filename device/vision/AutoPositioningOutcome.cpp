@@ -20,7 +20,7 @@ constexpr int kSensingUnitFirmware = 629;
 
 std::string PreviewPath(const CZudiruvOperations& device)
 {
-    return JoinPath(FieldText(device.s_pZudiruvPath), "imagePreview.jpg");
+    return JoinPath(FieldText(device.paths.s_pZudiruvPath), "imagePreview.jpg");
 }
 
 } // namespace
@@ -53,7 +53,7 @@ int CZudiruvOperations::FetchAPPreviewImage(const char* reply)
 {
     if (!reply)
         return 0;
-    const std::string_view text(reply, strnlen(reply, sizeof s_RxBuffer));
+    const std::string_view text(reply, strnlen(reply, sizeof linkSettings.s_RxBuffer));
     const std::size_t tag = text.find("PVI=");
     if (tag == std::string_view::npos)
         return 0;

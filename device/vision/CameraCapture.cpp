@@ -54,7 +54,7 @@ int CZudiruvOperations::GetImage(int x, int y, int mode, ZudiruvTarget* target)
     if (answer != kReplyOk)
         return 0;
 
-    const std::string reply(s_RxBuffer, strnlen(s_RxBuffer, sizeof s_RxBuffer));
+    const std::string reply(linkSettings.s_RxBuffer, strnlen(linkSettings.s_RxBuffer, sizeof linkSettings.s_RxBuffer));
     const int result = ReadCalibrationPart(reply, s);
     if (result < 0) {
         DebugText(*this, "Zudiruv_GetImage: the \"CP=\" reply holds a value that is not a number.\n");

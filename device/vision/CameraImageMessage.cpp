@@ -30,9 +30,9 @@ bool Decodes(CZudiruvOperations& device, const std::string& path)
 CameraImageMessage::CameraImageMessage(CZudiruvOperations& device, const std::string& imagePath)
     : device_(device), imagePath_(imagePath)
 {
-    if (!device.bMqttConnected || !device.Mqtt || !device.Mqtt->client)
+    if (!device.linkSettings.bMqttConnected || !device.linkSettings.Mqtt || !device.linkSettings.Mqtt->client)
         return;
-    MqttLink& link = *device.Mqtt;
+    MqttLink& link = *device.linkSettings.Mqtt;
     mosquitto_reconnect(link.client);
     link.transfer = MqttTransfer{};
     link.transfer.image = true;
@@ -63,14 +63,14 @@ CameraImageMessage::~CameraImageMessage()
 void CameraImageMessage::Pass()
 {
     if (subscribed_)
-        mosquitto_loop(device_.Mqtt->client, Clock::realMs(kPassMs), 1);
+        mosquitto_loop(device_.linkSettings.Mqtt->client, Clock::realMs(kPassMs), 1);
 }
 
 bool CameraImageMessage::Await(int seconds)
 {
     if (!subscribed_)
         return false;
-    MqttTransfer& t = device_.Mqtt->transfer;
+    MqttTransfer& t = device_.linkSettings.Mqtt->transfer;
     const std::int64_t deadline = Clock::nowSeconds() + seconds;
     bool received = false;
     for (;;) {
@@ -78,9 +78,9 @@ bool CameraImageMessage::Await(int seconds)
             received = true;
             break;
         }
-        if (t.failed || device_.s_bCancel != 0 || Clock::nowSeconds() >= deadline)
+        if (t.failed || device_.run.s_bCancel != 0 || Clock::nowSeconds() >= deadline)
             break;
-        if (mosquitto_loop(device_.Mqtt->client, Clock::realMs(kPassMs), 1) != MOSQ_ERR_SUCCESS) {
+        if (mosquitto_loop(device_.linkSettings.Mqtt->client, Clock::realMs(kPassMs), 1) != MOSQ_ERR_SUCCESS) {
             Report(device_.Protocol, err::MqttConnectFailed);
             break;
         }
@@ -98,10 +98,10 @@ void CameraImageMessage::Unsubscribe()
     if (!subscribed_)
         return;
     subscribed_ = false;
-    if (device_.Mqtt) {
-        device_.Mqtt->Unsubscribe(topic_);
-        device_.Mqtt->transfer.acceptTopic.clear();
-        std::remove(device_.Mqtt->transfer.partPath.c_str());
+    if (device_.linkSettings.Mqtt) {
+        device_.linkSettings.Mqtt->Unsubscribe(topic_);
+        device_.linkSettings.Mqtt->transfer.acceptTopic.clear();
+        std::remove(device_.linkSettings.Mqtt->transfer.partPath.c_str());
     }
 }
 

@@ -51,7 +51,7 @@ bool Search(CZudiruvOperations& d, const char* command, Edge& edge)
     CMeasuringProtocol& p = d.Protocol;
     if (!p.SendString(command) || p.WaitFor(kSearchSeconds, 0) != kReplyData)
         return false;
-    edge = ReadEdge(FieldText(d.s_RxBuffer));
+    edge = ReadEdge(FieldText(d.linkSettings.s_RxBuffer));
     return true;
 }
 

@@ -94,7 +94,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
 
     p.nLineState = 0;
     autoPositioningResultText(t, -1, firmware);
-    s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
+    measuring.s_nContactlessMode = t.Fast_Measuring_Mode == 2 ? 1 : 0;
     t.densityHalfStep = 0;
     if (!caps.instrumentAutoPositioning) {
         warn(kandrel::err::NoAutoPositioningFirmware);
@@ -118,10 +118,10 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
         return SearchDensityStrip(*this, t);
 
     const ApKind kind = ApCommandKind(t, useKnownCorners);
-    TestMode testMode(p, s_nAPTest != 0, kind);
+    TestMode testMode(p, camera.s_nAPTest != 0, kind);
     ApPoints sent{};
     const std::string command =
-        ApCommand(t, {caps, s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY}, useKnownCorners,
+        ApCommand(t, {caps, table.s_nXYTablePositionOffsetX, table.s_nXYTablePositionOffsetY}, useKnownCorners,
                   commandValue, sent);
     if (kind == ApNearCorners)
         KeepPoints(p, sent);
@@ -129,11 +129,11 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
     const int code = p.SendAndWait(command.c_str(), 0, kApReplySeconds, 0);
     if (code != kReplyData && code != kReplyError)
         return 0;
-    const std::string reply = FieldText(s_RxBuffer);
+    const std::string reply = FieldText(linkSettings.s_RxBuffer);
 
     const auto succeed = [&] {
         testMode.End();
-        if (s_bCancel != 0)
+        if (run.s_bCancel != 0)
             return 0;
         p.nLineState = 1;
         p.nLineOffset = 0;
@@ -170,7 +170,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
         kandrel::SetApValue(p, kandrel::ApX3, x3);
         kandrel::SetApValue(p, kandrel::ApY3, y3);
         // The instrument stopped at the target's edge, so it lies on the table: a warning only.
-        if (corners.x[3] > s_nXYTableMaxX || s_nXYTablePositionOffsetY + corners.y[2] > s_nXYTableMaxY)
+        if (corners.x[3] > table.s_nXYTableMaxX || table.s_nXYTablePositionOffsetY + corners.y[2] > table.s_nXYTableMaxY)
             warn(kandrel::err::TargetExceedsTable);
         return succeed();
     }
@@ -181,8 +181,8 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
     KeepPoints(p, {values.x0, values.x1, values.x3, values.y0, values.y1, values.y3});
     if (values.hasExtra)
         kandrel::SetApValue(p, kandrel::ApExtra, values.extra);
-    const ApCorners corners = CornersFromApReply(values, caps.apLineCentres, s_nCFOption < 1,
-                                                 s_nXYTablePositionOffsetX, s_nXYTablePositionOffsetY);
+    const ApCorners corners = CornersFromApReply(values, caps.apLineCentres, measuring.s_nCFOption < 1,
+                                                 table.s_nXYTablePositionOffsetX, table.s_nXYTablePositionOffsetY);
     StoreCorners(t, corners);
     if (caps.networkUnit) {
         autoPositioningResultText(t, NetworkOutcome(reply), firmware);
@@ -194,7 +194,7 @@ int CZudiruvOperations::AutoPositioningOnInstrument(ZudiruvTarget* target, int u
         warn(kandrel::err::TargetSizeNotFound, {number.c_str()});
         return 0;
     }
-    if (corners.x[2] > s_nXYTableMaxX || corners.y[2] - kTableEndAllowance + s_nXYTablePositionOffsetY > s_nXYTableMaxY) {
+    if (corners.x[2] > table.s_nXYTableMaxX || corners.y[2] - kTableEndAllowance + table.s_nXYTablePositionOffsetY > table.s_nXYTableMaxY) {
         warn(kandrel::err::TargetExceedsTable);
         return 0;
     }

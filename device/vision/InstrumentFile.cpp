@@ -12,10 +12,10 @@ int FetchInstrumentFile(CZudiruvOperations& device, const char* deviceFile, cons
     if (!deviceFile || !localPath)
         return 0;
     std::vector<char> path(deviceFile, deviceFile + std::char_traits<char>::length(deviceFile) + 1);
-    const auto mqtt = device.bMqttConnected;
-    device.bMqttConnected = 0;
+    const auto mqtt = device.linkSettings.bMqttConnected;
+    device.linkSettings.bMqttConnected = 0;
     const int result = device.GetFile(path.data(), localPath, nullptr);
-    device.bMqttConnected = mqtt;
+    device.linkSettings.bMqttConnected = mqtt;
     return result == 1 ? 1 : 0;
 }
 

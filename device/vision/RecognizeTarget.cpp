@@ -50,7 +50,7 @@ int CZudiruvOperations::RecognizeTarget(ZudiruvTarget* target)
     const std::string centresPath = JoinPath(outputFolder, "patch_centers.txt");
     std::remove(centresPath.c_str());
     DeleteAPPreviewImage();
-    if (s_bCancel == 1)
+    if (run.s_bCancel == 1)
         return 0;
 
     t.Positions_Valid = 0;
@@ -63,11 +63,11 @@ int CZudiruvOperations::RecognizeTarget(ZudiruvTarget* target)
     readPageRecognitionMargins(t, &left, &top, &right, &bottom);
     // The recognizers read the margins as the image's left, top, right and bottom.
     const std::array<int, 4> margins = {top, right, bottom, left};
-    const bool debugImages = s_bLogCommands != 0;
+    const bool debugImages = linkSettings.s_bLogCommands != 0;
 
     bool recognised = false;
     if (HasPixelGeometry(*copy)) {
-        recognised = engine->recognizePatchGrid(*copy, bytes, FieldText(s_pZudiruvPath), margins, debugImages, outputFolder);
+        recognised = engine->recognizePatchGrid(*copy, bytes, FieldText(paths.s_pZudiruvPath), margins, debugImages, outputFolder);
     } else {
         DebugText(*this, std::string(kNoPixelGeometry) + "\n");
     }

@@ -32,7 +32,7 @@ KeyWait WaitForKey(CZudiruvOperations& d, int seconds, bool anyAnswer)
             return KeyWait::Failed;
         if (key != 0)
             return key > 0 || anyAnswer ? KeyWait::Pressed : KeyWait::Failed;
-        if (d.s_bCancel != 0 || p.bPortClosed == 1 || Clock::nowSeconds() >= end)
+        if (d.run.s_bCancel != 0 || p.bPortClosed == 1 || Clock::nowSeconds() >= end)
             return KeyWait::Failed;
         Clock::sleepMs(kPollMs);
         p.DoEvents();
@@ -43,7 +43,7 @@ KeyWait WaitForKey(CZudiruvOperations& d, int seconds, bool anyAnswer)
 int FindChartEdge(CZudiruvOperations& d)
 {
     CMeasuringProtocol& p = d.Protocol;
-    ZudiruvData& r = d.s_ZudiruvData;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     const int x0 = d.get_xpos();
     p.moveabsxy(x0, d.get_ypos());
     d.Measure(0, 0);
@@ -62,7 +62,7 @@ int FindChartEdge(CZudiruvOperations& d)
         }
         p.moveabsxy(x0, d.get_ypos() + kEdgeStepY);
         d.Measure(0, 0);
-        if (d.s_bCancel != 0 || p.bPortClosed == 1 || Clock::nowSeconds() > end)
+        if (d.run.s_bCancel != 0 || p.bPortClosed == 1 || Clock::nowSeconds() > end)
             return 0;
     }
     return 0;
@@ -77,12 +77,12 @@ int CZudiruvOperations::InsertTarget(int timeoutSeconds)
         if (p.SendCommand("GWI\r") != 1)
             return 0;
         int moved = 0;
-        if (std::strstr(s_RxBuffer, "GWI=1")) {
+        if (std::strstr(linkSettings.s_RxBuffer, "GWI=1")) {
             moved = p.moverelxy(-get_xpos(), 0);
             if (moved == 1)
-                moved = p.moverelxy(s_nXYTableHomeX, 0);
+                moved = p.moverelxy(table.s_nXYTableHomeX, 0);
         } else {
-            moved = p.moveabsxy(s_nXYTableHomeX, get_ypos());
+            moved = p.moveabsxy(table.s_nXYTableHomeX, get_ypos());
         }
         if (moved != 1)
             return 0;
@@ -97,7 +97,7 @@ int CZudiruvOperations::InsertTarget(int timeoutSeconds)
     if (p.Caps.parameter84BeforeInsert)
         p.SendCommand("V84=1\r");
     p.SendCommand("RESET\r");
-    p.moveabsxy(s_nXYTableHomeX, s_nXYTableHomeY);
+    p.moveabsxy(table.s_nXYTableHomeX, table.s_nXYTableHomeY);
     Clock::sleepMs(kPollMs);
     if (WaitForKey(*this, timeoutSeconds, true) != KeyWait::Pressed)
         return 0;
@@ -118,7 +118,7 @@ int CZudiruvOperations::AutoPositioning(ZudiruvTarget* target, int mode)
     } else if (p.Caps.camera) {
         return RunAutoPositioning(target, mode);
     }
-    const int result = s_bCancel != 0 ? 0 : AutoPositioningOnInstrument(target, mode, nAutoPosParam, 1);
+    const int result = run.s_bCancel != 0 ? 0 : AutoPositioningOnInstrument(target, mode, camera.nAutoPosParam, 1);
     get_xpos();
     get_ypos();
     if (operatorKey)

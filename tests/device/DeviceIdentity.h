@@ -18,7 +18,7 @@ struct Identity {
 inline void Identify(CZudiruvOperations& device, const Identity& identity)
 {
     if (identity.model)
-        std::snprintf(device.s_pModel, sizeof device.s_pModel, "%s", identity.model);
+        std::snprintf(device.identity.s_pModel, sizeof device.identity.s_pModel, "%s", identity.model);
     if (identity.firmware >= 0)
         device.Protocol.nFirmwareVersion = identity.firmware;
     if (identity.modelCode >= 0)

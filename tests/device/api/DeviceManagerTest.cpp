@@ -76,8 +76,8 @@ TEST_F(DeviceManagerTest, RemovedObjectIsReplacedByANewOneForTheSameEntry)
 
     CZudiruvOperations* again = manager.GetInstanceFor(manager.TcpEntries(), 0);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->ConnectionInfo->IpAddress, "192.0.2.7");
-    EXPECT_EQ(again->ConnectionInfo->nPort, 9760);
+    EXPECT_EQ(again->linkSettings.ConnectionInfo->IpAddress, "192.0.2.7");
+    EXPECT_EQ(again->linkSettings.ConnectionInfo->nPort, 9760);
     EXPECT_EQ(again->Protocol.bPortClosed, 1);
     EXPECT_EQ(again->Protocol.nActualBaudRate, 0);
 }

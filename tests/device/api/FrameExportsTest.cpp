@@ -67,13 +67,13 @@ TEST_F(FrameExports, TargetDataIsTakenAndReset)
     target.Continuous_Measurement_Mode = 2;
     target.CF_Option = 3;
     Zudiruv_UpdateTargetData(&target);
-    EXPECT_EQ(device->s_nContinuousMeasurementMode, 2);
-    EXPECT_EQ(device->s_nCFOption, 3);
+    EXPECT_EQ(device->measuring.s_nContinuousMeasurementMode, 2);
+    EXPECT_EQ(device->measuring.s_nCFOption, 3);
     EXPECT_EQ(device->Protocol.CurrentTarget, &target);
 
     Zudiruv_ResetTargetData();
-    EXPECT_EQ(device->s_nContinuousMeasurementMode, 0);
-    EXPECT_EQ(device->s_nCFOption, 1);
+    EXPECT_EQ(device->measuring.s_nContinuousMeasurementMode, 0);
+    EXPECT_EQ(device->measuring.s_nCFOption, 1);
 }
 
 TEST(FrameExportsNoTarget, AutoPositioningKind)
@@ -108,8 +108,8 @@ TEST(FrameExportsNoTarget, WhiteSwitchDirectionOnlyForVqUnits)
     };
     for (const auto& row : rows) {
         tessora::test::Identify(device, {.model = row.model});
-        device.nRefWhiteSwitchA = row.a;
-        device.nRefWhiteSwitchB = row.b;
+        device.calibration.nRefWhiteSwitchA = row.a;
+        device.calibration.nRefWhiteSwitchB = row.b;
         EXPECT_EQ(Zudiruv_GetReferenceWhiteSwitchType_d(&device), row.type) << row.model << " " << row.a << "/" << row.b;
     }
     EXPECT_EQ(Zudiruv_GetReferenceWhiteSwitchType_d(nullptr), 0);

@@ -147,7 +147,7 @@ TEST_F(ReportErrorTest, LongReportIsCutAndStillDelivered)
     const std::string received = calls[0].substr(2);
     EXPECT_EQ(received.size(), kandrel::kReportLimit);
     EXPECT_EQ(received.rfind("0x1103 aaa", 0), 0u);
-    EXPECT_EQ(device->nLastError, 0x1103);
+    EXPECT_EQ(device->run.nLastError, 0x1103);
 }
 
 TEST_F(ReportErrorTest, CutNeverSplitsAUtf8Character)
@@ -181,8 +181,8 @@ TEST_F(ReportErrorTest, ReportOfAnotherDeviceGoesToTheGlobalDebugHandler)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "D:0xA003 Sending file.bin.\n (Kandrel)\n");
     EXPECT_EQ(calls[1], "W:0xA003 Sending %s.\n (Kandrel)\n");
-    EXPECT_EQ(second->nLastError, 0xA003);
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(second->run.nLastError, 0xA003);
+    EXPECT_EQ(device->run.nLastError, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "kandrel/kandrel.h"
 
 #include "object/DeviceConnectionInfo.h"
+#include "object/DeviceField.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
 
@@ -29,10 +30,10 @@ constexpr bool Has = !std::is_null_pointer_v<F>;
 
 // Int and Double fields: values written through one form are read through every form, the twin
 // reaches only its own device, and a missing device reads the null value and stores nothing.
-template <auto Member>
+template <typename Member>
 void CheckScalar(Devices& d, auto get, auto getD, auto set, auto setD, double nullValue)
 {
-    using T = std::remove_reference_t<decltype(d.global.get()->*Member)>;
+    using T = typename Member::Type;
     const T first = static_cast<T>(1000 + d.salt) + T(1) / T(4);
     const T second = static_cast<T>(-2000 - d.salt);
     CZudiruvOperations& g = *d.global;
@@ -40,8 +41,8 @@ void CheckScalar(Devices& d, auto get, auto getD, auto set, auto setD, double nu
     if constexpr (Has<decltype(set)>)
         set(first);
     else
-        g.*Member = first;
-    EXPECT_EQ(g.*Member, first);
+        Member::Of(g) = first;
+    EXPECT_EQ(Member::Of(g), first);
     EXPECT_EQ(get(), first);
     if constexpr (Has<decltype(getD)>) {
         EXPECT_EQ(getD(&g), first);
@@ -49,11 +50,11 @@ void CheckScalar(Devices& d, auto get, auto getD, auto set, auto setD, double nu
     }
     if constexpr (Has<decltype(setD)>) {
         setD(second, &o);
-        EXPECT_EQ(o.*Member, second);
-        EXPECT_EQ(g.*Member, first);
+        EXPECT_EQ(Member::Of(o), second);
+        EXPECT_EQ(Member::Of(g), first);
         setD(second, nullptr);
     } else {
-        o.*Member = second;
+        Member::Of(o) = second;
     }
     if constexpr (Has<decltype(getD)>) {
         EXPECT_EQ(getD(&o), second);
@@ -61,13 +62,13 @@ void CheckScalar(Devices& d, auto get, auto getD, auto set, auto setD, double nu
 }
 
 // Text, record and block fields are returned as their address inside the object.
-template <auto Member>
+template <typename Member>
 void CheckAddress(Devices& d, auto get, auto getD, auto set, auto setD, double)
 {
-    const void* inGlobal = &(d.global.get()->*Member);
+    const void* inGlobal = &Member::Of(*d.global);
     EXPECT_EQ(static_cast<const void*>(get()), inGlobal);
     EXPECT_EQ(static_cast<const void*>(getD(d.global.get())), inGlobal);
-    EXPECT_EQ(static_cast<const void*>(getD(d.other.get())), &(d.other.get()->*Member));
+    EXPECT_EQ(static_cast<const void*>(getD(d.other.get())), &Member::Of(*d.other));
     EXPECT_EQ(getD(nullptr), nullptr);
     if constexpr (Has<decltype(set)>) {
         const std::string text = "text " + std::to_string(d.salt);
@@ -80,15 +81,15 @@ void CheckAddress(Devices& d, auto get, auto getD, auto set, auto setD, double)
     }
 }
 
-template <auto Member>
+template <typename Member>
 void CheckIndexed(Devices& d, auto get, auto getD, auto set, auto setD, double)
 {
     CZudiruvOperations& g = *d.global;
     for (int i = 0; i < 6; ++i) {
         set(i, d.salt + i / 8.0);
-        EXPECT_EQ((g.*Member)[i], d.salt + i / 8.0);
-        EXPECT_EQ(get(i), &(g.*Member)[i]);
-        EXPECT_EQ(getD(i, &g), &(g.*Member)[i]);
+        EXPECT_EQ(Member::Of(g)[i], d.salt + i / 8.0);
+        EXPECT_EQ(get(i), &Member::Of(g)[i]);
+        EXPECT_EQ(getD(i, &g), &Member::Of(g)[i]);
         setD(i, -i - 0.5, d.other.get());
         EXPECT_EQ(*getD(i, d.other.get()), -i - 0.5);
     }
@@ -131,9 +132,9 @@ struct Accessor {
 };
 
 const std::vector<Accessor> Table = {
-#define KANDREL_SETTING(kind, field, getter, setter)                                               \
+#define KANDREL_SETTING(kind, record, field, getter, setter)                                       \
     {#field, [](Devices& d) {                                                                      \
-         CHECK_##kind<&CZudiruvOperations::field>(d, &Zudiruv_Get_##field, TWIN_GET_##getter(field), \
+         CHECK_##kind<KANDREL_DEVICE_FIELD(record, field)>(d, &Zudiruv_Get_##field, TWIN_GET_##getter(field), \
              PLAIN_SET_##setter(field), TWIN_SET_##setter(field), NULL_VALUE_##getter);            \
      }},
 #include "api/SettingsTable.def"
@@ -172,7 +173,7 @@ TEST_F(SettingsAccessors, EveryFieldKeepsItsOwnValue)
         Table[i].check(devices);
     }
     const CZudiruvOperations& g = *devices.global;
-    EXPECT_EQ(Zudiruv_Get_s_nIlluminant(), g.s_nIlluminant);
+    EXPECT_EQ(Zudiruv_Get_s_nIlluminant(), g.conditions.s_nIlluminant);
     EXPECT_NE(Zudiruv_Get_s_nIlluminant(), Zudiruv_Get_s_nObserver());
     EXPECT_NE(Zudiruv_Get_s_nXYTableHomeX(), Zudiruv_Get_s_nXYTableHomeY());
     EXPECT_NE(Zudiruv_Get_s_fA0(), Zudiruv_Get_s_fA1());
@@ -215,12 +216,12 @@ TEST_F(SettingsAccessors, EnableSocketChoosesTheConnectionKind)
         SCOPED_TRACE(c.value);
         Zudiruv_Set_s_nEnableSocket(c.value);
         EXPECT_EQ(Zudiruv_Get_s_nEnableSocket(), c.value);
-        EXPECT_EQ(devices.global->ConnectionInfo->nType, c.connectionType);
+        EXPECT_EQ(devices.global->linkSettings.ConnectionInfo->nType, c.connectionType);
         Zudiruv_Set_s_nEnableSocket_d(c.value, devices.other.get());
-        EXPECT_EQ(devices.other->ConnectionInfo->nType, c.connectionType);
+        EXPECT_EQ(devices.other->linkSettings.ConnectionInfo->nType, c.connectionType);
     }
     // A device without a connection entry still stores the value.
-    devices.other->ConnectionInfo.reset();
+    devices.other->linkSettings.ConnectionInfo.reset();
     Zudiruv_Set_s_nEnableSocket_d(1, devices.other.get());
     EXPECT_EQ(Zudiruv_Get_s_nEnableSocket_d(devices.other.get()), 1);
 }
@@ -231,10 +232,10 @@ TEST_F(SettingsAccessors, CoefficientElementsAreEightBytesApart)
     const auto* third = reinterpret_cast<const char*>(Zudiruv_Get_s_fCoef(2));
     EXPECT_EQ(third - first, 16);
     *Zudiruv_Get_s_fCoef(2) = 3.25;
-    EXPECT_EQ(devices.global->s_fCoef[2], 3.25);
+    EXPECT_EQ(devices.global->corrections.s_fCoef[2], 3.25);
     Zudiruv_Set_s_fCoef(2, 7.5);
     EXPECT_EQ(*Zudiruv_Get_s_fCoef(2), 7.5);
-    EXPECT_EQ(devices.global->s_fCoef_1[2], 0.0);
+    EXPECT_EQ(devices.global->corrections.s_fCoef_1[2], 0.0);
 }
 
 TEST_F(SettingsAccessors, PlainFormsWithoutGlobalInstanceReadNothing)

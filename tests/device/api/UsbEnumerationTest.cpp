@@ -59,8 +59,8 @@ TEST_F(UsbEnumeration, ListsTheAttachedDevicesAndTheFirstBecomesGlobal)
     EXPECT_EQ(t50, Zudiruv_Get_USBDeviceByIndex_d(2));
     EXPECT_EQ(Object(t50)->Protocol.nUsbDeviceIndex, 2);
     EXPECT_NE(Object(t50)->Protocol.hFtdi, nullptr);
-    EXPECT_EQ(Object(t50)->ConnectionInfo->bZudiruvDevice, 1);
-    EXPECT_EQ(Object(first)->ConnectionInfo->bZudiruvDevice, 0);
+    EXPECT_EQ(Object(t50)->linkSettings.ConnectionInfo->bZudiruvDevice, 1);
+    EXPECT_EQ(Object(first)->linkSettings.ConnectionInfo->bZudiruvDevice, 0);
 
     // An enumerated object opens its own device, not the first one named like an instrument.
     EXPECT_EQ(Object(t50)->Protocol.OpenPort(0, 115200), 1);
@@ -128,7 +128,7 @@ TEST_F(UsbEnumeration, OldDriverIsReportedWhenTheEnumeratedDeviceOpens)
     CZudiruvOperations* device = Object(Zudiruv_Get_Device_d());
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->Protocol.OpenPort(0, 0), 1);
-    EXPECT_EQ(device->nLastError, 0x120A);
+    EXPECT_EQ(device->run.nLastError, 0x120A);
     EXPECT_EQ(device->Protocol.nUsbDeviceIndex, 0);
     kandrel::UnloadFtdiLibraryForTests();
 }

@@ -13,7 +13,7 @@ constexpr double kInvalid = ZUDIRUV_INVALID_VALUE;
 TEST(ColourValues, PerfectWhiteUnderD65TwoDegrees)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillBands(r, 1.0);
     ASSERT_EQ(device->CalculateColorVal(2, 0), 1);
     EXPECT_NEAR(r.XYZ[0], 95.049, 1e-9);
@@ -32,7 +32,7 @@ TEST(ColourValues, PerfectWhiteUnderD65TwoDegrees)
 TEST(ColourValues, GeneralFormulaUsesTheTenDegreeWhite)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillBands(r, 1.0);
     device->CalculateColorVal(2, 1);
     // 10 nm summation gives 94.825 / 107.381 against the table white 94.81 / 107.34.
@@ -44,7 +44,7 @@ TEST(ColourValues, GeneralFormulaUsesTheTenDegreeWhite)
 TEST(ColourValues, FlatTenPercentReflectorHasDensityOneInEveryStatus)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillBands(r, 0.1);
     device->CalculateColorVal(3, 0);
     for (const double* triple : {r.Density_A, r.Density_M, r.Density_T, r.Density_E, r.Density_I,
@@ -80,7 +80,7 @@ TEST(ColourValues, HueQuadrants)
 TEST(ColourValues, HueOfRealSpectraFollowsTheQuadrantRule)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     // Reddish (a* > 0, b* < 0 by a blue-red mix) and greenish samples.
     for (int i = 0; i < ZUDIRUV_BANDS; ++i)
         r.Bands[i] = (i < 45 || i > 62) ? 0.8 : 0.1; // magenta: a* > 0, b* < 0
@@ -95,8 +95,8 @@ TEST(ColourValues, HueOfRealSpectraFollowsTheQuadrantRule)
 TEST(ColourValues, StatusACorrectionOnModelCodeFifty)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
-    device->s_fDensityCorrFactorA = 1.1;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
+    device->corrections.s_fDensityCorrFactorA = 1.1;
     for (const int model : {50, 1000}) {
         tessora::test::Identify(*device, {.modelCode = model});
         FillBands(r, std::pow(10.0, -2.5)); // density 2.500 in every channel
@@ -112,7 +112,7 @@ TEST(ColourValues, StatusACorrectionOnModelCodeFifty)
 TEST(ColourValues, DeltaEToTheReference)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillBands(r, 0.5);
     r.Ref_L = 70.0;
     r.Ref_a = 3.0;
@@ -125,7 +125,7 @@ TEST(ColourValues, DeltaEToTheReference)
 TEST(ColourValues, BlackKeepsTheInvalidMarkerForLuv)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillBands(r, 0.0);
     device->CalculateColorVal(0, 1);
     EXPECT_EQ(r.Luv_u, kInvalid);
@@ -138,7 +138,7 @@ TEST(ColourValues, BlackKeepsTheInvalidMarkerForLuv)
 TEST(ColourValues, IndexesOutsideTheTablesAreRefused)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillBands(r, 0.5);
     r.XYZ[0] = 123.0;
     for (const auto& [illuminant, observer] : {std::pair{5, 0}, {0, 2}, {-1, 0}, {255, 1}}) {
@@ -153,7 +153,7 @@ TEST(ColourValues, IndexesOutsideTheTablesAreRefused)
 TEST(ColourTemperature, DaylightAndOutOfRange)
 {
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     // A spectrum equal to the lamp is flat once the lamp is divided out, so it reads as the
     // illuminant itself: D65 about 6504 K, A about 2856 K.
     for (const auto& [illuminant, kelvin] : {std::pair{2, 6504}, {0, 2856}}) {

@@ -23,8 +23,8 @@ void FillCounts(ZudiruvData& r)
 TEST(Straylight, SwitchedOffLeavesCountsAndSignal)
 {
     auto device = MakeTestDevice();
-    device->s_nStraylightOn = 0;
-    ZudiruvData& r = device->s_ZudiruvData;
+    device->corrections.s_nStraylightOn = 0;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     FillCounts(r);
     FillBands(r, 7.0);
     const ZudiruvData before = r;
@@ -43,15 +43,15 @@ protected:
         std::filesystem::create_directories(folder);
         device = MakeTestDevice();
         tessora::test::Identify(*device, {.modelCode = 50});
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
-        FillCounts(device->s_ZudiruvData);
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.c_str());
+        FillCounts(device->measuring.s_ZudiruvData);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     void WriteMatrix(const char* serial, const std::string& text)
     {
         std::ofstream(folder / (std::string(serial) + ".dat"), std::ios::binary) << text;
-        std::snprintf(device->s_pSerialNumber, sizeof device->s_pSerialNumber, "%s", serial);
+        std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "%s", serial);
     }
 
     std::filesystem::path folder;
@@ -60,22 +60,22 @@ protected:
 
 TEST_F(MatrixStraylight, EmptySerialBecomesTheDefaultUnit)
 {
-    device->s_fK2 = 0.5;
+    device->corrections.s_fK2 = 0.5;
     device->Protocol.CompensateStraylight();
-    EXPECT_STREQ(device->s_pSerialNumber, "67002009");
+    EXPECT_STREQ(device->identity.s_pSerialNumber, "67002009");
     // The default matrix scatters nothing: even pixels are kept, odd ones move by far below a count.
-    EXPECT_EQ(device->s_ZudiruvData.Dark_Corrected_Counts[100], 14000u);
-    EXPECT_NEAR(device->s_ZudiruvData.Dark_Corrected_Counts[101], 14040.0, 1.0);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[100], 14000u);
+    EXPECT_NEAR(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[101], 14040.0, 1.0);
 }
 
 TEST_F(MatrixStraylight, MissingFileKeepsTheSerialAndReports)
 {
-    std::snprintf(device->s_pSerialNumber, sizeof device->s_pSerialNumber, "12345678");
-    device->nLastError = 0;
+    std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "12345678");
+    device->run.nLastError = 0;
     device->Protocol.CompensateStraylight();
-    EXPECT_EQ(device->nLastError, 0x1101);
-    EXPECT_STREQ(device->s_pSerialNumber, "12345678");
-    EXPECT_EQ(device->s_ZudiruvData.Dark_Corrected_Counts[100], 14000u);
+    EXPECT_EQ(device->run.nLastError, 0x1101);
+    EXPECT_STREQ(device->identity.s_pSerialNumber, "12345678");
+    EXPECT_EQ(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[100], 14000u);
 }
 
 // The built-in matrix stands in for a missing file: one log line per file, no warning box or error
@@ -92,16 +92,16 @@ TEST_F(MatrixStraylight, MissingFileIsLoggedOnceNotBoxedPerReading)
     };
     static int user = 0;
     device->Protocol.WarningBoxUserValue = &user;
-    std::snprintf(device->s_pSerialNumber, sizeof device->s_pSerialNumber, "12345678");
+    std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "12345678");
     for (int reading = 0; reading < 3; ++reading) {
-        FillCounts(device->s_ZudiruvData);
+        FillCounts(device->measuring.s_ZudiruvData);
         device->Protocol.CompensateStraylight();
-        EXPECT_EQ(device->s_ZudiruvData.Dark_Corrected_Counts[100], 14000u) << reading;
+        EXPECT_EQ(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[100], 14000u) << reading;
     }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], "D:0x1101 Error: File not found <" + (folder / "12345678.dat").string() + ">.\n (Kandrel)\n");
     // Another unit's missing file is logged in its turn.
-    std::snprintf(device->s_pSerialNumber, sizeof device->s_pSerialNumber, "87654321");
+    std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "87654321");
     device->Protocol.CompensateStraylight();
     EXPECT_EQ(calls.size(), 2u);
 }
@@ -109,11 +109,11 @@ TEST_F(MatrixStraylight, MissingFileIsLoggedOnceNotBoxedPerReading)
 TEST_F(MatrixStraylight, VariantOneOutsideItsWeightRangeChangesNothing)
 {
     WriteMatrix("12345678", "1\t0\n0\t1\n");
-    device->s_nCorrMode = 1;
-    device->s_fCorrFactor = 0.005;
-    const ZudiruvData before = device->s_ZudiruvData;
+    device->corrections.s_nCorrMode = 1;
+    device->corrections.s_fCorrFactor = 0.005;
+    const ZudiruvData before = device->measuring.s_ZudiruvData;
     device->Protocol.CompensateStraylight();
-    EXPECT_EQ(std::memcmp(&before, &device->s_ZudiruvData, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &device->measuring.s_ZudiruvData, sizeof before), 0);
 }
 
 TEST_F(MatrixStraylight, StrayLightOfAKnownMatrixIsRemoved)
@@ -127,8 +127,8 @@ TEST_F(MatrixStraylight, StrayLightOfAKnownMatrixIsRemoved)
         for (int c = 0; c < n; ++c)
             text += std::string(std::abs(r - c) > 3 ? "0.001" : (r == c ? "1.0" : "0")) + (c + 1 < n ? "\t" : "\r\n");
     WriteMatrix("12345678", text);
-    device->s_fK2 = 1.0;
-    ZudiruvData& rec = device->s_ZudiruvData;
+    device->corrections.s_fK2 = 1.0;
+    ZudiruvData& rec = device->measuring.s_ZudiruvData;
     double truth[n];
     for (int k = 0; k < n; ++k)
         truth[k] = 1000.0 + 100.0 * k;

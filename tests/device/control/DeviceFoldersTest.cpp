@@ -237,10 +237,10 @@ TEST_F(DeviceFolders, CancelSendsStopAndLeavesTheListAlone)
     DeviceFileList kept{};
     std::strcpy(kept.fileName, "KEPT.TXT");
     list_push_back(list, &kept);
-    device->s_bCancel = 1;
+    device->run.s_bCancel = 1;
     EXPECT_EQ(Zudiruv_GetAllDeviceData(root.c_str(), "", list), 0);
     EXPECT_EQ(Entries(list).size(), 1u);
-    device->s_bCancel = 0;
+    device->run.s_bCancel = 0;
 }
 
 TEST(LocalFolders, ExistsComparesTheLastComponentExactly)

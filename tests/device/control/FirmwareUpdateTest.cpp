@@ -189,7 +189,7 @@ TEST_F(Firmware, HexFirmwareLandsInFlashAsObjcopyReadsIt)
     const auto commands = sim.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "FWUPDATE\\r"), commands.end());
     EXPECT_NE(sim.Control("fsdigest \\RES.TXT"), "none") << "the resource folder went to the unit";
-    EXPECT_EQ(device->s_nProgress, 95);
+    EXPECT_EQ(device->run.s_nProgress, 95);
 }
 
 TEST_F(Firmware, HexFirmwareWithABadChecksumSendsNothingAndFails)

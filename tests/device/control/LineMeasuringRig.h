@@ -21,16 +21,16 @@ inline bool PrepareTable(LinkTestDevice& device)
 {
     device.Identify({.model = "Zudiruv T100", .modelCode = 1000});
     device.protocol().bTableCommands = 1;
-    device->s_nXYTableMaxX = 4000;
-    device->s_nXYTableMaxY = 3000;
+    device->table.s_nXYTableMaxX = 4000;
+    device->table.s_nXYTableMaxY = 3000;
     // Target measuring calibrates on the simulator's white tile between lines.
-    device->s_nXYTableWhiteRefX = 3600;
-    device->s_nXYTableWhiteRefY = 200;
-    device->MeasuringMode = 1;
-    device->s_nStraylightOn = 0;
-    device->s_fA0 = 300.0;
-    device->s_fA1 = 2.1;
-    device->s_fA2 = -0.0006;
+    device->table.s_nXYTableWhiteRefX = 3600;
+    device->table.s_nXYTableWhiteRefY = 200;
+    device->measuring.MeasuringMode = 1;
+    device->corrections.s_nStraylightOn = 0;
+    device->corrections.s_fA0 = 300.0;
+    device->corrections.s_fA1 = 2.1;
+    device->corrections.s_fA2 = -0.0006;
     device.protocol().ResetSpectralCache();
 
     const std::string code = "from kandrelsim import sensor; c=(300.0,2.1,-0.0006); w=[0.95]*41; "
@@ -38,7 +38,7 @@ inline bool PrepareTable(LinkTestDevice& device)
     const std::vector<double> v = Numbers(Python(code));
     if (v.size() != 512u)
         return false;
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     r.Slope_Factor = 1.0;
     for (int i = 0; i < ZUDIRUV_BANDS; ++i)
         r.White_Standard[i] = 0.95;

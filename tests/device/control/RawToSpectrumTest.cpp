@@ -25,14 +25,14 @@ void SetCalibration(CZudiruvOperations& d, const ChainCase& c)
 {
     tessora::test::Identify(d, {.model = c.model, .modelCode = c.modelCode});
     d.Protocol.ResetSpectralCache();
-    d.s_nStraylightOn = 0;
-    d.nSmoothingMode = c.smoothing;
-    d.MeasuringMode = c.measuringMode;
+    d.corrections.s_nStraylightOn = 0;
+    d.corrections.nSmoothingMode = c.smoothing;
+    d.measuring.MeasuringMode = c.measuringMode;
     SetSimulatedWavelengthScale(d, c.modelCode);
     if (c.modelCode == 50) {
-        d.s_nFitOrder = c.fitOrder;
+        d.corrections.s_nFitOrder = c.fitOrder;
         const double coef[6] = {320.0, 1.9, 3e-4, 0.0, 0.0, 0.0};
-        std::memcpy(d.s_fCoef, coef, sizeof coef);
+        std::memcpy(d.corrections.s_fCoef, coef, sizeof coef);
     }
 }
 
@@ -40,7 +40,7 @@ void SetCalibration(CZudiruvOperations& d, const ChainCase& c)
 // the white signal that a calibration would leave.
 void SynthesiseReading(CZudiruvOperations& d)
 {
-    ZudiruvData& r = d.s_ZudiruvData;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     const int model = d.Protocol.nModelCode;
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
         r.White_Counts[p] = static_cast<std::uint32_t>(WhiteCounts(p));
@@ -65,7 +65,7 @@ TEST_P(SpectralChain, SyntheticCountsGiveBackTheSpectrum)
     SetCalibration(*device, c);
     SynthesiseReading(*device);
     ASSERT_EQ(device->Protocol.CalculateAll(), 1);
-    const ZudiruvData& r = device->s_ZudiruvData;
+    const ZudiruvData& r = device->measuring.s_ZudiruvData;
     for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k) {
         const double nm = 380.0 + 10.0 * k;
         EXPECT_NEAR(r.Spectrum[k], TrueReflectance(nm), 1e-3) << c.name << " at " << nm << " nm";
@@ -88,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WavelengthScale, LinearCalibrationAndSerialShift)
 {
     auto device = MakeTestDevice();
-    device->s_nFitOrder = 1;
-    device->s_fA0 = 2.0;
-    device->s_fA1 = 300.0;
+    device->corrections.s_nFitOrder = 1;
+    device->corrections.s_fA0 = 2.0;
+    device->corrections.s_fA1 = 300.0;
     EXPECT_DOUBLE_EQ(device->DnrToLambda(10, 50), 320.0);
     EXPECT_DOUBLE_EQ(device->LambdaToDnr(321.0, 50, "67000000", 200.0), 10.5);
     EXPECT_DOUBLE_EQ(device->LambdaToDnr(323.0, 50, "67136311", 200.0), 12.5);
@@ -103,9 +103,9 @@ TEST(WavelengthScale, LinearCalibrationAndSerialShift)
 TEST(WavelengthScale, PolynomialInversionAndBelowSensor)
 {
     auto device = MakeTestDevice();
-    device->s_nFitOrder = 5;
+    device->corrections.s_nFitOrder = 5;
     const double coef[6] = {320.0, 1.9, 3e-4, 0.0, 0.0, 0.0};
-    std::memcpy(device->s_fCoef, coef, sizeof coef);
+    std::memcpy(device->corrections.s_fCoef, coef, sizeof coef);
     EXPECT_EQ(device->LambdaToDnr(310.0, 50, "", 200.0), -1.0);
     const double x = device->LambdaToDnr(500.0, 50, "", 200.0);
     EXPECT_LE(device->fDnrToLambda(x, 50), 500.0);
@@ -117,10 +117,10 @@ TEST(SpectralChain, BrokenCalibrationDoesNotReachOutsideTheSensor)
     // A negative radicand gives NaN positions; they are clamped and the chain completes.
     auto device = MakeTestDevice();
     tessora::test::Identify(*device, {.model = "Pvq 1", .modelCode = 1000});
-    device->s_fA0 = 900.0;
-    device->s_fA1 = 0.5;
-    device->s_fA2 = -0.01;
-    for (std::uint32_t& v : device->s_ZudiruvData.Raw_Counts)
+    device->corrections.s_fA0 = 900.0;
+    device->corrections.s_fA1 = 0.5;
+    device->corrections.s_fA2 = -0.01;
+    for (std::uint32_t& v : device->measuring.s_ZudiruvData.Raw_Counts)
         v = 1000;
     EXPECT_EQ(device->Protocol.CalculateAll(), 1);
     EXPECT_LE(device->Protocol.KernelHalfWidth, 8);
@@ -131,19 +131,19 @@ TEST(SpectralChain, OverloadIsReportedAndTheSpectrumStillMade)
     auto device = MakeTestDevice();
     SetCalibration(*device, {"", "Pvq 1", 1000, 0, 0, 1});
     SynthesiseReading(*device);
-    for (std::uint32_t& v : device->s_ZudiruvData.Raw_Counts)
+    for (std::uint32_t& v : device->measuring.s_ZudiruvData.Raw_Counts)
         v = 40000;
-    device->nLastError = 0;
+    device->run.nLastError = 0;
     device->Protocol.CalculateAll();
-    EXPECT_EQ(device->nLastError, 0x303);
-    EXPECT_GT(device->s_ZudiruvData.Spectrum[20], 1.0);
+    EXPECT_EQ(device->run.nLastError, 0x303);
+    EXPECT_GT(device->measuring.s_ZudiruvData.Spectrum[20], 1.0);
 }
 
 TEST(SpectralChain, WhiteCountOfZeroUsesTheCountItself)
 {
     auto device = MakeTestDevice();
     SetCalibration(*device, {"", "Pvq 1", 1000, 0, 0, 0});
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
         r.Raw_Counts[p] = 3;
         r.White_Counts[p] = 0;

@@ -135,7 +135,7 @@ TEST_P(ReferenceColour, LabAgreesWithArgyllAndColormath)
     ASSERT_EQ(reference.size(), spectra.size()) << "reference script failed";
 
     auto device = MakeTestDevice();
-    ZudiruvData& r = device->s_ZudiruvData;
+    ZudiruvData& r = device->measuring.s_ZudiruvData;
     double worstArgyll = 0.0, worstColormath = 0.0, worstDensity = 0.0;
     for (std::size_t n = 0; n < spectra.size(); ++n) {
         for (int k = 0; k < 41; ++k)

@@ -96,8 +96,8 @@ class LightboxFit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device->s_nIlluminant = kandrel::kIlluminantD50;
-        device->s_nObserver = 0;
+        device->conditions.s_nIlluminant = kandrel::kIlluminantD50;
+        device->conditions.s_nObserver = 0;
         std::memset(target.get(), 0, sizeof *target);
         target->Patches_X = 2;
         target->Patches_Y = 1;
@@ -178,7 +178,7 @@ TEST_F(LightboxFit, RefusesWithoutWorkflowLightBoxOrSubstrateAndSkipsUnsupported
     std::snprintf(target->Substrate_Zudiruv, 400, "%s", Scratch("missing.txt").c_str());
     EXPECT_EQ(Zudiruv_CalculateLightbox(target.get()), 0);
     Write("substrate.txt", std::vector<double>(kandrel::kTableBands, 1.0), target->Substrate_Zudiruv);
-    device->s_nIlluminant = 1; // C: no fit, patches copied back unchanged
+    device->conditions.s_nIlluminant = 1; // C: no fit, patches copied back unchanged
     EXPECT_EQ(Zudiruv_CalculateLightbox(target.get()), 1);
     EXPECT_EQ(std::memcmp(&before, &target->Row_Table[0][1], sizeof before), 0);
 }

@@ -115,7 +115,7 @@ int Operator(const char* text, const char** parameters, void* device)
     if (promptedSimulator && t.find("Slider to the Home position") != std::string::npos)
         promptedSimulator->Control("slider home");
     if (cancelAtHead && t.find("Please move the Head") != std::string::npos)
-        static_cast<CZudiruvOperations*>(device)->s_bCancel = 1;
+        static_cast<CZudiruvOperations*>(device)->run.s_bCancel = 1;
     return 0;
 }
 
@@ -171,7 +171,7 @@ protected:
         folder = fs::temp_directory_path() / ("kandrel-servicereport-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "library");
-        std::snprintf((*device)->s_pZudiruvPath, sizeof (*device)->s_pZudiruvPath, "%s",
+        std::snprintf((*device)->paths.s_pZudiruvPath, sizeof (*device)->paths.s_pZudiruvPath, "%s",
                       (folder / "library").c_str());
         ASSERT_GT((*device).protocol().IdentifyModel(), 0);
         // Parameter 80 off: the library folder has no straylight matrix of the simulated units.
@@ -180,10 +180,10 @@ protected:
         // The pixel scale of the simulator's sensor.
         CZudiruvOperations& d = Device();
         if (d.Protocol.nModelCode == 50) {
-            d.s_nFitOrder = 1;
-            d.s_fA0 = 1.95;
-            d.s_fA1 = 318.0;
-            d.s_fA2 = 0.0;
+            d.corrections.s_nFitOrder = 1;
+            d.corrections.s_fA0 = 1.95;
+            d.corrections.s_fA1 = 318.0;
+            d.corrections.s_fA2 = 0.0;
             d.Protocol.ResetSpectralCache();
         }
         Zudiruv_Set_s_pProgrammVersion("Tessora 1.0");
@@ -330,7 +330,7 @@ TEST_F(ServiceReport, CancelInTheNetworkUnitsReflectionLoop)
     const std::string ending = "Service report creation canceled.\r\n";
     ASSERT_GE(text.size(), ending.size());
     EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
-    EXPECT_EQ(Device().s_nEnableEvents, 1) << "events are on again";
+    EXPECT_EQ(Device().linkSettings.s_nEnableEvents, 1) << "events are on again";
 }
 
 TEST(ServiceReportFile, UnopenableFileGivesMinusOneAndAReport)
@@ -366,7 +366,7 @@ TEST(ServiceReportFile, CleansOnlyTheLibraryFolder)
                              "user/DEBUG_notes.txt", "user/Zudiruv_ServiceReport.txt"})
         std::ofstream(root / name) << "x";
     LinkTestDevice device;
-    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", (root / "library").c_str());
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", (root / "library").c_str());
     device->CleanReportFolder((root / "library/").c_str());
     device->CleanReportFolder((root / "user/").c_str());
     EXPECT_FALSE(fs::exists(root / "library/DEBUG1.BIN"));

@@ -16,8 +16,8 @@ inline void SetUpTableUnit(LinkTestDevice& device, const char* model, int modelC
 {
     device.Identify({.model = model, .modelCode = modelCode});
     device.protocol().bTableCommands = tableCommands ? 1 : 0;
-    device->s_nXYTableMaxX = 4000;
-    device->s_nXYTableMaxY = 3000;
+    device->table.s_nXYTableMaxX = 4000;
+    device->table.s_nXYTableMaxY = 3000;
     // Fast enough for the suite, slow enough that a loaded machine still answers a reading within
     // the instrument's own time-outs (a late reading would add a retry to the transcript).
     kandrel::Clock::setScaleForTests(5.0);

@@ -62,22 +62,22 @@ void SetUpDevice(CZudiruvOperations& d, const RoadCase& c)
 {
     tessora::test::Identify(d, {.model = c.model, .modelCode = c.modelCode});
     d.Protocol.ResetSpectralCache();
-    d.nSmoothingMode = c.smoothing;
-    d.MeasuringMode = c.measuringMode;
+    d.corrections.nSmoothingMode = c.smoothing;
+    d.measuring.MeasuringMode = c.measuringMode;
     SetSimulatedWavelengthScale(d, c.modelCode);
-    d.s_nStraylightOn = c.straylight;
-    d.s_fK1 = 0.002;
-    d.s_fK2 = 0.4;
-    d.s_fK3 = 0.001;
-    d.s_nCorrMode = c.matrixVariant;
-    d.s_fCorrFactor = 0.8;
-    d.s_pSerialNumber[0] = 0; // the built-in matrix, no file
+    d.corrections.s_nStraylightOn = c.straylight;
+    d.corrections.s_fK1 = 0.002;
+    d.corrections.s_fK2 = 0.4;
+    d.corrections.s_fK3 = 0.001;
+    d.corrections.s_nCorrMode = c.matrixVariant;
+    d.corrections.s_fCorrFactor = 0.8;
+    d.identity.s_pSerialNumber[0] = 0; // the built-in matrix, no file
     d.Protocol.BpFlags = {c.correction, 0, 0};
     for (std::size_t k = 0; k < d.Protocol.BpCoefficients.size(); ++k)
         for (std::size_t t = 0; t < d.Protocol.BpCoefficients[k].size(); ++t)
             d.Protocol.BpCoefficients[k][t] = t == 1 ? 1.0 : 0.001 * static_cast<double>(k + t);
     d.Protocol.BpNormalisation.fill(1.0);
-    FillReading(d.s_ZudiruvData);
+    FillReading(d.measuring.s_ZudiruvData);
 }
 
 class SpectrumRoad : public ::testing::TestWithParam<RoadCase> {};
@@ -88,7 +88,7 @@ TEST_P(SpectrumRoad, GivesTheRecordBytesOfBefore)
     auto device = MakeTestDevice();
     SetUpDevice(*device, c);
     ASSERT_EQ(device->Protocol.CalculateAll(), 1);
-    EXPECT_EQ(Hex(Fnv1a(&device->s_ZudiruvData, sizeof(ZudiruvData))), c.digest) << c.name;
+    EXPECT_EQ(Hex(Fnv1a(&device->measuring.s_ZudiruvData, sizeof(ZudiruvData))), c.digest) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

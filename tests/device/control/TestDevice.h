@@ -9,8 +9,8 @@
 inline std::unique_ptr<CZudiruvOperations> MakeTestDevice()
 {
     auto device = std::make_unique<CZudiruvOperations>(nullptr);
-    device->MeasuringMode = 1;
-    for (double& w : device->s_ZudiruvData.White_Standard)
+    device->measuring.MeasuringMode = 1;
+    for (double& w : device->measuring.s_ZudiruvData.White_Standard)
         w = 1.0;
     return device;
 }
@@ -20,13 +20,13 @@ inline std::unique_ptr<CZudiruvOperations> MakeTestDevice()
 inline void SetSimulatedWavelengthScale(CZudiruvOperations& d, int modelCode)
 {
     if (modelCode == 50) {
-        d.s_nFitOrder = 1;
-        d.s_fA0 = 1.95;
-        d.s_fA1 = 318.0;
+        d.corrections.s_nFitOrder = 1;
+        d.corrections.s_fA0 = 1.95;
+        d.corrections.s_fA1 = 318.0;
     } else {
-        d.s_fA0 = 300.0;
-        d.s_fA1 = 2.1;
-        d.s_fA2 = -0.0006;
+        d.corrections.s_fA0 = 300.0;
+        d.corrections.s_fA1 = 2.1;
+        d.corrections.s_fA2 = -0.0006;
     }
 }
 

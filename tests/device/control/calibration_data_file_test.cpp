@@ -38,10 +38,10 @@ std::unique_ptr<CZudiruvOperations> Instrument(const std::string& folder)
 {
     auto d = MakeTestDevice();
     tessora::test::Identify(*d, {.model = "Zudiruv T100"});
-    std::snprintf(d->s_pSerialNumber, sizeof d->s_pSerialNumber, "67001234");
-    std::snprintf(d->s_pSerialNumber2, sizeof d->s_pSerialNumber2, "ABC");
-    std::snprintf(d->s_pModulNumber, sizeof d->s_pModulNumber, "M1");
-    std::snprintf(d->s_pZudiruvPath, sizeof d->s_pZudiruvPath, "%s", folder.c_str());
+    std::snprintf(d->identity.s_pSerialNumber, sizeof d->identity.s_pSerialNumber, "67001234");
+    std::snprintf(d->identity.s_pSerialNumber2, sizeof d->identity.s_pSerialNumber2, "ABC");
+    std::snprintf(d->identity.s_pModulNumber, sizeof d->identity.s_pModulNumber, "M1");
+    std::snprintf(d->paths.s_pZudiruvPath, sizeof d->paths.s_pZudiruvPath, "%s", folder.c_str());
     return d;
 }
 
@@ -161,17 +161,17 @@ TEST(SpdFiles, SlotFileHoldsTheWholeRecord)
 {
     TempFolder folder;
     auto d = Instrument(folder.path());
-    d->s_ZudiruvData.Lab_L = 42.5;
-    d->s_ZudiruvData.Raw_Counts[17] = 12345;
+    d->measuring.s_ZudiruvData.Lab_L = 42.5;
+    d->measuring.s_ZudiruvData.Raw_Counts[17] = 12345;
     ASSERT_EQ(Zudiruv_SaveZudiruvdata_d(d.get(), 7), 1);
     const std::string path = folder.path() + "/SPD02_ABC_M1_07.BIN";
     ASSERT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 15120u);
 
-    d->s_ZudiruvData = ZudiruvData{};
+    d->measuring.s_ZudiruvData = ZudiruvData{};
     ASSERT_EQ(Zudiruv_LoadZudiruvdata_d(d.get(), 7), 1);
-    EXPECT_EQ(d->s_ZudiruvData.Lab_L, 42.5);
-    EXPECT_EQ(d->s_ZudiruvData.Raw_Counts[17], 12345u);
+    EXPECT_EQ(d->measuring.s_ZudiruvData.Lab_L, 42.5);
+    EXPECT_EQ(d->measuring.s_ZudiruvData.Raw_Counts[17], 12345u);
 }
 
 TEST(SpdFiles, ShortOrMissingFileLeavesTheRecord)
@@ -182,10 +182,10 @@ TEST(SpdFiles, ShortOrMissingFileLeavesTheRecord)
         std::ofstream shortFile(folder.path() + "/SPD02_ABC_M1_03.BIN", std::ios::binary);
         shortFile << std::string(1000, '\x7f');
     }
-    d->s_ZudiruvData.Lab_L = 11.0;
+    d->measuring.s_ZudiruvData.Lab_L = 11.0;
     EXPECT_EQ(Zudiruv_LoadZudiruvdata_d(d.get(), 3), 0);
     EXPECT_EQ(Zudiruv_LoadZudiruvdata_d(d.get(), 4), 0);
-    EXPECT_EQ(d->s_ZudiruvData.Lab_L, 11.0);
+    EXPECT_EQ(d->measuring.s_ZudiruvData.Lab_L, 11.0);
     EXPECT_EQ(Zudiruv_LoadZudiruvdata_d(nullptr, 3), 0);
 }
 
@@ -193,7 +193,7 @@ TEST(SpdFiles, InstrumentNamesCannotLeaveTheDataFolder)
 {
     TempFolder folder;
     auto d = Instrument(folder.path());
-    std::snprintf(d->s_pSerialNumber2, sizeof d->s_pSerialNumber2, "../x");
+    std::snprintf(d->identity.s_pSerialNumber2, sizeof d->identity.s_pSerialNumber2, "../x");
     EXPECT_EQ(Zudiruv_SaveZudiruvdata_d(d.get(), 1), 0);
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -214,19 +214,19 @@ TEST(CalibrationDataFile, MeasuredOnTheInstrumentReadsBackWithConfigParser)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
     TempFolder folder;
     tessora::test::SetUpTableUnit(device, "Zudiruv T100", 1000);
-    std::snprintf(device->s_pSerialNumber2, sizeof device->s_pSerialNumber2, "SN000001");
-    std::snprintf(device->s_pModulNumber, sizeof device->s_pModulNumber, "MN000001");
-    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.path().c_str());
-    device->MeasuringMode = 1;
-    device->s_bR_Mode = 1;
-    device->s_bT_Mode = 1;
-    device->s_nXYTableWhiteRefXT = 200;
-    device->s_nXYTableWhiteRefYT = 200;
-    device->s_nEnableEvents = 1;
+    std::snprintf(device->identity.s_pSerialNumber2, sizeof device->identity.s_pSerialNumber2, "SN000001");
+    std::snprintf(device->identity.s_pModulNumber, sizeof device->identity.s_pModulNumber, "MN000001");
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.path().c_str());
+    device->measuring.MeasuringMode = 1;
+    device->measuring.s_bR_Mode = 1;
+    device->measuring.s_bT_Mode = 1;
+    device->table.s_nXYTableWhiteRefXT = 200;
+    device->table.s_nXYTableWhiteRefYT = 200;
+    device->linkSettings.s_nEnableEvents = 1;
 
     const std::string file = folder.path() + "/Zudiruv_Data.txt";
     ASSERT_EQ(Zudiruv_GetCalibrationData_d(file.c_str(), &*device), 1);
-    EXPECT_EQ(device->s_nEnableEvents, 1);
+    EXPECT_EQ(device->linkSettings.s_nEnableEvents, 1);
     auto sections = ReadWithConfigParser(file);
     ASSERT_EQ(sections.count("CalibrationData_SN000001_MN000001"), 1u);
     auto& keys = sections["CalibrationData_SN000001_MN000001"];
@@ -257,7 +257,7 @@ TEST(CalibrationDataFile, MeasuredOnTheInstrumentReadsBackWithConfigParser)
     ASSERT_EQ(sim.Control("hangupat M0"), "ok");
     EXPECT_EQ(Zudiruv_GetCalibrationData_d(file.c_str(), &*device), 0);
     EXPECT_EQ(FileText(file), before);
-    EXPECT_EQ(device->s_nEnableEvents, 1);
+    EXPECT_EQ(device->linkSettings.s_nEnableEvents, 1);
     ASSERT_EQ(device.protocol().bPortClosed, 1);
     EXPECT_EQ(Zudiruv_GetCalibrationData_d(file.c_str(), &*device), 0);
     EXPECT_EQ(FileText(file), before);

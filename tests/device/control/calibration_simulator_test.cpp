@@ -35,11 +35,11 @@ struct CalibrationCase {
 void Configure(LinkTestDevice& device, const CalibrationCase& c)
 {
     SetUpTableUnit(device, c.model, c.modelCode, c.tableCommands);
-    device->MeasuringMode = c.measuringMode;
-    device->s_nIntTime = 100;
-    device->s_nXYTableWhiteRefX = 3600;
-    device->s_nXYTableWhiteRefY = 200;
-    device->s_ZudiruvData.Integration_Time = 100;
+    device->measuring.MeasuringMode = c.measuringMode;
+    device->measuring.s_nIntTime = 100;
+    device->table.s_nXYTableWhiteRefX = 3600;
+    device->table.s_nXYTableWhiteRefY = 200;
+    device->measuring.s_ZudiruvData.Integration_Time = 100;
 }
 
 const CalibrationCase kT100{"t100", "Zudiruv T100", 695, 1000, 1, true};
@@ -119,18 +119,18 @@ TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
     device.Identify({.model = "Zudiruv nox"});
-    device->MeasuringMode = 1;
+    device->measuring.MeasuringMode = 1;
     kandrel::Clock::setScaleForTests(20.0);
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
     EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=0,2,3\r");
-    EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 1);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 1);
 
     std::size_t first = sim.Commands().size();
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
     auto sent = sim.Commands();
     EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(first), sent.end()),
               (std::vector<std::string>{"SMC=0\\r", "GCT\\r"}));
-    EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 0);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
 
     ASSERT_EQ(sim.Control("calibrationtag 2,4"), "ok");
     first = sim.Commands().size();
@@ -138,7 +138,7 @@ TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
     sent = sim.Commands();
     EXPECT_GT(sent.size(), first + 2) << "a changed tag calibrates again";
     EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=0,2,4\r");
-    EXPECT_EQ(device->s_ZudiruvData.White_Calibrated, 1);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 1);
 }
 
 // The dark reading is repeated after a failed wait, but three repetitions are the end: then 0x1208
@@ -160,10 +160,10 @@ TEST_P(DarkReadingRetries, EndAfterThreeRepetitions)
     EXPECT_EQ(Count("I1\\r"), 4) << "each repetition asks the integration time again";
     EXPECT_EQ(Count("M0\\r"), f.result) << "a white reading only after a dark one";
     EXPECT_EQ(Reported("0x1208"), f.result == 1 ? 0 : 1);
-    EXPECT_EQ(device->nLastError, f.result == 1 ? 0 : 0x1208);
+    EXPECT_EQ(device->run.nLastError, f.result == 1 ? 0 : 0x1208);
     const auto sent = sim.Commands();
     EXPECT_EQ(sent.back(), "GL=PA0,0;\\n\\r") << "the table leaves the white reference also after a failure";
-    EXPECT_EQ(device->s_bUseLightTable, 0);
+    EXPECT_EQ(device->table.s_bUseLightTable, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DarkReadingRetries,
@@ -197,7 +197,7 @@ TEST_P(Model50DarkRetries, RetryThenFail)
     const auto sent = sim.Commands();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "X\\r"), std::min(f.failures + 1, 4)) << ::testing::PrintToString(sent);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "M0\\r"), f.result) << "a white reading only after a dark one";
-    EXPECT_EQ(device->nLastError, f.result == 1 ? 0 : 0x1208);
+    EXPECT_EQ(device->run.nLastError, f.result == 1 ? 0 : 0x1208);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, Model50DarkRetries,
@@ -228,15 +228,15 @@ INSTANTIATE_TEST_SUITE_P(Readings, DroppedLink, ::testing::Values("X", "M0"),
 // level and shift are then left alone instead of dividing by it.
 TEST_F(CalibrationFaults, DriftFitWithZeroWhitePeakKeepsTheHint)
 {
-    device->s_nCalMode = 1;
-    device->s_fA0 = 1.6;
+    device->calibration.s_nCalMode = 1;
+    device->corrections.s_fA0 = 1.6;
     device.protocol().fCalibrationHint = 2.25;
     device.protocol().SavedWhiteCounts.fill(1000);
-    std::fill(std::begin(device->s_ZudiruvData.White_Counts), std::end(device->s_ZudiruvData.White_Counts), 0u);
+    std::fill(std::begin(device->measuring.s_ZudiruvData.White_Counts), std::end(device->measuring.s_ZudiruvData.White_Counts), 0u);
     ASSERT_EQ(device->CalibrateForTarget(), 1);
-    EXPECT_DOUBLE_EQ(device->s_fA1, 2.25);
+    EXPECT_DOUBLE_EQ(device->corrections.s_fA1, 2.25);
     EXPECT_EQ(device.protocol().bCalibratingInRun, 0);
-    for (double v : {device->s_ZudiruvData.Lab_L, device->s_ZudiruvData.Ref_L})
+    for (double v : {device->measuring.s_ZudiruvData.Lab_L, device->measuring.s_ZudiruvData.Ref_L})
         EXPECT_TRUE(std::isfinite(v));
 }
 

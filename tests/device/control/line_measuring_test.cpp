@@ -39,7 +39,7 @@ void RecordProgress(int row, int column)
 {
     Progress().emplace_back(row, column);
     if (Cancelling && static_cast<int>(Progress().size()) == CancelAfter)
-        Cancelling->s_bCancel = 1;
+        Cancelling->run.s_bCancel = 1;
 }
 
 class LineMeasuring : public ::testing::Test {
@@ -56,7 +56,7 @@ protected:
         // Slow enough that a loaded machine still streams every reading within the scan's time-outs.
         kandrel::Clock::setScaleForTests(5.0);
         ASSERT_TRUE(tessora::test::PrepareTable(device));
-        device->Progressor = RecordProgress;
+        device->handlers.Progressor = RecordProgress;
         Progress().clear();
         Cancelling = nullptr;
 
@@ -91,13 +91,13 @@ protected:
         const std::vector<double> v = Numbers(Python(code));
         std::vector<std::array<double, 3>> out;
         auto truth = std::make_unique<CZudiruvOperations>(nullptr);
-        truth->s_nIlluminant = device->s_nIlluminant;
-        truth->s_nObserver = device->s_nObserver;
+        truth->conditions.s_nIlluminant = device->conditions.s_nIlluminant;
+        truth->conditions.s_nObserver = device->conditions.s_nObserver;
         for (std::size_t k = 0; k + 41 <= v.size(); k += 41) {
             std::copy(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k) + 41,
-                      truth->s_ZudiruvData.Spectrum);
-            truth->CalculateColorVal(truth->s_nIlluminant, truth->s_nObserver);
-            out.push_back({truth->s_ZudiruvData.Lab_L, truth->s_ZudiruvData.Lab_a, truth->s_ZudiruvData.Lab_b});
+                      truth->measuring.s_ZudiruvData.Spectrum);
+            truth->CalculateColorVal(truth->conditions.s_nIlluminant, truth->conditions.s_nObserver);
+            out.push_back({truth->measuring.s_ZudiruvData.Lab_L, truth->measuring.s_ZudiruvData.Lab_a, truth->measuring.s_ZudiruvData.Lab_b});
         }
         return out;
     }
@@ -213,14 +213,14 @@ TEST_F(LineMeasuring, ACancelledWholeTargetNamesTheCutLine)
         ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
         target.Fast_Measuring_Mode = fast;
         Progress().clear();
-        device->s_bCancel = 0;
+        device->run.s_bCancel = 0;
         Cancelling = &*device;
         CancelAfter = 25;
         EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 0);
         EXPECT_EQ(target.Current_Row, 2);
         Cancelling = nullptr;
     }
-    device->s_bCancel = 0;
+    device->run.s_bCancel = 0;
 }
 
 // Every patch is the average of the raw counts of its own 3 x 2 readings, each taken at its own
@@ -284,10 +284,10 @@ TEST_F(LineMeasuring, StepModeAveragesEveryReadingOfAPatch)
 TEST_F(LineMeasuring, WholeTargetCalibrationEdgeDiffersByMode)
 {
     // The white reference and the parking corner next to the chart: short moves keep the run quick.
-    device->s_nXYTableWhiteRefX = 1000;
-    device->s_nXYTableWhiteRefY = 400;
-    device->s_nXYTableMaxX = 1100;
-    device->s_nXYTableMaxY = 300;
+    device->table.s_nXYTableWhiteRefX = 1000;
+    device->table.s_nXYTableWhiteRefY = 400;
+    device->table.s_nXYTableMaxX = 1100;
+    device->table.s_nXYTableMaxY = 300;
     EXPECT_EQ(sim.Control("chart 1000 500 3000 500 3000 2500 100 100"), "ok");
     struct Case {
         const char* mode;
@@ -405,7 +405,7 @@ protected:
 TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
 {
     device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
-    device->s_nCFOption = 1;
+    device->measuring.s_nCFOption = 1;
     target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
     for (int shift : {0, 60}) {
         SCOPED_TRACE(shift);
@@ -441,7 +441,7 @@ TEST_F(ColumnScanLine, EdgeOffsetShiftsLaterPositions)
 TEST_F(ColumnScanLine, LineSearchStartsAtTheAutoPositioningMarks)
 {
     device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
-    device->s_nCFOption = 1;
+    device->measuring.s_nCFOption = 1;
     ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
     target.Target_Size_X = 50.0; // 5 mm columns: edge correction runs
     CMeasuringProtocol& p = device.protocol();
@@ -479,7 +479,7 @@ std::vector<std::string> BeforeFirstScan(const std::vector<std::string>& command
 TEST_F(ColumnScanLine, TransmissionTargetTakesItsReferenceOnPageOne)
 {
     device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
-    device->s_nXYTableWhiteRefXT = 3700;
+    device->table.s_nXYTableWhiteRefXT = 3700;
     int below[2] = {};
     ASSERT_EQ(device->GetPatchPosition(&target, 9, 10, &below[0], &below[1]), 1);
     const std::string move = "PA" + std::to_string(below[0]) + "," + std::to_string(below[1]) + ";";
@@ -498,7 +498,7 @@ TEST_F(ColumnScanLine, TransmissionTargetTakesItsReferenceOnPageOne)
         target.AutoPositioning_Mode = 2;
         target.Calibration_Mode = c.calibrationMode;
         target.Current_Page = c.page;
-        device->MeasuringMode = 0;
+        device->measuring.MeasuringMode = 0;
         EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
         const auto before = BeforeFirstScan(sim.Commands());
         std::vector<std::string> seen;
@@ -533,7 +533,7 @@ TEST_F(VqColumnTarget, WholeTargetCalibratesOncePerPageWidth)
         SCOPED_TRACE(model);
         device.Identify({.model = model});
         EXPECT_EQ(sim.Control("clear"), "ok");
-        device->MeasuringMode = 1;
+        device->measuring.MeasuringMode = 1;
         EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
         // "L1" commands before each column's scan.
         std::vector<int> lamps;

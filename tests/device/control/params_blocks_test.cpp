@@ -1,4 +1,5 @@
 // Parameter blocks: list rules, white tables, correction flags and coefficients, set-parameter commands.
+#include "object/DeviceField.h"
 #include "object/ZudiruvOperations.h"
 #include "control/ParameterBlocks.h"
 #include "../DeviceIdentity.h"
@@ -21,43 +22,43 @@ TEST(ParameterBlocks, ListRules)
     struct Case {
         int firmware, modelCode;
         const char* text;
-        int CZudiruvOperations::*field;
+        int& (*field)(CZudiruvOperations&);
         int expected;
     };
     const Case cases[] = {
-        {150, 1000, "V1=5000\r", &CZudiruvOperations::s_nIntTime, 406},
-        {200, 1000, "V1=5000\r", &CZudiruvOperations::s_nIntTime, 5000},
-        {150, 50, "V1=5000\r", &CZudiruvOperations::s_nIntTime, 5000},
-        {400, 50, "V78=7\r", &CZudiruvOperations::s_nFitOrder, 0},
-        {400, 50, "V78=3\r", &CZudiruvOperations::s_nFitOrder, 3},
-        {399, 50, "V85=2\r", &CZudiruvOperations::s_nCorrMode, 0},
-        {400, 50, "V85=2\r", &CZudiruvOperations::s_nCorrMode, 2},
-        {400, 50, "V57=2\r", &CZudiruvOperations::nMeasurementCondition, 2},
-        {400, 50, "T30\r", &CZudiruvOperations::MeasuringMode, 0},
+        {150, 1000, "V1=5000\r", &KANDREL_DEVICE_FIELD(measuring, s_nIntTime)::Of, 406},
+        {200, 1000, "V1=5000\r", &KANDREL_DEVICE_FIELD(measuring, s_nIntTime)::Of, 5000},
+        {150, 50, "V1=5000\r", &KANDREL_DEVICE_FIELD(measuring, s_nIntTime)::Of, 5000},
+        {400, 50, "V78=7\r", &KANDREL_DEVICE_FIELD(corrections, s_nFitOrder)::Of, 0},
+        {400, 50, "V78=3\r", &KANDREL_DEVICE_FIELD(corrections, s_nFitOrder)::Of, 3},
+        {399, 50, "V85=2\r", &KANDREL_DEVICE_FIELD(corrections, s_nCorrMode)::Of, 0},
+        {400, 50, "V85=2\r", &KANDREL_DEVICE_FIELD(corrections, s_nCorrMode)::Of, 2},
+        {400, 50, "V57=2\r", &KANDREL_DEVICE_FIELD(conditions, nMeasurementCondition)::Of, 2},
+        {400, 50, "T30\r", &KANDREL_DEVICE_FIELD(measuring, MeasuringMode)::Of, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto d = Device(c.firmware, c.modelCode);
         EXPECT_EQ(kandrel::EvaluateParameterList(*d, kandrel::ParameterList::C1, c.text), 1);
-        EXPECT_EQ((*d).*c.field, c.expected);
+        EXPECT_EQ(c.field(*d), c.expected);
     }
     auto d = Device(400, 50);
     kandrel::EvaluateParameterList(*d, kandrel::ParameterList::C1, "V86=0\rV93=  0\rV70=300.5\rV66=-2.5\r");
-    EXPECT_EQ(d->s_fCorrFactor, 1.0);
-    EXPECT_STREQ(d->s_pSerialNumber, "0");
-    EXPECT_EQ(d->s_fCoef[0], 300.5);
-    EXPECT_EQ(d->s_fCoef[5], -2.5);
-    EXPECT_EQ(d->s_ZudiruvData.Integration_Time, 0u);
+    EXPECT_EQ(d->corrections.s_fCorrFactor, 1.0);
+    EXPECT_STREQ(d->identity.s_pSerialNumber, "0");
+    EXPECT_EQ(d->corrections.s_fCoef[0], 300.5);
+    EXPECT_EQ(d->corrections.s_fCoef[5], -2.5);
+    EXPECT_EQ(d->measuring.s_ZudiruvData.Integration_Time, 0u);
     kandrel::EvaluateParameterList(*d, kandrel::ParameterList::C7, "V203=5\rV111=8\rV163=4\rV172=1.5\r");
-    EXPECT_EQ(d->nSmoothingMode, 0);
-    EXPECT_EQ(d->s_nMeasuringApertureMax, 8);
-    EXPECT_EQ(d->nAutoPosParam, 4);
-    EXPECT_EQ(d->s_nModelID, 4);
-    EXPECT_FLOAT_EQ(d->LowSignalCoefficients[2], 1.5f);
+    EXPECT_EQ(d->corrections.nSmoothingMode, 0);
+    EXPECT_EQ(d->measuring.s_nMeasuringApertureMax, 8);
+    EXPECT_EQ(d->camera.nAutoPosParam, 4);
+    EXPECT_EQ(d->identity.s_nModelID, 4);
+    EXPECT_FLOAT_EQ(d->corrections.LowSignalCoefficients[2], 1.5f);
     kandrel::EvaluateParameterList(*d, kandrel::ParameterList::C9, "V101=7\rV203=2\rV111=3\r");
-    EXPECT_EQ(d->nRefWhiteSwitchA, 7);
-    EXPECT_EQ(d->nSmoothingMode, 2);
-    EXPECT_EQ(d->s_nMeasuringApertureMax, 8); // not a C9 parameter
+    EXPECT_EQ(d->calibration.nRefWhiteSwitchA, 7);
+    EXPECT_EQ(d->corrections.nSmoothingMode, 2);
+    EXPECT_EQ(d->measuring.s_nMeasuringApertureMax, 8); // not a C9 parameter
 }
 
 TEST(ParameterBlocks, WhiteCorrectionAndCoefficients)

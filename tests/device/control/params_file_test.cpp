@@ -72,7 +72,7 @@ protected:
     {
         auto d = std::make_unique<CZudiruvOperations>(nullptr);
         std::snprintf(d->Protocol.VersionLine, sizeof d->Protocol.VersionLine, "Zudiruv nox ver: 5.80");
-        std::snprintf(d->s_pZudiruvPath, sizeof d->s_pZudiruvPath, "%s", folder.c_str());
+        std::snprintf(d->paths.s_pZudiruvPath, sizeof d->paths.s_pZudiruvPath, "%s", folder.c_str());
         tessora::test::Identify(*d, {.model = "Zudiruv nox ver: 5.80", .firmware = 580, .modelCode = 50});
         return d;
     }
@@ -86,12 +86,12 @@ TEST_F(ParameterLoadTest, FirstLoadWritesTheSectionAndSecondReusesIt)
     auto d = NoxDevice();
     ASSERT_GT(kandrel::LoadParametersFromInstrument(*d, exchange), 0);
     EXPECT_EQ(exchange.Count("C1"), 1);
-    EXPECT_STREQ(d->s_pSerialNumber2, "SN4711");
-    EXPECT_STREQ(d->s_pModulNumber, "MN0815");
-    EXPECT_EQ(d->s_nIntTime, 250);
-    EXPECT_EQ(d->s_nMeasuringApertureMax, 8);
-    EXPECT_EQ(d->MeasuringMode, 1);
-    EXPECT_EQ(d->s_ZudiruvData.White_Standard[39], 0.91);
+    EXPECT_STREQ(d->identity.s_pSerialNumber2, "SN4711");
+    EXPECT_STREQ(d->identity.s_pModulNumber, "MN0815");
+    EXPECT_EQ(d->measuring.s_nIntTime, 250);
+    EXPECT_EQ(d->measuring.s_nMeasuringApertureMax, 8);
+    EXPECT_EQ(d->measuring.MeasuringMode, 1);
+    EXPECT_EQ(d->measuring.s_ZudiruvData.White_Standard[39], 0.91);
     EXPECT_EQ(d->Protocol.BpChecksum, 321);
     EXPECT_EQ(d->Protocol.BpCoefficients[1][1], 0.002);
 
@@ -109,8 +109,8 @@ TEST_F(ParameterLoadTest, FirstLoadWritesTheSectionAndSecondReusesIt)
     ASSERT_GT(kandrel::LoadParametersFromInstrument(*again, second), 0);
     EXPECT_EQ(second.Count("C1"), 0);
     EXPECT_EQ(second.Count("C7"), 0);
-    EXPECT_EQ(again->s_nIntTime, 250);
-    EXPECT_EQ(again->s_ZudiruvData.White_Standard[78], 0.95);
+    EXPECT_EQ(again->measuring.s_nIntTime, 250);
+    EXPECT_EQ(again->measuring.s_ZudiruvData.White_Standard[78], 0.95);
     EXPECT_TRUE(TagsBalance(ReadAll(folder / "Zudiruv_ini.txt")));
 
     // A changed checksum reads everything again.
@@ -154,21 +154,21 @@ TEST_F(ParameterLoadTest, OfflineLoadReadsTheSection)
     ASSERT_GT(kandrel::LoadParametersFromInstrument(*d, exchange), 0);
 
     auto offline = std::make_unique<CZudiruvOperations>(nullptr);
-    std::snprintf(offline->ParamModuleNumber, sizeof offline->ParamModuleNumber, "MN0815");
-    std::snprintf(offline->ParamFilePath, sizeof offline->ParamFilePath, "%s", (folder / "Zudiruv_ini.txt").c_str());
+    std::snprintf(offline->parameters.ParamModuleNumber, sizeof offline->parameters.ParamModuleNumber, "MN0815");
+    std::snprintf(offline->parameters.ParamFilePath, sizeof offline->parameters.ParamFilePath, "%s", (folder / "Zudiruv_ini.txt").c_str());
     ASSERT_GT(kandrel::LoadParametersOffline(*offline), 0);
-    EXPECT_STREQ(offline->s_pModel, "Zudiruv nox ver: 5.80");
+    EXPECT_STREQ(offline->identity.s_pModel, "Zudiruv nox ver: 5.80");
     EXPECT_EQ(offline->Protocol.nFirmwareVersion, 580);
     EXPECT_EQ(offline->Protocol.nModelCode, 50);
-    EXPECT_STREQ(offline->s_pSerialNumber2, "SN4711");
-    EXPECT_EQ(offline->s_nIntTime, 250);
-    EXPECT_EQ(offline->MeasuringMode, 1);
-    EXPECT_EQ(offline->s_ZudiruvData.White_Standard[38], 0.9);
+    EXPECT_STREQ(offline->identity.s_pSerialNumber2, "SN4711");
+    EXPECT_EQ(offline->measuring.s_nIntTime, 250);
+    EXPECT_EQ(offline->measuring.MeasuringMode, 1);
+    EXPECT_EQ(offline->measuring.s_ZudiruvData.White_Standard[38], 0.9);
     EXPECT_EQ(offline->Protocol.BpCoefficients[0][0], 0.001);
 
-    std::snprintf(offline->ParamModuleNumber, sizeof offline->ParamModuleNumber, "UNKNOWN");
+    std::snprintf(offline->parameters.ParamModuleNumber, sizeof offline->parameters.ParamModuleNumber, "UNKNOWN");
     EXPECT_EQ(kandrel::LoadParametersOffline(*offline), 0);
-    std::snprintf(offline->ParamFilePath, sizeof offline->ParamFilePath, "%s", (folder / "missing.txt").c_str());
+    std::snprintf(offline->parameters.ParamFilePath, sizeof offline->parameters.ParamFilePath, "%s", (folder / "missing.txt").c_str());
     EXPECT_EQ(kandrel::LoadParametersOffline(*offline), 0);
 }
 

@@ -32,7 +32,7 @@ protected:
     {
         ASSERT_TRUE(sim.Started());
         folder = sim.usbSocket.substr(0, sim.usbSocket.rfind('/'));
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.c_str());
     }
     void TearDown() override
     {
@@ -119,21 +119,21 @@ TEST_F(SessionAgainstSimulator, EveryPersonaIdentifiesAsItsFamily)
         SCOPED_TRACE(row.persona);
         UsePersona(row.persona);
         LinkTestDevice probe;
-        probe->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+        probe->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
         EXPECT_EQ(probe->GetInstrument(0, 0), row.found);
         EXPECT_EQ(probe->Protocol.hSocket, -1) << "the probe closes the link again";
-        EXPECT_EQ(probe->nLastError, 0) << "a TCP probe reports nothing";
+        EXPECT_EQ(probe->run.nLastError, 0) << "a TCP probe reports nothing";
         if (!row.model)
             continue;
-        EXPECT_STREQ(probe->s_pModel, row.model);
+        EXPECT_STREQ(probe->identity.s_pModel, row.model);
         EXPECT_EQ(probe.protocol().nModelCode, row.code);
         EXPECT_EQ(probe.protocol().nFirmwareVersion, row.firmware);
         EXPECT_EQ(Zudiruv_FirmwareVersion_d(&*probe), row.firmware);
         EXPECT_EQ(Zudiruv_GetModel_d(&*probe), row.code);
-        EXPECT_EQ(probe->s_bT_Mode, row.transmission);
-        EXPECT_EQ(probe->s_bR_Mode, row.reflection);
+        EXPECT_EQ(probe->measuring.s_bT_Mode, row.transmission);
+        EXPECT_EQ(probe->measuring.s_bR_Mode, row.reflection);
         EXPECT_EQ(probe.protocol().bTableCommands, row.table);
-        EXPECT_EQ(probe->s_Extrapolate, row.extrapolate);
+        EXPECT_EQ(probe->corrections.s_Extrapolate, row.extrapolate);
     }
 }
 
@@ -165,11 +165,11 @@ TEST_F(SessionAgainstSimulator, UnitVersionsOfAModularUnit)
     EXPECT_EQ(units.at(2), -1) << "a unit line without a version leaves the unit missing";
     EXPECT_EQ(units.at(3), 102);
 
-    device->MeasuringMode = 1;
+    device->measuring.MeasuringMode = 1;
     EXPECT_EQ(device->CheckUnitsAttached(), 1);
-    device->MeasuringMode = 0;
+    device->measuring.MeasuringMode = 0;
     EXPECT_EQ(device->CheckUnitsAttached(), 0);
-    EXPECT_EQ(device->nLastError, 0x120E);
+    EXPECT_EQ(device->run.nLastError, 0x120E);
 }
 
 // ---- the baud-rate probe behind the stand-in USB driver ----
@@ -215,7 +215,7 @@ TEST_F(UsbProbe, FindsTheInstrumentAt921600)
     ::setenv("KANDREL_SIMFTDI_LINE_RATE", "921600", 1);
     EXPECT_EQ(Zudiruv_GetInstrument(0, 0), 1);
     EXPECT_EQ(Zudiruv_Get_ActualBaudRate(), 921600);
-    EXPECT_STREQ(device->s_pModel, "Zudiruv T100 ver: 6.95");
+    EXPECT_STREQ(device->identity.s_pModel, "Zudiruv T100 ver: 6.95");
     EXPECT_EQ(AnnouncedRates(), std::vector<std::string>{"Baudrate: 921600"});
     EXPECT_EQ(device.protocol().hFtdi, nullptr) << "the probe closes the port again";
 }
@@ -238,7 +238,7 @@ TEST_F(UsbProbe, NothingAtAnyRateFindsNothing)
     ::setenv("KANDREL_SIMFTDI_LINE_RATE", "115200", 1);
     EXPECT_EQ(Zudiruv_GetInstrument(0, 0), 0);
     EXPECT_EQ(AnnouncedRates().size(), 6u);
-    EXPECT_EQ(device->nLastError, 0) << "the probe is quiet";
+    EXPECT_EQ(device->run.nLastError, 0) << "the probe is quiet";
 }
 
 // ---- session start and the local parameter file ----
@@ -268,24 +268,24 @@ bool TagsBalance(const std::string& text)
 TEST_F(SessionAgainstSimulator, SecondInitWithAnUnchangedChecksumReadsTheFile)
 {
     UsePersona("nox");
-    device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+    device->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
     ASSERT_EQ(device->Init(0, 0), 1);
     EXPECT_TRUE(Received("C1\\r"));
-    EXPECT_STREQ(device->s_pModulNumber, "MN005080");
-    EXPECT_STREQ(device->s_pSerialNumber2, "SN000001");
+    EXPECT_STREQ(device->identity.s_pModulNumber, "MN005080");
+    EXPECT_STREQ(device->identity.s_pSerialNumber2, "SN000001");
     const std::string file = ReadFile(folder + "/Zudiruv_ini.txt");
     EXPECT_TRUE(TagsBalance(file)) << file;
     EXPECT_NE(file.find("<ini_section_MN005080_c1>"), std::string::npos);
-    const int integration = device->s_nIntTime;
+    const int integration = device->measuring.s_nIntTime;
     EXPECT_EQ(integration, 1500);
     EXPECT_EQ(device->Close(), 1);
 
     ASSERT_EQ(sim.Control("clear"), "ok");
-    device->s_nIntTime = 0;
+    device->measuring.s_nIntTime = 0;
     ASSERT_EQ(device->Init(0, 0), 1);
     EXPECT_TRUE(Received("CRC_SEND\\r"));
     EXPECT_FALSE(Received("C1\\r")) << ::testing::PrintToString(Commands());
-    EXPECT_EQ(device->s_nIntTime, integration) << "taken from the file";
+    EXPECT_EQ(device->measuring.s_nIntTime, integration) << "taken from the file";
     EXPECT_TRUE(TagsBalance(ReadFile(folder + "/Zudiruv_ini.txt")));
 
     // A changed parameter changes the instrument's checksum: the next start reads it again.
@@ -293,7 +293,7 @@ TEST_F(SessionAgainstSimulator, SecondInitWithAnUnchangedChecksumReadsTheFile)
     ASSERT_EQ(sim.Control("clear"), "ok");
     ASSERT_EQ(device->Init(0, 0), 1);
     EXPECT_TRUE(Received("C1\\r"));
-    EXPECT_EQ(device->s_nLampWarmUp, 11);
+    EXPECT_EQ(device->parameters.s_nLampWarmUp, 11);
 }
 
 // A session that started without its parameter list or its white standard still opens, but yields
@@ -311,15 +311,15 @@ TEST_F(SessionAgainstSimulator, NoColoursWithoutParametersOrWhiteStandard)
         ASSERT_EQ(sim.Control(std::string("refuse ") + row.refused + " 2"), "ok");
         std::remove((folder + "/Zudiruv_ini.txt").c_str());
         LinkTestDevice session;
-        std::snprintf(session->s_pZudiruvPath, sizeof session->s_pZudiruvPath, "%s", folder.c_str());
-        session->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+        std::snprintf(session->paths.s_pZudiruvPath, sizeof session->paths.s_pZudiruvPath, "%s", folder.c_str());
+        session->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
         ASSERT_EQ(session->Init(0, 0), 1) << "the session itself still opens";
-        session->nLastError = 0;
+        session->run.nLastError = 0;
         static std::string reported;
         reported.clear();
         Zudiruv_SetErrorHandler_d([](const char* text) { reported += text; return 0; }, &*session);
         EXPECT_EQ(Zudiruv_Calibrate_d(&*session), 0);
-        EXPECT_EQ(session->nLastError, 0x1203);
+        EXPECT_EQ(session->run.nLastError, 0x1203);
         EXPECT_NE(reported.find(row.named), std::string::npos) << reported;
         EXPECT_EQ(Zudiruv_Measure_d(1, &*session), 0);
         session->Close();
@@ -330,7 +330,7 @@ TEST_F(SessionAgainstSimulator, NoColoursWithoutParametersOrWhiteStandard)
 TEST_F(SessionAgainstSimulator, InstrumentClockIsSetOnlyBeyondTwentyNineMinutes)
 {
     UsePersona("nox");
-    device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+    device->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
     // One second either side of the limit stays clear of the second ticking between the two clocks.
     for (const auto& [offset, set] : std::vector<std::pair<int, bool>>{{1739, false}, {-1739, false}, {1800, true}, {-1800, true}}) {
         SCOPED_TRACE(offset);
@@ -345,7 +345,7 @@ TEST_F(SessionAgainstSimulator, InstrumentClockIsSetOnlyBeyondTwentyNineMinutes)
 TEST_F(SessionAgainstSimulator, BootManagerOpensASessionWithoutParameters)
 {
     UsePersona("boot");
-    device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+    device->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
     ASSERT_EQ(device->Init(0, 0), 1);
     EXPECT_EQ(device.protocol().bSessionOpen, 1);
     EXPECT_FALSE(Received("C1\\r"));
@@ -405,9 +405,9 @@ TEST_F(SessionAgainstSimulator, ApertureIsChangedOnlyWhenItDiffers)
     EXPECT_EQ(Zudiruv_SetAperture_d(6, Handle()), 1);
     EXPECT_TRUE(Received("V79=6\\r"));
     EXPECT_DOUBLE_EQ(Zudiruv_GetAperture_d(Handle()), 6.0);
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device->run.nLastError, 0);
     EXPECT_EQ(Zudiruv_SetAperture_d(5, Handle()), 1) << "the command went through";
-    EXPECT_EQ(device->nLastError, 0x1306) << "but the instrument refused the size";
+    EXPECT_EQ(device->run.nLastError, 0x1306) << "but the instrument refused the size";
     device->CloseTcpConnection();
 
     Identify("nox-old");
@@ -418,18 +418,18 @@ TEST_F(SessionAgainstSimulator, ApertureIsChangedOnlyWhenItDiffers)
 TEST_F(SessionAgainstSimulator, ModeSwitchReloadsParametersOrReportsTheRefusal)
 {
     UsePersona("t50");
-    device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+    device->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
     ASSERT_EQ(device->Init(0, 0), 1);
-    EXPECT_EQ(device->MeasuringMode, 1);
+    EXPECT_EQ(device->measuring.MeasuringMode, 1);
     EXPECT_EQ(Zudiruv_SetTransmission_d(0, Handle()), 1);
-    EXPECT_EQ(device->MeasuringMode, 0) << "the reload reads the new mode";
+    EXPECT_EQ(device->measuring.MeasuringMode, 0) << "the reload reads the new mode";
     EXPECT_EQ(Zudiruv_SetReflection_d(0, Handle()), 1);
-    EXPECT_EQ(device->MeasuringMode, 1);
+    EXPECT_EQ(device->measuring.MeasuringMode, 1);
     device->Close();
 
     UsePersona("t40"); // reflection only
     ASSERT_EQ(device->Init(0, 0), 1);
     EXPECT_EQ(Zudiruv_SetTransmission_d(0, Handle()), 0);
-    EXPECT_EQ(device->nLastError, 0x1304);
-    EXPECT_EQ(device->MeasuringMode, 1);
+    EXPECT_EQ(device->run.nLastError, 0x1304);
+    EXPECT_EQ(device->measuring.MeasuringMode, 1);
 }

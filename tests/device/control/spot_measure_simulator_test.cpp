@@ -45,14 +45,14 @@ void Configure(LinkTestDevice& device, const PersonaSetup& s)
     CZudiruvOperations& d = *device;
     device.Identify({.model = s.model, .modelCode = s.modelCode});
     d.Protocol.bTableCommands = 1;
-    d.MeasuringMode = 1;
-    d.s_nIntTime = 100;
-    d.s_nStraylightOn = 0;
-    d.s_nXYTableMaxX = 4000;
-    d.s_nXYTableMaxY = 3000;
-    d.s_nXYTableWhiteRefX = kWhiteX;
-    d.s_nXYTableWhiteRefY = kWhiteY;
-    ZudiruvData& r = d.s_ZudiruvData;
+    d.measuring.MeasuringMode = 1;
+    d.measuring.s_nIntTime = 100;
+    d.corrections.s_nStraylightOn = 0;
+    d.table.s_nXYTableMaxX = 4000;
+    d.table.s_nXYTableMaxY = 3000;
+    d.table.s_nXYTableWhiteRefX = kWhiteX;
+    d.table.s_nXYTableWhiteRefY = kWhiteY;
+    ZudiruvData& r = d.measuring.s_ZudiruvData;
     r.Slope_Factor = 1.0;
     r.Integration_Time = 100;
     for (double& w : r.White_Standard)
@@ -66,9 +66,9 @@ void Configure(LinkTestDevice& device, const PersonaSetup& s)
 std::vector<double> TrueLab(const std::vector<double>& spectrum)
 {
     auto truth = MakeTestDevice();
-    std::copy(spectrum.begin(), spectrum.end(), truth->s_ZudiruvData.Spectrum);
+    std::copy(spectrum.begin(), spectrum.end(), truth->measuring.s_ZudiruvData.Spectrum);
     truth->CalculateColorVal(0, 0);
-    const ZudiruvData& t = truth->s_ZudiruvData;
+    const ZudiruvData& t = truth->measuring.s_ZudiruvData;
     return {t.Lab_L, t.Lab_a, t.Lab_b};
 }
 
@@ -211,8 +211,8 @@ TEST_P(Saturation, HalvedTimeRepairsOnlySaturatedPixels)
     const auto& second = readings[2];
     const ZudiruvData& r = Record();
     CMeasuringProtocol& p = device.protocol();
-    const int from = static_cast<int>(device->LambdaToDnr(400, p.nModelCode, device->s_pSerialNumber, p.nFirmwareVersion));
-    const double end = device->LambdaToDnr(730, p.nModelCode, device->s_pSerialNumber, p.nFirmwareVersion);
+    const int from = static_cast<int>(device->LambdaToDnr(400, p.nModelCode, device->identity.s_pSerialNumber, p.nFirmwareVersion));
+    const double end = device->LambdaToDnr(730, p.nModelCode, device->identity.s_pSerialNumber, p.nFirmwareVersion);
     double sum = 0;
     int count = 0;
     for (int i = from; i < end; ++i)
@@ -266,7 +266,7 @@ void OperatorTakesAReading()
     const auto spot = std::find(sent.begin(), sent.end(), "SPOTMODE=M1\\r");
     if (spot == sent.end() || sent.back() != "GCT\\r" || sent.end() - spot < 3)
         return;
-    if (!std::strstr(spotDevice->s_RxBuffer, "GCT=") || spotDevice->Protocol.nReplyLength != 0)
+    if (!std::strstr(spotDevice->linkSettings.s_RxBuffer, "GCT=") || spotDevice->Protocol.nReplyLength != 0)
         return;
     spotPushed = true;
     EXPECT_EQ(spotSim->Control("spot"), "ok");
@@ -284,7 +284,7 @@ TEST(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
     Configure(device, PersonaSetup{"nox", "Zudiruv nox", 580, 50});
-    device->s_nCalibrationMode = 1;
+    device->calibration.s_nCalibrationMode = 1;
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
     EXPECT_NE(sim.Control("spot"), "ok") << "no reading before spot mode";
     ASSERT_EQ(Zudiruv_EnableSpotMode_d(1, &*device), 1);
@@ -296,7 +296,7 @@ TEST(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
     spotSim = &sim;
     spotDevice = &*device;
     spotPushed = false;
-    device->s_RxBuffer[0] = 0; // an earlier calibration check's answer is not this reading's
+    device->linkSettings.s_RxBuffer[0] = 0; // an earlier calibration check's answer is not this reading's
     device.protocol().DoEventsHandler = OperatorTakesAReading;
     ASSERT_EQ(Zudiruv_MeasureSpotMode_d(&*device), 1);
     device.protocol().DoEventsHandler = nullptr;

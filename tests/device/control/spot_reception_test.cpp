@@ -64,8 +64,8 @@ std::unique_ptr<CZudiruvOperations> Receiver(int modelCode, int firmware = 695)
     tessora::test::Identify(*d, {.model = modelCode == 50 ? "Zudiruv T50" : "Zudiruv T100",
                                  .firmware = firmware,
                                  .modelCode = modelCode});
-    d->s_ZudiruvData.Slope_Factor = 1.0;
-    d->s_nStraylightOn = 0;
+    d->measuring.s_ZudiruvData.Slope_Factor = 1.0;
+    d->corrections.s_nStraylightOn = 0;
     SetSimulatedWavelengthScale(*d, modelCode);
     d->Protocol.ResetSpectralCache();
     return d;
@@ -102,7 +102,7 @@ std::vector<std::uint32_t> Ramp(std::uint32_t base)
 void ExpectRawCounts(const CZudiruvOperations& d, const std::vector<std::uint32_t>& counts, const std::string& what)
 {
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
-        ASSERT_EQ(d.s_ZudiruvData.Raw_Counts[p], counts[p]) << what << " pixel " << p;
+        ASSERT_EQ(d.measuring.s_ZudiruvData.Raw_Counts[p], counts[p]) << what << " pixel " << p;
 }
 
 struct KindCase {
@@ -120,7 +120,7 @@ TEST_P(BlockKinds, DecodeToTheSentCounts)
     const Fed fed = Feed(*d, EncodeBlock(c.kind, c.modelCode, counts));
     EXPECT_EQ(fed.decoded, 1);
     ExpectRawCounts(*d, counts, c.kind);
-    EXPECT_EQ(d->s_ZudiruvData.Multi_Condition, 0);
+    EXPECT_EQ(d->measuring.s_ZudiruvData.Multi_Condition, 0);
 }
 
 class BinaryBlockKinds : public ::testing::TestWithParam<KindCase> {};
@@ -206,7 +206,7 @@ TEST(BlockReception, MultiConditionBlockMergesTheSecondExposure)
     for (int p = 20; p < 60; ++p)
         m2[p] = m1[p] - 400; // the M2 exposure reads lower over its range
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
-        d->s_ZudiruvData.White_Counts_M1[p] = 30000 + p;
+        d->measuring.s_ZudiruvData.White_Counts_M1[p] = 30000 + p;
     const std::string out = TempPath("ub.bin");
     std::vector<std::uint32_t> both = m1;
     both.insert(both.end(), m2.begin(), m2.end());
@@ -219,7 +219,7 @@ TEST(BlockReception, MultiConditionBlockMergesTheSecondExposure)
     EXPECT_EQ(fed.decoded, 1);
     EXPECT_EQ(d->Protocol.WordCount, 296);
     EXPECT_EQ(d->Protocol.HeaderValue, 7);
-    const ZudiruvData& r = d->s_ZudiruvData;
+    const ZudiruvData& r = d->measuring.s_ZudiruvData;
     EXPECT_EQ(r.Multi_Condition, 1);
     EXPECT_EQ(r.Counts_Condition, 1);
     EXPECT_EQ(r.M2_Pixel_Range, 20 * 256 + 60);
@@ -253,7 +253,7 @@ TEST(BlockReception, KnownSpectrumComesBackWithinDeltaE)
 
     for (const char* kind : {"text", "SB", "TB", "SEA"}) {
         auto d = Receiver(1000);
-        ZudiruvData& r = d->s_ZudiruvData;
+        ZudiruvData& r = d->measuring.s_ZudiruvData;
         for (int i = 0; i < ZUDIRUV_BANDS; ++i)
             r.White_Standard[i] = 0.95;
         std::copy(dark.begin(), dark.end(), r.Dark_Counts);
@@ -264,9 +264,9 @@ TEST(BlockReception, KnownSpectrumComesBackWithinDeltaE)
         const double L = r.Lab_L, a = r.Lab_a, b = r.Lab_b;
 
         auto truth = Receiver(1000);
-        std::copy(sample.begin(), sample.end(), truth->s_ZudiruvData.Spectrum);
+        std::copy(sample.begin(), sample.end(), truth->measuring.s_ZudiruvData.Spectrum);
         truth->CalculateColorVal(0, 0);
-        const ZudiruvData& t = truth->s_ZudiruvData;
+        const ZudiruvData& t = truth->measuring.s_ZudiruvData;
         const double dE = std::sqrt((L - t.Lab_L) * (L - t.Lab_L) + (a - t.Lab_a) * (a - t.Lab_a) +
                                     (b - t.Lab_b) * (b - t.Lab_b));
         EXPECT_LT(dE, 0.05) << kind << ": L*a*b* " << L << " " << a << " " << b << " truth " << t.Lab_L << " "

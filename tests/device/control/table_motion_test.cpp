@@ -19,8 +19,8 @@ protected:
     {
         ASSERT_TRUE(sim.Started());
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
-        device->s_nXYTableMaxX = 4000;
-        device->s_nXYTableMaxY = 3000;
+        device->table.s_nXYTableMaxX = 4000;
+        device->table.s_nXYTableMaxY = 3000;
         device.protocol().bTableCommands = 1; // set by the identification of a table model
     }
 

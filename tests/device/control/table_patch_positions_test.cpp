@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PatchPosition, EveryLayOfTheCornerEdgesKeepsEachPatchInside)
 {
     auto d = Device("Zudiruv T50", 50);
-    d->s_nXYTablePositionOffsetX = 0;
-    d->s_nXYTablePositionOffsetY = 0;
+    d->table.s_nXYTablePositionOffsetX = 0;
+    d->table.s_nXYTablePositionOffsetY = 0;
     constexpr int kColumns = 10, kRows = 6;
     constexpr double kPitch = 60.0, kBx = 3000.0, kBy = 1000.0;
     struct Lay {

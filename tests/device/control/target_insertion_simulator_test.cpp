@@ -38,8 +38,8 @@ protected:
         ASSERT_EQ(sim.Control("firmware " + std::to_string(c.firmware)), "ok");
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, c.firmware));
         SetUpTableUnit(device, c.model, c.modelCode);
-        device->s_nXYTableHomeX = 100;
-        device->s_nXYTableHomeY = 50;
+        device->table.s_nXYTableHomeX = 100;
+        device->table.s_nXYTableHomeY = 50;
         // The head stands somewhere on the table when the operator is asked for the target.
         ASSERT_EQ(device.protocol().moveabsxy(1500, 800), 1);
         ASSERT_EQ(sim.Control("clear"), "ok");
@@ -101,20 +101,20 @@ TEST_P(OperatorAtTheTable, TakesEverySheetIn)
     LinkTestDevice device;
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, c.firmware));
     SetUpTableUnit(device, c.model, c.modelCode);
-    device->s_nXYTableHomeX = 100;
-    device->s_nXYTableHomeY = 100;
+    device->table.s_nXYTableHomeX = 100;
+    device->table.s_nXYTableHomeY = 100;
     ASSERT_EQ(sim.Control("operator 1"), "ok");
     // The unit as a session leaves it (its white standard read, calibrated): old firmware finds the
     // sheet by reading it against the dark table above it.
     CZudiruvOperations& d = *device;
-    d.MeasuringMode = 1;
-    d.s_nIntTime = 100;
-    d.s_nStraylightOn = 0;
-    d.s_nXYTableWhiteRefX = 3600;
-    d.s_nXYTableWhiteRefY = 200;
-    d.s_ZudiruvData.Slope_Factor = 1.0;
-    d.s_ZudiruvData.Integration_Time = 100;
-    for (double& w : d.s_ZudiruvData.White_Standard)
+    d.measuring.MeasuringMode = 1;
+    d.measuring.s_nIntTime = 100;
+    d.corrections.s_nStraylightOn = 0;
+    d.table.s_nXYTableWhiteRefX = 3600;
+    d.table.s_nXYTableWhiteRefY = 200;
+    d.measuring.s_ZudiruvData.Slope_Factor = 1.0;
+    d.measuring.s_ZudiruvData.Integration_Time = 100;
+    for (double& w : d.measuring.s_ZudiruvData.White_Standard)
         w = 0.95;
     SetSimulatedWavelengthScale(d, c.modelCode);
     d.Protocol.ResetSpectralCache();

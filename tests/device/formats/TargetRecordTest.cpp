@@ -257,7 +257,7 @@ TEST_F(TargetRecordErrors, TooManyPatchesAreRefusedAndTheRowsStay)
     t->Patches_Y = 100000;
     t->Number_of_Pages = 100000;
     EXPECT_EQ(Zudiruv_InitTarget_d(t.get(), device.get()), 0);
-    EXPECT_EQ(device->nLastError, 0x1302);
+    EXPECT_EQ(device->run.nLastError, 0x1302);
     EXPECT_EQ(t->Alloc_Patches, 4);
     EXPECT_EQ(t->Row_Table[1][1].d[0], Mark(1, 1));
     Zudiruv_FreeTarget(t.get());
@@ -270,7 +270,7 @@ TEST_F(TargetRecordErrors, ExhaustedHeapReportsAndKeepsWhatWasAllocated)
         HeapFailure failure(3); // heap, row table and the first row
         EXPECT_EQ(Zudiruv_InitTarget_d(t.get(), device.get()), 0);
     }
-    EXPECT_EQ(device->nLastError, 0x1301);
+    EXPECT_EQ(device->run.nLastError, 0x1301);
     EXPECT_EQ(t->Alloc_Patches, 6);
     ASSERT_NE(t->Row_Table, nullptr);
     EXPECT_NE(t->Row_Table[0], nullptr);
@@ -292,7 +292,7 @@ TEST_F(TargetRecordErrors, NoHeapAtAll)
         HeapFailure failure(0);
         EXPECT_EQ(Zudiruv_InitTarget_d(t.get(), device.get()), 0);
     }
-    EXPECT_EQ(device->nLastError, 0x1301);
+    EXPECT_EQ(device->run.nLastError, 0x1301);
     EXPECT_EQ(t->Heap, nullptr);
     EXPECT_EQ(Zudiruv_FreeTarget(t.get()), 1);
 }

@@ -43,9 +43,9 @@ protected:
     }
     int ParsePath(const std::string& path)
     {
-        device->nLastError = 0;
+        device->run.nLastError = 0;
         const int result = device->ParseFile(target.get(), path.c_str());
-        reported = device->nLastError;
+        reported = device->run.nLastError;
         return result;
     }
 

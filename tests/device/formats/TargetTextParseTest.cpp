@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TargetKeys, testing::Values(
             [](T t, D) { EXPECT_EQ(t.Measurement_Condition, 0); EXPECT_EQ(t.Three_Conditions, 0); }},
     KeyCase{"ConditionList", "Measurement_Condition=M0,M1,M2\n",
             [](T t, D) { EXPECT_EQ(t.Measurement_Condition, 1); EXPECT_EQ(t.Three_Conditions, 1); }},
-    KeyCase{"Transmission", "MT\n", [](T t, D d) { EXPECT_EQ(t.Reflection, 0); EXPECT_EQ(d.MeasuringMode, 0); }},
-    KeyCase{"Reflection", "MT\nMR\n", [](T t, D d) { EXPECT_EQ(t.Reflection, 1); EXPECT_EQ(d.MeasuringMode, 1); }},
+    KeyCase{"Transmission", "MT\n", [](T t, D d) { EXPECT_EQ(t.Reflection, 0); EXPECT_EQ(d.measuring.MeasuringMode, 0); }},
+    KeyCase{"Reflection", "MT\nMR\n", [](T t, D d) { EXPECT_EQ(t.Reflection, 1); EXPECT_EQ(d.measuring.MeasuringMode, 1); }},
     KeyCase{"OtherModeLine", "MT\nMode=3\n", [](T t, D) { EXPECT_EQ(t.Reflection, 0); }},
     KeyCase{"MeasuringAperture", "Measuring_Aperture=3\n", [](T t, D) { EXPECT_EQ(t.Measuring_Aperture, 3); }},
     KeyCase{"TargetSizePair", "AP=210,297\n",
@@ -71,15 +71,15 @@ INSTANTIATE_TEST_SUITE_P(Table, TargetKeys, testing::Values(
     KeyCase{"SpotModeIsFirstMatch", "Spot_Measurement_Mode=2\n",
             [](T t, D) { EXPECT_EQ(t.Spot_Measurement_Mode, 2); EXPECT_EQ(t.Spot_Measurement, 0); }},
     KeyCase{"ContinuousModeClearsCf", "CF_Option=1\nContinuous_Measurement_Mode=1\n", [](T t, D d) {
-                EXPECT_EQ(t.Continuous_Measurement_Mode, 1); EXPECT_EQ(d.s_nContinuousMeasurementMode, 1);
-                EXPECT_EQ(t.CF_Option, 0); EXPECT_EQ(d.s_nCFOption, 0);
+                EXPECT_EQ(t.Continuous_Measurement_Mode, 1); EXPECT_EQ(d.measuring.s_nContinuousMeasurementMode, 1);
+                EXPECT_EQ(t.CF_Option, 0); EXPECT_EQ(d.measuring.s_nCFOption, 0);
             }},
     KeyCase{"CfOptionSwitchesCommandLog", "CF_Option=2\n",
-            [](T t, D d) { EXPECT_EQ(t.CF_Option, 2); EXPECT_EQ(d.s_nCFOption, 2); EXPECT_EQ(d.s_bLogCommands, 1); }},
+            [](T t, D d) { EXPECT_EQ(t.CF_Option, 2); EXPECT_EQ(d.measuring.s_nCFOption, 2); EXPECT_EQ(d.linkSettings.s_bLogCommands, 1); }},
     KeyCase{"DeviceSettings", "Txt_InsertTarget=Put the chart in\nSlope_Factor=1.25\nButton_Connect=0\n", [](T, D d) {
-                EXPECT_STREQ(d.s_pTxt_InsertTarget, "Put the chart in");
-                EXPECT_EQ(d.s_ZudiruvData.Slope_Factor, 1.25);
-                EXPECT_EQ(d.s_nButton_Connect, 0); EXPECT_EQ(d.s_nButton_Settings, 1);
+                EXPECT_STREQ(d.table.s_pTxt_InsertTarget, "Put the chart in");
+                EXPECT_EQ(d.measuring.s_ZudiruvData.Slope_Factor, 1.25);
+                EXPECT_EQ(d.table.s_nButton_Connect, 0); EXPECT_EQ(d.table.s_nButton_Settings, 1);
             }},
     KeyCase{"TransmissionWorkflow", "Transmission_Workflow=1\nTransmission_Workflow=x\n",
             [](T t, D) { EXPECT_EQ(t.Transmission_Workflow, 1); }},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TargetKeys, testing::Values(
     KeyCase{"PatchSizeDerived", "AP=210,300\nPatches_X=7\nPatches_Y=10\n", [](T t, D) {
                 EXPECT_EQ(t.Patch_Size_X_mm, 30.0); EXPECT_EQ(t.Patch_Size_Y_mm, 30.0); EXPECT_EQ(t.Separator_Size_X_mm, 0.0);
             }},
-    KeyCase{"ContactlessMode", "Fast_Measuring_Mode=2\n", [](T, D d) { EXPECT_EQ(d.s_nContactlessMode, 1); }},
+    KeyCase{"ContactlessMode", "Fast_Measuring_Mode=2\n", [](T, D d) { EXPECT_EQ(d.measuring.s_nContactlessMode, 1); }},
     KeyCase{"EmptyControlSettingsKeepsValue", "Control_Settings_File=a.xml\nControl_Settings_File=\n",
             [](T t, D) { EXPECT_STREQ(t.Control_Settings_File, "a.xml"); }}),
     [](const auto& info) { return info.param.name; });
@@ -134,7 +134,7 @@ TEST_F(TargetTextTest, PresetsAndDeviceSettings)
 {
     std::memset(target.get(), 0x5A, sizeof *target);
     target->Alloc_Patches = 0;
-    std::strcpy(device->s_pTxt_InsertTarget, "old");
+    std::strcpy(device->table.s_pTxt_InsertTarget, "old");
     ASSERT_EQ(Parse(kVersion), 1);
     EXPECT_STREQ(target->File_Format, "QUENVARI");
     EXPECT_STREQ(target->Output_File_Name_Ext, "txt");
@@ -152,8 +152,8 @@ TEST_F(TargetTextTest, PresetsAndDeviceSettings)
     EXPECT_EQ(target->Reference_Patch, -1);
     EXPECT_STREQ(target->Originator_Line,
                  (std::string("ORIGINATOR          \"") + Zudiruv_Get_s_pDllVersion() + "\"\r\n").c_str());
-    EXPECT_STREQ(device->s_pTxt_InsertTarget, "Insert Target");
-    EXPECT_EQ(device->s_nButton_JobDetails, 1);
+    EXPECT_STREQ(device->table.s_pTxt_InsertTarget, "Insert Target");
+    EXPECT_EQ(device->table.s_nButton_JobDetails, 1);
     EXPECT_EQ(device->Protocol.CurrentTarget, target.get());
 }
 

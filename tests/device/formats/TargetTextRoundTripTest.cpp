@@ -48,11 +48,11 @@ const char* const kRendered =
 TEST_F(TargetTextTest, FullJobRendersInOrderAndRoundTrips)
 {
     ASSERT_EQ(Parse(ReadFixture("full-job.txt")), 1);
-    const std::string first = kandrel::RenderTargetText(*target, device->s_ZudiruvData.Slope_Factor);
+    const std::string first = kandrel::RenderTargetText(*target, device->measuring.s_ZudiruvData.Slope_Factor);
     EXPECT_EQ(first, kRendered);
 
     ASSERT_EQ(Parse(first, "again.txt"), 1);
-    const std::string second = kandrel::RenderTargetText(*target, device->s_ZudiruvData.Slope_Factor);
+    const std::string second = kandrel::RenderTargetText(*target, device->measuring.s_ZudiruvData.Slope_Factor);
     EXPECT_EQ(second, first);
 }
 

@@ -105,11 +105,11 @@ TEST_F(CgatsReaders, PatchesHoldExactlyTheirComputedRecordAndTheDeviceRecordStay
     for (int line = 0; line < 2; ++line)
         for (int position = 0; position < 3; ++position)
             std::memset(&Read.Patch(1, line, position), 0x5a, sizeof(ZudiruvData));
-    std::memset(&Device->s_ZudiruvData, 0x3c, sizeof(ZudiruvData));
-    Device->s_ZudiruvData.Slope_Factor = 1.0; // a reading sets it, here to its default
-    const auto deviceRecord = std::make_unique<ZudiruvData>(Device->s_ZudiruvData);
+    std::memset(&Device->measuring.s_ZudiruvData, 0x3c, sizeof(ZudiruvData));
+    Device->measuring.s_ZudiruvData.Slope_Factor = 1.0; // a reading sets it, here to its default
+    const auto deviceRecord = std::make_unique<ZudiruvData>(Device->measuring.s_ZudiruvData);
     ASSERT_EQ(Parse(text), 1);
-    EXPECT_EQ(std::memcmp(&Device->s_ZudiruvData, deviceRecord.get(), sizeof(ZudiruvData)), 0);
+    EXPECT_EQ(std::memcmp(&Device->measuring.s_ZudiruvData, deviceRecord.get(), sizeof(ZudiruvData)), 0);
 
     for (int line = 0; line < 2; ++line)
         for (int position = 0; position < 3; ++position) {
@@ -126,7 +126,7 @@ TEST_F(CgatsReaders, PatchesHoldExactlyTheirComputedRecordAndTheDeviceRecordStay
 
     // A failing row leaves the device's record as it was too.
     ASSERT_EQ(Parse(text.substr(0, text.size() - 30) + "x\r\nEND_DATA\r\n"), 0);
-    EXPECT_EQ(std::memcmp(&Device->s_ZudiruvData, deviceRecord.get(), sizeof(ZudiruvData)), 0);
+    EXPECT_EQ(std::memcmp(&Device->measuring.s_ZudiruvData, deviceRecord.get(), sizeof(ZudiruvData)), 0);
 }
 
 TEST_F(CgatsReaders, AFileCommitsOnlyThePagesOfThePatchesFilledFields)
@@ -162,9 +162,9 @@ TEST_F(CgatsReaders, RowsWithoutIdsFillInOrderAndBandsAreExtended)
     EXPECT_EQ(Read.Patch(1, 0, 1).Bands[41], 101.0);
     // Illuminant and observer reach the target and the device.
     EXPECT_EQ(Read.t.Illuminant, 2);
-    EXPECT_EQ(Device->s_nIlluminant, 2);
+    EXPECT_EQ(Device->conditions.s_nIlluminant, 2);
     EXPECT_EQ(Read.t.Observer, 1);
-    EXPECT_EQ(Device->s_nObserver, 1);
+    EXPECT_EQ(Device->conditions.s_nObserver, 1);
 }
 
 TEST_F(CgatsReaders, BandLimitsIdsOutsideAndSingleBand)
@@ -212,9 +212,9 @@ TEST_F(CgatsReaders, MissingFiles)
     EXPECT_EQ(Read.t.Patches_X, 1);
     EXPECT_EQ(Read.t.Number_of_Patches, 1);
     EXPECT_EQ(Device->ParseNoxFile(&Read.t, nullptr), 1);
-    Device->nLastError = 0;
+    Device->run.nLastError = 0;
     EXPECT_EQ(Device->ParseNoxFile(&Read.t, (Dir / "absent.txt").c_str()), 0);
-    EXPECT_EQ(Device->nLastError, 0x1102);
+    EXPECT_EQ(Device->run.nLastError, 0x1102);
 }
 
 TEST_F(CgatsReaders, MalformedHandheldFilesFailCleanly)
@@ -243,10 +243,10 @@ TEST_F(CgatsReaders, MalformedHandheldFilesFailCleanly)
         {"binary", std::string("\0\xff\"QUENVARI_INFO_0\r\n\x01,,,=", 22), 1},
     };
     for (const Case& c : cases) {
-        Device->nLastError = 0;
+        Device->run.nLastError = 0;
         EXPECT_EQ(Parse(c.Text), c.Result) << c.What;
         if (c.Result == 0) {
-            EXPECT_EQ(Device->nLastError, 0x1102) << c.What;
+            EXPECT_EQ(Device->run.nLastError, 0x1102) << c.What;
         }
     }
 }
@@ -292,9 +292,9 @@ TEST_F(CgatsReaders, SpectralFileMissingABandKeepsTheOthers)
     text += "\nEND_DATA\n";
     WriteFile(Dir / "substrate.txt", text);
     ZudiruvData out{};
-    Device->nLastError = 0;
+    Device->run.nLastError = 0;
     EXPECT_EQ(Device->ReadSpectralCgats((Dir / "substrate.txt").c_str(), &out), 1);
-    EXPECT_EQ(Device->nLastError, 0x1102);
+    EXPECT_EQ(Device->run.nLastError, 0x1102);
     EXPECT_EQ(out.Spectrum[0], 1.0);
     EXPECT_EQ(out.Spectrum[17], 18.0); // 550 nm
     EXPECT_EQ(out.Spectrum[18], 0.0);  // 560 nm missing, reading stops
@@ -308,9 +308,9 @@ TEST_F(CgatsReaders, UnreadableSpectralFiles)
     WriteFile(Dir / "nodata.txt", "CGATS.17\nNUMBER_OF_FIELDS 1\nBEGIN_DATA_FORMAT\nSPECTRAL_380\nEND_DATA_FORMAT\nNUMBER_OF_SETS 0\n");
     for (const char* name : {"garbage.txt", "empty.txt", "nodata.txt", "absent.txt"}) {
         ZudiruvData out{};
-        Device->nLastError = 0;
+        Device->run.nLastError = 0;
         EXPECT_EQ(Device->ReadSpectralCgats((Dir / name).c_str(), &out), 0) << name;
-        EXPECT_EQ(Device->nLastError, 0x1102) << name;
+        EXPECT_EQ(Device->run.nLastError, 0x1102) << name;
     }
 }
 

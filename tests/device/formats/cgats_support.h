@@ -22,9 +22,9 @@ namespace cgats_test {
 inline std::unique_ptr<CZudiruvOperations> MakeDevice()
 {
     auto device = std::make_unique<CZudiruvOperations>(nullptr);
-    device->s_nIlluminant = 3; // D50
-    device->s_nObserver = 0;   // 2 degrees
-    device->MeasuringMode = 1;
+    device->conditions.s_nIlluminant = 3; // D50
+    device->conditions.s_nObserver = 0;   // 2 degrees
+    device->measuring.MeasuringMode = 1;
     return device;
 }
 

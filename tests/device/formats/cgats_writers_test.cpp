@@ -220,20 +220,20 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
     ZudiruvTarget t{};
     t.Aperture_mm = 6.0;
     t.Measurement_Condition = 2;
-    Device->s_nIntTime = 120;
-    std::snprintf(Device->s_pSerialNumber, 50, "S1");
-    std::snprintf(Device->s_pSerialNumber2, 50, "S2");
-    std::snprintf(Device->s_pModulNumber, 50, "MN7");
+    Device->measuring.s_nIntTime = 120;
+    std::snprintf(Device->identity.s_pSerialNumber, 50, "S1");
+    std::snprintf(Device->identity.s_pSerialNumber2, 50, "S2");
+    std::snprintf(Device->identity.s_pModulNumber, 50, "MN7");
     struct Case { const char* Model; int Mode; int Condition; const char* Instrument; const char* Info; };
     const Case cases[] = {
         {"Zudiruv XY", 1, 2, "Zudiruv XY,SN=S2,MN=MN7,S1", "Mode=Reflection,Aperture=6,IntegrationTime=120"},
         {"Zudiruv nox", 0, 2, "Zudiruv nox,SN=S2,MN=MN7,S1", "Mode=Transmission,Measurement Condition=M2,Aperture=6,IntegrationTime=120"},
         {"Pvq 2", 1, 5, "version text", "Mode=Reflection,Measurement Condition=Custom,Aperture=6,IntegrationTime=120"},
     };
-    std::snprintf(Device->s_pInstrumentVersion, sizeof Device->s_pInstrumentVersion, "version text");
+    std::snprintf(Device->identity.s_pInstrumentVersion, sizeof Device->identity.s_pInstrumentVersion, "version text");
     for (const Case& c : cases) {
         tessora::test::Identify(*Device, {.model = c.Model});
-        Device->MeasuringMode = c.Mode;
+        Device->measuring.MeasuringMode = c.Mode;
         t.Measurement_Condition = c.Condition;
         EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
         EXPECT_STREQ(t.Instrument_Info, c.Instrument);
@@ -296,9 +296,9 @@ TEST_F(CgatsWriters, TargetWithoutRowsIsRefused)
     empty.Patches_X = empty.Patches_Y = empty.Number_of_Pages = 1;
     const auto file = Dir / "none.txt";
     for (const WriterCase& w : AllWriters()) {
-        Device->nLastError = 0;
+        Device->run.nLastError = 0;
         EXPECT_EQ(w.Write(*Device, &empty, file.c_str()), 0) << w.Name;
-        EXPECT_EQ(Device->nLastError, 0x1302) << w.Name;
+        EXPECT_EQ(Device->run.nLastError, 0x1302) << w.Name;
     }
     EXPECT_EQ(Device->SaveTarget_Opacity(&empty, file.c_str()), 0);
     EXPECT_EQ(Device->SaveTarget_Lab(nullptr, file.c_str(), 1), 0);
@@ -311,7 +311,7 @@ TEST_F(CgatsWriters, UncreatableFileReportsAndLeavesTheTarget)
     target->t.Created_Text[0] = '\0';
     const auto file = Dir / "missing-folder" / "x.txt";
     EXPECT_EQ(Device->SaveTarget_Spectral(&target->t, file.c_str(), 1), 0);
-    EXPECT_EQ(Device->nLastError, 0x1102);
+    EXPECT_EQ(Device->run.nLastError, 0x1102);
     EXPECT_STREQ(target->t.Created_Text, "");
 }
 
@@ -331,7 +331,7 @@ TEST_F(CgatsWriters, FailedWriteReturnsZeroAndKeepsTheOldFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Device->nLastError, 0x1102);
+    EXPECT_EQ(Device->run.nLastError, 0x1102);
     EXPECT_EQ(ReadFile(file), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1); // no temporary left
 }

@@ -289,6 +289,6 @@ TEST(DiscoveryWithAvahi, FindsTheAnnouncedSimulator)
         EXPECT_EQ(inet_pton(AF_INET, Text(Zudiruv_Get_IPAddressByIndex_d, static_cast<unsigned>(i)).c_str(), &address), 1);
         ZudiruvDevice unit = Zudiruv_Get_TCPDeviceByIndex_d(i);
         ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(static_cast<CZudiruvOperations*>(unit)->ConnectionInfo->nPort, sim.tcpPort);
+        EXPECT_EQ(static_cast<CZudiruvOperations*>(unit)->linkSettings.ConnectionInfo->nPort, sim.tcpPort);
     }
 }

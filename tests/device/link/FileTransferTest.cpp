@@ -200,7 +200,7 @@ int progressCalls = 0;
 void CancelAfterFirstBlock(int, const char*)
 {
     if (++progressCalls == 1)
-        cancelDevice->s_bCancel = 1;
+        cancelDevice->run.s_bCancel = 1;
 }
 } // namespace
 
@@ -216,7 +216,7 @@ TEST_P(FileTransfer, CancelledFetchReturnsZeroAndRemovesItsTemporaryFile)
     EXPECT_EQ(Count("block-request"), 1);
     EXPECT_EQ(Read(local), "previous");
     EXPECT_FALSE(fs::exists(folder / "big.tmp1"));
-    device->s_bCancel = 0;
+    device->run.s_bCancel = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileTransfer, ::testing::Values("tcp", "pty"));

@@ -63,8 +63,8 @@ public:
     // Connects over TCP to 127.0.0.1:port as a network instrument.
     bool ConnectTcp(int port, int firmware)
     {
-        device_->ConnectionInfo->SetTcpAddress("127.0.0.1", port);
-        device_->s_nEnableSocket = 1;
+        device_->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", port);
+        device_->linkSettings.s_nEnableSocket = 1;
         if (device_->OpenTcpConnection() != 1)
             return false;
         protocol().bPortClosed = 0;

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(MqttLinkTest, IdentityIsAnnouncedToTheUnitAndItsSensingUnit)
 {
-    const MqttLink& link = *device->Mqtt;
+    const MqttLink& link = *device->linkSettings.Mqtt;
     EXPECT_EQ(link.GetIdentity("mainrecipient"), "ZudiruvQMX-aabbcc");
     EXPECT_EQ(link.GetIdentity("sensingunit"), "ZudiruvQMX-aabbcc-SU");
     EXPECT_EQ(link.GetIdentity("company"), "QUEL");
@@ -118,9 +118,9 @@ TEST_F(MqttLinkTest, BlockOutOfOrderFailsAndLeavesTheOldFile)
 
 TEST_F(MqttLinkTest, CancelEndsTheFetchWithTwo)
 {
-    device->s_bCancel = 1;
+    device->run.s_bCancel = 1;
     EXPECT_EQ(device->GetFileMqtt("nothing-answers-this", target.c_str()), 2);
-    device->s_bCancel = 0;
+    device->run.s_bCancel = 0;
     EXPECT_FALSE(Exists(target));
 }
 

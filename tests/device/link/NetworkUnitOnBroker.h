@@ -26,11 +26,11 @@ protected:
         ::setenv("KANDREL_MQTT_PORT", std::to_string(broker.port).c_str(), 1);
         ::setenv("KANDREL_MQTT_USER", "library", 1);
         ::setenv("KANDREL_MQTT_PASSWORD", "library-secret", 1);
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
-        device->ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.c_str());
+        device->linkSettings.ConnectionInfo->SetTcpAddress("127.0.0.1", sim.tcpPort);
         ASSERT_EQ(device->Init(0, 0), 1);
-        ASSERT_EQ(device->bMqttConnected, 1);
-        ASSERT_NE(device->Mqtt, nullptr);
+        ASSERT_EQ(device->linkSettings.bMqttConnected, 1);
+        ASSERT_NE(device->linkSettings.Mqtt, nullptr);
     }
     void TearDown() override
     {

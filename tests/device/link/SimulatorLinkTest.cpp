@@ -58,7 +58,7 @@ TEST_F(SimulatorLink, VersionOverTcpPlainAndFramed)
         SCOPED_TRACE(firmware);
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, firmware));
         EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-        EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr) << device->s_RxBuffer;
+        EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr) << device->linkSettings.s_RxBuffer;
         device->CloseTcpConnection();
     }
     const auto commands = sim.Entries("cmd");
@@ -76,7 +76,7 @@ TEST_F(SimulatorLink, VersionOverPty)
     kandrel::Clock::setScaleForTests(1.0);
     ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
+    EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"GXY\\r"});
 }
 
@@ -86,7 +86,7 @@ TEST_F(SimulatorLink, NakedPacketsAreResentWithRisingSubSequence)
     sim.Inject("nak", 2);
     const int resendsBefore = device.protocol().nResendCount;
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-    EXPECT_EQ(device->nReturnCode, 3);
+    EXPECT_EQ(device->linkSettings.nReturnCode, 3);
     const auto frames = sim.Entries("frame");
     ASSERT_EQ(frames.size(), 3u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -114,7 +114,7 @@ TEST_F(SimulatorLink, BadReplyCrcIsRefusedAndResent)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
     sim.Inject("badcrc", 1);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
+    EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr);
     EXPECT_EQ(device.protocol().nReceiveErrorCount, 1);
     ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
         return std::count_if(t.begin(), t.end(), [](const auto& e) { return e[0] == "nak"; }) == 1;
@@ -126,7 +126,7 @@ TEST_F(SimulatorLink, RepeatedReplyFrameIsAcknowledgedButReadOnce)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
     sim.Inject("repeat", 1);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-    const std::string reply = device->s_RxBuffer;
+    const std::string reply = device->linkSettings.s_RxBuffer;
     EXPECT_EQ(Occurrences(reply, "GXY="), 1u) << reply;
     EXPECT_EQ(reply.find_first_of("\x01\x02\x03\x04\x1b"), std::string::npos)
         << "no frame bytes in the text: " << ::testing::PrintToString(reply);
@@ -140,8 +140,8 @@ namespace {
 CZudiruvOperations* cancelTarget = nullptr;
 void RequestCancel()
 {
-    if (cancelTarget && cancelTarget->s_bCancel == 0)
-        cancelTarget->s_bCancel = 1;
+    if (cancelTarget && cancelTarget->run.s_bCancel == 0)
+        cancelTarget->run.s_bCancel = 1;
 }
 } // namespace
 
@@ -152,7 +152,7 @@ TEST_F(SimulatorLink, CancelSendsExactlyOneStop)
     device.protocol().DoEventsHandler = RequestCancel;
     sim.Inject("drop", 1);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1) << "the STOP is answered";
-    EXPECT_EQ(device->s_bCancel, 2);
+    EXPECT_EQ(device->run.s_bCancel, 2);
     kandrel::Clock::setScaleForTests(100.0);
     EXPECT_EQ(device.protocol().WaitFor(3, 0), 0) << "nothing more comes";
     const auto commands = sim.Commands();
@@ -167,7 +167,7 @@ TEST_F(SimulatorLink, DroppedLinkMidReplyEndsTheCommand)
     const auto start = kandrel::Clock::nowMs();
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 0);
     EXPECT_LT(kandrel::Clock::nowMs() - start, 10000) << "ends at once, not after the 30 s time-out";
-    EXPECT_EQ(device->nLastError, 0x1203);
+    EXPECT_EQ(device->run.nLastError, 0x1203);
     EXPECT_EQ(device->Protocol.hSocket, -1);
     EXPECT_EQ(device.protocol().bPortClosed, 1);
     EXPECT_NE(DebugLog().find("connection closed by the instrument"), std::string::npos) << DebugLog();
@@ -179,7 +179,7 @@ TEST_F(SimulatorLink, ErrorReplyGivesCodeFour)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 700));
     sim.Inject("error", 1);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-    EXPECT_EQ(device->nReturnCode, 4);
+    EXPECT_EQ(device->linkSettings.nReturnCode, 4);
 }
 
 // ---- time-outs, with the clock running 200 times faster ----
@@ -191,7 +191,7 @@ TEST_F(SimulatorLink, CommandTimeoutTable)
     p.bTableCommands = 1;
     p.nTablePosX = 1000;
     p.nTablePosY = 0;
-    device->s_nIntTime = 2500;
+    device->measuring.s_nIntTime = 2500;
     struct Row {
         const char* command;
         int seconds;
@@ -256,7 +256,7 @@ TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)
     const auto start = kandrel::Clock::nowMs();
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
     EXPECT_GT(kandrel::Clock::nowMs() - start, 5000);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
+    EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr);
 }
 
 // ---- USB through the stand-in driver ----
@@ -293,9 +293,9 @@ TEST_F(UsbLink, FindsTheInstrumentByDescription)
     device.Identify({.firmware = 319});
     ASSERT_EQ(device.protocol().OpenPort(0, 115200), 1);
     EXPECT_EQ(device.protocol().nUsbDeviceIndex, 1);
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device->run.nLastError, 0);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-    EXPECT_NE(std::strstr(device->s_RxBuffer, "GXY="), nullptr);
+    EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr);
     EXPECT_NE(Record().find("device 1 baud 115200\ndevice 1 flow 0x0100\n"), std::string::npos) << Record();
     EXPECT_NE(DebugLog().find("Found device 0 'Serial Cable'"), std::string::npos);
 }
@@ -320,7 +320,7 @@ TEST_F(UsbLink, OldDriverIsReportedButStillUsed)
     device.protocol().nUsbLibraryVersion = version;
     device.Identify({.firmware = 318});
     ASSERT_EQ(device.protocol().OpenPort(0, 0), 1);
-    EXPECT_EQ(device->nLastError, 0x120A);
+    EXPECT_EQ(device->run.nLastError, 0x120A);
     EXPECT_EQ(device.protocol().nActualBaudRate, 57600);
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
 }
@@ -384,10 +384,10 @@ TEST_F(UsbLink, NoDeviceIsReportedUnlessQuiet)
     ::setenv("KANDREL_SIMFTDI_DEVICES", "", 1);
     device.protocol().bQuietOpen = 1;
     EXPECT_EQ(device.protocol().OpenPort(0, 0), 0);
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device->run.nLastError, 0);
     device.protocol().bQuietOpen = 0;
     EXPECT_EQ(device.protocol().OpenPort(0, 0), 0);
-    EXPECT_EQ(device->nLastError, 0x120B);
+    EXPECT_EQ(device->run.nLastError, 0x120B);
 }
 
 // ---- the daily command log ----
@@ -395,8 +395,8 @@ TEST_F(UsbLink, NoDeviceIsReportedUnlessQuiet)
 TEST_F(SimulatorLink, CommandLogHoldsSentAndReceivedText)
 {
     const std::string folder = sim.usbSocket.substr(0, sim.usbSocket.rfind('/'));
-    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.c_str());
-    device->s_bLogCommands = 1;
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.c_str());
+    device->linkSettings.s_bLogCommands = 1;
     ASSERT_TRUE(OpenPty(318));
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
     EXPECT_EQ(device.protocol().SendCommand("V1=2\r"), 1);
@@ -416,11 +416,11 @@ TEST_F(SimulatorLink, CommandLogHoldsSentAndReceivedText)
 
 TEST_F(SimulatorLink, UnwritableCommandLogIsReportedAndTheCommandStillGoesOut)
 {
-    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", "/nonexistent/folder");
-    device->s_bLogCommands = 1;
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", "/nonexistent/folder");
+    device->linkSettings.s_bLogCommands = 1;
     ASSERT_TRUE(OpenPty(318));
     EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1);
-    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->run.nLastError, 0x1102);
     EXPECT_EQ(sim.Commands(), std::vector<std::string>{"GXY\\r"});
 }
 
@@ -446,7 +446,7 @@ void CountCall() { ++handlerCalls; }
 void CountAndCancelOnTheFifth()
 {
     if (++handlerCalls == 5 && cancelTarget) {
-        cancelTarget->s_bCancel = 1;
+        cancelTarget->run.s_bCancel = 1;
         cancelAskedAt = WallMs();
     }
 }
@@ -505,7 +505,7 @@ TEST_P(IdleWait, CancelIsSeenWithinFiftyMilliseconds)
     const auto stops = sim.Entries("cmd");
     const auto stop = std::find_if(stops.begin(), stops.end(), [](const auto& e) { return e[2] == "STOP\\r"; });
     ASSERT_NE(stop, stops.end());
-    EXPECT_EQ(device->s_bCancel, 2);
+    EXPECT_EQ(device->run.s_bCancel, 2);
     cancelTarget = nullptr;
 }
 

@@ -421,9 +421,9 @@ TEST_F(ApLinesTest, GreyCameraImageIsRecognised)
 
 TEST_F(ApLinesTest, AutoPositioningFromTheImageTakesTheLinesFirst)
 {
-    device->s_nXYTablePositionOffsetX = 7;
-    device->s_nXYTablePositionOffsetY = 11;
-    device->s_bLogCommands = 1;
+    device->table.s_nXYTablePositionOffsetX = 7;
+    device->table.s_nXYTablePositionOffsetY = 11;
+    device->linkSettings.s_bLogCommands = 1;
     for (const char* arguments : {"--tilt 2 --blur 1", "--down --tilt 2"}) {
         SCOPED_TRACE(arguments);
         std::filesystem::remove_all(work / "Output");

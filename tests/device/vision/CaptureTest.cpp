@@ -47,7 +47,7 @@ protected:
 TEST_F(CaptureTest, PictureArrivesOverMqttWithTheReplysTransforms)
 {
     ASSERT_EQ(sim.Control("camera_gi 0.25 0.5 8 100.25 8 -0.5 50"), "ok");
-    device->nLastError = 0;
+    device->run.nLastError = 0;
     EXPECT_EQ(Capture(), 1);
     EXPECT_TRUE(Captured() == served);
     const ZudiruvImageSection& s = target->ImageSection;
@@ -64,7 +64,7 @@ TEST_F(CaptureTest, PictureArrivesOverMqttWithTheReplysTransforms)
     EXPECT_EQ(s.calibrationPoints[0], 120.0f);
     EXPECT_EQ(s.calibrationPoints[7], 90.0f);
     EXPECT_STREQ(s.calibrationText, "markers ok");
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device->run.nLastError, 0);
     const auto commands = sim.Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "GI=3,0,-1\\r"), 1) << "sent once, never repeated";
     // The broker confirmed the subscription before "GI=" went out, so the picture cannot pass by.
@@ -105,10 +105,10 @@ TEST_F(CaptureTest, ReplyVariantsGiTheirCodes)
         ASSERT_EQ(sim.Control("camera_reply normal"), "ok");
         ASSERT_EQ(sim.Control("camera_cp 2 0 1"), "ok");
         ASSERT_EQ(sim.Control(c.control), "ok");
-        device->nLastError = 0;
+        device->run.nLastError = 0;
         EXPECT_EQ(Capture(), c.result);
         EXPECT_EQ(target->ImageSection.imageMode, c.imageMode);
-        EXPECT_EQ(device->nLastError, c.result >= 2 ? 0x313 : 0);
+        EXPECT_EQ(device->run.nLastError, c.result >= 2 ? 0x313 : 0);
         if (c.result >= 2) {
             EXPECT_TRUE(Captured() == served);
         }

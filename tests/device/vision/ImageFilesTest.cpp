@@ -30,7 +30,7 @@ class LoadImageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", work.path.c_str());
         device->ResetImage(&target->ImageSection);
     }
 
@@ -213,9 +213,9 @@ TEST_F(LoadImageTest, LoadingFromTheInputFolderItselfAndAMissingFile)
     EXPECT_EQ(Zudiruv_LoadImage_d(inPlace.c_str(), target.get(), &*device), 1) << "no copy onto itself";
     EXPECT_EQ(ReadWhole(inPlace), ReadWhole(path));
 
-    device->nLastError = 0;
+    device->run.nLastError = 0;
     EXPECT_EQ(Zudiruv_LoadImage_d((files / "none.jpg").c_str(), target.get(), &*device), 0);
-    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->run.nLastError, 0x1102);
 }
 
 TEST(ImageLibraries, AMissingLibraryIsNamedWithTheFeature)
@@ -226,7 +226,7 @@ TEST(ImageLibraries, AMissingLibraryIsNamedWithTheFeature)
     tessora::test::DebugLog().clear();
     EXPECT_TRUE(device->CheckImageLibraries("target recognition"));
     ::unsetenv("KANDREL_TEST_MISSING_IMAGE_LIBRARY");
-    EXPECT_EQ(device->nLastError, 0x1113);
+    EXPECT_EQ(device->run.nLastError, 0x1113);
     EXPECT_NE(tessora::test::DebugLog().find("Error: Missing DLL for target recognition: <libzbar.so.0>"),
               std::string::npos)
         << tessora::test::DebugLog();

@@ -43,11 +43,11 @@ protected:
         ASSERT_TRUE(sim.Started());
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 400));
         device.protocol().bTableCommands = 1;
-        device->s_nXYTableMaxX = 4000;
-        device->s_nXYTableMaxY = 3000;
-        device->s_nXYTableWhiteRefXT = 3700;
-        device->s_nXYTableWhiteRefYT = 150;
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+        device->table.s_nXYTableMaxX = 4000;
+        device->table.s_nXYTableMaxY = 3000;
+        device->table.s_nXYTableWhiteRefXT = 3700;
+        device->table.s_nXYTableWhiteRefYT = 150;
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", work.path.c_str());
         kandrel::Clock::setScaleForTests(20.0);
         ASSERT_EQ(sim.Control("key 1"), "ok");
         ResetTarget();
@@ -79,7 +79,7 @@ protected:
     {
         ASSERT_EQ(sim.Control("clear"), "ok");
         DebugLog().clear();
-        device->nLastError = 0;
+        device->run.nLastError = 0;
     }
 
     int Run(int useKnownCorners = 0) { return Zudiruv_AutoPositioning_d(&target, useKnownCorners, &*device); }
@@ -139,9 +139,9 @@ TEST_F(InstrumentAutoPositioning, CommandsFollowModelFirmwareAndTarget)
         SCOPED_TRACE(c.name);
         ResetTarget();
         Unit(c.model, c.firmware);
-        device->s_nXYTablePositionOffsetX = 7;
-        device->s_nXYTablePositionOffsetY = 11;
-        device->s_nAPTest = c.apTest;
+        device->table.s_nXYTablePositionOffsetX = 7;
+        device->table.s_nXYTablePositionOffsetY = 11;
+        device->camera.s_nAPTest = c.apTest;
         target.AutoPositioning_Mode = c.mode;
         target.Current_Page = c.page;
         target.Target_Header_Size = 14;
@@ -201,9 +201,9 @@ TEST_F(InstrumentAutoPositioning, CornersFromRepliesMatchAnIndependentRecomputat
         SCOPED_TRACE(std::string(c.family) + " cf " + std::to_string(c.cfOption) + ": " + values);
         Unit(std::string(c.family) == "lines" ? "Zudiruv T40 ver: 4.19" : "Zudiruv T50 ver: 4.00",
              std::string(c.family) == "lines" ? 419 : 400);
-        device->s_nCFOption = c.cfOption;
-        device->s_nXYTablePositionOffsetX = c.offsetX;
-        device->s_nXYTablePositionOffsetY = c.offsetY;
+        device->measuring.s_nCFOption = c.cfOption;
+        device->table.s_nXYTablePositionOffsetX = c.offsetX;
+        device->table.s_nXYTablePositionOffsetY = c.offsetY;
         Reply("AP", values);
         Clear();
         const int result = Run();
@@ -218,7 +218,7 @@ TEST_F(InstrumentAutoPositioning, CornersFromRepliesMatchAnIndependentRecomputat
         const int code = truth[8];
         EXPECT_EQ(result, code == 0 ? 1 : 0);
         if (code != 0) {
-            EXPECT_EQ(device->nLastError, 0x204);
+            EXPECT_EQ(device->run.nLastError, 0x204);
             EXPECT_NE(DebugLog().find("Target size not found. Code " + std::to_string(code) + "."), std::string::npos)
                 << DebugLog();
         }
@@ -249,7 +249,7 @@ TEST_F(InstrumentAutoPositioning, SuccessKeepsTheExtraValueAndClearsTheLineTrack
     EXPECT_EQ(p.nLineOffset, 0);
     EXPECT_EQ(p.nLinePosition, 0);
     EXPECT_EQ(p.nSecondOffset, 0);
-    EXPECT_EQ(device->s_nContactlessMode, 1) << "fast measuring without contact";
+    EXPECT_EQ(device->measuring.s_nContactlessMode, 1) << "fast measuring without contact";
     EXPECT_EQ(target.Autopos_Result_Code, -1) << "only the network platform names an outcome";
 
     // Before 3.02 a ninth value is not read.
@@ -259,7 +259,7 @@ TEST_F(InstrumentAutoPositioning, SuccessKeepsTheExtraValueAndClearsTheLineTrack
     Clear();
     ASSERT_EQ(Run(), 1);
     EXPECT_EQ(kandrel::ApValue(p, kandrel::ApExtra), 42);
-    EXPECT_EQ(device->s_nContactlessMode, 0);
+    EXPECT_EQ(device->measuring.s_nContactlessMode, 0);
 }
 
 // Unscripted, the simulated table answers with the corners of its virtual chart: they come back as
@@ -307,11 +307,11 @@ TEST_F(InstrumentAutoPositioning, FailuresReportTheirReasonUnlessReportsAreOff)
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        device->s_nAPTest = c.apTest;
+        device->camera.s_nAPTest = c.apTest;
         Reply(c.replyKind, c.replyValues);
         Clear();
         EXPECT_EQ(device->AutoPositioningOnInstrument(&target, 0, 2, c.report), 0);
-        EXPECT_EQ(device->nLastError, c.lastError);
+        EXPECT_EQ(device->run.nLastError, c.lastError);
         if (c.lastError != 0)
             EXPECT_NE(DebugLog().find(c.text), std::string::npos) << DebugLog();
         else
@@ -332,7 +332,7 @@ TEST_F(InstrumentAutoPositioning, EdgesBeyondTheTableOnlyWarn)
     Reply("AP5", "4000 2000");
     Clear();
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(device->nLastError, 0x205);
+    EXPECT_EQ(device->run.nLastError, 0x205);
     const int x[4] = {1536, 1536, 3846, 3846};
     const int y[4] = {2070, 3470, 3470, 2070};
     for (int k = 0; k < 4; ++k) {
@@ -361,7 +361,7 @@ TEST_F(InstrumentAutoPositioning, FirmwareAndWhiteLinesRefusals)
         target.AutoposLinesInverted = c.inverted;
         Clear();
         EXPECT_EQ(device->AutoPositioningOnInstrument(&target, 0, 2, 1), 0);
-        EXPECT_EQ(device->nLastError, c.lastError);
+        EXPECT_EQ(device->run.nLastError, c.lastError);
         EXPECT_NE(DebugLog().find(c.text), std::string::npos) << DebugLog();
         EXPECT_TRUE(ApCommands().empty());
     }
@@ -382,7 +382,7 @@ TEST_F(InstrumentAutoPositioning, NoReplyWithinTheWaitFailsWithoutReport)
     Reply("none");
     Clear();
     EXPECT_EQ(device->AutoPositioningOnInstrument(&target, 0, 2, 1), 0);
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device->run.nLastError, 0);
     EXPECT_EQ(ApCommands(), (std::vector<std::string>{"AP=190,300\\r", "AP=190,300\\r"}));
 }
 
@@ -431,7 +431,7 @@ TEST_F(InstrumentAutoPositioning, NetworkPlatformOutcomeAndPreview)
     Reply("ERROR", "5");
     Clear();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(device->nLastError, 0x130A);
+    EXPECT_EQ(device->run.nLastError, 0x130A);
     EXPECT_FALSE(std::filesystem::exists(preview)) << "an \"ERROR\" reply names no preview";
     Reply("text", "FB_AP=300,2900,300,400,2300,410,100,100 PVI=1,\\root\\ap\\p.jpg");
     ASSERT_EQ(sim.Control("ap_pvi off"), "ok");
@@ -480,7 +480,7 @@ TEST_F(InstrumentAutoPositioning, DensityStripCornersFromItsEdges)
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Sent({"FS=", "GL=PR"}), (std::vector<std::string>{"GL=PR0,50;\\n\\r", "FS=2,500\\r", "GL=PR0,-100;\\n\\r",
                                                                  "FS=2,500\\r"}));
-    EXPECT_EQ(device->nLastError, 0);
+    EXPECT_EQ(device->run.nLastError, 0);
 }
 
 // ---- The choice between camera and instrument on network platforms ----
@@ -518,12 +518,12 @@ TEST_F(AutoPositioningDispatch, ConfiguredTypeOrdersTheRoads)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        device->nAutoPosParam = c.type;
+        device->camera.nAutoPosParam = c.type;
         target.ImageSection.imageMode = 0;
         Clear();
         EXPECT_EQ(Run(), 0);
         EXPECT_EQ(Roads(), c.roads);
-        EXPECT_EQ(device->nLastError, c.lastError) << DebugLog();
+        EXPECT_EQ(device->run.nLastError, c.lastError) << DebugLog();
         const auto all = sim.Commands();
         ASSERT_GE(all.size(), 3u);
         EXPECT_EQ(all.front(), "GIV\\r");
@@ -536,7 +536,7 @@ TEST_F(AutoPositioningDispatch, InstrumentSuccessBelow699ReturnsToTheWhiteRefere
 {
     const std::string white = "GL=PA3700,150;\\n\\r";
     Reply("SU_AP", kEdgesReply);
-    device->nAutoPosParam = 2;
+    device->camera.nAutoPosParam = 2;
     for (int firmware : {698, 699}) {
         SCOPED_TRACE(firmware);
         Unit(firmware == 698 ? "Zudiruv QMX Pvq ver: 6.98" : "Zudiruv QMX Pvq ver: 6.99", firmware);
@@ -554,15 +554,15 @@ TEST_F(AutoPositioningDispatch, CancelStopsBetweenTheRoads)
 {
     // Camera first, with an image present and the operator's cancel: neither the image is
     // recognised nor the instrument asked afterwards.
-    device->nAutoPosParam = 0;
+    device->camera.nAutoPosParam = 0;
     target.ImageSection.imageMode = 2;
     target.Autopos_Result_Code = 99;
-    device->s_bCancel = 1;
+    device->run.s_bCancel = 1;
     Clear();
     EXPECT_EQ(device->RunAutoPositioning(&target, 0), 0);
     EXPECT_TRUE(Sent({"AP", "GI="}).empty()) << ::testing::PrintToString(sim.Commands());
     EXPECT_EQ(target.Autopos_Result_Code, 99) << "untouched: the recognition never ran";
-    device->s_bCancel = 0;
+    device->run.s_bCancel = 0;
 }
 
 // An image already present (loaded, no perspective data) that holds the target: the camera road
@@ -583,12 +583,12 @@ TEST_F(AutoPositioningDispatch, PresentImageFindsTheTarget)
                                       std::array<double, 6>{0.0, 4.0, 120.0, 4.0, 0.0, 60.0}.data(), target,
                                       &*device);
         target.Use_AutoPositioning_Lines = 1;
-        device->nAutoPosParam = c.type;
+        device->camera.nAutoPosParam = c.type;
         Clear();
         EXPECT_EQ(Run(), 1) << DebugLog();
         EXPECT_EQ(Roads(), c.roads);
         EXPECT_EQ(target.Autopos_Result_Code, 6);
-        EXPECT_EQ(device->nLastError, 0) << "the first road of either type reports nothing";
+        EXPECT_EQ(device->run.nLastError, 0) << "the first road of either type reports nothing";
         Zudiruv_FreeTarget(&target);
     }
 }
@@ -601,14 +601,14 @@ TEST_F(DispatchWithoutSensingUnit, TargetWithoutLinesNeedsTheCamera)
     target.Use_AutoPositioning_Lines = 0;
     Clear();
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(device->nLastError, 0x130E);
+    EXPECT_EQ(device->run.nLastError, 0x130E);
     EXPECT_NE(DebugLog().find("Autopositioning failed, sensing unit not available."), std::string::npos);
     EXPECT_TRUE(Sent({"GXY", "AP", "GI="}).empty()) << "no road, and no position read";
     EXPECT_EQ(Sent({"GIV"}).size(), 1u);
 
     // With lines the instrument road runs, with command value 2, whatever the type.
     target.Use_AutoPositioning_Lines = 1;
-    device->nAutoPosParam = 3;
+    device->camera.nAutoPosParam = 3;
     Reply("SU_AP", kEdgesReply);
     Clear();
     EXPECT_EQ(Run(), 1);
@@ -629,7 +629,7 @@ TEST_F(AutoPositioningDispatch, CameraRoadFindsThePrintedLinesInThePicture)
     for (int i = 0; i < 6; ++i)
         affine += " " + truth["affineTrans"][i].asString();
     ASSERT_EQ(sim.Control("camera_gi 0.25" + affine), "ok");
-    device->nAutoPosParam = 3;
+    device->camera.nAutoPosParam = 3;
     Clear();
     EXPECT_EQ(Run(), 1) << DebugLog();
     EXPECT_EQ(target.Autopos_Result_Code, 5);

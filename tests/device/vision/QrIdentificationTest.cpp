@@ -22,7 +22,7 @@ class IdentificationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", work.path.c_str());
         Zudiruv_ResetImage_d(target.get(), &*device);
     }
 
@@ -119,9 +119,9 @@ TEST_F(IdentificationTest, UnreadableImageAndCropBounds)
     EXPECT_EQ(readQrCode(1, {'n', 'o'}, "x.jpg", work.path, -1, -1, -1, -1, error), "");
     EXPECT_EQ(error, "Image 'x.jpg'can not be loaded.");
 
-    device->nLastError = 0;
+    device->run.nLastError = 0;
     EXPECT_EQ(Zudiruv_TargetIdentification_d(&*device, target.get(), 1), 0) << "no image file";
-    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->run.nLastError, 0x1102);
 
     // Bounds in either order, beyond the image or -1, give the image's edges.
     const Json::Value truth = Capture("'JN=box' 1");
@@ -161,7 +161,7 @@ TEST(AutoPositioningOutcome, PreviewReplyAndFileName)
 {
     LinkTestDevice device;
     ScratchFolder folder;
-    std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", folder.path.c_str());
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.path.c_str());
     EXPECT_EQ(device->FetchAPPreviewImage("AP=1,2\rPVI=1,\\root\\preview.jpg"), 0) << "no blank after the path";
     EXPECT_EQ(device->FetchAPPreviewImage("AP=1,2\r"), 0);
     device->DeleteAPPreviewImage(); // a missing file is no error

@@ -32,7 +32,7 @@ class RecognitionFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", work.path.c_str());
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", work.path.c_str());
     }
     void TearDown() override { Zudiruv_FreeTarget(target.get()); }
 
@@ -50,7 +50,7 @@ protected:
     void ExpectCornersStoredAsTablePositions(const Json::Value& truth, double tolerance)
     {
         const double* a = target->ImageSection.affineTrans;
-        const double dx = device->s_nXYTablePositionOffsetX, dy = device->s_nXYTablePositionOffsetY;
+        const double dx = device->table.s_nXYTablePositionOffsetX, dy = device->table.s_nXYTablePositionOffsetY;
         const struct {
             int corner;
             int image;

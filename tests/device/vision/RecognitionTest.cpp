@@ -245,10 +245,10 @@ TEST_F(RecognitionTest, UnrecognisableInputGivesZeroAndClearsThePositionFlag)
     { std::ofstream(work / "Input/image.jpg", std::ios::binary) << "\xFF\xD8\xFF garbage"; }
     EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
 
-    device->nLastError = 0;
+    device->run.nLastError = 0;
     std::filesystem::remove(work / "Input/image.jpg");
     EXPECT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 0);
-    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->run.nLastError, 0x1102);
 }
 
 TEST_F(RecognitionTest, NotAllRowsFoundIsLogged)

@@ -128,7 +128,7 @@ TEST_F(RigidTest, DriverFallsBackToTheRigidRunWhenTheGridFails)
 {
     // A whole inner row is blank: the patch grid misses a row, the rigid fit does not need it.
     const Json::Value truth = Chart("--tilt 1 --blank-rows 2 --seed 14", 6, 8);
-    device->s_bLogCommands = 1;
+    device->linkSettings.s_bLogCommands = 1;
     ASSERT_EQ(Zudiruv_RecognizeTarget_d(&*device, target.get()), 1) << Evaluation();
     EXPECT_TRUE(std::filesystem::exists(work / "Output/image/RTR_00_recognition_area.jpg"));
     EXPECT_EQ(target->Positions_Valid, 1);
@@ -222,8 +222,8 @@ TEST(RigidStages, LatticeAndEdgeFits)
 TEST_F(RigidTest, AutoPositioningFromTheImageStoresTheCornersAsTablePositions)
 {
     const Json::Value truth = Chart("--tilt 3 --blur 1 --missing 1 --seed 15", 6, 8);
-    device->s_nXYTablePositionOffsetX = 7;
-    device->s_nXYTablePositionOffsetY = 11;
+    device->table.s_nXYTablePositionOffsetX = 7;
+    device->table.s_nXYTablePositionOffsetY = 11;
     // Lines asked for but not found (no lines printed): the patch grid decides, as without lines.
     for (int lines : {0, 1}) {
         SCOPED_TRACE(lines);

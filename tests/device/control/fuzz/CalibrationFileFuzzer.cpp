@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string path = tessora::fuzz::writeInput("Zudiruv_Data.txt", data, size);
     auto device = std::make_unique<CZudiruvOperations>(nullptr);
-    std::snprintf(device->s_pSerialNumber2, sizeof device->s_pSerialNumber2, "SN000001");
-    std::snprintf(device->s_pModulNumber, sizeof device->s_pModulNumber, "MN000001");
-    std::snprintf(device->s_pZudiruvDataFile, sizeof device->s_pZudiruvDataFile, "%s", path.c_str());
+    std::snprintf(device->identity.s_pSerialNumber2, sizeof device->identity.s_pSerialNumber2, "SN000001");
+    std::snprintf(device->identity.s_pModulNumber, sizeof device->identity.s_pModulNumber, "MN000001");
+    std::snprintf(device->paths.s_pZudiruvDataFile, sizeof device->paths.s_pZudiruvDataFile, "%s", path.c_str());
     device->LoadCalibrationData();
     return 0;
 }

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kandrel::ReadParameterFileChecksum(lines, "MN004019", checksum, version);
 
     auto device = std::make_unique<CZudiruvOperations>(nullptr);
-    std::snprintf(device->ParamModuleNumber, sizeof device->ParamModuleNumber, "MN004019");
-    std::snprintf(device->ParamFilePath, sizeof device->ParamFilePath, "%s", path.c_str());
+    std::snprintf(device->parameters.ParamModuleNumber, sizeof device->parameters.ParamModuleNumber, "MN004019");
+    std::snprintf(device->parameters.ParamFilePath, sizeof device->parameters.ParamFilePath, "%s", path.c_str());
     kandrel::LoadParametersOffline(*device);
     return 0;
 }

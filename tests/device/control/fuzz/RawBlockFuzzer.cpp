@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool t50 = data[0] % 2 == 1;
     instrument.Connect(device, {.model = t50 ? "Zudiruv T50" : "Zudiruv T100", .firmware = 695,
                                 .modelCode = t50 ? 50 : 1000});
-    device->s_ZudiruvData.Slope_Factor = 1.0;
+    device->measuring.s_ZudiruvData.Slope_Factor = 1.0;
     device.protocol().ResetSpectralCache();
     // Each wait ends with a decoded block, a time-out or the hang-up; like a client, the loop stops
     // at the first wait that ends without a block.

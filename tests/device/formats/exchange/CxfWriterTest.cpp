@@ -35,7 +35,7 @@ TEST_F(CxfWriterTest, FullFileOfTwoPagesValidatesWithIdsRunningAcrossPages)
     std::strcpy(target->Instrument_Info, "Model \xe9 SN=1"); // Latin-1 byte from an old record
     std::strcpy(target->QR_Code_Text, "QR&1");
     std::strcpy(target.Patch(1, 0, 0).Sample_Name, "A&B <1>");
-    std::strcpy(device->s_pSerialNumber2, "12345");
+    std::strcpy(device->identity.s_pSerialNumber2, "12345");
     const std::string path = Path("full.cxf");
 
     ASSERT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 1);
@@ -70,7 +70,7 @@ TEST_F(CxfWriterTest, ProfileMakerVariantWalksColumnsAndValidates)
     std::strcpy(target->QR_Code_Text, "not in this variant");
     target.Patch(1, 1, 2).Position_X = 1200;
     target.Patch(1, 1, 2).Position_Y = 3400;
-    std::strcpy(device->s_pSerialNumber2, "12345");
+    std::strcpy(device->identity.s_pSerialNumber2, "12345");
     const std::string path = Path("pm.cxf");
 
     ASSERT_EQ(device->SaveTarget_CxfProfileMaker(target.get(), path.c_str()), 1);
@@ -174,7 +174,7 @@ TEST_F(CxfWriterTest, UncreatableFileReportsAndReturnsZero)
     TestTarget target(1, 1, 1);
     const std::string path = Path("missing/folder/x.cxf");
     EXPECT_EQ(device->SaveTarget_Cxf(target.get(), path.c_str()), 0);
-    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->run.nLastError, 0x1102);
     EXPECT_EQ(device->SaveTarget_CxfProfileMaker(target.get(), path.c_str()), 0);
 }
 

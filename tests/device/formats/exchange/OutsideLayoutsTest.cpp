@@ -32,9 +32,9 @@ protected:
         high.Lab_L = 100.4;
         high.Spectrum[5] = 1.25;
         tessora::test::Identify(*device, {.model = "Pvq 1000 ver:2.05"});
-        device->MeasuringMode = 1;
-        device->s_nIlluminant = 2;
-        device->s_nObserver = 1;
+        device->measuring.MeasuringMode = 1;
+        device->conditions.s_nIlluminant = 2;
+        device->conditions.s_nObserver = 1;
     }
 
     // Compares a written file with its golden copy; EXCHANGE_UPDATE_GOLDEN=1 rewrites the copies.
@@ -89,7 +89,7 @@ TEST_F(OutsideLayoutsTest, TransmissionDensityListUsesTheFilterLetters)
 {
     TestTarget target(3, 2, 1);
     Prepare(target);
-    device->MeasuringMode = 0;
+    device->measuring.MeasuringMode = 0;
     ASSERT_EQ(device->SaveTarget_DensityCorrection(target.get(), Path("t.txt").c_str()), 1);
     EXPECT_EQ(Read(Path("t.txt")).substr(0, 66), "r+0.004 g+0.004 b+0.004 v+0.004\r\nr+4.500 g+4.500 b+4.500 v+4.500\r\n");
 }
@@ -172,9 +172,9 @@ TEST_F(OutsideLayoutsTest, PrismaProfilerRefusesAReferenceThatDoesNotFit)
             std::strcpy(target->Reference_File_Name, Path(c.name).c_str());
         if (!c.text.empty())
             Write(Path(c.name), c.text);
-        device->nLastError = 0;
+        device->run.nLastError = 0;
         EXPECT_EQ(device->SaveTarget_PrismaProfiler(target.get(), Path("chart.prisma.txt").c_str()), 0);
-        EXPECT_EQ(device->nLastError, c.error);
+        EXPECT_EQ(device->run.nLastError, c.error);
         EXPECT_FALSE(std::filesystem::exists(Path("chart.prisma.txt")));
     }
 }
@@ -185,7 +185,7 @@ TEST_F(OutsideLayoutsTest, OnyxGoesOnAfterAFailedFileButReportsFailure)
     Prepare(target);
     std::filesystem::create_directory(folder / "chart.txt");
     EXPECT_EQ(device->SaveTarget_Onyx(target.get(), Path("chart.txt").c_str()), 0);
-    EXPECT_EQ(device->nLastError, 0x1102);
+    EXPECT_EQ(device->run.nLastError, 0x1102);
     EXPECT_TRUE(std::filesystem::exists(Path("chart.Spec")));
     EXPECT_TRUE(std::filesystem::exists(Path("chart_Lab.txt")));
 }

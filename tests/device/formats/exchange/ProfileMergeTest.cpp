@@ -40,7 +40,7 @@ protected:
     {
         ExchangeTest::SetUp();
         std::filesystem::create_directories(folder / "data" / "References");
-        std::strcpy(device->s_pZudiruvPath, Path("data").c_str());
+        std::strcpy(device->paths.s_pZudiruvPath, Path("data").c_str());
         std::strcpy(target->Output_File_Name, Path("chart").c_str());
         std::strcpy(target->Reference_File_Name, Path("chart.ref").c_str());
         Write(Path("chart.ref"), Reference(3));
@@ -189,9 +189,9 @@ TEST_F(ProfileMergeTest, MissingOrShortInputsFailWithoutWritingAFile)
         SCOPED_TRACE(c.what);
         SetUp();
         c.spoil(*this);
-        device->nLastError = 0;
+        device->run.nLastError = 0;
         EXPECT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 0);
-        EXPECT_EQ(device->nLastError, c.error);
+        EXPECT_EQ(device->run.nLastError, c.error);
         EXPECT_FALSE(std::filesystem::exists(Path("chart.txt")));
         EXPECT_FALSE(std::filesystem::exists(Path("chart.CIE")));
         TearDown();
@@ -203,7 +203,7 @@ TEST_F(ProfileMergeTest, UnwritableCieCopyFails)
 {
     std::filesystem::create_directory(folder / "chart.CIE");
     EXPECT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 0);
-    EXPECT_EQ(device->nLastError, 0x1108);
+    EXPECT_EQ(device->run.nLastError, 0x1108);
 }
 
 } // namespace

@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         last->d[ZUDIRUV_DATA_DOUBLES - 1] = 1.0;
         Zudiruv_TargetMirror(target.get(), 1);
 
-        const std::string first = kandrel::RenderTargetText(*target, device->s_ZudiruvData.Slope_Factor);
+        const std::string first = kandrel::RenderTargetText(*target, device->measuring.s_ZudiruvData.Slope_Factor);
         if (!first.empty()) {
             // Read back into the same record, which also re-sizes its rows.
             Require(ParseText(*device, *target, first.data(), first.size()) == 1, "written text parses");
-            const std::string second = kandrel::RenderTargetText(*target, device->s_ZudiruvData.Slope_Factor);
+            const std::string second = kandrel::RenderTargetText(*target, device->measuring.s_ZudiruvData.Slope_Factor);
             Require(second == first, "written text reads back unchanged");
         }
     }

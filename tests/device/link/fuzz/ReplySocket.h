@@ -50,7 +50,7 @@ public:
     // Connects the device as a network instrument so identified; the device closes its end.
     void Connect(tessora::test::LinkTestDevice& device, const tessora::test::Identity& identity)
     {
-        device->s_nEnableSocket = 1;
+        device->linkSettings.s_nEnableSocket = 1;
         device.protocol().hSocket = pair_[1];
         device.protocol().ChooseTransport();
         device.protocol().WriteHandler = Written;

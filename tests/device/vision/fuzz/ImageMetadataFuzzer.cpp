@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static tessora::test::LinkTestDevice device;
     static const bool prepared = [] {
-        std::snprintf(device->s_pZudiruvPath, sizeof device->s_pZudiruvPath, "%s", tessora::fuzz::folder().c_str());
+        std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", tessora::fuzz::folder().c_str());
         return true;
     }();
     (void)prepared;
