@@ -30,6 +30,7 @@ using TextPairs = QList<QPair<QString, QString>>;
 
 int main(int argc, char** argv)
 {
+    catchTerminationSignals();
     // High-DPI scaling is always on in Qt 6.
 #ifdef Q_OS_WIN
     qputenv("QT_QPA_PLATFORM", "windows:darkmode=0");
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
 
     GApplication app(argc, argv);
+    // From here on a session's end (SIGTERM) ends the program in order, also during start-up.
+    quitOnTerminationSignals();
     QTranslator qtTranslator;
     QTranslator programTranslator;
     const QString language = setupTranslators(qtTranslator, programTranslator);
@@ -73,10 +76,11 @@ int main(int argc, char** argv)
         constexpr int StartUpWindowDelayMs = 1000;
         showStartUpLoadWindowWhileLoading(window, &initData, StartUpWindowDelayMs);
         initData.start(QThread::InheritPriority);
-        quitOnTerminationSignals();
+        setTerminationHandler([window] { window->endSession(); });
 
         try {
-            exitCode = GApplication::exec();
+            // A signal during start-up (a box's loop ended by it) leaves nothing to run.
+            exitCode = terminationRequested() ? 0 : GApplication::exec();
         } catch (const std::exception& e) {
             writeErrorLog(QString::asprintf("Application has crashed with %s exception.", e.what()));
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));
@@ -86,6 +90,7 @@ int main(int argc, char** argv)
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));
             exitCode = 1;
         }
+        setTerminationHandler({});
         tcpDiscovererInstance->close();
         delete tcpDiscovererInstance;
         tcpDiscovererInstance = nullptr;

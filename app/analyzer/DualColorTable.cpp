@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QFontMetrics>
+#include <QSet>
 #include <QPainter>
 #include <QPolygon>
 #include <QToolTip>
@@ -26,18 +27,26 @@ QColor textColorOn(const QColor& background)
     return background.lightness() > 140 ? Qt::black : Qt::white;
 }
 
-// The font, made smaller down to 5 points, at which the wrapped text fits the cell; none when even
-// 5 points do not fit (the cell's tool tip still names it).
-std::optional<QFont> fittingFont(QFont font, const QRect& cell, const QString& text)
+constexpr double SmallestText = 5.0;
+
+// The largest size from the given one down to 5 points at which the wrapped text fits the cell; none
+// when even 5 points do not fit (the cell's tool tip still names it).
+std::optional<double> fittingSize(QFont font, double largest, const QRect& cell, const QString& text)
 {
-    for (;;) {
+    for (double size = largest;; size = std::max(SmallestText, size - 0.5)) {
+        font.setPointSizeF(size);
         const QRect needed = QFontMetrics(font).boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, text);
         if (needed.width() <= cell.width() && needed.height() <= cell.height())
-            return font;
-        if (font.pointSizeF() <= 5.0)
+            return size;
+        if (size <= SmallestText)
             return std::nullopt;
-        font.setPointSizeF(std::max(5.0, font.pointSizeF() - 0.5));
     }
+}
+
+// Texts show only in cells tall enough for a line of the smallest size.
+bool cellTakesText(const QRect& cell)
+{
+    return cell.height() >= 24;
 }
 
 // A value list such as "CMYK: (100.0,100.0,0.0,50.0)" has no blank to wrap at: a zero-width space
@@ -80,6 +89,7 @@ void DualColorTable::setTableSize(int columns, int rowCount)
         cells.append(QList<Cell>(rows));
     highlightedRow = -1;
     selectedColumn = selectedRowOfCell = -1;
+    textsChanged();
     fitCells();
     updateGeometry();
     update();
@@ -104,6 +114,7 @@ void DualColorTable::setPatchColors(int column, int row, const QColor& color, co
         c->reference = color;
         c->measured = color;
         c->name = text;
+        textsChanged();
         c->referenceText = text;
         c->referenceRow = reference;
         c->referenceLab = lab;
@@ -120,6 +131,7 @@ void DualColorTable::setReferenceColor(int column, int row, const QColor& color,
         c->reference = color;
         c->measured = color;
         c->name = name;
+        textsChanged();
         c->referenceText.clear();
         c->referenceLab.reset();
         c->twoColors = false;
@@ -311,6 +323,7 @@ void DualColorTable::fitCells()
     // Square cells, as large as the tighter direction allows.
     const int size = std::min(static_cast<int>(width() * 0.95 / cells.size()), static_cast<int>(height() * 0.95 / rows));
     cellWidth = cellHeight = std::clamp(size, MinCell, MaxCell);
+    textsChanged();
 }
 
 void DualColorTable::resizeEvent(QResizeEvent* event)
@@ -343,6 +356,8 @@ bool DualColorTable::cellAt(const QPoint& point, int* column, int* row) const
 
 bool DualColorTable::event(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange)
+        textsChanged();
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
@@ -353,12 +368,39 @@ bool DualColorTable::event(QEvent* event)
     return true;
 }
 
+double DualColorTable::textPointSize() const
+{
+    if (sharedTextSize)
+        return *sharedTextSize;
+    // One size for the whole page, so that cells of one kind read alike: the default for the cell
+    // size, made smaller until every text fits, broken after its commas only where it fits at no size
+    // otherwise. A text that fits at no size shows in none and does not make the others smaller.
+    double size = std::max(SmallestText, std::min(cellWidth, cellHeight) / 5.5);
+    const QRect r = QRect(0, 0, cellWidth, cellHeight).adjusted(1, 1, 0, 0);
+    if (cellTakesText(r)) {
+        QSet<QString> tried;
+        for (const QList<Cell>& column : cells)
+            for (const Cell& c : column)
+                if (!c.name.isEmpty() && !tried.contains(c.name)) {
+                    tried.insert(c.name);
+                    std::optional<double> fitting = fittingSize(font(), size, r, c.name);
+                    if (!fitting)
+                        fitting = fittingSize(font(), size, r, breakableAtCommas(c.name));
+                    if (fitting)
+                        size = *fitting;
+                }
+    }
+    sharedTextSize = size;
+    return size;
+}
+
 void DualColorTable::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    QFont small = font();
-    small.setPointSizeF(std::max(5.0, std::min(cellWidth, cellHeight) / 5.5));
-    painter.setFont(small);
+    QFont text = font();
+    text.setPointSizeF(textPointSize());
+    painter.setFont(text);
+    const QFontMetrics metrics(text);
     const int lastColumn = static_cast<int>(cells.size()) - 1;
     for (int column = 0; column < cells.size(); ++column) {
         for (int row = 0; row < rows; ++row) {
@@ -392,14 +434,13 @@ void DualColorTable::paintEvent(QPaintEvent* event)
             } else {
                 painter.fillRect(r, c.reference);
             }
-            if (!c.name.isEmpty() && r.height() >= 24) {
+            if (!c.name.isEmpty() && cellTakesText(r)) {
                 painter.setPen(textColorOn(c.reference));
-                // Broken after its commas only where the whole text does not fit even at 5 points.
+                // Broken after its commas only where the whole text does not fit.
                 for (const QString& shown : {c.name, breakableAtCommas(c.name)}) {
-                    if (const std::optional<QFont> fitting = fittingFont(small, r, shown)) {
-                        painter.setFont(*fitting);
+                    const QRect needed = metrics.boundingRect(r, Qt::AlignCenter | Qt::TextWordWrap, shown);
+                    if (needed.width() <= r.width() && needed.height() <= r.height()) {
                         painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, shown);
-                        painter.setFont(small);
                         break;
                     }
                 }

@@ -87,6 +87,8 @@ public:
     void setMarkerMode(int mode) { markerMode = mode; }
     // Some measured cell carries the out-of-tolerance marker.
     bool hasMarkedCells() const;
+    // The one size, in points, of every cell's text: the largest at which each text fits its cell.
+    double textPointSize() const;
 
     QSize sizeHint() const override;
 
@@ -104,6 +106,7 @@ private:
     QRect cellRect(int column, int row) const;
     void fitCells();
     void refreshToolTip(Cell& cell) const;
+    void textsChanged() { sharedTextSize.reset(); }
 
     QList<QList<Cell>> cells; // one list per column
     int rows = 0;
@@ -116,4 +119,5 @@ private:
     int markerMode = 1; // 1: out-of-tolerance cells get the warning triangle
     int highlightedRow = -1;
     int selectedColumn = -1, selectedRowOfCell = -1;
+    mutable std::optional<double> sharedTextSize; // reckoned when next drawn
 };

@@ -11,6 +11,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/ShutdownSignals.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -126,6 +127,9 @@ void GStepMeasureTarget::checkAbortedMeasurement()
                     "force close).\nThe already measured data was backed up.\nWould you like to continue the aborted "
                     "measurement?\n"),
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+            // The session ended with the question open: the backup stays for the next start.
+            if (terminationRequested())
+                return;
             if (loadWindowShown && activeLoadWindow)
                 activeLoadWindow->show();
             if (answer == QMessageBox::Yes) {

@@ -1,5 +1,7 @@
 #include "foundation/PromptService.h"
 
+#include "foundation/ShutdownSignals.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
@@ -24,6 +26,18 @@ QMessageBox::Icon iconOf(Kind kind)
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton showBox(const Message& message, const ButtonTexts& texts)
+{
+    QMessageBox box(iconOf(message.kind), message.title, message.text, message.buttons, message.parent);
+    box.setDefaultButton(message.defaultButton);
+    if (!message.detail.isEmpty())
+        box.setDetailedText(message.detail);
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        if (QAbstractButton* button = box.button(it.key()))
+            button->setText(it.value());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 QMessageBox::StandardButton single(Kind kind, QWidget* parent, const QString& title, const QString& text)
 {
     return ask({kind, parent, title, text, QMessageBox::Ok, QMessageBox::Ok});
@@ -31,6 +45,8 @@ QMessageBox::StandardButton single(Kind kind, QWidget* parent, const QString& ti
 
 QString askForFile(FileRequest request, FileDialog dialog)
 {
+    if (terminationRequested())
+        return {};
     request.dialog = dialog;
     FileAnswerer answerer;
     {
@@ -66,22 +82,18 @@ QMessageBox::StandardButton ask(const Message& message)
 
 QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts)
 {
+    // The session ends: nobody is there to answer, and a box open now was closed unanswered.
+    if (terminationRequested())
+        return QMessageBox::NoButton;
     Answerer answerer;
     {
         QMutexLocker locker(&Lock);
         answerer = Installed;
     }
-    if (answerer)
-        return answerer(message);
-    QMessageBox box(iconOf(message.kind), message.title, message.text, message.buttons, message.parent);
-    box.setDefaultButton(message.defaultButton);
-    if (!message.detail.isEmpty())
-        box.setDetailedText(message.detail);
-    for (auto it = texts.begin(); it != texts.end(); ++it)
-        if (QAbstractButton* button = box.button(it.key()))
-            button->setText(it.value());
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto answer = answerer ? answerer(message) : showBox(message, texts);
+    return terminationRequested() ? QMessageBox::NoButton : answer;
 }
+
 
 FileAnswerer setFileAnswerer(FileAnswerer answerer)
 {
@@ -119,9 +131,10 @@ int exec(QDialog& dialog)
         QMutexLocker locker(&Lock);
         answerer = InstalledDialogs;
     }
-    if (answerer)
-        return answerer(dialog);
-    return dialog.exec();
+    if (terminationRequested())
+        return QDialog::Rejected;
+    const int result = answerer ? answerer(dialog) : dialog.exec();
+    return terminationRequested() ? int(QDialog::Rejected) : result;
 }
 
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text)

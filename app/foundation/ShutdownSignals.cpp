@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,9 +11,12 @@
 namespace {
 
 int SignalPipe[2] = {-1, -1};
+std::atomic<bool> Requested{false};
+std::function<void()> Handler;
 
 void onSignal(int)
 {
+    Requested = true;
     const char byte = 1;
     // Only async-signal-safe work here: the event loop reads the byte.
     [[maybe_unused]] ssize_t written = ::write(SignalPipe[1], &byte, 1);
@@ -20,21 +24,45 @@ void onSignal(int)
 
 } // namespace
 
-void quitOnTerminationSignals()
+void catchTerminationSignals()
 {
     if (SignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
-        char byte;
-        [[maybe_unused]] ssize_t got = ::read(SignalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::quit();
-    });
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+void quitOnTerminationSignals()
+{
+    static QSocketNotifier* notifier = nullptr;
+    catchTerminationSignals();
+    if (notifier || SignalPipe[0] < 0)
+        return;
+    // A signal caught before the event loop waits in the pair as a byte and is read by the loop.
+    notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        [[maybe_unused]] ssize_t got = ::read(SignalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        // The handler may run in the loop of an open dialog: ending every loop closes it, and
+        // the code that waited for its answer sees terminationRequested().
+        if (Handler)
+            Handler();
+        else
+            QCoreApplication::exit(0);
+    });
+}
+
+void setTerminationHandler(std::function<void()> handler)
+{
+    Handler = std::move(handler);
+}
+
+bool terminationRequested()
+{
+    return Requested;
 }

@@ -1,5 +1,20 @@
-// Ends the event loop normally when the session asks the program to terminate (SIGTERM, SIGINT,
-// SIGHUP), so that shutdown runs in order and the exit code is logged.
+// A desktop session that ends (logout, shutdown) sends SIGTERM; SIGINT and SIGHUP come from a
+// terminal. The program then ends its event loop in order, asks nothing more and logs its exit code.
 #pragma once
 
+#include <functional>
+
+// Catches the signals from the first line of the program on, before any Qt object exists; a
+// signal caught then is acted on once the event loop listens (quitOnTerminationSignals).
+void catchTerminationSignals();
+
+// Catches the signals (if not yet) and, once one arrived, has the event loop run the termination
+// handler (by default it ends the event loop with 0). Needs the application object.
 void quitOnTerminationSignals();
+
+// What the program does on termination; it must end the event loop (QCoreApplication::exit).
+void setTerminationHandler(std::function<void()> handler);
+
+// True once a termination signal arrived: questions are no longer shown, and a question that was
+// open gets no answer (the asking code keeps what it would have changed).
+bool terminationRequested();

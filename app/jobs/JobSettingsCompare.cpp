@@ -52,13 +52,15 @@ bool Job::equalSettings(const Job* a, const Job* b, bool strict)
     const T& tb = *b->target;
     const RecordCompare c(ta, tb);
 
-    if (strict && !c.same(&T::Corner_X, &T::Corner_Y))
+    // The taught position: its corners and the way they were taught (the number of its "Pos" line,
+    // set on the positioning page with them). Teaching a chart's place changes no setting of the job.
+    if (strict && !c.same(&T::Corner_X, &T::Corner_Y, &T::Pos_Number))
         return false;
     if (a->kind != Utils::SpotKind && b->kind != Utils::SpotKind
         && !c.same(&T::Patches_X, &T::Patches_Y, &T::Number_of_Patches))
         return false;
     if (!c.same(&T::Number_of_Pages, &T::Target_Size_X, &T::Target_Size_Y, &T::Density, &T::File_Format,
-                &T::Use_AutoPositioning, &T::Use_AutoRecognition, &T::Fast_Measuring_Mode, &T::Pos_Number,
+                &T::Use_AutoPositioning, &T::Use_AutoRecognition, &T::Fast_Measuring_Mode,
                 &T::Save_Spectral, &T::Save_Lab, &T::Save_XYZ, &T::Save_Density, &T::Save_CxF,
                 &T::Output_File_Name_Ext, &T::Illuminant, &T::Observer, &T::AutoPositioning_Mode,
                 &T::Target_Header_Size, &T::Target_Border_Size_X, &T::Target_Border_Size_Y,

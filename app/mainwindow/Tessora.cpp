@@ -345,11 +345,25 @@ void Tessora::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    saveWindowGeometry();
+    event->accept();
+}
+
+void Tessora::saveWindowGeometry()
+{
     QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("Geometry"));
     settings.setValue(QStringLiteral("MainWindowGeometry"), saveGeometry());
     settings.setValue(QStringLiteral("state"), saveState(0));
-    event->accept();
+}
+
+void Tessora::endSession()
+{
+    writeLog(QStringLiteral("The session ends: Tessora quits without questions."), MessageLogKind);
+    saveWindowGeometry();
+    // Ends every event loop, those of open boxes too; the pages and their workers go with the
+    // window, where a running measurement is cancelled and waited for.
+    QCoreApplication::exit(0);
 }
 
 void Tessora::dataInitialized()

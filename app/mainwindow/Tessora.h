@@ -114,6 +114,9 @@ public slots:
     void applicationEvent(QObject* obj, QEvent::Type type);
     void StackedWidgetCurrentChanged(int index);
     void onMenuQuit();
+    // The desktop session ends (SIGTERM): the program quits with 0 without asking; a running
+    // measurement stops with its backup kept for the next start, job files stay as stored.
+    void endSession();
     void CloseZudiruvnoxTab(int index);
     void displayDQCWizard() {}
     void ConnectionTypeHasChanged() {}
@@ -189,6 +192,7 @@ private:
     void checkToolButton(QPushButton* checked);
     void keepCheckedButtons();
     void fitIntoScreen();
+    void saveWindowGeometry();
     void moveDataFolderIfChanged();
     // Loads the command-line job and opens its workflow; false when the run ends here.
     bool startCommandLineJob();

@@ -225,6 +225,11 @@ void Tessora::devicePropListChanged(InstrumentProperties* properties)
         item->setToolTip(entry->description);
         item->setSizeHint(QSize(25, 25));
     }
+    // As wide as its icons (the icon layout wants a pixel beyond the last cell): a list's default
+    // width hint (256) made the footer, and with a handheld unit's synchronisation panel the main
+    // window, wider than a 1366-pixel screen.
+    QListWidget* list = ui.propertiesListWidget;
+    list->setMaximumWidth(list->count() * list->gridSize().width() + 2 * list->frameWidth() + 1);
     QString firmware = deviceModelText();
     if (isPvqInstrument()) {
         const QMap<QString, QString> units = readUnitFirmwareVersions();

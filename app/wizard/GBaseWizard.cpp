@@ -508,6 +508,9 @@ void GBaseWizard::buildStepList()
     leavingWizard = false;
     lastMoveBackward = false;
     updateStepVisibility();
+    // The first page is entered without a slide, which is what marks the later ones.
+    if (GBaseStep* first = stepAt(0))
+        first->selectStepItem();
     for (QAction* action : host_->deviceDebuggingActions())
         action->setEnabled(true);
     if (QAbstractButton* qr = host_->qrCodeButton())

@@ -305,13 +305,7 @@ void GStepJobList::JobListItemChanged(Job* job)
         filter.endReset();
     }
     setReportButtonEnabled(false);
-
-    if (manager) {
-        const QString storage = job && job->target
-            ? Utils::ReadRecordText(job->target->Last_Storage_Path)
-            : QString();
-        manager->setMeasurementsFolder(storage.isEmpty() ? manager->measurementsFolder(true) : storage);
-    }
+    listMeasurementsOf(job);
 
     if (wizard) {
         wizard->noxSpotJobSelected = manager && manager->isNoxMirror() && manager->kind == Utils::SpotKind && job;
@@ -321,9 +315,20 @@ void GStepJobList::JobListItemChanged(Job* job)
     updateJobProperties(job);
 }
 
+void GStepJobList::listMeasurementsOf(const Job* job)
+{
+    if (!manager)
+        return;
+    const QString storage = job && job->target ? Utils::ReadRecordText(job->target->Last_Storage_Path) : QString();
+    manager->setMeasurementsFolder(storage.isEmpty() ? manager->measurementsFolder(true) : storage);
+}
+
 void GStepJobList::selectedJobPropertiesChanged()
 {
     updateJobProperties(selected);
+    // A run that ends takes its job back into the list: the measurement it just saved, perhaps
+    // into a folder chosen on the way, belongs in the list without choosing the job again.
+    listMeasurementsOf(selected);
 }
 
 void GStepJobList::JobListItemDoubleClick(Job*)
@@ -390,6 +395,10 @@ void GStepJobList::enterStep()
 {
     container->applyFilter();
     updateJobProperties(selected);
+    // Back from a run the list shows what it saved, also when the job's changes were dropped: the
+    // folder shown is read again (a command-line run may show the folder of its measurement file).
+    if (manager && !manager->measurementsFolderPath.isEmpty())
+        manager->setMeasurementsFolder(manager->measurementsFolderPath);
     ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
 }
 

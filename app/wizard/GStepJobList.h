@@ -220,6 +220,8 @@ private:
 
     static void moveSelection(QTreeView* tree, const QModelIndex& to);
     void setNavigationButtonsEnabled(bool on);
+    // Points the measurement list at the job's storage folder (else the manager's) and reads it.
+    void listMeasurementsOf(const Job* job);
 
     Job* selected = nullptr;
     GJobMeasurementsFilter filter;

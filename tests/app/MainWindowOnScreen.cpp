@@ -267,6 +267,8 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
         EXPECT_EQ(w.ui.SyncInfoImage->pixmap().size(), QSize(50, 50)) << c.name;
         EXPECT_EQ(w.ui.SyncInfoLabel1->styleSheet(),
             c.synchronized ? "font: bold; color: green;" : "font: normal; color: black;") << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_LE(w.minimumSizeHint().width(), 1366) << c.name << ": the panel keeps the window on a laptop screen";
         shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-%1.png").arg(c.name));
     }
     shoot(&w, "sync-panel-window.png");

@@ -16,6 +16,7 @@
 #include "foundation/RecordText.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "foundation/ShutdownSignals.h"
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
 #include "foundation/Utils.h"
@@ -33,6 +34,7 @@
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
+#include "support/SessionEndChild.h"
 #include "support/SimulatorFixture.h"
 
 #include "kandrel/library.h"
@@ -66,9 +68,16 @@ public:
     bool leavePage(bool /*closing*/) override
     {
         ++asked;
+        if (ask)
+            return PromptService::ask({PromptService::Kind::Question, nullptr, QStringLiteral("Tessora"),
+                       QStringLiteral("Are you sure you want to exit this job?"), QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::No})
+                == QMessageBox::Yes;
         return mayLeave;
     }
     bool mayLeave = false;
+    // Asks the user (the question of a run's page) instead.
+    bool ask = false;
     int asked = 0;
 };
 
@@ -279,6 +288,48 @@ TEST_F(MainWindowTest, APageThatRefusesLeavingKeepsTheUserThere)
     EXPECT_TRUE(w.isVisible());
     stubborn->mayLeave = true;
     EXPECT_TRUE(w.close());
+}
+
+// The process of the test below: a page that asks before it lets the window close; the question
+// stays open, a modal box, until the session ends.
+TEST_F(MainWindowTest, AsksOnQuitUntilTheSessionEnds)
+{
+    const QString marker = qEnvironmentVariable(tessora::test::SessionEndMarker);
+    if (marker.isEmpty())
+        GTEST_SKIP() << "started by TheSessionsEndQuitsWithZeroWhileAQuestionIsOpen";
+    quitOnTerminationSignals();
+    StubbornPage* asking = nullptr;
+    setWorkflowPageFactory(Constants::VltWizardKey, [&asking](Tessora*) { return asking = new StubbornPage; });
+    Tessora& w = open();
+    setTerminationHandler([&w] { w.endSession(); });
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        QMessageBox box(QMessageBox::Question, m.title, m.text, m.buttons);
+        QTimer::singleShot(0, &box, [&] {
+            QFile open(marker);
+            EXPECT_TRUE(open.open(QIODevice::WriteOnly));
+        });
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    });
+    emit w.ui.buttonVeltane->pressed();
+    ASSERT_NE(asking, nullptr);
+    asking->ask = true;
+    w.show();
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    setTerminationHandler({});
+}
+
+// A desktop session that ends sends SIGTERM, also while the program asks before quitting: the
+// question closes unanswered and the program ends with 0 instead of asking again.
+TEST_F(MainWindowTest, TheSessionsEndQuitsWithZeroWhileAQuestionIsOpen)
+{
+    QProcess child;
+    ASSERT_TRUE(tessora::test::startChildUntilMarked(
+        child, QStringLiteral("MainWindowTest.AsksOnQuitUntilTheSessionEnds"), home.path() + QStringLiteral("/asking")))
+        << "the question never showed";
+    ASSERT_TRUE(tessora::test::terminateChild(child)) << "SIGTERM ignored";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST_F(MainWindowTest, TheDataFolderIsOutdatedBelowTheProgramsVersion)

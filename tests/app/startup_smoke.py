@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Tessora starts under Xvfb with an empty HOME, shows its window and quits cleanly.
+"""Tessora starts under Xvfb with an empty HOME, shows its window and quits cleanly on SIGTERM (a
+desktop session's end), also while a box of its start-up is open.
 
 usage: startup_smoke.py <Tessora> <ScreenGrab> <screenshot.png>
 """
@@ -7,7 +8,6 @@ import configparser
 import datetime
 import os
 import pathlib
-import signal
 import subprocess
 import sys
 import tempfile
@@ -15,32 +15,52 @@ import tempfile
 XVFB = str(pathlib.Path(__file__).resolve().parents[1] / "support" / "xvfb.py")
 
 
+def run(tessora, grab, screenshot, arguments):
+    """Starts Tessora, waits for something on the screen, photographs it and sends SIGTERM.
+    Returns the folder of its settings and logs (in a HOME kept until the caller is done)."""
+    home = tempfile.TemporaryDirectory()
+    env = dict(os.environ, HOME=home.name)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("XDG_CONFIG_HOME", None)
+    # One X server for both programs: Tessora in the background, then the grabber.
+    script = f'"{tessora}" {arguments} & pid=$!; "{grab}" "{screenshot}" 30; grabbed=$?; kill -TERM $pid; ' \
+             'wait $pid; code=$?; [ $grabbed -eq 0 ] || exit 90; exit $code'
+    result = subprocess.run([sys.executable, XVFB, "1920x1080x24", "sh", "-c", script],
+                            env=env, timeout=120, capture_output=True, text=True)
+    assert result.returncode == 0, (arguments, result.returncode, result.stdout, result.stderr)
+    assert pathlib.Path(screenshot).stat().st_size > 10000
+    return home, pathlib.Path(home.name) / "Documents" / "Quenvari" / "Tessora"
+
+
+def message_log(base):
+    day = datetime.date.today().strftime("%Y-%m-%d")
+    return (base / "Log" / f"{day} MessageLog.txt").read_bytes().decode("latin-1")
+
+
 def main():
     tessora, grab, screenshot = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home)
-        env.pop("QT_QPA_PLATFORM", None)
-        env.pop("XDG_CONFIG_HOME", None)
-        # One X server for both programs: Tessora in the background, then the grabber.
-        script = f'"{tessora}" & pid=$!; "{grab}" "{screenshot}" 30; grabbed=$?; kill -TERM $pid; wait $pid; ' \
-                 'code=$?; [ $grabbed -eq 0 ] || exit 90; exit $code'
-        result = subprocess.run([sys.executable, XVFB, "1920x1080x24", "sh", "-c", script],
-                                env=env, timeout=120, capture_output=True, text=True)
-        if result.returncode != 0:
-            print(result.stdout, result.stderr)
-            print(f"exit code {result.returncode}")
-            return 1
-        base = pathlib.Path(home) / "Documents" / "Quenvari" / "Tessora"
+    home, base = run(tessora, grab, screenshot, "")
+    with home:
         ini = configparser.ConfigParser()
         ini.optionxform = str
         ini.read(base / "Quenvari Tessora.ini")
         assert ini["General"]["Language"] == "en", dict(ini["General"])
-        day = datetime.date.today().strftime("%Y-%m-%d")
-        log = (base / "Log" / f"{day} MessageLog.txt").read_bytes().decode("latin-1")
+        # The session's end stores the window's place as a Quit does.
+        assert "MainWindowGeometry" in ini["Geometry"], ini.sections()
+        log = message_log(base)
         assert " - Starting Tessora - Language (Default): en\r\n" in log, log
         assert " - Tessora application exit code: 0\r\n" in log, log
-        assert pathlib.Path(screenshot).stat().st_size > 10000
     print("started, showed its window, quit with 0; screenshot:", screenshot)
+
+    # The warning box about a missing job file opens before the main window: the session's end
+    # closes it unanswered and the program still ends with 0.
+    boxed = str(pathlib.Path(screenshot).with_name("tessora-startup-box.png"))
+    home, base = run(tessora, grab, boxed, '"/nonexistent/job.xml"')
+    with home:
+        log = message_log(base)
+        assert " - Jobfile (does not exist): /nonexistent/job.xml\r\n" in log, log
+        assert " - Tessora application exit code: 0\r\n" in log, log
+    print("a start-up box open at the session's end: quit with 0; screenshot:", boxed)
     return 0
 
 

@@ -175,3 +175,39 @@ TEST(DualColorTable, AValueListWrapsAtItsCommasOrStaysOut)
         EXPECT_FALSE(inkAtTheSides) << c.widgetSide << ": the text runs into the cell's sides";
     }
 }
+
+// Every cell of a page writes its text at one size: the largest at which each text fits its cell,
+// so a short name is not written larger than a value list beside it. A text that fits at no size
+// shows in no cell and leaves the others their size.
+TEST(DualColorTable, EveryCellWritesAtTheOneSizeThatFitsThemAll)
+{
+    const QString name = QStringLiteral("3|2"), list = QStringLiteral("CMYK: (100.0,100.0,0.0,50.0)"),
+                  endless = QString(300, QLatin1Char('W'));
+    const auto sizeFor = [](const QStringList& names) {
+        DualColorTable table;
+        table.setTableSize(static_cast<int>(names.size()), 1);
+        for (int column = 0; column < names.size(); ++column)
+            table.setReferenceColor(column, 0, Qt::white, names[column]);
+        table.resize(74 * static_cast<int>(names.size()), 74); // cells of 70
+        table.show();
+        QApplication::processEvents();
+        return table.textPointSize();
+    };
+    const double nameAlone = sizeFor({name}), listAlone = sizeFor({list});
+    EXPECT_GT(nameAlone, listAlone);
+    EXPECT_GE(listAlone, 5.0);
+    EXPECT_EQ(sizeFor({name, list}), listAlone);
+    EXPECT_EQ(sizeFor({list, name, name}), listAlone);
+    EXPECT_EQ(sizeFor({name, endless}), nameAlone);
+
+    // A new text counts at once.
+    DualColorTable table;
+    table.setTableSize(2, 1);
+    table.setReferenceColor(0, 0, Qt::white, name);
+    table.resize(148, 74);
+    table.show();
+    QApplication::processEvents();
+    EXPECT_EQ(table.textPointSize(), nameAlone);
+    table.setReferenceColor(1, 0, Qt::white, list);
+    EXPECT_EQ(table.textPointSize(), listAlone);
+}

@@ -311,16 +311,15 @@ TEST_F(ChartWizardEndToEnd, TwoPageChartFromTemplateToSavedFiles)
     EXPECT_FALSE(QFileInfo::exists(base + ".bin")) << "removed outside the debug mode";
     EXPECT_TRUE(Settings::value(Settings::CurrentMeasureJob).toString().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder + "/currentMeasurement.bin"));
-    // The finalize page found the measurement; the job list lists it under the job.
+    // The finalize page found the measurement; Next ends the run, and the job list lists the
+    // measurement under the job at once.
     EXPECT_TRUE(messages.filter("missing", Qt::CaseInsensitive).isEmpty()) << messages.join(" | ").toStdString();
-    list->JobListItemChanged(job);
-    auto* measurements = dynamic_cast<GJobsMeasurementsManager*>(manager);
-    ASSERT_NE(measurements, nullptr);
-    measurements->scanMeasurementsFolder(QDir(folder));
+    ASSERT_TRUE(nextTo("Jobs List"));
     QStringList listed;
     for (int row = 0; row < list->measurementFilter().rowCount(); ++row)
         listed << list->measurementFilter().index(row, 0).data(GJobsMeasurementsManager::BaseNameRole).toString();
     EXPECT_TRUE(listed.contains(name)) << listed.join(" | ").toStdString();
+    shoot("jobs-list-after-run.png");
 
     // Independent readers: Little CMS's IT8 reader, xmllint against the CxF3 schema, and the colour
     // of every patch against the simulator's true spectra.

@@ -7,6 +7,7 @@
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Settings.h"
+#include "foundation/ShutdownSignals.h"
 #include "support/ChartTruth.h"
 #include "support/SimulatorFixture.h"
 
@@ -260,12 +261,16 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40ClearsTheCutColumnOfThePageBeingMeasu
     Zudiruv_CloseTcpConnection();
 }
 
-// The measuring process of the test below: measures page 1 until it is killed.
+// The measuring process of the tests below: measures page 1 until it is killed, or until the
+// session ends (SIGTERM), when its event loop ends with 0 and the page stops its worker.
 TEST_F(GStepMeasureTargetTest, MeasuresUntilKilled)
 {
     const int port = qEnvironmentVariableIntValue("TESSORA_MEASURE_CHILD_PORT");
     if (port == 0)
         GTEST_SKIP() << "started by KilledMidPageIsOfferedAgainOnTheNextEntry";
+    const bool sessionEnd = qEnvironmentVariableIsSet("TESSORA_MEASURE_CHILD_SESSION_END");
+    if (sessionEnd)
+        quitOnTerminationSignals();
     ASSERT_TRUE(ConnectSimulatedTable(port));
     makeJob(1, "Killed job");
     // Colours under D50, 2 degrees: the simulator's truth is given so.
@@ -273,34 +278,34 @@ TEST_F(GStepMeasureTargetTest, MeasuresUntilKilled)
     wizard->job->target->Observer = 0;
     page()->enterStep();
     ASSERT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
+    if (sessionEnd) {
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        return;
+    }
     waitForLabel("never", 120000);
     FAIL() << "was not killed";
 }
 
+// A desktop session that ends sends SIGTERM mid-page: the process ends with 0, without a crash,
+// and the lines measured so far stay in the backup, which the next entry offers.
+TEST_F(GStepMeasureTargetTest, EndedSessionMidPageKeepsItsBackupAndEndsWithZero)
+{
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(measureInChildAndEndIt(child, true));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    ASSERT_TRUE(QFileInfo::exists(backup()));
+    EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), "Killed job");
+    const int rows = rowAfterTheLastMeasured(backup(), 10, 10);
+    EXPECT_GT(rows, 0);
+
+    ASSERT_NO_FATAL_FAILURE(resumeIsOffered(rows));
+}
+
 TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
 {
-    SimulatorProcess sim("t50");
-    ASSERT_TRUE(sim.Started());
-    makeJob(1, "Killed job");
     QProcess child;
-    startMeasuringChild(child, sim.tcpPort);
-    ASSERT_TRUE(child.waitForStarted(60000));
-    // The backup is written before the first line and after every line: kill once a line is in it.
-    const auto firstLineStored = [&] {
-        QFile file(backup());
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        for (int k = 0; k < 100; ++k) {
-            const qsizetype at = 2000 + 20688 + k * 15120 + 5776;
-            if (bytes.size() >= at + 4 && bytes.mid(at, 4) != QByteArray(4, '\0'))
-                return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(waitFor([&] { return firstLineStored() || child.state() == QProcess::NotRunning; }, 90000));
-    child.kill(); // SIGKILL: nothing of the program runs after it
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_NO_FATAL_FAILURE(measureInChildAndEndIt(child, false));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(QFileInfo::exists(backup()));
     EXPECT_EQ(Settings::value(Settings::CurrentMeasureJob).toString(), "Killed job");
@@ -311,12 +316,7 @@ TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
     ASSERT_TRUE(QFile::copy(backup(), kept));
 
     // Yes: the measurement goes on after the last measured row, its first line calibrated.
-    window->instrument.connected = false;
-    answer = QMessageBox::Yes;
-    page()->enterStep();
-    ASSERT_TRUE(asked.contains(Question));
-    EXPECT_TRUE(page()->resumed);
-    EXPECT_EQ(page()->chart->record()->Current_Row, rows);
+    ASSERT_NO_FATAL_FAILURE(resumeIsOffered(rows));
     EXPECT_EQ(page()->chart->record()->Positions_Valid, 1);
     EXPECT_TRUE(QFileInfo::exists(backup()));
 

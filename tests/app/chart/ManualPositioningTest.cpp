@@ -161,6 +161,55 @@ TEST_F(ManualPositioningTest, CornersBeyondTheTablesTravelAreRefused)
     EXPECT_FALSE(measure->targetPositioned);
 }
 
+// Teaching the corners changes no setting of the job: leaving the run afterwards (Quit, Home) asks
+// only whether to leave, while a setting really changed still brings the save question.
+TEST_F(ManualPositioningTest, TaughtCornersAloneAreNoChangeOfTheJob)
+{
+    start("t100", false, false);
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return m.text.startsWith("Are you sure") ? QMessageBox::Yes : QMessageBox::No;
+    });
+    // The job as the job list holds it, read from its file; the run works on a copy.
+    const QString file = home.path() + "/Positioned.xml";
+    ASSERT_TRUE(job->save(file));
+    Job stored(home.path());
+    ASSERT_TRUE(stored.load(file));
+    *job = stored;
+    wizard->selectedJob = &stored;
+    wizard->jobSelected = true;
+    ASSERT_TRUE(navigate());
+    GStepManualPositioning* page = this->page();
+    page->ui.radioBtnPosCorners->click();
+    const auto teach = [](QSpinBox* x, QSpinBox* y, int xv, int yv) {
+        x->setValue(xv);
+        emit x->editingFinished();
+        y->setValue(yv);
+        emit y->editingFinished();
+    };
+    teach(page->ui.spinBoxXUpperLeft, page->ui.spinBoxYUpperLeft, 1000, 500);
+    page->nextCornerBtnClicked();
+    teach(page->ui.spinBoxXUpperRight, page->ui.spinBoxYUpperRight, 1000, 1500);
+    page->nextCornerBtnClicked();
+    teach(page->ui.spinBoxXLower, page->ui.spinBoxYLower, 2000, 1500);
+    ASSERT_TRUE(navigate());
+    ASSERT_EQ(wizard->currentIndex, 2);
+    ASSERT_NE(job->target->Corner_X[0] + job->target->Corner_X[1], 0) << "the corners were taught";
+    EXPECT_EQ(job->target->Pos_Number, 1);
+    EXPECT_TRUE(wizard->askToSaveJob());
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to exit this job?"});
+    ASSERT_EQ(wizard->job, job) << "unchanged, the job stays";
+
+    asked.clear();
+    job->target->Illuminant += 1;
+    EXPECT_TRUE(wizard->askToSaveJob());
+    EXPECT_EQ(asked.value(1), "Job settings have been changed. Do you want to save changes?") << asked.join(" | ").toStdString();
+    PromptService::setAnswerer({});
+    wizard->selectedJob = nullptr;
+    job = nullptr; // the wizard dropped its changed job
+}
+
 TEST_F(ManualPositioningTest, T40OffsetsAreAddedWhenLeaving)
 {
     start("t40", false, false);

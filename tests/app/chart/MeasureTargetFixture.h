@@ -11,6 +11,7 @@
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "support/SimulatedTable.h"
+#include "support/SimulatorFixture.h"
 #include "support/TableChart.h"
 
 #include <kandrel/errors.h>
@@ -23,6 +24,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -98,15 +100,61 @@ protected:
 
     // Starts this test program again as a measuring process (`MeasuresUntilKilled`) on the simulated
     // table at `port`, in this test's folders, for a test that kills or freezes it.
-    void startMeasuringChild(QProcess& child, int port)
+    // With `sessionEnd` it ends as the program does when the session ends (SIGTERM).
+    void startMeasuringChild(QProcess& child, int port, bool sessionEnd = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TESSORA_MEASURE_CHILD_PORT", QString::number(port));
+        if (sessionEnd)
+            environment.insert("TESSORA_MEASURE_CHILD_SESSION_END", "1");
         environment.insert("TESSORA_MEASURE_CHILD_HOME", home.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=GStepMeasureTargetTest.MeasuresUntilKilled"});
+    }
+
+    // Measures page 1 of "Killed job" in a measuring process on a simulated T50 and ends that process
+    // once a line is in the backup: by SIGTERM, as a session's end does, or by SIGKILL.
+    void measureInChildAndEndIt(QProcess& child, bool sessionEnd)
+    {
+        tessora::test::SimulatorProcess sim("t50");
+        ASSERT_TRUE(sim.Started());
+        makeJob(1, "Killed job");
+        startMeasuringChild(child, sim.tcpPort, sessionEnd);
+        ASSERT_TRUE(child.waitForStarted(60000));
+        ASSERT_TRUE(waitFor([&] { return backupHoldsAMeasuredLine() || child.state() == QProcess::NotRunning; }, 90000));
+        if (sessionEnd)
+            child.terminate();
+        else
+            child.kill(); // nothing of the program runs after it
+        ASSERT_TRUE(child.waitForFinished(60000));
+    }
+
+    // The backup is written before the first line and after every line: true once a line is in it.
+    bool backupHoldsAMeasuredLine() const
+    {
+        QFile file(backup());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        for (int k = 0; k < 100; ++k) {
+            const qsizetype at = 2000 + 20688 + k * 15120 + 5776;
+            if (bytes.size() >= at + 4 && bytes.mid(at, 4) != QByteArray(4, '\0'))
+                return true;
+        }
+        return false;
+    }
+
+    // The next entry offers the backup; Yes goes on after its last measured row.
+    void resumeIsOffered(int rows)
+    {
+        window->instrument.connected = false;
+        answer = QMessageBox::Yes;
+        page()->enterStep();
+        ASSERT_TRUE(asked.contains(Question));
+        EXPECT_TRUE(page()->resumed);
+        EXPECT_EQ(page()->chart->record()->Current_Row, rows);
     }
 
     // A job of `pages` pages of 10 x 10 patches over the simulator's chart, every page in the same place.

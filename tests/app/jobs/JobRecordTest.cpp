@@ -59,6 +59,7 @@ TEST_F(JobRecordTest, EqualSettingsTable)
         {"calibration 1 and 5", 3, 3, [](ZudiruvTarget& a, ZudiruvTarget& b) { a.Calibration_Frequency = 1; b.Calibration_Frequency = 5; }, true, true},
         {"calibration 0 and 5", 3, 3, [](ZudiruvTarget& a, ZudiruvTarget& b) { a.Calibration_Frequency = 0; b.Calibration_Frequency = 5; }, false, false},
         {"taught corners", 3, 3, [](ZudiruvTarget&, ZudiruvTarget& b) { b.Corner_X[2] = 1234; }, true, false},
+        {"corners taught as corners", 3, 3, [](ZudiruvTarget&, ZudiruvTarget& b) { b.Pos_Number = 1; }, true, false},
         {"spot measurement flag", 3, 3, [](ZudiruvTarget&, ZudiruvTarget& b) { b.Spot_Measurement = 1; }, true, false},
         {"file format text", 3, 3, [](ZudiruvTarget&, ZudiruvTarget& b) { std::strcpy(b.File_Format, "quenvari"); }, false, false},
         {"NaN target size", 3, 3, [](ZudiruvTarget& a, ZudiruvTarget& b) { a.Target_Size_X = b.Target_Size_X = NAN; }, false, false},

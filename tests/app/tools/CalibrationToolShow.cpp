@@ -15,6 +15,10 @@
 #include "tools/ToolTile.h"
 #include "tools/ToolsWizard.h"
 
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+
 int main(int argc, char** argv)
 {
     ShowProgram program(argc, argv);
@@ -47,6 +51,11 @@ int main(int argc, char** argv)
     const QSize screen(1366, 768);
     bool ok = expectShown(window->ui.labelWizardName->text() == Constants::CalibrationToolTitle, "the tool's title");
     ok = program.grabScreen(QStringLiteral("calibration-chart"), screen) && ok;
+    ok = expectShown(window->ui.listWidgetStepIcons->currentItem() == wizard->stepAt(0)->titleItem,
+                     "the breadcrumb marking the chart page")
+         && ok;
+    const auto* chartPage = wizard->stepAt(0)->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    ok = expectShown(chartPage && !chartPage->verticalScrollBar()->isVisible(), "the chart page without scrolling") && ok;
 
     const auto reach = [&](int index) {
         return waitFor([&] {

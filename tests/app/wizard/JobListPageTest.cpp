@@ -17,6 +17,7 @@
 
 #include "foundation/GDeleteNoxJobsDlg.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include "reports/GStepRptQCReport.h"
@@ -25,6 +26,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -392,6 +394,40 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
     EXPECT_TRUE(page()->jobsContainer()->newJobButtonWidget()->isChecked());
     fill(); // the new selection has read its measurements folder again
     EXPECT_EQ(shownMeasurements(page()).size(), 7);
+}
+
+// Back from a run, the list shows the measurement the run saved without the job being chosen
+// again: in the manager's folder when the run's job changes were dropped, in the folder the run chose.
+TEST_F(JobListPageTest, TheMeasurementOfAFinishedRunIsListedAtOnce)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("Test"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    select(QStringLiteral("Test"));
+    page()->enterStep();
+    ASSERT_TRUE(shownMeasurements(page()).isEmpty());
+    const struct {
+        const char* chosenFolder;
+        bool discard;
+        const char* measurement;
+    } runs[] = {{"", true, "Test-2026121410000000"}, {"Chosen", false, "Test-2026121411000000"}};
+    for (const auto& run : runs) {
+        page()->leaveStep();
+        ASSERT_TRUE(page()->accepted);
+        QString storage = wizard->jobsManager().measurementsFolder(true);
+        if (run.chosenFolder[0]) {
+            storage = makeFolder(QString::fromLatin1(run.chosenFolder));
+            ASSERT_TRUE(Utils::WriteRecordText(wizard->job->target->Last_Storage_Path, storage));
+        }
+        QFile file(storage + '/' + QString::fromLatin1(run.measurement) + QStringLiteral(".lab.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        wizard->discardJob = run.discard;
+        // Next on the last page enters the first one; the end of the slide ends the run.
+        page()->enterStep();
+        wizard->returnToStart();
+        EXPECT_TRUE(shownMeasurements(page()).contains(QString::fromLatin1(run.measurement))) << run.measurement;
+    }
 }
 
 TEST_F(JobListPageTest, PrintersFilterThroughTheHooksAndCommandLineRunsShowEverything)

@@ -9,6 +9,7 @@
 #include "foundation/Utils.h"
 #include "jobs/GZudiruvNoxFS.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/Tessora.h"
 #include "wizard/DiagramOfSpectra.h"
 
 #include <QDir>
@@ -430,6 +431,42 @@ TEST_F(LightBoxTest, TheDefaultSpectrumShowsAndPathsAreStoredWholeOrRefused)
         QCoreApplication::processEvents();
         host->grab().save(QString::fromLocal8Bit(folder) + "/lightbox.png");
     }
+}
+
+// The light box keeps its space while hidden, so its column must never be what makes the page
+// taller than the measuring options beside it: on a 1366 x 768 screen the page then scrolls.
+TEST_F(LightBoxTest, TheLightBoxColumnIsNoTallerThanTheMeasuringOptions)
+{
+    Tessora window(false); // its style sheet sizes the group boxes as on screen
+    auto* wizard = new MeasurementSettingsHostWizard(&window, 3); // the main window's page stack owns it
+    wizard->steps->setCurrentIndex(1);
+    window.ui.stackedWidget->setCurrentWidget(wizard);
+    window.resize(1366, 768);
+    window.show();
+    wizard->page()->enterStep();
+    Ui::StepMeasurementSettings& ui = wizard->ui();
+    // The height the page's contents need, and the height the measuring options need in it.
+    // A change climbs one layout level per pass of the event loop: read once the numbers settle.
+    const auto heights = [&] {
+        const QMargins margins = ui.rowLayout->contentsMargins();
+        std::pair<int, int> last(-1, -1);
+        for (int pass = 0; pass < 10; ++pass) {
+            QCoreApplication::processEvents();
+            const std::pair now(ui.scrollAreaWidgetContents->minimumSizeHint().height(),
+                                ui.groupBoxMeasuringMode->minimumSizeHint().height() + margins.top() + margins.bottom());
+            if (now == last)
+                break;
+            last = now;
+        }
+        return last;
+    };
+    const auto [reflectionPage, reflectionOptions] = heights();
+    EXPECT_EQ(reflectionPage, reflectionOptions) << "reflection, the light box hidden";
+    ui.pushButtonTransmission->click();
+    ui.checkBoxUseLightBox->setChecked(true);
+    ASSERT_FALSE(ui.groupBoxLightBox->isHidden());
+    const auto [transmissionPage, transmissionOptions] = heights();
+    EXPECT_EQ(transmissionPage, transmissionOptions) << "transmission with the light box";
 }
 
 TEST_F(LightBoxTest, TransmissionFallsBackFromM3AndReflectionBringsItBack)

@@ -23,6 +23,8 @@ TEST_F(WizardInMainWindowTest, TheMainWindowDrivesTheWizard)
     wizard->setActive(true);
     EXPECT_EQ(window.ui.labelWizardName->text(), QStringLiteral("Dummy wizard"));
     EXPECT_EQ(window.ui.listWidgetStepIcons->count(), 11);
+    EXPECT_EQ(window.ui.listWidgetStepIcons->currentItem(), wizard->page(0)->titleItem)
+        << "the breadcrumb marks the first page, which no slide enters";
     EXPECT_TRUE(wizard->allowsConnectionChange());
 
     QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);

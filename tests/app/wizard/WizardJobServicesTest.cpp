@@ -2,6 +2,7 @@
 // names and the stored measurements of a job.
 #include "../LibraryHome.h"
 #include "TestWizard.h"
+#include "../../support/SessionEndChild.h"
 
 #include "wizard/MeasurementFileName.h"
 
@@ -11,12 +12,14 @@
 #include "jobs/Job.h"
 
 #include "foundation/PromptService.h"
+#include "foundation/ShutdownSignals.h"
 #include "foundation/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -30,6 +33,9 @@ protected:
     void SetUp() override
     {
         LibraryHome::SetUp();
+        // A process started by a test works in the folders of that test.
+        if (const QByteArray parentHome = qgetenv("TESSORA_SESSION_CHILD_HOME"); !parentHome.isEmpty())
+            qputenv("HOME", parentHome);
         window = std::make_unique<TestMainWindow>();
         wizard = new SixPageWizard(window.get());
         jobFolder = Utils::GetChartFolder() + QStringLiteral("/Template");
@@ -146,6 +152,48 @@ TEST_F(WizardJobServicesTest, UnchangedOrNewJobsAreNeverSaved)
     wizard->job->target->Patches_X = 30;
     EXPECT_TRUE(wizard->askToSaveJob());
     EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(patchesInFile(jobFolder + QStringLiteral("/Press.xml")), 6);
+}
+
+// The process of the test below: the save question of a changed job stays open, as a modal box,
+// until the session ends; the event loop then ends with 0 and the run without saving.
+TEST_F(WizardJobServicesTest, AsksToSaveUntilTheSessionEnds)
+{
+    const QString marker = qEnvironmentVariable(tessora::test::SessionEndMarker);
+    if (marker.isEmpty())
+        GTEST_SKIP() << "started by ASessionEndWhileTheSaveQuestionIsOpenEndsWithZero";
+    quitOnTerminationSignals();
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        if (m.text.startsWith(QLatin1String("Are you sure")))
+            return QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, m.title, m.text, m.buttons);
+        QTimer::singleShot(0, &box, [&] {
+            QFile open(marker);
+            EXPECT_TRUE(open.open(QIODevice::WriteOnly));
+        });
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    });
+    startChangedRun();
+    bool left = false;
+    QTimer::singleShot(0, wizard, [&] { left = wizard->askToSaveJob(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(left) << "unanswered, the run ends";
+    EXPECT_EQ(wizard->job, nullptr);
+}
+
+// A desktop session that ends sends SIGTERM: with the save question open the program still ends,
+// with 0, and the job file stays as stored (nobody agreed to save the changes).
+TEST_F(WizardJobServicesTest, ASessionEndWhileTheSaveQuestionIsOpenEndsWithZero)
+{
+    QProcess child;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TESSORA_SESSION_CHILD_HOME"), home.path());
+    ASSERT_TRUE(tessora::test::startChildUntilMarked(child, QStringLiteral("WizardJobServicesTest.AsksToSaveUntilTheSessionEnds"),
+        home.path() + QStringLiteral("/asking"), environment))
+        << "the question never showed";
+    ASSERT_TRUE(tessora::test::terminateChild(child)) << "SIGTERM ignored";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
     EXPECT_EQ(patchesInFile(jobFolder + QStringLiteral("/Press.xml")), 6);
 }
 
