@@ -433,8 +433,8 @@ TEST_F(LightBoxTest, TheDefaultSpectrumShowsAndPathsAreStoredWholeOrRefused)
     }
 }
 
-// The light box keeps its space while hidden, so its column must never be what makes the page
-// taller than the measuring options beside it: on a 1366 x 768 screen the page then scrolls.
+// On a 1366 x 768 screen the page shows all its options without scrolling. The light box keeps its
+// space while hidden, so its column must never be what makes the page taller than the options.
 TEST_F(LightBoxTest, TheLightBoxColumnIsNoTallerThanTheMeasuringOptions)
 {
     Tessora window(false); // its style sheet sizes the group boxes as on screen
@@ -462,6 +462,8 @@ TEST_F(LightBoxTest, TheLightBoxColumnIsNoTallerThanTheMeasuringOptions)
     };
     const auto [reflectionPage, reflectionOptions] = heights();
     EXPECT_EQ(reflectionPage, reflectionOptions) << "reflection, the light box hidden";
+    // Without an instrument every measurement condition shows, five of them.
+    EXPECT_LE(reflectionPage, ui.scrollArea->viewport()->height()) << "all options in sight";
     ui.pushButtonTransmission->click();
     ui.checkBoxUseLightBox->setChecked(true);
     ASSERT_FALSE(ui.groupBoxLightBox->isHidden());
