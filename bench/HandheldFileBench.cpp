@@ -1,8 +1,10 @@
-// A handheld unit's measurement file of 60,000 spectra turned into L*a*b*, side by side with Argyll's
+// A handheld unit's measurement file of 9,000 spectra turned into L*a*b*, side by side with Argyll's
 // spec2cie on the same spectra. Each conversion runs in a child process of its own, so its wall time
 // and its peak resident memory (from wait4) are its own.
 //
-//   kandrel_handheld_file_bench [patches] [passes]     (defaults 60000 and 3)
+//   kandrel_handheld_file_bench [patches] [passes]     (defaults 9000 and 3)
+//
+// The reader takes at most 10,000 patches from one file, so the default stays below that.
 //
 // The library's road is the client's: Zudiruv_ParseNoxFile reads the file and computes the colour
 // values of every patch, Zudiruv_SaveTarget_Lab writes them. spec2cie reads the same spectra in its
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string(argv[1]) == "--convert")
         return ConvertWithLibrary(argv[2], argv[3]);
 
-    const int patches = argc > 1 ? std::atoi(argv[1]) : 60000;
+    const int patches = argc > 1 ? std::atoi(argv[1]) : 9000;
     const int passes = argc > 2 ? std::atoi(argv[2]) : 3;
     const fs::path dir = fs::temp_directory_path() / ("kandrel-handheld-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -27,6 +27,11 @@ void ComputeDensities(const double* bands, double densities[18]);
 // are scaled by it beyond 2.0 (instruments whose high densities read steep).
 void StoreDensities(ZudiruvData& record, const double* highDensityFactorA);
 
+// The colour values and densities of a record for indexes as they arrive (8-bit values); false, and
+// the record as it was, when they name no table.
+bool ComputeColourValuesAndDensities(int illuminant, int observer, ZudiruvData& record,
+                                     const double* highDensityFactorA);
+
 // Robertson's correlated colour temperature of CIE 1960 (u, v); 0 when off the table.
 int RobertsonTemperature(double u, double v);
 

@@ -22,6 +22,17 @@ void ComputeColourValues(int illuminant, int observer, ZudiruvData& record)
     DeriveColourValues(illuminant, observer, record);
 }
 
+bool ComputeColourValuesAndDensities(int illuminant, int observer, ZudiruvData& record,
+                                     const double* highDensityFactorA)
+{
+    int i = 0, o = 0;
+    if (!TakeIlluminantObserver(illuminant, observer, i, o))
+        return false;
+    ComputeColourValues(i, o, record);
+    StoreDensities(record, highDensityFactorA);
+    return true;
+}
+
 void DeriveColourValues(int illuminant, int observer, ZudiruvData& record)
 {
     const double X = record.XYZ[0], Y = record.XYZ[1], Z = record.XYZ[2];

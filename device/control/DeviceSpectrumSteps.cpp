@@ -1,6 +1,9 @@
 // The protocol's steps from raw counts to a spectrum: the colour core's functions run on the device's
-// record with its dark, kernel and resampling settings.
+// record with its dark, kernel and resampling settings. The whole road of a reading is one value
+// (control/BlockSpectrum.h) stored into the device's record.
+#include "object/DebugMessage.h"
 #include "object/ZudiruvOperations.h"
+#include "control/BlockSpectrum.h"
 #include "colour/RawToSpectrum.h"
 #include "colour/SystematicErrors.h"
 
@@ -41,23 +44,30 @@ void CMeasuringProtocol::ComputeReflectance()
 
 int CMeasuringProtocol::CalculateAll()
 {
+    return CalculateAll(Owner->s_ZudiruvData);
+}
+
+int CMeasuringProtocol::CalculateAll(const ZudiruvData& block)
+{
     CZudiruvOperations& device = *Owner;
-    SubtractDark();
-    if (Caps.matrixStraylight)
-        CompensateStraylight();
-    if (device.Protocol.Caps.wavelengthDivision) {
-        ResampleCounts();
-        if (!Caps.matrixStraylight)
-            CompensateStraylight();
-        ComputeReflectance();
-    } else {
-        ResamplePixelRatios();
-    }
-    if (kandrel::HasAmplifierOverload(device.s_ZudiruvData, nModelCode))
+    // The matrix is read before the kernel is built: a unit without a serial number becomes the
+    // default unit there, and the serial number shifts the wavelength scale.
+    kandrel::StraylightMatrix matrix;
+    const bool matrixStraylight = device.s_nStraylightOn && Caps.matrixStraylight;
+    if (matrixStraylight)
+        matrix = kandrel::UnitStraylightMatrix(*this);
+    if (!bKernelBuilt)
+        BuildResamplingKernel();
+    kandrel::SpectrumCalibration calibration = kandrel::CalibrationOf(*this);
+    if (matrixStraylight)
+        calibration.matrix = &matrix;
+
+    const kandrel::BlockSpectrum spectrum = kandrel::SpectrumOfBlock(block, calibration);
+    device.s_ZudiruvData = spectrum.record;
+    if (spectrum.neighbourhoodStraylight)
+        DebugMessage("Streulicht kompensiert\n");
+    if (spectrum.amplifierOverload)
         ReportError(0x303, "Warning: Amplifier overload. Please decrease integration time.\n", nullptr);
-    if (BpFlags[0] != 0)
-        CorrectSystematicErrors();
-    device.CalculateColorVal(device.s_nIlluminant, device.s_nObserver);
     if (device.s_bLogVal)
         WriteAdcDebugFiles();
     return 1;

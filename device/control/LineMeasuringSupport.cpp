@@ -131,8 +131,7 @@ ZudiruvData AverageReadings(const std::vector<const ZudiruvData*>& readings, boo
 
 void Recompute(CZudiruvOperations& d, const ZudiruvData& record)
 {
-    d.s_ZudiruvData = record;
-    d.Protocol.CalculateAll();
+    d.Protocol.CalculateAll(record);
 }
 
 } // namespace kandrel::lines

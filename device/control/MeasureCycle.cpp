@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 
 
 namespace {
@@ -158,8 +158,10 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
     CMeasuringProtocol& p = Protocol;
     if (p.bPortClosed == 1)
         return 0;
-    // The saturated first exposure, kept while the second one is taken.
+    // The saturated first exposure, kept while the second one is taken, and the pixel range both
+    // exposures are judged and repaired in (asked once, when the first block is in).
     std::unique_ptr<ZudiruvData> saturated;
+    std::optional<PixelRange> range;
     int attempts = 0;
     int last = 0;
     while (attempts < kAttempts) {
@@ -190,8 +192,9 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
             ResetReception(p);
 
         if (!timedOut && !saturated && s_ZudiruvData.Second_Exposure == 0 && p.Caps.repairsSaturation) {
-            const PixelRange range = SaturationRange(*this);
-            if (kandrel::FindSaturatedPixel(s_ZudiruvData, range.first, range.end) >= 0) {
+            if (!range)
+                range = SaturationRange(*this);
+            if (kandrel::FindSaturatedPixel(s_ZudiruvData, range->first, range->end) >= 0) {
                 saturated = std::make_unique<ZudiruvData>(s_ZudiruvData);
                 SendIntegrationTime(*this, saturated->Command_Integration_Time / 2, saturated->Integration_Time >> 1);
                 ++attempts;
@@ -207,10 +210,8 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
         SendIntegrationTime(*this, saturated->Command_Integration_Time, saturated->Integration_Time);
         // Only a second exposure that arrived repairs the first; else the first stays as it was.
         if (last != 0) {
-            const PixelRange range = SaturationRange(*this);
-            kandrel::RepairSaturatedPixels(*saturated, s_ZudiruvData, range.first, range.end);
-            std::memcpy(&s_ZudiruvData, saturated.get(), sizeof s_ZudiruvData);
-            p.CalculateAll();
+            kandrel::RepairSaturatedPixels(*saturated, s_ZudiruvData, range->first, range->end);
+            p.CalculateAll(*saturated);
         }
     }
     if (attempts >= kAttempts) {

@@ -2,7 +2,7 @@
 #include "object/DebugMessage.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
-#include "colour/Straylight.h"
+#include "control/BlockSpectrum.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,45 +50,35 @@ MatrixSource LoadMatrix(CMeasuringProtocol& protocol, const std::string& path, i
     return MatrixSource::Loaded;
 }
 
-void CompensateWithMatrix(CMeasuringProtocol& protocol, CZudiruvOperations& device)
+} // namespace
+
+namespace kandrel {
+
+StraylightMatrix UnitStraylightMatrix(CMeasuringProtocol& protocol)
 {
+    CZudiruvOperations& device = *protocol.Owner;
     if (!device.s_pSerialNumber[0])
-        std::snprintf(device.s_pSerialNumber, sizeof device.s_pSerialNumber, "%s", kandrel::kDefaultStraylightSerial);
+        std::snprintf(device.s_pSerialNumber, sizeof device.s_pSerialNumber, "%s", kDefaultStraylightSerial);
     const std::string path = std::string(device.s_pZudiruvPath) + "/" + device.s_pSerialNumber + ".dat";
-
-    ZudiruvData& record = device.s_ZudiruvData;
-    double y[ZUDIRUV_PIXELS], o[ZUDIRUV_PIXELS];
-    for (int p = 0; p < ZUDIRUV_PIXELS; ++p)
-        y[p] = o[p] = record.Dark_Corrected_Counts[p];
-
-    const int variant = device.s_nCorrMode == 1 ? 1 : 0;
-    kandrel::StraylightMatrix matrix;
+    StraylightMatrix matrix;
     // A unit without its own file falls back to the default matrix; its serial number stays.
-    if (LoadMatrix(protocol, path, variant, matrix) == MatrixSource::Missing)
-        matrix = kandrel::DefaultStraylightMatrix();
-    if (variant == 1) {
-        if (!kandrel::ApplyMatrixVariant1(matrix, y, o, device.s_fCorrFactor))
-            return;
-    } else {
-        kandrel::ApplyMatrixVariant0(matrix, y, o, device.s_fK2);
-    }
-    for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
-        const double v = o[p];
-        record.Dark_Corrected_Counts[p] = v > 0.0 ? (v < 4294967295.0 ? static_cast<std::uint32_t>(v) : 4294967295u) : 0u;
-    }
+    if (LoadMatrix(protocol, path, device.s_nCorrMode == 1 ? 1 : 0, matrix) == MatrixSource::Missing)
+        matrix = DefaultStraylightMatrix();
+    return matrix;
 }
 
-} // namespace
+} // namespace kandrel
 
 void CMeasuringProtocol::CompensateStraylight()
 {
-    CZudiruvOperations& device = *Owner;
-    if (!device.s_nStraylightOn)
+    if (!Owner->s_nStraylightOn)
         return;
+    kandrel::SpectrumCalibration calibration = kandrel::CalibrationOf(*this);
+    kandrel::StraylightMatrix matrix;
     if (Caps.matrixStraylight) {
-        CompensateWithMatrix(*this, device);
-        return;
+        matrix = kandrel::UnitStraylightMatrix(*this);
+        calibration.matrix = &matrix;
     }
-    kandrel::CompensateNeighbourhood(device.s_ZudiruvData.Bands, device.s_fK1, device.s_fK2, device.s_fK3);
-    DebugMessage("Streulicht kompensiert\n");
+    if (kandrel::CompensateStraylight(Owner->s_ZudiruvData, calibration))
+        DebugMessage("Streulicht kompensiert\n");
 }

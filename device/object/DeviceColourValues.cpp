@@ -5,16 +5,19 @@
 
 int CZudiruvOperations::CalculateColorValOf(ZudiruvData& record, int illuminant, int observer)
 {
-    int i = 0, o = 0;
-    if (!kandrel::TakeIlluminantObserver(illuminant, observer, i, o))
-        return 0;
-    kandrel::ComputeColourValues(i, o, record);
-    Protocol.CalculateDensity(record);
-    return 1;
+    double factor = 1.0;
+    return kandrel::ComputeColourValuesAndDensities(illuminant, observer, record,
+                                                    Protocol.HighDensityFactorA(factor)) ? 1 : 0;
 }
 
 void CMeasuringProtocol::CalculateDensity(ZudiruvData& record)
 {
-    const double factor = Owner ? Owner->s_fDensityCorrFactorA : 1.0;
-    kandrel::StoreDensities(record, Caps.densityCorrectionA ? &factor : nullptr);
+    double factor = 1.0;
+    kandrel::StoreDensities(record, HighDensityFactorA(factor));
+}
+
+const double* CMeasuringProtocol::HighDensityFactorA(double& factor) const
+{
+    factor = Owner ? Owner->s_fDensityCorrFactorA : 1.0;
+    return Caps.densityCorrectionA ? &factor : nullptr;
 }

@@ -47,6 +47,9 @@ public:
     // ---- Spectral processing (device/control) ----
     // Raw counts of the owner's current record to spectrum and colour values; always 1.
     int CalculateAll();
+    // The same for a block held elsewhere (a repaired exposure): its spectrum and colour values
+    // become the owner's current record.
+    int CalculateAll(const ZudiruvData& block);
     void SubtractDark();
     void BuildResamplingKernel();
     void ResamplePixelRatios(); // pixel-ratio route
@@ -56,6 +59,9 @@ public:
     void CorrectSystematicErrors();
     void CalculateDensity();
     void CalculateDensity(ZudiruvData& record);
+    // The owner's factor for status A densities above 2.0 (kept in `factor`) on units that read them
+    // steep; null on the others.
+    const double* HighDensityFactorA(double& factor) const;
     void WriteAdcDebugFiles();
     // Forgets the wavelength cache and the kernel; session initialisation calls it.
     void ResetSpectralCache();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <regex>
 
 using namespace cgats_test;
 
@@ -27,6 +28,13 @@ std::string Exact(const double* values, int count)
         text += ' ';
     }
     return text;
+}
+
+// The file's creation time, which changes with the minute between two locales' runs.
+std::string WithoutCreationTime(const std::string& bytes)
+{
+    static const std::regex created("CREATED( +)\"[^\"]*\"");
+    return std::regex_replace(bytes, created, "CREATED$1\"<time>\"");
 }
 
 // A spectral file as another program writes it, numbers with decimals.
@@ -71,7 +79,7 @@ std::map<std::string, std::string> WriteAndRead(const std::filesystem::path& dir
     };
     for (const auto& [name, write] : writers) {
         EXPECT_EQ(write(*device, &target->t, (dir / name).c_str()), 1) << name;
-        out[name] = ReadFile(dir / name);
+        out[name] = WithoutCreationTime(ReadFile(dir / name));
     }
 
     // The target text, written and parsed back.
