@@ -105,7 +105,7 @@ void GBaseWizard::addStep(GBaseStep* step, quint16 mask)
         steps->addWidget(step);
 }
 
-void GBaseWizard::joinWaitingSteps() const
+void GBaseWizard::joinWaitingSteps()
 {
     const QList<GBaseStep*> joining = std::exchange(waitingSteps, {});
     for (GBaseStep* step : joining)

@@ -154,11 +154,12 @@ protected:
     // Adds a page with its mask and breadcrumb items ("|" before every page but the first).
     void addStep(GBaseStep* step, quint16 mask);
     // From now on the pages after the first wait outside the step stack until the wizard first moves
-    // past its first page (they are found, counted and set up as before meanwhile): joining the styled stack resolves the style
-    // sheet for every widget of a page, which a window showing only the first page need not pay.
+    // past its first page; meanwhile they are found, counted and set up as before. Joining the styled
+    // stack resolves the style sheet for every widget of a page, which a window showing only the
+    // first page need not pay.
     void waitForFirstMove() { pagesWait = true; }
     // Puts the waiting pages into the step stack, in order.
-    void joinWaitingSteps() const;
+    void joinWaitingSteps();
     // Deletes the pages that have not joined the stack yet.
     void deleteWaitingSteps();
     void showEvent(QShowEvent* event) override;
@@ -174,5 +175,5 @@ private:
     WizardHost* host_ = nullptr;
     bool pagesWait = false;
     // The pages after the stack's own, in order; owned until they join the stack.
-    mutable QList<GBaseStep*> waitingSteps;
+    QList<GBaseStep*> waitingSteps;
 };

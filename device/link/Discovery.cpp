@@ -3,6 +3,9 @@
 // a second.
 #include "link/Discovery.h"
 
+#include "link/network/NetworkEngine.h"
+#include "util/DebugSink.h"
+
 #include <arpa/inet.h>
 
 #include <atomic>
@@ -24,12 +27,19 @@ std::atomic<bool> DiscoveryCancelFlag{false};
 std::unique_ptr<DnsServiceBrowser> Browser;
 std::mutex BrowserLock; // the browser is chosen before a discovery starts, not during one
 
-DnsServiceBrowser& CurrentBrowser()
+// The browser tests set, else the host's from the network engine; null (and the reason in the
+// debug text) when the engine does not load.
+DnsServiceBrowser* CurrentBrowser()
 {
     std::lock_guard guard(BrowserLock);
-    if (!Browser)
-        Browser = MakeAvahiBrowser();
-    return *Browser;
+    if (!Browser) {
+        std::string error;
+        if (const NetworkEngine* engine = LoadNetworkEngine(error))
+            Browser = engine->makeDnsBrowser();
+        else
+            DebugText(("Error: Missing DLL for network discovery: <" + error + ">\n").c_str());
+    }
+    return Browser.get();
 }
 
 std::string InstanceName(const std::string& target)
@@ -87,10 +97,12 @@ void CancelDiscovery()
 std::vector<DiscoveredService> DiscoverDevices(int seconds)
 {
     DiscoveryCancelFlag = false;
-    DnsServiceBrowser& browser = CurrentBrowser();
+    DnsServiceBrowser* browser = CurrentBrowser();
+    if (!browser)
+        return {};
     std::vector<void*> handles;
     for (const char* query : kQueryNames)
-        if (void* handle = browser.Browse(query, OnDnsBrowseResult))
+        if (void* handle = browser->Browse(query, OnDnsBrowseResult))
             handles.push_back(handle);
 
     // The wait is real time whatever the test clock says: the host's browser answers in real time.
@@ -106,7 +118,7 @@ std::vector<DiscoveredService> DiscoverDevices(int seconds)
             break;
     }
     for (void* handle : handles)
-        browser.Cancel(handle);
+        browser->Cancel(handle);
 
     std::vector<DiscoveredService> found;
     std::lock_guard guard(DiscoveryLock);

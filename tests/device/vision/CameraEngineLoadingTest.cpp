@@ -1,6 +1,7 @@
 // The device library as a client loads it: the camera engine (and OpenCV, ZBar, libexif with it)
 // stays out of the process until the first camera call, which then loads it and does its work.
 #include "VisionTestSupport.h"
+#include "../../support/ProcessMaps.h"
 
 #include "kandrel/camera.h"
 #include "kandrel/errors.h"
@@ -18,15 +19,7 @@
 
 namespace {
 
-// True when a shared object whose file name contains `name` is mapped into this process.
-bool Mapped(const std::string& name)
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(name) != std::string::npos)
-            return true;
-    return false;
-}
+using tessora::test::Mapped;
 
 // A camera image with a QR code of `text` in the work folder's input folder, and the target that
 // points at it, as a capture leaves them.
