@@ -1,6 +1,5 @@
-// The road from a decoded block to its spectrum and colour values keeps every byte of the record it
-// produced before it was written as a value: each route's record is compared with the digest that
-// road gave for the same reading.
+// Each way a reading can take to its spectrum and colour values is pinned by a digest of the record it
+// fills, so reworking that code cannot change one byte of a measurement unnoticed.
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +19,9 @@ struct RoadCase {
     int smoothing;
     int measuringMode;
     int straylight;     // 0 off, 1 on (neighbourhood or matrix by model)
-    int matrixVariant;  // s_nCorrMode
-    int correction;     // systematic-error flags[0]
-    const char* digest; // FNV-1a of the record bytes the road gave before
+    int matrixVariant;  // which straylight matrix form
+    int correction;     // the first correction flag of the unit
+    const char* digest; // FNV-1a of the filled record
 };
 
 std::uint64_t Fnv1a(const void* data, std::size_t size)
@@ -71,7 +70,7 @@ void SetUpDevice(CZudiruvOperations& d, const RoadCase& c)
     d.corrections.s_fK3 = 0.001;
     d.corrections.s_nCorrMode = c.matrixVariant;
     d.corrections.s_fCorrFactor = 0.8;
-    d.identity.s_pSerialNumber[0] = 0; // the built-in matrix, no file
+    d.identity.s_pSerialNumber[0] = 0; // no serial: no matrix file of its own
     d.Protocol.BpFlags = {c.correction, 0, 0};
     for (std::size_t k = 0; k < d.Protocol.BpCoefficients.size(); ++k)
         for (std::size_t t = 0; t < d.Protocol.BpCoefficients[k].size(); ++t)
@@ -82,7 +81,7 @@ void SetUpDevice(CZudiruvOperations& d, const RoadCase& c)
 
 class SpectrumRoad : public ::testing::TestWithParam<RoadCase> {};
 
-TEST_P(SpectrumRoad, GivesTheRecordBytesOfBefore)
+TEST_P(SpectrumRoad, FillsTheRecordWithItsPinnedBytes)
 {
     const RoadCase c = GetParam();
     auto device = MakeTestDevice();
