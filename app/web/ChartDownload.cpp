@@ -18,6 +18,11 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 
+namespace {
+// Marks the replies that carry a chart's details.
+constexpr char DetailsReply[] = "tessoraDetailsReply";
+} // namespace
+
 ChartDownload::ChartDownload(const QList<LocalChart>& local, int kind, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui_ChartDownload>())
@@ -71,6 +76,8 @@ void ChartDownload::post(const QList<QPair<QString, QString>>& fields)
     QNetworkReply* reply = WebAccess::postForm(*manager, url, fields);
     if (fields.value(0).second == QLatin1String("downloadchart"))
         packageReply = reply;
+    // A chart's details may arrive after a download's outcome; they must not wipe what it said.
+    reply->setProperty(DetailsReply, fields.value(0).second == QLatin1String("chartinfo"));
 }
 
 void ChartDownload::requestChartList()
@@ -118,7 +125,8 @@ void ChartDownload::OnDownloadChart()
 void ChartDownload::ReplyFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
-    ui->labelStatus->clear();
+    if (!reply->property(DetailsReply).toBool())
+        ui->labelStatus->clear();
     const bool isPackage = reply == packageReply;
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(QLatin1Char(';'), 0, 0).trimmed();
     if (reply->error() == QNetworkReply::NoError && contentType.compare(QLatin1String("application/zip"), Qt::CaseInsensitive) == 0) {
