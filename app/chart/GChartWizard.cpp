@@ -37,9 +37,8 @@ GChartWizard::GChartWizard(QWidget* mainWindow)
     chartCollection = chartCollectionOrOwn(Utils::ChartKind, ownCharts);
     if (GBaseStep* list = stepAt(0))
         list->modeMask = EasyNoJob | AdvancedNoJob | EasyJob | AdvancedJob | OneClick;
-    // The base built the job list; the pages after it need the finished wizard. They join the step
-    // stack when the wizard first moves past the list: the first window shows the list alone.
-    waitForFirstMove();
+    // The base built the job list; the pages after it need the finished wizard. They are made when
+    // the wizard first moves past the list: the first window shows the list alone.
     createFollowingSteps();
     connect(host()->signalSource(), SIGNAL(advancedModeSelected(bool)), this, SLOT(updateTemplatesForMode()));
 }
@@ -50,19 +49,22 @@ void GChartWizard::createFollowingSteps()
 {
     if (!host())
         return;
-    addStep(new GStepChartTemplates(this), EasyNoJob | AdvancedNoJob);
-    addStep(new GStepChartDefinition(this), AdvancedNoJob | AdvancedJob);
-    addStep(new GStepMeasurementSettings(this), AdvancedNoJob | AdvancedJob);
-    addStep(new GStepInsertTarget(this), EasyJob | AdvancedJob | OneClick);
-    addStep(new GStepManualPositioning(this), EasyJob | AdvancedJob);
-    addStep(new GStepRecognizeTarget(this), EasyJob | AdvancedJob | OneClick);
-    addStep(new GStepMeasureTarget(this), EasyJob | AdvancedJob | OneClick);
-    addStep(new GStepFileSettings(this), AdvancedNoJob | AdvancedJob);
+    addStepOnFirstMove<GStepChartTemplates>(EasyNoJob | AdvancedNoJob);
+    addStepOnFirstMove<GStepChartDefinition>(AdvancedNoJob | AdvancedJob);
+    addStepOnFirstMove<GStepMeasurementSettings>(AdvancedNoJob | AdvancedJob);
+    addStepOnFirstMove<GStepInsertTarget>(EasyJob | AdvancedJob | OneClick);
+    addStepOnFirstMove<GStepManualPositioning>(EasyJob | AdvancedJob);
+    addStepOnFirstMove<GStepRecognizeTarget>(EasyJob | AdvancedJob | OneClick);
+    addStepOnFirstMove<GStepMeasureTarget>(EasyJob | AdvancedJob | OneClick);
+    addStepOnFirstMove<GStepFileSettings>(AdvancedNoJob | AdvancedJob);
     if (!host()->commandLineRun()) {
-        auto* finalize = new GStepFinalize(this);
-        if (auto* client = qobject_cast<SoapManager*>(host()->colourQcClient()))
-            connect(client, &SoapManager::fileUploaded, finalize, &GStepFinalize::updateFileUploadLabel, Qt::QueuedConnection);
-        addStep(finalize, EasyJob | AdvancedJob);
+        addStepOnFirstMove<GStepFinalize>(EasyJob | AdvancedJob, [this]() -> GBaseStep* {
+            auto* finalize = new GStepFinalize(this);
+            if (auto* client = qobject_cast<SoapManager*>(host()->colourQcClient()))
+                connect(client, &SoapManager::fileUploaded, finalize, &GStepFinalize::updateFileUploadLabel,
+                        Qt::QueuedConnection);
+            return finalize;
+        });
     }
     useChartTemplates();
 }

@@ -39,8 +39,13 @@ const QString kPreviewNotFound = QStringLiteral(":/General/Images/PreviewImageNo
 
 } // namespace
 
+QString GStepChartDefinition::pageTitle()
+{
+    return QCoreApplication::translate("Tessora", "Chart Definition");
+}
+
 GStepChartDefinition::GStepChartDefinition(GBaseWizard* wizard, QWidget* /*parent: pages are made without one*/)
-    : GBaseStep(QCoreApplication::translate("Tessora", "Chart Definition"), wizard)
+    : GBaseStep(pageTitle(), wizard)
     , ui(std::make_unique<Ui_Step_ChartDefinition>())
 {
     calibrationTool = wizard && wizard->title() == Constants::CalibrationToolTitle;

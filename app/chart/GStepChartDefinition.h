@@ -25,6 +25,7 @@ class GStepChartDefinition : public GBaseStep {
 
 public:
     GStepChartDefinition(GBaseWizard* wizard, QWidget* parent = nullptr);
+    static QString pageTitle();
     ~GStepChartDefinition() override;
 
     void enterStep() override;

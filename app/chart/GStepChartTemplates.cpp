@@ -86,8 +86,13 @@ void GTemplateCategoryButton::Toggled(bool checked)
         owner->categorySelected(this);
 }
 
+QString GStepChartTemplates::pageTitle()
+{
+    return QCoreApplication::translate("Tessora", "Chart Templates");
+}
+
 GStepChartTemplates::GStepChartTemplates(GBaseWizard* wizard)
-    : GBaseStep(QCoreApplication::translate("Tessora", "Chart Templates"), wizard)
+    : GBaseStep(pageTitle(), wizard)
     , ui(std::make_unique<Ui_ChartStep_Templates>())
 {
     ui->setupUi(this);

@@ -36,6 +36,7 @@ class GStepChartTemplates : public GBaseStep {
 
 public:
     explicit GStepChartTemplates(GBaseWizard* wizard);
+    static QString pageTitle();
     ~GStepChartTemplates() override;
 
     void enterStep() override;

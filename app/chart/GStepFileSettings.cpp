@@ -23,8 +23,13 @@
 
 #include <cstring>
 
+QString GStepFileSettings::pageTitle()
+{
+    return tr("File Settings");
+}
+
 GStepFileSettings::GStepFileSettings(GBaseWizard* wizard)
-    : GBaseStep(tr("File Settings"), wizard)
+    : GBaseStep(pageTitle(), wizard)
     , ui(std::make_unique<Ui_ChartStep_FileSettings>())
 {
     ui->setupUi(this);

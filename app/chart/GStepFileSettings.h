@@ -28,6 +28,7 @@ class GStepFileSettings : public GBaseStep {
 
 public:
     explicit GStepFileSettings(GBaseWizard* wizard);
+    static QString pageTitle();
     ~GStepFileSettings() override;
 
     void enterStep() override;

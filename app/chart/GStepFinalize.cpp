@@ -46,8 +46,13 @@ QString cieExport(const QString& savedFile)
 
 } // namespace
 
+QString GStepFinalize::pageTitle()
+{
+    return tr("Finalize");
+}
+
 GStepFinalize::GStepFinalize(GBaseWizard* wizard)
-    : GBaseStep(tr("Finalize"), wizard)
+    : GBaseStep(pageTitle(), wizard)
     , ui(std::make_unique<Ui_ChartStep_Finalize>())
 {
     ui->setupUi(this);

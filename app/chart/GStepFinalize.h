@@ -20,6 +20,7 @@ public:
     enum class Light { Green, Yellow, Red };
 
     explicit GStepFinalize(GBaseWizard* wizard);
+    static QString pageTitle();
     ~GStepFinalize() override;
 
     void enterStep() override;

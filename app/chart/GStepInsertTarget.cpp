@@ -36,8 +36,13 @@ const char* const AnimationFolder = ":/Devices/Images/Devices/";
 
 } // namespace
 
+QString GStepInsertTarget::pageTitle()
+{
+    return tr("Insert Target");
+}
+
 GStepInsertTarget::GStepInsertTarget(GBaseWizard* wizard)
-    : GBaseStep(tr("Insert Target"), wizard)
+    : GBaseStep(pageTitle(), wizard)
 {
     ui.setupUi(this);
     skipBack = true;

@@ -28,6 +28,7 @@ class GStepInsertTarget : public GBaseStep {
 
 public:
     explicit GStepInsertTarget(GBaseWizard* wizard);
+    static QString pageTitle();
     ~GStepInsertTarget() override;
 
     void enterStep() override;

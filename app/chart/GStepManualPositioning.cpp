@@ -92,8 +92,13 @@ QString positionKey(int mode)
 
 } // namespace
 
+QString GStepManualPositioning::pageTitle()
+{
+    return tr("Manual Positioning");
+}
+
 GStepManualPositioning::GStepManualPositioning(GBaseWizard* wizard)
-    : GBaseStep(tr("Manual Positioning"), wizard)
+    : GBaseStep(pageTitle(), wizard)
 {
     ui.setupUi(this);
     ui.pushBtnPreviousCorner->hide();

@@ -20,6 +20,7 @@ class GStepManualPositioning : public GBaseStep {
 
 public:
     explicit GStepManualPositioning(GBaseWizard* wizard);
+    static QString pageTitle();
 
     void enterStep() override;
     void leaveStep() override;

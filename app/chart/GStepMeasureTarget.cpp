@@ -64,8 +64,13 @@ bool everyPatchMeasured(const ZudiruvTarget& t, int page)
 
 } // namespace
 
+QString GStepMeasureTarget::pageTitle()
+{
+    return tr("Measure Target");
+}
+
 GStepMeasureTarget::GStepMeasureTarget(GBaseWizard* wizard, QWidget* parent)
-    : GBaseStep(tr("Measure Target"), wizard, parent), readOnly(wizard == nullptr)
+    : GBaseStep(pageTitle(), wizard, parent), readOnly(wizard == nullptr)
 {
     ui.setupUi(this);
     for (QWidget* label : {static_cast<QWidget*>(ui.labelProgressInfo), static_cast<QWidget*>(ui.labelJob),

@@ -25,6 +25,7 @@ class GStepMeasureTarget : public GBaseStep, public MeasuringTargetExport {
 
 public:
     explicit GStepMeasureTarget(GBaseWizard* wizard, QWidget* parent = nullptr);
+    static QString pageTitle();
     ~GStepMeasureTarget() override;
 
     void onGEvent(GEvent* event, QObject* watched) override;

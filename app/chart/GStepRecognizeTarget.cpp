@@ -57,8 +57,13 @@ QString resultSuffix(bool result)
 
 } // namespace
 
+QString GStepRecognizeTarget::pageTitle()
+{
+    return tr("Recognize Target", "Tessora");
+}
+
 GStepRecognizeTarget::GStepRecognizeTarget(GBaseWizard* wizard)
-    : GBaseStep(tr("Recognize Target", "Tessora"), wizard)
+    : GBaseStep(pageTitle(), wizard)
     , view(new GStepRecognizeTargetView(this))
     , thread(std::make_shared<GStepRecognizeTargetThread>())
 {

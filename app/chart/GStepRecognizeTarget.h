@@ -25,6 +25,7 @@ class GStepRecognizeTarget : public GBaseStep {
 
 public:
     explicit GStepRecognizeTarget(GBaseWizard* wizard);
+    static QString pageTitle();
 
     void enterStep() override;
     void leaveStep() override;

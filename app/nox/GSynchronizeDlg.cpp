@@ -12,29 +12,33 @@
 #include <QDebug>
 #include <QShowEvent>
 
-GSynchronizeDlg::GSynchronizeDlg()
-    : ui(new Ui::Synchronize_Dlg)
-{
-    ui->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(ui->pushButtonCancel, &QToolButton::clicked, this, &GSynchronizeDlg::reject);
-}
+GSynchronizeDlg::GSynchronizeDlg() = default;
 
 GSynchronizeDlg::~GSynchronizeDlg()
 {
     delete request;
-    delete ui;
 }
 
-QLabel* GSynchronizeDlg::fileLabel() const
+Ui::Synchronize_Dlg& GSynchronizeDlg::form()
 {
-    return ui->labelFile;
+    if (!ui_) {
+        ui_ = std::make_unique<Ui::Synchronize_Dlg>();
+        ui_->setupUi(this);
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        connect(ui_->pushButtonCancel, &QToolButton::clicked, this, &GSynchronizeDlg::reject);
+    }
+    return *ui_;
 }
 
-QAbstractButton* GSynchronizeDlg::cancelButton() const
+QLabel* GSynchronizeDlg::fileLabel()
 {
-    return ui->pushButtonCancel;
+    return form().labelFile;
+}
+
+QAbstractButton* GSynchronizeDlg::cancelButton()
+{
+    return form().pushButtonCancel;
 }
 
 void GSynchronizeDlg::SyncStarted()
@@ -57,14 +61,16 @@ void GSynchronizeDlg::SetCopyJobs(bool jobs)
 
 void GSynchronizeDlg::SetTotal(unsigned int count)
 {
+    Ui::Synchronize_Dlg& ui = form();
     total = count;
-    ui->labelFile->setText(tr("Copy file %1 of %2").arg(progress).arg(total));
-    ui->progressBar->setMaximum(int(total));
-    ui->progressBar->setValue(int(progress));
+    ui.labelFile->setText(tr("Copy file %1 of %2").arg(progress).arg(total));
+    ui.progressBar->setMaximum(int(total));
+    ui.progressBar->setValue(int(progress));
 }
 
 void GSynchronizeDlg::SetProgress(unsigned int number, QString fileName)
 {
+    Ui::Synchronize_Dlg& ui = form();
     progress = number;
     QString text;
     if (createReports) {
@@ -75,17 +81,18 @@ void GSynchronizeDlg::SetProgress(unsigned int number, QString fileName)
         text = copyJobs ? tr("Copy job %1 of %2 %3").arg(progress).arg(total).arg(direction)
                         : tr("Copy measurement %1 of %2 %3").arg(progress).arg(total).arg(direction);
     }
-    ui->labelFile->setText(text);
-    ui->labelFilename->setText(fileName);
-    ui->progressBar->setValue(int(progress));
+    ui.labelFile->setText(text);
+    ui.labelFilename->setText(fileName);
+    ui.progressBar->setValue(int(progress));
 }
 
 void GSynchronizeDlg::SetProgressForCopyJobToLocal(unsigned int number, QString fileName)
 {
+    Ui::Synchronize_Dlg& ui = form();
     progress = number;
-    ui->labelFile->setText(tr("Copy job %1 of %2 to Local").arg(progress).arg(total));
-    ui->labelFilename->setText(fileName);
-    ui->progressBar->setValue(int(progress));
+    ui.labelFile->setText(tr("Copy job %1 of %2 to Local").arg(progress).arg(total));
+    ui.labelFilename->setText(fileName);
+    ui.progressBar->setValue(int(progress));
 }
 
 void GSynchronizeDlg::SetToZudiruvnox(bool toUnitFlag)
@@ -106,16 +113,24 @@ void GSynchronizeDlg::reject()
     QDialog::reject();
 }
 
+void GSynchronizeDlg::setVisible(bool visible)
+{
+    if (visible)
+        form();
+    QDialog::setVisible(visible);
+}
+
 void GSynchronizeDlg::showEvent(QShowEvent* event)
 {
-    ui->labelFile->clear();
-    ui->labelFilename->clear();
-    ui->progressBar->setMaximum(1);
-    ui->progressBar->setValue(0);
+    Ui::Synchronize_Dlg& ui = form();
+    ui.labelFile->clear();
+    ui.labelFilename->clear();
+    ui.progressBar->setMaximum(1);
+    ui.progressBar->setValue(0);
     progress = 0;
     copyJobs = true;
     if (mode == CopyJobToUnit || mode == CopyJobToComputer) {
-        ui->pushButtonCancel->hide();
+        ui.pushButtonCancel->hide();
         copyJobs = true;
         createReports = false;
         GEvent::post(this, mode == CopyJobToUnit ? GEvent::CopyJobToUnit : GEvent::CopyJobToLocal);
@@ -165,5 +180,5 @@ void GSynchronizeDlg::copyOneJob(int subType)
     request = nullptr;
     mode = SyncProgress;
     accept();
-    ui->pushButtonCancel->show();
+    form().pushButtonCancel->show();
 }

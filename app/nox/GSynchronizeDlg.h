@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QAbstractButton;
 class QLabel;
 
@@ -30,10 +32,9 @@ public:
     GSynchronizeDlg();
     ~GSynchronizeDlg() override;
 
-    QLabel* fileLabel() const;
-    QAbstractButton* cancelButton() const;
+    QLabel* fileLabel();
+    QAbstractButton* cancelButton();
 
-    Ui::Synchronize_Dlg* ui;
     unsigned int progress = 0;
     unsigned int total = 0;
     bool copyJobs = true;
@@ -55,11 +56,16 @@ public slots:
     void SetToZudiruvnox(bool toUnitFlag);
     void SetCreateReports(bool reports);
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // The form is built when first needed: most sessions never synchronise.
+    Ui::Synchronize_Dlg& form();
     void copyOneJob(int subType);
+
+    std::unique_ptr<Ui::Synchronize_Dlg> ui_;
 };

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "kandrel/settings.h"
 
@@ -67,6 +68,15 @@ void GBaseStep::detachItems()
     }
     inList = false;
     breadcrumbList = nullptr;
+}
+
+void GBaseStep::takeBreadcrumbPlace(GBaseStep& standIn)
+{
+    modeMask = standIn.modeMask;
+    titleItem = std::exchange(standIn.titleItem, nullptr);
+    separatorItem = std::exchange(standIn.separatorItem, nullptr);
+    breadcrumbList = std::exchange(standIn.breadcrumbList, nullptr);
+    inList = std::exchange(standIn.inList, false);
 }
 
 void GBaseStep::onGEvent(GEvent*, QObject*)
@@ -138,9 +148,12 @@ bool GBaseStep::markComboBoxItem(QComboBox* box, const QString& text, bool mark)
 
 QString stepClassName(const QWidget* page)
 {
-    if (!page)
-        return {};
-    const char* mangled = typeid(*page).name();
+    return page ? stepClassName(typeid(*page)) : QString();
+}
+
+QString stepClassName(const std::type_info& pageType)
+{
+    const char* mangled = pageType.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     return QStringLiteral("class ") + QString::fromLatin1(status == 0 && plain ? plain.get() : mangled);

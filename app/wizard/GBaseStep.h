@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <typeinfo>
+
 class GBaseWizard;
 class GEvent;
 class GJobsManager;
@@ -39,6 +41,9 @@ public:
     // Puts the breadcrumb items at the end of the list (once), or takes them out again.
     void attachItems(QListWidget* list);
     void detachItems();
+    // Takes over the breadcrumb place (items, list, mode mask) of the stand-in that showed this page
+    // in the breadcrumb before it was made.
+    void takeBreadcrumbPlace(GBaseStep& standIn);
 
     QString title;
     GBaseWizard* wizard;
@@ -64,3 +69,4 @@ protected:
 
 // The class name of a page in the form "class GStepJobList", as pages are compared.
 QString stepClassName(const QWidget* page);
+QString stepClassName(const std::type_info& pageType);

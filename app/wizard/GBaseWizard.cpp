@@ -78,6 +78,23 @@ GBaseWizard::~GBaseWizard()
     delete jobTemplate;
 }
 
+QWidget* GBaseWizard::firstPageParent() const
+{
+    return steps;
+}
+
+namespace {
+
+// Holds a later page's place in the breadcrumb until the page is made.
+class StandInStep final : public GBaseStep {
+public:
+    using GBaseStep::GBaseStep;
+    void enterStep() override {}
+    void leaveStep() override {}
+};
+
+} // namespace
+
 GBaseStep* GBaseWizard::stepAt(int index) const
 {
     if (!steps || index < 0)
@@ -85,7 +102,23 @@ GBaseStep* GBaseWizard::stepAt(int index) const
     if (index < steps->count())
         return dynamic_cast<GBaseStep*>(steps->widget(index));
     index -= steps->count();
-    return index < waitingSteps.size() ? waitingSteps[index] : nullptr;
+    return index < waitingSteps.size() ? madeStep(waitingSteps[index]) : nullptr;
+}
+
+GBaseStep* GBaseWizard::stepOrStandIn(int index) const
+{
+    const int inStack = steps ? steps->count() : 0;
+    if (index < inStack)
+        return stepAt(index);
+    index -= inStack;
+    return index < waitingSteps.size() ? waitingSteps[index].page : nullptr;
+}
+
+QString GBaseWizard::stepClassNameAt(int index) const
+{
+    const int waiting = index - (steps ? steps->count() : 0);
+    return waiting >= 0 && waiting < waitingSteps.size() ? waitingSteps[waiting].className
+                                                         : stepClassName(stepAt(index));
 }
 
 int GBaseWizard::stepCount() const
@@ -95,32 +128,61 @@ int GBaseWizard::stepCount() const
 
 void GBaseWizard::addStep(GBaseStep* step, quint16 mask)
 {
+    // The stack's pages come before the waiting ones.
+    joinWaitingSteps();
     step->modeMask = mask;
     if (stepCount() > 0)
         step->separatorItem = new QListWidgetItem(QStringLiteral("|"));
     step->titleItem = new QListWidgetItem(step->title);
-    if (pagesWait && stepCount() > 0)
-        waitingSteps.append(step);
-    else
-        steps->addWidget(step);
+    steps->addWidget(step);
+}
+
+void GBaseWizard::addWaitingStep(const QString& title, const QString& className, quint16 mask,
+                                 std::function<GBaseStep*()> make)
+{
+    auto* standIn = new StandInStep(title, this);
+    standIn->modeMask = mask;
+    if (stepCount() > 0)
+        standIn->separatorItem = new QListWidgetItem(QStringLiteral("|"));
+    standIn->titleItem = new QListWidgetItem(title);
+    waitingSteps.append({standIn, className, std::move(make)});
+}
+
+GBaseStep* GBaseWizard::madeStep(WaitingStep& waiting) const
+{
+    if (!waiting.make)
+        return waiting.page;
+    GBaseStep* page = std::exchange(waiting.make, nullptr)();
+    page->takeBreadcrumbPlace(*waiting.page);
+    delete std::exchange(waiting.page, page);
+    return page;
 }
 
 void GBaseWizard::joinWaitingSteps()
 {
-    const QList<GBaseStep*> joining = std::exchange(waitingSteps, {});
-    for (GBaseStep* step : joining)
-        steps->addWidget(step);
+    if (waitingSteps.isEmpty())
+        return;
+    for (WaitingStep& waiting : waitingSteps)
+        madeStep(waiting);
+    const QList<WaitingStep> joining = std::exchange(waitingSteps, {});
+    for (const WaitingStep& waiting : joining)
+        steps->addWidget(waiting.page);
 }
 
 void GBaseWizard::deleteWaitingSteps()
 {
     while (!waitingSteps.isEmpty())
-        delete waitingSteps.takeLast();
+        delete waitingSteps.takeLast().page;
 }
 
 GBaseStep* GBaseWizard::findStep(const QString& className) const
 {
+    const int inStack = steps ? steps->count() : 0;
     for (int i = 0; i < stepCount(); ++i) {
+        // A page not made yet is made only when it is the one asked for.
+        const int waiting = i - inStack;
+        if (waiting >= 0 && waitingSteps[waiting].make && waitingSteps[waiting].className != className)
+            continue;
         GBaseStep* page = stepAt(i);
         GBaseStep* active = page ? page->activeStep() : nullptr;
         const QString name = stepClassName(active);
@@ -134,8 +196,8 @@ GBaseStep* GBaseWizard::findStep(const QString& className) const
 void GBaseWizard::setStepModeMask(const QString& className, int mask)
 {
     for (int i = 0; i < stepCount(); ++i) {
-        if (stepClassName(stepAt(i)) == className) {
-            stepAt(i)->modeMask = quint16(mask);
+        if (stepClassNameAt(i) == className) {
+            stepOrStandIn(i)->modeMask = quint16(mask);
             return;
         }
     }
@@ -163,7 +225,7 @@ void GBaseWizard::updateStepVisibility()
     if (!steps)
         return;
     for (int i = 0; i < stepCount(); ++i) {
-        GBaseStep* page = stepAt(i);
+        GBaseStep* page = stepOrStandIn(i);
         const bool hidden = !isStepVisible(page);
         if (page->titleItem)
             page->titleItem->setHidden(hidden);
@@ -476,7 +538,7 @@ void GBaseWizard::returnToStart()
     if (host_) {
         host_->wizardNameLabel()->setText(title());
         for (int i = 0; i < stepCount(); ++i)
-            stepAt(i)->attachItems(host_->stepIconList());
+            stepOrStandIn(i)->attachItems(host_->stepIconList());
     }
     updateStepVisibility();
     delete jobTemplate;
@@ -502,7 +564,7 @@ void GBaseWizard::buildStepList()
     if (!host_)
         return;
     for (int i = 0; i < stepCount(); ++i)
-        stepAt(i)->attachItems(host_->stepIconList());
+        stepOrStandIn(i)->attachItems(host_->stepIconList());
     currentIndex = 0;
     targetIndex = -1;
     leavingWizard = false;

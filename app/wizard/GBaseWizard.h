@@ -5,6 +5,7 @@
 
 #include "foundation/GEvent.h"
 #include "foundation/WorkflowPage.h"
+#include "wizard/GBaseStep.h"
 
 #include <QList>
 #include <QMap>
@@ -17,7 +18,6 @@
 
 class ChartCollection;
 class ChartTemplate;
-class GBaseStep;
 class GJobsManager;
 class GStepJobList;
 class Job;
@@ -69,6 +69,9 @@ public:
     // output-control and image-quality lists are their own kinds of step.
     virtual GStepJobList* createJobListStep();
 
+    // Where a wizard's first page is made: inside the styled step stack its widgets are styled once,
+    // and not all over again when the page joins the stack.
+    QWidget* firstPageParent() const;
     GBaseStep* findStep(const QString& className) const;
     GBaseStep* stepAt(int index) const;
     int stepCount() const;
@@ -153,14 +156,19 @@ protected:
     virtual void createSteps(bool keepFirst) = 0;
     // Adds a page with its mask and breadcrumb items ("|" before every page but the first).
     void addStep(GBaseStep* step, quint16 mask);
-    // From now on the pages after the first wait outside the step stack until the wizard first moves
-    // past its first page; meanwhile they are found, counted and set up as before. Joining the styled
-    // stack resolves the style sheet for every widget of a page, which a window showing only the
-    // first page need not pay.
-    void waitForFirstMove() { pagesWait = true; }
-    // Puts the waiting pages into the step stack, in order.
+    // Adds a later page that is made only when first needed: when the wizard first moves past its
+    // first page, or when a page asks for it. Until then a stand-in holds its breadcrumb items and
+    // its mode mask, so a window that shows the first page alone neither builds nor styles it.
+    template <class Page>
+    void addStepOnFirstMove(quint16 mask, std::function<GBaseStep*()> make = {})
+    {
+        if (!make)
+            make = [this] { return new Page(this); };
+        addWaitingStep(Page::pageTitle(), stepClassName(typeid(Page)), mask, std::move(make));
+    }
+    // Makes the waiting pages and puts them into the step stack, in order.
     void joinWaitingSteps();
-    // Deletes the pages that have not joined the stack yet.
+    // Deletes the pages, made or not, that have not joined the stack yet.
     void deleteWaitingSteps();
     void showEvent(QShowEvent* event) override;
 
@@ -172,8 +180,20 @@ private:
     // Records the navigation; false when this wizard does not act on it (inactive or busy).
     bool startNavigation(int which, bool backward);
 
+    // A page after the stack's own, in order; owned until it joins the stack.
+    struct WaitingStep {
+        GBaseStep* page;                  // the page, or its breadcrumb stand-in until it is made
+        QString className;                // as stepClassName() names the page
+        std::function<GBaseStep*()> make; // empty once the page is made
+    };
+    void addWaitingStep(const QString& title, const QString& className, quint16 mask,
+                        std::function<GBaseStep*()> make);
+    GBaseStep* madeStep(WaitingStep& waiting) const;
+    // The page at `index` as the breadcrumb and the mode masks see it, made or not.
+    GBaseStep* stepOrStandIn(int index) const;
+    QString stepClassNameAt(int index) const;
+
     WizardHost* host_ = nullptr;
-    bool pagesWait = false;
-    // The pages after the stack's own, in order; owned until they join the stack.
-    QList<GBaseStep*> waitingSteps;
+    // Made on demand by const lookups, hence mutable.
+    mutable QList<WaitingStep> waitingSteps;
 };

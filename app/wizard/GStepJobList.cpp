@@ -359,21 +359,20 @@ void GStepJobList::updateJobProperties(Job* job)
     if (job && manager && manager->commandLineRun)
         wizard->setStepModeMask(QStringLiteral("class GStepInsertTarget"), 8);
 
-    if (GBaseStep* manual = wizard->findStep(QStringLiteral("class GStepManualPositioning"))) {
-        const bool automatic = !job || JobButton::noxConnected() || !job->target || job->target->Use_AutoPositioning != 0
-            || job->target->Use_AutoRecognition != 0;
-        manual->modeMask = quint16(automatic ? 0 : wizard->oneClickRun ? 12 : wizard->currentModeBit());
-    }
+    // Set by class name: the later pages need not be made for their masks.
+    const bool automatic = !job || JobButton::noxConnected() || !job->target || job->target->Use_AutoPositioning != 0
+        || job->target->Use_AutoRecognition != 0;
+    wizard->setStepModeMask(QStringLiteral("class GStepManualPositioning"),
+                            automatic ? 0 : wizard->oneClickRun ? 12 : wizard->currentModeBit());
 
     if (job) {
-        if (GBaseStep* recognition = wizard->findStep(QStringLiteral("class GStepRecognizeTarget"))) {
-            WizardHost* host = wizard->host();
-            const bool cameraUnit = (host && host->connectedInstrument().pvqOrQmxVqType) || JobButton::pvqConnected();
-            if (!(cameraUnit && job->target && job->target->Use_AutoPositioning == 0))
-                recognition->modeMask = 0;
-            else if (job->target->Use_AutoRecognition == 1 || job->target->Use_AutoRecognition == 2)
-                recognition->modeMask = quint16(wizard->currentModeBit());
-        }
+        WizardHost* host = wizard->host();
+        const bool cameraUnit = (host && host->connectedInstrument().pvqOrQmxVqType) || JobButton::pvqConnected();
+        const QString recognition = QStringLiteral("class GStepRecognizeTarget");
+        if (!(cameraUnit && job->target && job->target->Use_AutoPositioning == 0))
+            wizard->setStepModeMask(recognition, 0);
+        else if (job->target->Use_AutoRecognition == 1 || job->target->Use_AutoRecognition == 2)
+            wizard->setStepModeMask(recognition, wizard->currentModeBit());
     }
     wizard->updateStepVisibility();
 

@@ -110,8 +110,13 @@ void showSpectrum(const QString& path, const ZudiruvData* record, QLineEdit* lin
     diagram->update();
 }
 
+QString GStepMeasurementSettings::pageTitle()
+{
+    return tr("Measurement Settings");
+}
+
 GStepMeasurementSettings::GStepMeasurementSettings(GBaseWizard* owner)
-    : GBaseStep(tr("Measurement Settings"), owner)
+    : GBaseStep(pageTitle(), owner)
 {
     ui.setupUi(this);
     ledspd_lightbox = new SpectralDiagram(ui.ledspd_lightboxArea);

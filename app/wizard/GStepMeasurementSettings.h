@@ -24,6 +24,7 @@ class GStepMeasurementSettings : public GBaseStep {
 
 public:
     explicit GStepMeasurementSettings(GBaseWizard* wizard);
+    static QString pageTitle();
     ~GStepMeasurementSettings() override;
 
     void enterStep() override;

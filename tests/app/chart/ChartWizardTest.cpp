@@ -37,6 +37,29 @@ protected:
         return saved.save();
     }
 
+    // The class names of the chart's later pages that exist as widgets.
+    static QStringList madeLaterPages()
+    {
+        static const QStringList later = {"class GStepChartTemplates", "class GStepChartDefinition",
+                                          "class GStepMeasurementSettings", "class GStepInsertTarget",
+                                          "class GStepManualPositioning", "class GStepRecognizeTarget",
+                                          "class GStepMeasureTarget", "class GStepFileSettings", "class GStepFinalize"};
+        QStringList made;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (later.contains(stepClassName(widget)))
+                made << stepClassName(widget);
+        return made;
+    }
+
+    QStringList breadcrumbTitles() const
+    {
+        QStringList titles;
+        for (int i = 0; i < window->list->count(); ++i)
+            if (window->list->item(i)->text() != QLatin1String("|"))
+                titles << window->list->item(i)->text();
+        return titles;
+    }
+
     static QStringList shownTitles(GChartWizard* chart)
     {
         QStringList titles;
@@ -112,21 +135,25 @@ TEST_F(ChartWizardTest, TheJobListIsTheLocalTabOfTheFoldersViewAndAChosenJobLead
     EXPECT_EQ(chart->stepAt(chart->currentIndex)->title, QStringLiteral("Chart Definition"));
 }
 
-// The first window shows the job list alone: the later pages wait outside the styled step stack
-// (joining it costs a style-sheet pass over each of their widgets) until the wizard moves on.
-TEST_F(ChartWizardTest, TheLaterPagesJoinTheStepStackWhenTheWizardFirstMovesOn)
+// The first window shows the job list alone: the later pages are not made (nor styled) until the
+// wizard moves on, and the breadcrumb names them all the same.
+TEST_F(ChartWizardTest, TheLaterPagesAreMadeWhenTheWizardFirstMovesOn)
 {
     ASSERT_TRUE(saveChartJob(QStringLiteral("Press run")));
 
     GChartWizard* chart = build(false);
     ASSERT_EQ(chart->stepCount(), 10);
     EXPECT_EQ(chart->steps->count(), 1);
-    for (int i = 1; i < chart->stepCount(); ++i)
-        EXPECT_EQ(chart->stepAt(i)->parentWidget(), nullptr) << i;
+    EXPECT_EQ(madeLaterPages(), QStringList());
     chart->enterPage();
     chart->setActive(true);
-    // The breadcrumb names every page all the same: ten titles, nine separators.
+    // Ten titles, nine separators, in the pages' order and with the pages' own titles.
+    const QStringList titles = breadcrumbTitles();
+    EXPECT_EQ(titles, QStringList({"Jobs List", "Chart Templates", "Chart Definition", "Measurement Settings",
+                                   "Insert Target", "Manual Positioning", "Recognize Target", "Measure Target",
+                                   "File Settings", "Finalize"}));
     EXPECT_EQ(window->list->count(), 19);
+    EXPECT_EQ(madeLaterPages(), QStringList());
 
     Job* job = chart->jobsManager().job(QStringLiteral("Press run"));
     ASSERT_NE(job, nullptr);
@@ -134,23 +161,40 @@ TEST_F(ChartWizardTest, TheLaterPagesJoinTheStepStackWhenTheWizardFirstMovesOn)
     window->next->click();
     ASSERT_TRUE(waitFor([&] { return chart->currentIndex != 0 && !chart->stepBusy; }, 10000)) << messages.join(" | ").toStdString();
     EXPECT_EQ(chart->steps->count(), 10);
-    for (int i = 0; i < chart->stepCount(); ++i)
+    EXPECT_EQ(madeLaterPages().size(), 9);
+    for (int i = 0; i < chart->stepCount(); ++i) {
         EXPECT_EQ(chart->steps->widget(i), chart->stepAt(i)) << i;
+        // Each made page took over its stand-in's items, so the breadcrumb is the one it was.
+        EXPECT_EQ(chart->stepAt(i)->titleItem->listWidget(), window->list) << i;
+    }
     EXPECT_EQ(chart->steps->currentWidget(), chart->stepAt(chart->currentIndex));
+    EXPECT_EQ(breadcrumbTitles(), titles);
     EXPECT_EQ(window->list->count(), 19);
 }
 
-TEST_F(ChartWizardTest, AWaitingPageIsFoundAndSetUpWithoutJoiningTheStepStack)
+TEST_F(ChartWizardTest, AWaitingPagesModeIsSetUnmadeAndThePageIsMadeAloneWhenAskedFor)
 {
     // The job list sets the later pages' modes when it is entered, before any move.
     GChartWizard* chart = build(false);
-    GBaseStep* manual = chart->findStep(QStringLiteral("class GStepManualPositioning"));
-    ASSERT_NE(manual, nullptr);
-    EXPECT_EQ(manual, chart->stepAt(5));
-    chart->setStepModeMask(QStringLiteral("class GStepManualPositioning"), 0);
-    EXPECT_EQ(manual->modeMask, 0);
     chart->enterPage();
+    const QString manualName = QStringLiteral("class GStepManualPositioning");
+    QListWidgetItem* manualItem = window->list->findItems(QStringLiteral("Manual Positioning"), Qt::MatchExactly).value(0);
+    ASSERT_NE(manualItem, nullptr);
+    EXPECT_TRUE(manualItem->isHidden()) << "no job: a page of jobs only";
+
+    chart->setStepModeMask(manualName, chart->currentModeBit());
+    chart->updateStepVisibility();
+    EXPECT_FALSE(manualItem->isHidden());
+    EXPECT_EQ(madeLaterPages(), QStringList());
+
+    GBaseStep* manual = chart->findStep(manualName);
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(madeLaterPages(), QStringList({manualName}));
+    EXPECT_EQ(manual, chart->stepAt(5));
+    EXPECT_EQ(manual->modeMask, chart->currentModeBit());
+    EXPECT_EQ(manual->titleItem, manualItem);
     EXPECT_EQ(chart->steps->count(), 1);
+    EXPECT_EQ(window->list->count(), 19);
 }
 
 TEST_F(ChartWizardTest, ACommandLineRunHasNoFinalizePage)
