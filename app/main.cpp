@@ -1,5 +1,6 @@
 // Tessora: start-up, event loop and shutdown.
 #include "foundation/CommandLine.h"
+#include "foundation/FontConfigWarmUp.h"
 #include "foundation/GApplication.h"
 #include "foundation/InitDataThread.h"
 #include "foundation/Language.h"
@@ -30,6 +31,7 @@ using TextPairs = QList<QPair<QString, QString>>;
 
 int main(int argc, char** argv)
 {
+    const FontConfigWarmUp fontConfig;
     catchTerminationSignals();
     // High-DPI scaling is always on in Qt 6.
 #ifdef Q_OS_WIN
