@@ -1,6 +1,5 @@
 // Tessora: start-up, event loop and shutdown.
 #include "foundation/CommandLine.h"
-#include "foundation/FontConfigWarmUp.h"
 #include "foundation/GApplication.h"
 #include "foundation/InitDataThread.h"
 #include "foundation/Language.h"
@@ -8,6 +7,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
+#include "foundation/StartUpWarmUp.h"
 #include "foundation/VersionTexts.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Task.h"
@@ -31,7 +31,7 @@ using TextPairs = QList<QPair<QString, QString>>;
 
 int main(int argc, char** argv)
 {
-    const FontConfigWarmUp fontConfig;
+    const StartUpWarmUp fontConfiguration(readFontConfiguration);
     catchTerminationSignals();
     // High-DPI scaling is always on in Qt 6.
 #ifdef Q_OS_WIN
@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
 
     GApplication app(argc, argv);
+    const StartUpWarmUp imageFormats(loadImageFormatPlugins);
     // From here on a session's end (SIGTERM) ends the program in order, also during start-up.
     quitOnTerminationSignals();
     QTranslator qtTranslator;

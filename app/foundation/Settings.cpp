@@ -96,11 +96,7 @@ void setValue(int id, const QVariant& newValue)
     bool failed = false;
     try {
         QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
-        const QString key = keyName(id);
-        // The value the file holds already leaves the file alone: each rewrite waits for the disk.
-        if (settings.contains(key) && settings.value(key) == newValue)
-            return;
-        settings.setValue(key, newValue);
+        settings.setValue(keyName(id), newValue);
         settings.sync();
         failed = settings.status() != QSettings::NoError;
     } catch (const std::exception&) {

@@ -78,11 +78,6 @@ GBaseWizard::~GBaseWizard()
     delete jobTemplate;
 }
 
-QWidget* GBaseWizard::firstPageParent() const
-{
-    return steps;
-}
-
 namespace {
 
 // Holds a later page's place in the breadcrumb until the page is made.

@@ -69,9 +69,6 @@ public:
     // output-control and image-quality lists are their own kinds of step.
     virtual GStepJobList* createJobListStep();
 
-    // Where a wizard's first page is made: inside the styled step stack its widgets are styled once,
-    // and not all over again when the page joins the stack.
-    QWidget* firstPageParent() const;
     GBaseStep* findStep(const QString& className) const;
     GBaseStep* stepAt(int index) const;
     int stepCount() const;

@@ -38,7 +38,7 @@ QString offline(const QString& name)
 } // namespace
 
 GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
-    : GBaseStep(tr("Jobs List"), wizard, wizard ? wizard->firstPageParent() : nullptr)
+    : GBaseStep(tr("Jobs List"), wizard)
     , jobKind(wizard ? wizard->jobKind : 0)
     , tabs(new QTabWidget(this))
     , local(wizard ? wizard->createJobListStep() : new GStepJobList(nullptr))

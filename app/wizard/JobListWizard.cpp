@@ -43,14 +43,18 @@ void JobListWizard::createSteps(bool keepFirst)
     if (!keepFirst && inFoldersView) {
         auto* view = new GNoxFoldersView(this);
         addStep(view, AllModes);
-        view->localJobList()->setJobsManager(&manager);
         // Until the kind's folders manager is registered the view shows the wizard's local jobs
-        // alone; a registered one brings its own local jobs and the unit mirrors.
-        if (GNoxFoldersManagerBase* folders = GNoxFoldersManagerBase::lookup(manager.noxFoldersManagerName())) {
+        // alone; a registered one brings its own local jobs and the unit mirrors. The list is filled
+        // once, from whichever holds its jobs.
+        GNoxFoldersManagerBase* folders = GNoxFoldersManagerBase::lookup(manager.noxFoldersManagerName());
+        if (folders) {
             folders->reset();
             folders->init(jobKind);
-            view->setFoldersManager(folders);
         }
+        if (!folders || !folders->jobsManager(GNoxFoldersManagerBase::localTabName()))
+            view->localJobList()->setJobsManager(&manager);
+        if (folders)
+            view->setFoldersManager(folders);
     } else if (!keepFirst) {
         GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);

@@ -1,0 +1,27 @@
+// Start-up work that Qt would do on the GUI thread on first use, done ahead on a thread of its own
+// while the GUI thread builds the first window. Each object waits for its work when it goes, so
+// that nothing of it outlives the program's own end.
+#pragma once
+
+#include <functional>
+#include <thread>
+
+class StartUpWarmUp {
+public:
+    explicit StartUpWarmUp(std::function<void()> work);
+    ~StartUpWarmUp();
+
+    StartUpWarmUp(const StartUpWarmUp&) = delete;
+    StartUpWarmUp& operator=(const StartUpWarmUp&) = delete;
+
+private:
+    std::jthread thread_;
+};
+
+// Reads the system's font configuration. Qt reads it when the first widget asks for a font; the
+// configuration files are a good part of the time before the first window. Needs no application.
+void readFontConfiguration();
+
+// Loads the image-format plugins, which Qt loads all at once, file by file, at the first image a
+// form reads (each may read a format of the built-in readers too). Needs the application.
+void loadImageFormatPlugins();
