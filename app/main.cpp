@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::unique_ptr<Tessora> mainWindow = createMainWindow(commandLine);
         tcpDiscovererInstance = new GTCPDiscoverer;
         mainWindow->updateVersionLabels();
-        Settings::setValue(Settings::Language, language);
+        Settings::storeUnlessHeld(Settings::Language, language);
 
         Tessora* window = mainWindow.get();
         InitDataThread initData([window] {

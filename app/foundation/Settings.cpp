@@ -106,6 +106,17 @@ void setValue(int id, const QVariant& newValue)
         writeErrorLog(QStringLiteral("Error: Settings cannot write file"));
 }
 
+void storeUnlessHeld(int id, const QVariant& newValue)
+{
+    {
+        QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);
+        const QString key = keyName(id);
+        if (settings.contains(key) && settings.value(key) == newValue)
+            return;
+    }
+    setValue(id, newValue);
+}
+
 void remove(int id)
 {
     QSettings settings(Utils::GetSettingsFilePath(), QSettings::IniFormat);

@@ -63,6 +63,9 @@ QString keyName(int id);
 QVariant defaultValue(int id);
 QVariant value(int id);
 void setValue(int id, const QVariant& value);
+// Stores the value unless the file holds it already. The start re-stores a few values, on the GUI
+// thread before any worker runs, and each write of the file waits for the disk.
+void storeUnlessHeld(int id, const QVariant& value);
 // Takes the key out of the settings file.
 void remove(int id);
 

@@ -109,9 +109,9 @@ Tessora::Tessora(bool commandLineRun)
     fitIntoScreen();
 
     const QVariant warnings = Settings::value(Settings::ShowMeasurementConditionWarnings);
-    Settings::setValue(Settings::ShowMeasurementConditionWarnings, warnings);
+    Settings::storeUnlessHeld(Settings::ShowMeasurementConditionWarnings, warnings);
     Zudiruv_Set_s_bMeasurementConditionWarnings(warnings.toInt() != Settings::Never ? 1 : 0);
-    Settings::setValue(Settings::EnableTransmissionWorkflow, Settings::value(Settings::EnableTransmissionWorkflow));
+    Settings::storeUnlessHeld(Settings::EnableTransmissionWorkflow, Settings::value(Settings::EnableTransmissionWorkflow));
 
     ui.button_Invisible->hide();
     ui.button_Invisible2->hide();

@@ -9,6 +9,8 @@
 #include <QMetaEnum>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 using SettingsTest = TestHome;
 
 TEST_F(SettingsTest, FreshSystemReadsTheDefaults)
@@ -67,6 +69,29 @@ TEST_F(SettingsTest, WrittenValuesAreReadBackAndLandInTheirSections)
         Utils::GetSettingsFilePath()});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "5000 zh free");
+}
+
+// The file is saved whole, through a new file renamed over the old one: a new file is a rewrite.
+TEST_F(SettingsTest, AValueTheFileHoldsIsNotStoredAgain)
+{
+    const auto fileId = [] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(Utils::GetSettingsFilePath()).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    // Not held yet, the default included: stored.
+    Settings::storeUnlessHeld(Settings::TcpIpPort, Settings::value(Settings::TcpIpPort));
+    const auto stored = fileId();
+    ASSERT_NE(stored, 0u);
+    QFile file(Utils::GetSettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Port=9760"));
+
+    Settings::storeUnlessHeld(Settings::TcpIpPort, Settings::value(Settings::TcpIpPort));
+    EXPECT_EQ(fileId(), stored) << "held: the file stays as it is";
+
+    Settings::storeUnlessHeld(Settings::TcpIpPort, 5000);
+    EXPECT_NE(fileId(), stored);
+    EXPECT_EQ(Settings::value(Settings::TcpIpPort).toInt(), 5000);
 }
 
 TEST_F(SettingsTest, ShowStatisticsIsOnlyOnForTheTextTrue)
