@@ -1,7 +1,7 @@
-// What the unit's parameter list says about turning its counts into a spectrum: the wavelength fit,
-// linearity and straylight factors, the low-signal terms, pixel smoothing and the density factor.
-// Control fills it when a session starts and the parameters are loaded (clients may set it through
-// the settings exports); control's spectrum work and the object's colour values only read it.
+// The numbers a connected unit hands over for its own optics, kept together because every spectrum
+// the library computes reads them: wavelength polynomial, straylight and linearity terms, weak-signal
+// terms, smoothing and the density scale. The session code writes them (a client can too, through
+// the settings calls); the spectrum and colour code never changes them.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,6 @@ struct SpectralCorrections {
     std::int32_t s_Extrapolate = 0;
     std::int32_t s_nStraylightOn = 1;
     float LowSignalCoefficients[6] = {0.0f, 844.0f, -4.44f, 0.0f, 84.4f, -0.444f};
-    std::int32_t nSmoothingMode = 0; // 0 off, 1 quadratic fit over five pixels, 2 adaptive
+    std::int32_t nSmoothingMode = 0; // 0 off, 1 fixed-window fit, 2 adaptive
     double s_fDensityCorrFactorA = 1.0;
 };

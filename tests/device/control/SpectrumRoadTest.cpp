@@ -1,5 +1,6 @@
-// Each way a reading can take to its spectrum and colour values is pinned by a digest of the record it
-// fills, so reworking that code cannot change one byte of a measurement unnoticed.
+// Golden digests of the measurement record after the spectrum code has run on one fixed reading, one
+// per combination of unit model and correction switches. A refactoring that moves any output byte
+// shows up here as a changed digest.
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
