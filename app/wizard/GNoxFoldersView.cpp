@@ -2,6 +2,7 @@
 
 #include "wizard/GBaseWizard.h"
 #include "wizard/GStepJobList.h"
+#include "wizard/WizardSteps.h"
 
 #include "jobs/GJobsContainerWidget.h"
 #include "jobs/GJobsMeasurementsManager.h"
@@ -35,16 +36,29 @@ QString offline(const QString& name)
     return name + QStringLiteral(" (offline)");
 }
 
-} // namespace
-
-GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
-    : GBaseStep(tr("Jobs List"), wizard)
-    , jobKind(wizard ? wizard->jobKind : 0)
-    , tabs(new QTabWidget(this))
-    , local(wizard ? wizard->createJobListStep() : new GStepJobList(nullptr))
+// The tab widget gets its sheet before it joins the view: a widget that shares its parent's sheet
+// keeps the rules it has worked out when it is given a sheet of its own, and the tab bar would then
+// place the close buttons by the wrong rules.
+QTabWidget* styledTabsIn(QWidget* view)
 {
+    auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("noxFoldersTabs"));
     tabs->setStyleSheet(QString::fromLatin1(TabStyle));
+    tabs->setParent(view);
+    return tabs;
+}
+
+} // namespace
+
+// The view is made where it is shown, inside the wizard's styled step stack: a page that joins the
+// stack later has every widget styled anew. Its lists are made apart and join their tabs whole,
+// which costs less than styling each of their widgets as it is made inside the sheets.
+GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
+    : GBaseStep(tr("Jobs List"), wizard, wizard ? wizard->steps : nullptr)
+    , jobKind(wizard ? wizard->jobKind : 0)
+    , tabs(styledTabsIn(this))
+    , local(wizard ? wizard->createJobListStep() : new GStepJobList(nullptr))
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs);

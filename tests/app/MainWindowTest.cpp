@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -802,6 +803,14 @@ TEST_F(MainWindowTest, ClosingAUnitTabAsksOnceAndRemovesTheUnitFromEveryBuiltWor
     EXPECT_TRUE(tabs->tabsClosable());
     const int unit = tabs->indexOf(view->unitTabs.value(QStringLiteral("Zudiruvnox-S1")));
     ASSERT_GT(unit, 0);
+    // The close buttons sit left of the names, by the page's own tab style; the local list shows none.
+    const QTabBar* bar = tabs->tabBar();
+    for (int index : {0, unit})
+        EXPECT_EQ(bar->tabButton(index, QTabBar::RightSide), nullptr) << index;
+    ASSERT_NE(bar->tabButton(unit, QTabBar::LeftSide), nullptr);
+    EXPECT_FALSE(bar->tabButton(unit, QTabBar::LeftSide)->isHidden());
+    const QWidget* localButton = bar->tabButton(0, QTabBar::LeftSide);
+    EXPECT_TRUE(!localButton || localButton->isHidden());
 
     emit tabs->tabCloseRequested(unit);
     EXPECT_EQ(prompts, QStringList{QStringLiteral(
