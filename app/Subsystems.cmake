@@ -1,16 +1,19 @@
-# tessora_subsystem(<folder> [SELF_CONTAINED] [USES <folder>...] [LIBS <libraries>...])
+# tessora_subsystem(<folder> [SELF_CONTAINED] [ON_FIRST_USE] [USES <folder>...] [SEES <folder>...]
+#                   [LIBS <libraries>...])
 #
 # Builds app/<folder> (its .cpp, .h and .ui files) into the static library Tessora_<folder>.
 # SELF_CONTAINED: the subsystem needs neither device library nor report library (a folder that
 # other programs can embed).
+# ON_FIRST_USE: the program does not link the subsystem; it loads it as a plugin when first needed.
 # Headers are included as "<folder>/Name.h". A subsystem sees the headers of the folders it names
 # under USES (and of what they name), never the others: an include against the layering does not
-# build. tests/include_layers.py checks the same rule on the sources themselves, edge by edge.
+# build. SEES gives the headers of a folder without its library (the interface of an ON_FIRST_USE
+# subsystem). tests/include_layers.py checks the same rule on the sources themselves, edge by edge.
 set(TESSORA_SUBSYSTEM_TARGETS "" CACHE INTERNAL "")
 set(TESSORA_SUBSYSTEM_ROOTS ${CMAKE_BINARY_DIR}/app-include)
 
 function(tessora_subsystem folder)
-  cmake_parse_arguments(arg "SELF_CONTAINED" "" "USES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SELF_CONTAINED;ON_FIRST_USE" "" "USES;SEES;LIBS" ${ARGN})
   set(target Tessora_${folder})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
@@ -37,5 +40,10 @@ function(tessora_subsystem folder)
   else()
     target_link_libraries(${target} PUBLIC Qt6::Widgets Kandrel64 Kandrelvlt64 ${used} ${arg_LIBS})
   endif()
-  set(TESSORA_SUBSYSTEM_TARGETS ${TESSORA_SUBSYSTEM_TARGETS} ${target} CACHE INTERNAL "")
+  foreach(seen IN LISTS arg_SEES)
+    target_include_directories(${target} PUBLIC ${TESSORA_SUBSYSTEM_ROOTS}/${seen})
+  endforeach()
+  if(NOT arg_ON_FIRST_USE)
+    set(TESSORA_SUBSYSTEM_TARGETS ${TESSORA_SUBSYSTEM_TARGETS} ${target} CACHE INTERNAL "")
+  endif()
 endfunction()

@@ -2,8 +2,8 @@
 """Fails when a source file includes a layer it may not use.
 
 Tessora: each app/<folder>/CMakeLists.txt declares its subsystem with
-`tessora_subsystem(<folder> USES <folder>...)`. A file of that folder may include its own
-headers and those of the folders it names, nothing of the others ("<folder>/Name.h").
+`tessora_subsystem(<folder> USES <folder>... SEES <folder>...)`. A file of that folder may include
+its own headers and those of the folders it names, nothing of the others ("<folder>/Name.h").
 
 Kandrel64: each device/<folder>/CMakeLists.txt declares its layer the same way with
 `kandrel_layer(<folder> USES <folder>...)`; the public headers ("kandrel/...") are open to all.
@@ -32,7 +32,7 @@ def rules_of(root, base):
         for word in args:
             if word.isupper():
                 keyword = word
-            elif keyword == "USES":
+            elif keyword in ("USES", "SEES"):
                 uses.add(word)
         rules[folder] = uses | {folder}
     return rules

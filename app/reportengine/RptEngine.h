@@ -3,6 +3,7 @@
 // a PDF file or an HTML file.
 #pragma once
 
+#include "reportengine/ReportEngineInterface.h"
 #include "reportengine/RptPageObject.h"
 #include "reportengine/ScriptValueBinding.h"
 
@@ -28,15 +29,6 @@ class RptScriptFacade;
 
 typedef QList<RptPageObject*> PageList;
 
-// One data set of a page, as asked from the host and as served by the page's data sources.
-struct DataSetInfo {
-    QString dataSetName;
-    int reportPage = 0;
-    int dataSetNo = 0;
-    int recordCount = 0;
-};
-Q_DECLARE_METATYPE(DataSetInfo)
-
 // One printed value that a field text aggregates.
 struct AggregateValue {
     QString paramName;
@@ -61,7 +53,7 @@ QStringList findVariables(const QString& text);
 // "D<date format>" and "N<pattern><decimals>" formats; anything unreadable comes back as it was.
 QString formatValue(const QString& value, const QString& format, const QString& inputFormat);
 
-class RptEngine : public QObject {
+class RptEngine : public QObject, public ReportEngineInterface {
     Q_OBJECT
     Q_PROPERTY(PageList pageList READ getPageList WRITE setPageList)
 
@@ -71,7 +63,8 @@ public:
     explicit RptEngine(QObject* parent = nullptr);
     ~RptEngine() override;
 
-    bool loadReport(const QString& fileName);
+    QObject* object() override { return this; }
+    bool loadReport(const QString& fileName) override;
     Q_INVOKABLE RptPageObject* getPage(int pageNo) const;
     PageList getPageList() const { return pageList; }
     // Replaces the page list when it differs. A list holding a null page, a page of another report
@@ -164,10 +157,10 @@ signals:
 public slots:
     // Output (RptEngineOutput.cpp). Each is one print run; the file writers report success.
     bool printPreview(QPrinter* printer);
-    bool printPDF(QString filePath, bool open = true);
+    bool printPDF(QString filePath, bool open = true) override;
     bool printHTML(QString filePath, bool open = true);
     void printXLSX(QString filePath, bool open = true);
-    void printExec(bool maximum = false, bool direct = false, QString printerName = QString());
+    void printExec(bool maximum = false, bool direct = false, QString printerName = QString()) override;
 
 private slots:
     void exportTo();

@@ -33,6 +33,12 @@ RptPreviewWidget::~RptPreviewWidget()
 
 QToolButton* RptPreviewWidget::printButton() const { return m_ui->pushButtonPrint; }
 
+ReportEngineInterface* RptPreviewWidget::reportEngine() const { return m_engine; }
+
+void RptPreviewWidget::updatePreview() { m_preview->updatePreview(); }
+
+int RptPreviewWidget::pageCount() const { return m_preview->pageCount(); }
+
 void RptPreviewWidget::print(QPrinter* printer)
 {
     m_engine->printPreview(printer);

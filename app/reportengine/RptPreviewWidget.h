@@ -2,6 +2,8 @@
 // widget's own report engine.
 #pragma once
 
+#include "reportengine/ReportEngineInterface.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -15,7 +17,7 @@ namespace Ui {
 class VLTStep_RptQCReport;
 }
 
-class RptPreviewWidget : public QWidget {
+class RptPreviewWidget : public QWidget, public ReportPreviewInterface {
     Q_OBJECT
 
 public:
@@ -24,7 +26,11 @@ public:
 
     RptEngine* engine() const { return m_engine; }
     QPrintPreviewWidget* preview() const { return m_preview; }
-    QToolButton* printButton() const;
+    QToolButton* printButton() const override;
+    QWidget* widget() override { return this; }
+    ReportEngineInterface* reportEngine() const override;
+    void updatePreview() override;
+    int pageCount() const override;
     QPrinter* printer() const { return m_printer; }
 
 signals:

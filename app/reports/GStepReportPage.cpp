@@ -1,9 +1,9 @@
 #include "reports/GStepReportPage.h"
 
 #include "foundation/Logs.h"
-#include "reportengine/RptEngine.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "reports/QcEvaluation.h"
+#include "reports/ReportEngineModule.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/WizardHost.h"
 
@@ -28,10 +28,32 @@ GStepReportPage::GStepReportPage(const QString& title, bool noUi, GBaseWizard* w
     pdfFailure->setWordWrap(true);
     pdfFailure->hide();
     layout->addWidget(pdfFailure);
-    preview = new RptPreviewWidget(this, QString());
-    layout->addWidget(preview);
+    ReportEngineFactory* engines = ReportEngineModule::factory();
+    if (!engines) {
+        pdfFailure->setText(ReportEngineModule::error());
+        pdfFailure->show();
+        return;
+    }
+    preview = engines->createPreview(this);
+    layout->addWidget(preview->widget());
     connect(preview->printButton(), &QToolButton::clicked, this, &GStepReportPage::PrintReport);
     preview->printButton()->setEnabled(false);
+}
+
+ReportEngineInterface* GStepReportPage::createEngine()
+{
+    ReportEngineFactory* engines = ReportEngineModule::factory();
+    return engines ? engines->createEngine(this) : nullptr;
+}
+
+void GStepReportPage::answerEngine(ReportEngineInterface* engine,
+    std::initializer_list<std::pair<const char*, const char*>> questions)
+{
+    QObject* asking = engine->object();
+    disconnect(asking, nullptr, this, nullptr);
+    for (const auto& [signal, slot] : questions)
+        if (!connect(asking, signal, this, slot, Qt::DirectConnection))
+            writeErrorLog(QStringLiteral("%1: the report engine does not ask %2").arg(logName, QLatin1String(signal + 1)));
 }
 
 bool GStepReportPage::commandLineRun() const
@@ -53,7 +75,7 @@ void GStepReportPage::resetPage()
 {
     if (preview)
         preview->printButton()->setEnabled(false);
-    if (pdfFailure)
+    if (pdfFailure && preview)
         pdfFailure->hide();
 }
 
@@ -79,17 +101,19 @@ QString GStepReportPage::reportFileName() const
     return folder + '/' + measurement.completeBaseName();
 }
 
-bool GStepReportPage::writePdf(RptEngine* engine, bool open)
+bool GStepReportPage::writePdf(ReportEngineInterface* engine, bool open)
 {
     const QString path = reportFileName() + QStringLiteral(".pdf");
-    if (engine->printPDF(path, open)) {
+    if (engine && engine->printPDF(path, open)) {
         pdfPath = path;
         return true;
     }
     pdfPath.clear();
     writeErrorLog(QStringLiteral("%1: the PDF report %2 could not be written").arg(logName, path));
     if (pdfFailure) {
-        pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
+        // Without the engine the page already says why; that reason stays.
+        if (engine)
+            pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
         pdfFailure->show();
     }
     return false;

@@ -7,11 +7,14 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class GBaseWizard;
 class QcEvaluation;
 class QLabel;
-class RptEngine;
-class RptPreviewWidget;
+class ReportEngineInterface;
+class ReportPreviewInterface;
 
 class GStepReportPage : public GBaseStep {
     Q_OBJECT
@@ -31,7 +34,8 @@ public:
     // The report's path without extension, beside the measurement ("lastReport" without one).
     QString reportFileName() const;
 
-    RptPreviewWidget* preview = nullptr;
+    // Null in the headless form, and when the report engine could not be loaded (the page says so).
+    ReportPreviewInterface* preview = nullptr;
     bool noUi;
     QString lastMeasurement;
     // Where the last PDF went; empty when it could not be written.
@@ -48,7 +52,14 @@ protected:
     QString pageMeasurementPath() const;
     // Prints `engine`'s report to reportFileName() + ".pdf", opened when `open`; a failure is logged
     // and, on the page, shown.
-    bool writePdf(RptEngine* engine, bool open);
+    bool writePdf(ReportEngineInterface* engine, bool open);
+    // A new engine of the report plugin, owned by this page; null (and logged) when the plugin could
+    // not be loaded.
+    ReportEngineInterface* createEngine();
+    // Lets the page answer the engine's questions: `engine`'s signals, given as SIGNAL() texts, go to
+    // this page's slots of the same names, directly (the engine waits for the answers). Earlier
+    // answers are dropped first, so that entering the page again does not answer every field twice.
+    void answerEngine(ReportEngineInterface* engine, std::initializer_list<std::pair<const char*, const char*>> questions);
     // Before a new report: print disabled, no failure shown.
     void resetPage();
 

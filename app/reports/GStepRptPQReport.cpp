@@ -2,12 +2,10 @@
 
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
-#include "reportengine/RptEngine.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "wizard/GBaseWizard.h"
 
 #include <QDebug>
-#include <QPrintPreviewWidget>
 #include <QToolButton>
 
 GStepRptPQReport::GStepRptPQReport(bool noUi, GBaseWizard* wizard)
@@ -70,9 +68,11 @@ QString GStepRptPQReport::reportTemplatePath() const
     return Utils::GetPqReportTemplateFolder(pqReportTemplate()) + QStringLiteral("PQReport.xml");
 }
 
-RptEngine* GStepRptPQReport::currentEngine() const
+ReportEngineInterface* GStepRptPQReport::currentEngine() const
 {
-    return noUi ? report : preview->engine();
+    if (noUi)
+        return report;
+    return preview ? preview->reportEngine() : nullptr;
 }
 
 void GStepRptPQReport::generateReport()
@@ -80,15 +80,17 @@ void GStepRptPQReport::generateReport()
     if (!valuesReady)
         return;
     if (noUi && !report)
-        report = new RptEngine(this);
-    RptEngine* engine = currentEngine();
+        report = createEngine();
+    ReportEngineInterface* engine = currentEngine();
+    if (!engine) {
+        writePdf(nullptr, false);
+        return;
+    }
     if (!engine->loadReport(reportTemplatePath()))
         qDebug() << "Report's file not found";
-    // Entering the page again must not answer every field twice.
-    disconnect(engine, nullptr, this, nullptr);
-    connect(engine, &RptEngine::setValue, this, &GStepRptPQReport::setValue, Qt::DirectConnection);
+    answerEngine(engine, {{SIGNAL(setValue(int,QString,QVariant&,int)), SLOT(setValue(int,QString,QVariant&,int))}});
     if (!noUi) {
-        preview->preview()->updatePreview();
+        preview->updatePreview();
         preview->printButton()->setEnabled(true);
     }
     // The stored measurement stays: the job list and the report library read it where it is.
@@ -97,6 +99,6 @@ void GStepRptPQReport::generateReport()
 
 void GStepRptPQReport::PrintReport()
 {
-    if (RptEngine* engine = currentEngine())
+    if (ReportEngineInterface* engine = currentEngine())
         writePdf(engine, true);
 }

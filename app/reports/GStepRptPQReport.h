@@ -11,7 +11,7 @@
 #include <QVariant>
 
 class GBaseWizard;
-class RptEngine;
+class ReportEngineInterface;
 
 class GStepRptPQReport : public GStepReportPage, public PqEvaluation {
     Q_OBJECT
@@ -44,8 +44,8 @@ protected:
     const QcEvaluation& evaluation() const override { return *this; }
 
 private:
-    RptEngine* currentEngine() const;
+    ReportEngineInterface* currentEngine() const;
 
     // The headless form's engine; the page prints through the preview's.
-    RptEngine* report = nullptr;
+    ReportEngineInterface* report = nullptr;
 };

@@ -6,15 +6,13 @@
 #include "foundation/VersionTexts.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
-#include "reportengine/RptEngine.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "wizard/GBaseWizard.h"
 
 #include "kandrelvlt/kandrelvlt.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QPrintPreviewWidget>
 #include <QToolButton>
 
 namespace {
@@ -114,20 +112,20 @@ void GStepRptQCReport::splitPatchTable()
     patchTable = splitPatchColumns(parser.patchColumns());
 }
 
-void GStepRptQCReport::connectEngine(RptEngine* engine)
+void GStepRptQCReport::connectEngine(ReportEngineInterface* engine)
 {
-    // Entering the page again must not answer every field twice.
-    disconnect(engine, nullptr, this, nullptr);
-    connect(engine, &RptEngine::setDSInfo, this, &GStepRptQCReport::setDataSetInfo, Qt::DirectConnection);
-    connect(engine, &RptEngine::setValue, this, &GStepRptQCReport::setValue, Qt::DirectConnection);
-    connect(engine, &RptEngine::setValueImage, this, &GStepRptQCReport::setValueImage, Qt::DirectConnection);
+    answerEngine(engine, {{SIGNAL(setDSInfo(DataSetInfo&)), SLOT(setDataSetInfo(DataSetInfo&))},
+                             {SIGNAL(setValue(int,QString,QVariant&,int)), SLOT(setValue(int,QString,QVariant&,int))},
+                             {SIGNAL(setValueImage(int,QString,QImage&,int)), SLOT(setValueImage(int,QString,QImage&,int))}});
 }
 
 void GStepRptQCReport::createReportEngine(const QString& templatePath)
 {
     splitPatchTable();
     delete report;
-    report = new RptEngine(this);
+    report = createEngine();
+    if (!report)
+        return;
     if (!report->loadReport(templatePath))
         qDebug() << "Report's file not found";
     connectEngine(report);
@@ -176,12 +174,14 @@ void GStepRptQCReport::generateReport()
             writeReportXml(jobsFolder + '/' + jobName + QStringLiteral(".xml"), measurement, false);
         } else {
             splitPatchTable();
-            RptEngine* engine = preview->engine();
-            if (!engine->loadReport(reportTemplatePath()))
-                qDebug() << "Report's file not found";
-            connectEngine(engine);
-            preview->preview()->updatePreview();
-            preview->printButton()->setEnabled(true);
+            ReportEngineInterface* engine = preview ? preview->reportEngine() : nullptr;
+            if (engine) {
+                if (!engine->loadReport(reportTemplatePath()))
+                    qDebug() << "Report's file not found";
+                connectEngine(engine);
+                preview->updatePreview();
+                preview->printButton()->setEnabled(true);
+            }
             writePdf(engine, false);
             const Job* shown = wizard ? wizard->job : job;
             const QString jobFile = shown ? shown->folder + '/' + shown->name + QStringLiteral(".xml") : QString();
@@ -195,7 +195,7 @@ void GStepRptQCReport::generateReport()
 
 void GStepRptQCReport::PrintReport()
 {
-    RptEngine* engine = noUi ? report : preview->engine();
+    ReportEngineInterface* engine = noUi ? report : (preview ? preview->reportEngine() : nullptr);
     if (engine)
         writePdf(engine, true);
 }

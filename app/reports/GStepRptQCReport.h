@@ -14,7 +14,7 @@
 #include <QVariant>
 
 class GBaseWizard;
-class RptEngine;
+class ReportEngineInterface;
 struct DataSetInfo;
 
 class GStepRptQCReport : public GStepReportPage, public QcEvaluation {
@@ -45,7 +45,7 @@ public:
     QImage globalVerdictImage() const;
 
     // The headless form's engine; the page form prints through the preview's.
-    RptEngine* report = nullptr;
+    ReportEngineInterface* report = nullptr;
     bool ready = false;
     bool showPrintDialog = true;
     QString referenceInfo;
@@ -72,7 +72,7 @@ protected:
     const QcEvaluation& evaluation() const override { return *this; }
 
 private:
-    void connectEngine(RptEngine* engine);
+    void connectEngine(ReportEngineInterface* engine);
     void writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure);
     QImage pictureFile(const QString& name) const;
 };

@@ -5,13 +5,12 @@
 
 #include "foundation/ColourTransforms.h"
 #include "foundation/PromptService.h"
-#include "reportengine/ReportDesktop.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "OpenedFiles.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "reports/GStepRptPQReport.h"
 #include "reports/ShippedQcTemplates.h"
 
 #include <QGuiApplication>
-#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -27,7 +26,7 @@ TEST_F(PqReportScreenTest, ThePageShowsThePreviewWithPrintEnabled)
     ColourTransforms::createColorTransforms();
     installShippedPqTemplates();
     PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
-    ReportDesktop::setUrlOpener([](const QUrl&) { return true; });
+    const OpenedFiles opened; // nothing opens on the test display
     PqReportFolder folder(8, 12, [](int row, int column, double lab[3]) {
         lab[0] = 55 + 0.3 * row + 0.1 * column;
         lab[1] = 2;
@@ -44,17 +43,16 @@ TEST_F(PqReportScreenTest, ThePageShowsThePreviewWithPrintEnabled)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     page->enterStep();
-    auto* preview = page->findChild<RptPreviewWidget*>();
+    ReportPreviewInterface* preview = page->preview;
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->printButton()->isEnabled());
     QTest::qWait(0);
-    EXPECT_EQ(preview->preview()->pageCount(), 1);
+    EXPECT_EQ(preview->pageCount(), 1);
 
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_EQ(shot.size(), QSize(1366, 768));
     EXPECT_TRUE(shot.save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/reports/pq-report-page.png")));
     PromptService::setAnswerer({});
-    ReportDesktop::setUrlOpener({});
 }
 
 } // namespace

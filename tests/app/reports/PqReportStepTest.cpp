@@ -3,11 +3,11 @@
 // measurement; the pass digit of stored image-quality measurements; the shipped template and
 // tolerance set.
 #include "../LibraryHome.h"
+#include "OpenedFiles.h"
 #include "PqReportFixture.h"
 
 #include "foundation/ColourTransforms.h"
-#include "reportengine/ReportDesktop.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "evaluationcore/UniformityMeans.h"
 #include "reports/GStepRptPQReport.h"
 #include "reports/QcVerdictEvaluator.h"
@@ -50,17 +50,12 @@ protected:
         GBaseWizard::useNativeMeasurementFiles();
         ColourTransforms::createColorTransforms();
         installShippedPqTemplates();
-        ReportDesktop::setUrlOpener([this](const QUrl& url) {
-            opened << url.toLocalFile();
-            return true;
-        });
     }
     void TearDown() override
     {
-        ReportDesktop::setUrlOpener({});
         LibraryHome::TearDown();
     }
-    QStringList opened;
+    OpenedFiles opened;
 };
 
 } // namespace
@@ -75,7 +70,7 @@ TEST_F(PqReportStepTest, PageWritesThePdfBesideTheKeptMeasurement)
     EXPECT_EQ(step.pdfPath, folder.measurementFile(".pdf"));
     ASSERT_TRUE(QFileInfo::exists(folder.measurementFile(".pdf")));
     EXPECT_TRUE(QFileInfo::exists(folder.measurementFile(".bin")));
-    EXPECT_TRUE(step.findChild<RptPreviewWidget*>()->printButton()->isEnabled());
+    EXPECT_TRUE(step.preview->printButton()->isEnabled());
 
     const QString expected = run(QStringLiteral("/usr/bin/python3"),
         {QStringLiteral(TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py"), folder.measurementFile(".bin")}).trimmed();
@@ -89,7 +84,7 @@ TEST_F(PqReportStepTest, PageWritesThePdfBesideTheKeptMeasurement)
 
     // Print writes the same file again and opens it.
     step.PrintReport();
-    EXPECT_EQ(opened, QStringList{folder.measurementFile(".pdf")});
+    EXPECT_EQ(opened.paths, QStringList{folder.measurementFile(".pdf")});
     // Entering again answers each field once and keeps the measurement.
     step.enterStep();
     EXPECT_TRUE(QFileInfo::exists(folder.measurementFile(".bin")));

@@ -5,13 +5,12 @@
 
 #include "foundation/ColourTransforms.h"
 #include "foundation/PromptService.h"
-#include "reportengine/ReportDesktop.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "OpenedFiles.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "reports/GStepRptQCReport.h"
 #include "reports/ShippedQcTemplates.h"
 
 #include <QGuiApplication>
-#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -27,7 +26,7 @@ TEST_F(QcReportScreenTest, ThePageShowsThePreviewWithPrintEnabled)
     ColourTransforms::createColorTransforms();
     installShippedQcTemplates();
     PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
-    ReportDesktop::setUrlOpener([](const QUrl&) { return true; });
+    const OpenedFiles opened; // nothing opens on the test display
     QcReportFolder folder(43, 43);
     ReportWizard wizard(folder);
 
@@ -43,13 +42,12 @@ TEST_F(QcReportScreenTest, ThePageShowsThePreviewWithPrintEnabled)
     ASSERT_TRUE(page->parser.succeeded());
     EXPECT_TRUE(page->preview->printButton()->isEnabled());
     QTest::qWait(0);
-    EXPECT_EQ(page->preview->preview()->pageCount(), 2);
+    EXPECT_EQ(page->preview->pageCount(), 2);
 
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
     EXPECT_EQ(shot.size(), QSize(1366, 768));
     EXPECT_TRUE(shot.save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/reports/qc-report-page.png")));
     PromptService::setAnswerer({});
-    ReportDesktop::setUrlOpener({});
 }
 
 } // namespace

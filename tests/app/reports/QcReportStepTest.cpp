@@ -3,6 +3,7 @@
 // of criteria; the page form with its preview, re-entered; failures of the PDF and of the report
 // library; the verdict in stored measurement names; the shipped templates.
 #include "../LibraryHome.h"
+#include "OpenedFiles.h"
 #include "QcReportFixture.h"
 
 #include "evaluationcore/FograPSD2022ToleranceChecker.h"
@@ -10,8 +11,7 @@
 #include "evaluationcore/MeasurementStatistics.h"
 #include "foundation/ColourTransforms.h"
 #include "foundation/PromptService.h"
-#include "reportengine/ReportDesktop.h"
-#include "reportengine/RptPreviewWidget.h"
+#include "reportengine/ReportEngineInterface.h"
 #include "reports/GStepRptQCReport.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
@@ -66,10 +66,6 @@ protected:
         GBaseWizard::useNativeMeasurementFiles();
         ColourTransforms::createColorTransforms();
         installShippedQcTemplates();
-        ReportDesktop::setUrlOpener([this](const QUrl& url) {
-            opened << url.toLocalFile();
-            return true;
-        });
         PromptService::setAnswerer([this](const PromptService::Message& message) {
             boxes << message.title + QStringLiteral(": ") + message.text;
             return QMessageBox::Ok;
@@ -78,7 +74,6 @@ protected:
     void TearDown() override
     {
         PromptService::setAnswerer({});
-        ReportDesktop::setUrlOpener({});
         GBaseWizard::setVerdictEvaluator({});
     }
 
@@ -96,7 +91,7 @@ protected:
         return step;
     }
 
-    QStringList opened;
+    OpenedFiles opened;
     QStringList boxes;
 };
 
@@ -110,7 +105,7 @@ TEST_F(QcReportStepTest, TheHeadlessReportOfTheFixtureReadsBackOutside)
     EXPECT_EQ(step->reportDone, 1);
     ASSERT_TRUE(step->parser.succeeded());
     EXPECT_EQ(step->pdfPath, folder.measurementFile(".pdf"));
-    EXPECT_TRUE(opened.isEmpty()) << "the headless report opens nothing";
+    EXPECT_TRUE(opened.paths.isEmpty()) << "the headless report opens nothing";
     EXPECT_EQ(outsideCheck(folder, folder.measurementFile(".xml"), {"--text", "2024-05-03/14.07", "--patches", "6"}),
               QString());
     EXPECT_EQ(readFile(folder.measurementFile(".bin")), stored) << "the stored measurement stays as it was";
@@ -341,7 +336,7 @@ TEST_F(QcReportStepTest, ThePageListsEveryPatchAlsoAfterReentering)
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("VLT wizard: "))) << boxes[0].toStdString();
     EXPECT_GT(boxes[0].size(), QStringLiteral("VLT wizard: ").size());
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened.paths.isEmpty());
 }
 
 TEST_F(QcReportStepTest, APdfThatCannotBeWrittenIsShownAndNotOpened)
@@ -360,7 +355,7 @@ TEST_F(QcReportStepTest, APdfThatCannotBeWrittenIsShownAndNotOpened)
     ASSERT_NE(failure, nullptr);
     EXPECT_FALSE(failure->isHidden());
     EXPECT_TRUE(failure->text().contains(folder.measurementFile(".pdf")));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened.paths.isEmpty());
 }
 
 TEST_F(QcReportStepTest, TheVerdictGivesThePassDigitOfStoredMeasurements)
