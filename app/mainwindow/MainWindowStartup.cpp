@@ -38,7 +38,7 @@ void prepareMainWindowData(Tessora* mainWindow)
     createInstrumentConnection(mainWindow);
     // Made here, it must live where its signals are handled.
     currentInstrumentConnection->moveToThread(mainWindow->thread());
-    const Ui_MainWindow& ui = mainWindow->ui;
+    const MainWindowForm& ui = mainWindow->ui;
     QObject::connect(ui.buttonChartMeasurement, &QPushButton::pressed, mainWindow, &Tessora::chartTypeJobSelected);
     QObject::connect(ui.buttonVeltane, &QPushButton::pressed, mainWindow, &Tessora::controlTypeJobSelected);
     QObject::connect(ui.buttonQualify, &QPushButton::pressed, mainWindow, &Tessora::qualifyTypeJobSelected);

@@ -3,7 +3,7 @@
 // hidden until the start-up data are ready, destroyed after the event loop.
 #pragma once
 
-#include "ui_mainwindow.h"
+#include "mainwindow/MainWindowForm.h"
 
 #include "chart/QrCodeReader.h"
 
@@ -44,7 +44,7 @@ public:
     QString argMeasurementFile;
     bool targetIdentificationRun = false;
 
-    Ui_MainWindow ui;
+    MainWindowForm ui;
     int currentJobKind = 0;
     bool closing = false;
     bool debugMode = false;

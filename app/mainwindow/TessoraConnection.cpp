@@ -35,7 +35,7 @@ namespace {
 // The network discovery is offered once per program run.
 bool discoveryOffered = false;
 
-bool workflowButtonChecked(const Ui_MainWindow& ui)
+bool workflowButtonChecked(const MainWindowForm& ui)
 {
     for (const QPushButton* b : {ui.buttonChartMeasurement, ui.buttonVeltane, ui.buttonQualify,
                                  ui.buttonSpotMeasurement, ui.buttonImageQuality})

@@ -60,59 +60,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Operation Mode</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chart Measurement</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Veltane</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Qualify</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Spot Measurement</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Image Quality</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Invisible</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Tools &amp; Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Tools</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>_Wizard_Name_</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Previous</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Home</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -209,6 +157,65 @@
     </message>
     <message>
         <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowContents</name>
+    <message>
+        <source>Operation Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chart Measurement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veltane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Qualify</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot Measurement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Quality</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invisible</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tools &amp; Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>_Wizard_Name_</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -60,60 +60,8 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Operation Mode</source>
-        <translation>操作模式</translation>
-    </message>
-    <message>
-        <source>Chart Measurement</source>
-        <translation>图表测量</translation>
-    </message>
-    <message>
-        <source>Veltane</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Qualify</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Spot Measurement</source>
-        <translation>单点测量</translation>
-    </message>
-    <message>
-        <source>Image Quality</source>
-        <translation>图像质量</translation>
-    </message>
-    <message>
-        <source>Invisible</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Tools &amp; Settings</source>
-        <translation>工具和设置</translation>
-    </message>
-    <message>
         <source>Tools</source>
         <translation>工具</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>设置</translation>
-    </message>
-    <message>
-        <source>_Wizard_Name_</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Previous</source>
-        <translation>上一步</translation>
-    </message>
-    <message>
-        <source>Next</source>
-        <translation>下一步</translation>
-    </message>
-    <message>
-        <source>Home</source>
-        <translation>主页</translation>
     </message>
     <message>
         <source>Connect</source>
@@ -210,6 +158,65 @@
     <message>
         <source>Options</source>
         <translation>选项</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowContents</name>
+    <message>
+        <source>Operation Mode</source>
+        <translation>操作模式</translation>
+    </message>
+    <message>
+        <source>Chart Measurement</source>
+        <translation>图表测量</translation>
+    </message>
+    <message>
+        <source>Veltane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Qualify</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spot Measurement</source>
+        <translation>单点测量</translation>
+    </message>
+    <message>
+        <source>Image Quality</source>
+        <translation>图像质量</translation>
+    </message>
+    <message>
+        <source>Invisible</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tools &amp; Settings</source>
+        <translation>工具和设置</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>_Wizard_Name_</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,4 @@
-#include "ui_mainwindow.h"
+#include "mainwindow/MainWindowForm.h"
 
 #include "foundation/ListWidget.h"
 
@@ -39,7 +39,7 @@ protected:
     }
 
     QMainWindow window;
-    Ui_MainWindow ui;
+    MainWindowForm ui;
 };
 
 QStringList actionTexts(const QMenu* menu)

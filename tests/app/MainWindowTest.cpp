@@ -162,19 +162,19 @@ protected:
 };
 
 struct PageButton {
-    QPushButton* Ui_MainWindow::*button;
+    QPushButton* MainWindowForm::*button;
     const QString* key;
     int jobKind;
 };
 
 const PageButton PageButtons[] = {
-    {&Ui_MainWindow::buttonChartMeasurement, &Constants::ChartWizardKey, 3},
-    {&Ui_MainWindow::buttonVeltane, &Constants::VltWizardKey, 4},
-    {&Ui_MainWindow::buttonQualify, &Constants::QualifyWizardKey, 5},
-    {&Ui_MainWindow::buttonSpotMeasurement, &Constants::SpotWizardKey, 2},
-    {&Ui_MainWindow::buttonImageQuality, &Constants::PictalWizardKey, 7},
-    {&Ui_MainWindow::buttonTools, &Constants::ToolsWizardKey, 0},
-    {&Ui_MainWindow::buttonSettings, &Constants::SettingsWizardKey, 0},
+    {&MainWindowForm::buttonChartMeasurement, &Constants::ChartWizardKey, 3},
+    {&MainWindowForm::buttonVeltane, &Constants::VltWizardKey, 4},
+    {&MainWindowForm::buttonQualify, &Constants::QualifyWizardKey, 5},
+    {&MainWindowForm::buttonSpotMeasurement, &Constants::SpotWizardKey, 2},
+    {&MainWindowForm::buttonImageQuality, &Constants::PictalWizardKey, 7},
+    {&MainWindowForm::buttonTools, &Constants::ToolsWizardKey, 0},
+    {&MainWindowForm::buttonSettings, &Constants::SettingsWizardKey, 0},
 };
 
 } // namespace
