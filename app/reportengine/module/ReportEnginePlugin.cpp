@@ -1,5 +1,5 @@
 // The report engine as a plugin: a host loads it when it first makes a report, so that Qt's script,
-// SQL, printing and compatibility modules, which only the engine needs, stay out of the host's start.
+// SQL and printing modules, which only the engine needs, stay out of the host's start.
 #include "reportengine/ReportEngineInterface.h"
 #include "reportengine/RptEngine.h"
 #include "reportengine/RptPreviewWidget.h"
