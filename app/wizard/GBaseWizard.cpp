@@ -73,7 +73,7 @@ GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
 
 GBaseWizard::~GBaseWizard()
 {
-    deleteWaitingSteps();
+    deleteAllPages();
     delete job;
     delete jobTemplate;
 }
@@ -475,6 +475,16 @@ void GBaseWizard::AnimationFinished()
     if (lockedPage && host_->connectedInstrument().pvqOrQmxVqType)
         return;
     setNavigationEnabled(true);
+}
+
+void GBaseWizard::deleteAllPages()
+{
+    deletePagesAfterFirst();
+    if (steps && steps->count() > 0) {
+        QWidget* first = steps->widget(0);
+        steps->removeWidget(first);
+        delete first;
+    }
 }
 
 void GBaseWizard::deletePagesAfterFirst()

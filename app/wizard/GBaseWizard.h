@@ -167,6 +167,10 @@ protected:
     void joinWaitingSteps();
     // Deletes the pages, made or not, that have not joined the stack yet.
     void deleteWaitingSteps();
+    // Deletes every page, one by one while the step stack is whole: a page whose worker still runs
+    // serves events until the worker ends, and the stack's layout must not then hold pages already
+    // gone (as it does while the stack deletes its children).
+    void deleteAllPages();
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -22,7 +22,7 @@ JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind
 
 JobListWizard::~JobListWizard()
 {
-    deleteWaitingSteps();
+    deleteAllPages();
     delete steps;
     steps = nullptr;
 }

@@ -300,3 +300,57 @@ TEST_F(WizardNavigationTest, CancelStepClearsTheCancelFlagsAndTheBusyWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Serves events while it goes, as a measuring page does while its worker ends; the stack's layout
+// is to be done again then.
+class EventServingStep : public DummyStep {
+public:
+    using DummyStep::DummyStep;
+    ~EventServingStep() override
+    {
+        // The wizard's layout asks the stack for its size: the size of every page in it.
+        if (wizard && wizard->layout)
+            wizard->layout->invalidate();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        servedWhileGoing = true;
+    }
+    static inline bool servedWhileGoing = false;
+};
+
+class ServingWizard : public GBaseWizard {
+public:
+    explicit ServingWizard(QWidget* mainWindow)
+        : GBaseWizard(mainWindow, QStringLiteral("Serving wizard"))
+    {
+        createSteps(false);
+    }
+    void dispatchGEvent(GEvent, QObject*) override {}
+    void keyPressed(int, bool) override {}
+
+protected:
+    void createSteps(bool keepFirst) override
+    {
+        if (!keepFirst)
+            addStep(new DummyStep(QStringLiteral("Jobs"), this), AllModes);
+        addStep(new EventServingStep(QStringLiteral("Insert"), this), AllModes);
+        addStep(new DummyStep(QStringLiteral("Measure"), this), AllModes);
+    }
+};
+
+} // namespace
+
+// A page that serves events while the wizard goes finds the step stack whole: its layout holds no
+// page already deleted (it did while the stack deleted its children, and the layout request then
+// read a deleted page).
+TEST_F(WizardNavigationTest, APageServingEventsWhileTheWizardGoesFindsTheStackWhole)
+{
+    auto* serving = new ServingWizard(window.get());
+    window->stack->setCurrentWidget(serving);
+    QCoreApplication::processEvents();
+    EventServingStep::servedWhileGoing = false;
+    delete serving;
+    EXPECT_TRUE(EventServingStep::servedWhileGoing);
+}
