@@ -1,7 +1,6 @@
-// The numbers a connected unit hands over for its own optics, kept together because every spectrum
-// the library computes reads them: wavelength polynomial, straylight and linearity terms, weak-signal
-// terms, smoothing and the density scale. The session code writes them (a client can too, through
-// the settings calls); the spectrum and colour code never changes them.
+// Calibration constants that belong to one instrument: its wavelength fit, stray-light weights,
+// low-light fit, smoothing choice and density factor. Filled when the instrument connects (or by a
+// client through the settings exports) and only read by the code that turns counts into spectra.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,6 @@ struct SpectralCorrections {
     std::int32_t s_Extrapolate = 0;
     std::int32_t s_nStraylightOn = 1;
     float LowSignalCoefficients[6] = {0.0f, 844.0f, -4.44f, 0.0f, 84.4f, -0.444f};
-    std::int32_t nSmoothingMode = 0; // 0 off, 1 fixed-window fit, 2 adaptive
+    std::int32_t nSmoothingMode = 0; // none, fixed window or adaptive (0, 1, 2)
     double s_fDensityCorrFactorA = 1.0;
 };

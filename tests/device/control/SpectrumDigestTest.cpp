@@ -1,6 +1,6 @@
-// Golden digests of the measurement record after the spectrum code has run on one fixed reading, one
-// per combination of unit model and correction switches. A refactoring that moves any output byte
-// shows up here as a changed digest.
+// One synthetic reading is turned into a spectrum under several instrument models and correction
+// settings; a hash of the whole result record is compared with the value it had when recorded, so
+// that a rewrite which changes any output byte fails here.
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,16 @@
 
 namespace {
 
-struct RoadCase {
+struct DigestCase {
     const char* name;
     const char* model;
     int modelCode;
     int smoothing;
     int measuringMode;
-    int straylight;     // 0 off, 1 on (neighbourhood or matrix by model)
-    int matrixVariant;  // which straylight matrix form
-    int correction;     // the first correction flag of the unit
-    const char* digest; // FNV-1a of the filled record
+    int straylight;     // stray-light compensation on or off (its kind follows the model)
+    int matrixVariant;  // the correction mode value
+    int correction;     // first entry of the instrument's correction flags
+    const char* digest; // FNV-1a hash of the result record
 };
 
 std::uint64_t Fnv1a(const void* data, std::size_t size)
@@ -43,7 +43,7 @@ std::string Hex(std::uint64_t v)
     return text;
 }
 
-// A reading of a coloured sample with its dark and white, as a block from the unit leaves it.
+// Raw, dark and white counts of a made-up coloured sample.
 void FillReading(ZudiruvData& r)
 {
     for (int p = 0; p < ZUDIRUV_PIXELS; ++p) {
@@ -58,7 +58,7 @@ void FillReading(ZudiruvData& r)
     r.Slope_Factor = 1.0;
 }
 
-void SetUpDevice(CZudiruvOperations& d, const RoadCase& c)
+void SetUpDevice(CZudiruvOperations& d, const DigestCase& c)
 {
     tessora::test::Identify(d, {.model = c.model, .modelCode = c.modelCode});
     d.Protocol.ResetSpectralCache();
@@ -71,7 +71,7 @@ void SetUpDevice(CZudiruvOperations& d, const RoadCase& c)
     d.corrections.s_fK3 = 0.001;
     d.corrections.s_nCorrMode = c.matrixVariant;
     d.corrections.s_fCorrFactor = 0.8;
-    d.identity.s_pSerialNumber[0] = 0; // no serial: no matrix file of its own
+    d.identity.s_pSerialNumber[0] = 0; // without a serial number no per-instrument matrix file is read
     d.Protocol.BpFlags = {c.correction, 0, 0};
     for (std::size_t k = 0; k < d.Protocol.BpCoefficients.size(); ++k)
         for (std::size_t t = 0; t < d.Protocol.BpCoefficients[k].size(); ++t)
@@ -80,11 +80,11 @@ void SetUpDevice(CZudiruvOperations& d, const RoadCase& c)
     FillReading(d.measuring.s_ZudiruvData);
 }
 
-class SpectrumRoad : public ::testing::TestWithParam<RoadCase> {};
+class SpectrumDigest : public ::testing::TestWithParam<DigestCase> {};
 
-TEST_P(SpectrumRoad, FillsTheRecordWithItsPinnedBytes)
+TEST_P(SpectrumDigest, FillsTheRecordWithTheRecordedBytes)
 {
-    const RoadCase c = GetParam();
+    const DigestCase c = GetParam();
     auto device = MakeTestDevice();
     SetUpDevice(*device, c);
     ASSERT_EQ(device->Protocol.CalculateAll(), 1);
@@ -92,16 +92,16 @@ TEST_P(SpectrumRoad, FillsTheRecordWithItsPinnedBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Routes, SpectrumRoad,
-    ::testing::Values(RoadCase{"pixel_ratio_plain", "Pvq 100", 1000, 0, 1, 0, 0, 0, "29e5323a5c280367"},
-                      RoadCase{"pixel_ratio_adaptive_corrected", "Pvq 100", 1000, 2, 1, 0, 0, 1, "78089f03d60510cb"},
-                      RoadCase{"pixel_ratio_transmission", "Pvq 100", 1000, 1, 0, 0, 0, 0, "9bb7b69dbbfe24f0"},
-                      RoadCase{"division_neighbourhood", "T40", 1000, 0, 1, 1, 0, 0, "c7630ece09cd670f"},
-                      RoadCase{"division_neighbourhood_corrected", "T40", 1000, 0, 1, 1, 0, 3, "f754e8379fd214de"},
-                      RoadCase{"division_transmission", "QMX", 1000, 0, 0, 0, 0, 0, "6e32d20174e9b0ae"},
-                      RoadCase{"matrix_variant0", "nox", 50, 1, 1, 1, 0, 0, "b91112bc92e8643d"},
-                      RoadCase{"matrix_variant1_corrected", "nox", 50, 0, 1, 1, 1, 1, "166824ab5f73247c"},
-                      RoadCase{"model50_straylight_off", "nox", 50, 2, 1, 0, 0, 0, "44bead66d2c9428b"}),
+    ModelsAndCorrections, SpectrumDigest,
+    ::testing::Values(DigestCase{"pixel_ratio_plain", "Pvq 100", 1000, 0, 1, 0, 0, 0, "29e5323a5c280367"},
+                      DigestCase{"pixel_ratio_adaptive_corrected", "Pvq 100", 1000, 2, 1, 0, 0, 1, "78089f03d60510cb"},
+                      DigestCase{"pixel_ratio_transmission", "Pvq 100", 1000, 1, 0, 0, 0, 0, "9bb7b69dbbfe24f0"},
+                      DigestCase{"division_neighbourhood", "T40", 1000, 0, 1, 1, 0, 0, "c7630ece09cd670f"},
+                      DigestCase{"division_neighbourhood_corrected", "T40", 1000, 0, 1, 1, 0, 3, "f754e8379fd214de"},
+                      DigestCase{"division_transmission", "QMX", 1000, 0, 0, 0, 0, 0, "6e32d20174e9b0ae"},
+                      DigestCase{"matrix_variant0", "nox", 50, 1, 1, 1, 0, 0, "b91112bc92e8643d"},
+                      DigestCase{"matrix_variant1_corrected", "nox", 50, 0, 1, 1, 1, 1, "166824ab5f73247c"},
+                      DigestCase{"model50_straylight_off", "nox", 50, 2, 1, 0, 0, 0, "44bead66d2c9428b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
