@@ -19,6 +19,9 @@ ToolTile::ToolTile(const QString& title, const QString& description, const QStri
     setMinimumSize(350, 100);
     setMaximumSize(350, 100);
     setToolTip(title);
+    // The tile's text lives in child labels, so a screen reader hears nothing unless the button names itself.
+    setAccessibleName(title);
+    setAccessibleDescription(description);
     setStyleSheet(QStringLiteral(
         "QToolButton {background:none; border-radius:10px; border: 1px solid #CCC; margin-left: 3px; margin-right: "
         "3px;} QToolButton:hover { background-color: rgba(230, 230, 230, 255); } QToolButton:Pressed { "

@@ -13,6 +13,7 @@
 #include "tools/ToolsWizard.h"
 #include "wizard/WizardSteps.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,18 @@ TEST_F(ToolsPageTest, EasyModeShowsFourTilesAndAdvancedTheRestInTableOrder)
     EXPECT_EQ(tools.advancedTileList().size(), 7);
     for (ToolTile* tile : tools.allTiles())
         EXPECT_EQ(tile->size(), QSize(350, 100)) << tile->toolTip().toStdString();
+}
+
+TEST_F(ToolsPageTest, EveryTileTellsAScreenReaderItsTitleAndDescription)
+{
+    ToolsWizard& tools = open();
+    emit state.signalSource.advancedModeSelected(false);
+    for (ToolTile* tile : tools.allTiles()) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), tile->toolTip());
+        EXPECT_FALSE(read->text(QAccessible::Description).isEmpty()) << tile->toolTip().toStdString();
+    }
 }
 
 TEST_F(ToolsPageTest, OptionalTilesFollowTheirSettingsAsWritten)
