@@ -2,6 +2,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/GApplication.h"
 #include "foundation/InitDataThread.h"
+#include "foundation/InstrumentAtExit.h"
 #include "foundation/Language.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
 
     Zudiruv_InitLibrary_d(1);
     Zudiruv_Set_s_pProgrammVersion(programVersionForDeviceLibrary().constData());
+    // Also when Qt ends the program without returning from its event loop (a lost display).
+    closeInstrumentAtExit();
 
     int exitCode = 0;
     {
@@ -100,6 +103,8 @@ int main(int argc, char** argv)
         writeLog(QStringLiteral("Tessora application exit code: ") + QString::number(exitCode), MessageLogKind);
         initData.wait();
     }
+    // The main window's end closed the instrument.
+    instrumentClosedInOrder();
     closeLoadWindow();
     return exitCode;
 }

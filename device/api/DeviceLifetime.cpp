@@ -98,6 +98,19 @@ CZudiruvOperations::CZudiruvOperations(std::shared_ptr<DeviceConnectionInfo> con
     p.ChooseTransport();
 }
 
+void CZudiruvOperations::LetClientGo()
+{
+    Protocol.ErrorHandler = nullptr;
+    Protocol.DoEventsHandler = nullptr;
+    Protocol.DebugMessageHandler = nullptr;
+    Protocol.WarningBoxHandler = nullptr;
+    Protocol.WarningBoxUserValue = nullptr;
+    Protocol.ReadHandler = nullptr;
+    Protocol.WriteHandler = nullptr;
+    handlers.Progressor = nullptr;
+    run.s_bCancel = 1;
+}
+
 CZudiruvOperations::~CZudiruvOperations()
 {
     // Closes the serial descriptor or the USB device, whichever the link holds.

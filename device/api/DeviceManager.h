@@ -30,6 +30,13 @@ public:
     int RemoveInstance(CZudiruvOperations* device);
     // Closes and drops every registered object.
     void CloseAll();
+    // Calls `visit` with every registered object.
+    template <class Visit>
+    void ForEachLive(Visit&& visit)
+    {
+        for (auto& entry : live_)
+            visit(*entry.second);
+    }
     // A new empty entry in all entries and the TCP entries; returns its TCP index.
     int CreateTcpDevice();
     // The object of the first USB entry whose description equals `description` exactly.

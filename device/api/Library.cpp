@@ -52,9 +52,13 @@ std::int64_t InitialiseEnumerated(kandrel::DeviceManager& manager)
     return Handle(GlobalDeviceInstance);
 }
 
-// The library is unloaded (or the process ends): free every device object and the manager.
+// The library is unloaded (or the process ends): free every device object and the manager. At a
+// process's end this runs after the client's exit handlers and static destructors, so its callbacks
+// may reach code already torn down; and an instrument that no longer answers must not hold the exit.
 __attribute__((destructor)) void UnloadLibrary()
 {
+    if (Manager)
+        Manager->ForEachLive([](CZudiruvOperations& device) { device.LetClientGo(); });
     CloseLibrary = 1;
     Zudiruv_CleanLibrary_d();
 }

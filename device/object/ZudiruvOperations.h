@@ -39,6 +39,9 @@ public:
     // --- Library frame and device manager ---
     // Closes the instrument link and returns the protocol to the unconnected state; 1 when done.
     int CloseInstrumentLink();
+    // The client is gone (the library is being unloaded): every callback of it is dropped, and
+    // what runs is cancelled, so that no later wait outlasts the cancel's grace.
+    void LetClientGo();
     // ---- Colour values and pixel/wavelength conversion (device/control) ----
     // Colour values of s_ZudiruvData; 0 when an index names no table, else 1.
     int CalculateColorVal(int illuminant, int observer);

@@ -73,19 +73,26 @@ def message_log(home):
     return path.read_bytes().decode("latin-1") if path.exists() else ""
 
 
+def program_environment(home, display):
+    """Settings of a first start in `home` (the instrument's baud rate set) and the environment
+    that runs Tessora there on `display`."""
+    base = pathlib.Path(home) / "Documents" / "Quenvari" / "Tessora"
+    base.mkdir(parents=True)
+    ini = configparser.ConfigParser()
+    ini.optionxform = str
+    ini["Zudiruv"] = {"Baudrate": "115200"}
+    with open(base / "Quenvari Tessora.ini", "w") as f:
+        ini.write(f)
+    env = dict(os.environ, HOME=home, DISPLAY=display)
+    env.pop("QT_QPA_PLATFORM", None)
+    return env
+
+
 def run(tessora, grab, simulator, ftd2xx, out, transport, persona, display):
     with tempfile.TemporaryDirectory() as home:
         sim = Simulator(simulator, persona, home)
         try:
-            base = pathlib.Path(home) / "Documents" / "Quenvari" / "Tessora"
-            base.mkdir(parents=True)
-            ini = configparser.ConfigParser()
-            ini.optionxform = str
-            ini["Zudiruv"] = {"Baudrate": "115200"}
-            with open(base / "Quenvari Tessora.ini", "w") as f:
-                ini.write(f)
-            env = dict(os.environ, HOME=home, DISPLAY=display)
-            env.pop("QT_QPA_PLATFORM", None)
+            env = program_environment(home, display)
             if transport == "tcp":
                 args = [f"IP:127.0.0.1:{sim.tcp}"]
             elif transport == "pty":

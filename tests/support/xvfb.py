@@ -15,17 +15,25 @@ import subprocess
 import sys
 
 
-@contextlib.contextmanager
-def own_display(screen="1920x1080x24"):
-    """Starts Xvfb and yields its DISPLAY text (":<n>"); the server ends with the block."""
+def start_server(screen="1920x1080x24"):
+    """Starts Xvfb; returns the server process and its DISPLAY text (":<n>"). The caller ends it."""
     server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                                "-noreset"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    number = server.stdout.readline().strip()
+    if not number:
+        server.kill()
+        server.wait()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+@contextlib.contextmanager
+def own_display(screen="1920x1080x24"):
+    """Starts Xvfb and yields its DISPLAY text (":<n>"); the server ends with the block."""
+    server, display = start_server(screen)
     try:
-        number = server.stdout.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        yield ":" + number
+        yield display
     finally:
         server.terminate()
         server.wait()
