@@ -105,10 +105,13 @@ GStepMeasureTarget::GStepMeasureTarget(GBaseWizard* wizard, QWidget* parent)
 
 GStepMeasureTarget::~GStepMeasureTarget()
 {
-    if (measureThread) {
+    // The thread outlives its runs (one object for every page): only a run still going is cancelled,
+    // and its cancel ends with it, or it would cut the next command anyone sends (a picture, a move).
+    if (measureThread && measureThread->isRunning()) {
         measureThread->cancelRequested = true;
         Zudiruv_Set_s_bCancel(1);
         measureThread->wait();
+        Zudiruv_Set_s_bCancel(0);
     }
     chart.reset();
 }

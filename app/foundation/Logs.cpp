@@ -1,6 +1,7 @@
 #include "foundation/Logs.h"
 
 #include "foundation/Constants.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include "kandrel/settings.h"
@@ -12,12 +13,25 @@
 #include <QMutex>
 #include <QTextStream>
 
+#include <cstring>
 #include <exception>
 
 namespace {
 
 // Log files are Windows text files: explicit CR LF on every platform.
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+
+// Lines name files, and a reader must find them by that name: host paths are UTF-8, so every line is.
+QByteArray logLine(const QString& text)
+{
+    return text.toUtf8() + LineEnd;
+}
+
+// The libraries' texts carry the paths they were given, UTF-8; an older text in Latin-1 still reads.
+QString libraryText(const char* text)
+{
+    return text ? Utils::ReadRecordText(text, std::strlen(text) + 1) : QString();
+}
 
 QString kindWord(int kind)
 {
@@ -70,8 +84,7 @@ void writeLog(const QString& text, int kind)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.write(now.date().toString(Qt::TextDate).toLatin1() + ' ' + now.time().toString(Qt::TextDate).toLatin1()
-                   + " - " + text.toLatin1() + LineEnd);
+        file.write(logLine(now.date().toString(Qt::TextDate) + ' ' + now.time().toString(Qt::TextDate) + QStringLiteral(" - ") + text));
     } catch (const std::exception&) {
     }
 }
@@ -136,7 +149,7 @@ bool writeMeasurementLog(const QString& text, bool truncate)
         writeErrorLog(QStringLiteral("LogError: Couldn't open file '") + path + QStringLiteral("'\n") + file.errorString());
         return false;
     }
-    file.write(text.toLatin1() + LineEnd);
+    file.write(logLine(text));
     return true;
 }
 
@@ -161,8 +174,7 @@ bool writeInstrumentJobLog(int kind, const QString& text)
         unit.mkdir(Constants::LogFolderName);
     QFile file(unitFolder + '/' + Constants::LogFolderName + '/' + baseName + Constants::TextJobFileExtension);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(now.toString(Qt::TextDate).toUtf8() + Constants::InstrumentJobLogSeparator.toUtf8() + text.toUtf8()
-                   + LineEnd);
+        file.write(logLine(now.toString(Qt::TextDate) + Constants::InstrumentJobLogSeparator + text));
     }
     return true;
 }
@@ -206,7 +218,7 @@ void setErrorRedirect(std::function<void(const QString&)> redirect)
 
 int ZudiruvErrorCallback(const char* text)
 {
-    const QString message = QString::fromLatin1(text ? text : "");
+    const QString message = libraryText(text);
     std::function<void(const QString&)> redirect;
     {
         SharedState& s = state();
@@ -223,7 +235,7 @@ int ZudiruvErrorCallback(const char* text)
 
 int VltErrorCallback(const char* text)
 {
-    const QString message = QString::fromLatin1(text ? text : "");
+    const QString message = libraryText(text);
     {
         SharedState& s = state();
         QMutexLocker locker(&s.lock);
@@ -235,7 +247,7 @@ int VltErrorCallback(const char* text)
 
 void DebugMessageCallback(const char* text)
 {
-    writeLog(QString::fromLatin1(text ? text : ""), ZudiruvLogKind);
+    writeLog(libraryText(text), ZudiruvLogKind);
 }
 
 } // namespace Utils

@@ -53,6 +53,10 @@ void JobSelectionThread::run()
 {
     // The status poll keeps off the link for the whole run.
     InstrumentUse use;
+    // A new operation of the user's: a cancel left over from an earlier one must not cut its moves
+    // and the picture's transfer. A cancel of this run arrives as an interruption as well.
+    if (!isInterruptionRequested())
+        Zudiruv_Set_s_bCancel(0);
     moveTableOutOfView();
     if (isInterruptionRequested()) {
         Zudiruv_Set_s_bCancel(0);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,7 @@ protected:
     void TearDown() override { deactivateMeasurementLog(); }
 };
 
-TEST_F(LogsTest, KindsGoToTheirDailyFilesAsLatin1Lines)
+TEST_F(LogsTest, KindsGoToTheirDailyFilesAsUtf8Lines)
 {
     writeLog(QStringLiteral("first"), 1);
     writeErrorLog(QStringLiteral("failure ä 色"));
@@ -40,11 +41,72 @@ TEST_F(LogsTest, KindsGoToTheirDailyFilesAsLatin1Lines)
     const QByteArray message = readAll(dayLog("MessageLog"));
     EXPECT_TRUE(message.endsWith(" - first\r\n")) << message.toStdString();
     EXPECT_TRUE(message.startsWith(QDate::currentDate().toString(Qt::TextDate).toLatin1() + ' '));
-    // Characters outside Latin-1 are lost, the others are written as Latin-1.
-    EXPECT_TRUE(readAll(dayLog("ErrorLog")).endsWith(QByteArray(" - failure \xe4 ?\r\n")));
+    EXPECT_TRUE(readAll(dayLog("ErrorLog")).endsWith(" - failure ä 色\r\n"));
     const QByteArray zudiruv = readAll(dayLog("ZudiruvLog"));
     EXPECT_TRUE(zudiruv.contains(" - two\r\n") && zudiruv.contains(" - seven\r\n"));
     EXPECT_TRUE(readAll(dayLog("FirwareUpdate")).contains("firmware"));
+}
+
+// The data folder lies in a localised Documents folder. Whoever reads a log line that names a file
+// opens the bytes after the key as they stand, and finds that file.
+class LogsInLocalisedFolderTest : public LogsTest {
+protected:
+    void SetUp() override
+    {
+        LogsTest::SetUp();
+        const QString config = home.path() + QStringLiteral("/.config");
+        ASSERT_TRUE(QDir().mkpath(config));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n");
+        dirs.close();
+        ASSERT_TRUE(Utils::GetDataFolder().contains(QStringLiteral("/Документы/")));
+        ASSERT_TRUE(QDir().mkpath(Utils::GetDataFolder() + QStringLiteral("/Измерения")));
+        file = Utils::GetDataFolder() + QStringLiteral("/Измерения/Печать 東京 Prüfung.txt");
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    // The bytes after "key" up to the line's end, opened as a path the way a C program would.
+    static bool opensNamedFile(const QByteArray& log, const QByteArray& key)
+    {
+        const qsizetype at = log.lastIndexOf(key);
+        if (at < 0)
+            return false;
+        const qsizetype from = at + key.size();
+        const QByteArray name = log.mid(from, log.indexOf("\r\n", from) - from);
+        std::FILE* opened = std::fopen(name.constData(), "rb");
+        if (opened)
+            std::fclose(opened);
+        return opened != nullptr;
+    }
+    QString dayLogHere(const char* word) const
+    {
+        return Utils::GetDataFolder() + "/Log/" + QDate::currentDate().toString("yyyy-MM-dd") + ' ' + word + ".txt";
+    }
+
+    QString file;
+};
+
+TEST_F(LogsInLocalisedFolderTest, EveryLogNamesItsFilesSoThatAReaderFindsThem)
+{
+    // A command-line run's measurement log.
+    ASSERT_TRUE(activateMeasurementLog(QString()));
+    EXPECT_TRUE(writeMeasurementLog(QStringLiteral("Output_File_Name=") + file, false));
+    EXPECT_TRUE(opensNamedFile(readAll(measurementLogPath()), "Output_File_Name=")) << readAll(measurementLogPath()).toStdString();
+    deactivateMeasurementLog();
+
+    // The same line in the message log when no measurement log runs.
+    EXPECT_TRUE(writeMeasurementLog(QStringLiteral("Output_File_Name=") + file, false));
+    EXPECT_TRUE(opensNamedFile(readAll(dayLogHere("MessageLog")), "Output_File_Name=")) << readAll(dayLogHere("MessageLog")).toStdString();
+
+    // The device library reports the path it was given, UTF-8, and the error log keeps it as such.
+    const QByteArray error = "0x1102 Error: Unable to open file <" + file.toUtf8() + ">. Code 2.\n (Kandrel)\n";
+    Utils::ZudiruvErrorCallback(error.constData());
+    EXPECT_TRUE(Utils::lastZudiruvError().contains(file));
+    const QByteArray errors = readAll(dayLogHere("ErrorLog"));
+    EXPECT_TRUE(errors.contains("<" + file.toUtf8() + ">")) << errors.toStdString();
+    writeErrorLog(QStringLiteral("Copied: ") + file);
+    EXPECT_TRUE(opensNamedFile(readAll(dayLogHere("ErrorLog")), "Copied: "));
 }
 
 TEST_F(LogsTest, ErrorHandlerKeepsTheTextLogsItAndEndsTheChain)

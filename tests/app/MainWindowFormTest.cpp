@@ -110,7 +110,8 @@ TEST_F(FormTest, ObjectNamesAndSizes)
         {"buttonTools", {212, 54}, {212, 54}},
         {"buttonSettings", {212, 54}, {212, 54}},
         {"button_Invisible", {212, 0}, {212, U}},
-        {"widget_2", {0, 50}, {U, U}},
+        // The mode switch's panel is slimmer than 50, so that the column fits a screen 768 pixels high.
+        {"widget_2", {0, 42}, {U, U}},
         {"pushButtonAdvanced", {165, 30}, {165, 30}},
         {"widget_3", {300, 25}, {400, 25}},
         {"buttonHL", {25, 25}, {25, 25}},

@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -279,6 +281,74 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     w.ui.buttonNoxRetrieve->click();
     EXPECT_EQ(manager.synchronizations, 1);
     objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), counts);
+}
+
+// A laptop screen of 1366 x 768: the positioning pages of a T50 and the recognition page of a pvq
+// unit fit the window's step area, so Next, Previous, Home and the step list show without scrolling,
+// and the corner pictures show whole.
+TEST_F(OnScreen, ThePositioningPagesFitALaptopScreen)
+{
+    struct Scene {
+        const char* persona;
+        const char* step;
+        int autoRecognition;
+        const char* shot;
+    };
+    const Scene scenes[] = {
+        {"t50", "class GStepManualPositioning", 0, "laptop-manual-positioning-t50.png"},
+        {"qmx-pvq", "class GStepRecognizeTarget", 1, "laptop-recognize-target-qmx-pvq.png"},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.persona);
+        SimulatorProcess sim(scene.persona);
+        ASSERT_TRUE(sim.Started());
+        const QString folder = Utils::GetTemplateFolder(3);
+        QDir().mkpath(folder);
+        ASSERT_NO_FATAL_FAILURE(saveChartJob(folder + "/Laptop.xml"));
+        Tessora& w = open(CommandLine{});
+        w.resize(1366, 768);
+        w.dataInitialized();
+        w.show();
+        ASSERT_TRUE(connectTo(sim));
+        w.chartTypeJobSelected();
+        auto* chart = dynamic_cast<JobListWizard*>(w.activeWizard());
+        ASSERT_NE(chart, nullptr);
+        Job* job = chart->jobsManager().job("Laptop");
+        ASSERT_NE(job, nullptr);
+        job->target->Use_AutoRecognition = scene.autoRecognition;
+        auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
+        ASSERT_NE(list, nullptr);
+        list->JobListItemChanged(job);
+        chart->gotoStep(scene.step);
+        ASSERT_TRUE(waitFor([&] { return chart->targetIndex == -1 && chart->stepAt(chart->currentIndex)
+            && chart->stepAt(chart->currentIndex)->metaObject()->className() == QByteArray(scene.step).mid(6); }, 60000));
+        waitFor([] { return false; }, 500);
+        const QScrollArea* area = w.ui.scrollArea;
+        shoot(&w, scene.shot);
+
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+            << "contents " << area->widget()->height() << " px in a viewport of " << area->viewport()->height();
+        const QRect viewport(area->viewport()->mapTo(&w, QPoint(0, 0)), area->viewport()->size());
+        for (QWidget* shown : std::initializer_list<QWidget*>{w.ui.buttonNext, w.ui.buttonPrevious, w.ui.buttonHome, w.ui.listWidgetStepIcons}) {
+            const QRect at(shown->mapTo(&w, QPoint(0, 0)), shown->size());
+            EXPECT_TRUE(viewport.contains(at)) << shown->objectName().toStdString() << " at (" << at.x() << ", " << at.y()
+                << ", " << at.width() << " x " << at.height() << ")";
+        }
+        // Each corner in turn: its picture shows whole, and the page still fits.
+        if (auto* positioning = dynamic_cast<GStepManualPositioning*>(chart->stepAt(chart->currentIndex))) {
+            for (QLabel* picture : {positioning->ui.labelUpperLeftCorner, positioning->ui.labelUpperRightCorner, positioning->ui.labelLowerCorner}) {
+                ASSERT_TRUE(waitFor([&] { return picture->isVisible(); }, 10000)) << picture->objectName().toStdString();
+                QCoreApplication::processEvents();
+                EXPECT_GE(picture->contentsRect().width(), picture->pixmap().width()) << picture->objectName().toStdString();
+                EXPECT_GE(picture->contentsRect().height(), picture->pixmap().height()) << picture->objectName().toStdString();
+                EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << picture->objectName().toStdString();
+                shoot(&w, QStringLiteral("laptop-manual-positioning-t50-%1.png").arg(picture->objectName()));
+                positioning->ui.pushBtnNextCorner->click();
+            }
+        }
+        chart->cancelEnhancedEasyModeExecution();
+        window.reset();
+    }
 }
 
 int main(int argc, char** argv)

@@ -122,7 +122,8 @@ protected:
         ASSERT_EQ(sim.Control("camera_image " + path.toStdString()), "ok");
     }
 
-    static void saveJob(int kind, const QString& name, int pages)
+    // With `positions` the job keeps hand-set corners ("Pos1"), and a one-click run measures at once.
+    static void saveJob(int kind, const QString& name, int pages, const QString& positions = QString())
     {
         const QString folder = Utils::GetTemplateFolder(kind);
         QDir().mkpath(folder);
@@ -140,6 +141,10 @@ protected:
         t.Target_Size_Y = 50;
         t.Patch_Size_X_mm = 10;
         t.Patch_Size_Y_mm = 10;
+        if (!positions.isEmpty()) {
+            t.Pos_Number = 1;
+            job.setValue(QStringLiteral("Pos1"), positions);
+        }
         ASSERT_TRUE(job.save(folder + QLatin1Char('/') + name + QStringLiteral(".xml")));
     }
 
@@ -253,6 +258,51 @@ TEST_F(Identification, OneClickOpensTheChartJobOfTheSheetAndTheWizardRunsIt)
     activeLoadWindow->ui.buttonCancel->click();
     EXPECT_TRUE(taskTexts().contains(QStringLiteral("Canceling. Please wait."))) << taskTexts().join('|').toStdString();
     EXPECT_FALSE(taskTexts().contains(QStringLiteral("Canceling ... Please wait."))) << "no longer the identification's";
+}
+
+// One-Click, the job runs and measures the sheet's page; Home leaves the job; One-Click again: each
+// time the sheet is identified and its job runs, whatever the run left the instrument in.
+TEST_F(Identification, OneClickAfterLeavingAJobIdentifiesTheSheetAgain)
+{
+    SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    serve(sim, picture(QStringLiteral("sheet"), QStringLiteral("JN=Job1%PN=2")));
+    saveJob(Utils::ChartKind, QStringLiteral("Job1"), 3, QStringLiteral("754,73,100,73,100,250"));
+    Tessora& w = open(sim);
+    ASSERT_TRUE(connect());
+    GBaseWizard* chart = wizard(w, Constants::ChartWizardKey);
+    ASSERT_NE(chart, nullptr);
+    const auto title = [&] { return chart->stepAt(chart->currentIndex) ? chart->stepAt(chart->currentIndex)->title : QString(); };
+    // Questions on the way (the backup of the page left measured) are declined; a failure ends in a critical box.
+    const auto failures = [&] {
+        return std::any_of(shown.begin(), shown.end(), [](const Shown& box) { return box.kind == PromptService::Kind::Critical; });
+    };
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(sim.Control("clear"), "ok");
+        shown.clear();
+        w.ui.buttonOneClick->click();
+        // The run measures page 2 and waits for the next sheet on the measuring page.
+        const bool measured = waitFor([&] {
+            if (failures())
+                return true;
+            return chart->stepValues.value(Constants::MeasuredPagesKey).toList().contains(QVariant(2)) && !chart->stepBusy
+                && chart->targetIndex == -1 && !activeLoadWindow;
+        }, 240000);
+        for (const Shown& box : shown)
+            if (box.kind == PromptService::Kind::Critical)
+                ADD_FAILURE() << "no failure expected: " << box.title.toStdString() << ": " << box.text.toStdString();
+        ASSERT_TRUE(measured && !failures()) << "on " << title().toStdString();
+        ASSERT_NE(chart->selectedJob, nullptr);
+        EXPECT_EQ(chart->selectedJob->name, QStringLiteral("Job1"));
+
+        answers = {QMessageBox::Yes, QMessageBox::No};
+        w.ui.buttonHome->click();
+        ASSERT_TRUE(waitFor([&] { return chart->currentIndex == 0 && chart->targetIndex == -1 && w.ui.buttonOneClick->isEnabled(); }, 60000))
+            << "on " << title().toStdString();
+        answers.clear();
+    }
 }
 
 // Each failure ends the same way: one box with its text, the load window gone, a move to 0,0 and
