@@ -2,6 +2,7 @@
 
 #include "foundation/ListWidget.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -203,4 +204,17 @@ TEST_F(FormTest, WorkflowColumnKeepsItsWidth)
     QApplication::processEvents();
     EXPECT_EQ(ui.widgetActions->width(), 235);
     EXPECT_EQ(ui.listWidgetStepIcons->height(), 22);
+}
+
+TEST_F(FormTest, EveryButtonHasANameAScreenReaderCanSay)
+{
+    QStringList unnamed;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith(QLatin1String("qt_")))
+            continue; // Qt's own parts, as a scroll area's corner
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(button);
+        if (!read || read->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << button->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char(' ')).toStdString();
 }
