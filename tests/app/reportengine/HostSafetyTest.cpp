@@ -53,6 +53,14 @@ protected:
     QTemporaryDir dir;
 };
 
+// The template's variables: "customer" is the value, "a" is 21.
+void answerCustomer(ReportHost& host, const QString& value)
+{
+    host.values = [value](int, const QString& name, int) -> QVariant {
+        return name == "customer" ? QVariant(value) : name == "a" ? QVariant(21) : QVariant();
+    };
+}
+
 // The texts of an HTML report's divs, and its other tags, as Python's html.parser reads them.
 struct HtmlReport {
     QStringList texts;
@@ -142,9 +150,7 @@ TEST_F(HostSafety, HostValuesPrintAsTheyAreAndNeverRunAsCode)
         RptEngine engine;
         ASSERT_TRUE(engine.loadReport(report));
         ReportHost host(engine);
-        host.values = [&value](int, const QString& name, int) -> QVariant {
-            return name == "customer" ? QVariant(value) : name == "a" ? QVariant(21) : QVariant();
-        };
+        answerCustomer(host, value);
         MessageLogCapture log;
         ASSERT_TRUE(engine.printPDF(path("values.pdf"), false));
         EXPECT_FALSE(log.contains("Uncaught exception")) << log.messages.join('\n').toStdString();
@@ -158,12 +164,7 @@ TEST_F(HostSafety, HostValuesPrintAsTheyAreAndNeverRunAsCode)
         EXPECT_TRUE(text.contains("Twice: 42")) << "the template's own formula still computes";
 
         ASSERT_TRUE(engine.printHTML(path("values.html"), false));
-        const QJsonObject parsed = QJsonDocument::fromJson(
-            run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/report_html.py", path("values.html")}).toUtf8())
-                                       .object();
-        QStringList texts;
-        for (const QJsonValue& div : parsed["divs"].toArray())
-            texts << div.toObject()["text"].toString();
+        const QStringList texts = readHtml(path("values.html")).texts;
         EXPECT_TRUE(texts.contains(QStringLiteral("Customer: ") + value)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains("Twice: 42"));
     }
@@ -206,9 +207,7 @@ TEST_F(HostSafety, HtmlAndPdfShowHostValuesLiterallyThroughFieldsAndFormulas)
         RptEngine engine;
         ASSERT_TRUE(engine.loadReport(report));
         ReportHost host(engine);
-        host.values = [&value](int, const QString& name, int) -> QVariant {
-            return name == "customer" ? QVariant(value) : name == "a" ? QVariant(21) : QVariant();
-        };
+        answerCustomer(host, value);
         const QStringList expected = {QStringLiteral("Customer: ") + value, QStringLiteral("Echo: ") + value,
                                       QStringLiteral("Twice: 42"), QStringLiteral("Terms & conditions")};
 
