@@ -113,6 +113,8 @@ private:
     friend JobButton* createJobButton(const QString&, const QString&, const QString&, Job*, QObject*);
     void postToOwner(int subType);
     void connectJob();
+    // The job's name on the button, in its tool-tip and for assistive technology, all at once.
+    void showJobName();
     JobButtonOwner* stepOwner() const;
 
     Job* m_job;

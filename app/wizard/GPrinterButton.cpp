@@ -56,6 +56,8 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     name = new JobButton::JobNameText(this);
     name->setDisplayText(addButton ? tr("Add New Printer") : printer);
     row->addWidget(name);
+    setAccessibleDescription(addButton ? tr("Shows the jobs of all printers. A double-click adds a printer.")
+                                       : tr("Shows the jobs of this printer. Its context menu renames or deletes it."));
     row->addSpacerItem(new QSpacerItem(addButton ? 20 : 10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (!addButton) {
         arrow = pictureLabel(QStringLiteral(":/General/Images/printer_arrow.png"), QSize(16, 64));
@@ -94,8 +96,10 @@ void GPrinterButton::setData(int role, const QVariant& value)
 {
     values.insert(role, value);
     // The job buttons' name box knows a printer button by this property.
-    if (role == NameRole)
+    if (role == NameRole) {
         setProperty("printerName", value);
+        setAccessibleName(isAddButton() ? tr("Add New Printer") : value.toString());
+    }
 }
 
 void GPrinterButton::forceUncheck()

@@ -21,6 +21,7 @@
 
 #include "kandrel/target.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -59,6 +60,13 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
         files.insert(f.fileName(), bytesOf(f.filePath()));
     return files;
+}
+
+// What assistive technology reads of a widget.
+QString accessible(QWidget* widget, QAccessible::Text text)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(text) : QStringLiteral("<no accessible interface>");
 }
 
 QString xpath(const QString& file, const QString& expression)
@@ -220,10 +228,26 @@ TEST_F(VltJobListTest, RenamingAPrinterCarriesTheNameIntoItsJobsAndRenamesJobsNa
     GStepJobListVLT* list = open();
     const QByteArray lowerBefore = bytesOf(folder + QStringLiteral("/p1_Paper.xml"));
     GPrinterButton* p1 = list->printerButtons.value(QStringLiteral("P1"));
+    EXPECT_EQ(accessible(p1, QAccessible::Name), QStringLiteral("P1"));
+    EXPECT_FALSE(accessible(p1, QAccessible::Description).isEmpty());
+    EXPECT_EQ(accessible(list->printerButtons.value(QStringLiteral("<All>")), QAccessible::Name), QStringLiteral("Add New Printer"));
+    EXPECT_FALSE(accessible(list->printerButtons.value(QStringLiteral("<All>")), QAccessible::Description).isEmpty());
+    EXPECT_EQ(accessible(list->jobsContainer()->buttons.value(QStringLiteral("P1_Paper")), QAccessible::Name), QStringLiteral("P1_Paper"));
     p1->setChecked(true);
     p1->RenamePrinterAction();
     p1->nameText()->setPlainText(QStringLiteral("P2"));
     p1->nameText()->commitName();
+
+    // The printer and its renamed job read their new names at once: label, tool-tip and what
+    // assistive technology reads (the tool-tip is the job button's description).
+    EXPECT_EQ(p1->nameText()->fullText(), QStringLiteral("P2"));
+    EXPECT_EQ(accessible(p1, QAccessible::Name), QStringLiteral("P2"));
+    JobButton* renamed = list->jobsContainer()->buttons.value(QStringLiteral("P2_Paper"));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->nameText()->fullText(), QStringLiteral("P2_Paper"));
+    EXPECT_TRUE(renamed->toolTip().startsWith(QStringLiteral("Name: P2_Paper\n"))) << renamed->toolTip().toStdString();
+    EXPECT_EQ(accessible(renamed, QAccessible::Name), QStringLiteral("P2_Paper"));
+    EXPECT_TRUE(accessible(renamed, QAccessible::Description).startsWith(QStringLiteral("Name: P2_Paper\n")));
 
     EXPECT_EQ(p1->printerName(), QStringLiteral("P2"));
     EXPECT_EQ(list->printerButtons.value(QStringLiteral("P2")), p1);
