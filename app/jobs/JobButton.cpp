@@ -378,12 +378,14 @@ void JobButton::mouseDoubleClickEvent(QMouseEvent* event)
         emit mouseDoubleClicked(m_job);
 }
 
-QMenu* JobButton::buildContextMenu()
+QMenu* JobButton::contextMenu()
 {
     if (!m_owner || !m_job || (m_nameText && m_nameText->renaming()))
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_menu)
+        m_menu = new QMenu(this);
+    QMenu* menu = m_menu;
+    menu->clear();
     if (noxConnected()) {
         menu->addAction(copyToNoxAction);
         menu->addAction(copyToLocalAction);
@@ -419,7 +421,7 @@ void JobButton::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (QMenu* menu = buildContextMenu())
+    if (QMenu* menu = contextMenu())
         menu->popup(event->globalPosition().toPoint());
 }
 

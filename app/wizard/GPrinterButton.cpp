@@ -72,6 +72,11 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     connect(this, &QAbstractButton::toggled, this, &GPrinterButton::Toggled);
     connect(renameAction, &QAction::triggered, this, &GPrinterButton::RenamePrinterAction);
     connect(deleteAction, &QAction::triggered, this, &GPrinterButton::DeletePrinterAction);
+    if (!addButton) {
+        menu = new QMenu(this);
+        menu->addAction(renameAction);
+        menu->addAction(deleteAction);
+    }
 }
 
 GPrinterButton* GPrinterButton::createPrinterButton(const QString& printer, GStepJobListPrinters* list)
@@ -124,13 +129,10 @@ void GPrinterButton::Clicked()
 {
 }
 
-QMenu* GPrinterButton::buildContextMenu()
+QMenu* GPrinterButton::contextMenu()
 {
-    if (isAddButton())
+    if (isAddButton() || !menu)
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->addAction(renameAction);
-    menu->addAction(deleteAction);
     const GJobsManager* manager = list ? list->stepJobsManager() : nullptr;
     // A mirror's printer lives on its unit: it can only go while the unit is there.
     deleteAction->setEnabled(manager && (!manager->isNoxMirror() || JobButton::noxConnected()));
@@ -143,11 +145,8 @@ void GPrinterButton::mouseReleaseEvent(QMouseEvent* event)
         QToolButton::mouseReleaseEvent(event);
         return;
     }
-    QMenu* menu = buildContextMenu();
-    if (!menu)
-        return;
-    menu->exec(event->globalPosition().toPoint());
-    delete menu;
+    if (QMenu* shown = contextMenu())
+        shown->exec(event->globalPosition().toPoint());
 }
 
 void GPrinterButton::mouseDoubleClickEvent(QMouseEvent* event)

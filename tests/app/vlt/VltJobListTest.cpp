@@ -2,6 +2,7 @@
 // deleting printers from their buttons, and the headless QC report of a stored measurement.
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
+#include "support/AccessibleMenu.h"
 
 #include "vlt/GStepJobListVLT.h"
 #include "vlt/GVLTWizard.h"
@@ -270,6 +271,17 @@ TEST_F(VltJobListTest, RenamingAPrinterCarriesTheNameIntoItsJobsAndRenamesJobsNa
     EXPECT_TRUE(p1->isChecked());
 }
 
+TEST_F(VltJobListTest, APrinterMenuListsItsItemsToAssistiveTechnologyEachTimeItOpens)
+{
+    GStepJobListVLT* list = open();
+    window->show();
+    GPrinterButton* p1 = list->printerButtons.value(QStringLiteral("P1"));
+    for (int opening = 1; opening <= 3; ++opening)
+        EXPECT_EQ(readContextMenu(p1), (QStringList{"Rename Printer", "Delete Printer"})) << "opening " << opening;
+    EXPECT_EQ(readContextMenu(list->printerButtons.value(QStringLiteral("<All>")), 500), QStringList())
+        << "the Add New Printer button has no menu";
+}
+
 TEST_F(VltJobListTest, ANameThatCannotBeAFileNameIsRefusedAndNoFileIsTouched)
 {
     GStepJobListVLT* list = open();
@@ -295,12 +307,9 @@ TEST_F(VltJobListTest, DeletingAPrinterTakesItsJobsAndTheirOwnReferencesAndCheck
     GStepJobListVLT* list = open();
     QPointer<GPrinterButton> p1 = list->printerButtons.value(QStringLiteral("P1"));
     p1->setChecked(true);
-    {
-        std::unique_ptr<QMenu> menu(p1->buildContextMenu());
-        ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(p1->deleteAction->isEnabled());
-        EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->buildContextMenu(), nullptr);
-    }
+    ASSERT_NE(p1->contextMenu(), nullptr);
+    EXPECT_TRUE(p1->deleteAction->isEnabled());
+    EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->contextMenu(), nullptr);
 
     answers << QMessageBox::No;
     p1->DeletePrinterAction();
@@ -435,8 +444,7 @@ TEST_F(VltJobListTest, OnAUnitsMirrorDeletePrinterNeedsTheUnitConnected)
 
     for (bool unit : {false, true}) {
         JobButton::setInstrumentTests({[unit] { return unit; }, [] { return false; }});
-        std::unique_ptr<QMenu> menu(printer->buildContextMenu());
-        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(printer->contextMenu(), nullptr);
         EXPECT_TRUE(printer->renameAction->isEnabled());
         EXPECT_EQ(printer->deleteAction->isEnabled(), unit);
     }
