@@ -101,10 +101,26 @@ void GEditJobDialog::showEvent(QShowEvent* event)
         for (const QScrollArea* area : ui.tabSteps->widget(i)->findChildren<QScrollArea*>())
             if (const QWidget* inner = area->widget())
                 missing = missing.expandedTo(inner->sizeHint() + frame - current->size());
-    QSize wanted = size() + missing;
-    if (const QScreen* shownOn = screen())
-        wanted = wanted.boundedTo(shownOn->availableGeometry().size());
+    const QScreen* shownOn = screen();
+    if (!shownOn) {
+        resize(size() + missing);
+        return;
+    }
+    // The whole window, its frame included, stays on the screen: the pages scroll inside, and the
+    // buttons below them stay within reach. It keeps its centre where it can.
+    const QRect available = shownOn->availableGeometry();
+    const QSize decorations = frameGeometry().size() - size();
+    const QSize wanted = (size() + missing).boundedTo(available.size() - decorations).expandedTo(minimumSizeHint());
+    QRect window = frameGeometry();
+    const QPoint centre = window.center();
+    window.setSize(wanted + decorations);
+    window.moveCenter(centre);
+    window.moveRight(qMin(window.right(), available.right()));
+    window.moveBottom(qMin(window.bottom(), available.bottom()));
+    window.moveLeft(qMax(window.left(), available.left()));
+    window.moveTop(qMax(window.top(), available.top()));
     resize(wanted);
+    move(window.topLeft());
 }
 
 void GEditJobDialog::accept()
