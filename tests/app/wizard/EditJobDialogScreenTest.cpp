@@ -22,8 +22,11 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -120,13 +123,19 @@ TEST_F(EditJobDialogScreenTest, EveryKindFitsTheScreenAndOkIsPressedOnEveryTab)
         QPushButton* ok = dialog.ui.buttonBox->button(QDialogButtonBox::Ok);
         for (int tab = 0; tab < dialog.ui.tabSteps->count(); ++tab) {
             dialog.ui.tabSteps->setCurrentIndex(tab);
-            QCoreApplication::processEvents();
+            // The dialog widens for the page on show while the screen has room: no page scrolls sideways.
+            const QList<QScrollArea*> areas = dialog.ui.tabSteps->currentWidget()->findChildren<QScrollArea*>();
+            EXPECT_TRUE(waitFor([&] {
+                return dialog.frameGeometry().width() >= screen.width()
+                    || std::none_of(areas.cbegin(), areas.cend(), [](QScrollArea* a) { return a->horizontalScrollBar()->isVisible(); });
+            }, 5000)) << tab;
             const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
             EXPECT_TRUE(screen.contains(dialog.frameGeometry())) << tab;
             EXPECT_TRUE(screen.contains(okOnScreen)) << tab;
             // Nothing covers it there: a click at that point of the screen reaches OK.
             EXPECT_EQ(QApplication::widgetAt(okOnScreen.center()), ok) << tab;
-            // The whole screen, to be looked at.
+            // The whole screen, to be looked at, once the page on show is painted.
+            dialog.repaint();
             QGuiApplication::primaryScreen()->grabWindow(0).save(
                 QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/edit-job-%1-tab%2.png").arg(QLatin1String(k.name)).arg(tab + 1));
         }
