@@ -134,9 +134,7 @@ void JobButton::showJob(Job* job)
     connectJob();
     if (!job)
         return;
-    setToolTip(job->infoText());
-    if (m_nameText)
-        m_nameText->setDisplayText(job->name);
+    showJobName();
     JobSyncStateChanged();
     refreshAppearance();
 }
@@ -193,6 +191,7 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
     layout->addWidget(button->m_nameText);
     button->setFixedSize(160, 120);
     button->setToolTip(toolTip);
+    button->setAccessibleName(name);
 
     button->m_syncedMark = makeMark(button, QStringLiteral(":/General/Images/Synchronized.png"), 50, {5, 5});
     button->m_notSyncedMark = makeMark(button, QStringLiteral(":/General/Images/NotSynchronized.png"), 50, {5, 5});
@@ -292,8 +291,7 @@ void JobButton::EditJob()
     }
     QApplication::restoreOverrideCursor();
 
-    if (m_nameText)
-        m_nameText->setDisplayText(m_job->name);
+    showJobName();
     step->JobListItemChanged(m_job);
     refreshAppearance();
 }
@@ -358,10 +356,20 @@ void JobButton::JobDestroyed(QObject* object)
     }
 }
 
-void JobButton::JobNameHasChanged(QString, QString newName)
+void JobButton::JobNameHasChanged(QString, QString)
 {
+    showJobName();
+}
+
+void JobButton::showJobName()
+{
+    if (!m_job)
+        return;
     if (m_nameText)
-        m_nameText->setDisplayText(newName);
+        m_nameText->setDisplayText(m_job->name);
+    // The tool-tip names the job; assistive technology reads it as the button's description.
+    setToolTip(m_job->infoText());
+    setAccessibleName(m_job->name);
 }
 
 void JobButton::mouseDoubleClickEvent(QMouseEvent* event)
@@ -370,12 +378,14 @@ void JobButton::mouseDoubleClickEvent(QMouseEvent* event)
         emit mouseDoubleClicked(m_job);
 }
 
-QMenu* JobButton::buildContextMenu()
+QMenu* JobButton::contextMenu()
 {
     if (!m_owner || !m_job || (m_nameText && m_nameText->renaming()))
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_menu)
+        m_menu = new QMenu(this);
+    QMenu* menu = m_menu;
+    menu->clear();
     if (noxConnected()) {
         menu->addAction(copyToNoxAction);
         menu->addAction(copyToLocalAction);
@@ -411,7 +421,7 @@ void JobButton::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (QMenu* menu = buildContextMenu())
+    if (QMenu* menu = contextMenu())
         menu->popup(event->globalPosition().toPoint());
 }
 

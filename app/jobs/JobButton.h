@@ -72,8 +72,10 @@ public:
     QLabel* syncedMark() const { return m_syncedMark; }
     QLabel* notSyncedMark() const { return m_notSyncedMark; }
     QLabel* oneClickMark() const { return m_oneClickMark; }
-    // The context menu as it would open now (actions and their enabling); null when none opens.
-    QMenu* buildContextMenu();
+    // The button's one context menu, filled as it would open now (actions and their enabling);
+    // null when none opens. The button owns it: assistive technology keeps its items only while
+    // the menu they were first shown in lives.
+    QMenu* contextMenu();
 
     QAction* copyToNoxAction;
     QAction* copyToLocalAction;
@@ -113,6 +115,8 @@ private:
     friend JobButton* createJobButton(const QString&, const QString&, const QString&, Job*, QObject*);
     void postToOwner(int subType);
     void connectJob();
+    // The job's name on the button, in its tool-tip and for assistive technology, all at once.
+    void showJobName();
     JobButtonOwner* stepOwner() const;
 
     Job* m_job;
@@ -121,6 +125,7 @@ private:
     QLabel* m_syncedMark = nullptr;
     QLabel* m_notSyncedMark = nullptr;
     QLabel* m_oneClickMark = nullptr;
+    QMenu* m_menu = nullptr;
 };
 
 JobButton* createJobButton(const QString& name, const QString& toolTip, const QString& previewPath, Job* job,

@@ -131,8 +131,11 @@ void GStepFinalizePictal::leaveStep()
     }
     if (!FinalizeStepCompleted())
         return;
-    if (!inMainWindow())
+    if (!inMainWindow()) {
+        // In the job dialog, which saves the job itself on OK.
+        accepted = true;
         return;
+    }
     if (!wizard->oneClickRun)
         PromptService::information(this, pictalWizardTitle(),
             measuring() ? tr("Measurement successfully saved.") : tr("Job successfully saved."));

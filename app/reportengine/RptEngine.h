@@ -206,8 +206,6 @@ private:
     int m_currentOrientation = 0;
     const QPixmap* m_watermark = nullptr;
     float m_watermarkOpacity = 1.0f;
-    // In HTML output, values that reach the page are escaped; template literals stay as written.
-    bool m_escapeValues = false;
 
     QPrinter* m_printer = nullptr;
     QPainter* m_painter = nullptr;

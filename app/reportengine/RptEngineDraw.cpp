@@ -269,9 +269,7 @@ void RptEngine::drawField(RptFieldObject* field, int y, bool draw)
             m_painter->setFont(font);
             m_painter->setPen(Qt::black);
         }
-        m_escapeValues = html && draw;
         QString text = evaluateFieldText(band, field->value, false, false, field->format, field->inputFormat);
-        m_escapeValues = false;
         if (draw) {
             const QJSValue after = m_scriptEngines[0]->globalObject().property(field->objectName() + QLatin1String("AfterData"));
             if (after.isCallable()) {
@@ -305,7 +303,8 @@ void RptEngine::drawField(RptFieldObject* field, int y, bool draw)
             }
         }
         if (html)
-            m_html += QLatin1String("<div ") + field->getHTMLStyle() + QLatin1Char('>') + text + QLatin1String("</div>\n");
+            m_html += QLatin1String("<div ") + field->getHTMLStyle() + QLatin1Char('>') + fieldTextAsHtml(text, field->renderingMode)
+                + QLatin1String("</div>\n");
         return;
     }
 

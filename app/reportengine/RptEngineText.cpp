@@ -260,14 +260,14 @@ QList<ScriptSlot> markedSlots(const QString& part, const QList<ScriptSlot>& valu
 }
 
 // A plain part: its marks become the values' texts.
-QString fillMarks(const QString& part, const QList<ScriptSlot>& values, bool escape)
+QString fillMarks(const QString& part, const QList<ScriptSlot>& values)
 {
     const QList<ScriptSlot> places = markedSlots(part, values);
     QString filled;
     qsizetype from = 0;
     for (const ScriptSlot& slot : places) {
         filled += QStringView(part).mid(from, slot.start - from);
-        filled += escape ? slot.value.toHtmlEscaped() : slot.value;
+        filled += slot.value;
         from = slot.start + slot.length;
     }
     filled += QStringView(part).mid(from);
@@ -306,7 +306,7 @@ QString RptEngine::evaluateFieldText(RptBandObject* band, QString text, bool noF
         if (!noFormulas && markupTags().contains(part))
             noFormulas = true;
         if (!formula) {
-            part = fillMarks(part, values, m_escapeValues);
+            part = fillMarks(part, values);
             continue;
         }
         RptScriptEngine* formulas = m_scriptEngines[1];

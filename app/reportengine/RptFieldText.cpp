@@ -7,17 +7,29 @@ namespace {
 
 bool sideways(int rotate) { return rotate == 1 || rotate == 3; }
 
-} // namespace
-
-QString fieldTextToHtml(const QString& text, const QRectF& rect, int alignment, const QFont& font,
-                        const QColor& fontColor, int rotate)
+// Escaped text with the markup tags of rich text turned back into markup.
+QString restoreMarkupTags(QString html)
 {
-    QString html = Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
     for (const char* tag : {"sub", "sup", "b", "i", "u", "s"}) {
         const QString name = QString::fromLatin1(tag);
         html.replace(QStringLiteral("&lt;%1&gt;").arg(name), QStringLiteral("<%1>").arg(name));
         html.replace(QStringLiteral("&lt;/%1&gt;").arg(name), QStringLiteral("</%1>").arg(name));
     }
+    return html;
+}
+
+} // namespace
+
+QString fieldTextAsHtml(const QString& text, int renderingMode)
+{
+    const QString escaped = text.toHtmlEscaped();
+    return renderingMode == 1 ? restoreMarkupTags(escaped) : escaped;
+}
+
+QString fieldTextToHtml(const QString& text, const QRectF& rect, int alignment, const QFont& font,
+                        const QColor& fontColor, int rotate)
+{
+    QString html = restoreMarkupTags(Qt::convertFromPlainText(text, Qt::WhiteSpacePre));
 
     QString align;
     if (alignment & (Qt::AlignHCenter | Qt::AlignVCenter))

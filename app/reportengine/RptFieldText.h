@@ -8,6 +8,10 @@
 
 class QPainter;
 
+// A field's printed text as the HTML output writes it: escaped once, so that it reads as the page
+// shows it; rich text (renderingMode 1) keeps the markup tags it draws.
+QString fieldTextAsHtml(const QString& text, int renderingMode);
+
 // The rich-text form: markup in the text stays escaped except <sub>, <sup>, <b>, <i>, <u>, <s>.
 QString fieldTextToHtml(const QString& text, const QRectF& rect, int alignment, const QFont& font,
                         const QColor& fontColor, int rotate);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +43,11 @@ GEditJobDialog::GEditJobDialog(Job* editedJob)
     : job(editedJob)
 {
     ui.setupUi(this);
+    // Once the page on show is laid out.
+    connect(ui.tabSteps, &QTabWidget::currentChanged, this, [this] {
+        if (fitted)
+            QTimer::singleShot(0, this, &GEditJobDialog::fitToPages);
+    });
     if (!job || !kindRegistered(job->kind))
         return;
     row = rows().value(job->kind);
@@ -84,9 +90,15 @@ void GEditJobDialog::showEvent(QShowEvent* event)
     if (fitted)
         return;
     fitted = true;
+    fitToPages();
+}
+
+void GEditJobDialog::fitToPages()
+{
     // The pages are laid out for the main window's step area, which is larger than the form; the
-    // dialog grows until no page needs its scroll bars, as far as the screen allows. The pages share
-    // one size, and only the page on show is laid out: its frame around the scrolled area counts for all.
+    // dialog grows until no page needs its scroll bars, as far as the screen allows. Only the page
+    // on show is laid out (a page may rearrange itself once shown): its frame around the scrolled
+    // area counts for all, and each page that comes on show is looked at again.
     const QWidget* current = ui.tabSteps->currentWidget();
     if (!current)
         return;
@@ -101,10 +113,30 @@ void GEditJobDialog::showEvent(QShowEvent* event)
         for (const QScrollArea* area : ui.tabSteps->widget(i)->findChildren<QScrollArea*>())
             if (const QWidget* inner = area->widget())
                 missing = missing.expandedTo(inner->sizeHint() + frame - current->size());
-    QSize wanted = size() + missing;
-    if (const QScreen* shownOn = screen())
-        wanted = wanted.boundedTo(shownOn->availableGeometry().size());
+    if (missing.isNull())
+        return;
+    const QScreen* shownOn = screen();
+    if (!shownOn) {
+        resize(size() + missing);
+        return;
+    }
+    // The whole window, its frame included, stays on the screen: the pages scroll inside, and the
+    // buttons below them stay within reach. It keeps its centre where it can.
+    const QRect available = shownOn->availableGeometry();
+    const QSize decorations = frameGeometry().size() - size();
+    const QSize wanted = (size() + missing).boundedTo(available.size() - decorations).expandedTo(minimumSizeHint());
+    if (wanted == size())
+        return;
+    QRect window = frameGeometry();
+    const QPoint centre = window.center();
+    window.setSize(wanted + decorations);
+    window.moveCenter(centre);
+    window.moveRight(qMin(window.right(), available.right()));
+    window.moveBottom(qMin(window.bottom(), available.bottom()));
+    window.moveLeft(qMax(window.left(), available.left()));
+    window.moveTop(qMax(window.top(), available.top()));
     resize(wanted);
+    move(window.topLeft());
 }
 
 void GEditJobDialog::accept()

@@ -52,6 +52,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitToPages();
+
     KindRow row;
     bool fitted = false;
     GBaseWizard* wizard = nullptr;

@@ -56,6 +56,8 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     name = new JobButton::JobNameText(this);
     name->setDisplayText(addButton ? tr("Add New Printer") : printer);
     row->addWidget(name);
+    setAccessibleDescription(addButton ? tr("Shows the jobs of all printers. A double-click adds a printer.")
+                                       : tr("Shows the jobs of this printer. Its context menu renames or deletes it."));
     row->addSpacerItem(new QSpacerItem(addButton ? 20 : 10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (!addButton) {
         arrow = pictureLabel(QStringLiteral(":/General/Images/printer_arrow.png"), QSize(16, 64));
@@ -70,6 +72,11 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     connect(this, &QAbstractButton::toggled, this, &GPrinterButton::Toggled);
     connect(renameAction, &QAction::triggered, this, &GPrinterButton::RenamePrinterAction);
     connect(deleteAction, &QAction::triggered, this, &GPrinterButton::DeletePrinterAction);
+    if (!addButton) {
+        menu = new QMenu(this);
+        menu->addAction(renameAction);
+        menu->addAction(deleteAction);
+    }
 }
 
 GPrinterButton* GPrinterButton::createPrinterButton(const QString& printer, GStepJobListPrinters* list)
@@ -94,8 +101,10 @@ void GPrinterButton::setData(int role, const QVariant& value)
 {
     values.insert(role, value);
     // The job buttons' name box knows a printer button by this property.
-    if (role == NameRole)
+    if (role == NameRole) {
         setProperty("printerName", value);
+        setAccessibleName(isAddButton() ? tr("Add New Printer") : value.toString());
+    }
 }
 
 void GPrinterButton::forceUncheck()
@@ -120,13 +129,10 @@ void GPrinterButton::Clicked()
 {
 }
 
-QMenu* GPrinterButton::buildContextMenu()
+QMenu* GPrinterButton::contextMenu()
 {
-    if (isAddButton())
+    if (isAddButton() || !menu)
         return nullptr;
-    auto* menu = new QMenu(this);
-    menu->addAction(renameAction);
-    menu->addAction(deleteAction);
     const GJobsManager* manager = list ? list->stepJobsManager() : nullptr;
     // A mirror's printer lives on its unit: it can only go while the unit is there.
     deleteAction->setEnabled(manager && (!manager->isNoxMirror() || JobButton::noxConnected()));
@@ -139,11 +145,8 @@ void GPrinterButton::mouseReleaseEvent(QMouseEvent* event)
         QToolButton::mouseReleaseEvent(event);
         return;
     }
-    QMenu* menu = buildContextMenu();
-    if (!menu)
-        return;
-    menu->exec(event->globalPosition().toPoint());
-    delete menu;
+    if (QMenu* shown = contextMenu())
+        shown->exec(event->globalPosition().toPoint());
 }
 
 void GPrinterButton::mouseDoubleClickEvent(QMouseEvent* event)

@@ -36,8 +36,10 @@ public:
     QLabel* arrowLabel() const { return arrow; }
     // Unchecks an auto-exclusive button, which refuses that while it is the checked one.
     void forceUncheck();
-    // The context menu as it would open now; null on the "Add New Printer" button. The caller owns it.
-    QMenu* buildContextMenu();
+    // The button's one context menu with its enabling as it would open now; null on the "Add New
+    // Printer" button. The button owns it: assistive technology keeps the items only while the
+    // menu they were first shown in lives.
+    QMenu* contextMenu();
 
     QAction* renameAction;
     QAction* deleteAction;
@@ -60,4 +62,5 @@ private:
     QLabel* icon = nullptr;
     JobButton::JobNameText* name = nullptr;
     QLabel* arrow = nullptr;
+    QMenu* menu = nullptr;
 };

@@ -1,6 +1,7 @@
 // Job buttons: pictures and marks, the context menu's enabling, inline renaming through the prompt
 // service, QR texts and the requests posted to the owning page.
 #include "JobsTestHome.h"
+#include "support/AccessibleMenu.h"
 
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
@@ -317,7 +318,7 @@ TEST_F(JobButtonTest, RequestsArePostedToTheOwnerAndTheMenuFollowsTheFolder)
     manager.kind = 3;
     owner.manager = &manager;
     JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
-    std::unique_ptr<QMenu> menu(button->buildContextMenu());
+    QMenu* menu = button->contextMenu();
     ASSERT_TRUE(menu);
     QStringList texts;
     for (QAction* a : menu->actions())
@@ -329,7 +330,21 @@ TEST_F(JobButtonTest, RequestsArePostedToTheOwnerAndTheMenuFollowsTheFolder)
 
     // Without an owner (the New Job button) no menu opens and nothing is posted.
     std::unique_ptr<JobButton> newJob(createJobButton("New Job", "", "", nullptr, nullptr));
-    EXPECT_EQ(newJob->buildContextMenu(), nullptr);
+    EXPECT_EQ(newJob->contextMenu(), nullptr);
+}
+
+TEST_F(JobButtonTest, TheMenuListsItsItemsToAssistiveTechnologyEachTimeItOpens)
+{
+    Job job(dir.path());
+    job.name = QStringLiteral("J");
+    std::unique_ptr<JobButton> button(createJobButton("J", "", "", &job, &owner));
+    button->show();
+    const QStringList local = {"Delete job", "Rename job", "Edit job", "Duplicate job", "Copy QR code text to clipboard"};
+    for (int opening = 1; opening <= 3; ++opening)
+        EXPECT_EQ(readContextMenu(button.get()), local) << "opening " << opening;
+    // The items follow the instrument between openings.
+    JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
+    EXPECT_EQ(readContextMenu(button.get()), QStringList({"Copy job to device", "Copy job to Local"}) + local);
 }
 
 TEST_F(JobButtonTest, EditSavesTheCopyAndRefusesATakenName)

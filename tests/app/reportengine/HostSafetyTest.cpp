@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    // A two-page template: page 1 holds "note", "formula" and "plain", page 2 "second".
+    // A two-page template: page 1 holds "note", "formula", "plain", "echo" and "terms", page 2 "second".
     QString writeTemplate(const QString& name, const QString& script) const
     {
         QFile file(path(name));
@@ -30,10 +31,12 @@ protected:
         file.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Reports>
   <Report pageWidth="840" pageHeight="1188">
-    <ReportBand name="title" type="ReportTitle" height="200">
+    <ReportBand name="title" type="ReportTitle" height="250">
       <Field name="note" value="Customer: [customer]" left="0" top="0" width="800" height="40"/>
       <Field name="formula" value="Twice: &lt;[a]*2&gt;" left="0" top="50" width="800" height="40"/>
       <Field name="plain" value="unchanged" left="0" top="100" width="800" height="40"/>
+      <Field name="echo" value="Echo: &lt;[customer]&gt;" left="0" top="150" width="800" height="40"/>
+      <Field name="terms" value="Terms &amp; conditions" left="0" top="200" width="800" height="40"/>
     </ReportBand>
   </Report>
   <Report pageWidth="840" pageHeight="1188">
@@ -49,6 +52,41 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// The template's variables: "customer" is the value, "a" is 21.
+void answerCustomer(ReportHost& host, const QString& value)
+{
+    host.values = [value](int, const QString& name, int) -> QVariant {
+        return name == "customer" ? QVariant(value) : name == "a" ? QVariant(21) : QVariant();
+    };
+}
+
+// The texts of an HTML report's divs, and its other tags, as Python's html.parser reads them.
+struct HtmlReport {
+    QStringList texts;
+    QJsonArray tags;
+};
+
+HtmlReport readHtml(const QString& path)
+{
+    const QJsonObject parsed = QJsonDocument::fromJson(
+        run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/report_html.py", path}).toUtf8()).object();
+    HtmlReport report;
+    for (const QJsonValue& div : parsed["divs"].toArray())
+        report.texts << div.toObject()["text"].toString();
+    report.tags = parsed["tags"].toArray();
+    return report;
+}
+
+// What libxml2's HTML parser finds wrong with a file; empty when it reads cleanly.
+QString htmlErrors(const QString& path)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path});
+    if (!xmllint.waitForFinished(30000))
+        return QStringLiteral("xmllint did not finish");
+    return QString::fromUtf8(xmllint.readAllStandardError()) + (xmllint.exitCode() != 0 ? QStringLiteral("exit code %1").arg(xmllint.exitCode()) : QString());
+}
 
 } // namespace
 
@@ -112,9 +150,7 @@ TEST_F(HostSafety, HostValuesPrintAsTheyAreAndNeverRunAsCode)
         RptEngine engine;
         ASSERT_TRUE(engine.loadReport(report));
         ReportHost host(engine);
-        host.values = [&value](int, const QString& name, int) -> QVariant {
-            return name == "customer" ? QVariant(value) : name == "a" ? QVariant(21) : QVariant();
-        };
+        answerCustomer(host, value);
         MessageLogCapture log;
         ASSERT_TRUE(engine.printPDF(path("values.pdf"), false));
         EXPECT_FALSE(log.contains("Uncaught exception")) << log.messages.join('\n').toStdString();
@@ -128,12 +164,7 @@ TEST_F(HostSafety, HostValuesPrintAsTheyAreAndNeverRunAsCode)
         EXPECT_TRUE(text.contains("Twice: 42")) << "the template's own formula still computes";
 
         ASSERT_TRUE(engine.printHTML(path("values.html"), false));
-        const QJsonObject parsed = QJsonDocument::fromJson(
-            run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/report_html.py", path("values.html")}).toUtf8())
-                                       .object();
-        QStringList texts;
-        for (const QJsonValue& div : parsed["divs"].toArray())
-            texts << div.toObject()["text"].toString();
+        const QStringList texts = readHtml(path("values.html")).texts;
         EXPECT_TRUE(texts.contains(QStringLiteral("Customer: ") + value)) << texts.join(" | ").toStdString();
         EXPECT_TRUE(texts.contains("Twice: 42"));
     }
@@ -161,4 +192,37 @@ TEST_F(HostSafety, HtmlFieldWithoutColoursIsBlackTextOnNoBackground)
         EXPECT_FALSE(style.contains("background-color"));
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(HostSafety, HtmlAndPdfShowHostValuesLiterallyThroughFieldsAndFormulas)
+{
+    const QStringList values = {
+        QStringLiteral("<b>Bold & \"Sons\"</b> 'Ltd'"),
+        QStringLiteral("AT&T <i>"),
+        QStringLiteral("&lt;already escaped&gt; &amp; &quot;"),
+    };
+    const QString report = writeTemplate(QStringLiteral("literal.xml"), QString());
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        RptEngine engine;
+        ASSERT_TRUE(engine.loadReport(report));
+        ReportHost host(engine);
+        answerCustomer(host, value);
+        const QStringList expected = {QStringLiteral("Customer: ") + value, QStringLiteral("Echo: ") + value,
+                                      QStringLiteral("Twice: 42"), QStringLiteral("Terms & conditions")};
+
+        ASSERT_TRUE(engine.printPDF(path("literal.pdf"), false));
+        const QString text = pdfText(path("literal.pdf"));
+        for (const QString& line : expected)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << " not in\n" << text.toStdString();
+
+        ASSERT_TRUE(engine.printHTML(path("literal.html"), false));
+        keepArtifact(path("literal.html"));
+        EXPECT_EQ(htmlErrors(path("literal.html")), QString());
+        const HtmlReport html = readHtml(path("literal.html"));
+        for (const QString& line : expected)
+            EXPECT_TRUE(html.texts.contains(line)) << line.toStdString() << " not in " << html.texts.join(" | ").toStdString();
+        EXPECT_EQ(html.tags, (QJsonArray{"html", "head", "meta", "body"}))
+            << "the value is text, not markup: " << QJsonDocument(html.tags).toJson().toStdString();
+    }
 }

@@ -252,3 +252,32 @@ TEST_F(PrintRun, HtmlHoldsRecordDivsWithEscapedValues)
         EXPECT_GT(tops[i].toInt(), tops[i - 2].toInt()) << i;
     EXPECT_GT(tops.last().toInt(), 1108);
 }
+
+TEST_F(PrintRun, HtmlTextIsEscapedOnceAndRichTextKeepsTheMarkupItDraws)
+{
+    QFile file(path("rich.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Reports>
+  <Report pageWidth="840" pageHeight="1188">
+    <ReportBand name="title" type="ReportTitle" height="100">
+      <Field name="plain" value="H&lt;sub&gt;2&lt;/sub&gt;O &amp; co" left="0" top="0" width="800" height="40"/>
+      <Field name="rich" renderingMode="1" value="H&lt;sub&gt;2&lt;/sub&gt;O &amp; co" left="0" top="50" width="800" height="40"/>
+    </ReportBand>
+  </Report>
+</Reports>
+)");
+    file.close();
+    RptEngine engine;
+    ASSERT_TRUE(engine.loadReport(path("rich.xml")));
+    ReportHost host(engine);
+    ASSERT_TRUE(engine.printHTML(path("rich.html"), false));
+    const QJsonObject parsed = QJsonDocument::fromJson(
+        run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/report_html.py", path("rich.html")}).toUtf8()).object();
+    QStringList texts;
+    for (const QJsonValue& div : parsed["divs"].toArray())
+        texts << div.toObject()["text"].toString();
+    // Plain text prints its tags as written; rich text draws a subscript, and so does the HTML.
+    EXPECT_EQ(texts, (QStringList{"H<sub>2</sub>O & co", "H2O & co"}));
+    EXPECT_EQ(parsed["tags"].toArray(), (QJsonArray{"html", "head", "meta", "body", "sub"}));
+}

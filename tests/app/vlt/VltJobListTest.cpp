@@ -2,6 +2,7 @@
 // deleting printers from their buttons, and the headless QC report of a stored measurement.
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
+#include "support/AccessibleMenu.h"
 
 #include "vlt/GStepJobListVLT.h"
 #include "vlt/GVLTWizard.h"
@@ -21,6 +22,7 @@
 
 #include "kandrel/target.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -59,6 +61,13 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
         files.insert(f.fileName(), bytesOf(f.filePath()));
     return files;
+}
+
+// What assistive technology reads of a widget.
+QString accessible(QWidget* widget, QAccessible::Text text)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(text) : QStringLiteral("<no accessible interface>");
 }
 
 QString xpath(const QString& file, const QString& expression)
@@ -220,10 +229,26 @@ TEST_F(VltJobListTest, RenamingAPrinterCarriesTheNameIntoItsJobsAndRenamesJobsNa
     GStepJobListVLT* list = open();
     const QByteArray lowerBefore = bytesOf(folder + QStringLiteral("/p1_Paper.xml"));
     GPrinterButton* p1 = list->printerButtons.value(QStringLiteral("P1"));
+    EXPECT_EQ(accessible(p1, QAccessible::Name), QStringLiteral("P1"));
+    EXPECT_FALSE(accessible(p1, QAccessible::Description).isEmpty());
+    EXPECT_EQ(accessible(list->printerButtons.value(QStringLiteral("<All>")), QAccessible::Name), QStringLiteral("Add New Printer"));
+    EXPECT_FALSE(accessible(list->printerButtons.value(QStringLiteral("<All>")), QAccessible::Description).isEmpty());
+    EXPECT_EQ(accessible(list->jobsContainer()->buttons.value(QStringLiteral("P1_Paper")), QAccessible::Name), QStringLiteral("P1_Paper"));
     p1->setChecked(true);
     p1->RenamePrinterAction();
     p1->nameText()->setPlainText(QStringLiteral("P2"));
     p1->nameText()->commitName();
+
+    // The printer and its renamed job read their new names at once: label, tool-tip and what
+    // assistive technology reads (the tool-tip is the job button's description).
+    EXPECT_EQ(p1->nameText()->fullText(), QStringLiteral("P2"));
+    EXPECT_EQ(accessible(p1, QAccessible::Name), QStringLiteral("P2"));
+    JobButton* renamed = list->jobsContainer()->buttons.value(QStringLiteral("P2_Paper"));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->nameText()->fullText(), QStringLiteral("P2_Paper"));
+    EXPECT_TRUE(renamed->toolTip().startsWith(QStringLiteral("Name: P2_Paper\n"))) << renamed->toolTip().toStdString();
+    EXPECT_EQ(accessible(renamed, QAccessible::Name), QStringLiteral("P2_Paper"));
+    EXPECT_TRUE(accessible(renamed, QAccessible::Description).startsWith(QStringLiteral("Name: P2_Paper\n")));
 
     EXPECT_EQ(p1->printerName(), QStringLiteral("P2"));
     EXPECT_EQ(list->printerButtons.value(QStringLiteral("P2")), p1);
@@ -244,6 +269,17 @@ TEST_F(VltJobListTest, RenamingAPrinterCarriesTheNameIntoItsJobsAndRenamesJobsNa
     list->printerButtons.value(QStringLiteral("Q"))->setChecked(true);
     list->jobsContainer()->buttons.value(QStringLiteral("P2_Paper"))->setChecked(true);
     EXPECT_TRUE(p1->isChecked());
+}
+
+TEST_F(VltJobListTest, APrinterMenuListsItsItemsToAssistiveTechnologyEachTimeItOpens)
+{
+    GStepJobListVLT* list = open();
+    window->show();
+    GPrinterButton* p1 = list->printerButtons.value(QStringLiteral("P1"));
+    for (int opening = 1; opening <= 3; ++opening)
+        EXPECT_EQ(readContextMenu(p1), (QStringList{"Rename Printer", "Delete Printer"})) << "opening " << opening;
+    EXPECT_EQ(readContextMenu(list->printerButtons.value(QStringLiteral("<All>")), 500), QStringList())
+        << "the Add New Printer button has no menu";
 }
 
 TEST_F(VltJobListTest, ANameThatCannotBeAFileNameIsRefusedAndNoFileIsTouched)
@@ -271,12 +307,9 @@ TEST_F(VltJobListTest, DeletingAPrinterTakesItsJobsAndTheirOwnReferencesAndCheck
     GStepJobListVLT* list = open();
     QPointer<GPrinterButton> p1 = list->printerButtons.value(QStringLiteral("P1"));
     p1->setChecked(true);
-    {
-        std::unique_ptr<QMenu> menu(p1->buildContextMenu());
-        ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(p1->deleteAction->isEnabled());
-        EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->buildContextMenu(), nullptr);
-    }
+    ASSERT_NE(p1->contextMenu(), nullptr);
+    EXPECT_TRUE(p1->deleteAction->isEnabled());
+    EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->contextMenu(), nullptr);
 
     answers << QMessageBox::No;
     p1->DeletePrinterAction();
@@ -411,8 +444,7 @@ TEST_F(VltJobListTest, OnAUnitsMirrorDeletePrinterNeedsTheUnitConnected)
 
     for (bool unit : {false, true}) {
         JobButton::setInstrumentTests({[unit] { return unit; }, [] { return false; }});
-        std::unique_ptr<QMenu> menu(printer->buildContextMenu());
-        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(printer->contextMenu(), nullptr);
         EXPECT_TRUE(printer->renameAction->isEnabled());
         EXPECT_EQ(printer->deleteAction->isEnabled(), unit);
     }

@@ -1,5 +1,5 @@
-// report_host <template.xml> <out.pdf> [name=value ...]: prints a report to PDF, answering the
-// engine's questions for variables from the command line.
+// report_host <template.xml> <out.pdf|out.html> [name=value ...]: prints a report to PDF or HTML
+// (by the output's extension), answering the engine's questions for variables from the command line.
 #include "reportengine/RptEngine.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 3) {
-        QTextStream(stderr) << "usage: report_host <template.xml> <out.pdf> [name=value ...]\n";
+        QTextStream(stderr) << "usage: report_host <template.xml> <out.pdf|out.html> [name=value ...]\n";
         return 2;
     }
     QHash<QString, QString> values;
@@ -32,5 +32,7 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "cannot read " << arguments.at(1) << "\n";
         return 1;
     }
-    return engine.printPDF(arguments.at(2), false) ? 0 : 1;
+    const QString output = arguments.at(2);
+    const bool html = output.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+    return (html ? engine.printHTML(output, false) : engine.printPDF(output, false)) ? 0 : 1;
 }

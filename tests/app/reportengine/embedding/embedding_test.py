@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Builds the embedding host project against the report engine's folder with CMake, runs it on a
-template and reads the PDF back with pdftotext.
+template to PDF and to HTML, and reads them back with pdftotext and Python's html.parser.
 
 Usage: embedding_test.py <source root> <work folder> <template>
 """
+import json
 import os
 import pathlib
 import shutil
@@ -25,16 +26,36 @@ def main(source, work, template):
     subprocess.run(["cmake", "--build", str(build), "-j", str(os.cpu_count() or 2)], check=True,
                    stdout=subprocess.DEVNULL)
 
-    pdf = work / "embedded.pdf"
-    pdf.unlink(missing_ok=True)
+    # The host's value holds markup, an ampersand and quotes: both outputs show it as written, in a
+    # plain field and through a template formula.
+    customer = '<b>Customer 1</b> & "Sons"'
+    expected = (f"Customer: {customer}", f"Echo: {customer}", "Twice: 42")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    subprocess.run([str(build / "report_host"), template, str(pdf), "customer=<Customer 1>", "a=21"],
-                   check=True, env=env)
+    outputs = {}
+    for suffix in ("pdf", "html"):
+        path = work / f"embedded.{suffix}"
+        path.unlink(missing_ok=True)
+        subprocess.run([str(build / "report_host"), template, str(path), f"customer={customer}", "a=21"],
+                       check=True, env=env)
+        outputs[suffix] = path
+    pdf = outputs["pdf"]
     text = subprocess.run(["pdftotext", str(pdf), "-"], check=True, capture_output=True, text=True).stdout
-    for expected in ("Customer: <Customer 1>", "Twice: 42"):
-        if expected not in text:
-            print(f"missing {expected!r} in:\n{text}")
+    for line in expected:
+        if line not in text:
+            print(f"missing {line!r} in the PDF:\n{text}")
             return 1
+
+    checker = source / "tests/checkers/report_html.py"
+    report = json.loads(subprocess.run([sys.executable, str(checker), str(outputs["html"])], check=True,
+                                       capture_output=True, text=True).stdout)
+    texts = [div["text"] for div in report["divs"]]
+    for line in expected:
+        if line not in texts:
+            print(f"missing {line!r} in the HTML's texts: {texts}")
+            return 1
+    if report["tags"] != ["html", "head", "meta", "body"]:
+        print(f"the host's value became markup in the HTML: {report['tags']}")
+        return 1
     print("embedded host printed", pdf)
     return 0
 
