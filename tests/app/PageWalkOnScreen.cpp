@@ -1,0 +1,257 @@
+// Walks the pages of the main window under an X server of 1366 x 768, as a new user without an
+// instrument would, and on each page shown looks for what a screen reader or a laptop screen
+// would miss: an interactive widget without an accessible name, a widget that lies off the
+// screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
+// Usage (HOME an empty folder): PageWalkOnScreen <screenshot folder>
+#include "TestHome.h"
+
+#include "foundation/CommandLine.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/Tessora.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString shots;
+const QRect screenRect(0, 0, 1366, 768);
+
+QString describe(const QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+QString accessibleName(QObject* object)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The widgets a user operates; parts of another control (a spin box's or a combo box's line edit)
+// are named through their owner.
+bool isInteractive(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) && !qobject_cast<const QComboBox*>(w->parentWidget());
+    // A header is read as part of its view, its sections by their column titles.
+    if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w))
+        return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
+
+QStringList unnamedControls(QWidget* top)
+{
+    QStringList faults;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (isInteractive(w) && accessibleName(w).trimmed().isEmpty())
+            faults << QStringLiteral("no accessible name: ") + describe(w);
+        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tabs);
+            for (int i = 0; face && i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && (!face->child(i) || face->child(i)->text(QAccessible::Name).trimmed().isEmpty()))
+                    faults << QStringLiteral("no accessible name: tab %1 of ").arg(i) + describe(tabs);
+        }
+    }
+    return faults;
+}
+
+// What of a widget can be seen: its rectangle cut by the viewports of the scroll areas around it,
+// inside which a widget may well lie beyond the edge.
+QRect visiblePart(QWidget* w)
+{
+    QRect part(w->mapToGlobal(QPoint(0, 0)), w->size());
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
+            part &= QRect(up->mapToGlobal(QPoint(0, 0)), up->size());
+    return part;
+}
+
+QStringList offScreen(QWidget* top)
+{
+    QStringList faults;
+    if (!screenRect.contains(top->frameGeometry()))
+        faults << QStringLiteral("window %1 at %2,%3 %4 x %5").arg(describe(top)).arg(top->frameGeometry().x())
+                      .arg(top->frameGeometry().y()).arg(top->frameGeometry().width()).arg(top->frameGeometry().height());
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        const QRect part = visiblePart(w);
+        if (!part.isEmpty() && !screenRect.contains(part))
+            faults << QStringLiteral("off the screen: %1 at %2,%3 %4 x %5").arg(describe(w)).arg(part.x()).arg(part.y())
+                          .arg(part.width()).arg(part.height());
+    }
+    return faults;
+}
+
+QStringList mainScrollbars(Tessora& window)
+{
+    QStringList faults;
+    if (window.ui.scrollArea->horizontalScrollBar()->isVisible())
+        faults << QStringLiteral("the main window's horizontal scrollbar shows");
+    if (window.ui.scrollArea->verticalScrollBar()->isVisible())
+        faults << QStringLiteral("the main window's vertical scrollbar shows");
+    return faults;
+}
+
+// Layout, the pages' slides and painting take their course before a page is looked at.
+void settle()
+{
+    waitFor([] { return false; }, 500);
+}
+
+// One page of the walk: the mode it is shown in, how it is reached from the page before, and
+// whether it is a dialog (looked at while its own event loop runs, then closed).
+struct Page {
+    const char* name;
+    bool easy;
+    std::function<void(Tessora&)> open;
+    bool dialog = false;
+};
+
+void press(QAbstractButton* button)
+{
+    button->click();
+}
+
+// The widget of that name on the page on show.
+template <typename T>
+T* onPage(Tessora& w, const char* name)
+{
+    return w.ui.stackedWidget->currentWidget()->findChild<T*>(QString::fromLatin1(name));
+}
+
+// Brings the tab of a tab widget on the page on show to the front.
+void showTab(Tessora& w, const char* name)
+{
+    QWidget* tab = onPage<QWidget>(w, name);
+    for (QWidget* up = tab ? tab->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+            tabs->setCurrentWidget(tab);
+            return;
+        }
+    ADD_FAILURE() << "no tab " << name << " on the page on show";
+}
+
+const Page pages[] = {
+    {"start", false, [](Tessora&) {}},
+    {"chart-advanced", false, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
+    {"chart-measurements-calendar", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
+    {"chart-measurements", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
+    {"output-control-advanced", false, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
+    {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
+    {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
+    {"qualify-advanced", false, [](Tessora& w) { press(w.ui.buttonQualify); }},
+    {"spot-advanced", false, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
+    {"image-quality-advanced", false, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
+    {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
+    {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
+    {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
+    {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
+    {"spot-easy", true, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
+    {"image-quality-easy", true, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
+    {"tools-easy", true, [](Tessora& w) { press(w.ui.buttonTools); }},
+};
+
+class PageWalk : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        PromptService::setAnswerer([](const PromptService::Message& m) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+            return QMessageBox::Ok;
+        });
+        // Every workflow button on show.
+        Settings::setValue(Settings::Qualify, true);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PromptService::setAnswerer({});
+    }
+
+    // The faults of the top-level widget on show, with a picture of the screen.
+    QStringList look(const char* name, QWidget* top)
+    {
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).copy(screenRect).save(shots + QStringLiteral("/%1.png").arg(name));
+        QStringList faults = unnamedControls(top) + offScreen(top);
+        if (top == window.get())
+            faults += mainScrollbars(*window);
+        return faults;
+    }
+
+    QStringList walk(const Page& page)
+    {
+        if (window->easyMode() != page.easy)
+            press(window->ui.pushButtonAdvanced);
+        if (!page.dialog) {
+            page.open(*window);
+            return look(page.name, window.get());
+        }
+        QStringList faults{QStringLiteral("the dialog did not open")};
+        QTimer::singleShot(0, window.get(), [&] {
+            if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
+                return;
+            QWidget* dialog = QApplication::activeModalWidget();
+            faults = look(page.name, dialog);
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->reject();
+            else
+                dialog->close();
+        });
+        page.open(*window);
+        return faults;
+    }
+
+    std::unique_ptr<Tessora> window;
+};
+
+} // namespace
+
+TEST_F(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
+{
+    window = createMainWindow(CommandLine{});
+    prepareMainWindowData(window.get());
+    window->dataInitialized();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 20000));
+    for (const Page& page : pages) {
+        const QStringList faults = walk(page);
+        EXPECT_TRUE(faults.isEmpty()) << page.name << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: PageWalkOnScreen <screenshot folder>\n");
+        return 2;
+    }
+    shots = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
