@@ -145,6 +145,18 @@ QCalendarWidget* GStepJobList::calendar()
     calendarPopup->setMaximumDate(QDate::currentDate());
     calendarPopup->hide();
     connect(calendarPopup, &QCalendarWidget::clicked, this, &GStepJobList::CalendarDateSelected);
+    // The calendar's own arrows and day table carry no names a screen reader could say.
+    const std::pair<const char*, QString> names[] = {
+        {"qt_calendar_prevmonth", tr("Previous month")},
+        {"qt_calendar_nextmonth", tr("Next month")},
+        {"qt_calendar_calendarview", tr("First day of the measurements")},
+    };
+    for (const auto& [part, name] : names)
+        if (auto* widget = calendarPopup->findChild<QWidget*>(QLatin1String(part))) {
+            widget->setAccessibleName(name);
+            if (qobject_cast<QAbstractButton*>(widget))
+                widget->setToolTip(name);
+        }
     calendarPopup->setStyleSheet(QStringLiteral(
         "QWidget { background-color:rgb(50, 153, 255); }"
         "QMenu {border-radius:0px; border:1px solid gray; background-color:none;}"
