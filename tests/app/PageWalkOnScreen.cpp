@@ -100,6 +100,12 @@ QStringList offScreen(QWidget* top)
         if (!part.isEmpty() && !screenRect.contains(part))
             faults << QStringLiteral("off the screen: %1 at %2,%3 %4 x %5").arg(describe(w)).arg(part.x()).arg(part.y())
                           .arg(part.width()).arg(part.height());
+        QWidget* parent = w->parentWidget();
+        const bool scrolled = qobject_cast<QAbstractScrollArea*>(parent->parentWidget())
+            && static_cast<QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
+        if (!scrolled && !w->geometry().isEmpty() && !parent->rect().contains(w->geometry()))
+            faults << QStringLiteral("cut off by %1: %2 at %3,%4 %5 x %6 in %7 x %8").arg(describe(parent), describe(w))
+                          .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height()).arg(parent->width()).arg(parent->height());
     }
     return faults;
 }
