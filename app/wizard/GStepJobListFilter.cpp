@@ -218,13 +218,27 @@ void GStepJobList::clearCalendarRange()
         calendarPopup->update();
 }
 
+void GStepJobList::placeCalendar()
+{
+    // A narrow pane would cut the days off at its edge, out of reach: the calendar then goes under
+    // the button, moved in from the pane's right edge and no larger than the pane.
+    const QSize pane = ui->measurementsArea->size();
+    const QSize size = QSize(300, 300).boundedTo(pane);
+    QPoint at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(ui->calendarButton->width(), 0));
+    if (at.x() + size.width() > pane.width()) {
+        at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(0, ui->calendarButton->height()));
+        at.setX(qMax(0, qMin(at.x(), pane.width() - size.width())));
+    }
+    at.setY(qMax(0, qMin(at.y(), pane.height() - size.height())));
+    calendarPopup->setFixedSize(size);
+    calendarPopup->move(at);
+}
+
 void GStepJobList::CalendarChecked(bool checked)
 {
     calendar();
     if (checked) {
-        calendarPopup->setFixedSize(300, 300);
-        const QPoint at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(ui->calendarButton->width(), 0));
-        calendarPopup->move(at);
+        placeCalendar();
         calendarPopup->show();
         calendarPopup->raise();
         return;
