@@ -6,10 +6,14 @@
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
+#include "foundation/Constants.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
+#include "tools/ToolTile.h"
+#include "tools/ToolsWizard.h"
+#include "wizard/WizardSteps.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -113,10 +117,10 @@ QStringList offScreen(QWidget* top)
 QStringList mainScrollbars(Tessora& window)
 {
     QStringList faults;
-    if (window.ui.scrollArea->horizontalScrollBar()->isVisible())
-        faults << QStringLiteral("the main window's horizontal scrollbar shows");
-    if (window.ui.scrollArea->verticalScrollBar()->isVisible())
-        faults << QStringLiteral("the main window's vertical scrollbar shows");
+    for (const QScrollBar* bar : {window.ui.scrollArea->horizontalScrollBar(), window.ui.scrollArea->verticalScrollBar()})
+        if (bar->isVisible())
+            faults << QStringLiteral("the main window's %1 scrollbar shows, %2 px to scroll")
+                          .arg(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical").arg(bar->maximum());
     return faults;
 }
 
@@ -124,6 +128,28 @@ QStringList mainScrollbars(Tessora& window)
 void settle()
 {
     waitFor([] { return false; }, 500);
+}
+
+void press(QAbstractButton* button)
+{
+    button->click();
+}
+
+// A tool of the Tools page, opened by its tile as a screen reader finds it: by its name.
+void openTool(Tessora& w, const QString& title)
+{
+    press(w.ui.buttonTools);
+    auto* tools = qobject_cast<ToolsWizard*>(w.page(Constants::ToolsWizardKey));
+    ASSERT_NE(tools, nullptr);
+    tools->cancelWizard();
+    tools->stepStack()->finishSlide();
+    for (ToolTile* tile : tools->findChildren<ToolTile*>())
+        if (tile->isVisible() && accessibleName(tile) == title) {
+            press(tile);
+            tools->stepStack()->finishSlide();
+            return;
+        }
+    ADD_FAILURE() << "no tile " << title.toStdString();
 }
 
 // One page of the walk: the mode it is shown in, how it is reached from the page before, and
@@ -134,11 +160,6 @@ struct Page {
     std::function<void(Tessora&)> open;
     bool dialog = false;
 };
-
-void press(QAbstractButton* button)
-{
-    button->click();
-}
 
 // The widget of that name on the page on show.
 template <typename T>
@@ -172,6 +193,9 @@ const Page pages[] = {
     {"spot-advanced", false, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
     {"image-quality-advanced", false, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
     {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
+    {"tools-load-measurements", false, [](Tessora& w) { openTool(w, QStringLiteral("Load Measurements")); }},
+    {"tools-measurement-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Measurement Analyzer")); }},
+    {"tools-plaxigen", false, [](Tessora& w) { openTool(w, QStringLiteral("Plaxigen")); }},
     {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
     {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
