@@ -189,7 +189,6 @@ const Page pages[] = {
     {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
     {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
-    {"qualify-advanced", false, [](Tessora& w) { press(w.ui.buttonQualify); }},
     {"spot-advanced", false, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
     {"image-quality-advanced", false, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
     {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
@@ -199,7 +198,6 @@ const Page pages[] = {
     {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
     {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
-    {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
     {"spot-easy", true, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
     {"image-quality-easy", true, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
     {"tools-easy", true, [](Tessora& w) { press(w.ui.buttonTools); }},
@@ -214,8 +212,6 @@ protected:
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             return QMessageBox::Ok;
         });
-        // Every workflow button on show.
-        Settings::setValue(Settings::Qualify, true);
     }
     void TearDown() override
     {
