@@ -80,17 +80,30 @@ QStringList unnamedControls(QWidget* top)
     return faults;
 }
 
-// What of a widget can be seen: its rectangle cut by the viewports of the scroll areas around it,
-// inside which a widget may well lie beyond the edge.
-QRect visiblePart(QWidget* w)
+QRect globalRect(const QWidget* w)
 {
-    QRect part(w->mapToGlobal(QPoint(0, 0)), w->size());
-    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
-            part &= QRect(up->mapToGlobal(QPoint(0, 0)), up->size());
-    return part;
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
+bool isScrollViewport(const QWidget* w)
+{
+    auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+// What the user sees is judged: a widget with no visible widget inside. A frame may reach beyond
+// its parent by design as long as what it holds does not.
+bool showsItself(const QWidget* w)
+{
+    for (const QObject* child : w->children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()
+            && !static_cast<const QWidget*>(child)->isWindow())
+            return false;
+    return true;
+}
+
+// A widget must lie within each widget around it up to the window, except inside a scroll area,
+// where it may lie beyond the viewport's edge; what of it is in view must lie on the screen.
 QStringList offScreen(QWidget* top)
 {
     QStringList faults;
@@ -98,18 +111,22 @@ QStringList offScreen(QWidget* top)
         faults << QStringLiteral("window %1 at %2,%3 %4 x %5").arg(describe(top)).arg(top->frameGeometry().x())
                       .arg(top->frameGeometry().y()).arg(top->frameGeometry().width()).arg(top->frameGeometry().height());
     for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow())
+        if (!w->isVisible() || w->isWindow() || w->size().isEmpty() || !showsItself(w))
             continue;
-        const QRect part = visiblePart(w);
+        QRect part = globalRect(w);
+        bool cut = false;
+        for (QWidget* up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+            if (isScrollViewport(up)) {
+                part &= globalRect(up);
+                cut = true;
+            } else if (!cut && !globalRect(up).contains(part)) {
+                faults << QStringLiteral("cut off by %1: %2").arg(describe(up), describe(w));
+                cut = true;
+            }
+        }
         if (!part.isEmpty() && !screenRect.contains(part))
             faults << QStringLiteral("off the screen: %1 at %2,%3 %4 x %5").arg(describe(w)).arg(part.x()).arg(part.y())
                           .arg(part.width()).arg(part.height());
-        QWidget* parent = w->parentWidget();
-        const bool scrolled = qobject_cast<QAbstractScrollArea*>(parent->parentWidget())
-            && static_cast<QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
-        if (!scrolled && !w->geometry().isEmpty() && !parent->rect().contains(w->geometry()))
-            faults << QStringLiteral("cut off by %1: %2 at %3,%4 %5 x %6 in %7 x %8").arg(describe(parent), describe(w))
-                          .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height()).arg(parent->width()).arg(parent->height());
     }
     return faults;
 }
