@@ -7,6 +7,7 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
+#include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "mainwindow/MainWindowStartup.h"
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -176,6 +178,10 @@ struct Page {
     bool easy;
     std::function<void(Tessora&)> open;
     bool dialog = false;
+    std::function<void(QWidget*)> close = [](QWidget* dialog) {
+        if (auto* d = qobject_cast<QDialog*>(dialog))
+            d->reject();
+    };
 };
 
 // The widget of that name on the page on show.
@@ -212,6 +218,7 @@ const Page pages[] = {
     {"tools-load-measurements", false, [](Tessora& w) { openTool(w, QStringLiteral("Load Measurements")); }},
     {"tools-measurement-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Measurement Analyzer")); }},
     {"tools-plaxigen", false, [](Tessora& w) { openTool(w, QStringLiteral("Plaxigen")); }},
+    {"about", false, [](Tessora& w) { w.ui.actionAbout->trigger(); }, true, [](QWidget*) { closeLoadWindow(); }},
     {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
     {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
@@ -255,18 +262,19 @@ protected:
             page.open(*window);
             return look(page.name, window.get());
         }
+        // A dialog of its own event loop is looked at inside that loop; one merely shown, after.
         QStringList faults{QStringLiteral("the dialog did not open")};
+        bool looked = false;
         QTimer::singleShot(0, window.get(), [&] {
             if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
                 return;
             QWidget* dialog = QApplication::activeModalWidget();
             faults = look(page.name, dialog);
-            if (auto* d = qobject_cast<QDialog*>(dialog))
-                d->reject();
-            else
-                dialog->close();
+            page.close(dialog);
+            looked = true;
         });
         page.open(*window);
+        waitFor([&] { return looked; }, 30000);
         return faults;
     }
 
