@@ -217,7 +217,6 @@ const Page pages[] = {
     {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
     {"tools-load-measurements", false, [](Tessora& w) { openTool(w, QStringLiteral("Load Measurements")); }},
     {"tools-measurement-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Measurement Analyzer")); }},
-    {"tools-plaxigen", false, [](Tessora& w) { openTool(w, QStringLiteral("Plaxigen")); }},
     {"about", false, [](Tessora& w) { w.ui.actionAbout->trigger(); }, true, [](QWidget*) { closeLoadWindow(); }},
     {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
     {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
