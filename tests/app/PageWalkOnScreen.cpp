@@ -9,7 +9,6 @@
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
-#include "foundation/Settings.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "tools/ToolTile.h"
@@ -171,8 +170,8 @@ void openTool(Tessora& w, const QString& title)
     ADD_FAILURE() << "no tile " << title.toStdString();
 }
 
-// One page of the walk: the mode it is shown in, how it is reached from the page before, and
-// whether it is a dialog (looked at while its own event loop runs, then closed).
+// One page of the walk: the mode it is shown in, how it is reached from the page before, and for
+// a dialog, that it is one and how it is closed once looked at.
 struct Page {
     const char* name;
     bool easy;
