@@ -111,6 +111,8 @@ public:
     GJobMeasurementsFilter& measurementFilter() { return filter; }
     // The measurement filter's calendar popup, built on first use.
     QCalendarWidget* calendar();
+    // Puts the calendar beside its button, or where the whole of it lies within the pane.
+    void placeCalendar();
     bool commandLineRun() const { return commandLineRunFlag; }
 
     Ui::VLTJobList* ui;

@@ -145,6 +145,18 @@ QCalendarWidget* GStepJobList::calendar()
     calendarPopup->setMaximumDate(QDate::currentDate());
     calendarPopup->hide();
     connect(calendarPopup, &QCalendarWidget::clicked, this, &GStepJobList::CalendarDateSelected);
+    // The calendar's own arrows and day table carry no names a screen reader could say.
+    const std::pair<const char*, QString> names[] = {
+        {"qt_calendar_prevmonth", tr("Previous month")},
+        {"qt_calendar_nextmonth", tr("Next month")},
+        {"qt_calendar_calendarview", tr("First day of the measurements")},
+    };
+    for (const auto& [part, name] : names)
+        if (auto* widget = calendarPopup->findChild<QWidget*>(QLatin1String(part))) {
+            widget->setAccessibleName(name);
+            if (qobject_cast<QAbstractButton*>(widget))
+                widget->setToolTip(name);
+        }
     calendarPopup->setStyleSheet(QStringLiteral(
         "QWidget { background-color:rgb(50, 153, 255); }"
         "QMenu {border-radius:0px; border:1px solid gray; background-color:none;}"
@@ -206,13 +218,27 @@ void GStepJobList::clearCalendarRange()
         calendarPopup->update();
 }
 
+void GStepJobList::placeCalendar()
+{
+    // A narrow pane would cut the days off at its edge, out of reach: the calendar then goes under
+    // the button, moved in from the pane's right edge and no larger than the pane.
+    const QSize pane = ui->measurementsArea->size();
+    const QSize size = QSize(300, 300).boundedTo(pane);
+    QPoint at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(ui->calendarButton->width(), 0));
+    if (at.x() + size.width() > pane.width()) {
+        at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(0, ui->calendarButton->height()));
+        at.setX(qMax(0, qMin(at.x(), pane.width() - size.width())));
+    }
+    at.setY(qMax(0, qMin(at.y(), pane.height() - size.height())));
+    calendarPopup->setFixedSize(size);
+    calendarPopup->move(at);
+}
+
 void GStepJobList::CalendarChecked(bool checked)
 {
     calendar();
     if (checked) {
-        calendarPopup->setFixedSize(300, 300);
-        const QPoint at = ui->calendarButton->mapTo(ui->measurementsArea, QPoint(ui->calendarButton->width(), 0));
-        calendarPopup->move(at);
+        placeCalendar();
         calendarPopup->show();
         calendarPopup->raise();
         return;

@@ -84,10 +84,8 @@ void GStepJobList::dragMeasurementPane()
         ui->pushButtonShowList->setChecked(true);
         ui->measurementsArea->show();
     }
-    if (calendarPopup && calendarPopup->isVisible()) {
-        calendarPopup->setFixedSize(300, 300);
-        calendarPopup->move(ui->calendarButton->mapTo(ui->measurementsArea, QPoint(ui->calendarButton->width(), 0)));
-    }
+    if (calendarPopup && calendarPopup->isVisible())
+        placeCalendar();
 }
 
 void GStepJobList::resizeMeasurementColumns(bool force)

@@ -1,0 +1,306 @@
+// Walks the pages of the main window under an X server of 1366 x 768, as a new user without an
+// instrument would, and on each page shown looks for what a screen reader or a laptop screen
+// would miss: an interactive widget without an accessible name, a widget that lies off the
+// screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
+// Usage (HOME an empty folder): PageWalkOnScreen <screenshot folder>
+#include "TestHome.h"
+
+#include "foundation/CommandLine.h"
+#include "foundation/Constants.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/PromptService.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/Tessora.h"
+#include "tools/ToolTile.h"
+#include "tools/ToolsWizard.h"
+#include "wizard/WizardSteps.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString shots;
+const QRect screenRect(0, 0, 1366, 768);
+
+QString describe(const QWidget* w)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+QString accessibleName(QObject* object)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The widgets a user operates; parts of another control (a spin box's or a combo box's line edit)
+// are named through their owner.
+bool isInteractive(const QWidget* w)
+{
+    if (qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) && !qobject_cast<const QComboBox*>(w->parentWidget());
+    // A header is read as part of its view, its sections by their column titles.
+    if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w))
+        return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
+
+QStringList unnamedControls(QWidget* top)
+{
+    QStringList faults;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (isInteractive(w) && accessibleName(w).trimmed().isEmpty())
+            faults << QStringLiteral("no accessible name: ") + describe(w);
+        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tabs);
+            for (int i = 0; face && i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && (!face->child(i) || face->child(i)->text(QAccessible::Name).trimmed().isEmpty()))
+                    faults << QStringLiteral("no accessible name: tab %1 of ").arg(i) + describe(tabs);
+        }
+    }
+    return faults;
+}
+
+QRect globalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+bool isScrollViewport(const QWidget* w)
+{
+    auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    return area && area->viewport() == w;
+}
+
+// What the user sees is judged: a widget with no visible widget inside. A frame may reach beyond
+// its parent by design as long as what it holds does not.
+bool showsItself(const QWidget* w)
+{
+    for (const QObject* child : w->children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()
+            && !static_cast<const QWidget*>(child)->isWindow())
+            return false;
+    return true;
+}
+
+// A widget must lie within each widget around it up to the window, except inside a scroll area,
+// where it may lie beyond the viewport's edge; what of it is in view must lie on the screen.
+QStringList offScreen(QWidget* top)
+{
+    QStringList faults;
+    if (!screenRect.contains(top->frameGeometry()))
+        faults << QStringLiteral("window %1 at %2,%3 %4 x %5").arg(describe(top)).arg(top->frameGeometry().x())
+                      .arg(top->frameGeometry().y()).arg(top->frameGeometry().width()).arg(top->frameGeometry().height());
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || w->size().isEmpty() || !showsItself(w))
+            continue;
+        QRect part = globalRect(w);
+        bool cut = false;
+        for (QWidget* up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+            if (isScrollViewport(up)) {
+                part &= globalRect(up);
+                cut = true;
+            } else if (!cut && !globalRect(up).contains(part)) {
+                faults << QStringLiteral("cut off by %1: %2").arg(describe(up), describe(w));
+                cut = true;
+            }
+        }
+        if (!part.isEmpty() && !screenRect.contains(part))
+            faults << QStringLiteral("off the screen: %1 at %2,%3 %4 x %5").arg(describe(w)).arg(part.x()).arg(part.y())
+                          .arg(part.width()).arg(part.height());
+    }
+    return faults;
+}
+
+QStringList mainScrollbars(Tessora& window)
+{
+    QStringList faults;
+    for (const QScrollBar* bar : {window.ui.scrollArea->horizontalScrollBar(), window.ui.scrollArea->verticalScrollBar()})
+        if (bar->isVisible())
+            faults << QStringLiteral("the main window's %1 scrollbar shows, %2 px to scroll")
+                          .arg(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical").arg(bar->maximum());
+    return faults;
+}
+
+// Layout, the pages' slides and painting take their course before a page is looked at.
+void settle()
+{
+    waitFor([] { return false; }, 500);
+}
+
+void press(QAbstractButton* button)
+{
+    button->click();
+}
+
+// A tool of the Tools page, opened by its tile as a screen reader finds it: by its name.
+void openTool(Tessora& w, const QString& title)
+{
+    press(w.ui.buttonTools);
+    auto* tools = qobject_cast<ToolsWizard*>(w.page(Constants::ToolsWizardKey));
+    ASSERT_NE(tools, nullptr);
+    tools->cancelWizard();
+    tools->stepStack()->finishSlide();
+    for (ToolTile* tile : tools->findChildren<ToolTile*>())
+        if (tile->isVisible() && accessibleName(tile) == title) {
+            press(tile);
+            tools->stepStack()->finishSlide();
+            return;
+        }
+    ADD_FAILURE() << "no tile " << title.toStdString();
+}
+
+// One page of the walk: the mode it is shown in, how it is reached from the page before, and for
+// a dialog, that it is one and how it is closed once looked at.
+struct Page {
+    const char* name;
+    bool easy;
+    std::function<void(Tessora&)> open;
+    bool dialog = false;
+    std::function<void(QWidget*)> close = [](QWidget* dialog) {
+        if (auto* d = qobject_cast<QDialog*>(dialog))
+            d->reject();
+    };
+};
+
+// The widget of that name on the page on show.
+template <typename T>
+T* onPage(Tessora& w, const char* name)
+{
+    return w.ui.stackedWidget->currentWidget()->findChild<T*>(QString::fromLatin1(name));
+}
+
+// Brings the tab of a tab widget on the page on show to the front.
+void showTab(Tessora& w, const char* name)
+{
+    QWidget* tab = onPage<QWidget>(w, name);
+    for (QWidget* up = tab ? tab->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+            tabs->setCurrentWidget(tab);
+            return;
+        }
+    ADD_FAILURE() << "no tab " << name << " on the page on show";
+}
+
+const Page pages[] = {
+    {"start", false, [](Tessora&) {}},
+    {"chart-advanced", false, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
+    {"chart-measurements-calendar", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
+    {"chart-measurements", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
+    {"output-control-advanced", false, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
+    {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
+    {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
+    {"spot-advanced", false, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
+    {"image-quality-advanced", false, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
+    {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
+    {"tools-load-measurements", false, [](Tessora& w) { openTool(w, QStringLiteral("Load Measurements")); }},
+    {"tools-measurement-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Measurement Analyzer")); }},
+    {"about", false, [](Tessora& w) { w.ui.actionAbout->trigger(); }, true, [](QWidget*) { closeLoadWindow(); }},
+    {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
+    {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
+    {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    {"spot-easy", true, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
+    {"image-quality-easy", true, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
+    {"tools-easy", true, [](Tessora& w) { press(w.ui.buttonTools); }},
+};
+
+class PageWalk : public TestHome {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        PromptService::setAnswerer([](const PromptService::Message& m) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PromptService::setAnswerer({});
+    }
+
+    // The faults of the top-level widget on show, with a picture of the screen.
+    QStringList look(const char* name, QWidget* top)
+    {
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).copy(screenRect).save(shots + QStringLiteral("/%1.png").arg(name));
+        QStringList faults = unnamedControls(top) + offScreen(top);
+        if (top == window.get())
+            faults += mainScrollbars(*window);
+        return faults;
+    }
+
+    QStringList walk(const Page& page)
+    {
+        if (window->easyMode() != page.easy)
+            press(window->ui.pushButtonAdvanced);
+        if (!page.dialog) {
+            page.open(*window);
+            return look(page.name, window.get());
+        }
+        // A dialog of its own event loop is looked at inside that loop; one merely shown, after.
+        QStringList faults{QStringLiteral("the dialog did not open")};
+        bool looked = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
+                return;
+            QWidget* dialog = QApplication::activeModalWidget();
+            faults = look(page.name, dialog);
+            page.close(dialog);
+            looked = true;
+        });
+        page.open(*window);
+        waitFor([&] { return looked; }, 30000);
+        return faults;
+    }
+
+    std::unique_ptr<Tessora> window;
+};
+
+} // namespace
+
+TEST_F(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
+{
+    window = createMainWindow(CommandLine{});
+    prepareMainWindowData(window.get());
+    window->dataInitialized();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 20000));
+    for (const Page& page : pages) {
+        const QStringList faults = walk(page);
+        EXPECT_TRUE(faults.isEmpty()) << page.name << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: PageWalkOnScreen <screenshot folder>\n");
+        return 2;
+    }
+    shots = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
