@@ -442,7 +442,15 @@ double WallMs()
 
 int handlerCalls = 0;
 double cancelAskedAt = 0;
+double stopSentAt = 0;
 void CountCall() { ++handlerCalls; }
+// The link's debug text names each command as it goes out: the first "STOP" is timed.
+void TimeTheStop(const char* text)
+{
+    tessora::test::CollectDebug(text);
+    if (stopSentAt == 0 && std::strstr(text, "STOP"))
+        stopSentAt = WallMs();
+}
 void CountAndCancelOnTheFifth()
 {
     if (++handlerCalls == 5 && cancelTarget) {
@@ -490,18 +498,24 @@ TEST_P(IdleWait, BlocksOnTheLinkAndKeepsTheHandlersCadence)
     EXPECT_LE(handlerCalls, 4 * waited / 1000) << "over " << waited << " ms";
 }
 
-// Cancel set by the handler is seen by the wait within 50 ms: its "STOP" is answered at once.
+// Cancel set by the handler is seen by the wait within 50 ms: its "STOP" goes out at once, and the
+// unit's answer to it ends the wait long before the delayed reply. The first bound holds the library's
+// own reaction (a loaded machine may hold the thread a little); the simulator's answer is given time.
 TEST_P(IdleWait, CancelIsSeenWithinFiftyMilliseconds)
 {
     ASSERT_TRUE(Open());
     handlerCalls = 0;
     cancelTarget = &*device;
     device.protocol().DoEventsHandler = CountAndCancelOnTheFifth;
+    device.protocol().DebugMessageHandler = TimeTheStop;
     sim.Inject("delay", 1, 10000);
     cancelAskedAt = 0;
+    stopSentAt = 0;
     device.protocol().SendCommand("GXY\r");
     ASSERT_GT(cancelAskedAt, 0);
-    EXPECT_LT(WallMs() - cancelAskedAt, 150) << "the STOP ended the wait";
+    ASSERT_GT(stopSentAt, 0);
+    EXPECT_LT(stopSentAt - cancelAskedAt, 150) << "the wait saw the cancel";
+    EXPECT_LT(WallMs() - cancelAskedAt, 5000) << "the STOP ended the wait";
     const auto stops = sim.Entries("cmd");
     const auto stop = std::find_if(stops.begin(), stops.end(), [](const auto& e) { return e[2] == "STOP\\r"; });
     ASSERT_NE(stop, stops.end());
