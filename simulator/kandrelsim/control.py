@@ -2,6 +2,8 @@
 
   inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup
   refuse <command> [count]            that exact command (e.g. "C1", "X") is answered "ERROR" (count times, default 1)
+  lateack <command> <ms>              every frame holding that exact command is acknowledged <ms> late, as by a unit
+                                      busy elsewhere (0 acknowledges at once again)
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults
   persona <name> | firmware <n> | framed <0|1> | key <0|1>
@@ -37,6 +39,12 @@ def _refuse(sim, args):
         sim.instrument.refused[args[0]] = int(args[1]) if len(args) > 1 else 1
 
 
+@control("lateack")
+def _late_ack(sim, args):
+    with sim.instrument.lock:
+        sim.instrument.late_acks[args[0]] = int(args[1])
+
+
 @control("transcript")
 def _transcript(sim, args):
     with sim.instrument.lock:
@@ -50,6 +58,7 @@ def _clear(sim, args):
         sim.instrument.transcript.clear()
         sim.instrument.faults.clear()
         sim.instrument.refused.clear()
+        sim.instrument.late_acks.clear()
 
 
 @control("persona")

@@ -48,6 +48,7 @@ class Instrument:
         self.files = {}
         self.faults = []  # [name, remaining count, argument]
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
+        self.late_acks = {}  # command text (CR removed) -> ms its frames wait for their acknowledgement
         self.transcript = []
         self.session = None  # the connection that spoke last: where an operator's reading goes
         self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
@@ -70,6 +71,13 @@ class Instrument:
             raise ValueError("unknown fault %r" % name)
         with self.lock:
             self.faults.append([name, count, argument])
+
+    def ack_delay_s(self, payload):
+        """Seconds a command frame waits before the unit acknowledges it (0: at once)."""
+        if payload[:1] != b"&":
+            return 0.0
+        with self.lock:
+            return self.late_acks.get(payload[1:].decode("latin-1"), 0) / 1000.0
 
     def take_refusal(self, text):
         """True (and one use fewer) when the command `text` is armed to be refused."""
@@ -164,6 +172,9 @@ class Session:
         if self.instrument.take_fault("nak") is not None:
             self.instrument.record("nak-sent", self.transport)
             self._write(bytes((codec.NAK,)))
+            return
+        late = self.instrument.ack_delay_s(frame.payload)
+        if late and self.closed.wait(late):
             return
         self._write(bytes((codec.ACK,)))
         handler = PACKETS.get(frame.payload[0]) if frame.payload else None

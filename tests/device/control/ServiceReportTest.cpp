@@ -166,8 +166,9 @@ protected:
             ASSERT_EQ(sim->Control("firmware " + std::to_string(firmware)), "ok");
         }
         device = std::make_unique<LinkTestDevice>();
+        // The clock runs in real time: a faster one shortens the link's own waits too (the 2 s for a
+        // command frame's acknowledgement), and a loaded machine's simulator misses them.
         ASSERT_TRUE(device->ConnectTcp(sim->tcpPort, 600));
-        kandrel::Clock::setScaleForTests(20.0);
         folder = fs::temp_directory_path() / ("kandrel-servicereport-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "library");
@@ -248,6 +249,8 @@ TEST_F(ServiceReport, HandheldSliderAwayFromHomeAndAWheelThatStops)
     Start("nox");
     ASSERT_EQ(sim->Control("slider out"), "ok");
     ASSERT_EQ(sim->Control("wheelblocks 10"), "ok");
+    // The wheel test's minute passes in half the time; the acknowledgement wait still lasts a second.
+    kandrel::Clock::setScaleForTests(2.0);
     const fs::path report = folder / "report.txt";
     EXPECT_EQ(Zudiruv_GetServiceReport_d(report.c_str(), 0, &Device()), 3);
     std::vector<std::string> numbers;
@@ -291,6 +294,23 @@ TEST_F(ServiceReport, NetworkUnitReportOfOldFirmware)
     ExpectGolden("qmx_pvq", 2, 0);
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts.front().rfind("0x301 Warning: Please remove the sample holder", 0), 0u);
+}
+
+// A unit that acknowledges its integration-time query late, though within the link's wait, still
+// reports the integration time its calibration reads: the query goes out once and its answer is kept.
+TEST_F(ServiceReport, NetworkUnitThatAcknowledgesLate)
+{
+    Start("qmx-pvq");
+    ASSERT_EQ(sim->Control("lateack I1 500"), "ok");
+    ExpectGolden("qmx_pvq", 2, 0);
+    int queries = 0;
+    for (const auto& e : sim->Entries("frame")) {
+        if (e.size() > 4 && e[4] == "&I1") {
+            ++queries;
+            EXPECT_EQ(e[3], "0") << "the query was sent again";
+        }
+    }
+    EXPECT_EQ(queries, 3) << "one query per measurement condition";
 }
 
 // The extended report's outcome replaces the verdict; its file lands beside the report under the

@@ -120,7 +120,7 @@ TEST(HandheldCalibration, UnchangedTagSkipsTheReadings)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
     device.Identify({.model = "Zudiruv nox"});
     device->measuring.MeasuringMode = 1;
-    kandrel::Clock::setScaleForTests(20.0);
+    kandrel::Clock::setScaleForTests(2.0);
     ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
     EXPECT_STREQ(device.protocol().LastCalibrationTag, "GCT=0,2,3\r");
     EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 1);

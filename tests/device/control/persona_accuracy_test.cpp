@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(sim.Started());
         folder = std::filesystem::temp_directory_path() / ("persona-accuracy-" + std::to_string(sim.tcpPort));
         std::filesystem::create_directories(folder);
-        kandrel::Clock::setScaleForTests(10.0);
+        kandrel::Clock::setScaleForTests(2.0);
         Zudiruv_Set_s_pZudiruvPath(folder.c_str());
         Zudiruv_Set_s_nEnableSocket(1);
         ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim.tcpPort), 1);

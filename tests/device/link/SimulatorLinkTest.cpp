@@ -202,17 +202,19 @@ TEST_F(SimulatorLink, CommandTimeoutTable)
         {"F3\r", 20, 1},           {"F1\r", 20, 1},        {"zudiruv_format\r", 600, 1}, {"SMC=2\r", 30, 1},
         {"V154=1\r", 20, 1},       {"GL=PR-3000,200\r", 30, 2}, {"GL=PR100,40\r", 8, 2}, {"GL=PA1500,100\r", 16, 2},
     };
-    kandrel::Clock::setScaleForTests(200.0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
         EXPECT_EQ(p.CommandTimeout(row.command), row.seconds);
+        const double expected = row.waits * row.seconds;
+        // Every row's waits last two real seconds, so that the quarter the upper bound allows is
+        // half a real second, whatever the row.
+        kandrel::Clock::setScaleForTests(expected / 2.0);
         sim.Inject("drop", row.waits);
         const auto start = kandrel::Clock::nowMs();
         EXPECT_EQ(p.SendCommand(row.command), 0);
         const double elapsed = (kandrel::Clock::nowMs() - start) / 1000.0;
         // The exact value is checked above; the wait must honour it. A loaded machine can only make
         // a wait end late, so the upper bound leaves room while still telling the table's rows apart.
-        const double expected = row.waits * row.seconds;
         EXPECT_GT(elapsed, expected - row.waits - 0.5);
         EXPECT_LT(elapsed, expected * 1.25 + row.waits + 2.0);
     }
@@ -220,18 +222,19 @@ TEST_F(SimulatorLink, CommandTimeoutTable)
 
 TEST_F(SimulatorLink, WaitLastsAtLeastThreeSecondsAndLongerOnNetworkAndAutoPositioning)
 {
-    kandrel::Clock::setScaleForTests(100.0);
     const auto measure = [this] {
         const auto start = kandrel::Clock::nowMs();
         EXPECT_EQ(device.protocol().WaitFor(1, 0), 0);
         return (kandrel::Clock::nowMs() - start) / 1000.0;
     };
     // Deadlines are whole seconds, so a wait of N seconds lasts between N - 1 and N. A loaded machine
-    // can only make it end late, so the upper bound leaves room; the three cases stay far apart.
+    // can only make it end late, so the upper bound leaves room (each wait lasts two real seconds, of
+    // which it allows at least half a second more); the three cases stay far apart.
     const auto expectWaitOf = [&](int seconds) {
+        kandrel::Clock::setScaleForTests(seconds / 2.0);
         const double waited = measure();
         EXPECT_GE(waited, seconds - 1.05);
-        EXPECT_LE(waited, seconds + 2.5);
+        EXPECT_LE(waited, seconds * 1.25 + 2.5);
     };
     ASSERT_TRUE(OpenPty(318));
     expectWaitOf(3);
@@ -248,14 +251,13 @@ TEST_F(SimulatorLink, ArrivingBytesExtendTheDeadline)
     // A reply trickling in for far longer than the 3 s time-out stays in one wait: each byte
     // moves the deadline at least 2 s on.
     ASSERT_TRUE(OpenPty(318));
-    // 60 ms real = 0.6 s on this clock, about 6.6 s for the reply; a gap may grow to 200 ms real
-    // on a loaded machine before it outlasts the 2 s extension.
-    kandrel::Clock::setScaleForTests(10.0);
-    sim.Inject("trickle", 1, 60);
+    // A byte every 350 ms in real time: about 3.9 s for the reply, and a gap may grow by 650 ms on a
+    // loaded machine before it outlasts the extension (whole seconds: at least one).
+    sim.Inject("trickle", 1, 350);
     ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
     const auto start = kandrel::Clock::nowMs();
     EXPECT_EQ(device.protocol().WaitFor(3, 1), 3);
-    EXPECT_GT(kandrel::Clock::nowMs() - start, 5000);
+    EXPECT_GT(kandrel::Clock::nowMs() - start, 3000);
     EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr);
 }
 
@@ -442,7 +444,15 @@ double WallMs()
 
 int handlerCalls = 0;
 double cancelAskedAt = 0;
+double stopSentAt = 0;
 void CountCall() { ++handlerCalls; }
+// The link's debug text names each command as it goes out: the first "STOP" is timed.
+void TimeTheStop(const char* text)
+{
+    tessora::test::CollectDebug(text);
+    if (stopSentAt == 0 && std::strstr(text, "STOP"))
+        stopSentAt = WallMs();
+}
 void CountAndCancelOnTheFifth()
 {
     if (++handlerCalls == 5 && cancelTarget) {
@@ -490,18 +500,24 @@ TEST_P(IdleWait, BlocksOnTheLinkAndKeepsTheHandlersCadence)
     EXPECT_LE(handlerCalls, 4 * waited / 1000) << "over " << waited << " ms";
 }
 
-// Cancel set by the handler is seen by the wait within 50 ms: its "STOP" is answered at once.
+// Cancel set by the handler is seen by the wait within 50 ms: its "STOP" goes out at once, and the
+// unit's answer to it ends the wait long before the delayed reply. The first bound holds the library's
+// own reaction (a loaded machine may hold the thread a little); the simulator's answer is given time.
 TEST_P(IdleWait, CancelIsSeenWithinFiftyMilliseconds)
 {
     ASSERT_TRUE(Open());
     handlerCalls = 0;
     cancelTarget = &*device;
     device.protocol().DoEventsHandler = CountAndCancelOnTheFifth;
+    device.protocol().DebugMessageHandler = TimeTheStop;
     sim.Inject("delay", 1, 10000);
     cancelAskedAt = 0;
+    stopSentAt = 0;
     device.protocol().SendCommand("GXY\r");
     ASSERT_GT(cancelAskedAt, 0);
-    EXPECT_LT(WallMs() - cancelAskedAt, 150) << "the STOP ended the wait";
+    ASSERT_GT(stopSentAt, 0);
+    EXPECT_LT(stopSentAt - cancelAskedAt, 150) << "the wait saw the cancel";
+    EXPECT_LT(WallMs() - cancelAskedAt, 5000) << "the STOP ended the wait";
     const auto stops = sim.Entries("cmd");
     const auto stop = std::find_if(stops.begin(), stops.end(), [](const auto& e) { return e[2] == "STOP\\r"; });
     ASSERT_NE(stop, stops.end());

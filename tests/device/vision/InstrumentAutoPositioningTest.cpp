@@ -48,7 +48,7 @@ protected:
         device->table.s_nXYTableWhiteRefXT = 3700;
         device->table.s_nXYTableWhiteRefYT = 150;
         std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", work.path.c_str());
-        kandrel::Clock::setScaleForTests(20.0);
+        kandrel::Clock::setScaleForTests(2.0);
         ASSERT_EQ(sim.Control("key 1"), "ok");
         ResetTarget();
     }
