@@ -133,7 +133,11 @@ void MeasureThread::writeLogHeader(const QByteArray& modelText)
                             QString::fromLatin1(Zudiruv_Get_s_pDllVersion()), false);
     writeMeasurementLog("Job_File=" + jobName, false);
     writeMeasurementLog("Instrument=" + QString::fromLatin1(modelText), false);
-    writeMeasurementLog(usbConnection ? QStringLiteral("ComPort=USB") : "ComPort=COM" + QString::number(comPort), false);
+    // A network link has no port number; USB and COM as the connection found them.
+    writeMeasurementLog(tcpConnection   ? QStringLiteral("ComPort=TCP")
+                        : usbConnection ? QStringLiteral("ComPort=USB")
+                                        : "ComPort=COM" + QString::number(comPort),
+                        false);
 }
 
 void MeasureThread::setUpOutput()

@@ -40,6 +40,7 @@ public:
     const ReferenceFile* referenceFile = nullptr;
     QList<int> referenceIndex;
     std::atomic<bool> cancelRequested{false};
+    bool tcpConnection = false;
     bool usbConnection = true;
     int comPort = 0;
     QString outputFileName;

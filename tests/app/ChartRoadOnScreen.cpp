@@ -1,6 +1,7 @@
 // The chart road of a new user, by clicks in the program's own main window under an X server at
 // 1366 x 768, on each family of the simulator: easy mode, a shipped template of two pages, a job made
-// from it, both pages measured, Finalize. Afterwards the job list agrees with itself.
+// from it, both pages measured, Finalize. Afterwards the job list agrees with itself, and the files
+// name the instrument that measured them.
 // Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
 #include "TestHome.h"
 
@@ -121,7 +122,7 @@ QString measurementBase(JobListWizard* chart)
 
 } // namespace
 
-TEST_P(ChartRoad, EasyModeTwoPagesReachFinalize)
+TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
 {
     const Family& family = GetParam();
     SimulatorProcess sim(family.persona);
@@ -130,6 +131,8 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalize)
         ASSERT_EQ(sim.Control(control), "ok") << control;
 
     Settings::setValue(Settings::WizardMode, QStringLiteral("Easy"));
+    // The measurement log, as a run from the command line keeps it.
+    ASSERT_TRUE(activateMeasurementLog(QString()));
     CommandLine commandLine;
     commandLine.ipAddress = QStringLiteral("127.0.0.1");
     commandLine.ipPort = QString::number(sim.tcpPort);
@@ -244,13 +247,51 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalize)
     expectListAgrees(list, "after the run");
     EXPECT_TRUE(chart->jobSelected) << "the measured job stays chosen";
     EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
+    // The instrument that measured, named alike in every file: model, serial and firmware.
+    const QByteArray cie = fileBytes(base + ".cie");
+    const QRegularExpression instrumentation("INSTRUMENTATION\\s+\"([^\"]*)\"");
+    const auto match = instrumentation.match(QString::fromLatin1(cie));
+    ASSERT_TRUE(match.hasMatch()) << cie.left(800).toStdString();
+    const QString named = match.captured(1);
+    std::fprintf(stderr, "INSTRUMENTATION %s; files: %s\n", qPrintable(named),
+                 qPrintable(QDir(QFileInfo(base).absolutePath()).entryList(QDir::Files).join(' ')));
+    EXPECT_TRUE(named.contains(QLatin1String(family.model))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QLatin1String(family.serial))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QRegularExpression("\\d+\\.\\d+"))) << "firmware: " << named.toStdString();
+    EXPECT_FALSE(named.contains("SN=,")) << "a serial number: " << named.toStdString();
+    // Units from firmware 4.00 on tell their module number.
+    if (family.module[0])
+        EXPECT_TRUE(named.contains(QStringLiteral(",MN=") + QLatin1String(family.module))) << named.toStdString();
+
+    // CxF3: every patch named as in the CGATS file and dated by its measurement.
+    const QString cxf = QString::fromUtf8(fileBytes(base + ".cxf"));
+    EXPECT_TRUE(cxf.contains("<cc:Model>" + named.toHtmlEscaped() + "</cc:Model>")) << "the CxF3 names it alike";
+    EXPECT_FALSE(cxf.contains("Name=\"\"")) << "patches named";
+    EXPECT_FALSE(cxf.contains("1970-01-01")) << "patches dated";
+    EXPECT_TRUE(cxf.contains("Name=\"A1\"")) << cxf.left(2000).toStdString();
+    const QByteArray lab = fileBytes(base + ".lab.txt");
+    for (const char* name : {"\tA1\t", "\tJ10\t", "\tK1\t"})
+        if (!lab.isEmpty())
+            EXPECT_TRUE(lab.contains(name)) << "the CGATS file names the patches alike: " << name;
+
+    // The CxF3 document for outside profilers: the geometry of the unit, the patches' own dates.
+    const QString mxf = QString::fromUtf8(fileBytes(base + ".mxf"));
+    if (!mxf.isEmpty()) {
+        EXPECT_TRUE(mxf.contains("<cc:IlluminationAngle>45</cc:IlluminationAngle>")) << "45/0 as the CGATS file says";
+        EXPECT_TRUE(cie.contains("MEASUREMENT_GEOMETRY\t\"45/0\"") || cie.contains("\"45/0\"")) << "the CGATS geometry";
+    }
+
+    // The measurement log names the link that was used.
+    const QByteArray log = fileBytes(measurementLogPath());
+    EXPECT_TRUE(log.contains("ComPort=")) << measurementLogPath().toStdString();
+    EXPECT_FALSE(log.contains("ComPort=USB")) << "a TCP link";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
-    ::testing::Values(Family{"t50", "Zudiruv T50 RT", "SN000001", "MN005019", {"firmware 360", "operator 1"}},
+    ::testing::Values(Family{"t50", "Zudiruv T50 RT", "SN000001", "", {"firmware 360", "operator 1"}},
                       Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
                       Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1"}},
-                      Family{"pivra", "Zudiruv Pivra", "SN000001", "MN003072", {"operator 1"}}),
+                      Family{"pivra", "Zudiruv Pivra", "SN000001", "", {"operator 1"}}),
     [](const ::testing::TestParamInfo<Family>& info) {
         std::string name = info.param.persona;
         for (char& c : name)
