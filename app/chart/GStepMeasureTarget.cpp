@@ -502,7 +502,7 @@ void GStepMeasureTarget::StartMeasureTarget()
             m.savedCorners[static_cast<std::size_t>(4 + k)] = t.Corner_Y[k];
         }
         m.jobMeasuringMode = job()->measuringMode;
-        m.tcpConnection = now.tcpConnection;
+        m.tcpLinked = now.tcpConnection;
         m.usbConnection = now.usbConnection;
         m.comPort = now.comPort;
         m.instrumentConnected = now.connected;

@@ -9,6 +9,7 @@
 #include "chart/GStepFileSettings.h"
 #include "chart/GStepMeasureTarget.h"
 #include "foundation/CommandLine.h"
+#include "foundation/Constants.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -279,6 +280,16 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     if (!mxf.isEmpty()) {
         EXPECT_TRUE(mxf.contains("<cc:IlluminationAngle>45</cc:IlluminationAngle>")) << "45/0 as the CGATS file says";
         EXPECT_TRUE(cie.contains("MEASUREMENT_GEOMETRY\t\"45/0\"") || cie.contains("\"45/0\"")) << "the CGATS geometry";
+    }
+
+    // A camera picture the unit did not hand over is logged once, not shown as a box per page.
+    EXPECT_TRUE(messages.filter("File not found").isEmpty()) << messages.join(" | ").toStdString();
+    if (QString(family.persona) == "qmx-pvq") {
+        QByteArray logs;
+        const QDir logFolder(Utils::GetDataFolder() + "/" + Constants::LogFolderName);
+        for (const QString& name : logFolder.entryList(QDir::Files))
+            logs += fileBytes(logFolder.filePath(name));
+        EXPECT_EQ(logs.count("no camera picture"), 1) << "logged once";
     }
 
     // The measurement log names the link that was used.
