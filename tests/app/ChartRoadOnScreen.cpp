@@ -159,6 +159,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     ASSERT_TRUE(templates->form()->checkBoxShowTemplates->isChecked());
     const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(found.first()->isHidden()) << "offered for this instrument";
     templates->form()->listWidgetTemplates->setCurrentItem(found.first());
     shoot("templates.png");
     GJobsManager* manager = chart->getJobsManager();
@@ -171,6 +172,8 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
         return int(QDialog::Accepted);
     });
     ASSERT_TRUE(next("Jobs List"));
+    // The template was offered for this instrument: picking it raises no objection.
+    EXPECT_TRUE(messages.filter("not developed for use").isEmpty()) << messages.join(" | ").toStdString();
     Job* job = manager->job("First run");
     ASSERT_NE(job, nullptr) << "the template made a job";
     auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
