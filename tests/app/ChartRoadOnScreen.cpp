@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cstdio>
 
@@ -72,6 +73,9 @@ protected:
         deactivateMeasurementLog();
     }
 
+    // As the user clicks: press and release on the button, through the window's event filters.
+    void clickNext() { QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton); }
+
     QString title() const { return chart->stepAt(chart->currentIndex)->title; }
     bool settled(const QString& t) const { return title() == t && !chart->stepBusy && chart->targetIndex == -1; }
     template <typename Step> Step* current() const { return dynamic_cast<Step*>(chart->stepAt(chart->currentIndex)); }
@@ -85,7 +89,7 @@ protected:
     // Next, then the page `to` shown and idle (bounded).
     bool next(const QString& to, int ms = 60000)
     {
-        window->ui.buttonNext->click();
+        clickNext();
         const bool there = waitFor([&] { return settled(to); }, ms);
         if (!there) {
             std::fprintf(stderr, "on \"%s\", not \"%s\"; boxes: %s\n", qPrintable(title()), qPrintable(to),
@@ -182,12 +186,12 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     expectListAgrees(list, "the new job");
     JobButton* button = list->jobsContainer()->buttons.value("First run");
     ASSERT_NE(button, nullptr);
-    button->click();
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return list->selectedJob() == job; }, 5000));
     shoot("jobs-list.png");
 
     // Insertion and positioning as the unit asks for them, then page 1.
-    window->ui.buttonNext->click();
+    clickNext();
     GStepMeasureTarget* measure = nullptr;
     const auto label = [&] { return measure ? measure->ui.labelProgressInfo->text() : QString(); };
     for (int step = 0; step < 8 && !measure; ++step) {
@@ -198,7 +202,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
             break;
         }
         shoot("on-the-way-" + QString::number(step) + ".png");
-        window->ui.buttonNext->click();
+        clickNext();
         waitFor([] { return false; }, 500);
     }
     ASSERT_NE(measure, nullptr) << "on " << title().toStdString();
@@ -221,7 +225,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
         shoot("page2-on-the-way-" + QString::number(step) + ".png");
         if (title() == "Jobs List" || title() == "Finalize")
             break;
-        window->ui.buttonNext->click();
+        clickNext();
         waitFor([] { return false; }, 500);
     }
     ASSERT_EQ(title(), "Measure Target") << "the wizard stays with the measurement after its last page";
@@ -232,7 +236,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     // itself goes there too.
     waitFor([&] { return title() != "Measure Target"; }, 1500);
     if (title() == "Measure Target")
-        window->ui.buttonNext->click();
+        clickNext();
     waitFor([&] { return (settled("Finalize") || settled("Jobs List")); }, 60000);
     waitFor([] { return false; }, 400);
     if (title() == "Jobs List")
