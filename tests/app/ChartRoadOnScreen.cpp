@@ -29,7 +29,9 @@
 #include "ui_GStepChartTemplates.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -206,6 +208,15 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
         waitFor([] { return false; }, 500);
     }
     ASSERT_NE(measure, nullptr) << "on " << title().toStdString();
+    // The page while it measures, for the screenshots.
+    const auto firstPatchMeasured = [&] {
+        const ZudiruvTarget* record = measure->chart ? measure->chart->record() : nullptr;
+        return record && record->Row_Table && record->Row_Table[0] && record->Row_Table[0][0].Integration_Time != 0;
+    };
+    if (waitFor(firstPatchMeasured, 120000)) {
+        waitFor([] { return false; }, 500);
+        shoot("measuring.png");
+    }
     ASSERT_TRUE(waitFor([&] { return label().startsWith("Measurement of page 1 is completed.") || label().contains("cancel") ||
                                      label().contains("rror"); },
                         300000))
@@ -254,6 +265,22 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     shoot("jobs-list-after.png");
     expectListAgrees(list, "after the run");
     EXPECT_TRUE(chart->jobSelected) << "the measured job stays chosen";
+    EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
+
+    // The jobs folder read again (its job saved, as leaving Finalize does): the chosen job stays chosen.
+    JobButton* before = list->jobsContainer()->buttons.value("First run");
+    const QString jobFile = manager->folder + "/First run.xml";
+    const QByteArray stored = fileBytes(jobFile);
+    {
+        QFile rewrite(jobFile);
+        ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate) && rewrite.write(stored) == stored.size());
+    }
+    QFile(jobFile).setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime);
+    QDir(manager->folder).mkdir("touched");
+    ASSERT_TRUE(waitFor([&] { return list->jobsContainer()->buttons.value("First run") != before; }, 60000)) << "read again";
+    waitFor([] { return false; }, 300);
+    expectListAgrees(list, "after the folder was read again");
+    EXPECT_TRUE(chart->jobSelected) << "the job stays chosen";
     EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
     // The instrument that measured, named alike in every file: model, serial and firmware.
     const QByteArray cie = fileBytes(base + ".cie");
