@@ -38,6 +38,10 @@ bool chartSuitsInstrument(const Chart& chart, const ChartInstrument& instrument)
     const bool qmxVq = hasQmxVq(m) || hasPvq(m, Case::AnyCase) || hasSpectralUnit(m, Case::AnyCase);
     const bool qmx = hasQmx(m, Case::AnyCase) && !qmxVq;
     const bool anyAperture = chart.aperture2mm || chart.aperture6mm || chart.aperture8mm;
+    // Charts name no XY table among their instruments (the T units): every chart is made for them,
+    // as the templates step offers every template for them.
+    if (!m.isEmpty() && !hasNox(m, Case::AnyCase) && !pivra && !qmxVq && !hasQmx(m, Case::AnyCase) && !instrument.vq)
+        return true;
 
     if (nox && chart.devicenox)
         return true;

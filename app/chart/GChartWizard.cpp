@@ -58,7 +58,8 @@ void GChartWizard::createFollowingSteps()
     addStepOnFirstMove<GStepMeasureTarget>(EasyJob | AdvancedJob | OneClick);
     addStepOnFirstMove<GStepFileSettings>(AdvancedNoJob | AdvancedJob);
     if (!host()->commandLineRun()) {
-        addStepOnFirstMove<GStepFinalize>(EasyJob | AdvancedJob, [this]() -> GBaseStep* {
+        // A one-click run ends on it too, so that every run shows where its measurement went.
+        addStepOnFirstMove<GStepFinalize>(EasyJob | AdvancedJob | OneClick, [this]() -> GBaseStep* {
             auto* finalize = new GStepFinalize(this);
             if (auto* client = qobject_cast<SoapManager*>(host()->colourQcClient()))
                 connect(client, &SoapManager::fileUploaded, finalize, &GStepFinalize::updateFileUploadLabel,

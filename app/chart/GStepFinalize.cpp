@@ -117,6 +117,13 @@ void GStepFinalize::enterStep()
         QFile::remove(withExtension(savedFile, QStringLiteral("bin")));
 }
 
+void GStepFinalize::runOneClick()
+{
+    wizard->oneClickRun = false;
+    wizard->updateStepVisibility();
+    enableNavigation();
+}
+
 void GStepFinalize::leaveStep()
 {
     accepted = wizard->jobSelected && !wizard->lastMoveBackward ? saveJobOnLeave() : true;

@@ -25,6 +25,8 @@ public:
 
     void enterStep() override;
     void leaveStep() override;
+    // A one-click run ends here: the user reads where the measurement went and moves on by hand.
+    void runOneClick() override;
     bool isFinalStep() const override { return true; }
 
     bool saveJobOnLeave();

@@ -92,6 +92,12 @@ void GStepInsertTarget::setNavigationButtonsEnabled(bool enabled)
     }
 }
 
+QString GStepInsertTarget::keyTableInstruction()
+{
+    // The key is asked for only once Next has started the insertion.
+    return tr("Please insert the target and click Next, then press the instrument's key.");
+}
+
 void GStepInsertTarget::showInstructions()
 {
     const WizardInstrument now = currentInstrument();
@@ -132,7 +138,7 @@ void GStepInsertTarget::showInstructions()
     // instrument disconnected.
     keyTable = connected && !row.instruction;
     ui.labelUserInstructions->setText(row.instruction ? QCoreApplication::translate("Step_InsertTarget", row.instruction)
-            : keyTable ? tr("Please insert the target and press the instrument's key, then click Next.")
+            : keyTable ? keyTableInstruction()
                        : QStringLiteral("Instrument disconnected."));
     const bool pivraTable = now.pivra;
     ui.insertButton->setVisible(pivraTable);
@@ -330,6 +336,9 @@ void GStepInsertTarget::moveHomeAndResetImage()
             PromptService::critical(nullptr, tr("Tessora"), errorText);
         errorText.clear();
     }
+    // Nothing waits for the key any more: the instruction is the one for a new start.
+    if (keyTable)
+        ui.labelUserInstructions->setText(keyTableInstruction());
     ui.labelUserInstructions->show();
     if (wizard && wizard->qrPageTracking)
         updateUnmeasuredPages();

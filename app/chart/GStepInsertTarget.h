@@ -72,6 +72,7 @@ protected:
 private:
     // GUI side.
     void showInstructions();
+    static QString keyTableInstruction();
     void showProgressText();
     void moveHomeAndResetImage();
     void updateUnmeasuredPages();

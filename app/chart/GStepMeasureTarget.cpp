@@ -505,6 +505,9 @@ void GStepMeasureTarget::StartMeasureTarget()
             m.savedCorners[static_cast<std::size_t>(4 + k)] = t.Corner_Y[k];
         }
         m.jobMeasuringMode = job()->measuringMode;
+        m.tcpLinked = now.tcpConnection;
+        m.usbConnection = now.usbConnection;
+        m.comPort = now.comPort;
         m.instrumentConnected = now.connected;
         m.pvqInstrument = now.pvq;
         m.qmxInstrument = now.qmx;

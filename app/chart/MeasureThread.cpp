@@ -85,7 +85,7 @@ void MeasureThread::progress(const QString& text)
 
 void MeasureThread::run()
 {
-    Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
+    Zudiruv_SetWarningBoxHandler(&MeasureThread::warningBox, this);
     result = Failed;
     errorText.clear();
     impossibleLineText.clear();
@@ -122,6 +122,24 @@ void MeasureThread::readStep()
     }
 }
 
+int MeasureThread::warningBox(const char* text, const char** arguments, void* context)
+{
+    // The unit's file is not on it ("File not found (GetFile)"): while positioning, that file is the
+    // camera's picture.
+    constexpr char FileNotFoundOnUnit[] = "0x1105 ";
+    auto* thread = static_cast<MeasureThread*>(context);
+    if (thread && thread->positioningWithCamera && text && std::strncmp(text, FileNotFoundOnUnit, sizeof FileNotFoundOnUnit - 1) == 0) {
+        if (!thread->missingPictureLogged) {
+            const QString file = arguments && arguments[0] ? QString::fromLocal8Bit(arguments[0]) : QString();
+            const QString line = "Auto positioning: the unit handed over no camera picture (" + file + ")";
+            writeErrorLog(line);
+            thread->missingPictureLogged = true;
+        }
+        return 0;
+    }
+    return GThread::warningBoxCallback(text, arguments, context);
+}
+
 void MeasureThread::writeLogHeader(const QByteArray& modelText)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -133,7 +151,11 @@ void MeasureThread::writeLogHeader(const QByteArray& modelText)
                             QString::fromLatin1(Zudiruv_Get_s_pDllVersion()), false);
     writeMeasurementLog("Job_File=" + jobName, false);
     writeMeasurementLog("Instrument=" + QString::fromLatin1(modelText), false);
-    writeMeasurementLog(usbConnection ? QStringLiteral("ComPort=USB") : "ComPort=COM" + QString::number(comPort), false);
+    // A network link has no port number; USB and COM as the connection found them.
+    writeMeasurementLog(tcpLinked       ? QStringLiteral("ComPort=TCP")
+                        : usbConnection ? QStringLiteral("ComPort=USB")
+                                        : "ComPort=COM" + QString::number(comPort),
+                        false);
 }
 
 void MeasureThread::setUpOutput()

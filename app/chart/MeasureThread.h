@@ -81,6 +81,13 @@ protected:
     void run() override;
 
 private:
+    // The device library's warning boxes of this thread: a camera picture that the unit does not
+    // hand over while it positions the target is logged once per measurement (the unit then
+    // positions the target itself, or the page reports the failed positioning); the rest is shown.
+    static int warningBox(const char* text, const char** arguments, void* context);
+    std::atomic<bool> positioningWithCamera{false};
+    bool missingPictureLogged = false;
+
     friend class MeasureThreadTest;
 
     bool cancelled() const;

@@ -258,7 +258,9 @@ bool MeasureThread::positionAutomatically()
         if (!Utils::WriteRecordText(t.Reference_File_Name, moved))
             writeLog(Utils::RecordTextTooLong("Reference_File_Name", sizeof t.Reference_File_Name), ErrorLogKind);
     }
+    positioningWithCamera = pvqInstrument;
     const int positioned = Zudiruv_AutoPositioning(&t, 0);
+    positioningWithCamera = false;
     if (pvqInstrument && !cancelRequested) {
         char preview[PreviewPathSize] = {};
         Zudiruv_GetAPPreviewImageFilename(preview, PreviewPathSize);

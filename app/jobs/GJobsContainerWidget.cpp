@@ -141,6 +141,14 @@ void GJobsContainerWidget::JobInserted(Job* job)
         button->RenameJob();
         job->selectOnInsert = false;
     }
+    if (!chosenBeforeReload.isEmpty() && name == chosenBeforeReload) {
+        chosenBeforeReload.clear();
+        if (visible) {
+            check(button);
+            if (step)
+                step->JobListItemChanged(job);
+        }
+    }
 }
 
 void GJobsContainerWidget::JobToBeRemoved(Job* job)
@@ -148,6 +156,8 @@ void GJobsContainerWidget::JobToBeRemoved(Job* job)
     if (!job)
         return;
     if (JobButton* button = buttons.value(job->name)) {
+        if (button->isChecked())
+            chosenBeforeReload = job->name;
         if (button->isChecked() && newJobButton)
             check(newJobButton);
         if (step && step->selectedJob() == job)
@@ -192,6 +202,7 @@ void GJobsContainerWidget::selectNewJobButton()
 {
     if (autoSelect)
         return;
+    chosenBeforeReload.clear();
     for (JobButton* button : buttons)
         if (button->isChecked())
             uncheck(button);

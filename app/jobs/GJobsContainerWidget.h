@@ -58,6 +58,8 @@ private:
     QPointer<GJobsManager> jobsManager;
     FlowLayout* flowLayout;
     JobButton* newJobButton = nullptr;
+    // The chosen job while the manager reads its folder again: it is chosen again when it returns.
+    QString chosenBeforeReload;
     GJobsContainerFilter* filter = nullptr;
     JobButtonOwner* step = nullptr;
     QObject* stepObject = nullptr;

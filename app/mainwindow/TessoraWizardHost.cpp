@@ -79,6 +79,9 @@ WizardInstrument describeInstrumentForWizards()
         if (instrument.connected && connection->properties)
             instrument.modelName = connection->properties->modelName;
         instrument.typeName = connection->instrumentTypeName;
+        instrument.tcpConnection = connection->tcpConnection;
+        instrument.usbConnection = connection->usbConnection;
+        instrument.comPort = connection->comPort;
     }
     instrument.pvq = isPvqInstrument();
     instrument.vq = isVqInstrument();

@@ -315,6 +315,14 @@ void GStepJobList::JobListItemChanged(Job* job)
     updateJobProperties(job);
 }
 
+void GStepJobList::clearSelectedJob()
+{
+    if (wizard && wizard->currentIndex == 0)
+        JobListItemChanged(nullptr);
+    else
+        selected = nullptr;
+}
+
 void GStepJobList::listMeasurementsOf(const Job* job)
 {
     if (!manager)

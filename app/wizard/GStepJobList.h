@@ -71,7 +71,9 @@ public:
     void JobListItemChanged(Job* job) override;
     void JobListItemDoubleClick(Job* job) override;
     Job* selectedJob() override { return selected; }
-    void clearSelectedJob() override { selected = nullptr; }
+    // The chosen job leaves the list: shown, the page, its breadcrumb and its buttons say no job is
+    // chosen; behind a running workflow only the page forgets it.
+    void clearSelectedJob() override;
     bool wizardCommandLineRun() const override { return commandLineRunFlag; }
     bool pageChangeUnderWay() const override;
     bool editJob(Job* copy, GJobsManager* manager) override;

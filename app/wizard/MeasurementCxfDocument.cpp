@@ -98,7 +98,9 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
         object.setAttribute(QStringLiteral("ObjectType"), condition);
         object.setAttribute(QStringLiteral("Name"), condition + QString::number(n));
         object.setAttribute(QStringLiteral("Id"), QStringLiteral("c%1").arg(n));
-        b.add(object, QStringLiteral("cc:CreationDate"), b.now());
+        // The patch's own date when the measurement gave it one, as the CGATS and CxF3 files give it.
+        b.add(object, QStringLiteral("cc:CreationDate"),
+              patch.Measure_Time > 0 ? QDateTime::fromSecsSinceEpoch(patch.Measure_Time, Qt::UTC).toString(Qt::ISODate) : b.now());
         QStringList values;
         for (int i = 0; i < SpectrumValues; ++i)
             values << number(variant.spectrumAtMostOne ? std::min(patch.Spectrum[i], 1.0) : patch.Spectrum[i], 6);
@@ -174,8 +176,10 @@ void addColorSpecifications(Builder& b, QDomElement collection, const ZudiruvTar
     b.add(spec, QStringLiteral("cc:MeasurementType"), QStringLiteral("Spectrum_Reflectance"));
     QDomElement angle = b.add(b.add(spec, QStringLiteral("cc:GeometryChoice")), QStringLiteral("cc:SingleAngle"));
     b.add(angle, QStringLiteral("cc:SingleAngleConfiguration"), QStringLiteral("Uniplanar"));
-    b.add(angle, QStringLiteral("cc:IlluminationAngle"), QStringLiteral("0.0"));
-    b.add(angle, QStringLiteral("cc:MeasurementAngle"), QStringLiteral("45"));
+    // The units light the sample at 45 degrees and look at it from above (45/0), as the CGATS and
+    // CxF3 files of the same measurement say.
+    b.add(angle, QStringLiteral("cc:IlluminationAngle"), QStringLiteral("45"));
+    b.add(angle, QStringLiteral("cc:MeasurementAngle"), QStringLiteral("0.0"));
     QDomElement range = b.add(spec, QStringLiteral("cc:WavelengthRange"));
     range.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
     range.setAttribute(QStringLiteral("Increment"), QStringLiteral("10"));

@@ -29,6 +29,10 @@ struct WizardInstrument {
     // What the pages ask besides the families.
     bool connectionExists = false; // the program has a connection object, connected or not
     bool connected = false;
+    // The link to it: a network link, else USB or the serial port comPort.
+    bool tcpConnection = false;
+    bool usbConnection = true;
+    int comPort = 0;
     QString modelName; // of the connected instrument
     QString typeName;  // the instrument type chosen last, which counts while nothing is connected
     bool pvq = false;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace kandrel::lines {
 
@@ -31,6 +33,8 @@ bool StorePatch(ZudiruvTarget& t, int rowIndex, int column, const ZudiruvData& r
         return false;
     if (patch != &record)
         *patch = record;
+    // The patch's own date: the exports give it as the time it was measured.
+    patch->Measure_Time = static_cast<std::int32_t>(std::time(nullptr));
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 #include "formats/CgatsText.h"
+#include "formats/InstrumentInfo.h"
 #include "formats/PatchWalk.h"
+#include "formats/SampleNames.h"
 #include "formats/XmlText.h"
 
 #include <cstring>
@@ -112,6 +114,24 @@ int WriteCxfHeader(ZudiruvTarget* target, ExportText& file)
     return 1;
 }
 
+// The patch's own stored name; without one, the name the CGATS files of the same target give it
+// ("B4"): an object without a name tells a reader nothing.
+static std::string CxfPatchName(const ZudiruvTarget& target, int position, int line, int page, CxfVariant variant)
+{
+    const std::string_view own = Field(PatchAt(target, page, line, position).Sample_Name);
+    if (target.Named_Samples || !own.empty())
+        return std::string(own);
+    std::string cells;
+    if (variant == CxfVariant::Full)
+        FormatSampleName(&target, position, line, page, cells);
+    else
+        FormatSampleNameColumnwise(&target, position, line, page, cells);
+    // "<id>\t<name>\t": the name alone.
+    const auto first = cells.find('\t');
+    const auto last = cells.rfind('\t');
+    return first == std::string::npos || last <= first ? std::string() : cells.substr(first + 1, last - first - 1);
+}
+
 void WriteCxfObject(ExportText& file, const ZudiruvTarget* target, int position, int line, int page,
                     const std::string& objectId, const char* specificationId, CxfVariant variant)
 {
@@ -120,7 +140,7 @@ void WriteCxfObject(ExportText& file, const ZudiruvTarget* target, int position,
 
     Indent(file, 3);
     file.Raw("<cc:Object ObjectType=\"Target\" Name=\"");
-    file.Raw(XmlText(Field(patch.Sample_Name)));
+    file.Raw(XmlText(CxfPatchName(*target, position, line, page, variant)));
     file.Append("\" Id=\"%s\">\n", objectId.c_str());
     Element(file, 4, "cc:CreationDate",
             FormatIsoLocal(patch.Measure_Time < 0 ? std::time(nullptr) : static_cast<std::time_t>(patch.Measure_Time)));
@@ -233,8 +253,8 @@ void WriteCxfColorSpecification(CZudiruvOperations* device, ExportText& file, co
     Open(file, 5, "cc:Device");
     Element(file, 6, "cc:Manufacturer", "Quenvari electronics");
     Element(file, 6, "cc:Model", XmlText(Field(target->Instrument_Info)));
-    if (full && device->identity.s_pSerialNumber2[0])
-        Element(file, 6, "cc:SerialNumber", XmlText(Field(device->identity.s_pSerialNumber2)));
+    if (const std::string_view serial = UnitSerialNumber(*device); full && !serial.empty())
+        Element(file, 6, "cc:SerialNumber", XmlText(serial));
     static const char* const conditions[4][3] = {
         {"Filter_None", "M0_Incandescent", "false"},
         {"Filter_None", "M1_Daylight", "false"},

@@ -1,26 +1,33 @@
 // The instrument texts of the CGATS headers: INSTRUMENTATION and QUENVARI_INFO_0.
+#include "formats/InstrumentInfo.h"
+
 #include "object/ZudiruvOperations.h"
 #include "formats/CgatsText.h"
 
 #include <string>
+#include <string_view>
+
+std::string_view kandrel::UnitSerialNumber(const CZudiruvOperations& device)
+{
+    const std::string_view told = kandrel::FieldText(device.identity.s_pSerialNumber2);
+    return told.empty() ? kandrel::FieldText(device.identity.s_pSerialNumber) : told;
+}
 
 int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
 {
     using kandrel::FieldText;
     if (!target)
         return 0;
-    if (Protocol.Caps.networkUnit) {
-        kandrel::SetFieldText(target->Instrument_Info, FieldText(identity.s_pInstrumentVersion));
-    } else {
-        std::string info(FieldText(identity.s_pModel));
-        info += ",SN=";
-        info += FieldText(identity.s_pSerialNumber2);
-        info += ",MN=";
-        info += FieldText(identity.s_pModulNumber);
-        info += ',';
-        info += FieldText(identity.s_pSerialNumber);
-        kandrel::SetFieldText(target->Instrument_Info, info);
-    }
+    // Model, serial, module and the unit's own versions: a network unit's version text lists its
+    // units but not the unit itself.
+    std::string info(FieldText(identity.s_pModel));
+    info += ",SN=";
+    info += kandrel::UnitSerialNumber(*this);
+    info += ",MN=";
+    info += FieldText(identity.s_pModulNumber);
+    info += ',';
+    info += Protocol.Caps.networkUnit ? FieldText(identity.s_pInstrumentVersion) : FieldText(identity.s_pSerialNumber);
+    kandrel::SetFieldText(target->Instrument_Info, info);
 
     std::string mode = measuring.MeasuringMode != 0 ? "Mode=Reflection" : "Mode=Transmission";
     if (Protocol.Caps.conditionsInHeader) {

@@ -701,6 +701,10 @@ TEST_F(ChartSuitabilityTest, ModelTexts)
         {"zudiruv pivra", chart({&Chart::devicepivra, &Chart::aperture6mm}), true, true},
         {"zudiruv pivra", chart({&Chart::devicepivra, &Chart::aperture6mm}), false, true, false, 0, false},
         {"zudiruv pivra", chart({&Chart::devicepivra}), false, true},
+        // The XY tables, which no chart names: every chart suits them, none is marked.
+        {"zudiruv t50 rt ver: 3.19", chart({}), true, false},
+        {"zudiruv t100", chart({&Chart::deviceqmx}), true, false},
+        {"zudiruv t40", chart({&Chart::devicepivra}), true, false},
     };
     for (const auto& c : cases) {
         ChartInstrument instrument;

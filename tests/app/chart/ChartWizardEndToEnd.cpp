@@ -414,10 +414,8 @@ TEST_F(ShippedChartEasyMode, TwoPagesOfAShippedTemplateToSavedFiles)
     const QString base = QFileInfo(files->lastSavedFile).absolutePath() + "/" + QFileInfo(files->lastSavedFile).completeBaseName();
     for (const char* suffix : {".lab.txt", ".cie", ".CIE.txt", ".cxf"})
         EXPECT_TRUE(QFileInfo::exists(base + suffix)) << base.toStdString() << suffix;
-    // The one box on the road is the chart-suitability warning, which no chart can avoid on a table,
-    // shown once.
-    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
-    EXPECT_TRUE(messages.first().startsWith("This chart was not developed for use with the connected instrument!"));
+    // No box on the road: a shipped chart suits the table.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 
     QProcess check;
     check.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -89,7 +89,8 @@ TEST_F(ChartWizardTest, ShowsItsPagesByMode)
         {false, false, false, {list, templates, definition, settings, files}},
         {true, true, false, {list, insert, manual, recognize, measure, finalize}},
         {false, true, false, {list, definition, settings, insert, manual, recognize, measure, files, finalize}},
-        {false, true, true, {list, insert, recognize, measure}},
+        // A one-click run ends on Finalize, where the user sees where the measurement went.
+        {false, true, true, {list, insert, recognize, measure, finalize}},
     };
     for (const auto& c : cases) {
         window->easy = c.easy;

@@ -151,6 +151,27 @@ TEST_F(InsertTargetTest, ATableAtXZeroIsHomedFirst)
     EXPECT_EQ(sent.front(), "P3") << "before any move";
 }
 
+// A table that pulls the sheet in on its key asks for the key only once Next has started the
+// insertion; after the wait ends without the key, the page asks for a new start again, not for the key.
+TEST_F(InsertTargetTest, ATableAsksForItsKeyOnlyWhileItWaitsForIt)
+{
+    start("t50", Family::Table);
+    ASSERT_EQ(sim->Control("firmware 360"), "ok");
+    const QLabel* instruction = page()->ui.labelUserInstructions;
+    const QString beforeNext = instruction->text();
+    EXPECT_TRUE(beforeNext.contains("click Next, then press the instrument's key")) << beforeNext.toStdString();
+    window->next->click();
+    ASSERT_TRUE(waitFor([this] { return page()->worker.isRunning(); }, 10000));
+    EXPECT_EQ(instruction->text(), "Insert the target and press the instrument's key to pull it in.");
+    page()->ui.cancelButton->click();
+    ASSERT_TRUE(waitFor([this] { return !page()->worker.isRunning() && !wizard->stepBusy; }, 60000));
+    EXPECT_EQ(instruction->text(), beforeNext) << "one instruction, for the next start";
+    EXPECT_FALSE(page()->ui.labelCurrentStatus->isVisible() && instruction->isVisible()
+                 && !page()->ui.labelCurrentStatus->text().isEmpty())
+        << "the failure line and the instruction are not shown together: "
+        << page()->ui.labelCurrentStatus->text().toStdString();
+}
+
 struct ApertureCase {
     double patchWidth;
     double patchHeight;

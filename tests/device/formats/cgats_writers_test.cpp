@@ -228,7 +228,8 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
     const Case cases[] = {
         {"Zudiruv XY", 1, 2, "Zudiruv XY,SN=S2,MN=MN7,S1", "Mode=Reflection,Aperture=6,IntegrationTime=120"},
         {"Zudiruv nox", 0, 2, "Zudiruv nox,SN=S2,MN=MN7,S1", "Mode=Transmission,Measurement Condition=M2,Aperture=6,IntegrationTime=120"},
-        {"Pvq 2", 1, 5, "version text", "Mode=Reflection,Measurement Condition=Custom,Aperture=6,IntegrationTime=120"},
+        // A network unit adds its units' versions to its model, serial and module.
+        {"Pvq 2", 1, 5, "Pvq 2,SN=S2,MN=MN7,version text", "Mode=Reflection,Measurement Condition=Custom,Aperture=6,IntegrationTime=120"},
     };
     std::snprintf(Device->identity.s_pInstrumentVersion, sizeof Device->identity.s_pInstrumentVersion, "version text");
     for (const Case& c : cases) {
@@ -239,6 +240,13 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
         EXPECT_STREQ(t.Instrument_Info, c.Instrument);
         EXPECT_STREQ(t.Info_0, c.Info);
     }
+    // A unit that tells no serial number of its own (firmware before 4.00) is named by its
+    // parameter block's.
+    Device->identity.s_pSerialNumber2[0] = '\0';
+    Device->identity.s_pModulNumber[0] = '\0';
+    tessora::test::Identify(*Device, {.model = "Zudiruv T50 RT ver: 3.19"});
+    EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
+    EXPECT_STREQ(t.Instrument_Info, "Zudiruv T50 RT ver: 3.19,SN=S1,MN=,S1");
 }
 
 // CGATS strings have no escape: a double quote inside the instrument text (it comes from the unit

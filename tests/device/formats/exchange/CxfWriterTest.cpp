@@ -42,7 +42,8 @@ TEST_F(CxfWriterTest, FullFileOfTwoPagesValidatesWithIdsRunningAcrossPages)
     const std::string summary = ValidatedSummary(path);
     EXPECT_NE(summary.find("objects=12\n"), std::string::npos) << summary;
     EXPECT_NE(summary.find("ids=c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11,c12\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("names=A&B <1>|"), std::string::npos) << summary;
+    // A patch without a name of its own is named as the CGATS files name it.
+    EXPECT_NE(summary.find("names=A&B <1>|A2|A3|B1|B2|B3|C1|C2|C3|D1|D2|D3\n"), std::string::npos) << summary;
     EXPECT_NE(summary.find("refs=CS1\nspecs=CS1\n"), std::string::npos) << summary;
     EXPECT_NE(summary.find("custom QUENVARI_INFO=Job=A&B <\"x\">,Customer=M\xc3\xbcller,\n"), std::string::npos)
         << summary;

@@ -1,0 +1,354 @@
+// The chart road of a new user, by clicks in the program's own main window under an X server at
+// 1366 x 768, on each family of the simulator: easy mode, a shipped template of two pages, a job made
+// from it, both pages measured, Finalize. Afterwards the job list agrees with itself, and the files
+// name the instrument that measured them.
+// Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
+#include "TestHome.h"
+
+#include "chart/GStepChartTemplates.h"
+#include "chart/GStepFileSettings.h"
+#include "chart/GStepMeasureTarget.h"
+#include "foundation/CommandLine.h"
+#include "foundation/Constants.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/Tessora.h"
+#include "support/FileBytes.h"
+#include "support/SimulatorFixture.h"
+#include "jobs/GJobsContainerWidget.h"
+#include "jobs/JobButton.h"
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
+
+#include "ui_GStepChartTemplates.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdio>
+
+using tessora::test::SimulatorProcess;
+using tessora::test::fileBytes;
+
+namespace {
+
+QString shots;
+
+struct Family {
+    const char* persona;
+    const char* model; // the model text the unit reports
+    const char* serial;
+    const char* module;
+    std::vector<std::string> controls; // what the operator does before the run
+};
+
+class ChartRoad : public TestHome, public ::testing::WithParamInterface<Family> {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        PromptService::setAnswerer([this](const PromptService::Message& m) {
+            std::fprintf(stderr, "box: %s | %s\n", qPrintable(m.text), qPrintable(m.detail));
+            messages << m.text;
+            return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PromptService::setAnswerer({});
+        PromptService::setDialogAnswerer({});
+        deactivateMeasurementLog();
+    }
+
+    // As the user clicks: press and release on the button, through the window's event filters.
+    void clickNext() { QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton); }
+
+    QString title() const { return chart->stepAt(chart->currentIndex)->title; }
+    bool settled(const QString& t) const { return title() == t && !chart->stepBusy && chart->targetIndex == -1; }
+    template <typename Step> Step* current() const { return dynamic_cast<Step*>(chart->stepAt(chart->currentIndex)); }
+
+    void shoot(const QString& name)
+    {
+        waitFor([] { return false; }, 300);
+        window->grab().save(shots + "/" + GetParam().persona + "-" + name);
+    }
+
+    // Next, then the page `to` shown and idle (bounded).
+    bool next(const QString& to, int ms = 60000)
+    {
+        clickNext();
+        const bool there = waitFor([&] { return settled(to); }, ms);
+        if (!there) {
+            std::fprintf(stderr, "on \"%s\", not \"%s\"; boxes: %s\n", qPrintable(title()), qPrintable(to),
+                         qPrintable(messages.join(" | ")));
+            shoot("stuck.png");
+        }
+        waitFor([] { return false; }, 400);
+        return there;
+    }
+
+    std::unique_ptr<Tessora> window;
+    JobListWizard* chart = nullptr;
+    QStringList messages;
+};
+
+// The job list's three signs of the chosen job agree: the highlighted (checked) button, the job the
+// list works on, and the breadcrumb of the pages Next leads to.
+void expectListAgrees(GStepJobList* list, const char* when)
+{
+    JobButton* checked = list->jobsContainer()->checkedButton();
+    Job* shownJob = checked ? checked->job() : nullptr;
+    EXPECT_EQ(shownJob, list->selectedJob()) << when << ": the checked button is the chosen job";
+    EXPECT_EQ(list->wizard->jobSelected, list->selectedJob() != nullptr) << when << ": the breadcrumb follows the chosen job";
+}
+
+// The measurement files of the run: <base>.cie, .cxf and the others.
+QString measurementBase(JobListWizard* chart)
+{
+    auto* files = dynamic_cast<GStepFileSettings*>(chart->findStep(QStringLiteral("class GStepFileSettings")));
+    if (!files || files->lastSavedFile.isEmpty())
+        return {};
+    const QFileInfo saved(files->lastSavedFile);
+    return saved.absolutePath() + "/" + saved.completeBaseName();
+}
+
+} // namespace
+
+TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
+{
+    const Family& family = GetParam();
+    SimulatorProcess sim(family.persona);
+    ASSERT_TRUE(sim.Started());
+    for (const std::string& control : family.controls)
+        ASSERT_EQ(sim.Control(control), "ok") << control;
+
+    Settings::setValue(Settings::WizardMode, QStringLiteral("Easy"));
+    // The measurement log, as a run from the command line keeps it.
+    ASSERT_TRUE(activateMeasurementLog(QString()));
+    CommandLine commandLine;
+    commandLine.ipAddress = QStringLiteral("127.0.0.1");
+    commandLine.ipPort = QString::number(sim.tcpPort);
+    window = createMainWindow(commandLine);
+    prepareMainWindowData(window.get());
+    window->resize(1366, 768);
+    window->move(0, 0);
+    window->dataInitialized();
+    window->show();
+    startInstrumentConnection(false);
+    ASSERT_TRUE(waitFor([this] { return window->statusTimer().isActive(); }, 60000)) << "connected";
+    ASSERT_TRUE(window->easyMode());
+
+    window->chartTypeJobSelected();
+    chart = dynamic_cast<JobListWizard*>(window->activeWizard());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
+
+    // A new job from the shipped template of two pages, named in the jobs folder's dialog.
+    ASSERT_TRUE(next("Chart Templates"));
+    auto* templates = current<GStepChartTemplates>();
+    ASSERT_NE(templates, nullptr);
+    ASSERT_TRUE(templates->form()->checkBoxShowTemplates->isChecked());
+    const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_FALSE(found.first()->isHidden()) << "offered for this instrument";
+    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+    shoot("templates.png");
+    GJobsManager* manager = chart->getJobsManager();
+    ASSERT_NE(manager, nullptr);
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(manager->folder + "/First run.xml");
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(next("Jobs List"));
+    // The template was offered for this instrument: picking it raises no objection.
+    EXPECT_TRUE(messages.filter("not developed for use").isEmpty()) << messages.join(" | ").toStdString();
+    Job* job = manager->job("First run");
+    ASSERT_NE(job, nullptr) << "the template made a job";
+    auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
+    ASSERT_NE(list, nullptr);
+    shoot("jobs-list-new-job.png");
+    expectListAgrees(list, "the new job");
+    JobButton* button = list->jobsContainer()->buttons.value("First run");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return list->selectedJob() == job; }, 5000));
+    shoot("jobs-list.png");
+
+    // Insertion and positioning as the unit asks for them, then page 1.
+    clickNext();
+    GStepMeasureTarget* measure = nullptr;
+    const auto label = [&] { return measure ? measure->ui.labelProgressInfo->text() : QString(); };
+    for (int step = 0; step < 8 && !measure; ++step) {
+        waitFor([&] { return (title() == "Measure Target") || (!chart->stepBusy && chart->targetIndex == -1 && title() != "Jobs List"); },
+                120000);
+        if (title() == "Measure Target") {
+            measure = current<GStepMeasureTarget>();
+            break;
+        }
+        shoot("on-the-way-" + QString::number(step) + ".png");
+        clickNext();
+        waitFor([] { return false; }, 500);
+    }
+    ASSERT_NE(measure, nullptr) << "on " << title().toStdString();
+    // The page while it measures, for the screenshots.
+    const auto firstPatchMeasured = [&] {
+        const ZudiruvTarget* record = measure->chart ? measure->chart->record() : nullptr;
+        return record && record->Row_Table && record->Row_Table[0] && record->Row_Table[0][0].Integration_Time != 0;
+    };
+    if (waitFor(firstPatchMeasured, 120000)) {
+        waitFor([] { return false; }, 500);
+        shoot("measuring.png");
+    }
+    ASSERT_TRUE(waitFor([&] { return label().startsWith("Measurement of page 1 is completed.") || label().contains("cancel") ||
+                                     label().contains("rror"); },
+                        300000))
+        << label().toStdString();
+    ASSERT_EQ(label(), "Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue.");
+    shoot("page1-done.png");
+
+    // Page 2: Start leads through what the unit needs for the next sheet.
+    measure->ui.pushButtonStart->click();
+    for (int step = 0; step < 8; ++step) {
+        if (waitFor([&] { return (title() == "Measure Target" && (label() == "Measurement successfully completed." ||
+                                                                   label().contains("cancel") || label().contains("rror"))) ||
+                                 (title() != "Measure Target" && !chart->stepBusy && chart->targetIndex == -1); },
+                    300000) &&
+            title() == "Measure Target")
+            break;
+        shoot("page2-on-the-way-" + QString::number(step) + ".png");
+        if (title() == "Jobs List" || title() == "Finalize")
+            break;
+        clickNext();
+        waitFor([] { return false; }, 500);
+    }
+    ASSERT_EQ(title(), "Measure Target") << "the wizard stays with the measurement after its last page";
+    ASSERT_EQ(label(), "Measurement successfully completed.");
+    shoot("page2-done.png");
+
+    // Next saves (File Settings is hidden in easy mode) and shows Finalize; a run that goes on by
+    // itself goes there too.
+    waitFor([&] { return title() != "Measure Target"; }, 1500);
+    if (title() == "Measure Target")
+        clickNext();
+    waitFor([&] { return (settled("Finalize") || settled("Jobs List")); }, 60000);
+    waitFor([] { return false; }, 400);
+    if (title() == "Jobs List")
+        expectListAgrees(list, "back from the run");
+    ASSERT_EQ(title(), "Finalize") << "Finalize after the last page";
+    shoot("finalize.png");
+    const QString base = measurementBase(chart);
+    ASSERT_FALSE(base.isEmpty());
+    for (const char* suffix : {".cie", ".cxf"})
+        EXPECT_TRUE(QFileInfo::exists(base + suffix)) << base.toStdString() << suffix;
+
+    // Back on the job list: the job measured is the one highlighted, its breadcrumb and the checked
+    // button agree, and Next goes on with that job.
+    ASSERT_TRUE(next("Jobs List"));
+    shoot("jobs-list-after.png");
+    expectListAgrees(list, "after the run");
+    EXPECT_TRUE(chart->jobSelected) << "the measured job stays chosen";
+    EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
+
+    // The jobs folder read again (its job saved, as leaving Finalize does): the chosen job stays chosen.
+    JobButton* before = list->jobsContainer()->buttons.value("First run");
+    const QString jobFile = manager->folder + "/First run.xml";
+    const QByteArray stored = fileBytes(jobFile);
+    {
+        QFile rewrite(jobFile);
+        ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly | QIODevice::Truncate) && rewrite.write(stored) == stored.size());
+    }
+    QFile(jobFile).setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime);
+    QDir(manager->folder).mkdir("touched");
+    ASSERT_TRUE(waitFor([&] { return list->jobsContainer()->buttons.value("First run") != before; }, 60000)) << "read again";
+    waitFor([] { return false; }, 300);
+    expectListAgrees(list, "after the folder was read again");
+    EXPECT_TRUE(chart->jobSelected) << "the job stays chosen";
+    EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
+    // The instrument that measured, named alike in every file: model, serial and firmware.
+    const QByteArray cie = fileBytes(base + ".cie");
+    const QRegularExpression instrumentation("INSTRUMENTATION\\s+\"([^\"]*)\"");
+    const auto match = instrumentation.match(QString::fromLatin1(cie));
+    ASSERT_TRUE(match.hasMatch()) << cie.left(800).toStdString();
+    const QString named = match.captured(1);
+    std::fprintf(stderr, "INSTRUMENTATION %s; files: %s\n", qPrintable(named),
+                 qPrintable(QDir(QFileInfo(base).absolutePath()).entryList(QDir::Files).join(' ')));
+    EXPECT_TRUE(named.contains(QLatin1String(family.model))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QLatin1String(family.serial))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QRegularExpression("\\d+\\.\\d+"))) << "firmware: " << named.toStdString();
+    EXPECT_FALSE(named.contains("SN=,")) << "a serial number: " << named.toStdString();
+    // Units from firmware 4.00 on tell their module number.
+    if (family.module[0])
+        EXPECT_TRUE(named.contains(QStringLiteral(",MN=") + QLatin1String(family.module))) << named.toStdString();
+
+    // CxF3: every patch named as in the CGATS file and dated by its measurement.
+    const QString cxf = QString::fromUtf8(fileBytes(base + ".cxf"));
+    EXPECT_TRUE(cxf.contains("<cc:Model>" + named.toHtmlEscaped() + "</cc:Model>")) << "the CxF3 names it alike";
+    EXPECT_FALSE(cxf.contains("Name=\"\"")) << "patches named";
+    EXPECT_FALSE(cxf.contains("1970-01-01")) << "patches dated";
+    EXPECT_TRUE(cxf.contains("Name=\"A1\"")) << cxf.left(2000).toStdString();
+    const QByteArray lab = fileBytes(base + ".lab.txt");
+    for (const char* name : {"\tA1\t", "\tJ10\t", "\tK1\t"})
+        if (!lab.isEmpty())
+            EXPECT_TRUE(lab.contains(name)) << "the CGATS file names the patches alike: " << name;
+
+    // The CxF3 document for outside profilers: the geometry of the unit, the patches' own dates.
+    const QString mxf = QString::fromUtf8(fileBytes(base + ".mxf"));
+    if (!mxf.isEmpty()) {
+        EXPECT_TRUE(mxf.contains("<cc:IlluminationAngle>45</cc:IlluminationAngle>")) << "45/0 as the CGATS file says";
+        EXPECT_TRUE(cie.contains("MEASUREMENT_GEOMETRY\t\"45/0\"") || cie.contains("\"45/0\"")) << "the CGATS geometry";
+    }
+
+    // A camera picture the unit did not hand over is logged once, not shown as a box per page.
+    EXPECT_TRUE(messages.filter("File not found").isEmpty()) << messages.join(" | ").toStdString();
+    if (QString(family.persona) == "qmx-pvq") {
+        QByteArray logs;
+        const QDir logFolder(Utils::GetDataFolder() + "/" + Constants::LogFolderName);
+        for (const QString& name : logFolder.entryList(QDir::Files))
+            logs += fileBytes(logFolder.filePath(name));
+        EXPECT_EQ(logs.count("no camera picture"), 1) << "logged once";
+    }
+
+    // The measurement log names the link that was used.
+    const QByteArray log = fileBytes(measurementLogPath());
+    EXPECT_TRUE(log.contains("ComPort=")) << measurementLogPath().toStdString();
+    EXPECT_FALSE(log.contains("ComPort=USB")) << "a TCP link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
+    ::testing::Values(Family{"t50", "Zudiruv T50 RT", "SN000001", "", {"firmware 360", "operator 1"}},
+                      Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
+                      Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1"}},
+                      Family{"pivra", "Zudiruv Pivra", "SN000001", "", {"operator 1"}}),
+    [](const ::testing::TestParamInfo<Family>& info) {
+        std::string name = info.param.persona;
+        for (char& c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
