@@ -323,17 +323,46 @@ TEST_P(NoxDeviceFS, ListedNamesNeverLeaveTheirFolderAndLatin1NamesAreKept)
     EXPECT_TRUE(outside.trimmed().isEmpty()) << outside.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/x.txt")));
 
-    // A name the unit lists in Latin-1 reads as that letter; the device library keeps unit paths to
-    // ASCII, so a job of that name is refused before anything is sent, and nothing else is hurt.
+    // A name the unit lists in Latin-1 reads as that letter; one Latin-1 cannot carry never reaches
+    // the unit.
     ASSERT_EQ(sim.Control("fsrawname \\NOX\\CHART\\TEMPLATE \xfc.xml"), "ok");
     EXPECT_TRUE(listing(GZudiruvNoxFS::jobFolder(3)).contains(QStringLiteral("\u00fc.xml")));
-    const std::unique_ptr<Job> job = savedLocalJob(QStringLiteral("\u00fc"));
-    ASSERT_TRUE(job);
-    EXPECT_TRUE(QFile::exists(jobs + QStringLiteral("/\u00fc.xml"))) << "the PC path is UTF-8";
-    EXPECT_FALSE(fs.sendJob(job.get(), &local));
-    EXPECT_TRUE(unitFiles().isEmpty()) << "nothing reached the unit under another name";
     EXPECT_FALSE(fs.removeFile(3, GZudiruvNoxFS::jobFolder(3), QStringLiteral("\u20ac.xml"))) << "not Latin-1";
     EXPECT_TRUE(errorLog().contains("not Latin-1"));
+}
+
+TEST_P(NoxDeviceFS, AJobNamedInLatin1GoesToTheUnitAndComesBackByteIdentical)
+{
+    const std::unique_ptr<Job> job = savedLocalJob(QStringLiteral("B\u00fc"));
+    ASSERT_TRUE(job);
+    const QString original = jobs + QStringLiteral("/B\u00fc.xml");
+    ASSERT_TRUE(QFile::exists(original)) << "the PC path is UTF-8";
+    const QString digest = md5Of(original);
+    ASSERT_TRUE(fs.sendJob(job.get(), &local));
+
+    // On the unit under its Latin-1 name (one byte for the letter), with the same bytes.
+    const auto unitJobs = listing(GZudiruvNoxFS::jobFolder(3));
+    ASSERT_TRUE(unitJobs.contains(QStringLiteral("B\u00fc.xml"))) << unitJobs.keys().join(' ').toStdString();
+    EXPECT_EQ(unitJobs.value(QStringLiteral("B\u00fc.xml")).md5.toUpper(), digest);
+    bool latin1OnTheWire = false;
+    for (const auto& entry : sim.Transcript())
+        for (const std::string& field : entry)
+            latin1OnTheWire = latin1OnTheWire || field.find("B\xfc.") != std::string::npos
+                || field.find("B\xdc.") != std::string::npos || field.find("B\\xfc") != std::string::npos;
+    EXPECT_TRUE(latin1OnTheWire);
+
+    // And back into a mirror: the same bytes under the same (UTF-8) name.
+    const QString templates = mirror + QStringLiteral("/Template");
+    fs.copyJobFromNox(3, QStringLiteral("B\u00fc.xml"), templates);
+    EXPECT_EQ(md5Of(templates + QStringLiteral("/B\u00fc.xml")), digest);
+    EXPECT_EQ(QDir(templates).entryList(QDir::Files), QStringList{QStringLiteral("B\u00fc.xml")});
+
+    // A name Latin-1 cannot carry is refused before anything is sent.
+    ASSERT_EQ(sim.Control("fsreset"), "ok");
+    const std::unique_ptr<Job> euro = savedLocalJob(QStringLiteral("B\u20ac"));
+    ASSERT_TRUE(euro);
+    EXPECT_FALSE(fs.sendJob(euro.get(), &local));
+    EXPECT_TRUE(unitFiles().isEmpty());
 }
 
 TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
