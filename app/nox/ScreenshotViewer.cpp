@@ -18,12 +18,11 @@
 #include "kandrel/files.h"
 #include "kandrel/library.h"
 #include "kandrel/settings.h"
+#include "foundation/FolderOpening.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -189,7 +188,7 @@ void ScreenshotViewer::onImport()
 
 void ScreenshotViewer::onBrowse()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(localScreenshotFolder()));
+    FolderOpening::open(this, localScreenshotFolder());
 }
 
 void ScreenshotViewer::importFinished()

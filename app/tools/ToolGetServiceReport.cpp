@@ -8,12 +8,11 @@
 #include "tools/ToolGetServiceReportThread.h"
 #include "tools/ToolsWizard.h"
 #include "ui_ToolGetServiceReport.h"
+#include "foundation/FolderOpening.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <kandrel/settings.h>
 
@@ -161,7 +160,7 @@ void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath)
             if (toolsPageInstance)
                 toolsPageInstance->serviceReportAnalyzer();
         } else if (answer == QMessageBox::No) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Utils::GetServiceReportFolder()));
+            FolderOpening::open(nullptr, Utils::GetServiceReportFolder());
         }
         return;
     }
