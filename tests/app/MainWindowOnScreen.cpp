@@ -255,6 +255,7 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
         {"jobs", true, 3, 0, "3 new jobs ", "available on device", false},
         {"measurements", true, 0, 2, "2 new measurements", "available on device", false},
         {"both", true, 3, 2, "3 new jobs 2 new measurements", "available on device", false},
+        {"one-each", true, 1, 1, "1 new job 1 new measurement", "available on device", false},
         {"uncounted", false, 0, 0, "Zudiruvnox synchronization completed", last, true},
         {"none-new", true, 0, 0, "Zudiruvnox synchronization completed", last, true},
     };

@@ -169,6 +169,12 @@ TEST_F(LoadMeasurementsPageTest, SaveAsKeepsRecordAndPatchesButTheFormatFields)
         << dump.left(1200).toStdString();
     EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.xyz.txt")));
     EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.bin.bin")));
+
+    // A name typed without an extension is saved as a measurement file the Load dialog lists.
+    answers << folderB + QStringLiteral("/Plain");
+    shown.saveMeasurementAs();
+    EXPECT_TRUE(QFileInfo::exists(folderB + QStringLiteral("/Plain.bin")));
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/Plain")));
 }
 
 TEST_F(LoadMeasurementsPageTest, MakerInformationIsRewrittenWithOneEntryEach)
