@@ -1,7 +1,10 @@
 #include "analyzer/GLMesh.h"
 
+#include "analyzer/AxisLabels.h"
+
 #include <QAction>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -51,6 +54,15 @@ GLMesh::GLMesh(GamutViewerWidget* owner, MeshViewState* state)
     setFormat(format);
     setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus);
+    axisLabels_ = new AxisLabels(this, state_, &viewport_, &gamutCentre_);
+}
+
+void GLMesh::resizeEvent(QResizeEvent* event)
+{
+    QOpenGLWidget::resizeEvent(event);
+    if (!initialized_)
+        viewport_ = {0, 0, width(), height()};
+    axisLabels_->setGeometry(rect());
 }
 
 template <class F>
@@ -178,6 +190,7 @@ void GLMesh::paintGL()
     }
     glPopMatrix();
     glFlush();
+    axisLabels_->update();
 }
 
 void GLMesh::drawAxes()

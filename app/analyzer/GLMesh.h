@@ -9,6 +9,7 @@
 
 #include <array>
 
+class AxisLabels;
 class QAction;
 class GamutViewerWidget;
 
@@ -24,6 +25,7 @@ public:
     void setGamutCentre(const std::array<float, 3>& centre) { gamutCentre_ = centre; }
     // False once the context could not be made or lacks the fixed-function calls.
     bool usable() const { return usable_; }
+    const AxisLabels* axisLabels() const { return axisLabels_; }
     int interaction() const { return interaction_; }
 
     // The unit vector of the trackball under a widget point.
@@ -52,6 +54,7 @@ signals:
 protected:
     void initializeGL() override;
     void resizeGL(int width, int height) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintGL() override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,4 +80,5 @@ private:
     std::array<int, 4> viewport_{0, 0, 1, 1};
     bool usable_ = true;
     bool initialized_ = false;
+    AxisLabels* axisLabels_ = nullptr;
 };

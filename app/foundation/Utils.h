@@ -59,8 +59,8 @@ QString InstrumentTextForFileName(const QString& text);
 bool IsValidFileNameChar(QChar ch, bool allowSeparators);
 bool IsValidPathText(const QString& text);
 bool IsValidFileName(const QString& text);
-// Names that go to a handheld unit or into an instrument command, whose firmware knows ASCII only:
-// codes 31 to 127, none of < > " | * ? / : \.
+// Names that go to a handheld unit or into an instrument command, which carry them as Latin-1:
+// codes 31 to 127 and 160 to 255, none of < > " | * ? / : \.
 bool IsValidUnitName(const QString& text);
 bool TruncateFileName(const QString& folder, QString& name);
 bool MakeRelativeToDataFolder(const QString& path, QString& result);

@@ -166,7 +166,9 @@ bool IsValidUnitName(const QString& text)
 {
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 31 || u > 127 || QStringView(u"<>\"|*?/:\\").contains(ch))
+        // Latin-1 letters reach the unit as one byte each; C1 controls and what Latin-1 cannot
+        // carry do not.
+        if (u < 31 || (u > 127 && u < 0xA0) || u > 0xFF || QStringView(u"<>\"|*?/:\\").contains(ch))
             return false;
     }
     return true;

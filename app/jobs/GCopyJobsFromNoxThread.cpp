@@ -29,6 +29,7 @@ void GCopyJobsFromNoxThread::copyFromNox()
 {
     GZudiruvNoxFS* fs = GZudiruvNoxFS::instance();
     copiedMeasurements.clear();
+    localMeasurementNames.clear();
     fs->cancel = false;
     emit syncStarted();
 
@@ -84,7 +85,7 @@ void GCopyJobsFromNoxThread::copyFromNox()
             emit total(uint(measurementsToCopy.size()));
             fs->copyMeasurementsFromNox(kind, measurementsToCopy, target->measurementsFolder(true),
                                         [this](int done, int) { emit progress(uint(done), QString()); },
-                                        copiedMeasurements);
+                                        copiedMeasurements, localMeasurementNames);
             const QString unitFolder = GZudiruvNoxFS::measurementFolder(kind);
             for (const NoxFileInfo& entry : std::as_const(measurementsToCopy)) {
                 if (!copiedMeasurements.contains(entry.fileName))

@@ -9,6 +9,7 @@
 #include "foundation/GThread.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -28,6 +29,7 @@ public:
     QList<NoxFileInfo> measurementEntries;
     // Read after the finishing event.
     QStringList copiedMeasurements;
+    QMap<QString, QString> localMeasurementNames; // unit file name -> base name of its local files
     bool rejected = false;
 
 signals:

@@ -71,12 +71,15 @@ public:
     }
     virtual void copyColorLibrariesFromNox(const QString& colorLibraryFolder) { (void)colorLibraryFolder; }
     // Fetches the measurements into `measurementsFolder`, stopping between files when cancelled;
-    // appends the name of every file fetched and read to `fetched`.
+    // appends the name of every file whose local copy was written and verified to `fetched` (only
+    // those may leave the unit), and maps it in `localNames` to the base name of its local files,
+    // which differs from the unit's when the computer already holds a measurement of that name.
     using Progress = std::function<void(int done, int total)>;
     virtual void copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries, const QString& measurementsFolder,
-                                         const Progress& progress, QStringList& fetched)
+                                         const Progress& progress, QStringList& fetched,
+                                         QMap<QString, QString>& localNames)
     {
-        (void)kind, (void)entries, (void)measurementsFolder, (void)progress, (void)fetched;
+        (void)kind, (void)entries, (void)measurementsFolder, (void)progress, (void)fetched, (void)localNames;
     }
 
     // Removes one measurement from the unit: every listed file whose name up to its first "." is

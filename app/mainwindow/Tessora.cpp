@@ -50,6 +50,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QLayout>
 #include <QScreen>
 #include <QShortcut>
 #include <QSettings>
@@ -107,6 +108,11 @@ Tessora::Tessora(bool commandLineRun)
         restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
     }
     fitIntoScreen();
+    // Contents whose minimum outgrows the screen (a footer full of texts after a link came back,
+    // the pages of a unit's workflows) are clipped or scroll; they never push the window past the
+    // screen it is on.
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     const QVariant warnings = Settings::value(Settings::ShowMeasurementConditionWarnings);
     Settings::storeUnlessHeld(Settings::ShowMeasurementConditionWarnings, warnings);

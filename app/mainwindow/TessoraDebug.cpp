@@ -10,12 +10,11 @@
 #include "kandrel/errors.h"
 #include "kandrel/link.h"
 #include "kandrel/settings.h"
+#include "foundation/FolderOpening.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QProgressDialog>
-#include <QUrl>
 
 namespace {
 
@@ -182,7 +181,7 @@ void Tessora::onActionDownloadLogfilesFinished()
         break;
     }
     if (clicked == QMessageBox::Open)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Utils::GetLogFolder()));
+        FolderOpening::open(this, Utils::GetLogFolder());
     Zudiruv_Set_s_bCancel(0);
     ui.actionDownload_logfiles->setEnabled(true);
 }

@@ -50,9 +50,9 @@ void Tessora::ShowSyncGlobalInf()
         ui.SyncInfoImage->setPixmap(syncPicture(QStringLiteral(":/General/Images/NotSynchronized.png")));
         QString text;
         if (jobs != 0)
-            text = QString::number(jobs) + tr(" new jobs ");
+            text = QString::number(jobs) + (jobs == 1 ? tr(" new job ") : tr(" new jobs "));
         if (measurements != 0)
-            text += QString::number(measurements) + tr(" new measurements");
+            text += QString::number(measurements) + (measurements == 1 ? tr(" new measurement") : tr(" new measurements"));
         ui.SyncInfoLabel1->setText(text);
         ui.SyncInfoLabel1->setStyleSheet(QStringLiteral("font: normal; color: black;"));
         ui.SyncInfoLabel2->setText(tr("available on device"));

@@ -101,7 +101,7 @@ void GSyncThread::createQcReports()
             break;
         if (!reportable(name))
             continue;
-        const QString baseName = name.section('.', 0, 0);
+        const QString baseName = localMeasurementNames.value(name, name.section('.', 0, 0));
         emit progress(++number, baseName);
         createQcReport(baseName);
     }

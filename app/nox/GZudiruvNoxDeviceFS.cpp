@@ -4,6 +4,7 @@
 #include "nox/WaitCursor.h"
 
 #include "evaluation/TargetUtil.h"
+#include "evaluation/core/NativeMeasurementFile.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
@@ -19,13 +20,16 @@
 #include "kandrel/target.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -51,6 +55,63 @@ bool unitText(int kind, const QString& text, QByteArray& out)
         }
     out = text.toLatin1();
     return true;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString md5Text(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// Whether a measurement file written here loads back whole; asks nothing, as it runs in a worker.
+bool readsBack(const QString& binPath)
+{
+    std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)> check(Job::allocateTarget(), Job::freeTarget);
+    return QFileInfo(binPath).isFile()
+        && NativeMeasurementFile::load(QFile::encodeName(binPath).toStdString(), *check, false,
+                                       [](bool complete, const std::string&, int&) { return complete; })
+        == NativeMeasurementFile::LoadResult::Loaded;
+}
+
+bool stemTaken(const QString& folder, const QString& stem)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    return std::any_of(files.cbegin(), files.cend(), [&](const QString& file) {
+        return file.section(QLatin1Char('.'), 0, 0).compare(stem, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The local stem for a unit measurement: its own unless files of that stem are already on the
+// computer, which a later measurement of the same name on the unit must never replace. A running
+// list (`runningList` not empty) may replace its own earlier, shorter state.
+QString freeLocalStem(const QString& folder, const QString& stem, const QByteArray& runningList)
+{
+    if (!stemTaken(folder, stem))
+        return stem;
+    if (!runningList.isEmpty()) {
+        const QByteArray earlier = fileBytes(folder + QLatin1Char('/') + stem + QStringLiteral(".txt"));
+        if (!earlier.isEmpty() && runningList.startsWith(earlier))
+            return stem;
+    }
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('_') + QString::number(n);
+        if (!stemTaken(folder, candidate))
+            return candidate;
+    }
+}
+
+// The unit's own sample name, cut to whole characters that fit the record; numbered when empty.
+void storeSampleName(ZudiruvData& patch, QString name, int index)
+{
+    while (!name.isEmpty() && !Utils::WriteRecordText(patch.Sample_Name, name))
+        name.chop(1);
+    if (name.isEmpty())
+        std::snprintf(patch.Sample_Name, sizeof patch.Sample_Name, "SAMPLE_%d", index);
 }
 
 // "References<rest>" stands for the kind's References folder.
@@ -237,7 +298,7 @@ void GZudiruvNoxDeviceFS::copyColorLibrariesFromNox(const QString& colorLibraryF
 
 void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries,
                                                   const QString& measurementsFolder, const Progress& progressOf,
-                                                  QStringList& fetched)
+                                                  QStringList& fetched, QMap<QString, QString>& localNames)
 {
     const QString root = noxKindFolder(kind);
     if (root.isEmpty())
@@ -255,6 +316,10 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
     for (const NoxFileInfo& entry : entries)
         if (entry.isNew && entry.fileName.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive))
             spectralStems.insert(entry.fileName.section(QLatin1Char('.'), 0, 0).toLower());
+    // A unit stem keeps the local stem it got first in this run: a measurement's ".spd.txt" and
+    // ".txt" files make one set of local files.
+    QMap<QString, QString> stemOfRun;
+    QSet<QString> convertedStems;
 
     unsigned number = 0;
     for (const NoxFileInfo& entry : entries) {
@@ -279,30 +344,58 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             log(kind, QStringLiteral("Measurement file wasn't copied on computer"));
             continue;
         }
+        const QByteArray download = fileBytes(staged);
+        if (!entry.md5.isEmpty() && md5Text(download).compare(entry.md5, Qt::CaseInsensitive) != 0) {
+            log(kind, QStringLiteral("Measurement file arrived damaged, left on the unit: ") + name);
+            writeErrorLog(QStringLiteral("Unit measurement differs from the unit's checksum, left on the unit: ") + name);
+            continue;
+        }
         if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData())) {
             log(kind, QStringLiteral("Couldn't parse measurement file"));
             continue;
         }
         log(kind, QStringLiteral("file was correctly copied on computer"));
-        fetched << name;
 
         QString base, extension;
         splitFileName(name, base, extension);
+        const QString stem = name.section(QLatin1Char('.'), 0, 0);
+        const bool running = extension.compare(QLatin1String("tmp"), Qt::CaseInsensitive) == 0;
+        QString localStem = stemOfRun.value(stem.toLower());
+        if (localStem.isEmpty()) {
+            localStem = freeLocalStem(measurementsFolder, running ? base : stem, running ? download : QByteArray());
+            stemOfRun.insert(stem.toLower(), localStem);
+        }
+        if (localStem != (running ? base : stem))
+            log(kind, QStringLiteral("A measurement of that name is already on the computer; this one is kept as ") + localStem);
         QString listPath = staged;
-        if (extension.compare(QLatin1String("tmp"), Qt::CaseInsensitive) == 0) {
+        bool kept = false;
+        if (running) {
             // A running list: kept as <base>.txt for the spot conversion and the user, not converted.
-            listPath = measurementsFolder + QLatin1Char('/') + base + QStringLiteral(".txt");
+            listPath = measurementsFolder + QLatin1Char('/') + localStem + QStringLiteral(".txt");
             QFile::remove(listPath);
-            QFile::copy(staged, listPath);
+            kept = QFile::copy(staged, listPath) && fileBytes(listPath) == download;
         } else {
-            const QString stem = name.section(QLatin1Char('.'), 0, 0);
+            // Of a measurement's Lab and spectral files the spectral one is converted; the Lab file
+            // only when its twin did not arrive.
             const bool spectralTwin = !name.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive)
-                && spectralStems.contains(stem.toLower());
-            if (!spectralTwin)
-                convertMeasurement(kind, record.get(), measurementsFolder, stem);
+                && spectralStems.contains(stem.toLower()) && convertedStems.contains(stem.toLower());
+            if (!spectralTwin) {
+                convertMeasurement(kind, record.get(), measurementsFolder, localStem);
+                convertedStems.insert(stem.toLower());
+            }
         }
         if (kind == Utils::SpotKind)
-            convertSpotMeasurement(record.get(), measurementsFolder, name, listPath);
+            convertSpotMeasurement(record.get(), measurementsFolder, name, listPath, localStem);
+        if (!running)
+            kept = readsBack(measurementsFolder + QLatin1Char('/') + localStem + QStringLiteral(".bin"));
+        if (!kept) {
+            // Not deleted on the unit: the next synchronisation fetches it again.
+            log(kind, QStringLiteral("Measurement file couldn't be kept on computer, left on the unit: ") + name);
+            writeErrorLog(QStringLiteral("Unit measurement not kept on the computer, left on the unit: ") + name);
+            continue;
+        }
+        fetched << name;
+        localNames.insert(name, localStem);
     }
     log(kind, QStringLiteral("measurements files were copied."));
 }
@@ -343,7 +436,8 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
 }
 
 void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QString& measurementsFolder,
-                                                 const QString& unitFileName, const QString& listPath)
+                                                 const QString& unitFileName, const QString& listPath,
+                                                 const QString& base)
 {
     QFile file(listPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -371,9 +465,6 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
         record->Alloc_Columns = record->Alloc_Rows = record->Alloc_Pages = record->Alloc_Patches = 0;
         break;
     }
-    QString base, extension;
-    splitFileName(unitFileName, base, extension);
-
     const int count = int(list.samples.size());
     record->Patches_X = 1;
     record->Patches_Y = count;
@@ -388,7 +479,7 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
         patch->Lab_a = sample.a;
         patch->Lab_b = sample.b;
         patch->Measured = 1;
-        std::snprintf(patch->Sample_Name, sizeof patch->Sample_Name, "SAMPLE_%d", i);
+        storeSampleName(*patch, sample.name, i);
         patch->Measure_Time = sample.measured.isValid() ? qint32(sample.measured.toSecsSinceEpoch()) : -1;
         for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
             patch->Spectrum[k] = sample.spectrum[k];

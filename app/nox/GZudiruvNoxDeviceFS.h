@@ -37,12 +37,13 @@ public:
     void copyVltFilesFromNox(const QString& tolerancesFolder, const QString& vltReferencesFolder) override;
     void copyColorLibrariesFromNox(const QString& colorLibraryFolder) override;
     void copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries, const QString& measurementsFolder,
-                                 const Progress& progress, QStringList& fetched) override;
+                                 const Progress& progress, QStringList& fetched,
+                                 QMap<QString, QString>& localNames) override;
     // Turns the unit's spot list at `listPath` into <base>.bin and its export in the Measurements
-    // folder, on the settings of the job named before the last "-p", read from the mirror's
-    // Template folder. A list without one readable sample writes nothing.
+    // folder, on the settings of the job named before the last "-p" of the unit's file name, read
+    // from the mirror's Template folder. A list without one readable sample writes nothing.
     void convertSpotMeasurement(ZudiruvTarget* record, const QString& measurementsFolder, const QString& unitFileName,
-                                const QString& listPath);
+                                const QString& listPath, const QString& base);
     void deleteJobFile(int kind, const QString& fileName) override;
     void deleteReferenceFile(int kind, const QString& jobFileName) override;
     QStringList deleteMeasurementFiles(int kind, const QString& jobName,

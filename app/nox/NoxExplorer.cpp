@@ -12,12 +12,11 @@
 #include "wizard/WizardSteps.h"
 
 #include "kandrel/settings.h"
+#include "foundation/FolderOpening.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QInputDialog>
 #include <QStyle>
-#include <QUrl>
 
 namespace {
 
@@ -209,7 +208,7 @@ void NoxExplorer::onBrowse()
 
 void NoxExplorer::onOpenExplorer()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(localFolder));
+    FolderOpening::open(this, localFolder);
 }
 
 void NoxExplorer::onAdvanced(int state)

@@ -1,5 +1,6 @@
 // The unit's screenshot file: 240 rows of 320 whitespace-separated integers, each one pixel in
-// RGB 5-6-5 (higher bits ignored). Values that are missing or cannot be read stay black.
+// RGB 5-6-5 (higher bits ignored). Values that cannot be read stay black; a file that ends early
+// is told by the count of values it held, so that a cut transfer is not taken for a dark screen.
 #pragma once
 
 #include <QImage>
@@ -11,6 +12,8 @@ namespace ScreenshotDecoder {
 constexpr int Width = 320, Height = 240;
 
 QRgb pixelOf(unsigned value);
-QImage decode(QIODevice& text);
+constexpr int PixelCount = Width * Height;
+// `valuesFound`, when given, receives how many values the file held (at most PixelCount).
+QImage decode(QIODevice& text, int* valuesFound = nullptr);
 
 } // namespace ScreenshotDecoder

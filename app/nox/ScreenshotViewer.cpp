@@ -18,12 +18,11 @@
 #include "kandrel/files.h"
 #include "kandrel/library.h"
 #include "kandrel/settings.h"
+#include "foundation/FolderOpening.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -77,11 +76,11 @@ void ScreenshotViewer::ImportThread::decodeScreenshot()
         status = 0;
         return;
     }
-    image = std::make_unique<QImage>(ScreenshotDecoder::decode(file));
+    image = std::make_unique<QImage>(ScreenshotDecoder::decode(file, &valuesFound));
     file.close();
     // Only the copy just written goes: its name was checked to be a plain name in this folder.
     file.remove();
-    status = 2;
+    status = valuesFound < ScreenshotDecoder::PixelCount ? 3 : 2;
 }
 
 ScreenshotViewer::ScreenshotViewer(QWidget* stack)
@@ -189,11 +188,20 @@ void ScreenshotViewer::onImport()
 
 void ScreenshotViewer::onBrowse()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(localScreenshotFolder()));
+    FolderOpening::open(this, localScreenshotFolder());
 }
 
 void ScreenshotViewer::importFinished()
 {
+    if (Zudiruv_Get_s_bCancel() != 1 && importThread->status == 3) {
+        importThread->image.reset();
+        PromptService::warning(this, tr("Tessora"),
+                               tr("The screenshot \"%1\" arrived incomplete (%2 of %3 pixels). It was not saved; "
+                                  "please import it again.")
+                                   .arg(importThread->name)
+                                   .arg(importThread->valuesFound)
+                                   .arg(ScreenshotDecoder::PixelCount));
+    }
     if (Zudiruv_Get_s_bCancel() != 1 && importThread->status == 2 && importThread->image) {
         const QString jpeg = localScreenshotFolder() + QLatin1Char('/') + QFileInfo(importThread->name).completeBaseName()
                              + QStringLiteral(".jpg");

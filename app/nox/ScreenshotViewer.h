@@ -29,7 +29,8 @@ public:
         QString name;
         QString localFolder;
         std::unique_ptr<QImage> image;
-        int status = 0; // 0 not decoded, 1 the copy failed, 2 decoded
+        int status = 0; // 0 not decoded, 1 the copy failed, 2 decoded, 3 the file ended early
+        int valuesFound = 0;
 
     protected:
         void run() override;

@@ -15,8 +15,11 @@
 
 struct SpotSample {
     QDateTime measured;
+    QString name; // the unit's own sample name
+
     double L = 0, a = 0, b = 0;
-    // 380 to 780 nm in 10 nm steps; entries outside that range and the unit's -1 stay 0.
+    // 380 to 780 nm in 10 nm steps; entries outside that range stay 0, and the unit's -1 (not
+    // measured) stays -1 so that it is never read as a measured black.
     std::array<double, ZUDIRUV_SPECTRUM_COUNT> spectrum{};
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/RecordText.h"
 #include "tools/BlackPointAdaptation.h"
 #include "tools/ReferenceLookup.h"
+#include "tools/ReferenceOrder.h"
 #include "wizard/MeasurementCxfDocument.h"
 
 #include "kandrel/exchange.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -50,6 +52,29 @@ bool writeTextExportForMerge(ZudiruvTarget& record, bool* madeLab, Write write)
 }
 
 } // namespace
+
+QString LoadMeasurementsPage::referenceForMerge(const ZudiruvTarget& record, const QString& reference,
+                                                QTemporaryDir& scratch) const
+{
+    if (!loaded || reference.isEmpty())
+        return reference;
+    const auto measured = measurementPlacementRule(Utils::ReadRecordText(loaded->File_Format).toStdString(), true);
+    const auto exported = measurementPlacementRule(Utils::ReadRecordText(record.File_Format).toStdString(), true);
+    if (!measured || !exported)
+        return reference;
+    QFile file(reference);
+    if (!file.open(QIODevice::ReadOnly))
+        return reference;
+    const QByteArray reordered = referenceInExportOrder(file.readAll(), *measured, *exported, record.Patches_X,
+                                                        record.Patches_Y, record.Number_of_Pages);
+    if (reordered.isEmpty() || !scratch.isValid())
+        return reference;
+    const QString copy = scratch.filePath(QFileInfo(reference).fileName());
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(reordered) != reordered.size())
+        return reference;
+    return copy;
+}
 
 bool LoadMeasurementsPage::resolvedReference(const ZudiruvTarget& record, QString* path)
 {
@@ -144,6 +169,8 @@ void LoadMeasurementsPage::saveCIEFile()
         tellWriteFailed(folder + QLatin1Char('/') + base + QStringLiteral(".txt"));
     } else {
         const QString output = Utils::ReadRecordText(record->Output_File_Name);
+        QTemporaryDir scratch;
+        const QString mergedReference = referenceForMerge(*record, reference, scratch);
         const QStringList suffixes = record->Three_Conditions == 1
                                          ? QStringList{QStringLiteral("_M0"), QStringLiteral("_M1"), QStringLiteral("_M2")}
                                          : QStringList{QString()};
@@ -152,7 +179,7 @@ void LoadMeasurementsPage::saveCIEFile()
                 tellTooLong(Utils::RecordTextTooLong("Output_File_Name", sizeof record->Output_File_Name));
                 break;
             }
-            if (mergeProfile(*record, folder, base, suffix, reference) && madeLab)
+            if (mergeProfile(*record, folder, base, suffix, mergedReference) && madeLab)
                 removeIfPresent(folder + QLatin1Char('/') + base + suffix + QStringLiteral(".lab.txt"));
         }
         Utils::WriteRecordText(record->Output_File_Name, output);

@@ -124,8 +124,11 @@ bool LoadMeasurementsPage::applyFormatChoice(ZudiruvTarget& record)
 
 void LoadMeasurementsPage::saveMeasurementAs()
 {
-    const QString path = PromptService::getSaveFileName({nullptr, tr("Save measurement file..."), lastFolder,
-                                                         tr("Measurements files (*.bin);;All files (*.*)")});
+    QString path = PromptService::getSaveFileName({nullptr, tr("Save measurement file..."), lastFolder,
+                                                   tr("Measurements files (*.bin);;All files (*.*)")});
+    // A name typed without an extension gets the one the Load dialog looks for.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".bin");
     ZudiruvTarget* record = shownRecord();
     if (path.isEmpty() || !record || !applyFormatChoice(*record))
         return;

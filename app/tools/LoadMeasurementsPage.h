@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QTemporaryDir;
 class GStepMeasureTarget;
 class QProcess;
 class ToolsPageHost;
@@ -54,6 +55,9 @@ private:
     bool applyFormatChoice(ZudiruvTarget& record);
     // The reference for the merge and the CxF3 document; false (told) when it lies outside its folder.
     bool resolvedReference(const ZudiruvTarget& record, QString* path);
+    // The reference the merge reads: a copy in `scratch` with its rows in the order of the chosen
+    // layout when the measurement was made in another one, else `reference` itself.
+    QString referenceForMerge(const ZudiruvTarget& record, const QString& reference, QTemporaryDir& scratch) const;
     // Copies the loaded file beside the exports as folder/base.<its suffix>, unless it is there
     // already or a file of that name exists; true when the copy was made here.
     bool copyLoadedFile(const QString& folder, const QString& base) const;

@@ -5,6 +5,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
+#include "tools/DeltaESummary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,25 @@ GamutViewerWidget::LabRows labRows(const ReferenceFile& file)
 QString productName()
 {
     return QCoreApplication::translate("Tessora", "Tessora");
+}
+
+QString figure(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// Whether the record holds at least one measured patch: statistics against an empty chart would
+// read every reference colour's distance from black.
+bool holdsMeasurement(const ZudiruvTarget& record)
+{
+    if (!record.Row_Table)
+        return false;
+    const int lines = record.Patches_Y * std::max(1, record.Number_of_Pages);
+    for (int line = 0; line < lines; ++line)
+        for (int column = 0; column < record.Patches_X; ++column)
+            if (record.Row_Table[line] && record.Row_Table[line][column].Measured)
+                return true;
+    return false;
 }
 
 void hostIn(QWidget* host, QWidget* content)
@@ -128,6 +148,7 @@ void MeasurementAnalyzer::loadMeasurementFile()
     }
     ui.lineEditMeasurement->setText(path);
     updateStatistics();
+    showFileNames();
 }
 
 void MeasurementAnalyzer::loadReferenceFile()
@@ -143,11 +164,20 @@ void MeasurementAnalyzer::loadReferenceFile()
         return;
     GamutViewerWidget::LabRows rows = labRows(*file);
     step_->showMeasurementData(std::move(file));
+    // The new chart starts empty: a measurement loaded before is laid over the reference again, so
+    // that both load orders compare the same files.
+    if (!measurementPath_.isEmpty() && step_->chart) {
+        auto measurement = std::make_unique<ReferenceFile>();
+        if (measurement->load(QFile::encodeName(measurementPath_).toStdString()) && measurement->hasLab)
+            step_->chart->showMeasurementData(std::move(measurement));
+    }
     if (ui.checkBoxShowReference->isChecked())
         viewer_->setReference(std::move(rows));
     showMeasurementChecked(ui.checkBoxShowMeasurement->checkState());
     ui.lineEditReference->setText(path);
     resetValueLabels();
+    updateStatistics();
+    showFileNames();
 }
 
 void MeasurementAnalyzer::loadICCProfile()
@@ -168,21 +198,41 @@ void MeasurementAnalyzer::loadICCProfile()
 void MeasurementAnalyzer::resetValueLabels()
 {
     for (QLabel* label : {ui.labelAvgTotal, ui.labelAvgBest90, ui.labelAvgWorst10, ui.labelDevTotal, ui.labelDevBest90,
-                          ui.labelDevWorst10, ui.labelMaxTotal, ui.labelMaxBest90})
+                          ui.labelDevWorst10, ui.labelMaxTotal, ui.labelMaxBest90, ui.labelMaxWorst10})
         label->setText(QStringLiteral("0"));
+}
+
+void MeasurementAnalyzer::showFileNames()
+{
+    // The chart view's footer names what it compares instead of a job.
+    step_->ui.labelMode->setText(tr("Measurement analysis"));
+    QStringList names;
+    for (const QString& path : {measurementPath_, referencePath_})
+        if (!path.isEmpty())
+            names << QFileInfo(path).fileName();
+    step_->ui.labelJob->setText(names.isEmpty() ? QStringLiteral("-") : names.join(tr(" / ")));
 }
 
 void MeasurementAnalyzer::updateStatistics()
 {
     MeasureChartTarget* chart = step_->chart.get();
-    if (!chart || !chart->hasReferenceData() || !chart->referenceData() || !chart->record())
+    if (!chart || !chart->hasReferenceData() || !chart->referenceData() || !chart->record()
+        || !holdsMeasurement(*chart->record()))
         return;
     statistics_.formula = ui.comboBoxCDF->currentData().toInt();
     statistics_.compute(chart->referenceData(), chart->record(), nullptr);
     // Without a channel reference compute leaves the summary out; the mean and maximum come from it.
     statistics_.summarize();
-    ui.labelAvgTotal->setText(QString::number(std::max(statistics_.avgDeltaE, 0.0), 'f', 2));
-    ui.labelMaxTotal->setText(QString::number(std::max(statistics_.maxDeltaE, 0.0), 'f', 2));
+    ui.labelAvgTotal->setText(figure(std::max(statistics_.avgDeltaE, 0.0)));
+    ui.labelMaxTotal->setText(figure(std::max(statistics_.maxDeltaE, 0.0)));
+    const DeltaESummary summary = summarizeDeltaE(statistics_.evaluatedDeltaE);
+    ui.labelAvgBest90->setText(figure(summary.best90.mean));
+    ui.labelAvgWorst10->setText(figure(summary.worst10.mean));
+    ui.labelDevTotal->setText(figure(summary.total.deviation));
+    ui.labelDevBest90->setText(figure(summary.best90.deviation));
+    ui.labelDevWorst10->setText(figure(summary.worst10.deviation));
+    ui.labelMaxBest90->setText(figure(summary.best90.maximum));
+    ui.labelMaxWorst10->setText(figure(summary.worst10.maximum));
 
     bool ok = false;
     double tolerance = ui.lineEditDETolerance->text().toDouble(&ok);

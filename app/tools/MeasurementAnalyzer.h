@@ -1,6 +1,6 @@
 // The measurement analyzer of the tools page: a measurement and its reference (CGATS or CxF) in
-// the chart view, their mean and largest colour difference under five formulas with the patches
-// over tolerance marked, and the measured, reference and ICC-profile gamuts in three dimensions.
+// the chart view, the mean, deviation and largest colour difference of all patches, of the best 90 %
+// and of the worst 10 % under five formulas with the patches over tolerance marked, and the measured, reference and ICC-profile gamuts in three dimensions.
 #pragma once
 
 #include "tools/ToolPage.h"
@@ -51,6 +51,8 @@ private:
     // The file as a data set with Lab values, or null after the warning.
     std::unique_ptr<ReferenceFile> loadLabFile(const QString& path, const QString& loadError, const QString& noLab) const;
     void resetValueLabels();
+    // The chart view's mode and job labels name the analysis and its files.
+    void showFileNames();
 
     GamutViewerWidget* viewer_ = nullptr;
     GStepMeasureTarget* step_ = nullptr;

@@ -8,10 +8,11 @@
 #include "tools/ToolGetServiceReportThread.h"
 #include "tools/ToolsWizard.h"
 #include "ui_ToolGetServiceReport.h"
+#include "foundation/FolderOpening.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
-#include <QUrl>
+#include <QFile>
+#include <QFileInfo>
 
 #include <kandrel/settings.h>
 
@@ -100,6 +101,7 @@ void ToolGetServiceReport::getServiceReport()
     showLoadWindowTask(tr("Creating service report. Please wait up to 20 minutes to complete."));
     connect(window, &LoadWindow::cancelButtonClickedSignal, this, &ToolGetServiceReport::cancelServiceReportGeneration);
     running = true;
+    userCancelled = false;
     worker->start(QThread::InheritPriority);
 }
 
@@ -115,7 +117,21 @@ void ToolGetServiceReport::cancelServiceReportGeneration()
     if (Zudiruv_Get_s_bCancel() != 0)
         return;
     showLoadWindowTask(tr("Canceling ..."));
+    userCancelled = true;
     Zudiruv_Set_s_bCancel(1);
+}
+
+QString ToolGetServiceReport::setAsideIncompleteReport(const QString& filePath)
+{
+    if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
+        return {};
+    QString aside = filePath + QStringLiteral(".incomplete");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = filePath + QStringLiteral(".incomplete-") + QString::number(n);
+    if (QFile::rename(filePath, aside))
+        return aside;
+    QFile::remove(filePath);
+    return {};
 }
 
 void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath)
@@ -125,7 +141,8 @@ void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath)
     Utils::setErrorRedirect({});
     ui->pushButtonGetServiceReport->setEnabled(true);
     closeLoadWindow();
-    const int cancelFlag = Zudiruv_Get_s_bCancel();
+    const bool cancelled = userCancelled;
+    userCancelled = false;
     Zudiruv_Set_s_bCancel(0);
 
     if (nRetv > 0) {
@@ -143,13 +160,19 @@ void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath)
             if (toolsPageInstance)
                 toolsPageInstance->serviceReportAnalyzer();
         } else if (answer == QMessageBox::No) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(Utils::GetServiceReportFolder()));
+            FolderOpening::open(nullptr, Utils::GetServiceReportFolder());
         }
         return;
     }
-    if (nRetv == 0 && cancelFlag == 0) {
+    // What the library wrote before it stopped is no report: it must not be listed as one.
+    const QString aside = setAsideIncompleteReport(filePath);
+    if (nRetv == 0 && !cancelled) {
         const QString name = ui->lineEditServiceReportName->text();
-        tell(tr("Error saving Service Report under:\n") + name);
+        QString text = tr("The service report failed: the instrument did not complete its tests, or the connection "
+                          "to it was lost.\nNo service report was saved under:\n") + name;
+        if (!aside.isEmpty())
+            text += tr("\n\nWhat was written before it stopped was kept as:\n") + aside;
+        tell(text);
         writeLog(QStringLiteral("Error: ToolGetServiceReport::getServiceReport - Can't save Service Report under: ")
                      + name,
                  ErrorLogKind);

@@ -39,9 +39,15 @@ public slots:
 private:
     void setProgressShown(bool shown);
     void tell(const QString& text, bool critical = false);
+    // A report file the library did not finish is renamed so that nothing takes it for a report;
+    // returns its new path, empty when there was none.
+    static QString setAsideIncompleteReport(const QString& filePath);
 
     ServiceToolLinks links;
     std::unique_ptr<Ui::UI_ToolsStep_GetServiceReport> ui;
     bool pvq;
     bool running = false;
+    // The user pressed Cancel in this run; the library's own cancel flag is also set when the link
+    // is lost, which is a failure to report.
+    bool userCancelled = false;
 };

@@ -9,6 +9,7 @@
 #include "tools/ToolPage.h"
 #include "tools/ToolsPageHost.h"
 #include "wizard/WizardSteps.h"
+#include "foundation/FolderOpening.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -201,7 +202,7 @@ void ToolsWizard::chkUpdateTool()
                                    tr("Not able to open installer ZIP-file. Please open '%1' manually.").arg(installer),
                                    QMessageBox::Ok | QMessageBox::Open, QMessageBox::Ok};
     if (PromptService::ask(message, {{QMessageBox::Open, tr("Open folder")}}) == QMessageBox::Open)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        FolderOpening::open(nullptr, folder);
 }
 
 void ToolsWizard::plaxigen()
@@ -209,8 +210,12 @@ void ToolsWizard::plaxigen()
     // The chart generator is its own program beside this one, started without arguments; what it
     // does is its own business, so a failed start is only logged.
     const QString program = host->programFolder() + QStringLiteral("/Plaxigen");
-    if (!QProcess::startDetached(program, {}))
-        writeLog(QStringLiteral("Error: ToolsWizard::plaxigen: cannot start ") + program, ErrorLogKind);
+    if (QProcess::startDetached(program, {}))
+        return;
+    writeLog(QStringLiteral("Error: ToolsWizard::plaxigen: cannot start ") + program, ErrorLogKind);
+    PromptService::warning(nullptr, tr("Tessora"),
+                           tr("The chart generator Plaxigen could not be started. It is expected beside this "
+                              "program:\n%1").arg(QDir::toNativeSeparators(program)));
 }
 
 QString ToolsWizard::profilesFolder()
@@ -222,7 +227,7 @@ QString ToolsWizard::profilesFolder()
 void ToolsWizard::profilesExplorerSelected()
 {
     const QString folder = profilesFolder();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    if (!FolderOpening::open(nullptr, folder))
         writeLog(QStringLiteral("Error: ToolsWizard::profilesExplorerSelected: cannot open ") + folder, ErrorLogKind);
 }
 

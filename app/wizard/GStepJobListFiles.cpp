@@ -17,10 +17,10 @@
 #include "foundation/Utils.h"
 
 #include "ui_VLTJobList.h"
+#include "foundation/FolderOpening.h"
 
 #include <QClipboard>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -501,7 +501,7 @@ void GStepJobList::openFolderOfCurrentRow(QTreeView* tree)
         return;
     const QString folder = item->data(Role::FolderRole).toString();
     if (QFileInfo(folder).isDir())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        FolderOpening::open(this, folder);
 }
 
 void GStepJobList::OpenToleranceFolderClicked()
@@ -532,7 +532,7 @@ void GStepJobList::OpenMeasurementFolderClicked()
     if (selected && selected->target && selected->target->Last_Storage_Path[0])
         folder = Utils::ReadRecordText(selected->target->Last_Storage_Path);
     if (QFileInfo(folder).isDir())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        FolderOpening::open(this, folder);
 }
 
 void GStepJobList::openRowFile(const QStandardItem* item)
@@ -542,7 +542,7 @@ void GStepJobList::openRowFile(const QStandardItem* item)
         return;
     // Only data files go to a desktop program; anything else could run: its folder opens.
     const QString target = isDataFile(files.first()) ? files.first() : QFileInfo(files.first()).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    FolderOpening::open(this, target);
 }
 
 void GStepJobList::MeasTreeDoubleClicked(const QModelIndex& index)

@@ -137,7 +137,7 @@ void GStepJobList::sendingToUnitEnded()
 
 void GStepJobList::CopyJobToNox(Job* job)
 {
-    // Local job names may use any letter; the unit's firmware knows ASCII names only.
+    // Local job names may use any letter; the unit stores its names in Latin-1.
     if (job && !Utils::IsValidUnitName(job->name)) {
         PromptService::warning(nullptr, tr("Tessora"),
             tr("The job name \"%1\" cannot be used on the device. Please rename the job with letters A to Z, digits and simple punctuation only.")

@@ -163,11 +163,13 @@ bool SearchNew(CZudiruvOperations& device, const std::string& deviceFolder, cons
         const Line line = ReadLine(device.Protocol);
         const auto bytes = line.text.find("Bytes");
         if (bytes != std::string::npos && line.code == kReplyData) {
-            const std::string name = line.text.size() > bytes + 6 ? line.text.substr(bytes + 6, kMaxListedName) : "";
+            const std::string unitName = line.text.size() > bytes + 6 ? line.text.substr(bytes + 6, kMaxListedName) : "";
+            // The unit lists Latin-1; the record and the local file carry the host's UTF-8 form.
+            const std::string name = HostNameOf(unitName);
             const std::string localPath = JoinLocal(localFolder, name);
-            if (!IsPlainName(name) || CheckDevicePath(name.c_str(), true) >= 0 || !Fits(localFolder, deviceFolder, name)
+            if (!IsPlainName(name) || CheckDevicePath(unitName.c_str(), true) >= 0 || !Fits(localFolder, deviceFolder, name)
                 || !StaysUnder(HostPathForm(localFolder), localPath)) {
-                Refused(device, name);
+                Refused(device, unitName);
             } else if (!device.FileExists(localPath.c_str())) {
                 if (device.run.s_bCancel)
                     return false;
@@ -379,7 +381,9 @@ int CZudiruvOperations::GetFilesFromDevice(DeviceFileList* list, ZudiruvFileProg
             Protocol.ReportError(kErrorCreateFolder, error.c_str(), parameters);
             return 0;
         }
-        std::string devicePath = std::string(entry.deviceFolder) + "\\" + entry.fileName;
+        std::string devicePath;
+        if (!UnitPathOf(entry.deviceFolder, entry.fileName, devicePath))
+            continue; // CheckedFileList has reported it
         const std::string localPath = JoinLocal(localFolder, entry.fileName);
         if (GetFile(devicePath.data(), localPath.c_str(), progress) == 1
             && localPath.find(".spd.bin") != std::string::npos && !ConvertMeasurement(*this, localFolder, localPath))
@@ -400,8 +404,8 @@ int CZudiruvOperations::SendFilesToDevice(DeviceFileList* list, ZudiruvFileProgr
             continue;
         if (Cancelled(*this))
             return 0;
-        std::string devicePath = std::string(entry.deviceFolder) + "\\" + entry.fileName;
-        if (!AcceptDevicePath(Protocol, devicePath.c_str()))
+        std::string devicePath;
+        if (!UnitPathOf(entry.deviceFolder, entry.fileName, devicePath) || !AcceptDevicePath(Protocol, devicePath.c_str()))
             continue;
         const std::string localPath = JoinLocal(entry.localFolder, entry.fileName);
         int r = 2;
@@ -429,8 +433,9 @@ int CZudiruvOperations::CheckExistingFilesOnDevice(const char* deviceFolder, con
 {
     if (!deviceFolder || !localFolder || !fileName)
         return 0;
-    const std::string devicePath = std::string(deviceFolder) + "\\" + fileName;
-    if (CheckDevicePath(devicePath.c_str(), false) >= 0 || devicePath.size() > kDevicePathMax)
+    std::string devicePath;
+    if (!UnitPathOf(deviceFolder, fileName, devicePath) || CheckDevicePath(devicePath.c_str(), false) >= 0
+        || devicePath.size() > kDevicePathMax)
         return 0;
     Protocol.SendString(("zudiruv_exists " + devicePath + "\r").c_str());
     const Line line = ReadLine(Protocol);

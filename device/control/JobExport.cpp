@@ -114,12 +114,14 @@ public:
     bool SendNamed(const std::string& localPath, const std::string& deviceFolder, const std::string& name,
                    const char* detail)
     {
+        std::string unitName;
         std::string devicePath = deviceFolder + name;
-        if (!IsPlainName(name)) {
+        if (!IsPlainName(name) || !UnitNameOf(name, unitName)) {
             const char* parameters[] = {devicePath.c_str(), detail, nullptr};
             device_.Protocol.ReportError(0x1106, "Error sending file <%s>. Code %s.\n", parameters);
             return false;
         }
+        devicePath = deviceFolder + unitName;
         if (!AcceptDevicePath(device_.Protocol, devicePath.c_str(), detail))
             return false;
         int r = 2;

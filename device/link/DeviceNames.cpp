@@ -16,7 +16,7 @@ constexpr int kErrorSendingFile = 0x1106;
 
 bool Rejected(unsigned char c, bool rejectSeparators)
 {
-    if (c < 32 || c >= 128)
+    if (c < 32 || (c >= 127 && c < 160))
         return true;
     if (std::strchr("\"*:<>?|", c))
         return true;
@@ -42,12 +42,58 @@ int CheckDevicePath(const char* text, bool rejectSeparators)
     return -1;
 }
 
+bool UnitNameOf(std::string_view hostName, std::string& unitName)
+{
+    unitName.clear();
+    for (std::size_t i = 0; i < hostName.size();) {
+        const auto c = static_cast<unsigned char>(hostName[i]);
+        if (c < 0x80) {
+            unitName += static_cast<char>(c);
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < hostName.size()
+                   && (static_cast<unsigned char>(hostName[i + 1]) & 0xC0) == 0x80) {
+            // Two-byte UTF-8 of U+0080 to U+00FF: one Latin-1 byte.
+            unitName += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(hostName[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            unitName.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HostNameOf(std::string_view unitName)
+{
+    std::string host;
+    for (const char ch : unitName) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            host += ch;
+        } else {
+            host += static_cast<char>(0xC0 | (c >> 6));
+            host += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return host;
+}
+
+bool UnitPathOf(const std::string& deviceFolder, std::string_view hostName, std::string& devicePath)
+{
+    std::string unitName;
+    if (!UnitNameOf(hostName, unitName))
+        return false;
+    devicePath = deviceFolder + "\\" + unitName;
+    return true;
+}
+
 int CheckFileName(CInstrumentProtocol& protocol, const DeviceFileList& entry)
 {
     const char* detail = nullptr;
+    std::string unitName;
     if (CheckDevicePath(entry.deviceFolder, false) >= 0)
         detail = "Invalid character in device path";
-    else if (CheckDevicePath(entry.fileName, true) >= 0)
+    else if (!UnitNameOf(entry.fileName, unitName) || CheckDevicePath(unitName.c_str(), true) >= 0)
         detail = "Invalid character in file name";
     if (!detail)
         return 0;

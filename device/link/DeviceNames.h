@@ -17,9 +17,19 @@ namespace kandrel {
 // "zudiruv_exists " + path + "\r" must fit the 300-character command text.
 inline constexpr std::size_t kDevicePathMax = 283;
 
-// -1 when every byte is allowed, else the index of the first byte that is not (bytes 0-31, 128 and
-// above, '"', '*', ':', '<', '>', '?', '|', and with `rejectSeparators` also '\' and '/').
+// Device paths are the unit's own text, Latin-1. -1 when every byte is allowed, else the index of
+// the first byte that is not (bytes 0-31, 127-159, '"', '*', ':', '<', '>', '?', '|', and with
+// `rejectSeparators` also '\' and '/').
 int CheckDevicePath(const char* text, bool rejectSeparators);
+
+// File names in transfer lists and local paths are host text (UTF-8); on the unit they are
+// Latin-1. The unit's form of a host name; false when the name is no UTF-8 or holds a character
+// Latin-1 cannot carry.
+bool UnitNameOf(std::string_view hostName, std::string& unitName);
+// The host form of a name the unit listed.
+std::string HostNameOf(std::string_view unitName);
+// deviceFolder + "\" + the unit form of a host file name; false when the name has no unit form.
+bool UnitPathOf(const std::string& deviceFolder, std::string_view hostName, std::string& devicePath);
 
 // 0 when the entry's device folder and file name pass, 1 after reporting 0x1106 for the first
 // that does not.

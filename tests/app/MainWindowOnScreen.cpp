@@ -23,6 +23,7 @@
 #include "wizard/JobListWizard.h"
 #include "wizard/WizardSteps.h"
 
+#include "kandrel/link.h"
 #include "kandrel/records.h"
 
 #include <QDir>
@@ -31,8 +32,10 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using tessora::test::SimulatorProcess;
@@ -254,6 +257,7 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
         {"jobs", true, 3, 0, "3 new jobs ", "available on device", false},
         {"measurements", true, 0, 2, "2 new measurements", "available on device", false},
         {"both", true, 3, 2, "3 new jobs 2 new measurements", "available on device", false},
+        {"one-each", true, 1, 1, "1 new job 1 new measurement", "available on device", false},
         {"uncounted", false, 0, 0, "Zudiruvnox synchronization completed", last, true},
         {"none-new", true, 0, 0, "Zudiruvnox synchronization completed", last, true},
     };
@@ -347,6 +351,46 @@ TEST_F(OnScreen, ThePositioningPagesFitALaptopScreen)
             }
         }
         chart->cancelEnhancedEasyModeExecution();
+
+// Links lost and restored three times, on a laptop screen: the window never grows past its screen,
+// whatever the footer and the instrument panel show meanwhile.
+TEST_F(OnScreen, TheWindowStaysOnItsScreenThroughLostAndRestoredLinks)
+{
+    for (const char* persona : {"nox", "qmx-pvq"}) {
+        SCOPED_TRACE(persona);
+        SimulatorProcess sim(persona);
+        ASSERT_TRUE(sim.Started());
+        Tessora& w = open(CommandLine{});
+        const QRect screen = w.screen()->availableGeometry();
+        w.showMaximized();
+        w.dataInitialized();
+        int widest = 0, tallest = 0;
+        const auto measure = [&] {
+            QCoreApplication::processEvents();
+            widest = std::max({widest, w.frameGeometry().width(), w.width()});
+            tallest = std::max({tallest, w.frameGeometry().height(), w.height()});
+        };
+        ASSERT_TRUE(connectTo(sim));
+        for (int round = 1; round <= 3; ++round) {
+            measure();
+            // The unit hangs up on the next command it answers.
+            sim.Inject("hangup");
+            Zudiruv_TcpSocketWrite("GV\r", 3);
+            ASSERT_TRUE(sim.WaitForTranscript([](const auto& entries) {
+                return std::any_of(entries.begin(), entries.end(), [](const auto& e) { return !e.empty() && e[0] == "hangup"; });
+            })) << "round " << round;
+            ASSERT_EQ(sim.Control("clear"), "ok");
+            ASSERT_TRUE(waitFor([&] { measure(); return !currentInstrumentConnection || !currentInstrumentConnection->connected; },
+                                60000)) << "round " << round;
+            measure();
+            // A unit that has just hung up may miss the first attempt; the user presses Connect again.
+            ASSERT_TRUE(connectTo(sim) || connectTo(sim) || connectTo(sim)) << "round " << round;
+            waitFor([&] { measure(); return false; }, 2000);
+        }
+        shoot(&w, QStringLiteral("after-three-disconnects-%1.png").arg(QLatin1String(persona)));
+        EXPECT_LE(widest, screen.width());
+        EXPECT_LE(tallest, screen.height());
+        EXPECT_LE(w.minimumSizeHint().width(), screen.width());
         window.reset();
     }
 }

@@ -154,7 +154,7 @@ TEST(UtilsFileNames, PathAndNameRules)
         {QStringLiteral("Печать 東京 Prüfung"), true, true, false},
         {QStringLiteral("文档"), true, true, false},
         {QStringLiteral("Έγγραφα"), true, true, false},
-        {QString::fromLatin1("Pr\xfc" "fung \xe9t\xe9"), true, true, false},
+        {QString::fromLatin1("Pr\xfc" "fung \xe9t\xe9"), true, true, true}, // Latin-1 on the unit
         {QStringLiteral("Press run 2"), true, true, true},
         {QStringLiteral("C:\\jobs"), true, false, false},
         {QStringLiteral("a<b"), false, false, false},

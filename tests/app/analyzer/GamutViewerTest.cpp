@@ -1,5 +1,6 @@
 // The gamut viewer's geometry and controls, without drawing: the parts a measurement, a reference
 // and a profile give, the frame they share, display modes and the mouse.
+#include "analyzer/AxisLabels.h"
 #include "analyzer/GLMesh.h"
 #include "analyzer/GamutViewerWidget.h"
 #include "analyzer/ProfileGamutSamples.h"
@@ -247,6 +248,27 @@ TEST(GamutViewer, MouseTurnsPansAndZooms)
     QWheelEvent notches(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 240), Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(gl, &notches);
     EXPECT_NEAR(state.zoom, before - 0.3f, 1e-5);
+}
+
+TEST(GamutViewer, AxesAreNamedWhereTheyLieOnView)
+{
+    GamutViewerWidget viewer;
+    viewer.resize(400, 300);
+    GLMesh* gl = viewer.glMesh();
+    gl->resize(400, 300);
+    const LabRows measured = rows(30, 0);
+    viewer.addMeasurementGamut(&measured);
+    for (const float zoom : {0.0f, 3.0f}) {
+        viewer.viewState().zoom = zoom;
+        QMap<QString, QPointF> at;
+        for (const AxisLabels::Label& label : gl->axisLabels()->labels())
+            at.insert(label.text, label.at);
+        ASSERT_EQ(at.keys(), (QStringList{"+a*", "+b*", "-a*", "-b*", "L*"})) << "zoom " << zoom;
+        EXPECT_GT(at["+a*"].x(), at["-a*"].x());
+        EXPECT_LT(at["+b*"].y(), at["-b*"].y()) << "+b* up";
+        for (const QPointF& p : at)
+            EXPECT_TRUE(QRectF(0, 0, 400, 300).contains(p));
+    }
 }
 
 TEST(GamutViewer, TrackballRimLiesOnTheEquator)

@@ -68,7 +68,8 @@ public:
     void copyColorLibrariesFromNox(const QString&) override { log("copyColorLibraries"); }
 
     void copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries, const QString& measurementsFolder,
-                                 const Progress& progress, QStringList& fetched) override
+                                 const Progress& progress, QStringList& fetched,
+                                 QMap<QString, QString>& localNames) override
     {
         int done = 0;
         for (const NoxFileInfo& entry : entries) {
@@ -79,8 +80,10 @@ public:
             if (local.endsWith(QLatin1String(".spd.txt")))
                 local = local.left(local.size() - 4) + QStringLiteral(".bin");
             QFile out(measurementsFolder + '/' + local);
-            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
                 fetched << entry.fileName;
+                localNames.insert(entry.fileName, entry.fileName.section('.', 0, 0));
+            }
             log("fetch " + entry.fileName);
             if (progress)
                 progress(++done, int(entries.size()));

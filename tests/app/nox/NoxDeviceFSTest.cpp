@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -123,6 +124,7 @@ protected:
     bool connected = true;
     QTemporaryDir root;
     QString mirror;
+    QMap<QString, QString> localNames;
 };
 
 TEST_P(NoxDeviceFS, ListingsGlueTheFolderAndEndOnOkErrorOrTheirWait)
@@ -186,7 +188,7 @@ TEST_P(NoxDeviceFS, AnM3MeasurementBecomesNativeCgatsAndCxfFiles)
     ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
     const QString measurements = mirror + QStringLiteral("/Measurements");
     QStringList fetched;
-    fs.copyMeasurementsFromNox(3, listing(kChartMeasurements).values(), measurements, {}, fetched);
+    fs.copyMeasurementsFromNox(3, listing(kChartMeasurements).values(), measurements, {}, fetched, localNames);
     EXPECT_EQ(fetched, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
 
     // The unit file's own patch 0, as the device library reads it.
@@ -250,7 +252,7 @@ TEST_P(NoxDeviceFS, SpotListsOfBothLineEndsBecomeSamplesOnTheJobsSettings)
         const QString spotMirror = root.path() + QStringLiteral("/Spot-") + QLatin1String(ending);
         fs.copyJobFromNox(2, QStringLiteral("JOB.xml"), spotMirror + QStringLiteral("/Template"));
         QStringList fetched;
-        fs.copyMeasurementsFromNox(2, listing(kSpotMeasurements).values(), spotMirror + QStringLiteral("/Measurements"), {}, fetched);
+        fs.copyMeasurementsFromNox(2, listing(kSpotMeasurements).values(), spotMirror + QStringLiteral("/Measurements"), {}, fetched, localNames);
         EXPECT_EQ(fetched, QStringList{QStringLiteral("JOB-p2.TMP")});
 
         auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
@@ -260,13 +262,13 @@ TEST_P(NoxDeviceFS, SpotListsOfBothLineEndsBecomeSamplesOnTheJobsSettings)
         EXPECT_EQ(read->Observer, 1);
         const ZudiruvData& red = read->Row_Table[0][0];
         const ZudiruvData& blue = read->Row_Table[1][0];
-        EXPECT_STREQ(red.Sample_Name, "SAMPLE_0");
-        EXPECT_STREQ(blue.Sample_Name, "SAMPLE_1");
+        EXPECT_STREQ(red.Sample_Name, "Red") << "the unit's own sample names";
+        EXPECT_STREQ(blue.Sample_Name, "Blue");
         EXPECT_EQ(red.Measure_Time, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toSecsSinceEpoch());
         EXPECT_EQ(blue.Measure_Time, QDateTime(QDate(2024, 3, 6), QTime(9, 30, 0)).toSecsSinceEpoch());
         EXPECT_DOUBLE_EQ(blue.Lab_L, 30.00);
         EXPECT_DOUBLE_EQ(blue.Lab_b, -55.25);
-        EXPECT_EQ(red.Spectrum[2], 0.0) << "the unit's -1 at 400 nm";
+        EXPECT_EQ(red.Spectrum[2], -1.0) << "the unit's -1 at 400 nm is not a measured 0";
         EXPECT_GT(red.Spectrum[40], 0.0);
     }
 }
@@ -284,7 +286,7 @@ TEST_P(NoxDeviceFS, DeletesTakeOnlyTheJobsMeasurementsAndRefusedTransfersStay)
     sim.Inject("blockrefuse");
     QStringList fetched;
     const auto entries = listing(kChartMeasurements);
-    fs.copyMeasurementsFromNox(3, entries.values(), mirror + QStringLiteral("/Measurements"), {}, fetched);
+    fs.copyMeasurementsFromNox(3, entries.values(), mirror + QStringLiteral("/Measurements"), {}, fetched, localNames);
     EXPECT_EQ(fetched.size(), entries.size() - 1);
 
     // A reference the unit refuses makes the send fail: the job is not identical.
@@ -311,7 +313,7 @@ TEST_P(NoxDeviceFS, ListedNamesNeverLeaveTheirFolderAndLatin1NamesAreKept)
     const QString measurements = mirror + QStringLiteral("/Measurements");
     QStringList fetched;
     const auto entries = listing(kChartMeasurements);
-    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched);
+    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched, localNames);
     EXPECT_TRUE(fetched.isEmpty());
     fs.copyFolderFromNox(3, QStringLiteral("\\NOX\\CHART\\MEASUREMENTS"), measurements);
     const QString outside = run(QStringLiteral("find"), {QDir::tempPath(), QStringLiteral("-maxdepth"), QStringLiteral("4"), QStringLiteral("("),
@@ -321,17 +323,46 @@ TEST_P(NoxDeviceFS, ListedNamesNeverLeaveTheirFolderAndLatin1NamesAreKept)
     EXPECT_TRUE(outside.trimmed().isEmpty()) << outside.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/x.txt")));
 
-    // A name the unit lists in Latin-1 reads as that letter; the device library keeps unit paths to
-    // ASCII, so a job of that name is refused before anything is sent, and nothing else is hurt.
+    // A name the unit lists in Latin-1 reads as that letter; one Latin-1 cannot carry never reaches
+    // the unit.
     ASSERT_EQ(sim.Control("fsrawname \\NOX\\CHART\\TEMPLATE \xfc.xml"), "ok");
     EXPECT_TRUE(listing(GZudiruvNoxFS::jobFolder(3)).contains(QStringLiteral("\u00fc.xml")));
-    const std::unique_ptr<Job> job = savedLocalJob(QStringLiteral("\u00fc"));
-    ASSERT_TRUE(job);
-    EXPECT_TRUE(QFile::exists(jobs + QStringLiteral("/\u00fc.xml"))) << "the PC path is UTF-8";
-    EXPECT_FALSE(fs.sendJob(job.get(), &local));
-    EXPECT_TRUE(unitFiles().isEmpty()) << "nothing reached the unit under another name";
     EXPECT_FALSE(fs.removeFile(3, GZudiruvNoxFS::jobFolder(3), QStringLiteral("\u20ac.xml"))) << "not Latin-1";
     EXPECT_TRUE(errorLog().contains("not Latin-1"));
+}
+
+TEST_P(NoxDeviceFS, AJobNamedInLatin1GoesToTheUnitAndComesBackByteIdentical)
+{
+    const std::unique_ptr<Job> job = savedLocalJob(QStringLiteral("B\u00fc"));
+    ASSERT_TRUE(job);
+    const QString original = jobs + QStringLiteral("/B\u00fc.xml");
+    ASSERT_TRUE(QFile::exists(original)) << "the PC path is UTF-8";
+    const QString digest = md5Of(original);
+    ASSERT_TRUE(fs.sendJob(job.get(), &local));
+
+    // On the unit under its Latin-1 name (one byte for the letter), with the same bytes.
+    const auto unitJobs = listing(GZudiruvNoxFS::jobFolder(3));
+    ASSERT_TRUE(unitJobs.contains(QStringLiteral("B\u00fc.xml"))) << unitJobs.keys().join(' ').toStdString();
+    EXPECT_EQ(unitJobs.value(QStringLiteral("B\u00fc.xml")).md5.toUpper(), digest);
+    bool latin1OnTheWire = false;
+    for (const auto& entry : sim.Transcript())
+        for (const std::string& field : entry)
+            latin1OnTheWire = latin1OnTheWire || field.find("B\xfc.") != std::string::npos
+                || field.find("B\xdc.") != std::string::npos || field.find("B\\xfc") != std::string::npos;
+    EXPECT_TRUE(latin1OnTheWire);
+
+    // And back into a mirror: the same bytes under the same (UTF-8) name.
+    const QString templates = mirror + QStringLiteral("/Template");
+    fs.copyJobFromNox(3, QStringLiteral("B\u00fc.xml"), templates);
+    EXPECT_EQ(md5Of(templates + QStringLiteral("/B\u00fc.xml")), digest);
+    EXPECT_EQ(QDir(templates).entryList(QDir::Files), QStringList{QStringLiteral("B\u00fc.xml")});
+
+    // A name Latin-1 cannot carry is refused before anything is sent.
+    ASSERT_EQ(sim.Control("fsreset"), "ok");
+    const std::unique_ptr<Job> euro = savedLocalJob(QStringLiteral("B\u20ac"));
+    ASSERT_TRUE(euro);
+    EXPECT_FALSE(fs.sendJob(euro.get(), &local));
+    EXPECT_TRUE(unitFiles().isEmpty());
 }
 
 TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
@@ -345,7 +376,7 @@ TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
         EXPECT_FALSE(entry.fileName.contains(QLatin1String("JOB-p1"))) << "every name is mangled";
     QStringList fetched;
     const QString measurements = mirror + QStringLiteral("/Measurements");
-    fs.copyMeasurementsFromNox(3, garbled.values(), measurements, {}, fetched);
+    fs.copyMeasurementsFromNox(3, garbled.values(), measurements, {}, fetched, localNames);
     EXPECT_TRUE(fetched.isEmpty());
     EXPECT_TRUE(QDir(measurements).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_TRUE(run(QStringLiteral("find"), {root.path(), QStringLiteral("-newer"), sentinel, QStringLiteral("-type"), QStringLiteral("f")},
@@ -357,7 +388,7 @@ TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
     EXPECT_FALSE(fs.listFolder(kChartMeasurements, reply));
     QMap<QString, NoxFileInfo> entries;
     fs.parseFolderListing(reply, entries);
-    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched);
+    fs.copyMeasurementsFromNox(3, entries.values(), measurements, {}, fetched, localNames);
     EXPECT_TRUE(fetched.isEmpty());
 }
 
@@ -368,14 +399,16 @@ protected:
     void sendJobsToNox() override {}
 };
 
+// The device file system installed as the program's, for a test's length, whatever way it ends.
+struct InstalledDeviceFS {
+    GZudiruvNoxFS* previous = GZudiruvNoxFS::install(new GZudiruvNoxDeviceFS([] { return true; }));
+    ~InstalledDeviceFS() { delete GZudiruvNoxFS::install(previous); }
+};
+
 TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
 {
     ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
-    // In place for the test's length, whatever way it ends.
-    struct Installed {
-        GZudiruvNoxFS* previous = GZudiruvNoxFS::install(new GZudiruvNoxDeviceFS([] { return true; }));
-        ~Installed() { delete GZudiruvNoxFS::install(previous); }
-    } installed;
+    InstalledDeviceFS installed;
     {
         GJobsManager mirrorManager;
         mirrorManager.setFolder(3, mirror + QStringLiteral("/Template"), false);
@@ -410,6 +443,68 @@ TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
         EXPECT_EQ(run.copiedMeasurements, QStringList{QStringLiteral("JOB-p1.txt")});
         EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("JOB-p1.spd.txt")});
     }
+}
+
+// L* of the first patch of a local measurement file; -1 when it does not load.
+double firstL(const QString& binPath)
+{
+    auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    return TargetUtil::loadMeasurement(binPath, read.get(), false) ? read->Row_Table[0][0].Lab_L : -1.0;
+}
+
+TEST_P(NoxDeviceFS, ALaterMeasurementOfTheSameNameNeverReplacesTheSyncedOne)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
+    InstalledDeviceFS installed;
+    GJobsManager mirrorManager;
+    mirrorManager.setFolder(3, mirror + QStringLiteral("/Template"), false);
+    const QString measurements = mirrorManager.measurementsFolder(true);
+    CopyRun run;
+    run.manager = &mirrorManager;
+    run.kind = 3;
+    const auto syncOnce = [&] {
+        mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
+        run.jobEntries.clear();
+        run.measurementEntries = mirrorManager.noxMeasurements.values();
+        QSignalSpy ended(&run, &GCopyJobsFromNoxThread::syncEnded);
+        run.start();
+        ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
+        ASSERT_TRUE(run.wait(60000));
+    };
+
+    // A local copy that cannot be written is no reason to delete the unit's.
+    ASSERT_TRUE(QDir().mkpath(measurements + QStringLiteral("/JOB-p1.bin")));
+    syncOnce();
+    EXPECT_TRUE(run.copiedMeasurements.isEmpty());
+    EXPECT_EQ(listing(kChartMeasurements).size(), 2) << "both files stay on the unit";
+    ASSERT_TRUE(QDir(measurements + QStringLiteral("/JOB-p1.bin")).removeRecursively());
+    for (const QString& file : QDir(measurements).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(measurements + QLatin1Char('/') + file));
+
+    syncOnce();
+    const QString first = measurements + QStringLiteral("/JOB-p1.bin");
+    const double firstL0 = firstL(first);
+    ASSERT_GT(firstL0, 0.0);
+    const QString firstDigest = md5Of(first);
+    EXPECT_TRUE(listing(kChartMeasurements).isEmpty());
+
+    // The unit measures again under the same name: two patches of a flat 50 % reflectance.
+    QByteArray later = "QUENVARI_INFO_1 \"Patches_X=2,Patches_Y=1,Number_of_Patches=2,Measurement_Condition=M3,\"\r\n"
+                       "BEGIN_DATA_FORMAT\r\nSAMPLE_ID";
+    QByteArray values;
+    for (int nm = 380; nm <= 780; nm += 10) {
+        later += "\tSPECTRAL_" + QByteArray::number(nm);
+        values += "\t0.5000";
+    }
+    later += "\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n1" + values + "\r\n2" + values + "\r\nEND_DATA\r\n";
+    ASSERT_EQ(sim.Control("fsputhex \\NOX\\CHART\\MEASUREMENTS\\JOB-p1.spd.txt " + later.toHex().toStdString()), "ok");
+    syncOnce();
+    EXPECT_EQ(md5Of(first), firstDigest) << "the first synced measurement is untouched";
+    EXPECT_EQ(run.copiedMeasurements, QStringList{QStringLiteral("JOB-p1.spd.txt")});
+    EXPECT_EQ(run.localMeasurementNames.value(QStringLiteral("JOB-p1.spd.txt")), QStringLiteral("JOB-p1_2"));
+    EXPECT_NEAR(firstL(measurements + QStringLiteral("/JOB-p1_2.bin")), 116.0 * std::cbrt(0.5) - 16.0, 0.05);
+    EXPECT_DOUBLE_EQ(firstL(first), firstL0);
+    EXPECT_TRUE(listing(kChartMeasurements).isEmpty()) << "verified on the computer, then removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));

@@ -37,7 +37,9 @@ TEST(ScreenshotDecoding, ValuesBecomeWidenedRgbAndMissingOnesBlack)
     QByteArray text("65535 junk 31\n2016");
     QBuffer buffer(&text);
     buffer.open(QIODevice::ReadOnly);
-    const QImage image = ScreenshotDecoder::decode(buffer);
+    int found = -1;
+    const QImage image = ScreenshotDecoder::decode(buffer, &found);
+    EXPECT_EQ(found, 4) << "a word that is no number is a value, black; the rest is missing";
     EXPECT_EQ(image.size(), QSize(320, 240));
     EXPECT_TRUE(near(image.pixel(0, 0), 248, 252, 248));
     EXPECT_TRUE(near(image.pixel(1, 0), 0, 0, 0));
@@ -142,20 +144,25 @@ TEST_F(ScreenshotViewerTest, ImportKeepsAJpegWithTheUnitsColoursAndDropsTheTextC
     EXPECT_TRUE(!viewer->imageWidget->image() || viewer->imageWidget->image()->isNull());
 }
 
-TEST_F(ScreenshotViewerTest, AShortFileLeavesTheRestBlackAndAFailedCopyChangesNothing)
+TEST_F(ScreenshotViewerTest, AShortFileIsRefusedWithAWarningAndAFailedCopyChangesNothing)
 {
     auto* viewer = new ScreenshotViewer(steps.get());
-    import(*viewer, QStringLiteral("SCREEN2.TXT"));
+    import(*viewer, QStringLiteral("SCREEN1.TXT"));
     ASSERT_NE(viewer->imageWidget->image(), nullptr);
     const QImage shown = *viewer->imageWidget->image();
-    EXPECT_TRUE(near(shown.pixel(99, 0), 248, 252, 248));
-    EXPECT_TRUE(near(shown.pixel(100, 0), 0, 0, 0));
-    EXPECT_TRUE(near(shown.pixel(319, 239), 0, 0, 0));
+    prompts.clear();
+
+    // 100 values of 76,800: a cut transfer, not a dark screen.
+    import(*viewer, QStringLiteral("SCREEN2.TXT"));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains("SCREEN2.TXT") && prompts[0].contains("100 of 76800")) << prompts[0].toStdString();
+    EXPECT_EQ(viewer->imageWidget->image()->pixel(0, 0), shown.pixel(0, 0)) << "the picture shown stays";
+    EXPECT_EQ(filesUnder(ScreenshotViewer::localScreenshotFolder()), QStringList{"/SCREEN1.jpg"});
 
     ASSERT_EQ(sim.Control("inject blockrefuse"), "ok");
     import(*viewer, QStringLiteral("SCREEN1.TXT"));
     EXPECT_EQ(viewer->imageWidget->image()->pixel(0, 0), shown.pixel(0, 0));
-    EXPECT_EQ(filesUnder(ScreenshotViewer::localScreenshotFolder()), QStringList{"/SCREEN2.jpg"});
+    EXPECT_EQ(filesUnder(ScreenshotViewer::localScreenshotFolder()), QStringList{"/SCREEN1.jpg"});
 }
 
 TEST_F(ScreenshotViewerTest, AListedNameLeavingTheFolderWritesNothing)

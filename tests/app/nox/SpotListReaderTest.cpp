@@ -44,7 +44,8 @@ TEST(SpotListReader, ValuesDatesAndSpectralSlots)
     EXPECT_DOUBLE_EQ(s.a, 60.20);
     EXPECT_DOUBLE_EQ(s.b, -30.30);
     EXPECT_DOUBLE_EQ(s.spectrum[0], 0.25);
-    EXPECT_EQ(s.spectrum[2], 0.0) << "the unit's -1 stays 0";
+    EXPECT_EQ(s.name, QStringLiteral("Red"));
+    EXPECT_EQ(s.spectrum[2], -1.0) << "the unit's not-measured mark is kept, not read as black";
     EXPECT_DOUBLE_EQ(s.spectrum[40], 0.75) << "780 nm is the last slot; 790 nm is dropped";
 }
 

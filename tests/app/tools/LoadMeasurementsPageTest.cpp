@@ -169,6 +169,12 @@ TEST_F(LoadMeasurementsPageTest, SaveAsKeepsRecordAndPatchesButTheFormatFields)
         << dump.left(1200).toStdString();
     EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.xyz.txt")));
     EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/X.bin.bin")));
+
+    // A name typed without an extension is saved as a measurement file the Load dialog lists.
+    answers << folderB + QStringLiteral("/Plain");
+    shown.saveMeasurementAs();
+    EXPECT_TRUE(QFileInfo::exists(folderB + QStringLiteral("/Plain.bin")));
+    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/Plain")));
 }
 
 TEST_F(LoadMeasurementsPageTest, MakerInformationIsRewrittenWithOneEntryEach)
@@ -244,6 +250,42 @@ TEST_F(LoadMeasurementsPageTest, CieExportIntoAnotherFolderLeavesOnlyItsFiles)
     EXPECT_EQ(md5(measurement), loadedSum);
     EXPECT_TRUE(QFileInfo::exists(folderA + QStringLiteral("/Press.lab.txt")));
     EXPECT_EQ(contents(folderA + QStringLiteral("/Press.CIE")), contents(folderA + QStringLiteral("/Press.CIE.txt")));
+}
+
+// Every row of a ".CIE" file: the reference's CMYK_C (2 x its row number) and the measured L*
+// (20 + the patch's number in row order); prints the rows whose pair is not the patch's own.
+const char* CiePairsScript = R"(
+import sys
+fields, rows, fmt, data = [], [], False, False
+for line in open(sys.argv[1], encoding='latin-1'):
+    w = line.split()
+    if not w: continue
+    if w[0] == 'BEGIN_DATA_FORMAT': fmt = True
+    elif w[0] == 'END_DATA_FORMAT': fmt = False
+    elif w[0] == 'BEGIN_DATA': data = True
+    elif w[0] == 'END_DATA': data = False
+    elif fmt: fields += w
+    elif data: rows.append(w)
+c, l = fields.index('CMYK_C'), fields.index('LAB_L')
+bad = [r[0] for r in rows if round(float(r[c]) / 2) - 1 != round(float(r[l])) - 20]
+print(len(rows), 'mispaired', len(bad), ' '.join(bad[:5]))
+)";
+
+TEST_F(LoadMeasurementsPageTest, CieRowsPairEachReferenceRowWithItsOwnPatchInEveryLayout)
+{
+    LoadMeasurementsPage& shown = load(measurement);
+    for (const char* layout : {"QUENVARI - Vertical (left - right), ProfileMaker Reference File",
+                               "QUENVARI - Vertical (right - left)", "QUENVARI - Horizontal (right left)",
+                               "QUENVARI - Horizontal (default)"}) {
+        SCOPED_TRACE(layout);
+        shown.ui.comboBoxFileFormat->setCurrentText(QLatin1String(layout));
+        ASSERT_EQ(shown.ui.comboBoxFileFormat->currentText(), QLatin1String(layout));
+        answers << folderB + QStringLiteral("/V.cie");
+        shown.saveCIEFile();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        EXPECT_EQ(python(CiePairsScript, {folderB + QStringLiteral("/V.CIE")}),
+                  QStringLiteral("%1 mispaired 0 ").arg(Patches).trimmed());
+    }
 }
 
 TEST_F(LoadMeasurementsPageTest, ACopyMadeForTheExportGoesAgainAlsoUnderAUnicodeName)

@@ -59,11 +59,11 @@ protected:
         PromptService::setAnswerer({});
         PromptService::setFileAnswerer({});
     }
-    QString write(const QString& name, std::array<double, 3> (*lab)(int))
+    QString write(const QString& name, std::array<double, 3> (*lab)(int), int count = patchCount)
     {
         QByteArray text = "CGATS.17\nLGOROWLENGTH 4\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
-                          "END_DATA_FORMAT\nNUMBER_OF_SETS 12\nBEGIN_DATA\n";
-        for (int i = 0; i < patchCount; ++i) {
+                          "END_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(count) + "\nBEGIN_DATA\n";
+        for (int i = 0; i < count; ++i) {
             const auto v = lab(i);
             text += QString::asprintf("%d %.4f %.4f %.4f\n", i + 1, v[0], v[1], v[2]).toLatin1();
         }
@@ -84,6 +84,15 @@ protected:
         for (const QLabel* l : {analyzer->ui.labelAvgTotal, analyzer->ui.labelAvgBest90, analyzer->ui.labelAvgWorst10,
                                 analyzer->ui.labelDevTotal, analyzer->ui.labelDevBest90, analyzer->ui.labelDevWorst10,
                                 analyzer->ui.labelMaxTotal, analyzer->ui.labelMaxBest90})
+            texts << l->text();
+        return texts;
+    }
+    QStringList allFigures() const
+    {
+        QStringList texts;
+        for (const QLabel* l : {analyzer->ui.labelAvgTotal, analyzer->ui.labelAvgBest90, analyzer->ui.labelAvgWorst10,
+                                analyzer->ui.labelDevTotal, analyzer->ui.labelDevBest90, analyzer->ui.labelDevWorst10,
+                                analyzer->ui.labelMaxTotal, analyzer->ui.labelMaxBest90, analyzer->ui.labelMaxWorst10})
             texts << l->text();
         return texts;
     }
@@ -157,9 +166,40 @@ TEST_F(MeasurementAnalyzerTest, StatisticsMatchColormathUnderEveryFormula)
         EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), largest, 0.0051) << "formula " << formula;
         EXPECT_EQ(analyzer->ui.labelAvgTotal->text(), QString::number(analyzer->statistics().avgDeltaE, 'f', 2));
     }
-    // The other six labels are not written here.
-    EXPECT_EQ(analyzer->ui.labelAvgBest90->text(), "0");
-    EXPECT_EQ(analyzer->ui.labelMaxBest90->text(), "0");
+}
+
+// Ten patches off by 1.5 in L* but one off by 4.0 (CIE 1976): best 90 % 1.5, worst 10 % 4.0, the
+// whole set's deviation 0.75; in both load orders, and after the formula changes.
+std::array<double, 3> tenReference(int i) { return {30.0 + 5.0 * i, 2.0 * i, -3.0 * i}; }
+std::array<double, 3> tenMeasured(int i)
+{
+    const auto r = tenReference(i);
+    return {r[0] + (i == 4 ? 4.0 : 1.5), r[1], r[2]};
+}
+
+TEST_F(MeasurementAnalyzerTest, AllNineFiguresForBothLoadOrders)
+{
+    const QString reference = write("ten-reference.txt", tenReference, 10);
+    const QString measured = write("ten-measured.txt", tenMeasured, 10);
+    // mean, deviation, maximum of all / best 90 % / worst 10 %, computed here from the offsets.
+    const QStringList expected{"1.75", "1.50", "4.00", "0.75", "0.00", "0.00", "4.00", "1.50", "4.00"};
+    for (const bool referenceFirst : {true, false}) {
+        SCOPED_TRACE(referenceFirst ? "reference first" : "measurement first");
+        analyzer = std::make_unique<MeasurementAnalyzer>();
+        if (referenceFirst) {
+            load(&MeasurementAnalyzer::loadReferenceFile, reference);
+            load(&MeasurementAnalyzer::loadMeasurementFile, measured);
+        } else {
+            load(&MeasurementAnalyzer::loadMeasurementFile, measured);
+            load(&MeasurementAnalyzer::loadReferenceFile, reference);
+        }
+        EXPECT_EQ(allFigures(), expected);
+        analyzer->ui.comboBoxCDF->setCurrentIndex(4);
+        analyzer->ui.comboBoxCDF->setCurrentIndex(0);
+        EXPECT_EQ(allFigures(), expected) << "recomputed, not against an empty chart";
+        EXPECT_EQ(analyzer->step()->ui.labelJob->text(), "ten-measured.txt / ten-reference.txt");
+        EXPECT_NE(analyzer->step()->ui.labelMode->text(), "-");
+    }
 }
 
 TEST_F(MeasurementAnalyzerTest, ToleranceMarksOnlyCellsAboveIt)
@@ -177,7 +217,7 @@ TEST_F(MeasurementAnalyzerTest, ToleranceMarksOnlyCellsAboveIt)
     EXPECT_FALSE(cell(1, 0)->outOfTolerance);
 }
 
-TEST_F(MeasurementAnalyzerTest, ReferenceLoadResetsTheLabelsAndOnlyAMeasurementComputesNothing)
+TEST_F(MeasurementAnalyzerTest, OnlyAMeasurementComputesNothingAndAReferenceLoadComparesItAgain)
 {
     load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
     EXPECT_EQ(valueLabels(), QStringList(8, "0"));
@@ -186,9 +226,11 @@ TEST_F(MeasurementAnalyzerTest, ReferenceLoadResetsTheLabelsAndOnlyAMeasurementC
 
     load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
     load(&MeasurementAnalyzer::loadMeasurementFile, measurementPath);
-    EXPECT_NE(analyzer->ui.labelAvgTotal->text(), "0");
+    const QString average = analyzer->ui.labelAvgTotal->text();
+    EXPECT_NE(average, "0");
+    // A reference loaded again compares the same measurement again.
     load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
-    EXPECT_EQ(valueLabels(), QStringList(8, "0"));
+    EXPECT_EQ(analyzer->ui.labelAvgTotal->text(), average);
     EXPECT_EQ(analyzer->ui.lineEditReference->text(), referencePath);
 }
 

@@ -167,6 +167,54 @@ TEST_F(ServiceToolsOnSimulator, CancelWhileAReplyIsHeldBack)
     EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
 }
 
+// A T50 whose link drops in the middle of the report: no file that reads as a finished report, and
+// the user is told the report failed because the link was lost, in words of the link in use.
+class ServiceReportOnALostLink : public TestHome {};
+
+TEST_F(ServiceReportOnALostLink, LeavesNoReportThatPassesForCompleteAndSaysItFailed)
+{
+    QStringList messages;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        messages << m.text;
+        return m.kind == PromptService::Kind::Question ? QMessageBox::Cancel : QMessageBox::Ok;
+    });
+    PromptService::setDialogAnswerer([](QDialog&) { return int(QDialog::Accepted); });
+    auto sim = std::make_unique<tessora::test::SimulatorProcess>("t50");
+    ASSERT_TRUE(sim->Started());
+    auto window = mainWindowOnSimulator(*sim);
+    ASSERT_TRUE(mainWindowConnected(*window));
+    ToolsWizard* tools = openToolsPage(*window);
+    ASSERT_NE(tools, nullptr);
+    tools->getServiceReport();
+    auto* tool = qobject_cast<ToolGetServiceReport*>(tools->openTool(ToolKind::ServiceReport));
+    ASSERT_NE(tool, nullptr);
+    messages.clear();
+    ASSERT_EQ(sim->Control("hangupat M0"), "ok");
+    tool->form().pushButtonGetServiceReport->click();
+    ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 600000));
+
+    bool hungUp = false;
+    for (const auto& entry : sim->Transcript())
+        hungUp = hungUp || (!entry.empty() && entry[0] == "hangup");
+    std::string readings;
+    for (const auto& entry : sim->Transcript())
+        if (entry.size() > 1 && (entry[0] == "reading" || entry[0] == "cmd"))
+            readings += entry[0] + ":" + entry[1] + (entry.size() > 2 ? "/" + entry[2] : "") + " ";
+    ASSERT_TRUE(hungUp) << "the link dropped during the report " << readings;
+    const QString folder = Utils::GetServiceReportFolder();
+    EXPECT_TRUE(QDir(folder).entryList({"*.txt"}, QDir::Files).isEmpty())
+        << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(messages.filter("Service report created").isEmpty()) << messages.join('|').toStdString();
+    ASSERT_FALSE(messages.filter("service report failed", Qt::CaseInsensitive).isEmpty()) << messages.join('|').toStdString();
+    const QStringList kept = QDir(folder).entryList({"*.incomplete"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << "what was written is kept aside, not as a report";
+    EXPECT_FALSE(messages.filter(kept[0]).isEmpty());
+    window.reset();
+    sim.reset();
+    PromptService::setAnswerer({});
+    PromptService::setDialogAnswerer({});
+}
+
 TEST_F(ServiceToolsOnSimulator, NameThatWouldLeaveTheFolderIsRefused)
 {
     ToolGetServiceReport* tool = openReportTool();

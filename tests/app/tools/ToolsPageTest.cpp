@@ -11,6 +11,7 @@
 #include "tools/ToolRegistry.h"
 #include "tools/ToolTile.h"
 #include "tools/ToolsWizard.h"
+#include "foundation/FolderOpening.h"
 #include "wizard/WizardSteps.h"
 
 #include <QAccessible>
@@ -388,6 +389,25 @@ TEST_F(ToolsPageTest, PlaxigenStartsWithoutArguments)
     QFile recorded(record);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
     EXPECT_EQ(recorded.readAll().trimmed(), "0");
+}
+
+TEST_F(ToolsPageTest, AMissingPlaxigenOrFileManagerIsToldWithWhereToLook)
+{
+    state.programFolder = home.path() + "/nowhere";
+    ToolsWizard& tools = open();
+    prompts.clear();
+    tools.plaxigen();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains("Plaxigen") && prompts[0].contains(home.path() + "/nowhere/Plaxigen"))
+        << prompts[0].toStdString();
+
+    // A desktop without a program for folders: the folder is named instead of nothing happening.
+    FolderOpening::setOpener([](const QUrl&) { return false; });
+    prompts.clear();
+    tools.profilesExplorerSelected();
+    FolderOpening::setOpener({});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains(ToolsWizard::profilesFolder())) << prompts[0].toStdString();
 }
 
 // Receives the URLs the desktop would open.

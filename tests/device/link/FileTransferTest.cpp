@@ -239,7 +239,9 @@ TEST(DevicePathCheck, RefusesWhatCannotBeSentSafely)
         {"JOB*", false, 3},
         {"JOB\rzudiruv_format", false, 3},
         {"JOB\x01", false, 3},
-        {"J\xC3\xA4", false, 1},
+        {"J\xE4", false, -1},   // Latin-1, the unit's own text
+        {"J\x85", false, 1},    // a C1 control
+        {"J\x7F", false, 1},
         {"A|B", false, 1},
         {"A?B", true, 1},
         {"NAME", true, -1},
