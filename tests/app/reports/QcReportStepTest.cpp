@@ -15,6 +15,7 @@
 #include "reports/GStepRptQCReport.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
+#include "vltcore/CriterionRules.h"
 #include "wizard/GBaseWizard.h"
 
 #include <QAbstractButton>
@@ -177,15 +178,18 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
         double average, paper, special;
         int verdict;
     };
-    // Thresholds: average 2, paper 3, special grey (IDEAlliance grey patches) 1.
+    // Thresholds: average 2, paper 3, grey balance (also the IDEAlliance grey patches) 1. The verdict
+    // fails exactly when a criterion the report shows is red, whatever the report type.
     const Case cases[] = {
-        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 1},
-        {"QUENVARI_VLT", "QUENVARI_VLT", 2.0, 1.0, 9.0, 3},  // at the threshold fails
-        {"QUENVARI_VLT", "QUENVARI_VLT", -1.0, -1.0, 9.0, 1}, // not computed never fails
-        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 4.0, 9.0, 3},
-        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 9.0, 1}, // no paper-white criterion
-        {"IDEAllianceDCS_2009", "QUENVARI_VLT", 1.0, 4.0, 9.0, 1},
-        {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 9.0, 3}, // the grey patches
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 0.5, 1},
+        {"QUENVARI_VLT", "QUENVARI_VLT", 2.0, 1.0, 0.5, 3},  // at the threshold fails
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.995, 1.0, 0.5, 3}, // as shown, "2.00"
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.994, 1.0, 0.5, 1}, // as shown, "1.99"
+        {"QUENVARI_VLT", "QUENVARI_VLT", -1.0, -1.0, -1.0, 1}, // not computed never fails
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 4.0, 0.5, 3},
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 3}, // the grey patches' criterion is red
+        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 0.5, 3}, // the paper-white criterion is red
+        {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 9.0, 3},
         {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 0.5, 1},
     };
     for (const Case& c : cases) {
@@ -200,6 +204,36 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
         evaluation.statistics->maxGreyLadderDeltaE = c.special;
         evaluation.evaluateResult(QString::fromLatin1(c.type));
         EXPECT_EQ(evaluation.verdict, c.verdict) << c.type << " " << c.average << " " << c.paper << " " << c.special;
+    }
+}
+
+// A value is judged alike by the criterion's marker, the patch list and the verdict: failed at or
+// above its tolerance as the report shows both (two decimals); a tolerance of 0 judges nothing.
+TEST_F(QcReportStepTest, AValueAtItsToleranceIsJudgedAlikeEverywhere)
+{
+    struct Case {
+        float tolerance;
+        double value;
+        bool fails;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0, false}, {0.0f, 0.004, false}, {0.0f, 0.01, false}, {0.0f, 3.0, false},
+        {2.5f, 2.5, true}, {2.5f, 2.496, true}, {2.5f, 2.504, true}, {2.5f, 2.494, false}, {2.5f, 0.0, false},
+        {0.3f, 0.3, true}, {0.3f, 0.29, false},
+    };
+    const double paper[3] = {0.0, 0.0, 0.0};
+    for (const Case& c : cases) {
+        vltcore::ToleranceRecord limits = vltcore::ToleranceRecord::withThreshold(0.0f);
+        limits.maximumTotalError = c.tolerance;
+        const std::string marker = vltcore::judgeCriterion(1, c.value, limits, paper).status;
+        const std::string patch = vltcore::patchStatus(vltcore::PatchClass::Other, c.value, limits, "QUENVARI_VLT");
+        const int verdict = vltcore::fixedRulesVerdict(
+            [&](int id) { return id == 1 ? c.value : vltcore::NotComputed; }, paper, limits);
+        EXPECT_EQ(marker == "RED", c.fails) << c.tolerance << " " << c.value << " " << marker;
+        EXPECT_EQ(patch == "RED", c.fails) << c.tolerance << " " << c.value;
+        EXPECT_EQ(verdict == vltcore::Failed, c.fails) << c.tolerance << " " << c.value;
+        if (c.tolerance == 0.0f)
+            EXPECT_EQ(marker, "GRAY") << "a tolerance of 0 judges nothing";
     }
 }
 
