@@ -48,6 +48,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -145,9 +146,10 @@ protected:
         drive.shots = shots;
     }
 
-    // A new job of printer P1 on the strip's template, its measurement to become its reference,
-    // named by the media "Gloss" on File Settings.
-    void makeNewJob()
+    // A new job of printer P1 on the strip's template, named by the media "Gloss" on File Settings:
+    // its first measurement becomes its reference, or with `chartReference` the chart's reference
+    // data are its reference from the start.
+    void makeNewJob(bool chartReference = false)
     {
         ASSERT_EQ(currentTitle(), "Jobs List");
         GStepJobListVLT* list = jobList();
@@ -164,6 +166,11 @@ protected:
         wizard->job->setValue("ReferenceType", "2");
         wizard->job->setValue("VLTReportTemplate", "QUENVARI_VLT");
         current<GStepToleranceSetsVLT>()->enterStep();
+        if (chartReference) {
+            QRadioButton* chart = current<GStepToleranceSetsVLT>()->form()->radioButtonUseChartRef;
+            ASSERT_TRUE(chart->isEnabled());
+            chart->click();
+        }
         shoot("vlt-reference.png");
         ASSERT_TRUE(nextTo("Measurement Settings"));
         ASSERT_TRUE(nextTo("File Settings"));
@@ -320,6 +327,39 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
         dialog.grab().save(shots + QString("/edit-dialog-tab%1.png").arg(i + 1));
     }
     dialog.reject();
+}
+
+// The first QC report of a job judged against its chart's reference, its changed settings saved on
+// File Settings: while the report is shown the job list is read anew (the folder watcher does so
+// when the jobs folder changed), and Next returns to the job list without touching the job that
+// was deleted, where the job can be chosen and judged again.
+TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
+{
+    ASSERT_NO_FATAL_FAILURE(makeNewJob(true));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    // Manual positioning changed the job's settings: the question was answered Yes and the job saved.
+    EXPECT_TRUE(messages.contains("Job settings have been changed. Do you want to save changes?"));
+    auto* report = current<GStepRptQCReport>();
+    ASSERT_NE(report, nullptr);
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    shoot("qc-report-first.png");
+    EXPECT_FALSE(report->pdfPath.isEmpty()) << messages.join(" | ").toStdString();
+    // The jobs folder changed meanwhile: the program's folder watcher reads the job list anew, as it
+    // does, which replaces the job chosen at the start.
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    const Job* chosen = manager.job("P1_Gloss");
+    ASSERT_EQ(static_cast<Job*>(wizard->selectedJob), chosen);
+    manager.clear();
+    manager.loadFolder(QDir(Utils::GetTemplateFolder(Utils::VltKind)));
+    ASSERT_NE(manager.job("P1_Gloss"), nullptr);
+    EXPECT_NE(static_cast<Job*>(wizard->selectedJob), chosen) << "the wizard holds a deleted job";
+    ASSERT_TRUE(nextTo("Jobs List"));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    report = current<GStepRptQCReport>();
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    ASSERT_TRUE(nextTo("Jobs List"));
 }
 
 // The job named on the command line: the measurement takes the next free name, the job file is
