@@ -15,6 +15,12 @@
 #include "reports/GStepRptQCReport.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
+#include "chart/Chart.h"
+#include "chart/ChartCollection.h"
+#include "chart/ShippedCharts.h"
+#include "evaluationcore/ReferenceFile.h"
+#include "jobs/ChartTemplate.h"
+#include "reports/ToleranceSettings.h"
 #include "vltcore/CriterionRules.h"
 #include "wizard/GBaseWizard.h"
 
@@ -429,6 +435,40 @@ TEST_F(QcReportStepTest, ShippedTemplatesAreInstalledWithoutReplacingTheUsers)
     EXPECT_EQ(readFile(edited), QByteArray("<Reports/>\n"));
     EXPECT_TRUE(QFileInfo::exists(removed));
     EXPECT_TRUE(QFileInfo(removed).isWritable());
+}
+
+// A new user's output-control job needs no file from elsewhere: every shipped job template names
+// a chart of the output-control charts, whose reference has a row per patch, and a shipped
+// tolerance set of its own report type.
+TEST_F(QcReportStepTest, EveryShippedJobTemplateNamesItsChartReferenceAndToleranceSet)
+{
+    installShippedQcTemplates();
+    ShippedCharts::installMissing();
+    ChartCollection charts(Utils::VltKind);
+    charts.reload();
+    const QString templates = Utils::GetVltFolder() + QStringLiteral("/VLTTemplates");
+    const QStringList files = QDir(templates).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_GE(files.size(), 11);
+    for (const QString& file : files) {
+        if (file == QLatin1String("category.xml"))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        ChartTemplate jobTemplate;
+        ASSERT_TRUE(jobTemplate.ReadTemplate(templates + '/' + file));
+        QString chartName, type, tolerance;
+        ASSERT_TRUE(jobTemplate.getValue(QStringLiteral("Chart"), chartName));
+        ASSERT_TRUE(jobTemplate.getValue(QStringLiteral("VLTReportType"), type));
+        ASSERT_TRUE(jobTemplate.getValue(QStringLiteral("VLTTolerance"), tolerance));
+        const Chart* chart = charts.chartByName(chartName);
+        ASSERT_NE(chart, nullptr) << chartName.toStdString();
+        ReferenceFile reference;
+        const QString referencePath = Utils::GetReferencesFolder(Utils::VltKind) + '/' + QFileInfo(chart->referencefile).fileName();
+        ASSERT_TRUE(reference.load(QFile::encodeName(referencePath).toStdString())) << referencePath.toStdString();
+        EXPECT_EQ(int(reference.sets.size()), chart->patchesx * chart->patchesy);
+        ToleranceSettings set;
+        ASSERT_TRUE(set.load(Utils::GetVltFolder() + QStringLiteral("/Tolerances/") + tolerance + QStringLiteral(".xml")));
+        EXPECT_TRUE(set.hasReportType(type.toStdString()));
+    }
 }
 
 } // namespace
