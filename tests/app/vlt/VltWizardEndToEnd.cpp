@@ -19,11 +19,13 @@
 #include "ui_GStepChartTemplates.h"
 
 #include "chart/GStepChartTemplates.h"
+#include "chart/ShippedCharts.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsMeasurementsManager.h"
@@ -55,6 +57,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 using tessora::test::SimulatorProcess;
 
@@ -360,6 +363,86 @@ TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
     report = current<GStepRptQCReport>();
     waitUntil([&] { return report->reportDone == 1; }, 60000);
     ASSERT_TRUE(nextTo("Jobs List"));
+}
+
+// The spectra of the shipped chart "Tessora CMYK 100" for the simulator, 10 x 10 patches row by row,
+// written as <HOME>/<name>: even greys, darker by `darker` (0.15 is 15 % less light).
+QString writeChartSpectra(const QString& name, double darker)
+{
+    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
+    for (int nm = 380; nm <= 780; nm += 10)
+        text += " SPECTRAL_NM" + QByteArray::number(nm);
+    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 100\nBEGIN_DATA\n";
+    for (int i = 0; i < 100; ++i) {
+        text += QByteArray::number(i + 1);
+        for (int nm = 380; nm <= 780; nm += 10)
+            text += ' ' + QByteArray::number((0.9 - 0.008 * i + 0.0002 * (nm - 580) * (i % 3 - 1)) * (1.0 - darker), 'f', 4);
+        text += '\n';
+    }
+    const QString path = QDir::homePath() + "/" + name;
+    return write(path, text + "END_DATA\n") ? path : QString();
+}
+
+// A new user's job from a shipped template alone: the template "QUENVARI_VLT" brings the chart
+// Tessora CMYK 100, the report type and its tolerance set; the first measurement becomes the
+// reference, the same print measured again passes, and the chart printed 15 % darker fails.
+TEST_F(VltWizardEndToEnd, AShippedTemplateMakesAJobThatIsJudged)
+{
+    ShippedCharts::installMissing();
+    openWizard(false);
+    const auto layChart = [&](double darker) {
+        const QString spectra = writeChartSpectra(darker > 0 ? "darker.txt" : "chart.txt", darker);
+        ASSERT_FALSE(spectra.isEmpty());
+        ASSERT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
+    };
+    ASSERT_NO_FATAL_FAILURE(layChart(0.0));
+    ASSERT_EQ(currentTitle(), "Jobs List");
+    jobList()->printerButtons.value("P1")->setChecked(true);
+    ASSERT_TRUE(nextTo("VLT Templates"));
+    auto* templates = current<GStepChartTemplates>();
+    const auto found = templates->form()->listWidgetTemplates->findItems("QUENVARI_VLT", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+    shoot("shipped-template.png");
+    ASSERT_TRUE(nextTo("Chart Definition"));
+    shoot("shipped-template-chart.png");
+    ASSERT_TRUE(nextTo("VLT Reference"));
+    shoot("shipped-template-reference.png");
+    ASSERT_TRUE(nextTo("Measurement Settings"));
+    ASSERT_TRUE(nextTo("File Settings"));
+    current<GStepFinalizeVLT>()->form()->lineEditJobName->setText("Coated");
+    ASSERT_TRUE(nextTo("Jobs List"));
+    Job* job = wizard->jobsManager().job("P1_Coated");
+    ASSERT_NE(job, nullptr) << messages.join(" | ").toStdString();
+    QString value;
+    job->getValue("VLTSettingsFile", value);
+    EXPECT_EQ(value, "Tolerances/QUENVARI_VLT.xml");
+    EXPECT_EQ(Utils::ReadRecordText(job->target->Reference_File_Name), "References/Tessora CMYK 100.txt");
+    EXPECT_EQ(job->target->Number_of_Patches, 100);
+
+    // The first measurement is the reference; the same print again passes.
+    const auto measure = [&] {
+        jobList()->JobListItemChanged(wizard->jobsManager().job("P1_Coated"));
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim, 1000, 500, 3000, 2500));
+    };
+    ASSERT_NO_FATAL_FAILURE(measure());
+    ASSERT_TRUE(nextTo("Jobs List"));
+    const QString measurements = wizard->jobsManager().measurementsFolder(false);
+    for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
+        ASSERT_NO_FATAL_FAILURE(layChart(darker));
+        ASSERT_NO_FATAL_FAILURE(measure());
+        const QString name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+        ASSERT_TRUE(nextTo("QC Report", 120000));
+        auto* report = current<GStepRptQCReport>();
+        waitUntil([&] { return report->reportDone == 1; }, 60000);
+        shoot(darker > 0 ? "shipped-template-darker.png" : "shipped-template-passed.png");
+        EXPECT_FALSE(report->pdfPath.isEmpty());
+        const QString xml = measurements + "/" + name + ".xml";
+        EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).trimmed(), verdict) << run("cat", {xml}).toStdString();
+        ASSERT_TRUE(nextTo("Jobs List"));
+    }
 }
 
 // The job named on the command line: the measurement takes the next free name, the job file is
