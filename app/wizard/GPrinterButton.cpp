@@ -55,6 +55,8 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     row->addWidget(icon);
     name = new JobButton::JobNameText(this);
     name->setDisplayText(addButton ? tr("Add New Printer") : printer);
+    if (addButton)
+        setToolTip(tr("Double-click to add a printer."));
     row->addWidget(name);
     row->addSpacerItem(new QSpacerItem(addButton ? 20 : 10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (!addButton) {
