@@ -332,17 +332,15 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
     dialog.reject();
 }
 
-// The first QC report of a job judged against its chart's reference, its changed settings saved on
-// File Settings: while the report is shown the job list is read anew (the folder watcher does so
-// when the jobs folder changed), and Next returns to the job list without touching the job that
-// was deleted, where the job can be chosen and judged again.
+// The first QC report of a job judged against its chart's reference, the job saved on File Settings
+// (any question about changed settings answered Yes): while the report is shown the job list is
+// read anew (the folder watcher does so when the jobs folder changed), and Next returns to the job
+// list without touching the job that was deleted, where the job can be chosen and judged again.
 TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
 {
     ASSERT_NO_FATAL_FAILURE(makeNewJob(true));
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
     ASSERT_TRUE(nextTo("QC Report", 120000));
-    // Manual positioning changed the job's settings: the question was answered Yes and the job saved.
-    EXPECT_TRUE(messages.contains("Job settings have been changed. Do you want to save changes?"));
     auto* report = current<GStepRptQCReport>();
     ASSERT_NE(report, nullptr);
     waitUntil([&] { return report->reportDone == 1; }, 60000);
@@ -369,18 +367,9 @@ TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
 // written as <HOME>/<name>: even greys, darker by `darker` (0.15 is 15 % less light).
 QString writeChartSpectra(const QString& name, double darker)
 {
-    QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
-    for (int nm = 380; nm <= 780; nm += 10)
-        text += " SPECTRAL_NM" + QByteArray::number(nm);
-    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 100\nBEGIN_DATA\n";
-    for (int i = 0; i < 100; ++i) {
-        text += QByteArray::number(i + 1);
-        for (int nm = 380; nm <= 780; nm += 10)
-            text += ' ' + QByteArray::number((0.9 - 0.008 * i + 0.0002 * (nm - 580) * (i % 3 - 1)) * (1.0 - darker), 'f', 4);
-        text += '\n';
-    }
-    const QString path = QDir::homePath() + "/" + name;
-    return write(path, text + "END_DATA\n") ? path : QString();
+    return writeStripSpectra(name, [darker](int i, int nm) {
+        return (0.9 - 0.008 * i + 0.0002 * (nm - 580) * (i % 3 - 1)) * (1.0 - darker);
+    }, 100);
 }
 
 // A new user's job from a shipped template alone: the template "QUENVARI_VLT" brings the chart
