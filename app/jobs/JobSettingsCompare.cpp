@@ -42,6 +42,20 @@ private:
     const T& b_;
 };
 
+// The tolerance set a job measures with. Reading a job file fills an empty Control_Settings_File
+// from the job's "VLTSettingsFile", so a record that is still empty stands for that property: the
+// program filling it is no change of the job.
+QByteArray settingsFile(const Job& job)
+{
+    const T& t = *job.target;
+    const QByteArray stored(t.Control_Settings_File, qsizetype(strnlen(t.Control_Settings_File, sizeof t.Control_Settings_File)));
+    if (!stored.isEmpty())
+        return stored;
+    QString property;
+    job.getValue(QStringLiteral("VLTSettingsFile"), property);
+    return property.toLatin1();
+}
+
 } // namespace
 
 bool Job::equalSettings(const Job* a, const Job* b, bool strict)
@@ -79,8 +93,9 @@ bool Job::equalSettings(const Job* a, const Job* b, bool strict)
     // The record layout holds no UV-cut options, so they cannot differ between two records.
     return c.same(&T::Measuring_Aperture, &T::Number_of_Measurements_per_Patch_y,
                   &T::Distance_of_Measurements_per_Patch_y, &T::Spot_Measurement_Mode, &T::Hexagon_Patch,
-                  &T::Job_protection, &T::Quality_Control, &T::Control_Reference_File, &T::Control_Settings_File,
+                  &T::Job_protection, &T::Quality_Control, &T::Control_Reference_File,
                   &T::Three_Conditions, &T::Measurement_Condition, &T::AutoposLinesInverted,
                   &T::CustomTextInOutputFile, &T::Transmission_Workflow, &T::Light_Box_Illumination,
-                  &T::Substrate_Zudiruv);
+                  &T::Substrate_Zudiruv)
+        && settingsFile(*a) == settingsFile(*b);
 }

@@ -269,7 +269,7 @@ double QcEvaluation::statisticOf(int id) const
     return criterionStatistic(*statistics, id, isMediaRelative());
 }
 
-void QcEvaluation::evaluateResult(const QString& type)
+void QcEvaluation::evaluateResult(const QString&)
 {
     verdict = vltcore::Passed;
     if (checker) {
@@ -279,8 +279,7 @@ void QcEvaluation::evaluateResult(const QString& type)
     if (!toleranceSettings)
         return;
     const double paper[3] = {statistics->paperDeltaL, statistics->paperDeltaA, statistics->paperDeltaB};
-    verdict = vltcore::fixedRulesVerdict([this](int id) { return statisticOf(id); }, paper, *toleranceSettings,
-                                         type.toStdString());
+    verdict = vltcore::fixedRulesVerdict([this](int id) { return statisticOf(id); }, paper, *toleranceSettings);
 }
 
 int QcEvaluation::patchCount() const
@@ -364,19 +363,9 @@ QString QcEvaluation::getToleranceValue(ToleranceText which, int id)
         return status ? statusWord(checker->checkCriterion(id)) : fromStd(checker->toleranceText(id));
     if (!toleranceSettings)
         return {};
-    if (id < 0 || id == 11 || id > 21)
+    if (id < 0 || id == 11 || id > vltcore::LastFixedCriterion)
         return status ? QString() : QStringLiteral(" 0.00");
     const double value = statisticOf(id);
-    // Not computed, or no number at all: never shown as passed.
-    const bool notComputed = id != 14 && value == vltcore::NotComputed && id != 8 && id != 9 && id != 10;
-    if (std::isnan(value) || notComputed)
-        return status ? QStringLiteral("GRAY") : QStringLiteral(" ");
-    if (id == 8 || id == 9 || id == 10) {
-        // These are judged even when not computed.
-        const double threshold = toleranceSettings.get()->*vltcore::criterionThreshold(id);
-        return status ? QString::fromLatin1(value >= threshold ? "RED" : "GREEN")
-                      : QStringLiteral("< ") + fromStd(vltcore::formatFixed(threshold, 2));
-    }
     const double paper[3] = {statistics->paperDeltaL, statistics->paperDeltaA, statistics->paperDeltaB};
     const vltcore::CriterionJudgement judgement = vltcore::judgeCriterion(id, value, *toleranceSettings, paper);
     return fromStd(status ? judgement.status : judgement.limit);

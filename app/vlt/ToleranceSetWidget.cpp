@@ -54,7 +54,9 @@ void ToleranceSetWidget::showValues(const ToleranceSettings& settings, const QLi
     for (const Binding& binding : bindings) {
         const float value = settings.*binding.threshold;
         const QString text = QString::number(value, 'f', decimals);
-        binding.field->setText(text);
+        // The mask's two integer places: a one-digit value takes the second ("4.00" would fill the
+        // first and show "4 .00").
+        binding.field->setText(text.rightJustified(decimals + 3, QLatin1Char(' ')));
         markUnfit(binding.field, fitsMask(value, decimals) ? QString() : text);
     }
 }

@@ -116,6 +116,10 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     ZudiruvTarget* job = wizard && wizard->job ? wizard->job->target : nullptr;
     if (name.isEmpty() || !job || !measuring || !QFile::exists(measurementFile))
         return false;
+    // The profiling file pairs the chart's reference with the measurement: a job without a chart
+    // reference (a chart taken from a measurement) has none to write, which is no failure.
+    if (field(job->Reference_File_Name).trimmed().isEmpty())
+        return false;
 
     const QFileInfo measurementInfo(measurementFile);
     QString folder = measurementInfo.path();

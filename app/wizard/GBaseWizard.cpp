@@ -325,7 +325,7 @@ void GBaseWizard::resetRunAtStart()
         qr->setEnabled(true);
     host_->setWizardButtonsEnabled(true);
     qrPageTracking = false;
-    for (Job* j : {job, selectedJob})
+    for (Job* j : {job, selectedJob.data()})
         if (j && j->target)
             j->target->QR_Code_Text[0] = '\0';
     stepValues.remove(QStringLiteral("MeasuredPages"));
@@ -660,7 +660,7 @@ bool GBaseWizard::leavePage(bool closing)
     if (currentIndex != 0)
         if (GBaseStep* current = stepAt(currentIndex))
             current->leaveStep();
-    if (selectedJob && !askToSaveJob()) {
+    if (chosenJob() && !askToSaveJob()) {
         leavingWizard = false;
         return false;
     }

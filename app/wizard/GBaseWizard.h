@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -63,6 +64,9 @@ public:
     virtual void keyPressed(int key, bool released) = 0;
     virtual void prepareJobSave(bool saveAs);
     virtual bool compareJobs(Job* selected, Job* working, bool strict);
+    // The job as it was chosen, for comparing with the working job: the chosen job, or when the job
+    // list was read anew since, the job of the working job's name that replaced it.
+    Job* chosenJob() const;
     virtual void resetWizard();
     virtual void buildStepList();
     // The kind's job-list step for the local tab and each unit tab of the job-list page; the
@@ -106,7 +110,9 @@ public:
 
     int jobKind = 0;
     Job* job = nullptr;
-    Job* selectedJob = nullptr;
+    // The job chosen in the job list, as the jobs manager holds it. The manager may read its job list
+    // anew while a job runs (the folder watcher), which deletes the job: the pointer is then null.
+    QPointer<Job> selectedJob;
     ChartTemplate* jobTemplate = nullptr;
     // The main window's chart definitions of the wizard's kind; not owned.
     ChartCollection* chartCollection = nullptr;

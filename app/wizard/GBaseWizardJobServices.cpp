@@ -158,6 +158,14 @@ bool GBaseWizard::compareJobs(Job* selected, Job* working, bool strict)
     return Job::equalSettings(selected, working, strict);
 }
 
+Job* GBaseWizard::chosenJob() const
+{
+    if (selectedJob || !jobSelected || !job)
+        return selectedJob;
+    GJobsManager* manager = getJobsManager();
+    return manager ? manager->job(job->name) : nullptr;
+}
+
 bool GBaseWizard::askToSaveJob()
 {
     if (stepBusy)
@@ -178,7 +186,7 @@ bool GBaseWizard::askToSaveJob()
     // offers one; a job file never stores them, so the comparison and the save below do not see them.
     stepValues.remove(QStringLiteral("QR code parameters"));
     // Without a working job there is nothing to save.
-    if (!job || compareJobs(selectedJob, job, false)) {
+    if (!job || compareJobs(chosenJob(), job, false)) {
         prepareJobSave(false);
         return true;
     }

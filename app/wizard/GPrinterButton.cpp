@@ -55,6 +55,8 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     row->addWidget(icon);
     name = new JobButton::JobNameText(this);
     name->setDisplayText(addButton ? tr("Add New Printer") : printer);
+    if (addButton)
+        setToolTip(tr("Double-click to add a printer."));
     row->addWidget(name);
     setAccessibleDescription(addButton ? tr("Shows the jobs of all printers. A double-click adds a printer.")
                                        : tr("Shows the jobs of this printer. Its context menu renames or deletes it."));

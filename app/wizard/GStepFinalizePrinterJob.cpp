@@ -110,7 +110,7 @@ bool GStepFinalizePrinterJob::saveJobAsking()
     Job* job = wizard->job;
     if (!job)
         return false;
-    if (wizard->compareJobs(wizard->selectedJob, job, false))
+    if (wizard->compareJobs(wizard->chosenJob(), job, false))
         return job->save();
     switch (ChangedJobQuestion::ask(this, QMessageBox::Yes)) {
     case QMessageBox::Yes:

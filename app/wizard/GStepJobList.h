@@ -47,7 +47,8 @@ public:
         void beginReset() { beginResetModel(); }
         void endReset() { endResetModel(); }
 
-        Job* job;
+        // Null once the jobs manager deleted the job (a job list read anew).
+        QPointer<Job> job;
         GStepJobList* step;
 
     protected:

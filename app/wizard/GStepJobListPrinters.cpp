@@ -95,7 +95,18 @@ void GStepJobListPrinters::leaveStep()
 {
     if (allPrinters() && !currentJob) {
         accepted = false;
-        return;
+        // A new job belongs to a printer: without any, Next asks for the first one and goes on with
+        // it; with printers, the user is told what to choose.
+        const GJobsManager* manager = stepJobsManager();
+        if (!manager || manager->printers.isEmpty()) {
+            if (GPrinterButton* added = addNewPrinter())
+                added->setChecked(true);
+        } else {
+            PromptService::information(this, QStringLiteral("Tessora"),
+                tr("Please choose a printer for a new job, or a job. To add a printer, double-click \"Add New Printer\"."));
+        }
+        if (allPrinters() && !currentJob)
+            return;
     }
     GStepJobList::leaveStep();
     if (!accepted || !wizard || !wizard->job || wizard->selectedJob)
@@ -283,21 +294,22 @@ void GStepJobListPrinters::MediaInserted(QString)
 {
 }
 
-void GStepJobListPrinters::addNewPrinter()
+GPrinterButton* GStepJobListPrinters::addNewPrinter()
 {
     GJobsManager* manager = stepJobsManager();
     PrinterInfoDlg dialog(this);
     if (manager)
         dialog.existingNames = manager->printers;
     if (PromptService::exec(dialog) != QDialog::Accepted)
-        return;
+        return nullptr;
     // Printer names become parts of file names: what the dialog let through is checked once more.
     const QString printer = dialog.name();
     if (!dialog.checkName() || printerButtons.contains(printer))
-        return;
-    GPrinterButton::createPrinterButton(printer, this);
+        return nullptr;
+    GPrinterButton* added = GPrinterButton::createPrinterButton(printer, this);
     if (manager)
         manager->printers.append(printer);
+    return added;
 }
 
 bool GStepJobListPrinters::renamePrinter(QAbstractButton* button, const QString& newName)

@@ -41,8 +41,8 @@ public:
     void createPrinterButtons(bool withAddButton);
     void addPrinterButton(GPrinterButton* button);
     void selectPrinter(QAbstractButton* button);
-    // Asks for a new printer's name and gives it a button.
-    void addNewPrinter();
+    // Asks for a new printer's name and adds its button; the new button, or null when none was added.
+    GPrinterButton* addNewPrinter();
     // Whether the job list shows a job (null: the New Job button) under the chosen printer.
     bool acceptsJob(Job* job) const;
     // "<All>" or empty: every printer.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,23 @@ std::string_view FirstField(std::string_view line)
         return {};
     const size_t end = line.find_first_of(" \t", start);
     return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The second field of a data row, its sample name; a quoted name without its quotes.
+std::string_view SecondField(std::string_view line)
+{
+    const size_t first = line.find('\t');
+    if (first != std::string_view::npos) {
+        const size_t second = line.find('\t', first + 1);
+        std::string_view name = line.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        return name;
+    }
+    const std::string_view id = FirstField(line);
+    const std::string_view rest = line.substr(static_cast<size_t>(id.data() - line.data()) + id.size());
+    const std::string_view name = FirstField(rest);
+    return name.size() >= 2 && name.front() == '"' ? FirstField(rest).substr(1, name.size() - 2) : name;
 }
 
 // Everything after the first two fields of a line: after its second tab in a tab-separated line.
@@ -447,11 +465,27 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
     if (rows < 0)
         return fail(lab, "NUMBER_OF_SETS not found");
 
-    // Data: the i-th row of every file belongs to the i-th patch. An input with fewer rows than
+    // The reference's rows. A reference whose sample names name every measured patch once pairs its
+    // rows with the patches by name, so that a reference listed in another order still gives each
+    // patch its own device values; otherwise the i-th reference row belongs to the i-th patch.
+    std::vector<std::string_view> referenceRows;
+    while (const auto row = reference.NextRow()) {
+        if (FirstField(*row).find("END_DATA") != std::string_view::npos)
+            break;
+        referenceRows.push_back(*row);
+    }
+    std::map<std::string_view, size_t> referenceByName;
+    for (size_t i = 0; i < referenceRows.size(); ++i) {
+        const std::string_view name = SecondField(referenceRows[i]);
+        if (!name.empty() && !referenceByName.emplace(name, i).second)
+            referenceByName[name] = referenceRows.size(); // a name given twice names no row
+    }
+
+    // Data: the i-th row of every export belongs to the i-th patch. An input with fewer rows than
     // the measurement states fails the merge rather than writing a file with a wrong count.
+    std::vector<std::string_view> labRows, xyzRows, spectralRows;
     for (long i = 0; i < rows; ++i) {
-        const auto referenceRow = reference.NextRow();
-        if (!referenceRow || FirstField(*referenceRow).find("END_DATA") != std::string_view::npos)
+        if (static_cast<size_t>(i) >= referenceRows.size())
             return fail(reference, "Fewer data rows than the measurement");
         const auto labRow = lab.NextRow();
         if (!labRow || FirstField(*labRow).find("END_DATA") != std::string_view::npos)
@@ -462,10 +496,22 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
             return fail(xyz, "Fewer data rows than the Lab export");
         if (hasSpectral && !(spectralRow = spectral.NextRow()))
             return fail(spectral, "Fewer data rows than the Lab export");
-        const std::string referenceCells = referenceColumns.Select(Rest(*referenceRow));
-        merged.Line("%s", JoinCells({FirstField(*referenceRow), referenceCells,
-                                     xyzRow ? Rest(*xyzRow) : std::string_view{}, Rest(*labRow),
-                                     spectralRow ? Rest(*spectralRow) : std::string_view{}})
+        labRows.push_back(*labRow);
+        xyzRows.push_back(xyzRow ? *xyzRow : std::string_view{});
+        spectralRows.push_back(spectralRow ? *spectralRow : std::string_view{});
+    }
+    bool byName = !labRows.empty();
+    for (const std::string_view labRow : labRows) {
+        const auto found = referenceByName.find(SecondField(labRow));
+        byName = byName && found != referenceByName.end() && found->second < referenceRows.size();
+    }
+    for (size_t i = 0; i < labRows.size(); ++i) {
+        const std::string_view referenceRow = referenceRows[byName ? referenceByName.at(SecondField(labRows[i])) : i];
+        const std::string referenceCells = referenceColumns.Select(Rest(referenceRow));
+        const auto rest = [](std::string_view row) { return row.empty() ? row : Rest(row); };
+        // Paired by name, the row keeps the measurement's own sample id and order.
+        merged.Line("%s", JoinCells({FirstField(byName ? labRows[i] : referenceRow), referenceCells, rest(xyzRows[i]),
+                                     Rest(labRows[i]), rest(spectralRows[i])})
                               .c_str());
     }
     merged.Line("END_DATA");

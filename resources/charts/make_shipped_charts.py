@@ -56,7 +56,9 @@ def reference(name, fields, values, pages):
     for i, value in enumerate(values):
         page, cell = divmod(i, COLUMNS * ROWS)
         row, column = divmod(cell, COLUMNS)
-        sample = "%s%d" % (chr(ord("A") + column), page * ROWS + row + 1)
+        # Named as the measurement files name the patches: a letter for the line, counted over the
+        # pages, and the position in the line ("A2" is the second patch of the first line).
+        sample = "%s%d" % (chr(ord("A") + page * ROWS + row), column + 1)
         lines.append("\t".join([str(i + 1), sample] + [str(v) for v in value]))
     return "\n".join(lines + ["END_DATA", ""])
 

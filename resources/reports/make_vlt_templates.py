@@ -188,13 +188,24 @@ def job_template_category(report_type):
     return "Quenvari"
 
 
+# The shipped chart every job template measures (charts/make_shipped_charts.py), and the media mode.
+JOB_CHART = "Tessora CMYK 100"
+
+
 def job_template(report_type):
+    # A complete job: the chart, the report type and the type's own shipped tolerance set
+    # (MakeToleranceSets names it after the type). Its first measurement becomes its reference.
     return "\n".join([
         '<?xml version="1.0" encoding="UTF-8"?>',
         "<StandardTemplate>",
+        "  <Chart>%s</Chart>" % JOB_CHART,
         "  <Category>%s</Category>" % job_template_category(report_type),
-        "  <ToolTip>Output control with the %s report</ToolTip>" % report_type,
+        "  <ToolTip>Output control with the %s report on the chart %s</ToolTip>" % (report_type, JOB_CHART),
         "  <VLTReportType>%s</VLTReportType>" % report_type,
+        "  <VLTTolerance>%s</VLTTolerance>" % report_type,
+        "  <VLTEvaluation>%s</VLTEvaluation>" % ("relative" if "REL" in report_type or "relative" in report_type else "absolute"),
+        "  <Save_Lab>1</Save_Lab>",
+        "  <Save_Spectral>1</Save_Spectral>",
         "</StandardTemplate>",
         ""])
 

@@ -87,19 +87,29 @@ def tolerance_set(types, formula, thresholds):
             ' <settings class_id="0" tracking_level="0" version="1">\n' + body + " </settings>\n</boost_serialization>\n")
 
 
-def fixed_rules_verdict(report, thresholds, report_type):
+def fixed_rules_verdict(report, thresholds):
+    # A criterion fails at or above a threshold that judges (above 0), both as shown with two
+    # decimals; the report's verdict fails exactly when one of its criteria does.
     def value(name):
         # The criterion, not the media name of the same element name.
         text = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None).text
         return None if text is None else float(text)
     def fails(name, key):
         v = value(name)
-        return v is not None and v >= thresholds.get(key, 1000.0)
+        limit = thresholds.get(key, 0.0)
+        return v is not None and round(limit * 100) > 0 and round(v * 100) >= round(limit * 100)
     failed = fails("AverageTotal", "averageTotalError") or fails("MaximumTotal", "maximumTotalError") \
-        or fails("Primaries", "primaryColorsTotalError") or fails("AverageGrayscale", "grayBalanceError")
-    if report_type not in ("IDEAllianceDCS_2009", "IDEAllianceCW_2013"):
-        failed = failed or fails("Media", "paperWhiteTotalError")
+        or fails("Primaries", "primaryColorsTotalError") or fails("AverageGrayscale", "grayBalanceError") \
+        or fails("Media", "paperWhiteTotalError")
     return "Not Passed" if failed else "Passed"
+
+
+def criteria_agree(report):
+    # Every judged criterion of the report against its verdict: the verdict fails exactly when one does.
+    statuses = [e.get("WithinTolerance") for e in report if e.get("WithinTolerance") is not None
+                and not e.tag.startswith("FograPSD2022-")]
+    any_failed = "Not Passed" in statuses
+    return any_failed == (report.find("GlobalPassed").text == "Not Passed")
 
 
 def main():
@@ -109,6 +119,8 @@ def main():
     runs = [("QUENVARI_VLT", f, {"averageTotalError": 3.0, "maximumTotalError": 6.0}) for f in range(5)]
     runs += [
         ("QUENVARI_VLT", 4, {"averageTotalError": 1.0}),
+        # Thresholds a type does not judge are 0 in the shipped sets: they judge nothing.
+        ("QUENVARI_VLT", 4, {"averageTotalError": 3.0, "deviationBest90Error": 0.0, "averageWDeltaLstarError": 0.0}),
         ("FOGRA_PSD", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
         ("IDEAllianceDCS_2009", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
         ("FOGRA_PSD_2022", 4, {}),
@@ -128,7 +140,6 @@ def main():
             shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "References" / "Strip.ref")
             measurement = vlt / "Measurements" / "Press-20240517140322P1"
             shutil.copy(os.path.join(fixtures, "measurement.cxf"), str(measurement) + ".cxf")
-            all_thresholds = {"averageTotalError": 1000.0, **thresholds}
             (vlt / "Tolerances" / "Set.xml").write_text(tolerance_set([report_type], formula, thresholds))
             job = vlt / "Template" / "Press.xml"
             job.write_text(f"<Job>\n<Type>eVLTJob</Type>\n<VLTPrinter>Printer A</VLTPrinter>\n<VLTMedia>Gloss</VLTMedia>\n"
@@ -156,9 +167,12 @@ def main():
                     print(f"{where}: {name} {report.find(name).text}, colormath {text}")
                     failures += 1
             if report_type not in CHECKER_TYPES:
-                verdict = fixed_rules_verdict(report, all_thresholds, report_type)
+                verdict = fixed_rules_verdict(report, thresholds)
                 if report.find("GlobalPassed").text != verdict:
                     print(f"{where}: GlobalPassed {report.find('GlobalPassed').text}, derived {verdict}")
+                    failures += 1
+                if not criteria_agree(report):
+                    print(f"{where}: GlobalPassed {report.find('GlobalPassed').text} disagrees with its criteria")
                     failures += 1
             fogra = [e for e in report if e.tag.startswith("FograPSD2022-")]
             if len(fogra) != 22:

@@ -3,6 +3,7 @@
 #include "vltcore/NumberText.h"
 
 #include <array>
+#include <cmath>
 
 namespace vltcore {
 namespace {
@@ -12,10 +13,37 @@ bool isIdeAlliance(std::string_view reportType)
     return reportType == "IDEAllianceDCS_2009" || reportType == "IDEAllianceCW_2013";
 }
 
+// Hundredths: values and thresholds are compared as the report shows them, with two decimals, so
+// that "3.00" against a limit of "3.00" is judged the same way in every place that shows it.
+long long hundredths(double value)
+{
+    return std::llround(value * 100.0);
+}
+
+// A threshold of 0 or less judges nothing: the shipped sets leave the thresholds a report type
+// does not use at 0.
+bool judged(float threshold)
+{
+    return hundredths(threshold) > 0;
+}
+
+// Whether `value` fails `threshold`: at or above it, as shown. A threshold that judges nothing and
+// a value that is no number never fail.
+bool reaches(double value, float threshold)
+{
+    return judged(threshold) && !std::isnan(value) && hundredths(value) >= hundredths(threshold);
+}
+
 bool paperDifferenceFails(const double differences[3], const ToleranceRecord& t)
 {
-    return differences[0] >= t.paperWhiteTotalLError || differences[1] >= t.paperWhiteTotalaError ||
-           differences[2] >= t.paperWhiteTotalbError;
+    return reaches(std::fabs(differences[0]), t.paperWhiteTotalLError) || reaches(std::fabs(differences[1]), t.paperWhiteTotalaError)
+        || reaches(std::fabs(differences[2]), t.paperWhiteTotalbError);
+}
+
+// The criteria whose statistic is tested for "not computed" before it is judged.
+bool testedForNotComputed(int id)
+{
+    return id != 8 && id != 9 && id != 10 && id != 14;
 }
 
 } // namespace
@@ -61,30 +89,33 @@ std::string criterionValueText(double statistic, std::string_view reportType)
 CriterionJudgement judgeCriterion(int id, double statistic, const ToleranceRecord& tolerances,
                                   const double paperDifferences[3])
 {
-    if (id == 14)
+    if (id == 14) {
+        if (!judged(tolerances.paperWhiteTotalLError) && !judged(tolerances.paperWhiteTotalaError)
+            && !judged(tolerances.paperWhiteTotalbError))
+            return {"GRAY", " 0.00"};
         return {paperDifferenceFails(paperDifferences, tolerances) ? "RED" : "GREEN", "< 0.00"};
+    }
     float ToleranceRecord::*field = criterionThreshold(id);
-    if (!field)
+    if (!field || !judged(tolerances.*field))
         return {"GRAY", " 0.00"};
     const double threshold = tolerances.*field;
-    const std::string number = formatFixed(threshold, 2);
-    if (statistic == NotComputed)
-        return {"GRAY", " " + number};
-    return {statistic >= threshold ? "RED" : "GREEN", "< " + number};
+    if (std::isnan(statistic) || (statistic == NotComputed && testedForNotComputed(id)))
+        return {"GRAY", " "};
+    return {reaches(statistic, tolerances.*field) ? "RED" : "GREEN", "< " + formatFixed(threshold, 2)};
 }
 
 std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRecord& t, std::string_view reportType)
 {
-    const bool aboveMaximum = deltaE > t.maximumTotalError;
+    const bool aboveMaximum = reaches(deltaE, t.maximumTotalError);
     switch (patchClass) {
     case PatchClass::Primary:
-        return aboveMaximum || deltaE > t.primaryColorsTotalError ? "RED" : "GREEN";
+        return aboveMaximum || reaches(deltaE, t.primaryColorsTotalError) ? "RED" : "GREEN";
     case PatchClass::Paper:
         if (isIdeAlliance(reportType))
             return aboveMaximum ? "RED" : "GREEN";
-        return aboveMaximum || deltaE > t.paperWhiteTotalError ? "RED" : "GREEN";
+        return aboveMaximum || reaches(deltaE, t.paperWhiteTotalError) ? "RED" : "GREEN";
     case PatchClass::GrayBalance:
-        return aboveMaximum ? "RED" : deltaE > t.grayBalanceError ? "YELLOW" : "GREEN";
+        return aboveMaximum ? "RED" : reaches(deltaE, t.grayBalanceError) ? "YELLOW" : "GREEN";
     case PatchClass::Other:
         break;
     }
@@ -92,22 +123,13 @@ std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRec
 }
 
 int fixedRulesVerdict(const std::function<double(int id)>& statistic, const double paperDifferences[3],
-                      const ToleranceRecord& t, std::string_view reportType)
+                      const ToleranceRecord& t)
 {
-    // A rule fails at or above its threshold; a statistic that was not computed never fails.
-    auto fails = [&](int id, float threshold) {
-        const double value = statistic(id);
-        return value != NotComputed && value >= threshold;
-    };
-    bool failed = fails(0, t.averageTotalError) || fails(1, t.maximumTotalError) || fails(5, t.primaryColorsTotalError);
-    if (!isIdeAlliance(reportType))
-        failed = failed || fails(4, t.paperWhiteTotalError);
-    failed = failed || fails(2, t.grayBalanceError);
-    if (t.hasReportType("IDEAllianceCW_2013") || t.hasReportType("IDEAllianceDCS_2009")) {
-        failed = failed || fails(12, t.grayBalanceError) || fails(13, t.grayBalanceIDEASpecialError);
-        failed = failed || paperDifferenceFails(paperDifferences, t);
-    }
-    return failed ? Failed : Passed;
+    // The report shows every criterion's colour: the verdict fails exactly when one of them is red.
+    for (int id = 0; id <= LastFixedCriterion; ++id)
+        if (id != 11 && judgeCriterion(id, statistic(id), t, paperDifferences).status == "RED")
+            return Failed;
+    return Passed;
 }
 
 } // namespace vltcore

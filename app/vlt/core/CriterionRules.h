@@ -14,6 +14,9 @@ namespace vltcore {
 // A statistic that was not computed.
 inline constexpr double NotComputed = -1.0;
 
+// The last criterion that the fixed rules judge; the ones above belong to checkers.
+inline constexpr int LastFixedCriterion = 21;
+
 // Verdicts.
 enum Verdict { Passed = 1, PassedAboveAverage = 2, Failed = 3 };
 
@@ -30,22 +33,25 @@ struct CriterionJudgement {
     std::string status; // "GREEN", "RED" or "GRAY"
     std::string limit;  // "< 2.50", or " 2.50" when not computed
 };
-// Without a checker a criterion fails at or above its threshold; -1.0 is "not calculated".
-// Ids without a threshold are "GRAY" with the limit " 0.00". Id 14 compares the paper white's L*,
+// Without a checker a criterion fails at or above its threshold, both compared with the two
+// decimals the report shows; a threshold of 0 judges nothing. Not computed (-1.0 where the
+// criterion is tested for it) or no number is "GRAY" with the limit " "; ids without a threshold,
+// or whose threshold is 0, are "GRAY" with the limit " 0.00". Id 14 compares the paper white's L*,
 // a* and b* differences (`paperDifferences`) with their three thresholds.
 CriterionJudgement judgeCriterion(int id, double statistic, const ToleranceRecord& tolerances,
                                   const double paperDifferences[3]);
 
 // The colour class of a patch as the patch rules see it.
 enum class PatchClass { Primary, Paper, GrayBalance, Other };
-// Without a checker a patch fails only strictly above its threshold: "GREEN", "YELLOW" or "RED".
+// Without a checker a patch fails as a criterion does, at or above a threshold that judges:
+// "GREEN", "YELLOW" or "RED".
 std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRecord& tolerances,
                         std::string_view reportType);
 
-// The fixed rules of report types without a checker over the criterion statistics (by id) and the
-// paper white's L*, a*, b* differences. "Grayscale" (id 12) is judged by `grayBalanceError` and
-// "IdeSpecialgray" (id 13) by `grayBalanceIDEASpecialError`, as their criterion statuses are.
+// The verdict of report types without a checker over the criterion statistics (by id) and the
+// paper white's L*, a*, b* differences: failed exactly when a criterion's status (judgeCriterion)
+// is "RED", so that the verdict never contradicts a criterion the report shows.
 int fixedRulesVerdict(const std::function<double(int id)>& statistic, const double paperDifferences[3],
-                      const ToleranceRecord& tolerances, std::string_view reportType);
+                      const ToleranceRecord& tolerances);
 
 } // namespace vltcore

@@ -81,8 +81,8 @@ struct WizardDriver {
     }
 
     // From the measurement settings page to a finished measurement of the strip at x 1000..3400,
-    // y 500..900 on the file settings page.
-    void measureStrip(tessora::test::SimulatorProcess& sim)
+    // y 500..900 (or of the chart from `left`, `top` to `right`, `bottom`) on the file settings page.
+    void measureStrip(tessora::test::SimulatorProcess& sim, int left = 1000, int top = 500, int right = 3400, int bottom = 900)
     {
         ASSERT_EQ(currentTitle(), "Measurement Settings");
         current<GStepMeasurementSettings>()->ui.radioBtnManualPositioning->click();
@@ -95,7 +95,7 @@ struct WizardDriver {
         ASSERT_EQ(sim.Control("key 0"), "ok");
         auto* positioning = current<GStepManualPositioning>();
         ASSERT_NE(positioning, nullptr);
-        const int cornerX[4] = {1000, 3400, 3400, 1000}, cornerY[4] = {500, 500, 900, 900};
+        const int cornerX[4] = {left, right, right, left}, cornerY[4] = {top, top, bottom, bottom};
         typeCorners(positioning, cornerX, cornerY);
         ASSERT_TRUE(nextTo("Measure Target"));
         auto* measure = current<GStepMeasureTarget>();

@@ -39,15 +39,16 @@ inline QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAll()) + (process.exitCode() == 0 ? QString() : QStringLiteral("\nexit %1").arg(process.exitCode()));
 }
 
-// The spectra of a 12 x 2 strip for the simulator, row by row, written as <HOME>/<name>: the
-// reflectance of patch `patch` (0..23) at `nm` nanometres.
-inline QString writeStripSpectra(const QString& name, const std::function<double(int patch, int nm)>& reflectance)
+// The spectra of a 12 x 2 strip (or of `patches` patches) for the simulator, row by row, written
+// as <HOME>/<name>: the reflectance of patch `patch` (0..23) at `nm` nanometres.
+inline QString writeStripSpectra(const QString& name, const std::function<double(int patch, int nm)>& reflectance,
+                                 int patches = 24)
 {
     QByteArray text = "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID";
     for (int nm = 380; nm <= 780; nm += 10)
         text += " SPECTRAL_NM" + QByteArray::number(nm);
-    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 24\nBEGIN_DATA\n";
-    for (int i = 0; i < 24; ++i) {
+    text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(patches) + "\nBEGIN_DATA\n";
+    for (int i = 0; i < patches; ++i) {
         text += QByteArray::number(i + 1);
         for (int nm = 380; nm <= 780; nm += 10)
             text += ' ' + QByteArray::number(reflectance(i, nm), 'f', 4);

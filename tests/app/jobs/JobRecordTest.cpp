@@ -85,6 +85,35 @@ TEST_F(JobRecordTest, EqualSettingsTable)
     EXPECT_FALSE(Job::equalSettings(&a, nullptr, false));
 }
 
+// Reading a job file fills an empty tolerance-set field from the job's "VLTSettingsFile"; a job
+// so filled has the same settings as the job it was read from.
+TEST_F(JobRecordTest, AToleranceSetFieldFilledFromTheJobIsNoChange)
+{
+    struct Case {
+        const char* what;
+        const char* fieldA;
+        const char* fieldB;
+        bool equal;
+    } const cases[] = {
+        {"filled from the job's own set", "", "Tolerances/T3_wide.xml", true},
+        {"filled on both sides", "Tolerances/T3_wide.xml", "Tolerances/T3_wide.xml", true},
+        {"another set", "", "Tolerances/Press.xml", false},
+        {"other sets on both sides", "Tolerances/Proof.xml", "Tolerances/Press.xml", false},
+    };
+    for (const Case& c : cases) {
+        Job a(QStringLiteral("/tmp")), b(QStringLiteral("/tmp"));
+        for (Job* job : {&a, &b}) {
+            job->kind = 4;
+            job->createDefaultTarget();
+            job->setValue(QStringLiteral("VLTSettingsFile"), QStringLiteral("Tolerances/T3_wide.xml"));
+        }
+        std::strcpy(a.target->Control_Settings_File, c.fieldA);
+        std::strcpy(b.target->Control_Settings_File, c.fieldB);
+        EXPECT_EQ(Job::equalSettings(&a, &b, false), c.equal) << c.what;
+        EXPECT_EQ(Job::equalSettings(&b, &a, false), c.equal) << c.what << ", reversed";
+    }
+}
+
 TEST_F(JobRecordTest, InfoTextLines)
 {
     Job chart(QStringLiteral("/tmp"));

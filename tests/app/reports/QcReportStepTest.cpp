@@ -15,6 +15,13 @@
 #include "reports/GStepRptQCReport.h"
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
+#include "chart/Chart.h"
+#include "chart/ChartCollection.h"
+#include "chart/ShippedCharts.h"
+#include "evaluationcore/ReferenceFile.h"
+#include "jobs/ChartTemplate.h"
+#include "reports/ToleranceSettings.h"
+#include "vltcore/CriterionRules.h"
 #include "wizard/GBaseWizard.h"
 
 #include <QAbstractButton>
@@ -177,15 +184,18 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
         double average, paper, special;
         int verdict;
     };
-    // Thresholds: average 2, paper 3, special grey (IDEAlliance grey patches) 1.
+    // Thresholds: average 2, paper 3, grey balance (also the IDEAlliance grey patches) 1. The verdict
+    // fails exactly when a criterion the report shows is red, whatever the report type.
     const Case cases[] = {
-        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 1},
-        {"QUENVARI_VLT", "QUENVARI_VLT", 2.0, 1.0, 9.0, 3},  // at the threshold fails
-        {"QUENVARI_VLT", "QUENVARI_VLT", -1.0, -1.0, 9.0, 1}, // not computed never fails
-        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 4.0, 9.0, 3},
-        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 9.0, 1}, // no paper-white criterion
-        {"IDEAllianceDCS_2009", "QUENVARI_VLT", 1.0, 4.0, 9.0, 1},
-        {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 9.0, 3}, // the grey patches
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 0.5, 1},
+        {"QUENVARI_VLT", "QUENVARI_VLT", 2.0, 1.0, 0.5, 3},  // at the threshold fails
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.995, 1.0, 0.5, 3}, // as shown, "2.00"
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.994, 1.0, 0.5, 1}, // as shown, "1.99"
+        {"QUENVARI_VLT", "QUENVARI_VLT", -1.0, -1.0, -1.0, 1}, // not computed never fails
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 4.0, 0.5, 3},
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 3}, // the grey patches' criterion is red
+        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 0.5, 3}, // the paper-white criterion is red
+        {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 9.0, 3},
         {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 0.5, 1},
     };
     for (const Case& c : cases) {
@@ -200,6 +210,36 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
         evaluation.statistics->maxGreyLadderDeltaE = c.special;
         evaluation.evaluateResult(QString::fromLatin1(c.type));
         EXPECT_EQ(evaluation.verdict, c.verdict) << c.type << " " << c.average << " " << c.paper << " " << c.special;
+    }
+}
+
+// A value is judged alike by the criterion's marker, the patch list and the verdict: failed at or
+// above its tolerance as the report shows both (two decimals); a tolerance of 0 judges nothing.
+TEST_F(QcReportStepTest, AValueAtItsToleranceIsJudgedAlikeEverywhere)
+{
+    struct Case {
+        float tolerance;
+        double value;
+        bool fails;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0, false}, {0.0f, 0.004, false}, {0.0f, 0.01, false}, {0.0f, 3.0, false},
+        {2.5f, 2.5, true}, {2.5f, 2.496, true}, {2.5f, 2.504, true}, {2.5f, 2.494, false}, {2.5f, 0.0, false},
+        {0.3f, 0.3, true}, {0.3f, 0.29, false},
+    };
+    const double paper[3] = {0.0, 0.0, 0.0};
+    for (const Case& c : cases) {
+        vltcore::ToleranceRecord limits = vltcore::ToleranceRecord::withThreshold(0.0f);
+        limits.maximumTotalError = c.tolerance;
+        const std::string marker = vltcore::judgeCriterion(1, c.value, limits, paper).status;
+        const std::string patch = vltcore::patchStatus(vltcore::PatchClass::Other, c.value, limits, "QUENVARI_VLT");
+        const int verdict = vltcore::fixedRulesVerdict(
+            [&](int id) { return id == 1 ? c.value : vltcore::NotComputed; }, paper, limits);
+        EXPECT_EQ(marker == "RED", c.fails) << c.tolerance << " " << c.value << " " << marker;
+        EXPECT_EQ(patch == "RED", c.fails) << c.tolerance << " " << c.value;
+        EXPECT_EQ(verdict == vltcore::Failed, c.fails) << c.tolerance << " " << c.value;
+        if (c.tolerance == 0.0f)
+            EXPECT_EQ(marker, "GRAY") << "a tolerance of 0 judges nothing";
     }
 }
 
@@ -395,6 +435,40 @@ TEST_F(QcReportStepTest, ShippedTemplatesAreInstalledWithoutReplacingTheUsers)
     EXPECT_EQ(readFile(edited), QByteArray("<Reports/>\n"));
     EXPECT_TRUE(QFileInfo::exists(removed));
     EXPECT_TRUE(QFileInfo(removed).isWritable());
+}
+
+// A new user's output-control job needs no file from elsewhere: every shipped job template names
+// a chart of the output-control charts, whose reference has a row per patch, and a shipped
+// tolerance set of its own report type.
+TEST_F(QcReportStepTest, EveryShippedJobTemplateNamesItsChartReferenceAndToleranceSet)
+{
+    installShippedQcTemplates();
+    ShippedCharts::installMissing();
+    ChartCollection charts(Utils::VltKind);
+    charts.reload();
+    const QString templates = Utils::GetVltFolder() + QStringLiteral("/VLTTemplates");
+    const QStringList files = QDir(templates).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_GE(files.size(), 11);
+    for (const QString& file : files) {
+        if (file == QLatin1String("category.xml"))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        ChartTemplate jobTemplate;
+        ASSERT_TRUE(jobTemplate.ReadTemplate(templates + '/' + file));
+        QString chartName, type, tolerance;
+        ASSERT_TRUE(jobTemplate.getValue(QStringLiteral("Chart"), chartName));
+        ASSERT_TRUE(jobTemplate.getValue(QStringLiteral("VLTReportType"), type));
+        ASSERT_TRUE(jobTemplate.getValue(QStringLiteral("VLTTolerance"), tolerance));
+        const Chart* chart = charts.chartByName(chartName);
+        ASSERT_NE(chart, nullptr) << chartName.toStdString();
+        ReferenceFile reference;
+        const QString referencePath = Utils::GetReferencesFolder(Utils::VltKind) + '/' + QFileInfo(chart->referencefile).fileName();
+        ASSERT_TRUE(reference.load(QFile::encodeName(referencePath).toStdString())) << referencePath.toStdString();
+        EXPECT_EQ(int(reference.sets.size()), chart->patchesx * chart->patchesy);
+        ToleranceSettings set;
+        ASSERT_TRUE(set.load(Utils::GetVltFolder() + QStringLiteral("/Tolerances/") + tolerance + QStringLiteral(".xml")));
+        EXPECT_TRUE(set.hasReportType(type.toStdString()));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ToleranceStepFixture.h"
 
 #include "foundation/RecordText.h"
+#include "evaluationcore/ReferenceFile.h"
 #include "jobs/ChartTemplate.h"
 
 #include <QRegularExpression>
@@ -191,6 +192,45 @@ TEST_F(ReferenceStepTest, OwnFilesAndCrpcFilesThatDoNotFitAreRefused)
     }
     EXPECT_TRUE(referenceFiles().isEmpty());
     EXPECT_TRUE(temporaryFolders().isEmpty());
+}
+
+// The profiling file that the program writes beside a measurement (".cie": keyword lines, device
+// values, XYZ, Lab and spectra, CR LF) is a reference of its own.
+TEST_F(ReferenceStepTest, TheProgramsOwnProfilingFileIsAReference)
+{
+    buildWithChart(true);
+    QByteArray cie = "CGATS.17\r\nORIGINATOR          \"Kandrel Version: 5.45\"\r\nDESCRIPTOR          \"Output Characterisation\"\r\n"
+                     "CREATED             \"December 15, 2026  07:56\"\r\n\r\n"
+                     "INSTRUMENTATION     \"Zudiruv T50 RT ver: 3.60,SN=,MN=,SN000001\"\r\nMEASUREMENT_GEOMETRY \"45/0\"\r\n\r\n"
+                     "QUENVARI_INFO_0     \"Mode=Reflection,Aperture=0,IntegrationTime=100\"\r\n"
+                     "QUENVARI_INFO_1     \"<Type>eVLTJob</Type>, <VLTPrinter>P1</VLTPrinter>\"\r\n\r\n"
+                     "MEASUREMENT_SOURCE  \"Illumination=D50\tObserverAngle=2degree\tWhiteBase=Abs\tFilter=No\"\r\n"
+                     "ILLUMINANT          \"D50\"\r\nOBSERVER            \"2\"\r\n\r\n"
+                     "AUTOPOS_COORD       \"1000, 500, 3400, 500, 3400, 900, 1000, 900\"\r\n\r\n"
+                     "NUMBER_OF_FIELDS    13\r\nBEGIN_DATA_FORMAT\r\n"
+                     "SAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\tSPECTRAL_380\tSPECTRAL_390\t\r\n"
+                     "END_DATA_FORMAT\r\n\r\nNUMBER_OF_SETS      4\r\nLGOROWLENGTH        4\r\n\r\nBEGIN_DATA\r\n";
+    for (int i = 0; i < ChartRows.size(); ++i) {
+        cie += QByteArray::number(i + 1);
+        for (int v = 0; v < 4; ++v)
+            cie += '\t' + QByteArray::number(ChartRows[i][v]);
+        cie += "\t20.000\t21.000\t22.000";
+        for (int v = 4; v < 7; ++v)
+            cie += '\t' + QByteArray::number(ChartRows[i][v] + 0.5, 'f', 3);
+        cie += "\t0.500000\t0.510000\t\r\n";
+    }
+    cie += "END_DATA\r\n";
+    const QString path = measurements + QStringLiteral("/P1_Gloss-2026121507560001.cie");
+    write(path, cie);
+
+    chooseNew(ui->radioButtonUseLoadMeasurement);
+    ui->lineEditMeasurement->setText(path);
+    EXPECT_TRUE(leaveReference()) << messages.join('|').toStdString();
+    EXPECT_EQ(property(QStringLiteral("VLTReferenceFile")), QStringLiteral("VLTReferences/P1_Gloss-2026121507560001-1.cie"));
+    ReferenceFile stored;
+    ASSERT_TRUE(stored.load(QFile::encodeName(references + QStringLiteral("/P1_Gloss-2026121507560001-1.cie")).toStdString()));
+    ASSERT_EQ(stored.sets.size(), std::size_t(ChartRows.size()));
+    EXPECT_DOUBLE_EQ(stored.sets[1]->labL, 48.5);
 }
 
 TEST_F(ReferenceStepTest, ACrpcFileFittedToTheChartCarriesItsLabValues)

@@ -145,6 +145,9 @@ TEST_F(ToleranceSetsStepTest, ImportChecksTheTypeAsksBeforeReplacingAndKeepsTheO
     EXPECT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("shared.xml"));
     EXPECT_EQ(ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"))->text(),
         QStringLiteral("7.00"));
+    // The value stands in the mask's ones place, not its tens place.
+    EXPECT_EQ(ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"))->displayText(),
+        QStringLiteral(" 7.00"));
 
     // A new set goes in as it is.
     chosenFile = putSet(QStringLiteral("fresh.xml"), {"QUENVARI_VLT", "FOGRA_PSD"}, 3.0f, outside);

@@ -178,6 +178,31 @@ TEST_F(VltJobListTest, AllPrintersShowEveryJobHideNewJobAndRefuseLeaving)
     list->leaveStep();
     EXPECT_FALSE(list->accepted);
     EXPECT_EQ(wizard->job, nullptr);
+    // Next says what to choose.
+    EXPECT_EQ(messages, QStringList{"Please choose a printer for a new job, or a job. To add a printer, double-click \"Add New Printer\"."});
+    EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->toolTip(), QStringLiteral("Double-click to add a printer."));
+}
+
+// Without any printer, Next asks for the first one and goes on with a new job of it.
+TEST_F(VltJobListTest, NextWithoutAnyPrinterAddsOneAndMakesANewJobOfIt)
+{
+    GStepJobListVLT* list = open();
+    wizard->jobsManager().printers.clear();
+    int asked = 0;
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        ++asked;
+        static_cast<NameInfoDialog&>(dialog).nameField()->setText(QStringLiteral("Press"));
+        return int(QDialog::Accepted);
+    });
+    list->leaveStep();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_TRUE(list->accepted);
+    ASSERT_NE(wizard->job, nullptr);
+    QString printer;
+    wizard->job->getValue(QStringLiteral("VLTPrinter"), printer);
+    EXPECT_EQ(printer, QStringLiteral("Press"));
+    EXPECT_TRUE(list->printerButtons.value(QStringLiteral("Press"))->isChecked());
 }
 
 TEST_F(VltJobListTest, APrinterShowsItsJobsAndANewJobTakesItWithThePlaceholderMedia)

@@ -19,11 +19,13 @@
 #include "ui_GStepChartTemplates.h"
 
 #include "chart/GStepChartTemplates.h"
+#include "chart/ShippedCharts.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsMeasurementsManager.h"
@@ -48,12 +50,14 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 using tessora::test::SimulatorProcess;
 
@@ -145,9 +149,10 @@ protected:
         drive.shots = shots;
     }
 
-    // A new job of printer P1 on the strip's template, its measurement to become its reference,
-    // named by the media "Gloss" on File Settings.
-    void makeNewJob()
+    // A new job of printer P1 on the strip's template, named by the media "Gloss" on File Settings:
+    // its first measurement becomes its reference, or with `chartReference` the chart's reference
+    // data are its reference from the start.
+    void makeNewJob(bool chartReference = false)
     {
         ASSERT_EQ(currentTitle(), "Jobs List");
         GStepJobListVLT* list = jobList();
@@ -164,6 +169,11 @@ protected:
         wizard->job->setValue("ReferenceType", "2");
         wizard->job->setValue("VLTReportTemplate", "QUENVARI_VLT");
         current<GStepToleranceSetsVLT>()->enterStep();
+        if (chartReference) {
+            QRadioButton* chart = current<GStepToleranceSetsVLT>()->form()->radioButtonUseChartRef;
+            ASSERT_TRUE(chart->isEnabled());
+            chart->click();
+        }
         shoot("vlt-reference.png");
         ASSERT_TRUE(nextTo("Measurement Settings"));
         ASSERT_TRUE(nextTo("File Settings"));
@@ -320,6 +330,108 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
         dialog.grab().save(shots + QString("/edit-dialog-tab%1.png").arg(i + 1));
     }
     dialog.reject();
+}
+
+// The first QC report of a job judged against its chart's reference, the job saved on File Settings
+// (any question about changed settings answered Yes): while the report is shown the job list is
+// read anew (the folder watcher does so when the jobs folder changed), and Next returns to the job
+// list without touching the job that was deleted, where the job can be chosen and judged again.
+TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
+{
+    ASSERT_NO_FATAL_FAILURE(makeNewJob(true));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    auto* report = current<GStepRptQCReport>();
+    ASSERT_NE(report, nullptr);
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    shoot("qc-report-first.png");
+    EXPECT_FALSE(report->pdfPath.isEmpty()) << messages.join(" | ").toStdString();
+    // The jobs folder changed meanwhile: the program's folder watcher reads the job list anew, as it
+    // does, which replaces the job chosen at the start.
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    const Job* chosen = manager.job("P1_Gloss");
+    ASSERT_EQ(static_cast<Job*>(wizard->selectedJob), chosen);
+    manager.clear();
+    manager.loadFolder(QDir(Utils::GetTemplateFolder(Utils::VltKind)));
+    ASSERT_NE(manager.job("P1_Gloss"), nullptr);
+    EXPECT_NE(static_cast<Job*>(wizard->selectedJob), chosen) << "the wizard holds a deleted job";
+    ASSERT_TRUE(nextTo("Jobs List"));
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
+    ASSERT_TRUE(nextTo("QC Report", 120000));
+    report = current<GStepRptQCReport>();
+    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    ASSERT_TRUE(nextTo("Jobs List"));
+}
+
+// The spectra of the shipped chart "Tessora CMYK 100" for the simulator, 10 x 10 patches row by row,
+// written as <HOME>/<name>: even greys, darker by `darker` (0.15 is 15 % less light).
+QString writeChartSpectra(const QString& name, double darker)
+{
+    return writeStripSpectra(name, [darker](int i, int nm) {
+        return (0.9 - 0.008 * i + 0.0002 * (nm - 580) * (i % 3 - 1)) * (1.0 - darker);
+    }, 100);
+}
+
+// A new user's job from a shipped template alone: the template "QUENVARI_VLT" brings the chart
+// Tessora CMYK 100, the report type and its tolerance set; the first measurement becomes the
+// reference, the same print measured again passes, and the chart printed 15 % darker fails.
+TEST_F(VltWizardEndToEnd, AShippedTemplateMakesAJobThatIsJudged)
+{
+    ShippedCharts::installMissing();
+    openWizard(false);
+    const auto layChart = [&](double darker) {
+        const QString spectra = writeChartSpectra(darker > 0 ? "darker.txt" : "chart.txt", darker);
+        ASSERT_FALSE(spectra.isEmpty());
+        ASSERT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
+    };
+    ASSERT_NO_FATAL_FAILURE(layChart(0.0));
+    ASSERT_EQ(currentTitle(), "Jobs List");
+    jobList()->printerButtons.value("P1")->setChecked(true);
+    ASSERT_TRUE(nextTo("VLT Templates"));
+    auto* templates = current<GStepChartTemplates>();
+    const auto found = templates->form()->listWidgetTemplates->findItems("QUENVARI_VLT", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+    shoot("shipped-template.png");
+    ASSERT_TRUE(nextTo("Chart Definition"));
+    shoot("shipped-template-chart.png");
+    ASSERT_TRUE(nextTo("VLT Reference"));
+    shoot("shipped-template-reference.png");
+    ASSERT_TRUE(nextTo("Measurement Settings"));
+    ASSERT_TRUE(nextTo("File Settings"));
+    current<GStepFinalizeVLT>()->form()->lineEditJobName->setText("Coated");
+    ASSERT_TRUE(nextTo("Jobs List"));
+    Job* job = wizard->jobsManager().job("P1_Coated");
+    ASSERT_NE(job, nullptr) << messages.join(" | ").toStdString();
+    QString value;
+    job->getValue("VLTSettingsFile", value);
+    EXPECT_EQ(value, "Tolerances/QUENVARI_VLT.xml");
+    EXPECT_EQ(Utils::ReadRecordText(job->target->Reference_File_Name), "References/Tessora CMYK 100.txt");
+    EXPECT_EQ(job->target->Number_of_Patches, 100);
+
+    // The first measurement is the reference; the same print again passes.
+    const auto measure = [&] {
+        jobList()->JobListItemChanged(wizard->jobsManager().job("P1_Coated"));
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim, 1000, 500, 3000, 2500));
+    };
+    ASSERT_NO_FATAL_FAILURE(measure());
+    ASSERT_TRUE(nextTo("Jobs List"));
+    const QString measurements = wizard->jobsManager().measurementsFolder(false);
+    for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
+        ASSERT_NO_FATAL_FAILURE(layChart(darker));
+        ASSERT_NO_FATAL_FAILURE(measure());
+        const QString name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+        ASSERT_TRUE(nextTo("QC Report", 120000));
+        auto* report = current<GStepRptQCReport>();
+        waitUntil([&] { return report->reportDone == 1; }, 60000);
+        shoot(darker > 0 ? "shipped-template-darker.png" : "shipped-template-passed.png");
+        EXPECT_FALSE(report->pdfPath.isEmpty());
+        const QString xml = measurements + "/" + name + ".xml";
+        EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).trimmed(), verdict) << run("cat", {xml}).toStdString();
+        ASSERT_TRUE(nextTo("Jobs List"));
+    }
 }
 
 // The job named on the command line: the measurement takes the next free name, the job file is

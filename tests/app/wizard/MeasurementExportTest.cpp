@@ -509,6 +509,18 @@ TEST_F(MeasurementExportTest, NothingToExportLeavesTheJobUntouched)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.cie")));
 }
 
+// A job without a chart reference has no profiling file to write: no box, no failure, no files.
+TEST_F(MeasurementExportTest, AJobWithoutAChartReferenceWritesNoProfilingFileAndDoesNotFail)
+{
+    job->Reference_File_Name[0] = '\0';
+    bool failed = true;
+    EXPECT_FALSE(runExport(&failed));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Press proof.cie")));
+    EXPECT_STREQ(job->Profile_File_Name, "");
+}
+
 TEST_F(MeasurementExportTest, PathLongerThanItsRecordFieldFailsInsteadOfBeingCut)
 {
     // The merged file's name (300 bytes) would not fit: the export fails whole.

@@ -5,6 +5,8 @@
 #include "formats/SampleNames.h"
 
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 using namespace cgats_test;
 
@@ -56,6 +58,34 @@ TEST(SampleNames, TableOfNames)
                                                  : kandrel::FormatSampleNameColumnwise(&t, c.Position, c.Line, c.Page, out);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(out, c.Expected);
+    }
+}
+
+// The shipped charts' references name their patches as the measurement files do (10 x 10 a page),
+// so that a report or a profile pairs each measured patch with its own reference row by name.
+TEST(SampleNames, ShippedReferencesNameThePatchesAsTheMeasurementDoes)
+{
+    for (const auto& [file, pages] : {std::pair{"Tessora CMYK 100.txt", 1}, {"Tessora CMYK 200.txt", 2}, {"Tessora RGB 100.txt", 1}}) {
+        SCOPED_TRACE(file);
+        std::string text = ReadFile(std::filesystem::path(SHIPPED_REFERENCES) / file);
+        std::erase(text, '\r');
+        const std::size_t begin = text.find("BEGIN_DATA\n");
+        ASSERT_NE(begin, std::string::npos);
+        ZudiruvTarget t{};
+        t.Patches_X = 10;
+        t.Patches_Y = 10;
+        t.Number_of_Pages = pages;
+        std::size_t at = begin + std::strlen("BEGIN_DATA\n");
+        for (int page = 1; page <= pages; ++page)
+            for (int line = 0; line < 10; ++line)
+                for (int position = 0; position < 10; ++position) {
+                    std::string measured;
+                    ASSERT_EQ(kandrel::FormatSampleName(&t, position, line, page, measured), 1);
+                    const std::size_t end = text.find('\t', text.find('\t', at) + 1);
+                    ASSERT_NE(end, std::string::npos);
+                    EXPECT_EQ(text.substr(at, end + 1 - at), measured);
+                    at = text.find('\n', at) + 1;
+                }
     }
 }
 

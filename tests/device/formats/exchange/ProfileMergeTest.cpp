@@ -34,6 +34,13 @@ std::string Reference(int rows)
     return text + "END_DATA\r\n";
 }
 
+// The fixture's reference and Lab export merged, as Little CMS reads the result.
+const char* const MergedOfTheFixture = "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
+                                       "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+                                       "ROW\t1\t10\t5\t0\t0\t50\t1\t2\n"
+                                       "ROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
+                                       "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n";
+
 class ProfileMergeTest : public ExchangeTest {
 protected:
     void SetUp() override
@@ -72,16 +79,24 @@ TEST_F(ProfileMergeTest, ReferenceAndLabExportMergeIntoOneFileAndItsCieCopy)
     EXPECT_NE(merged.find("NUMBER_OF_FIELDS    8\r\n"), std::string::npos) << merged;
     EXPECT_EQ(merged.find("SAMPLE_NAME"), std::string::npos);
     EXPECT_EQ(merged.substr(0, 10), "CGATS.17\r\n");
-    EXPECT_EQ(Dump(Path("chart.CIE")), "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
-                                       "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
-                                       "ROW\t1\t10\t5\t0\t0\t50\t1\t2\n"
-                                       "ROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
-                                       "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n");
+    EXPECT_EQ(Dump(Path("chart.CIE")), MergedOfTheFixture);
     Dump(Path("chart.txt"));
 
     char after[4096];
     ASSERT_NE(::getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(before, after) << "the merge leaves the current directory alone";
+}
+
+// A reference that names the measured patches pairs its rows with them by name, whatever its order;
+// one that names them otherwise (above: P1..P3 against A1..A3) pairs them row by row.
+TEST_F(ProfileMergeTest, AReferenceNamingThePatchesPairsByName)
+{
+    Write(Path("chart.ref"), "CGATS.17\r\nNUMBER_OF_FIELDS\t6\r\nBEGIN_DATA_FORMAT\r\n"
+                             "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
+                             "NUMBER_OF_SETS\t3\r\nBEGIN_DATA\r\n"
+                             "1\tA3\t30\t5\t0\t0\r\n2\tA1\t10\t5\t0\t0\r\n3\tA2\t20\t5\t0\t0\r\nEND_DATA\r\n");
+    ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+    EXPECT_EQ(Dump(Path("chart.CIE")), MergedOfTheFixture);
 }
 
 TEST_F(ProfileMergeTest, XyzAndSpectralExportsAddTheirColumns)
@@ -107,11 +122,7 @@ TEST_F(ProfileMergeTest, BlankSeparatedReferenceMergesItsColumns)
                              "NUMBER_OF_SETS 3\r\nBEGIN_DATA\r\n"
                              "1 \"P 1\" 10 5 0 0\r\n2   \"P2\" 20 5 0 0\r\n3 P3\t30 5 0 0\r\nEND_DATA\r\n");
     ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
-    EXPECT_EQ(Dump(Path("chart.CIE")), "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
-                                       "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
-                                       "ROW\t1\t10\t5\t0\t0\t50\t1\t2\n"
-                                       "ROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
-                                       "ROW\t3\t30\t5\t0\t0\t70\t0.5\t-4\n");
+    EXPECT_EQ(Dump(Path("chart.CIE")), MergedOfTheFixture);
 }
 
 // A chart maker's reference carries its target Lab (and more) beside the device values: the merged
