@@ -351,6 +351,9 @@ TEST_F(OnScreen, ThePositioningPagesFitALaptopScreen)
             }
         }
         chart->cancelEnhancedEasyModeExecution();
+        window.reset();
+    }
+}
 
 // Links lost and restored three times, on a laptop screen: the window never grows past its screen,
 // whatever the footer and the instrument panel show meanwhile.
