@@ -5,6 +5,7 @@
 
 #include "foundation/GEvent.h"
 #include "foundation/WorkflowPage.h"
+#include "jobs/HeldJob.h"
 #include "wizard/GBaseStep.h"
 
 #include <QList>
@@ -106,7 +107,9 @@ public:
 
     int jobKind = 0;
     Job* job = nullptr;
-    Job* selectedJob = nullptr;
+    // The unchanged copy of the selected job: the jobs manager's job, or the wizard's own copy of it
+    // once the manager let it go (a reload of the job folder during the run).
+    HeldJob selectedJob;
     ChartTemplate* jobTemplate = nullptr;
     // The main window's chart definitions of the wizard's kind; not owned.
     ChartCollection* chartCollection = nullptr;

@@ -186,6 +186,31 @@ TEST_P(SelectedJob, FinalizeSavesTheExportsAndInDebugModeTheNativeFile)
 
 INSTANTIATE_TEST_SUITE_P(DebugMode, SelectedJob, ::testing::Bool());
 
+// The folders watcher reloads the jobs folder during the run (its own saves change the folder): the
+// manager deletes the job the wizard selected. Finalize still saves the job and its spots without a
+// question, and going back to the list clears what the run held.
+TEST_F(SpotWizard, AReloadOfTheJobsFolderDuringTheRunLosesNothing)
+{
+    build();
+    Job* job = selectStoredJob(QStringLiteral("Press"));
+    addSpots(manual(), {QStringLiteral("Cyan"), QStringLiteral("Magenta")});
+    manager().clear();
+    manager().loadFolder(QDir(jobsFolder()));
+    ASSERT_NE(manager().job(QStringLiteral("Press")), nullptr);
+
+    GStepSpotFinalize* page = finalize();
+    page->enterStep();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(job->spotMeasurementsPending);
+    page->leaveStep();
+    EXPECT_TRUE(page->accepted);
+    EXPECT_EQ(QDir(manager().measurementsFolder(false)).entryList({QStringLiteral("Press*.lab.txt")}, QDir::Files).size(), 2);
+    ASSERT_NE(wizard->selectedJob.get(), nullptr);
+    EXPECT_EQ(wizard->selectedJob->name, QStringLiteral("Press"));
+    wizard->resetWizard();
+    EXPECT_EQ(wizard->selectedJob.get(), nullptr);
+}
+
 struct QuestionCase {
     const char* label;
     QMessageBox::StandardButton answer;
