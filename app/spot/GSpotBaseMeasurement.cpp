@@ -8,6 +8,7 @@
 
 #include "wizard/DiagramOfSpectra.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/JobColourConditions.h"
 
 #include "evaluation/TargetUtil.h"
 #include "evaluationcore/ColourDifference.h"
@@ -102,6 +103,9 @@ void GSpotBaseMeasurement::enterStep()
     Job* job = wizard ? wizard->job : nullptr;
     if (job && Zudiruv_Get_MeasuringMode() != job->measuringMode)
         Zudiruv_Set_MeasuringMode(job->measuringMode);
+    // Readings taken here, and the files written from them, are in the job's illuminant and observer.
+    if (job && job->target)
+        applyJobColourConditions(*job->target);
 
     formula = SpotTexts::deltaEFormula(job);
     tolerance = SpotTexts::deltaETolerance(job);
@@ -425,6 +429,12 @@ bool GSpotBaseMeasurement::saveSpotExports(const QString& folder, const QString&
         return false;
     }
 
+    // The headers name the conditions the spots were computed in: the job's.
+    if (const Job* job = wizard ? wizard->job : nullptr; job && job->target) {
+        target->Illuminant = job->target->Illuminant;
+        target->Observer = job->target->Observer;
+    }
+    applyJobColourConditions(*target);
     Utils::WriteRecordText(target->Output_File_Name, plain);
     Utils::WriteRecordText(target->Output_File_Name_Ext, extension);
     const bool first = TargetUtil::saveCIEFile(folder, name, extension, target.get());

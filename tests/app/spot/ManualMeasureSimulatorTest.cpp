@@ -247,6 +247,68 @@ TEST_F(ManualMeasureOnSimulator, SpotModeOnVqUnitTurnsReadingsIntoSpots)
 }
 
 
+// A D50/2 degree job measured on a session left at D65/10 degrees (another job's, or the
+// instrument's own): every unit family gives the job's colours, and the panel shows them so.
+struct ColourFamily {
+    const char* persona;
+    bool spotMode; // readings are taken at the unit
+};
+
+class JobColourConditions : public ManualMeasureOnSimulator, public ::testing::WithParamInterface<ColourFamily> {};
+
+TEST_P(JobColourConditions, SpotsAreInTheJobsIlluminantAndObserver)
+{
+    const ColourFamily family = GetParam();
+    connect(family.persona);
+    WizardInstrument unit = connected();
+    const std::string persona = family.persona;
+    unit.vqSpectralUnit = persona == "vq";
+    unit.qmx = unit.pvq = unit.pvqOrQmxVqType = persona == "qmx-pvq";
+    makePage(deviceLibrarySpotCalls(), unit);
+    ASSERT_EQ(Zudiruv_Calibrate(), 1);
+    constexpr int D65 = 2, D50 = 3, TwoDegrees = 0, TenDegrees = 1;
+    Zudiruv_Set_s_nIlluminant(D65);
+    Zudiruv_Set_s_nObserver(TenDegrees);
+    job->target->Illuminant = D50;
+    job->target->Observer = TwoDegrees;
+    page->enterStep();
+
+    tessora::test::Lab truth{};
+    if (family.spotMode) {
+        QTimer operatorHand;
+        operatorHand.setInterval(50);
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] { EXPECT_EQ(sim->Control("spot 6 2"), "ok"); });
+        operatorHand.start();
+        ASSERT_TRUE(waitFor([&] { return !page->spotList().empty(); }, 30000));
+        operatorHand.stop();
+        page->leaveStep();
+        Zudiruv_Set_s_nIlluminant(D50);
+        Zudiruv_Set_s_nObserver(TwoDegrees);
+        truth = tessora::test::ChartPatchLab(*sim, 6, 2);
+    } else {
+        Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+        Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+        ASSERT_EQ(Zudiruv_moveabsxy(1550, 1050), 1);
+        page->Measure();
+        ASSERT_EQ(page->spotList().size(), 1u);
+        Zudiruv_Set_s_nIlluminant(D50);
+        Zudiruv_Set_s_nObserver(TwoDegrees);
+        truth = truthAt(1550, 1050);
+    }
+    const tessora::test::Lab measured = tessora::test::LabOf(*page->spotList().front());
+    EXPECT_LT(tessora::test::DeltaEab(measured, truth), 1.0)
+        << measured[0] << "/" << measured[1] << "/" << measured[2] << " against " << truth[0] << "/" << truth[1] << "/"
+        << truth[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, JobColourConditions,
+    ::testing::Values(ColourFamily{"qmx-pvq", false}, ColourFamily{"t50", false}, ColourFamily{"vq", true}),
+    [](const auto& info) {
+        std::string name = info.param.persona;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
 TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)
 {
     connect("qmx");

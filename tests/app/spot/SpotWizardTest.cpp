@@ -7,6 +7,7 @@
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 
+#include "kandrel/settings.h"
 #include "kandrel/target.h"
 
 #include <QDirIterator>
@@ -185,6 +186,30 @@ TEST_P(SelectedJob, FinalizeSavesTheExportsAndInDebugModeTheNativeFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(DebugMode, SelectedJob, ::testing::Bool());
+
+// The exports name the job's illuminant and observer, whatever the session was left at.
+TEST_F(SpotWizard, ExportHeadersNameTheJobsIlluminantAndObserver)
+{
+    build();
+    Job* job = selectStoredJob(QStringLiteral("Lit"));
+    job->target->Illuminant = 3; // D50
+    job->target->Observer = 0;   // 2 degrees
+    addSpots(manual(), {QStringLiteral("One")});
+    Zudiruv_Set_s_nIlluminant(2); // D65
+    Zudiruv_Set_s_nObserver(1);   // 10 degrees
+    ASSERT_TRUE(finalize()->saveMeasurement(QStringLiteral("Lit")));
+    const QString folder = manager().measurementsFolder(false);
+    const QStringList texts = QDir(folder).entryList({QStringLiteral("Lit.*txt")}, QDir::Files);
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& text : texts) {
+        const QString header = QString::fromUtf8(contents(folder + u'/' + text));
+        if (!header.contains(QStringLiteral("ILLUMINANT")))
+            continue;
+        EXPECT_TRUE(header.contains(QRegularExpression(QStringLiteral("ILLUMINANT\\s+\"D50\""))))
+            << header.toStdString();
+        EXPECT_TRUE(header.contains(QRegularExpression(QStringLiteral("OBSERVER\\s+\"2\"")))) << text.toStdString();
+    }
+}
 
 // The folders watcher reloads the jobs folder during the run (its own saves change the folder): the
 // manager deletes the job the wizard selected. Finalize still saves the job and its spots without a
