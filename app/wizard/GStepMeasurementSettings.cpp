@@ -31,6 +31,12 @@
 
 namespace {
 
+// Handheld and vq spectral units position nothing: the page neither shows nor stores a positioning.
+bool showsJobPositioning(const WizardInstrument& i)
+{
+    return !(i.nox || i.typeNox || i.vqSpectralUnit);
+}
+
 constexpr int kSpotKind = 2;
 constexpr int kChartKind = 3;
 constexpr int kVltKind = 4;
@@ -720,7 +726,7 @@ void GStepMeasurementSettings::fillFromJob()
     if (t->Measuring_Aperture == 0 && (i.vq || (i.connected && i.pivra && !i.vq) || i.typePivraS2))
         checkFirstFixed(true);
 
-    if (!(i.nox || i.typeNox || i.vqSpectralUnit)) {
+    if (showsJobPositioning(i)) {
         uncheckAll({ui.radioBtnTargetRecognition, ui.radioBtnAutopositioningNoLines, ui.radioBtnAutopositioningWithLines,
                     ui.radioBtnManualPositioning});
         // An option the instrument lacks falls back to manual positioning, with the reason.
@@ -871,19 +877,22 @@ void GStepMeasurementSettings::storeSettings(QString& message, bool& blocking, s
 
     t->Fast_Measuring_Mode = ui.pushButtonModeUpDown->isChecked() ? 0 : ui.pushButtonModeContactless->isChecked() ? 2 : 1;
     t->Calibration_Frequency = ui.pushButtonHighAccuracy->isChecked() ? 0 : i.highSpeedCalibrationFrequency;
-    if (!ui.radioBtnTargetRecognition->isChecked())
-        t->Use_AutoRecognition = 0;
-    else if (t->Use_AutoRecognition == 0)
-        t->Use_AutoRecognition = 1;
-    if (ui.radioBtnAutopositioningWithLines->isChecked()) {
-        t->Use_AutoPositioning = 1;
-        t->Use_AutoPositioning_Lines = 1;
-    } else if (ui.radioBtnAutopositioningNoLines->isChecked()) {
-        t->Use_AutoPositioning = 1;
-        t->Use_AutoPositioning_Lines = 0;
-    } else {
-        t->Use_AutoPositioning = 0;
-        t->Use_AutoPositioning_Lines = 1;
+    // Units that show no positioning choice leave the job's as it was.
+    if (showsJobPositioning(i)) {
+        if (!ui.radioBtnTargetRecognition->isChecked())
+            t->Use_AutoRecognition = 0;
+        else if (t->Use_AutoRecognition == 0)
+            t->Use_AutoRecognition = 1;
+        if (ui.radioBtnAutopositioningWithLines->isChecked()) {
+            t->Use_AutoPositioning = 1;
+            t->Use_AutoPositioning_Lines = 1;
+        } else if (ui.radioBtnAutopositioningNoLines->isChecked()) {
+            t->Use_AutoPositioning = 1;
+            t->Use_AutoPositioning_Lines = 0;
+        } else {
+            t->Use_AutoPositioning = 0;
+            t->Use_AutoPositioning_Lines = 1;
+        }
     }
     t->Illuminant = ui.comboBoxIlluminant->currentIndex();
     t->Observer = ui.comboBoxObserver->currentIndex();

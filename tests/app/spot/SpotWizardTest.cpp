@@ -240,15 +240,17 @@ struct QuestionCase {
     const char* label;
     QMessageBox::StandardButton answer;
     bool saved;
+    bool spotsSaved; // and the page left
 };
 
+// No keeps the job file as it was and the spots measured: they are saved all the same.
 TEST_F(SpotWizard, ChangedSettingsAreSavedOnlyOnYes)
 {
     const QuestionCase cases[] = {
-        {"Yes", QMessageBox::Yes, true},
-        {"No", QMessageBox::No, false},
-        {"Save as, no file chosen", QMessageBox::Save, false},
-        {"box closed", QMessageBox::NoButton, false},
+        {"Yes", QMessageBox::Yes, true, true},
+        {"No", QMessageBox::No, false, true},
+        {"Save as, no file chosen", QMessageBox::Save, false, false},
+        {"box closed", QMessageBox::NoButton, false, false},
     };
     PromptService::setFileAnswerer([](const PromptService::FileRequest&) { return QString(); });
     for (const QuestionCase& c : cases) {
@@ -257,6 +259,7 @@ TEST_F(SpotWizard, ChangedSettingsAreSavedOnlyOnYes)
         build();
         const QString name = QStringLiteral("Changed") + QString::fromLatin1(c.label).remove(u' ').remove(u',');
         Job* job = selectStoredJob(name);
+        addSpots(manual(), {QStringLiteral("Kept")});
         job->target->Target_Size_X += 10.0;
         const QString file = jobsFolder() + u'/' + name + QStringLiteral(".xml");
         const QByteArray before = contents(file);
@@ -267,8 +270,12 @@ TEST_F(SpotWizard, ChangedSettingsAreSavedOnlyOnYes)
         page->leaveStep();
         ASSERT_FALSE(boxes.isEmpty());
         EXPECT_EQ(boxes.first(), QStringLiteral("Job settings have been changed. Do you want to save changes?"));
-        EXPECT_EQ(page->accepted, c.saved);
+        EXPECT_EQ(page->accepted, c.spotsSaved);
         EXPECT_EQ(contents(file) != before, c.saved);
+        const QStringList exports =
+            QDir(manager().measurementsFolder(false)).entryList({name + QStringLiteral("*.lab.txt")}, QDir::Files);
+        EXPECT_EQ(exports.size(), c.spotsSaved ? 2 : 0) << exports.join(u',').toStdString();
+        EXPECT_EQ(wizard->discardJob, c.answer == QMessageBox::No);
     }
 }
 
