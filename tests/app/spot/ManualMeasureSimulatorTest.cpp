@@ -309,6 +309,62 @@ INSTANTIATE_TEST_SUITE_P(Families, JobColourConditions,
         return name;
     });
 
+// A T50 that was never calibrated: Measure asks to calibrate first. No reads nothing; Yes
+// calibrates, and the reading is then the patch's colour.
+TEST_F(ManualMeasureOnSimulator, MeasureWithoutAWhiteCalibrationAsksToCalibrateFirst)
+{
+    connect("t50");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+    Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+    ASSERT_EQ(Zudiruv_moveabsxy(1550, 1050), 1);
+    ASSERT_EQ(sim->Control("clear"), "ok");
+    const QString question = QStringLiteral("The instrument has no valid white calibration: a reading now would give "
+                                            "wrong colours.\nDo you want to calibrate it now?");
+
+    answer = QMessageBox::No;
+    page->Measure();
+    EXPECT_EQ(boxes, QStringList{question});
+    EXPECT_TRUE(page->spotList().empty());
+    for (const auto& e : sim->Transcript())
+        EXPECT_FALSE(!e.empty() && e[0] == "reading") << "nothing read";
+    EXPECT_FALSE(wizard->stepBusy);
+
+    boxes.clear();
+    answer = QMessageBox::Yes;
+    page->Measure();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], question);
+    EXPECT_EQ(boxes[1], QStringLiteral("The calibration has finished successfully."));
+    ASSERT_EQ(page->spotList().size(), 1u);
+    EXPECT_LT(tessora::test::DeltaEab(tessora::test::LabOf(*page->spotList().front()), truthAt(1550, 1050)), 1.0);
+
+    boxes.clear();
+    page->Measure();
+    EXPECT_TRUE(boxes.isEmpty()) << "calibrated once, asked once";
+    EXPECT_EQ(page->spotList().size(), 2u);
+}
+
+// A reading no sample can give (a white lost on the way, a block that parsed but was garbled) is
+// not stored, and the user is told.
+TEST_F(ManualMeasureOnSimulator, AnImpossibleReadingIsNotStored)
+{
+    connect("t50");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    auto wild = QSharedPointer<ZudiruvData>::create();
+    wild->Measured = 1;
+    wild->Lab_L = 1379.5;
+    for (double& factor : wild->Spectrum)
+        factor = 27.6;
+    page->addNewSpotMeasurement(0, 0, QString(), wild);
+    EXPECT_TRUE(page->spotList().empty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("L* 1379.5"))) << boxes[0].toStdString();
+    EXPECT_FALSE(wizard->job->spotMeasurementsPending);
+}
+
 TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)
 {
     connect("qmx");
@@ -320,6 +376,8 @@ TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)
     EXPECT_EQ(page->ui.horizontalScrollBar->maximum(),
               Zudiruv_Get_s_nXYTableMaxX() - Zudiruv_Get_s_nXYTablePositionOffsetX());
     EXPECT_EQ(page->ui.pushButtonMeasuringHead->text(), "Move head down");
+    ASSERT_EQ(Zudiruv_Calibrate(), 1);
+    setHeadLowered(false);
     ASSERT_EQ(sim->Control("clear"), "ok");
     page->Measure();
     page->Measure();
