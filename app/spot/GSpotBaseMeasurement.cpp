@@ -394,7 +394,9 @@ void GSpotBaseMeasurement::OpenSpotColorDialog()
     record->Lab_L = typedNumber(form.lineEdit_L->text(), 0.0, 100.0);
     record->Lab_a = typedNumber(form.lineEdit_a->text(), -127.0, 127.0);
     record->Lab_b = typedNumber(form.lineEdit_b->text(), -127.0, 127.0);
-    SpotTexts::setName(*record, form.lineEditName->text());
+    const QString typedName = form.lineEditName->text();
+    if (!SpotTexts::setName(*record, typedName))
+        PromptService::information(this, tr("Add Spot Color"), SpotTexts::shortenedNameText(typedName, *record));
     if (record->Sample_Name[0] == '\0')
         SpotTexts::setName(*record, nextFreeSampleName(1));
     ZudiruvData* spot = record.get();

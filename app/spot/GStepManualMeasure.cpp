@@ -484,7 +484,8 @@ void GStepManualMeasure::addNewSpotMeasurement(int pos_x, int pos_y, QString mea
     if (reading)
         *record = *reading;
     // Cut at a character boundary to the name field, as the panel names every spot.
-    SpotTexts::setName(*record, measurementname);
+    if (!SpotTexts::setName(*record, measurementname))
+        writeErrorLog(SpotTexts::shortenedNameText(measurementname, *record));
     record->Position_X = pos_x;
     record->Position_Y = pos_y;
     record->Measure_Time = std::int32_t(QDateTime::currentSecsSinceEpoch());

@@ -135,6 +135,7 @@ TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
     target->Save_XYZ = target->Save_Density = target->Save_Spectral = 0;
     add(spot(40, 1, 2, "Cyan", 1797249600));
     add(spot(50, 3, 4, "Magenta", 1797249660));
+    add(spot(55, 5, 6, "Эталон_186", 1797249720));
     add(spot(60, 5, 6, "Gelb ä", 1797253261));
     fillRows();
     target->Named_Samples = 1; // after the rows: allocating them resets it
@@ -151,10 +152,13 @@ TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
         int code = -1;
         const QString dump = run(QStringLiteral(IT8DUMP_PATH), {folder + u'/' + name + QStringLiteral(".lab.txt")}, &code);
         ASSERT_EQ(code, 0) << dump.toStdString();
-        EXPECT_TRUE(dump.contains(QStringLiteral("sets 3\n"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("sets 4\n"))) << dump.toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("field SAMPLE_NAME\n")));
         EXPECT_TRUE(dump.contains(QStringLiteral("field DATE_MEASURED\n"))) << dump.toStdString();
-        EXPECT_TRUE(dump.contains(QStringLiteral("Magenta")));
+        // Whole names, the Cyrillic and the Latin one with its blank made an underscore.
+        for (const QString& sample : {QStringLiteral("Magenta"), QStringLiteral("Эталон_186"), QStringLiteral("Gelb_ä")})
+            EXPECT_TRUE(dump.contains(QStringLiteral("\t") + sample + QStringLiteral("\t")) || dump.contains(sample + u'\n'))
+                << sample.toStdString() << "\n" << dump.toStdString();
         const QString xml = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
                                 QStringLiteral(CXF3_SCHEMA), folder + u'/' + name + QStringLiteral(".cxf")}, &code);
         EXPECT_EQ(code, 0) << xml.toStdString();

@@ -261,6 +261,36 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AddSpotDialog, ::testing::Values(
     DialogCase{"", "55.5", "12.25", "-3", "Sample_2", 55.5, 12.25, -3},
     DialogCase{"Blau", "55,5", "1e1", "127.5", "Blau", 0, 10, 127}));
 
+// A name whose UTF-8 does not fit the record's field is shortened to whole characters, and the user
+// is told what was stored: in the dialog and when a spot is renamed.
+TEST_F(SpotPanelFixture, ANameTooLongForItsFieldIsShortenedWithAMessage)
+{
+    enter();
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Эталонный_образец"));
+        return int(QDialog::Accepted);
+    });
+    panel->ui.pushButtonAddSpot->click();
+    ASSERT_EQ(panel->spotList().size(), 1u);
+    EXPECT_EQ(SpotTexts::name(*panel->spotList()[0]), QStringLiteral("Эталонный_"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"Эталонный_\""))) << boxes[0].toStdString();
+
+    boxes.clear();
+    PatchItem* item = panel->itemAt(0);
+    item->form().spotName->setText(QStringLiteral("Контрольная_1"));
+    emit item->form().spotName->editingFinished();
+    EXPECT_EQ(SpotTexts::name(*panel->spotList()[0]), QStringLiteral("Контрольн"));
+    EXPECT_EQ(item->form().spotName->text(), QStringLiteral("Контрольн")) << "the field shows what is stored";
+    EXPECT_EQ(boxes.size(), 1);
+
+    boxes.clear();
+    item->form().spotName->setText(QStringLiteral("Эталон_186"));
+    emit item->form().spotName->editingFinished();
+    EXPECT_EQ(SpotTexts::name(*panel->spotList()[0]), QStringLiteral("Эталон_186"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(SpotPanelFixture, ACancelledDialogAddsNothing)
 {
     enter();
