@@ -1,5 +1,6 @@
 #include "spot/GSpotBaseMeasurement.h"
 
+#include "spot/HandTypedSpot.h"
 #include "spot/PatchItem.h"
 #include "spot/SpotReference.h"
 #include "spot/SpotTexts.h"
@@ -20,6 +21,7 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/TypedNumber.h"
 
 #include "kandrel/settings.h"
 #include "kandrel/target.h"
@@ -30,6 +32,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 
@@ -41,13 +44,6 @@ namespace {
 const QColor kSelectedCurve(0, 0, 255, 255);
 const QColor kReferenceCurve(255, 0, 0, 255);
 
-// A number typed into the add-spot dialog: "." as decimal separator, 0 for anything else.
-double typedNumber(const QString& text, double low, double high)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return std::clamp(ok ? value : 0.0, low, high);
-}
 
 } // namespace
 
@@ -388,12 +384,30 @@ void GSpotBaseMeasurement::OpenSpotColorDialog()
     Ui::AddSpotColor form;
     form.setupUi(&dialog);
     form.lineEditName->setText(SpotTexts::name(*record));
-    if (PromptService::exec(dialog) != QDialog::Accepted)
-        return;
-
-    record->Lab_L = typedNumber(form.lineEdit_L->text(), 0.0, 100.0);
-    record->Lab_a = typedNumber(form.lineEdit_a->text(), -127.0, 127.0);
-    record->Lab_b = typedNumber(form.lineEdit_b->text(), -127.0, 127.0);
+    for (QLineEdit* field : {form.lineEdit_L, form.lineEdit_a, form.lineEdit_b})
+        field->setText(QLocale().toString(0.0, 'f', 1));
+    // Numbers in the user's locale (or the C form); anything else is refused and the dialog shown
+    // again with what was typed. Values beyond the L*a*b* ranges are clamped.
+    double lab[3] = {0.0, 0.0, 0.0};
+    for (bool typed = false; !typed;) {
+        if (PromptService::exec(dialog) != QDialog::Accepted)
+            return;
+        typed = true;
+        const QLineEdit* fields[] = {form.lineEdit_L, form.lineEdit_a, form.lineEdit_b};
+        for (int k = 0; k < 3 && typed; ++k) {
+            const std::optional<double> value = typedNumber(fields[k]->text());
+            if (!value) {
+                PromptService::warning(this, tr("Add Spot Color"), notANumberText(fields[k]->text()));
+                typed = false;
+                continue;
+            }
+            lab[k] = k == 0 ? std::clamp(*value, 0.0, 100.0) : std::clamp(*value, -127.0, 127.0);
+        }
+    }
+    const Job* job = wizard ? wizard->job : nullptr;
+    const ZudiruvTarget* settings = job && job->target ? job->target : target.get();
+    HandTypedSpot::setLab(*record, lab[0], lab[1], lab[2], settings ? settings->Illuminant : 3,
+                          settings ? settings->Observer : 0);
     const QString typedName = form.lineEditName->text();
     if (!SpotTexts::setName(*record, typedName))
         PromptService::information(this, tr("Add Spot Color"), SpotTexts::shortenedNameText(typedName, *record));

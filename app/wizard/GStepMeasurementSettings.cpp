@@ -14,11 +14,13 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/TypedNumber.h"
 #include "foundation/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstring>
 #include <tuple>
@@ -212,7 +214,7 @@ void GStepMeasurementSettings::initControls()
         for (int id = 0; id < 5; ++id)
             ui.comboBoxCDF->addItem(QString::fromLatin1(formulas[id]), id);
         ui.comboBoxCDF->setCurrentIndex(0);
-        ui.lineEditDETolerance->setText(QStringLiteral("3.00"));
+        ui.lineEditDETolerance->setText(QLocale().toString(3.0, 'f', 2));
     } else {
         showWidgets({ui.groupBoxWhatToSave, ui.groupBoxDisplayValues, ui.groupBoxDeltaE}, false);
         // Nothing shows the density again; the multi-condition option comes back with Reflection.
@@ -777,7 +779,7 @@ void GStepMeasurementSettings::fillFromJob()
         QString tolerance;
         bool number = false;
         const double value = job->getValue(QStringLiteral("deltaETolerance"), tolerance) ? tolerance.toDouble(&number) : 0.0;
-        ui.lineEditDETolerance->setText(number ? QString::number(value, 'f', 2) : QStringLiteral("3.00"));
+        ui.lineEditDETolerance->setText(QLocale().toString(number ? value : 3.0, 'f', 2));
         QString library;
         if (job->getValue(QStringLiteral("ColorLibraryFile"), library)) {
             ui.comboBoxSpotcolorLibraries->setCurrentIndex(0);
@@ -972,7 +974,14 @@ void GStepMeasurementSettings::storeSettings(QString& message, bool& blocking, s
         t->Save_CxF = ui.checkBoxSaveCxF->isChecked() ? 1 : 0;
         MakeDisplayValues();
         job->setValue(QStringLiteral("deltaE"), ui.comboBoxCDF->currentText());
-        job->setValue(QStringLiteral("deltaETolerance"), ui.lineEditDETolerance->text());
+        // Typed in the user's locale, stored in the C form the job file holds.
+        const QString typed = ui.lineEditDETolerance->text();
+        const std::optional<double> tolerance = typedNumber(typed);
+        if (!tolerance)
+            return refuse(notANumberText(typed));
+        if (*tolerance < 0.0 || *tolerance >= 100.0)
+            return refuse(tr("The delta E tolerance must lie between 0 and 99.99."));
+        job->setValue(QStringLiteral("deltaETolerance"), QString::number(*tolerance, 'f', 2));
         GJobsManager* manager = wizard->getJobsManager();
         if (isNoxModelOrType(i) && manager && manager->isNoxMirror()) {
             if (ui.comboBoxSpotcolorLibraries->currentIndex() > 0)
