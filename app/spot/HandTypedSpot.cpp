@@ -52,4 +52,12 @@ void setLab(ZudiruvData& r, double L, double a, double b, int illuminant, int ob
     r.Luv_v = 13.0 * L * (v - vn);
 }
 
+bool hasSpectrum(const ZudiruvData& record)
+{
+    for (const double value : record.Spectrum)
+        if (value != 0.0)
+            return true;
+    return false;
+}
+
 } // namespace HandTypedSpot
