@@ -188,6 +188,7 @@ void GStepManualMeasure::enterStep()
         closeLoadWindow();
 
     Job* job = wizard ? wizard->job : nullptr;
+    ui.labelSpotModeHint->setVisible(unit.connected && (unit.nox || unit.vqSpectralUnit));
     if (unit.connected && (unit.nox || unit.vqSpectralUnit)) {
         ui.groupBoxPositionOnPatch->hide();
         Zudiruv_EnableSpotMode(job && job->target ? job->target->Measurement_Condition : 0);
