@@ -13,6 +13,7 @@
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
+#include "wizard/JobColourConditions.h"
 
 #include "kandrel/calibration.h"
 #include "kandrel/camera.h"
@@ -313,15 +314,7 @@ bool GStepInsertTarget::insertIntoTable()
 
 void GStepInsertTarget::applyObserverAndIlluminant()
 {
-    const ZudiruvTarget* t = target();
-    if (Zudiruv_Get_s_nObserver() != t->Observer) {
-        Zudiruv_Set_s_nObserver(t->Observer);
-        Zudiruv_SetParameter(18, t->Observer);
-    }
-    if (Zudiruv_Get_s_nIlluminant() != t->Illuminant) {
-        Zudiruv_Set_s_nIlluminant(t->Illuminant);
-        Zudiruv_SetParameter(17, t->Illuminant);
-    }
+    applyJobColourConditions(*target());
 }
 
 bool GStepInsertTarget::setUpMeasurement()

@@ -106,6 +106,7 @@ Job& Job::operator=(const Job& other)
 
 Job::~Job()
 {
+    emit aboutToBeDeleted(this);
     // The record's patch storage is never the job's: only the block goes.
     delete target;
 }

@@ -86,6 +86,8 @@ signals:
     void jobNameHasChanged(QString, QString);
     void jobNameWasChanged(QString, QString);
     void jobPropertiesChanged();
+    // From the destructor, while the job is still whole: a holder may take a copy of it.
+    void aboutToBeDeleted(const Job* job);
 
 public:
     // A byte copy of a record shares the source's patch rows: these slots must not travel.

@@ -201,17 +201,19 @@ void Tessora::advancedModeSelected()
 void Tessora::setWizardButtonsEnabled(bool enable)
 {
     if (!enable) {
+        // No workflow is opened while a run goes on; the service's sign-in is one too.
         for (QWidget* w : std::initializer_list<QWidget*>{ui.buttonChartMeasurement, ui.buttonVeltane,
                                                           ui.buttonSpotMeasurement, ui.buttonImageQuality,
-                                                          ui.buttonTools, ui.buttonSettings, ui.pushButtonAdvanced})
+                                                          ui.buttonQualify, ui.buttonTools, ui.buttonSettings,
+                                                          ui.pushButtonAdvanced})
             w->setEnabled(false);
         return;
     }
     const bool spectralUnitAlone = currentInstrumentConnection && currentInstrumentConnection->vqSpectralUnit;
     for (QPushButton* b : {ui.buttonChartMeasurement, ui.buttonVeltane, ui.buttonImageQuality})
         b->setEnabled(!spectralUnitAlone);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.buttonSpotMeasurement, ui.buttonTools, ui.buttonSettings,
-                                                      ui.pushButtonAdvanced})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.buttonSpotMeasurement, ui.buttonQualify, ui.buttonTools,
+                                                      ui.buttonSettings, ui.pushButtonAdvanced})
         w->setEnabled(true);
 }
 

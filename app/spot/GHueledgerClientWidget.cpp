@@ -1,9 +1,11 @@
 #include "spot/GHueledgerClientWidget.h"
 
+#include "spot/GHueledgerClientObject.h"
 #include "spot/GHueledgerOperations.h"
 
 #include "foundation/GBusyButton.h"
 #include "foundation/GSpinningWheel.h"
+#include "foundation/Settings.h"
 
 #include <QAbstractAnimation>
 #include <QDebug>
@@ -122,7 +124,15 @@ void GHueledgerClientWidget::LoginFinished(bool ok)
         setSignedIn(true);
         return;
     }
-    ui.labelAdditionalInfo->setText(tr("Login failed!"));
+    // The reason goes with the failure: a user cannot tell a wrong password from a service out of reach.
+    QString reason;
+    if (!Settings::value(Settings::InternetConnection).toBool())
+        reason = tr("The Internet connection is switched off in the settings.");
+    else if (operations && operations->loginStatus == GHueledgerClientObject::NetworkError)
+        reason = tr("The service could not be reached or refused the request.");
+    else if (operations && operations->loginStatus == GHueledgerClientObject::InvalidAnswer)
+        reason = tr("The service's answer could not be read.");
+    ui.labelAdditionalInfo->setText(reason.isEmpty() ? tr("Login failed!") : tr("Login failed!") + QLatin1Char(' ') + reason);
     ui.buttonSignIn->setEnabled(true);
 }
 

@@ -94,6 +94,7 @@ void GHueledgerOperations::handleLoginResult(GHueledgerOperations* operations, G
         operations->signIn.id.clear();
         operations->signIn.token.clear();
     }
+    operations->loginStatus = client->status;
     emit operations->loginFinished(client->status == GHueledgerClientObject::Answered);
 }
 

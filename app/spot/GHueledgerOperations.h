@@ -30,6 +30,8 @@ public:
     GHueledgerWebClient webClient;
     QSet<GHueledgerClientObject*> pending;
     tAuthData signIn;
+    // How the last sign-in ended (a GHueledgerClientObject status), for the panel to say why it failed.
+    int loginStatus = 0;
     QStandardItemModel jobsModel;
 
 signals:

@@ -1,5 +1,6 @@
 #include "spot/GSpotBaseMeasurement.h"
 
+#include "spot/HandTypedSpot.h"
 #include "spot/PatchItem.h"
 #include "spot/SpotReference.h"
 #include "spot/SpotTexts.h"
@@ -8,6 +9,7 @@
 
 #include "wizard/DiagramOfSpectra.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/JobColourConditions.h"
 
 #include "evaluation/TargetUtil.h"
 #include "evaluationcore/ColourDifference.h"
@@ -19,6 +21,7 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/TypedNumber.h"
 
 #include "kandrel/settings.h"
 #include "kandrel/target.h"
@@ -29,24 +32,20 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace {
 
 const QColor kSelectedCurve(0, 0, 255, 255);
 const QColor kReferenceCurve(255, 0, 0, 255);
 
-// A number typed into the add-spot dialog: "." as decimal separator, 0 for anything else.
-double typedNumber(const QString& text, double low, double high)
-{
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return std::clamp(ok ? value : 0.0, low, high);
-}
 
 } // namespace
 
@@ -102,6 +101,9 @@ void GSpotBaseMeasurement::enterStep()
     Job* job = wizard ? wizard->job : nullptr;
     if (job && Zudiruv_Get_MeasuringMode() != job->measuringMode)
         Zudiruv_Set_MeasuringMode(job->measuringMode);
+    // Readings taken here, and the files written from them, are in the job's illuminant and observer.
+    if (job && job->target)
+        applyJobColourConditions(*job->target);
 
     formula = SpotTexts::deltaEFormula(job);
     tolerance = SpotTexts::deltaETolerance(job);
@@ -384,13 +386,33 @@ void GSpotBaseMeasurement::OpenSpotColorDialog()
     Ui::AddSpotColor form;
     form.setupUi(&dialog);
     form.lineEditName->setText(SpotTexts::name(*record));
-    if (PromptService::exec(dialog) != QDialog::Accepted)
-        return;
-
-    record->Lab_L = typedNumber(form.lineEdit_L->text(), 0.0, 100.0);
-    record->Lab_a = typedNumber(form.lineEdit_a->text(), -127.0, 127.0);
-    record->Lab_b = typedNumber(form.lineEdit_b->text(), -127.0, 127.0);
-    SpotTexts::setName(*record, form.lineEditName->text());
+    for (QLineEdit* field : {form.lineEdit_L, form.lineEdit_a, form.lineEdit_b})
+        field->setText(QLocale().toString(0.0, 'f', 1));
+    // Numbers in the user's locale (or the C form); anything else is refused and the dialog shown
+    // again with what was typed. Values beyond the L*a*b* ranges are clamped.
+    double lab[3] = {0.0, 0.0, 0.0};
+    for (bool typed = false; !typed;) {
+        if (PromptService::exec(dialog) != QDialog::Accepted)
+            return;
+        typed = true;
+        const QLineEdit* fields[] = {form.lineEdit_L, form.lineEdit_a, form.lineEdit_b};
+        for (int k = 0; k < 3 && typed; ++k) {
+            const std::optional<double> value = typedNumber(fields[k]->text());
+            if (!value) {
+                PromptService::warning(this, tr("Add Spot Color"), notANumberText(fields[k]->text()));
+                typed = false;
+                continue;
+            }
+            lab[k] = k == 0 ? std::clamp(*value, 0.0, 100.0) : std::clamp(*value, -127.0, 127.0);
+        }
+    }
+    const Job* job = wizard ? wizard->job : nullptr;
+    const ZudiruvTarget* settings = job && job->target ? job->target : target.get();
+    HandTypedSpot::setLab(*record, lab[0], lab[1], lab[2], settings ? settings->Illuminant : 3,
+                          settings ? settings->Observer : 0);
+    const QString typedName = form.lineEditName->text();
+    if (!SpotTexts::setName(*record, typedName))
+        PromptService::information(this, tr("Add Spot Color"), SpotTexts::shortenedNameText(typedName, *record));
     if (record->Sample_Name[0] == '\0')
         SpotTexts::setName(*record, nextFreeSampleName(1));
     ZudiruvData* spot = record.get();
@@ -425,10 +447,59 @@ bool GSpotBaseMeasurement::saveSpotExports(const QString& folder, const QString&
         return false;
     }
 
+    // The headers name the conditions the spots were computed in: the job's.
+    if (const Job* job = wizard ? wizard->job : nullptr; job && job->target) {
+        target->Illuminant = job->target->Illuminant;
+        target->Observer = job->target->Observer;
+    }
+    applyJobColourConditions(*target);
     Utils::WriteRecordText(target->Output_File_Name, plain);
     Utils::WriteRecordText(target->Output_File_Name_Ext, extension);
-    const bool first = TargetUtil::saveCIEFile(folder, name, extension, target.get());
+    const bool first = saveWithoutMadeUpValues(folder, name, extension, *target);
     Utils::WriteRecordText(target->Output_File_Name, dated);
-    const bool second = TargetUtil::saveCIEFile(folder, name, extension, target.get());
+    const bool second = saveWithoutMadeUpValues(folder, name, extension, *target);
     return first && second;
+}
+
+bool GSpotBaseMeasurement::saveWithoutMadeUpValues(const QString& folder, const QString& name,
+                                                   const QString& extension, ZudiruvTarget& spots)
+{
+    const int rows = spots.Row_Table ? spots.Patches_Y : 0;
+    std::vector<const ZudiruvData*> measured;
+    for (int i = 0; i < rows; ++i)
+        if (spots.Row_Table[i] && HandTypedSpot::hasSpectrum(spots.Row_Table[i][0]))
+            measured.push_back(&spots.Row_Table[i][0]);
+    if (int(measured.size()) == rows)
+        return TargetUtil::saveCIEFile(folder, name, extension, &spots);
+
+    // Spots typed in by hand have no spectrum and no densities: the spectral and density files list
+    // the measured spots alone instead of zeros for the others.
+    const auto kept = std::make_tuple(spots.Save_Lab, spots.Save_XYZ, spots.Save_CxF, spots.Save_Spectral,
+                                      spots.Save_Density);
+    const bool colourFiles = spots.Save_Lab || spots.Save_XYZ || spots.Save_CxF
+        || !(spots.Save_Spectral || spots.Save_Density);
+    const bool measuredFiles = (spots.Save_Spectral || spots.Save_Density) && !measured.empty();
+    bool saved = true;
+    if (colourFiles) {
+        spots.Save_Spectral = spots.Save_Density = 0;
+        saved = TargetUtil::saveCIEFile(folder, name, extension, &spots);
+    }
+    std::tie(spots.Save_Lab, spots.Save_XYZ, spots.Save_CxF, spots.Save_Spectral, spots.Save_Density) = kept;
+    if (!measuredFiles)
+        return saved;
+
+    ZudiruvTarget only = spots;
+    Job::clearAddressSlots(only);
+    only.Patches_X = 1;
+    only.Patches_Y = only.Number_of_Patches = int(measured.size());
+    only.Number_of_Pages = 1;
+    if (!Zudiruv_InitTarget(&only))
+        return false;
+    only.Named_Samples = spots.Named_Samples; // allocating the rows resets it
+    for (std::size_t i = 0; i < measured.size(); ++i)
+        only.Row_Table[i][0] = *measured[i];
+    only.Save_Lab = only.Save_XYZ = only.Save_CxF = 0;
+    saved = TargetUtil::saveCIEFile(folder, name, extension, &only) && saved;
+    Zudiruv_FreeTarget(&only);
+    return saved;
 }

@@ -2,6 +2,8 @@
 
 #include "spot/SpotTexts.h"
 
+#include "chart/ReadingPlausibility.h"
+
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
 #include "wizard/WizardHost.h"
@@ -10,6 +12,7 @@
 
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
+#include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
@@ -185,6 +188,7 @@ void GStepManualMeasure::enterStep()
         closeLoadWindow();
 
     Job* job = wizard ? wizard->job : nullptr;
+    ui.labelSpotModeHint->setVisible(unit.connected && (unit.nox || unit.vqSpectralUnit));
     if (unit.connected && (unit.nox || unit.vqSpectralUnit)) {
         ui.groupBoxPositionOnPatch->hide();
         Zudiruv_EnableSpotMode(job && job->target ? job->target->Measurement_Condition : 0);
@@ -415,6 +419,10 @@ void GStepManualMeasure::Measure()
         setControlsEnabled(true);
         return;
     }
+    if (!readyToMeasure()) {
+        setControlsEnabled(true);
+        return;
+    }
     const int offsetX = device.offsetX();
     const int offsetY = device.offsetY();
     const int x = device.xpos();
@@ -441,13 +449,44 @@ void GStepManualMeasure::Measure()
     setControlsEnabled(true);
 }
 
+bool GStepManualMeasure::readyToMeasure()
+{
+    // A reflection reading is only as good as the white it is referred to; the transmission white
+    // of these tables is taken with the target out, by the operator, and is not asked for here.
+    Job* job = wizard ? wizard->job : nullptr;
+    if (!job || job->measuringMode == 0 || device.whiteCalibrated())
+        return true;
+    const auto answer = PromptService::ask({PromptService::Kind::Question, this, tr("Tessora"),
+        tr("The instrument has no valid white calibration: a reading now would give wrong colours.\n"
+           "Do you want to calibrate it now?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+    if (answer != QMessageBox::Yes)
+        return false;
+    setControlsEnabled(true);
+    AbsoluteCalibration();
+    setControlsEnabled(false);
+    return device.whiteCalibrated();
+}
+
 void GStepManualMeasure::addNewSpotMeasurement(int pos_x, int pos_y, QString measurementname, SpotReading reading)
 {
+    Job* job = wizard ? wizard->job : nullptr;
+    const bool reflection = !job || job->measuringMode != 0;
+    if (reading && !ReadingPlausibility::isPossible(*reading, reflection)) {
+        const QString text = tr("The instrument gave a reading no sample can give (L* %1); it was not stored. "
+                                "Calibrate the instrument and measure again.")
+                                 .arg(reading->Lab_L, 0, 'f', 1);
+        writeErrorLog(text);
+        if (!automaticRun())
+            PromptService::warning(this, tr("Tessora"), text);
+        return;
+    }
     auto record = std::make_unique<ZudiruvData>();
     if (reading)
         *record = *reading;
     // Cut at a character boundary to the name field, as the panel names every spot.
-    SpotTexts::setName(*record, measurementname);
+    if (!SpotTexts::setName(*record, measurementname))
+        writeErrorLog(SpotTexts::shortenedNameText(measurementname, *record));
     record->Position_X = pos_x;
     record->Position_Y = pos_y;
     record->Measure_Time = std::int32_t(QDateTime::currentSecsSinceEpoch());

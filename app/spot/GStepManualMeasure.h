@@ -69,6 +69,9 @@ private:
     bool automaticRun() const;
     // A pvq unit whose spectral unit does not answer: the main window disconnects.
     bool spectralUnitLost();
+    // A reflection reading needs a valid white calibration: without one the user is asked to
+    // calibrate first; false when nothing is to be measured.
+    bool readyToMeasure();
     void stopSpotMode();
     void showHeadState();
     // The spots of a command-list run that did not finish are not kept.

@@ -283,10 +283,9 @@ bool GStepSpotFinalize::saveJobWithPrompt()
         return ChangedJobQuestion::saveAs(*wizard, *job, this,
             [&](const QString& path) { return saveMeasurementWhenDue() && writeJob(*job, path); });
     case QMessageBox::No:
-        if (job->kind == Utils::SpotKind)
-            return false;
+        // The job file keeps its settings; the spots measured with them are kept all the same.
         wizard->discardJob = true;
-        return true;
+        return job->kind != Utils::SpotKind || saveMeasurementWhenDue();
     default:
         // Closed without an answer: nothing is decided, so nothing is saved or dropped.
         return false;

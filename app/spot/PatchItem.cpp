@@ -5,9 +5,11 @@
 #include "spot/SpotValueRows.h"
 
 #include "foundation/ColourTransforms.h"
+#include "foundation/PromptService.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -168,7 +170,12 @@ void PatchItem::deltaReset()
 
 void PatchItem::changeSpotName()
 {
-    SpotTexts::setName(*record, ui.spotName->text());
+    const QString typed = ui.spotName->text();
+    if (!SpotTexts::setName(*record, typed)) {
+        ui.spotName->setText(SpotTexts::name(*record));
+        PromptService::information(this, QCoreApplication::translate("SpotMeasurement", "Spot name"),
+                                   SpotTexts::shortenedNameText(typed, *record));
+    }
     emit spotNameChanged();
 }
 

@@ -30,6 +30,11 @@ public:
         const ZudiruvData* current = Zudiruv_Get_s_ZudiruvData();
         return current ? SpotReading::create(*current) : SpotReading::create();
     }
+    bool whiteCalibrated() override
+    {
+        const ZudiruvData* current = Zudiruv_Get_s_ZudiruvData();
+        return current && current->White_Calibrated != 0;
+    }
 };
 
 } // namespace

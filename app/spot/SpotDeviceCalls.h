@@ -33,6 +33,8 @@ public:
     virtual void setCancelFlag(int value) = 0;
     // A copy of the library's current patch record.
     virtual SpotReading takeReading() = 0;
+    // Whether the session holds a valid white calibration for readings the library takes itself.
+    virtual bool whiteCalibrated() { return true; }
 };
 
 // The calls on the device library's global instrument.

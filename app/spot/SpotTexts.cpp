@@ -2,6 +2,7 @@
 
 #include "jobs/Job.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
@@ -26,7 +27,7 @@ QString name(const ZudiruvData& record)
     return QString::fromUtf8(record.Sample_Name, qsizetype(qstrnlen(record.Sample_Name, sizeof record.Sample_Name)));
 }
 
-void setName(ZudiruvData& record, const QString& text)
+bool setName(ZudiruvData& record, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     qsizetype length = std::min<qsizetype>(bytes.size(), qsizetype(sizeof record.Sample_Name) - 1);
@@ -37,6 +38,17 @@ void setName(ZudiruvData& record, const QString& text)
     }
     std::memset(record.Sample_Name, 0, sizeof record.Sample_Name);
     std::memcpy(record.Sample_Name, bytes.constData(), std::size_t(length));
+    return length == bytes.size();
+}
+
+QString shortenedNameText(const QString& typed, const ZudiruvData& record)
+{
+    return QCoreApplication::translate("SpotMeasurement",
+                                       "The name \"%1\" is longer than a spot name can be (%2 bytes of UTF-8); it was "
+                                       "shortened to \"%3\".")
+        .arg(typed)
+        .arg(sizeof record.Sample_Name - 1)
+        .arg(name(record));
 }
 
 int readReferencePatchIndex(const QString& text)

@@ -20,7 +20,10 @@ QString exportTimeStamp(qint64 secondsSinceEpoch);
 // The name field of a record (19 bytes and the terminator) as UTF-8. A longer name is cut at the
 // last whole character that fits, so that the field never runs into the measuring time after it.
 QString name(const ZudiruvData& record);
-void setName(ZudiruvData& record, const QString& text);
+// False when the name was cut.
+bool setName(ZudiruvData& record, const QString& text);
+// What the user is told when `typed` was cut to the record's name.
+QString shortenedNameText(const QString& typed, const ZudiruvData& record);
 
 // The number written after the first "Reference_Patch=" (all its digits; 0 when none follows),
 // or -1 when the marker does not occur.

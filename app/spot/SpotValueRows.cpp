@@ -1,5 +1,7 @@
 #include "spot/SpotValueRows.h"
 
+#include "spot/HandTypedSpot.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -72,11 +74,14 @@ QStringList fields(const ZudiruvData& record, int bit, int densityStandard)
     QStringList texts;
     if (!row)
         return texts;
+    // Densities come from a measured spectrum: a colour typed in by hand leaves them empty.
+    const bool densityRow = bit == 16 || bit == 32 || bit == 64;
+    const bool unmeasured = densityRow && !HandTypedSpot::hasSpectrum(record);
     for (const Values& values : kValues) {
         if (values.bit != bit)
             continue;
         for (int k = 0; k < 3; ++k) {
-            int index = values.index[std::size_t(k)];
+            int index = unmeasured ? -1 : values.index[std::size_t(k)];
             if (index == Density) {
                 const int first = densityIndex(densityStandard);
                 index = first < 0 ? -1 : first + k;

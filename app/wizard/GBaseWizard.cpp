@@ -325,7 +325,7 @@ void GBaseWizard::resetRunAtStart()
         qr->setEnabled(true);
     host_->setWizardButtonsEnabled(true);
     qrPageTracking = false;
-    for (Job* j : {job, selectedJob.data()})
+    for (Job* j : {job, selectedJob.get()})
         if (j && j->target)
             j->target->QR_Code_Text[0] = '\0';
     stepValues.remove(QStringLiteral("MeasuredPages"));

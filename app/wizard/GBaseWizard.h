@@ -5,6 +5,7 @@
 
 #include "foundation/GEvent.h"
 #include "foundation/WorkflowPage.h"
+#include "jobs/HeldJob.h"
 #include "wizard/GBaseStep.h"
 
 #include <QList>
@@ -110,9 +111,9 @@ public:
 
     int jobKind = 0;
     Job* job = nullptr;
-    // The job chosen in the job list, as the jobs manager holds it. The manager may read its job list
-    // anew while a job runs (the folder watcher), which deletes the job: the pointer is then null.
-    QPointer<Job> selectedJob;
+    // The unchanged copy of the selected job: the jobs manager's job, or the wizard's own copy of it
+    // once the manager let it go (a reload of the job folder during the run).
+    HeldJob selectedJob;
     ChartTemplate* jobTemplate = nullptr;
     // The main window's chart definitions of the wizard's kind; not owned.
     ChartCollection* chartCollection = nullptr;

@@ -307,10 +307,10 @@ void GStepJobList::JobListItemChanged(Job* job)
     setReportButtonEnabled(false);
     listMeasurementsOf(job);
 
-    if (wizard) {
-        wizard->noxSpotJobSelected = manager && manager->isNoxMirror() && manager->kind == Utils::SpotKind && job;
-        wizard->jobSelected = job != nullptr;
-    }
+    // A reload of the folder during a run lets the list's job go; the run keeps its own.
+    const bool runUnderWay = wizard && (wizard->currentIndex != 0 || wizard->targetIndex > 0);
+    if (wizard && !runUnderWay)
+        takeSelectionIntoWizard();
     ui->labelJobFilter->setText(job ? job->name : QStringLiteral("all"));
     updateJobProperties(job);
 }
@@ -321,6 +321,12 @@ void GStepJobList::clearSelectedJob()
         JobListItemChanged(nullptr);
     else
         selected = nullptr;
+}
+
+void GStepJobList::takeSelectionIntoWizard()
+{
+    wizard->noxSpotJobSelected = manager && manager->isNoxMirror() && manager->kind == Utils::SpotKind && selected;
+    wizard->jobSelected = selected != nullptr;
 }
 
 void GStepJobList::listMeasurementsOf(const Job* job)
@@ -400,6 +406,9 @@ void GStepJobList::setNavigationButtonsEnabled(bool on)
 
 void GStepJobList::enterStep()
 {
+    // Back from a run: the wizard's modes follow what the list now shows.
+    if (wizard && wizard->currentIndex != 0)
+        takeSelectionIntoWizard();
     container->applyFilter();
     updateJobProperties(selected);
     // Back from a run the list shows what it saved, also when the job's changes were dropped: the

@@ -227,6 +227,8 @@ private:
     void setNavigationButtonsEnabled(bool on);
     // Points the measurement list at the job's storage folder (else the manager's) and reads it.
     void listMeasurementsOf(const Job* job);
+    // The wizard's job-selected and unit-job flags from the list's selection.
+    void takeSelectionIntoWizard();
 
     Job* selected = nullptr;
     GJobMeasurementsFilter filter;

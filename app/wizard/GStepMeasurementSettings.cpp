@@ -14,11 +14,13 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/TypedNumber.h"
 #include "foundation/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstring>
 #include <tuple>
@@ -30,6 +32,12 @@
 #include "kandrel/target.h"
 
 namespace {
+
+// Handheld and vq spectral units position nothing: the page neither shows nor stores a positioning.
+bool showsJobPositioning(const WizardInstrument& i)
+{
+    return !(i.nox || i.typeNox || i.vqSpectralUnit);
+}
 
 constexpr int kSpotKind = 2;
 constexpr int kChartKind = 3;
@@ -206,7 +214,7 @@ void GStepMeasurementSettings::initControls()
         for (int id = 0; id < 5; ++id)
             ui.comboBoxCDF->addItem(QString::fromLatin1(formulas[id]), id);
         ui.comboBoxCDF->setCurrentIndex(0);
-        ui.lineEditDETolerance->setText(QStringLiteral("3.00"));
+        ui.lineEditDETolerance->setText(QLocale().toString(3.0, 'f', 2));
     } else {
         showWidgets({ui.groupBoxWhatToSave, ui.groupBoxDisplayValues, ui.groupBoxDeltaE}, false);
         // Nothing shows the density again; the multi-condition option comes back with Reflection.
@@ -720,7 +728,7 @@ void GStepMeasurementSettings::fillFromJob()
     if (t->Measuring_Aperture == 0 && (i.vq || (i.connected && i.pivra && !i.vq) || i.typePivraS2))
         checkFirstFixed(true);
 
-    if (!(i.nox || i.typeNox || i.vqSpectralUnit)) {
+    if (showsJobPositioning(i)) {
         uncheckAll({ui.radioBtnTargetRecognition, ui.radioBtnAutopositioningNoLines, ui.radioBtnAutopositioningWithLines,
                     ui.radioBtnManualPositioning});
         // An option the instrument lacks falls back to manual positioning, with the reason.
@@ -771,7 +779,7 @@ void GStepMeasurementSettings::fillFromJob()
         QString tolerance;
         bool number = false;
         const double value = job->getValue(QStringLiteral("deltaETolerance"), tolerance) ? tolerance.toDouble(&number) : 0.0;
-        ui.lineEditDETolerance->setText(number ? QString::number(value, 'f', 2) : QStringLiteral("3.00"));
+        ui.lineEditDETolerance->setText(QLocale().toString(number ? value : 3.0, 'f', 2));
         QString library;
         if (job->getValue(QStringLiteral("ColorLibraryFile"), library)) {
             ui.comboBoxSpotcolorLibraries->setCurrentIndex(0);
@@ -871,19 +879,22 @@ void GStepMeasurementSettings::storeSettings(QString& message, bool& blocking, s
 
     t->Fast_Measuring_Mode = ui.pushButtonModeUpDown->isChecked() ? 0 : ui.pushButtonModeContactless->isChecked() ? 2 : 1;
     t->Calibration_Frequency = ui.pushButtonHighAccuracy->isChecked() ? 0 : i.highSpeedCalibrationFrequency;
-    if (!ui.radioBtnTargetRecognition->isChecked())
-        t->Use_AutoRecognition = 0;
-    else if (t->Use_AutoRecognition == 0)
-        t->Use_AutoRecognition = 1;
-    if (ui.radioBtnAutopositioningWithLines->isChecked()) {
-        t->Use_AutoPositioning = 1;
-        t->Use_AutoPositioning_Lines = 1;
-    } else if (ui.radioBtnAutopositioningNoLines->isChecked()) {
-        t->Use_AutoPositioning = 1;
-        t->Use_AutoPositioning_Lines = 0;
-    } else {
-        t->Use_AutoPositioning = 0;
-        t->Use_AutoPositioning_Lines = 1;
+    // Units that show no positioning choice leave the job's as it was.
+    if (showsJobPositioning(i)) {
+        if (!ui.radioBtnTargetRecognition->isChecked())
+            t->Use_AutoRecognition = 0;
+        else if (t->Use_AutoRecognition == 0)
+            t->Use_AutoRecognition = 1;
+        if (ui.radioBtnAutopositioningWithLines->isChecked()) {
+            t->Use_AutoPositioning = 1;
+            t->Use_AutoPositioning_Lines = 1;
+        } else if (ui.radioBtnAutopositioningNoLines->isChecked()) {
+            t->Use_AutoPositioning = 1;
+            t->Use_AutoPositioning_Lines = 0;
+        } else {
+            t->Use_AutoPositioning = 0;
+            t->Use_AutoPositioning_Lines = 1;
+        }
     }
     t->Illuminant = ui.comboBoxIlluminant->currentIndex();
     t->Observer = ui.comboBoxObserver->currentIndex();
@@ -963,7 +974,14 @@ void GStepMeasurementSettings::storeSettings(QString& message, bool& blocking, s
         t->Save_CxF = ui.checkBoxSaveCxF->isChecked() ? 1 : 0;
         MakeDisplayValues();
         job->setValue(QStringLiteral("deltaE"), ui.comboBoxCDF->currentText());
-        job->setValue(QStringLiteral("deltaETolerance"), ui.lineEditDETolerance->text());
+        // Typed in the user's locale, stored in the C form the job file holds.
+        const QString typed = ui.lineEditDETolerance->text();
+        const std::optional<double> tolerance = typedNumber(typed);
+        if (!tolerance)
+            return refuse(notANumberText(typed));
+        if (*tolerance < 0.0 || *tolerance >= 100.0)
+            return refuse(tr("The delta E tolerance must lie between 0 and 99.99."));
+        job->setValue(QStringLiteral("deltaETolerance"), QString::number(*tolerance, 'f', 2));
         GJobsManager* manager = wizard->getJobsManager();
         if (isNoxModelOrType(i) && manager && manager->isNoxMirror()) {
             if (ui.comboBoxSpotcolorLibraries->currentIndex() > 0)

@@ -152,13 +152,16 @@ void WriteCxfObject(ExportText& file, const ZudiruvTarget* target, int position,
     Element(file, 6, "cc:A", Number("%0.3f", patch.Lab_a));
     Element(file, 6, "cc:B", Number("%0.3f", patch.Lab_b));
     Close(file, 5, "cc:ColorCIELab");
-    WriteDensities(file, patch, target->Density, specificationId, full ? "%.4f" : "%.3f");
-    const char* spectrum = !full || target->Reflection == 1 ? "cc:ReflectanceSpectrum" : "cc:TransmittanceSpectrum";
-    Indent(file, 5);
-    file.Append("<%s StartWL=\"380\" ColorSpecification=\"%s\">", spectrum, specificationId);
-    for (const double value : patch.Spectrum)
-        file.Append("%0.6f ", value);
-    file.Append("</%s>\n", spectrum);
+    // Densities and the spectrum come from a measured spectrum; a colour without one has neither.
+    if (HasSpectrum(patch)) {
+        WriteDensities(file, patch, target->Density, specificationId, full ? "%.4f" : "%.3f");
+        const char* spectrum = !full || target->Reflection == 1 ? "cc:ReflectanceSpectrum" : "cc:TransmittanceSpectrum";
+        Indent(file, 5);
+        file.Append("<%s StartWL=\"380\" ColorSpecification=\"%s\">", spectrum, specificationId);
+        for (const double value : patch.Spectrum)
+            file.Append("%0.6f ", value);
+        file.Append("</%s>\n", spectrum);
+    }
     Close(file, 4, "cc:ColorValues");
 
     const bool located = patch.Position_X != 0 || patch.Position_Y != 0;

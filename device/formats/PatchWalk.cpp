@@ -46,4 +46,12 @@ const char* DensityStatusLetter(int standard)
     return standard >= 0 && standard < 5 ? letters[standard] : "";
 }
 
+bool HasSpectrum(const ZudiruvData& patch)
+{
+    for (const double value : patch.Spectrum)
+        if (value != 0.0)
+            return true;
+    return false;
+}
+
 } // namespace kandrel

@@ -64,6 +64,10 @@ struct Densities {
 
 Densities PatchDensities(const ZudiruvData& patch, int standard);
 
+// Whether the patch holds a spectrum: a spectrum of exact zeros is none (a colour typed in by hand
+// has its L*a*b* alone); no sample reads exactly zero at every wavelength.
+bool HasSpectrum(const ZudiruvData& patch);
+
 // "A", "M", "T", "E" or "I"; "" for an unknown standard.
 const char* DensityStatusLetter(int standard);
 

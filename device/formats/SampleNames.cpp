@@ -2,6 +2,8 @@
 
 #include "formats/CgatsText.h"
 
+#include <string_view>
+
 namespace kandrel {
 
 namespace {
@@ -26,6 +28,20 @@ int MillimetreOffset(const ZudiruvTarget* t, int position)
 {
     const int columns = t->Patches_X > 0 ? t->Patches_X : 1;
     return TruncateToInt(t->Target_Size_X / columns * position);
+}
+
+// What CGATS readers (Little CMS's among them) take as a bare word: printable ASCII without quotes
+// or the comment sign, not starting like a number. Any other name is written as a quoted string.
+bool BareWord(std::string_view name)
+{
+    if (name.empty() || name[0] == '-' || name[0] == '+' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 127 || c == '"' || c == '\'' || c == '#')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -59,7 +75,13 @@ int WriteNamedSample(const ZudiruvTarget* t, int position, int line, int page, s
             c = '_';
     out.clear();
     AppendId(out, id);
-    out += name;
+    if (name.empty() || BareWord(name)) {
+        out += name;
+    } else {
+        out += '"';
+        out += CgatsStringValue(name);
+        out += '"';
+    }
     out += '\t';
     return 1;
 }

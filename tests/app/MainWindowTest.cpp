@@ -220,6 +220,18 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
     }
 }
 
+// While a run goes on no other workflow opens, the Qualify service's included.
+TEST_F(MainWindowTest, ARunLocksEveryWorkflowButtonQualifyIncluded)
+{
+    Tessora& w = open();
+    w.setWizardButtonsEnabled(false);
+    for (QPushButton* b : {w.ui.buttonChartMeasurement, w.ui.buttonSpotMeasurement, w.ui.buttonQualify, w.ui.buttonTools})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    w.setWizardButtonsEnabled(true);
+    for (QPushButton* b : {w.ui.buttonSpotMeasurement, w.ui.buttonQualify, w.ui.buttonTools})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
 TEST_F(MainWindowTest, APageIsBuiltWhenFirstOpenedAndKeptAfter)
 {
     Tessora& w = open();

@@ -61,6 +61,7 @@ TEST_F(ManualMeasureScreen, PvqPageWithPositionBoxAndCommandList)
     EXPECT_FALSE(page->ui.pushButtonAddSpot->isVisible());
     EXPECT_TRUE(page->ui.pushButtonExecuteCommands->isEnabled());
     EXPECT_FALSE(page->ui.pushButtonCancelCommands->isEnabled());
+    EXPECT_FALSE(page->ui.labelSpotModeHint->isVisible()) << "the table instrument is driven from here";
     EXPECT_EQ(page->ui.spinBoxXValue->value(), 150);
     EXPECT_EQ(page->ui.verticalScrollBar->value(), page->ui.verticalScrollBar->maximum() - 200);
     savePicture(QStringLiteral("manual-measure-pvq"));
@@ -79,7 +80,29 @@ TEST_F(ManualMeasureScreen, NoxPageInSpotMode)
     EXPECT_FALSE(page->ui.groupBoxCommandList->isVisible());
     EXPECT_FALSE(page->ui.groupBoxCalibrate->isVisible());
     EXPECT_TRUE(page->ui.groupBoxMeasurement->isVisible());
+    EXPECT_TRUE(page->ui.labelSpotModeHint->isVisible()) << "readings start at the unit";
     savePicture(QStringLiteral("manual-measure-nox"));
+    page->leaveStep();
+}
+
+// The vq unit takes its readings at the instrument: the page says so. The page, its spot list, the
+// delta E and the spectrum fit a 1366 x 768 screen without scrolling.
+TEST_F(ManualMeasureScreen, VqPageInSpotModeSaysWhereReadingsStart)
+{
+    WizardInstrument vq = connected();
+    vq.vqSpectralUnit = true;
+    show(vq);
+    device.push();
+    device.push();
+    ASSERT_TRUE(waitFor([&] { return page->spotList().size() == 2; }, 10000));
+    page->itemAt(0)->click();
+    page->itemAt(0)->form().setReference->click();
+    page->itemAt(1)->click();
+    EXPECT_TRUE(page->ui.labelSpotModeHint->isVisible());
+    EXPECT_TRUE(page->ui.labelDeltaEValue->isVisible());
+    EXPECT_LE(page->ui.widgetStep->widget()->minimumSizeHint().height(), 520)
+        << "fits the page area of the main window";
+    savePicture(QStringLiteral("manual-measure-vq"));
     page->leaveStep();
 }
 

@@ -247,6 +247,124 @@ TEST_F(ManualMeasureOnSimulator, SpotModeOnVqUnitTurnsReadingsIntoSpots)
 }
 
 
+// A D50/2 degree job measured on a session left at D65/10 degrees (another job's, or the
+// instrument's own): every unit family gives the job's colours, and the panel shows them so.
+struct ColourFamily {
+    const char* persona;
+    bool spotMode; // readings are taken at the unit
+};
+
+class JobColourConditions : public ManualMeasureOnSimulator, public ::testing::WithParamInterface<ColourFamily> {};
+
+TEST_P(JobColourConditions, SpotsAreInTheJobsIlluminantAndObserver)
+{
+    const ColourFamily family = GetParam();
+    connect(family.persona);
+    WizardInstrument unit = connected();
+    const std::string persona = family.persona;
+    unit.vqSpectralUnit = persona == "vq";
+    unit.qmx = unit.pvq = unit.pvqOrQmxVqType = persona == "qmx-pvq";
+    makePage(deviceLibrarySpotCalls(), unit);
+    ASSERT_EQ(Zudiruv_Calibrate(), 1);
+    constexpr int D65 = 2, D50 = 3, TwoDegrees = 0, TenDegrees = 1;
+    Zudiruv_Set_s_nIlluminant(D65);
+    Zudiruv_Set_s_nObserver(TenDegrees);
+    job->target->Illuminant = D50;
+    job->target->Observer = TwoDegrees;
+    page->enterStep();
+
+    tessora::test::Lab truth{};
+    if (family.spotMode) {
+        QTimer operatorHand;
+        operatorHand.setInterval(50);
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] { EXPECT_EQ(sim->Control("spot 6 2"), "ok"); });
+        operatorHand.start();
+        ASSERT_TRUE(waitFor([&] { return !page->spotList().empty(); }, 30000));
+        operatorHand.stop();
+        page->leaveStep();
+        Zudiruv_Set_s_nIlluminant(D50);
+        Zudiruv_Set_s_nObserver(TwoDegrees);
+        truth = tessora::test::ChartPatchLab(*sim, 6, 2);
+    } else {
+        Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+        Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+        ASSERT_EQ(Zudiruv_moveabsxy(1550, 1050), 1);
+        page->Measure();
+        ASSERT_EQ(page->spotList().size(), 1u);
+        Zudiruv_Set_s_nIlluminant(D50);
+        Zudiruv_Set_s_nObserver(TwoDegrees);
+        truth = truthAt(1550, 1050);
+    }
+    const tessora::test::Lab measured = tessora::test::LabOf(*page->spotList().front());
+    EXPECT_LT(tessora::test::DeltaEab(measured, truth), 1.0)
+        << measured[0] << "/" << measured[1] << "/" << measured[2] << " against " << truth[0] << "/" << truth[1] << "/"
+        << truth[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, JobColourConditions,
+    ::testing::Values(ColourFamily{"qmx-pvq", false}, ColourFamily{"t50", false}, ColourFamily{"vq", true}),
+    [](const auto& info) {
+        std::string name = info.param.persona;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// A T50 that was never calibrated: Measure asks to calibrate first. No reads nothing; Yes
+// calibrates, and the reading is then the patch's colour.
+TEST_F(ManualMeasureOnSimulator, MeasureWithoutAWhiteCalibrationAsksToCalibrateFirst)
+{
+    connect("t50");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+    Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+    ASSERT_EQ(Zudiruv_moveabsxy(1550, 1050), 1);
+    ASSERT_EQ(sim->Control("clear"), "ok");
+    const QString question = QStringLiteral("The instrument has no valid white calibration: a reading now would give "
+                                            "wrong colours.\nDo you want to calibrate it now?");
+
+    answer = QMessageBox::No;
+    page->Measure();
+    EXPECT_EQ(boxes, QStringList{question});
+    EXPECT_TRUE(page->spotList().empty());
+    for (const auto& e : sim->Transcript())
+        EXPECT_FALSE(!e.empty() && e[0] == "reading") << "nothing read";
+    EXPECT_FALSE(wizard->stepBusy);
+
+    boxes.clear();
+    answer = QMessageBox::Yes;
+    page->Measure();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], question);
+    EXPECT_EQ(boxes[1], QStringLiteral("The calibration has finished successfully."));
+    ASSERT_EQ(page->spotList().size(), 1u);
+    EXPECT_LT(tessora::test::DeltaEab(tessora::test::LabOf(*page->spotList().front()), truthAt(1550, 1050)), 1.0);
+
+    boxes.clear();
+    page->Measure();
+    EXPECT_TRUE(boxes.isEmpty()) << "calibrated once, asked once";
+    EXPECT_EQ(page->spotList().size(), 2u);
+}
+
+// A reading no sample can give (a white lost on the way, a block that parsed but was garbled) is
+// not stored, and the user is told.
+TEST_F(ManualMeasureOnSimulator, AnImpossibleReadingIsNotStored)
+{
+    connect("t50");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    auto wild = QSharedPointer<ZudiruvData>::create();
+    wild->Measured = 1;
+    wild->Lab_L = 1379.5;
+    for (double& factor : wild->Spectrum)
+        factor = 27.6;
+    page->addNewSpotMeasurement(0, 0, QString(), wild);
+    EXPECT_TRUE(page->spotList().empty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("L* 1379.5"))) << boxes[0].toStdString();
+    EXPECT_FALSE(wizard->job->spotMeasurementsPending);
+}
+
 TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)
 {
     connect("qmx");
@@ -258,6 +376,8 @@ TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)
     EXPECT_EQ(page->ui.horizontalScrollBar->maximum(),
               Zudiruv_Get_s_nXYTableMaxX() - Zudiruv_Get_s_nXYTablePositionOffsetX());
     EXPECT_EQ(page->ui.pushButtonMeasuringHead->text(), "Move head down");
+    ASSERT_EQ(Zudiruv_Calibrate(), 1);
+    setHeadLowered(false);
     ASSERT_EQ(sim->Control("clear"), "ok");
     page->Measure();
     page->Measure();

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace {
 
 // The texts of each value row: the label, then the three fields.
@@ -43,6 +45,8 @@ ZudiruvData measured()
     record.Density_E[0] = 0.401;
     record.Density_I[0] = 0.501;
     record.Density_Vis = 1.234;
+    for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+        record.Spectrum[k] = 0.2 + 0.01 * k;
     return record;
 }
 
@@ -62,6 +66,17 @@ TEST_P(ValueRows, FollowTheBitsAndTheDensityStandard)
     item.initDisplay(GetParam().displayValues, GetParam().densityStandard, false);
     EXPECT_EQ(item.size(), QSize(320, GetParam().height));
     EXPECT_EQ(rowsOf(item), GetParam().rows);
+}
+
+// A colour typed in by hand has no spectrum, hence no densities: their fields stay empty.
+TEST_F(SpotPanelFixture, AColourWithoutASpectrumShowsNoDensities)
+{
+    ZudiruvData record = measured();
+    std::fill(std::begin(record.Spectrum), std::end(record.Spectrum), 0.0);
+    PatchItem item(&record);
+    item.initDisplay(1 | 16 | 32 | 64, 1, false);
+    EXPECT_EQ(rowsOf(item), (QList<QStringList>{{"LAB: ", "16.0", "19.0", "20.0"}, {"Density RGB: ", "", "", ""},
+                                                 {"Visual Density: ", "", "", ""}, {"Density CMYK: ", "", "", ""}}));
 }
 
 const QStringList kLab{"LAB: ", "16.0", "19.0", "20.0"};

@@ -12,6 +12,8 @@
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -117,10 +119,18 @@ TEST_F(QualifyPanelTest, SigningInEmptiesAndLocksTheFieldsAndShowsTheUser)
 
 TEST_F(QualifyPanelTest, AFailedSignInKeepsWhatWasTypedAndOffersSignInAgain)
 {
-    for (const auto& [body, status] : {std::pair{QStringLiteral("<r><data><id>1</id></data></r>"), 200},
-             std::pair{signInAnswer(), 500}}) {
-        signIn(body, status);
-        EXPECT_EQ(ui().labelAdditionalInfo->text(), QStringLiteral("Login failed!"));
+    struct Case {
+        QString body;
+        int status;
+        QString said;
+    };
+    for (const Case& c : {Case{QStringLiteral("<r><data><id>1</id></data></r>"), 200,
+                               QStringLiteral("Login failed! The service's answer could not be read.")},
+             Case{QStringLiteral("<r><data"), 200, QStringLiteral("Login failed! The service's answer could not be read.")},
+             Case{signInAnswer(), 500,
+                  QStringLiteral("Login failed! The service could not be reached or refused the request.")}}) {
+        signIn(c.body, c.status);
+        EXPECT_EQ(ui().labelAdditionalInfo->text(), c.said);
         EXPECT_EQ(ui().lineEmail->text(), QStringLiteral("me@x"));
         EXPECT_EQ(ui().linePassword->text(), QStringLiteral("secret"));
         EXPECT_TRUE(ui().buttonSignIn->isEnabled());
@@ -139,9 +149,28 @@ TEST_F(QualifyPanelTest, WithoutInternetConnectionTheSignInFailsWithinASecondAnd
     ASSERT_TRUE(done.count() == 1 || done.wait(1000));
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(done.at(0).at(0).toBool(), false);
-    EXPECT_EQ(ui().labelAdditionalInfo->text(), QStringLiteral("Login failed!"));
+    EXPECT_EQ(ui().labelAdditionalInfo->text(),
+              QStringLiteral("Login failed! The Internet connection is switched off in the settings."));
     EXPECT_TRUE(ui().buttonSignIn->isEnabled());
     EXPECT_TRUE(stub.requests().isEmpty());
+}
+
+// A service that cannot be reached is named as the reason, not taken for a wrong password.
+TEST_F(QualifyPanelTest, AnUnreachableServiceIsSaidSo)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close(); // nobody listens there now
+    Settings::setValue(Settings::WebColourDataService, QStringLiteral("https://127.0.0.1:%1/").arg(port));
+    QSignalSpy done(&wizard->operations, &GHueledgerOperations::loginFinished);
+    ui().lineEmail->setText(QStringLiteral("me@x"));
+    ui().linePassword->setText(QStringLiteral("secret"));
+    ui().buttonSignIn->click();
+    ASSERT_TRUE(done.count() == 1 || done.wait(30000));
+    EXPECT_EQ(ui().labelAdditionalInfo->text(),
+              QStringLiteral("Login failed! The service could not be reached or refused the request."));
+    EXPECT_TRUE(ui().buttonSignIn->isEnabled());
 }
 
 TEST_F(QualifyPanelTest, TheJobsTreeHoldsNameAndIdWithTheOtherFieldsSortedBelow)

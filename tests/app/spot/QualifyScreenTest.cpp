@@ -43,6 +43,18 @@ TEST_F(QualifyScreen, SignedInWithThreeJobs)
     ASSERT_TRUE(shown.wait(5000));
     Ui_HueledgerClientWidget& ui = panel->ui;
 
+    // First a service that does not answer: the panel says so.
+    answer(signInAnswer(), 500);
+    ui.lineEmail->setText(QStringLiteral("qc@example.org"));
+    ui.linePassword->setText(QStringLiteral("secret"));
+    {
+        QSignalSpy failed(&wizard->operations, &GHueledgerOperations::loginFinished);
+        ui.buttonSignIn->click();
+        ASSERT_TRUE(failed.wait(20000));
+    }
+    EXPECT_TRUE(ui.labelAdditionalInfo->text().startsWith(QStringLiteral("Login failed! The service")));
+    savePicture(QStringLiteral("qualify-sign-in-failed"));
+
     auto signIn = [&] {
         answer(signInAnswer(QStringLiteral("4711")));
         ui.lineEmail->setText(QStringLiteral("qc@example.org"));

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -135,6 +136,7 @@ TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
     target->Save_XYZ = target->Save_Density = target->Save_Spectral = 0;
     add(spot(40, 1, 2, "Cyan", 1797249600));
     add(spot(50, 3, 4, "Magenta", 1797249660));
+    add(spot(55, 5, 6, "Эталон_186", 1797249720));
     add(spot(60, 5, 6, "Gelb ä", 1797253261));
     fillRows();
     target->Named_Samples = 1; // after the rows: allocating them resets it
@@ -151,15 +153,69 @@ TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
         int code = -1;
         const QString dump = run(QStringLiteral(IT8DUMP_PATH), {folder + u'/' + name + QStringLiteral(".lab.txt")}, &code);
         ASSERT_EQ(code, 0) << dump.toStdString();
-        EXPECT_TRUE(dump.contains(QStringLiteral("sets 3\n"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("sets 4\n"))) << dump.toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("field SAMPLE_NAME\n")));
         EXPECT_TRUE(dump.contains(QStringLiteral("field DATE_MEASURED\n"))) << dump.toStdString();
-        EXPECT_TRUE(dump.contains(QStringLiteral("Magenta")));
+        // Whole names, the Cyrillic and the Latin one with its blank made an underscore.
+        for (const QString& sample : {QStringLiteral("Magenta"), QStringLiteral("Эталон_186"), QStringLiteral("Gelb_ä")})
+            EXPECT_TRUE(dump.contains(QStringLiteral("\t") + sample + QStringLiteral("\t")) || dump.contains(sample + u'\n'))
+                << sample.toStdString() << "\n" << dump.toStdString();
         const QString xml = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
                                 QStringLiteral(CXF3_SCHEMA), folder + u'/' + name + QStringLiteral(".cxf")}, &code);
         EXPECT_EQ(code, 0) << xml.toStdString();
     }
     EXPECT_EQ(Utils::ReadRecordText(target->Output_File_Name), folder + u'/' + dated);
+    Zudiruv_FreeTarget(target);
+}
+
+// A spot typed in by hand has L*a*b* and XYZ but no spectrum or densities: the Lab and XYZ files list
+// every spot, the spectral and density files only the measured one, and its CxF object carries no
+// spectrum; every file is read by Little CMS's IT8 reader and the CxF3 schema.
+TEST_F(SpotFiles, AHandTypedSpotIsWrittenWithWhatItHasOnly)
+{
+    enter();
+    ZudiruvTarget* target = panel->spotTarget();
+    target->Save_Lab = target->Save_XYZ = target->Save_Spectral = target->Save_Density = target->Save_CxF = 1;
+    target->Density = 0;
+    add(spot(40, 1, 2, "Measured", 1797249600));
+    auto typed = spot(45.5, 60.25, -30.5, "Typed", 1797249660);
+    std::fill(std::begin(typed->Spectrum), std::end(typed->Spectrum), 0.0);
+    typed->XYZ[0] = 22.1;
+    typed->XYZ[1] = 14.8;
+    typed->XYZ[2] = 33.4;
+    add(std::move(typed));
+    fillRows();
+    target->Named_Samples = 1;
+    const QString folder = baseFolder() + QStringLiteral("/Spot/Typed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(panel->saveSpotExports(folder, QStringLiteral("Press"), QStringLiteral(".txt")));
+
+    int texts = 0;
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("Press.*")}, QDir::Files)) {
+        SCOPED_TRACE(file.toStdString());
+        int code = -1;
+        const QString path = folder + u'/' + file;
+        if (file.endsWith(QStringLiteral(".cxf"))) {
+            const QString xml = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                    QStringLiteral(CXF3_SCHEMA), path}, &code);
+            EXPECT_EQ(code, 0) << xml.toStdString();
+            QFile cxf(path);
+            ASSERT_TRUE(cxf.open(QIODevice::ReadOnly));
+            const QByteArray content = cxf.readAll();
+            EXPECT_EQ(content.count("<cc:Object "), 2);
+            EXPECT_EQ(content.count("Spectrum StartWL"), 1) << "the typed spot has no spectrum";
+            continue;
+        }
+        ++texts;
+        const QString dump = run(QStringLiteral(IT8DUMP_PATH), {path}, &code);
+        ASSERT_EQ(code, 0) << dump.toStdString();
+        const bool measuredOnly = dump.contains(QStringLiteral("field SPECTRAL_380")) || dump.contains(QStringLiteral("field D_RED"));
+        EXPECT_TRUE(dump.contains(measuredOnly ? QStringLiteral("sets 1\n") : QStringLiteral("sets 2\n"))) << dump.toStdString();
+        EXPECT_EQ(dump.contains(QStringLiteral("Typed")), !measuredOnly) << dump.toStdString();
+        if (dump.contains(QStringLiteral("field XYZ_X")))
+            EXPECT_TRUE(dump.contains(QStringLiteral("22.1"))) << dump.toStdString();
+    }
+    EXPECT_EQ(texts, 4);
     Zudiruv_FreeTarget(target);
 }
 

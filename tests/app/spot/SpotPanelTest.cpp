@@ -11,7 +11,10 @@
 #include <QSignalSpy>
 
 #include <array>
+#include <cmath>
 #include <vector>
+
+#include <lcms2.h>
 
 namespace {
 
@@ -218,21 +221,30 @@ TEST_F(SpotPanelFixture, UnnamedSpotsTakeTheFirstFreeSampleName)
 }
 
 struct DialogCase {
+    const char* locale;
     const char *name, *L, *a, *b;
-    const char* storedName;
+    const char* storedName; // null: refused, nothing added
     double storedL, storedA, storedB;
 };
 
 class AddSpotDialog : public SpotPanelFixture, public ::testing::WithParamInterface<DialogCase> {};
 
-TEST_P(AddSpotDialog, ClampsNumbersAndReadsOthersAsZero)
+// Numbers are read in the user's locale or in the C form; out of range they are clamped; a text that
+// is no number is refused with a message and the dialog comes again with what was typed.
+TEST_P(AddSpotDialog, ReadsNumbersInTheUsersLocaleClampsAndRefusesOthers)
 {
     enter();
     add(spot(40, 0, 0, "Sample_1"));
     QString prefilled;
+    int shown = 0;
+    QString shownAgainL;
     PromptService::setDialogAnswerer([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add Spot Color"));
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("lineEditName"));
+        if (++shown > 1) {
+            shownAgainL = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_L"))->text();
+            return int(QDialog::Rejected);
+        }
         prefilled = name->text();
         name->setText(QString::fromUtf8(GetParam().name));
         dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_L"))->setText(QString::fromUtf8(GetParam().L));
@@ -240,10 +252,20 @@ TEST_P(AddSpotDialog, ClampsNumbersAndReadsOthersAsZero)
         dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_b"))->setText(QString::fromUtf8(GetParam().b));
         return int(QDialog::Accepted);
     });
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().locale)));
     panel->ui.pushButtonAddSpot->click();
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(prefilled, QStringLiteral("Sample_2"));
+    if (!GetParam().storedName) {
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(shownAgainL, QString::fromUtf8(GetParam().L)) << "what was typed stays";
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("is not a number"))) << boxes[0].toStdString();
+        EXPECT_EQ(panel->spotList().size(), 1u);
+        return;
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     ASSERT_EQ(panel->spotList().size(), 2u);
     const ZudiruvData& added = *panel->spotList().back();
     EXPECT_EQ(SpotTexts::name(added), QString::fromUtf8(GetParam().storedName));
@@ -257,9 +279,69 @@ TEST_P(AddSpotDialog, ClampsNumbersAndReadsOthersAsZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, AddSpotDialog, ::testing::Values(
-    DialogCase{"Red", "150", "-200", "x", "Red", 100, -127, 0},
-    DialogCase{"", "55.5", "12.25", "-3", "Sample_2", 55.5, 12.25, -3},
-    DialogCase{"Blau", "55,5", "1e1", "127.5", "Blau", 0, 10, 127}));
+    DialogCase{"C", "Red", "150", "-200", "x", nullptr, 0, 0, 0},
+    DialogCase{"C", "Red", "150", "-200", "-300", "Red", 100, -127, -127},
+    DialogCase{"C", "", "55.5", "12.25", "-3", "Sample_2", 55.5, 12.25, -3},
+    DialogCase{"de_DE", "Blau", "55,5", "1e1", "127.5", "Blau", 55.5, 10, 127},
+    DialogCase{"ru_RU", "Эталон_186", "45,5", "60,25", "-30,5", "Эталон_186", 45.5, 60.25, -30.5},
+    DialogCase{"en_US", "Grey", "45,5", "0", "0", nullptr, 0, 0, 0}));
+
+// A typed spot carries its Lab and what follows from it under the job's illuminant and observer:
+// XYZ agrees with Little CMS's own conversion; nothing is made up for the spectrum.
+TEST_F(SpotPanelFixture, AHandTypedSpotCarriesTheXyzOfItsLab)
+{
+    enter();
+    job->target->Illuminant = 3; // D50
+    job->target->Observer = 0;
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_L"))->setText(QStringLiteral("45.5"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_a"))->setText(QStringLiteral("60.25"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_b"))->setText(QStringLiteral("-30.5"));
+        return int(QDialog::Accepted);
+    });
+    panel->ui.pushButtonAddSpot->click();
+    ASSERT_EQ(panel->spotList().size(), 1u);
+    const ZudiruvData& typed = *panel->spotList()[0];
+    const cmsCIELab lab{45.5, 60.25, -30.5};
+    cmsCIEXYZ xyz;
+    cmsLab2XYZ(cmsD50_XYZ(), &xyz, &lab);
+    EXPECT_NEAR(typed.XYZ[0], xyz.X * 100, 0.05);
+    EXPECT_NEAR(typed.XYZ[1], xyz.Y * 100, 0.05);
+    EXPECT_NEAR(typed.XYZ[2], xyz.Z * 100, 0.05);
+    EXPECT_NEAR(typed.LCh_C, std::hypot(60.25, -30.5), 1e-9);
+    for (double factor : typed.Spectrum)
+        EXPECT_EQ(factor, 0.0);
+}
+
+// A name whose UTF-8 does not fit the record's field is shortened to whole characters, and the user
+// is told what was stored: in the dialog and when a spot is renamed.
+TEST_F(SpotPanelFixture, ANameTooLongForItsFieldIsShortenedWithAMessage)
+{
+    enter();
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Эталонный_образец"));
+        return int(QDialog::Accepted);
+    });
+    panel->ui.pushButtonAddSpot->click();
+    ASSERT_EQ(panel->spotList().size(), 1u);
+    EXPECT_EQ(SpotTexts::name(*panel->spotList()[0]), QStringLiteral("Эталонный_"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("\"Эталонный_\""))) << boxes[0].toStdString();
+
+    boxes.clear();
+    PatchItem* item = panel->itemAt(0);
+    item->form().spotName->setText(QStringLiteral("Контрольная_1"));
+    emit item->form().spotName->editingFinished();
+    EXPECT_EQ(SpotTexts::name(*panel->spotList()[0]), QStringLiteral("Контрольн"));
+    EXPECT_EQ(item->form().spotName->text(), QStringLiteral("Контрольн")) << "the field shows what is stored";
+    EXPECT_EQ(boxes.size(), 1);
+
+    boxes.clear();
+    item->form().spotName->setText(QStringLiteral("Эталон_186"));
+    emit item->form().spotName->editingFinished();
+    EXPECT_EQ(SpotTexts::name(*panel->spotList()[0]), QStringLiteral("Эталон_186"));
+    EXPECT_TRUE(boxes.isEmpty());
+}
 
 TEST_F(SpotPanelFixture, ACancelledDialogAddsNothing)
 {

@@ -3,8 +3,12 @@
 #include "SpotPanelFixture.h"
 #include "../../support/XClipboard.h"
 
+#include "foundation/PromptService.h"
+
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -79,6 +83,30 @@ TEST_F(SpotScreen, ThreeSpotsOneReferenceEveryValueRow)
     panel->itemAt(0)->click();
     EXPECT_FALSE(panel->ui.labelToleranceValue->isHidden());
     savePicture(QStringLiteral("spot-panel-out-of-tolerance"));
+}
+
+// A colour typed in the user's locale, and the spot it gives with its XYZ and LCh rows.
+TEST_F(SpotScreen, AColourTypedInTheUsersLocale)
+{
+    const QLocale locale;
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Эталон_186"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_L"))->setText(locale.toString(45.5, 'f', 1));
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_a"))->setText(locale.toString(60.25, 'f', 2));
+        dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_b"))->setText(locale.toString(-30.5, 'f', 1));
+        dialog.move(500, 300);
+        dialog.show();
+        QTest::qWaitForWindowExposed(&dialog);
+        savePicture(QStringLiteral("spot-add-colour-dialog"));
+        return int(QDialog::Accepted);
+    });
+    panel->ui.pushButtonAddSpot->click();
+    ASSERT_EQ(panel->spotList().size(), 1u);
+    EXPECT_DOUBLE_EQ(panel->spotList()[0]->Lab_a, 60.25);
+    EXPECT_GT(panel->spotList()[0]->XYZ[1], 0.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->itemAt(0) && panel->itemAt(0)->isVisible(); }, 5000));
+    QTest::qWaitForWindowExposed(panel->itemAt(0));
+    savePicture(QStringLiteral("spot-panel-typed-colour"));
 }
 
 TEST_F(SpotScreen, TheClipboardHoldsOneLinePerSpotAndTheItemCopyNoLineEnd)

@@ -7,6 +7,7 @@
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 
+#include "kandrel/settings.h"
 #include "kandrel/target.h"
 
 #include <QDirIterator>
@@ -186,19 +187,70 @@ TEST_P(SelectedJob, FinalizeSavesTheExportsAndInDebugModeTheNativeFile)
 
 INSTANTIATE_TEST_SUITE_P(DebugMode, SelectedJob, ::testing::Bool());
 
+// The exports name the job's illuminant and observer, whatever the session was left at.
+TEST_F(SpotWizard, ExportHeadersNameTheJobsIlluminantAndObserver)
+{
+    build();
+    Job* job = selectStoredJob(QStringLiteral("Lit"));
+    job->target->Illuminant = 3; // D50
+    job->target->Observer = 0;   // 2 degrees
+    addSpots(manual(), {QStringLiteral("One")});
+    Zudiruv_Set_s_nIlluminant(2); // D65
+    Zudiruv_Set_s_nObserver(1);   // 10 degrees
+    ASSERT_TRUE(finalize()->saveMeasurement(QStringLiteral("Lit")));
+    const QString folder = manager().measurementsFolder(false);
+    const QStringList texts = QDir(folder).entryList({QStringLiteral("Lit.*txt")}, QDir::Files);
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString& text : texts) {
+        const QString header = QString::fromUtf8(contents(folder + u'/' + text));
+        if (!header.contains(QStringLiteral("ILLUMINANT")))
+            continue;
+        EXPECT_TRUE(header.contains(QRegularExpression(QStringLiteral("ILLUMINANT\\s+\"D50\""))))
+            << header.toStdString();
+        EXPECT_TRUE(header.contains(QRegularExpression(QStringLiteral("OBSERVER\\s+\"2\"")))) << text.toStdString();
+    }
+}
+
+// The folders watcher reloads the jobs folder during the run (its own saves change the folder): the
+// manager deletes the job the wizard selected. Finalize still saves the job and its spots without a
+// question, and going back to the list clears what the run held.
+TEST_F(SpotWizard, AReloadOfTheJobsFolderDuringTheRunLosesNothing)
+{
+    build();
+    Job* job = selectStoredJob(QStringLiteral("Press"));
+    addSpots(manual(), {QStringLiteral("Cyan"), QStringLiteral("Magenta")});
+    manager().clear();
+    manager().loadFolder(QDir(jobsFolder()));
+    ASSERT_NE(manager().job(QStringLiteral("Press")), nullptr);
+
+    GStepSpotFinalize* page = finalize();
+    page->enterStep();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(job->spotMeasurementsPending);
+    page->leaveStep();
+    EXPECT_TRUE(page->accepted);
+    EXPECT_EQ(QDir(manager().measurementsFolder(false)).entryList({QStringLiteral("Press*.lab.txt")}, QDir::Files).size(), 2);
+    ASSERT_NE(wizard->selectedJob.get(), nullptr);
+    EXPECT_EQ(wizard->selectedJob->name, QStringLiteral("Press"));
+    wizard->resetWizard();
+    EXPECT_EQ(wizard->selectedJob.get(), nullptr);
+}
+
 struct QuestionCase {
     const char* label;
     QMessageBox::StandardButton answer;
     bool saved;
+    bool spotsSaved; // and the page left
 };
 
+// No keeps the job file as it was and the spots measured: they are saved all the same.
 TEST_F(SpotWizard, ChangedSettingsAreSavedOnlyOnYes)
 {
     const QuestionCase cases[] = {
-        {"Yes", QMessageBox::Yes, true},
-        {"No", QMessageBox::No, false},
-        {"Save as, no file chosen", QMessageBox::Save, false},
-        {"box closed", QMessageBox::NoButton, false},
+        {"Yes", QMessageBox::Yes, true, true},
+        {"No", QMessageBox::No, false, true},
+        {"Save as, no file chosen", QMessageBox::Save, false, false},
+        {"box closed", QMessageBox::NoButton, false, false},
     };
     PromptService::setFileAnswerer([](const PromptService::FileRequest&) { return QString(); });
     for (const QuestionCase& c : cases) {
@@ -207,6 +259,7 @@ TEST_F(SpotWizard, ChangedSettingsAreSavedOnlyOnYes)
         build();
         const QString name = QStringLiteral("Changed") + QString::fromLatin1(c.label).remove(u' ').remove(u',');
         Job* job = selectStoredJob(name);
+        addSpots(manual(), {QStringLiteral("Kept")});
         job->target->Target_Size_X += 10.0;
         const QString file = jobsFolder() + u'/' + name + QStringLiteral(".xml");
         const QByteArray before = contents(file);
@@ -217,8 +270,12 @@ TEST_F(SpotWizard, ChangedSettingsAreSavedOnlyOnYes)
         page->leaveStep();
         ASSERT_FALSE(boxes.isEmpty());
         EXPECT_EQ(boxes.first(), QStringLiteral("Job settings have been changed. Do you want to save changes?"));
-        EXPECT_EQ(page->accepted, c.saved);
+        EXPECT_EQ(page->accepted, c.spotsSaved);
         EXPECT_EQ(contents(file) != before, c.saved);
+        const QStringList exports =
+            QDir(manager().measurementsFolder(false)).entryList({name + QStringLiteral("*.lab.txt")}, QDir::Files);
+        EXPECT_EQ(exports.size(), c.spotsSaved ? 2 : 0) << exports.join(u',').toStdString();
+        EXPECT_EQ(wizard->discardJob, c.answer == QMessageBox::No);
     }
 }
 

@@ -576,3 +576,37 @@ TEST_F(JobListPageTest, PostedRequestsOfTheButtonsAndTheEditorReachTheJob)
     ASSERT_TRUE(reread.load(folder + QStringLiteral("/J.xml")));
     EXPECT_EQ(reread.target->Measuring_Aperture, 6);
 }
+
+// The folders watcher reloads a job folder that changed while a run goes on (the run itself may
+// have written into it): the manager then deletes every job it held and the list lets its
+// selection go. The run keeps its job, its unchanged copy of it and its modes.
+TEST_F(JobListPageTest, AReloadOfTheFolderDuringARunLeavesTheRunItsJob)
+{
+    const QString folder = makeFolder(QStringLiteral("Spot/Template"));
+    saveJob(folder, QStringLiteral("Press"), Utils::SpotKind, [](Job& j) { j.target->Illuminant = 3; });
+    openWizard(Utils::SpotKind, folder);
+    select(QStringLiteral("Press"));
+    page()->JobListItemChanged(held(QStringLiteral("Press")));
+    page()->leaveStep();
+    ASSERT_TRUE(page()->accepted);
+    wizard->currentIndex = 2;
+
+    GJobsManager& manager = wizard->jobsManager();
+    manager.clear();
+    manager.loadFolder(QDir(folder));
+    // A tab change of the folders view tells the list its (now empty) selection again.
+    page()->JobListItemChanged(page()->selectedJob());
+
+    EXPECT_TRUE(wizard->jobSelected) << "the run goes on with its job";
+    ASSERT_NE(wizard->selectedJob.get(), nullptr);
+    EXPECT_NE(wizard->selectedJob.get(), held(QStringLiteral("Press"))) << "the wizard's own copy";
+    EXPECT_EQ(wizard->selectedJob->name, QStringLiteral("Press"));
+    ASSERT_NE(wizard->selectedJob->target, nullptr);
+    EXPECT_EQ(wizard->selectedJob->target->Illuminant, 3);
+    EXPECT_TRUE(wizard->compareJobs(wizard->selectedJob, wizard->job, false));
+
+    // Back on the list, the wizard's modes follow what the list shows.
+    page()->enterStep();
+    EXPECT_EQ(wizard->jobSelected, page()->selectedJob() != nullptr);
+    delete wizard;
+}

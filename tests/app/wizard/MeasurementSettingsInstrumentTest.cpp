@@ -323,3 +323,23 @@ TEST_F(MeasurementSettingsInstrumentTest, EightMillimetresStoreTheUnitsLargestAp
 }
 
 } // namespace
+
+// Easy mode passes the page unseen on the way to measuring: on the vq unit, which shows no
+// positioning choice, it changes nothing of a spot job, so saving the job after measuring asks nothing.
+TEST_F(MeasurementSettingsInstrumentTest, PassingThePageOnAUnitWithoutPositioningKeepsTheJob)
+{
+    {
+        tessora::test::SimulatorProcess sim("vq");
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(connect(sim));
+        MeasurementSettingsHostWizard wizard(host.get(), 2);
+        wizard.target().Use_AutoPositioning = 0;
+        wizard.target().Use_AutoRecognition = 0;
+        const Job before(*wizard.job);
+        wizard.page()->enterStep();
+        wizard.page()->leaveStep();
+        ASSERT_TRUE(wizard.page()->accepted);
+        EXPECT_EQ(wizard.target().Use_AutoPositioning, 0);
+        EXPECT_TRUE(Job::equalSettings(&before, wizard.job, false));
+    }
+}

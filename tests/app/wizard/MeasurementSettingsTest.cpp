@@ -276,6 +276,46 @@ TEST_F(MeasurementSettingsTest, SpotJobsShowFormulaAndToleranceFromTheJob)
     }
 }
 
+// The tolerance is typed in the user's locale and stored in the C form the job file holds; a text
+// that is no number is refused with a message, never read as something else.
+TEST_F(MeasurementSettingsTest, TheToleranceIsTypedInTheUsersLocale)
+{
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* stored; // null: refused
+    } rows[] = {
+        {"de_DE", "2,5", "2.50"},
+        {"ru_RU", "2,75", "2.75"},
+        {"C", "2.5", "2.50"},
+        {"de_DE", "2.5", "2.50"},
+        {"en_US", "2,5", nullptr},
+        {"C", "x", nullptr},
+        {"C", "150", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + " " + row.typed);
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        QStringList told;
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            told << m.text;
+            return QMessageBox::Ok;
+        });
+        auto wizard = wizardOf(2);
+        wizard->job->setValue("deltaETolerance", "3.00");
+        wizard->page()->enterStep();
+        wizard->ui().lineEditDETolerance->setText(QString::fromUtf8(row.typed));
+        wizard->page()->leaveStep();
+        QString stored;
+        wizard->job->getValue("deltaETolerance", stored);
+        EXPECT_EQ(wizard->page()->accepted, row.stored != nullptr);
+        EXPECT_EQ(stored, row.stored ? QString::fromLatin1(row.stored) : QStringLiteral("3.00"));
+        EXPECT_EQ(told.isEmpty(), row.stored != nullptr) << told.join(u'\n').toStdString();
+        PromptService::setAnswerer({});
+        QLocale::setDefault(QLocale::c());
+    }
+}
+
 TEST_F(MeasurementSettingsTest, TemplatesSetTheirValuesAndMarkTheirLabels)
 {
     auto wizard = wizardOf(3);

@@ -111,6 +111,37 @@ TEST(SampleNames, NamedSamplesUseTheStoredName)
     }
 }
 
+// A name that is not a bare CGATS word (non-ASCII letters, a leading digit or sign, quotes, the
+// comment sign) is written as a quoted string, so that CGATS readers take it as one value.
+TEST(SampleNames, NamesThatAreNoBareWordsAreQuoted)
+{
+    struct Case {
+        const char* stored;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Cyan", "Cyan"},
+        {"Sample_1", "Sample_1"},
+        {"\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD_186", "\"\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD_186\""},
+        {"M\xC3\xBCller", "\"M\xC3\xBCller\""},
+        {"186", "\"186\""},
+        {"-3", "\"-3\""},
+        {"a#b", "\"a#b\""},
+        {"say\"hi\"", "\"say'hi'\""},
+        {"", ""},
+    };
+    auto device = MakeDevice();
+    auto target = MakeTarget(*device, 1, 1, 1);
+    target->t.Named_Samples = 1;
+    for (const Case& c : cases) {
+        std::memset(target->Patch(1, 0, 0).Sample_Name, 0, sizeof target->Patch(1, 0, 0).Sample_Name);
+        std::memcpy(target->Patch(1, 0, 0).Sample_Name, c.stored, std::strlen(c.stored));
+        std::string out;
+        EXPECT_EQ(kandrel::FormatSampleName(&target->t, 0, 0, 1, out), 1);
+        EXPECT_EQ(out, std::string("1\t") + c.written + "\t") << c.stored;
+    }
+}
+
 TEST(CgatsDate, CreatedTextToIso)
 {
     char iso[26];
