@@ -263,8 +263,12 @@ TEST_F(MainWindowTest, TheWindowKeepsTheChartDefinitionsOfFourJobKinds)
     open();
     for (int kind : {3, 4, 7, 8})
         ASSERT_NE(chartCollectionOfKind(kind), nullptr) << kind;
-    ASSERT_EQ(chartCollectionOfKind(4)->count(), 1) << "loaded at once";
-    EXPECT_EQ(chartCollectionOfKind(4)->chartAt(0)->patchesx, 7);
+    // Output control holds the user's chart beside the charts the program ships for it, loaded at once.
+    ChartCollection* vlt = chartCollectionOfKind(4);
+    int usersCharts = 0;
+    for (int i = 0; i < vlt->count(); ++i)
+        usersCharts += vlt->chartAt(i)->patchesx == 7;
+    EXPECT_EQ(usersCharts, 1) << "loaded at once";
     // The chart kind holds only the charts the program ships, never the other kind's chart.
     for (int i = 0; i < chartCollectionOfKind(3)->count(); ++i)
         EXPECT_NE(chartCollectionOfKind(3)->chartAt(i)->patchesx, 7) << i;

@@ -242,8 +242,11 @@ TEST_F(ChartTest, ShippedChartsInstallWhereMissingAndHangTogether)
     own.close();
 
     const QStringList written = ShippedCharts::installMissing();
-    // Three charts: definition, reference, preview, template and the template's picture; the category file.
-    EXPECT_EQ(written.size(), 15) << written.join('\n').toStdString();
+    // Three charts: definition, reference, preview, template and the template's picture; the category file;
+    // and the three charts' definitions, references and previews for output control and for image quality.
+    EXPECT_EQ(written.size(), 15 + 2 * 9) << written.join('\n').toStdString();
+    for (int kind : {Utils::VltKind, Utils::PictalKind})
+        EXPECT_TRUE(QFile::exists(Utils::GetTargetsFolder(kind) + QStringLiteral("/Tessora CMYK 100.xml"))) << kind;
     EXPECT_FALSE(written.contains(own.fileName()));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_TRUE(own.readAll().contains("Mine"));
