@@ -8,6 +8,11 @@ QString instrumentCommandLine(const QString& command)
     return line.trimmed() + QLatin1Char('\r');
 }
 
+bool isCommandFileComment(const QByteArray& line)
+{
+    return line.startsWith(';');
+}
+
 QString printableInstrumentText(const QByteArray& bytes)
 {
     QString text;

@@ -10,6 +10,10 @@
 // one carriage return closes it.
 QString instrumentCommandLine(const QString& command);
 
+// A line of a command file that is a comment (";" first, as in instrument configuration files) and
+// is not sent.
+bool isCommandFileComment(const QByteArray& line);
+
 // Received bytes as shown in the transcript: control characters and bytes above the tilde become
 // blanks, except the carriage return, which breaks the line.
 QString printableInstrumentText(const QByteArray& bytes);

@@ -187,7 +187,8 @@ void ToolCommandMode::sendNextFileLine()
         }
         return;
     }
-    sendCommand(QString::fromUtf8(line));
+    if (!isCommandFileComment(line))
+        sendCommand(QString::fromUtf8(line));
     QTimer::singleShot(0, this, &ToolCommandMode::sendNextFileLine);
 }
 

@@ -284,6 +284,24 @@ TEST_F(CommandMode, ACancelledCommandFileStopsAfterTheLineBeingSent)
     EXPECT_EQ(sent.front(), "F01\\r");
 }
 
+TEST_F(CommandMode, ACommandFileSendsItsCommandsButNotItsComments)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("commands.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("; set up the unit\r\nGV\r\n;GSN\nC7\n");
+    }
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return path; });
+    QTest::mouseClick(tool->form().buttonSendFile, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return prompts.contains("Finished sending command file"); }, 30000))
+        << prompts.join('|').toStdString();
+    ASSERT_TRUE(simulatorReceived("C7\\r"));
+    EXPECT_EQ(sim->Commands(), (std::vector<std::string>{"GV\\r", "C7\\r"}));
+    EXPECT_FALSE(transcript().contains(";")) << transcript().toStdString();
+}
+
 TEST_F(CommandMode, TheFileDialogKeepsItsKeys)
 {
     PromptService::setFileAnswerer({});
