@@ -121,6 +121,7 @@ void GStepChartDefinition::fillChartList()
 
 void GStepChartDefinition::enterStep()
 {
+    const int shownChart = ui->comboBoxSelectChart->currentIndex();
     if (!wizard->lastMoveBackward && collection()) {
         collection()->reload();
         fillChartList();
@@ -169,6 +170,11 @@ void GStepChartDefinition::enterStep()
     ui->lineEditChartReferenceFile->setText(shown);
 
     chartChangeActive = true;
+    // The calibration charts name no reference file, and each pass gives the tool a fresh target:
+    // coming back keeps the chart on show instead of falling to "<Custom>" with empty sizes.
+    if (calibrationTool && wizard->lastMoveBackward && target && ui->comboBoxSelectChart->currentIndex() < 1
+        && shownChart >= 1 && Utils::ReadRecordText(target->Reference_File_Name).isEmpty())
+        ui->comboBoxSelectChart->setCurrentIndex(shownChart);
     fillMeasurementFields();
     ui->groupBoxPatchMeasurements->setVisible(!ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact));
     updateChartMarks();

@@ -10,9 +10,30 @@
 // one carriage return closes it.
 QString instrumentCommandLine(const QString& command);
 
+// A line of a command file that is a comment (";" first, as in instrument configuration files) and
+// is not sent.
+bool isCommandFileComment(const QByteArray& line);
+
 // Received bytes as shown in the transcript: control characters and bytes above the tilde become
 // blanks, except the carriage return, which breaks the line.
 QString printableInstrumentText(const QByteArray& bytes);
+
+// The instrument's output as the transcript shows it. Newer firmware wraps each reply line in a
+// frame (STX, header, data, ETX, CRC, EOT); only the line itself is shown, ended by a carriage
+// return, and every complete frame is answered so the instrument does not send it again.
+class InstrumentTextReceiver {
+public:
+    struct Output {
+        QString text;         // what the transcript gains
+        QByteArray answers;   // ACK or NAK bytes owed to the instrument, one per frame
+    };
+    Output feed(const QByteArray& bytes);
+
+private:
+    void endFrame(Output& out);
+
+    QByteArray frame; // an open frame from its STX on; empty outside a frame
+};
 
 // The last ten commands typed, oldest first, and the position that Up and Down walk.
 class CommandHistory {

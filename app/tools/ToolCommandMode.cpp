@@ -130,10 +130,15 @@ void ToolCommandMode::onTimer()
     }
     if (received.isEmpty())
         return;
+    const InstrumentTextReceiver::Output output = receiver.feed(received);
+    for (const char answer : output.answers)
+        device ? Zudiruv_PutChar_d(answer, device) : Zudiruv_PutChar(answer);
+    if (output.text.isEmpty())
+        return;
     QTextCursor cursor = ui->commandListView->textCursor();
     cursor.movePosition(QTextCursor::End);
     ui->commandListView->setTextCursor(cursor);
-    ui->commandListView->insertPlainText(printableInstrumentText(received));
+    ui->commandListView->insertPlainText(output.text);
     ui->commandListView->ensureCursorVisible();
 }
 
@@ -182,7 +187,8 @@ void ToolCommandMode::sendNextFileLine()
         }
         return;
     }
-    sendCommand(QString::fromUtf8(line));
+    if (!isCommandFileComment(line))
+        sendCommand(QString::fromUtf8(line));
     QTimer::singleShot(0, this, &ToolCommandMode::sendNextFileLine);
 }
 

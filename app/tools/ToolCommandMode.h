@@ -53,6 +53,7 @@ private:
     std::unique_ptr<Ui::ToolCommandMode> ui;
     bool sending = false;
     CommandHistory history;
+    InstrumentTextReceiver receiver;
     QTimer pollTimer;
     QString headerText;
     void* device = nullptr; // null: the library's current instrument

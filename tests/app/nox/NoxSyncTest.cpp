@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -518,6 +519,18 @@ TEST_F(NoxSyncScreens, UnitTabsAndTheProgressWindow)
     EXPECT_EQ(dialog.fileLabel()->text(), QStringLiteral("Copy job 1 of 3 from zudiruvnox"));
     save(&dialog, QStringLiteral("nox-sync-dialog.png"));
     dialog.accept();
+}
+
+// The progress window's bar and labels lie on its background picture: the picture carries no
+// name or logo for them to cover, only the gradient that runs top to bottom.
+TEST(NoxSyncDialogPicture, HoldsNothingTheBarCouldCover)
+{
+    const QImage picture(QStringLiteral(":/General/Images/splash_screen_min_nologo.png"));
+    ASSERT_FALSE(picture.isNull());
+    const int band = picture.height() * 5 / 6; // the blue band below holds the cancel button
+    for (int y = 0; y < band; ++y)
+        for (int x = 1; x < picture.width(); ++x)
+            ASSERT_LE(qAbs(qGray(picture.pixel(x, y)) - qGray(picture.pixel(0, y))), 2) << "at " << x << "," << y;
 }
 
 // The report loop of an output-control copy run, on a worker of its own against the real manager.

@@ -158,12 +158,16 @@ TEST_F(CalibrationToolOnSimulator, APassVerifiesCalibratesGetsAFreshJobAndEndsOn
     EXPECT_NE(wizard->job, used);
     EXPECT_EQ(QDir::cleanPath(wizard->job->folder), QDir::cleanPath(Utils::GetChartFolder() + "/Template"));
     EXPECT_TRUE(window->ui.buttonChartMeasurement->isEnabled());
-    QComboBox* charts = static_cast<GStepChartDefinition*>(wizard->stepAt(0))->form()->comboBoxSelectChart;
-    EXPECT_EQ(charts->currentText(), "<Custom>") << "the fresh job names no chart";
-    charts->setCurrentIndex(charts->findText("SU Target"));
+    // The fresh job names no chart; the page keeps the chart on show, and its sizes, for the next pass.
+    const auto* chartForm = static_cast<GStepChartDefinition*>(wizard->stepAt(0))->form();
+    EXPECT_EQ(chartForm->comboBoxSelectChart->currentText(), "SU Target");
+    EXPECT_EQ(chartForm->lineEditTargetSizeX->text(), "180");
+    EXPECT_EQ(chartForm->lineEditTargetSizeY->text(), "120");
+    prompts.clear();
 
     window->ui.buttonNext->click();
     ASSERT_TRUE(reach(wizard, 1, 10000)) << where(wizard);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
     window->ui.buttonNext->click();
     ASSERT_TRUE(reach(wizard, 2, 90000)) << where(wizard);
     // Next on the last page ends the tool.
@@ -176,6 +180,28 @@ TEST_F(CalibrationToolOnSimulator, APassVerifiesCalibratesGetsAFreshJobAndEndsOn
     for (QPushButton* button : {window->ui.buttonChartMeasurement, window->ui.buttonSpotMeasurement,
                                 window->ui.buttonTools, window->ui.buttonSettings})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+TEST_F(CalibrationToolOnSimulator, PreviousKeepsTheChosenChartAndNextGoesOnAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(clickCalibrationTile());
+    QPointer<CalibrationToolWizard> wizard = shownWizard();
+    ASSERT_TRUE(wizard);
+    auto* chart = static_cast<GStepChartDefinition*>(wizard->stepAt(0));
+    const QString chosen = chart->form()->comboBoxSelectChart->currentText();
+    const QString sizeX = chart->form()->lineEditTargetSizeX->text();
+    ASSERT_NE(chosen, "<Custom>");
+    window->ui.buttonNext->click();
+    ASSERT_TRUE(reach(wizard, 1, 10000)) << where(wizard);
+    window->ui.buttonPrevious->click();
+    ASSERT_TRUE(reach(wizard, 0, 10000)) << where(wizard);
+    EXPECT_EQ(chart->form()->comboBoxSelectChart->currentText(), chosen);
+    EXPECT_EQ(chart->form()->lineEditTargetSizeX->text(), sizeX);
+    window->grab().save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/tools/calibration-chart-after-previous.png"));
+    prompts.clear();
+    window->ui.buttonNext->click();
+    EXPECT_TRUE(reach(wizard, 1, 10000)) << where(wizard);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
 }
 
 TEST_F(CalibrationToolOnSimulator, HomeAndTheWorkflowButtonsCloseTheTool)

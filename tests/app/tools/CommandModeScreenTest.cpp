@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,6 +119,39 @@ TEST(CommandModeText, LinesForTheInstrumentAndReceivedBytes)
     EXPECT_EQ(printableInstrumentText(QByteArray("\x0a\x09\xc8Z\x0d~\x7f", 7)), "   Z\r~ ");
 }
 
+TEST(CommandModeText, FramedRepliesShowTheirLinesOnly)
+{
+    // Frames as the instrument builds them: "V109=3" and "A<ETX>B" (the ETX escaped).
+    const QByteArray first("\x02\x31\x31\x30\xa5\x01\x56\x31\x30\x39\x3d\x33\x03\x6c\x52\x04", 16);
+    const QByteArray second("\x02\x31\x31\x30\xa5\x01\x41\x1b\x1e\x42\x03\xe4\xb0\x04", 14);
+    QByteArray corrupt = first;
+    corrupt[13] = 0x6d;
+    struct Case {
+        QList<QByteArray> feeds;
+        QString shown;
+        QByteArray answers;
+    };
+    const QList<Case> cases{
+        {{first + second}, "V109=3\rA B\r", "\x06\x06"},
+        {{first.left(3), first.mid(3, 8), first.mid(11)}, "V109=3\r", "\x06"},
+        {{"x\r" + first + "OK\r"}, "x\rV109=3\rOK\r", "\x06"},
+        {{corrupt + second}, "A B\r", "\x15\x06"},
+        {{QByteArray("\x02Z\x09", 3)}, " Z ", ""}, // a lone STX is no frame
+    };
+    for (const Case& c : cases) {
+        InstrumentTextReceiver receiver;
+        QString shown;
+        QByteArray answers;
+        for (const QByteArray& feed : c.feeds) {
+            const auto out = receiver.feed(feed);
+            shown += out.text;
+            answers += out.answers;
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(answers, c.answers);
+    }
+}
+
 TEST(CommandModeText, HistoryKeepsTheLastTen)
 {
     CommandHistory history;
@@ -149,6 +183,27 @@ TEST_F(CommandMode, ATypedCommandGoesOutAndIsShownInBold)
     QTest::qWait(0);
     const QString shot = QStringLiteral(TESSORA_BINARY_DIR "/tests/app/tools/command-mode.png");
     EXPECT_TRUE(window->grab().save(shot));
+}
+
+TEST_F(CommandMode, AFramedReplyShowsEachLineOnItsOwnWithoutFrameBytes)
+{
+    typeCommand("C7");
+    ASSERT_TRUE(waitFor([&] { return transcript().contains("\nOK"); }, 20000)) << transcript().toStdString();
+    const QString shown = transcript();
+    const QStringList lines = shown.mid(shown.indexOf("\nC7\n") + 4).split('\n', Qt::SkipEmptyParts);
+    // Every frame is answered, so none comes again.
+    EXPECT_TRUE(sim->WaitForTranscript([&](const auto& entries) {
+        return std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !e.empty() && e[0] == "ack"; })
+            >= lines.size();
+    }));
+    const QRegularExpression replyLine("^(V\\d+=[^ ]*|OK)$");
+    int parameters = 0;
+    for (const QString& l : lines) {
+        EXPECT_TRUE(replyLine.match(l.trimmed()).hasMatch()) << shown.toStdString();
+        parameters += l.trimmed().startsWith('V') ? 1 : 0;
+    }
+    EXPECT_GE(parameters, 2) << shown.toStdString();
+    EXPECT_EQ(shown.count("OK"), 1) << shown.toStdString();
 }
 
 TEST_F(CommandMode, UpAndDownWalkTheLastTenCommands)
@@ -227,6 +282,24 @@ TEST_F(CommandMode, ACancelledCommandFileStopsAfterTheLineBeingSent)
     EXPECT_GE(sent.size(), 3u);
     EXPECT_LE(sent.size(), 4u);
     EXPECT_EQ(sent.front(), "F01\\r");
+}
+
+TEST_F(CommandMode, ACommandFileSendsItsCommandsButNotItsComments)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("commands.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("; set up the unit\r\nGV\r\n;GSN\nC7\n");
+    }
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return path; });
+    QTest::mouseClick(tool->form().buttonSendFile, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return prompts.contains("Finished sending command file"); }, 30000))
+        << prompts.join('|').toStdString();
+    ASSERT_TRUE(simulatorReceived("C7\\r"));
+    EXPECT_EQ(sim->Commands(), (std::vector<std::string>{"GV\\r", "C7\\r"}));
+    EXPECT_FALSE(transcript().contains(";")) << transcript().toStdString();
 }
 
 TEST_F(CommandMode, TheFileDialogKeepsItsKeys)
