@@ -9,6 +9,7 @@
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
+#include "foundation/Settings.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "tools/ToolTile.h"
@@ -212,6 +213,7 @@ const Page pages[] = {
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
     {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
     {"spot-advanced", false, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
+    {"qualify-advanced", false, [](Tessora& w) { press(w.ui.buttonQualify); }},
     {"image-quality-advanced", false, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
     {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
     {"tools-load-measurements", false, [](Tessora& w) { openTool(w, QStringLiteral("Load Measurements")); }},
@@ -221,6 +223,7 @@ const Page pages[] = {
     {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
     {"spot-easy", true, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
+    {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
     {"image-quality-easy", true, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
     {"tools-easy", true, [](Tessora& w) { press(w.ui.buttonTools); }},
 };
@@ -230,6 +233,8 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
+        // The Qualify workflow adds a sixth workflow button, the tallest column the window has.
+        Settings::setValue(Settings::Qualify, true);
         PromptService::setAnswerer([](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             return QMessageBox::Ok;
