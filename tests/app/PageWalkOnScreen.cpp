@@ -230,6 +230,7 @@ const Page pages[] = {
 // The Qualify workflow's own page, walked after the others where its button is shown.
 const Page qualifyPages[] = {
     {"qualify-advanced", false, [](Tessora& w) { press(w.ui.buttonQualify); }},
+    {"qualify-service-panel", false, [](Tessora& w) { press(w.ui.buttonHLG); }},
     {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
 };
 
