@@ -126,6 +126,13 @@ Tessora::Tessora(bool commandLineRun)
     if (!Settings::value(Settings::Qualify).toBool()) {
         ui.buttonQualify->hide();
         ui.spacerAboveQualify->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    } else {
+        // A sixth workflow button makes the column taller than a 1366 x 768 screen leaves it;
+        // without the gaps above the buttons it fits, and the layout's spacing still parts them.
+        for (QSpacerItem* gap : {ui.spacerAboveChartMeasurement, ui.spacerAboveVeltane, ui.spacerAboveQualify,
+                                 ui.spacerAboveSpotMeasurement, ui.spacerAboveImageQuality, ui.spacerAboveInvisible,
+                                 ui.spacerAboveTools, ui.spacerAboveSettings, ui.spacerAboveInvisible2})
+            gap->changeSize(20, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     if (!connect(ui.pushButtonAdvanced, SIGNAL(clicked()), this, SLOT(advancedModeSelected())))
         writeErrorLog(QStringLiteral("Error: Tessora cannot connect signal clicked to advancedModeSelected"));

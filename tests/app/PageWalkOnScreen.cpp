@@ -2,13 +2,14 @@
 // instrument would, and on each page shown looks for what a screen reader or a laptop screen
 // would miss: an interactive widget without an accessible name, a widget that lies off the
 // screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
-// Usage (HOME an empty folder): PageWalkOnScreen <screenshot folder>
+// Usage (HOME an empty folder): PageWalkOnScreen --gtest_filter=Qualify/PageWalk.*/off|on <screenshot folder>
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
+#include "foundation/Settings.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "tools/ToolTile.h"
@@ -33,6 +34,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -225,11 +227,21 @@ const Page pages[] = {
     {"tools-easy", true, [](Tessora& w) { press(w.ui.buttonTools); }},
 };
 
-class PageWalk : public TestHome {
+// The Qualify workflow's own page, walked after the others where its button is shown.
+const Page qualifyPages[] = {
+    {"qualify-advanced", false, [](Tessora& w) { press(w.ui.buttonQualify); }},
+    {"qualify-service-panel", false, [](Tessora& w) { press(w.ui.buttonHLG); }},
+    {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
+};
+
+// With the Qualify workflow on (a parameter) the column of workflow buttons holds a sixth button,
+// the tallest the window has.
+class PageWalk : public TestHome, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         TestHome::SetUp();
+        Settings::setValue(Settings::Qualify, GetParam());
         PromptService::setAnswerer([](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             return QMessageBox::Ok;
@@ -281,17 +293,26 @@ protected:
 
 } // namespace
 
-TEST_F(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
+TEST_P(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
 {
     window = createMainWindow(CommandLine{});
     prepareMainWindowData(window.get());
     window->dataInitialized();
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 20000));
-    for (const Page& page : pages) {
-        const QStringList faults = walk(page);
-        EXPECT_TRUE(faults.isEmpty()) << page.name << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    std::vector<const Page*> route;
+    for (const Page& page : pages)
+        route.push_back(&page);
+    if (GetParam())
+        for (const Page& page : qualifyPages)
+            route.push_back(&page);
+    for (const Page* page : route) {
+        const QStringList faults = walk(*page);
+        EXPECT_TRUE(faults.isEmpty()) << page->name << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Qualify, PageWalk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
 
 int main(int argc, char** argv)
 {
