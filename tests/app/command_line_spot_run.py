@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A spot job given on the command line, on a fresh data folder, against the simulator's pvq unit:
-once the instrument has connected the run leaves the job list by itself (nobody presses Next) and
-starts the job's command list.
+once the instrument has connected the run leaves the job list by itself (nobody presses Next),
+calibrates the uncalibrated unit instead of asking, measures the job's command list, writes its
+files and ends with exit code 0.
 
 usage: command_line_spot_run.py <Tessora> <simulator>
 """
@@ -11,7 +12,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xvfb  # noqa: E402
@@ -31,19 +31,18 @@ Illuminant=D50
  <CommandList>DOWN
 M
 M
+M
+M
+M
+M
+M
+M
+M
+M
 UP
 </CommandList>
 </Job>
 """
-
-
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.2)
-    return predicate()
 
 
 def main():
@@ -62,23 +61,36 @@ def main():
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         text = lambda: log.read_text(errors="replace") if log.exists() else ""
         try:
-            connected = wait_for(lambda: "Device connected" in text(), 120)
-            left = connected and wait_for(lambda: "Wizard_Step=Manual Measure" in text(), 120)
+            code = run.wait(timeout=240)
+        except subprocess.TimeoutExpired:
+            run.send_signal(signal.SIGTERM)
+            run.wait(timeout=60)
+            code = "none (stopped after 240 s)"
         finally:
-            if run.poll() is None:
-                run.send_signal(signal.SIGTERM)
-            try:
-                run.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                run.kill()
-                run.wait()
             sim.kill()
             sim.wait()
-        if not connected or not left:
+        lab = pathlib.Path(home, "Documents", "Quenvari", "Tessora", "Spot", "Measurements", "S.lab.txt")
+        problems = []
+        if code != 0:
+            problems.append("exit code %s" % code)
+        if "Wizard_Step=Manual Measure" not in text():
+            problems.append("the run stayed on the job list")
+        if not lab.exists():
+            problems.append("no Lab file")
+        else:
+            data = [line.split() for line in lab.read_text(errors="replace").split("BEGIN_DATA\n", 1)[-1]
+                    .split("END_DATA")[0].splitlines() if line.strip()]
+            if len(data) != 10:
+                problems.append("%d spots in the Lab file, not 10" % len(data))
+            for fields in data:
+                # SAMPLE_ID SAMPLE_NAME LAB_L LAB_A LAB_B DATE_MEASURED
+                if not 0 <= float(fields[2]) <= 100:
+                    problems.append("L* %s out of range" % fields[2])
+        if problems:
             print("measurement log:\n" + text())
-            print("FAIL: " + ("no connection" if not connected else "the run stayed on the job list"))
+            print("FAIL: " + "; ".join(problems))
             return 1
-        print("the command-line run left the job list by itself")
+        print("the command-line spot run measured ten spots and ended with 0")
         return 0
 
 
