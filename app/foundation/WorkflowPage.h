@@ -40,6 +40,9 @@ public:
     {
         return false;
     }
+    // The instrument of a command-line run has connected: the page sets off towards measuring
+    // on its own, as nobody is there to press Next.
+    virtual void runCommandLineJob() {}
 
 private:
     QString title_;

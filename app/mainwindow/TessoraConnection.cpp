@@ -152,6 +152,9 @@ void Tessora::instrumentConnected(bool ok)
     }
     // The one-click identification needs the camera of a pvq unit.
     ui.buttonOneClick->setVisible(ok && isPvqInstrument());
+    if (ok && commandLineRun_ && !argJobFile.isEmpty())
+        if (WorkflowPage* wizard = activeWizard())
+            wizard->runCommandLineJob();
     if (Settings::value(Settings::NoxExplorer).toBool()) {
         const bool nox = ok && ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact);
         ui.actionSyncNox->setEnabled(nox);

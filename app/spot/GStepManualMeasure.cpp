@@ -645,6 +645,13 @@ void GStepManualMeasure::startCmdListExecution()
     ui.pushButtonExecuteCommands->setEnabled(false);
     ui.pushButtonCancelCommands->setEnabled(true);
     setControlsEnabled(false);
+    // Nobody is there to answer the calibration question of an automatic run, and every reading
+    // of a list without a valid white would be refused.
+    Job* job = wizard ? wizard->job : nullptr;
+    if (automaticRun() && job && job->measuringMode != 0 && !device.whiteCalibrated()) {
+        WaitCursor cursor;
+        device.calibrate();
+    }
     interpreter.start();
 }
 

@@ -654,6 +654,13 @@ void GBaseWizard::enterPage()
         first->enterStep();
 }
 
+void GBaseWizard::runCommandLineJob()
+{
+    // Only from the job list, where the command-line job waits chosen.
+    if (commandLineRun && currentIndex == 0 && targetIndex == -1)
+        NextButtonClicked();
+}
+
 bool GBaseWizard::leavePage(bool closing)
 {
     leavingWizard = true;

@@ -51,6 +51,7 @@ public:
     // leaves the current page, asks about a changed job and resets the run.
     void enterPage() override;
     bool leavePage(bool closing) override;
+    void runCommandLineJob() override;
     bool allowsConnectionChange() const override { return currentIndex == 0; }
     void keyPressed(QObject* target, int key, bool isKeyRelease) override;
     void mouseEvent(QObject* target, QEvent::Type type) override;
