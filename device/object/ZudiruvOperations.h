@@ -17,7 +17,7 @@
 #include "object/MeasuringProtocol.h"
 #include "object/MeasuringState.h"
 #include "object/RunState.h"
-#include "object/SpectralCorrections.h"
+#include "object/InstrumentCorrections.h"
 #include "object/TableSettings.h"
 
 #include <memory>
@@ -138,7 +138,7 @@ public:
     DeviceLinkSettings linkSettings;
     InstrumentParameters parameters;
     CalibrationSettings calibration;
-    SpectralCorrections corrections;
+    InstrumentCorrections corrections;
     MeasuringState measuring;
     MeasurementConditionSettings conditions;
     TableSettings table;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct SpectralCorrections {
+struct InstrumentCorrections {
     double s_fK1 = 0.0;
     double s_fK2 = 0.0;
     double s_fK3 = 0.0;
