@@ -7,7 +7,10 @@
 #   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
 #   VLT templates   VLTTemplates/<report type>.xml and category.xml, the output-control job templates,
 #                   written by the same generator
-#   tolerance sets  VLTTolerances/<report type>.xml and T3_wide.xml, and PictalTolerances/T3_wide.xml,
+#   PQ templates    PQTemplates/Fogra_M-Score.xml and category.xml, the image-quality job template, from
+#                   the same generator
+#   tolerance sets  VLTTolerances/<report type>.xml and T3_wide.xml, and PictalTolerances/T3_wide.xml and
+#                   Fogra_M-Score.xml,
 #                   written by MakeToleranceSets with the program's own tolerance-file writer
 #   PQ templates    PQReportTemplate/<template>/PQReport.xml from reports/PQReportTemplate as they are
 #
@@ -79,11 +82,16 @@ function(tessora_add_resource_tree target)
     COMMAND /usr/bin/python3 ${generator} --job-templates ${tree}/VLTTemplates
     DEPENDS ${generator}
     COMMENT "Writing the output-control job templates")
+  set(pq_job_templates ${tree}/PQTemplates/category.xml ${tree}/PQTemplates/Fogra_M-Score.xml)
+  add_custom_command(OUTPUT ${pq_job_templates}
+    COMMAND /usr/bin/python3 ${generator} --pq-job-templates ${tree}/PQTemplates
+    DEPENDS ${generator}
+    COMMENT "Writing the image-quality job templates")
   set(tolerance_sets ${tree}/VLTTolerances/T3_wide.xml)
   foreach(type IN LISTS report_types)
     list(APPEND tolerance_sets ${tree}/VLTTolerances/${type}.xml)
   endforeach()
-  list(APPEND tolerance_sets ${tree}/PictalTolerances/T3_wide.xml)
+  list(APPEND tolerance_sets ${tree}/PictalTolerances/T3_wide.xml ${tree}/PictalTolerances/Fogra_M-Score.xml)
   add_custom_command(OUTPUT ${tolerance_sets}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/VLTTolerances ${tree}/PictalTolerances
     COMMAND MakeToleranceSets ${tree}/VLTTolerances ${tree}/PictalTolerances
@@ -105,7 +113,7 @@ function(tessora_add_resource_tree target)
   list(REMOVE_ITEM pictures ${compressed})
   qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
     OPTIONS -no-compress
-    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates} ${tolerance_sets})
+    FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates} ${pq_job_templates} ${tolerance_sets})
   set(chart_files)
   foreach(part Targets References Previews StandardTemplates)
     file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)

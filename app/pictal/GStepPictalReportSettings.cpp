@@ -207,6 +207,10 @@ void GStepPictalReportSettings::loadFromTemplate()
     QString value;
     if (tmpl->getEitherValue(QStringLiteral("PQReportTemplate"), QStringLiteral("PQReportType"), value))
         job->setValue(QStringLiteral("PQReportTemplate"), value);
+    // A template may bring the reference its prints are judged against.
+    for (const QString key : {QStringLiteral("PQReferenceType"), QStringLiteral("PQReferenceFile")})
+        if (tmpl->getValue(key, value))
+            job->setValue(key, value.trimmed());
     QString tolerance = QStringLiteral("T3_wide");
     tmpl->getValue(QStringLiteral("PQTolerance"), tolerance);
     selectToleranceFile(tolerance + QStringLiteral(".xml"));

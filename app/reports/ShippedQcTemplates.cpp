@@ -28,4 +28,7 @@ void installShippedPqTemplates()
     for (const QString& name : QDir(shipped).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         installMissingFiles(shipped + name, data + name);
     installMissingFiles(QStringLiteral(":/PictalTolerances/"), Utils::GetPictalFolder() + QStringLiteral("/Tolerances"));
+    installMissingFiles(QStringLiteral(":/PQTemplates/"), Utils::GetPictalFolder() + QStringLiteral("/PQTemplates"));
+    // The shipped job template judges a print against its chart's own reference data.
+    installMissingFiles(QStringLiteral(":/ShippedCharts/References/"), Utils::GetPictalFolder() + QStringLiteral("/VLTReferences"));
 }

@@ -8,6 +8,7 @@
 void installShippedQcTemplates();
 
 // The same for the image-quality workflow: the missing PQ report templates into the data folder's
-// "PQReportTemplate/<template>" folders and the missing shipped tolerance set "T3_wide" into the
-// Pictal folder's "Tolerances".
+// "PQReportTemplate/<template>" folders, the missing shipped tolerance sets ("T3_wide" and the job
+// template's own) into the Pictal folder's "Tolerances", the image-quality job template into its
+// "PQTemplates" and the shipped charts' references, its reference data, into its "VLTReferences".
 void installShippedPqTemplates();

@@ -181,8 +181,12 @@ void GStepToleranceSetsVLT::warn(const QString& text, bool critical)
 void GStepToleranceSetsVLT::setSettingsGroupsVisible(bool visible)
 {
     ui->groupBoxVLTEvaluation->setVisible(visible);
-    ui->groupBoxSettings->setVisible(visible);
     ui->groupBoxTolerances->setVisible(visible);
+    // Easy mode still lets the user choose the set the job is judged by, only not edit one.
+    ui->groupBoxSettings->setVisible(true);
+    for (QWidget* editing : {ui->pushButtonToleranceImport, ui->pushButtonToleranceExport, ui->pushButtonToleranceNew,
+             ui->pushButtonToleranceSave, ui->pushButtonToleranceSaveAs})
+        editing->setVisible(visible);
 }
 
 void GStepToleranceSetsVLT::AdvancedModeSelected(bool easyMode)
@@ -283,7 +287,7 @@ void GStepToleranceSetsVLT::OnQCReportTemplateTypeChanged(const QString& templat
     for (const ToleranceEditorRow& row : toleranceEditorRows())
         if (row.reportType == templateDirectory)
             checkerType = row.checkerEvaluated;
-    ui->groupBoxVLTEvaluation->setVisible(!checkerType && ui->groupBoxSettings->isVisibleTo(this));
+    ui->groupBoxVLTEvaluation->setVisible(!checkerType && ui->groupBoxTolerances->isVisibleTo(this));
     ui->labelCDF->setVisible(!checkerType);
     ui->comboBoxColorDistanceFormula->setVisible(!checkerType);
 

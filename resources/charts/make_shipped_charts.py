@@ -5,9 +5,16 @@ the output is checked in beside this script and embedded by the build).
 Every chart is 10 x 10 patches of 10 mm per page (100 x 100 mm), the layout the simulator lays on
 its table, so that a first run with the simulator measures a shipped chart. Every patch of a chart
 has its own device values.
+Each reference carries, beside the device values, the Lab (D50, 2 degrees) of the chart as the
+project's print model prints it (`print_spectrum`), so that a chart's own reference data can judge a
+print. The same model gives the simulator the spectra of the printed chart (--spectra).
 usage: make_shipped_charts.py [<output folder>]
+       make_shipped_charts.py --spectra <chart name> <file> [<darker, 0.15 for 15 % less light>]
 """
+import csv
+import functools
 import itertools
+import math
 import os
 import struct
 import sys
@@ -30,6 +37,56 @@ def rgb_100():
     return list(itertools.product((0, 64, 128, 191, 255), (0, 64, 128, 191, 255), (0, 85, 170, 255)))
 
 
+WAVELENGTHS = range(380, 781, 10)
+COLORIMETRY = os.environ.get("TESSORA_COLORIMETRY", "/work/shared/data/colorimetry")
+
+
+def _sigmoid(x):
+    return 1.0 / (1.0 + math.exp(-x))
+
+
+def print_spectrum(device):
+    """Reflectance (380..780 nm in 10 nm steps) of a patch of device values printed on a bright paper:
+    each ink filters the light twice (in and out) by its coverage, black alike at every wavelength."""
+    if len(device) == 3:  # RGB as its complementary inks
+        device = tuple(100.0 * (1.0 - v / 255.0) for v in device) + (0.0,)
+    c, m, y, k = (v / 100.0 for v in device)
+    out = []
+    for nm in WAVELENGTHS:
+        paper = 0.89 - 0.05 * math.exp(-((nm - 400.0) / 25.0) ** 2)
+        cyan = 0.12 + 0.84 * _sigmoid((585.0 - nm) / 18.0)
+        magenta = 1.0 - 0.84 * math.exp(-((nm - 545.0) / 42.0) ** 2)
+        yellow = 0.10 + 0.86 * _sigmoid((nm - 495.0) / 14.0)
+        black = 0.14
+        filtered = cyan ** c * magenta ** m * yellow ** y * black ** k
+        out.append(paper * filtered * filtered)
+    return out
+
+
+@functools.lru_cache(maxsize=None)
+def _table(name, columns):
+    with open(os.path.join(COLORIMETRY, name), newline="") as data:
+        return {int(float(row["wavelength_nm"])): [float(row[c]) for c in columns] for row in csv.DictReader(data)}
+
+
+def lab_of(spectrum):
+    """CIE L*a*b* of a reflectance under D50 for the 2 degree observer, summed at 10 nm."""
+    cmf = _table("cie1931_2deg_cmf.csv", ("x_bar", "y_bar", "z_bar"))
+    d50 = _table("illuminants.csv", ("D50",))
+    xyz, white = [0.0, 0.0, 0.0], [0.0, 0.0, 0.0]
+    for r, nm in zip(spectrum, WAVELENGTHS):
+        for i in range(3):
+            weight = d50[nm][0] * cmf[nm][i]
+            xyz[i] += r * weight
+            white[i] += weight
+
+    def f(t):
+        return t ** (1.0 / 3.0) if t > (6.0 / 29.0) ** 3 else t / (3.0 * (6.0 / 29.0) ** 2) + 4.0 / 29.0
+
+    fx, fy, fz = (f(xyz[i] / white[i]) for i in range(3))
+    return 116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)
+
+
 CHARTS = [
     # name, reference file, fields, values, pages, tool tip, categories
     ("Tessora CMYK 100", "Tessora CMYK 100.txt", ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"), cmyk_100(), 1,
@@ -50,8 +107,9 @@ def write(path, text):
 def reference(name, fields, values, pages):
     assert len(values) == COLUMNS * ROWS * pages and len(set(values)) == len(values), name
     lines = ["CGATS.17", 'ORIGINATOR\t"Tessora"', 'DESCRIPTOR\t"%s"' % name, 'KEYWORD\t"LGOROWLENGTH"',
-             "LGOROWLENGTH\t%d" % COLUMNS, "NUMBER_OF_FIELDS\t%d" % (len(fields) + 2), "BEGIN_DATA_FORMAT",
-             "\t".join(("SAMPLE_ID", "SAMPLE_NAME") + fields), "END_DATA_FORMAT",
+             "LGOROWLENGTH\t%d" % COLUMNS,
+             "NUMBER_OF_FIELDS\t%d" % (len(fields) + 5), "BEGIN_DATA_FORMAT",
+             "\t".join(("SAMPLE_ID", "SAMPLE_NAME") + fields + ("LAB_L", "LAB_A", "LAB_B")), "END_DATA_FORMAT",
              "NUMBER_OF_SETS\t%d" % len(values), "BEGIN_DATA"]
     for i, value in enumerate(values):
         page, cell = divmod(i, COLUMNS * ROWS)
@@ -59,7 +117,8 @@ def reference(name, fields, values, pages):
         # Named as the measurement files name the patches: a letter for the line, counted over the
         # pages, and the position in the line ("A2" is the second patch of the first line).
         sample = "%s%d" % (chr(ord("A") + page * ROWS + row), column + 1)
-        lines.append("\t".join([str(i + 1), sample] + [str(v) for v in value]))
+        lab = ["%.2f" % v for v in lab_of(print_spectrum(value))]
+        lines.append("\t".join([str(i + 1), sample] + [str(v) for v in value] + lab))
     return "\n".join(lines + ["END_DATA", ""])
 
 
@@ -128,7 +187,26 @@ def template(name, tooltip, category):
             "  <Save_Spectral>1</Save_Spectral>\n</StandardTemplate>\n" % (name, category, tooltip))
 
 
+def spectra(name, path, darker):
+    """The chart as printed, for the simulator: one spectrum per patch in the reference's order, as
+    fractions, scaled by 1 - darker."""
+    chosen = [c for c in CHARTS if c[0] == name]
+    if not chosen:
+        raise SystemExit("no shipped chart %r" % name)
+    values = chosen[0][3]
+    fields = ["SPECTRAL_NM%d" % nm for nm in WAVELENGTHS]
+    lines = ["CGATS.17", "NUMBER_OF_FIELDS\t%d" % (len(fields) + 1), "BEGIN_DATA_FORMAT",
+             "\t".join(["SAMPLE_ID"] + fields), "END_DATA_FORMAT", "NUMBER_OF_SETS\t%d" % len(values), "BEGIN_DATA"]
+    for i, value in enumerate(values):
+        lines.append("\t".join([str(i + 1)] + ["%.5f" % (r * (1.0 - darker)) for r in print_spectrum(value)]))
+    with open(path, "w") as out:
+        out.write("\n".join(lines + ["END_DATA", ""]))
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--spectra":
+        spectra(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) > 4 else 0.0)
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     categories = []
     for name, reference_file, fields, values, pages, tooltip, category in CHARTS:

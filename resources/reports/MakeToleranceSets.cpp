@@ -1,7 +1,8 @@
 // Writes the shipped tolerance sets with the program's own tolerance-file writer: one default set
 // per report type (<report type>.xml) and "T3_wide.xml", which serves every type and is the set a
 // job template without a set of its own falls back to. With a second folder it also writes the
-// image-quality workflow's "T3_wide.xml" there, of the type "Fogra_M-Score".
+// image-quality workflow's "T3_wide.xml" there, of the type "Fogra_M-Score", and "Fogra_M-Score.xml",
+// the set of the shipped image-quality job template.
 // Usage: MakeToleranceSets <output folder> [<image-quality output folder>]
 #include "vltcore/ToleranceFile.h"
 #include "vltcore/ToleranceRecord.h"
@@ -118,6 +119,15 @@ int main(int argc, char** argv)
         for (const auto& [field, value] : limits)
             pictal.*field = value;
         ok = writeSet(std::string(argv[2]) + "/T3_wide.xml", pictal) && ok;
+        // The shipped image-quality job template's own set: a print judged against its chart's
+        // reference as closely as the output-control default does.
+        ToleranceRecord print = ToleranceRecord::cleared();
+        print.reportTypes.insert("Fogra_M-Score");
+        for (const DefaultSet& set : defaultSets())
+            if (std::string(set.reportType) == "QUENVARI_VLT")
+                for (const auto& [field, value] : set.values)
+                    print.*field = value;
+        ok = writeSet(std::string(argv[2]) + "/Fogra_M-Score.xml", print) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -8,8 +8,12 @@ on an A4 page.
 With --job-templates it writes the output-control job templates instead, one per report type
 (<report type>.xml, which sets the job's "VLTReportType") and their "category.xml".
 
+With --pq-job-templates it writes the image-quality job template "Fogra_M-Score.xml" and its
+"category.xml".
+
 Usage: make_vlt_templates.py <output folder>   (writes <output>/<report type>/VLTReport.xml)
        make_vlt_templates.py --job-templates <output folder>
+       make_vlt_templates.py --pq-job-templates <output folder>
        make_vlt_templates.py --list            (the report types, one a line)
 """
 import pathlib
@@ -222,6 +226,28 @@ def job_template_files():
     return files
 
 
+def pq_job_template_files():
+    """The image-quality job template: the shipped chart, judged against the chart's own reference
+    (shipped into the image-quality references as "VLTReferences/<chart>.txt") by the template's
+    own shipped tolerance set, and scored by the M-Score report."""
+    text = "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        "<StandardTemplate>",
+        "  <Chart>%s</Chart>" % JOB_CHART,
+        "  <Category>Fogra</Category>",
+        "  <ToolTip>Image quality with the M-Score report on the chart %s</ToolTip>" % JOB_CHART,
+        "  <PQReportType>Fogra_M-Score</PQReportType>",
+        "  <PQTolerance>Fogra_M-Score</PQTolerance>",
+        "  <PQReferenceType>1</PQReferenceType>",
+        "  <PQReferenceFile>VLTReferences/%s.txt</PQReferenceFile>" % JOB_CHART,
+        "  <Save_Lab>1</Save_Lab>",
+        "  <Save_Spectral>1</Save_Spectral>",
+        "</StandardTemplate>",
+        ""])
+    return {"Fogra_M-Score.xml": text,
+            "category.xml": "<TemplateCategories><CategoryList>Fogra\n</CategoryList></TemplateCategories>\n"}
+
+
 def write_if_changed(path, text):
     # Unchanged files keep their time, so that the resources are not rebuilt for nothing.
     if not path.exists() or path.read_text(encoding="utf-8") != text:
@@ -232,10 +258,11 @@ def main(argv):
     if argv[1] == "--list":
         print("\n".join(REPORT_TYPES))
         return 0
-    if argv[1] == "--job-templates":
+    if argv[1] in ("--job-templates", "--pq-job-templates"):
         output = pathlib.Path(argv[2])
         output.mkdir(parents=True, exist_ok=True)
-        for name, text in job_template_files().items():
+        files = job_template_files() if argv[1] == "--job-templates" else pq_job_template_files()
+        for name, text in files.items():
             write_if_changed(output / name, text)
         return 0
     output = pathlib.Path(argv[1])

@@ -12,7 +12,10 @@
 #include "ui_PictalStep_ReportSettings.h"
 
 #include "foundation/RecordText.h"
+#include "reports/ShippedQcTemplates.h"
 #include "reports/ToleranceSettings.h"
+#include "evaluationcore/ReferenceFile.h"
+#include "jobs/ChartTemplate.h"
 #include "chart/GStepMeasureTarget.h"
 #include "jobs/GJobsManager.h"
 
@@ -237,6 +240,35 @@ TEST_F(PictalReportSettingsTest, TheTemplateGivesTheTemplateAndTheSet)
     EXPECT_EQ(jobValue(wizard->job, "PQReportTemplate"), QStringLiteral("House"));
     EXPECT_EQ(jobValue(wizard->job, "PQSettingsFile"), QStringLiteral("Tolerances/Both.xml"));
     wizard->jobTemplate = nullptr;
+}
+
+// A new user's image-quality job from the shipped template alone: the template names the report, its
+// own shipped set and the chart's shipped reference, and every file it names is there.
+TEST_F(PictalReportSettingsTest, TheShippedTemplateGivesTheJobItsReferenceAndItsOwnSet)
+{
+    installShippedPqTemplates();
+    ChartTemplate shipped;
+    ASSERT_TRUE(shipped.ReadTemplate(Utils::GetPictalFolder() + QStringLiteral("/PQTemplates/Fogra_M-Score.xml")));
+    wizard->jobTemplate = &shipped;
+    page->enterStep();
+    page->loadFromTemplate();
+    EXPECT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("Fogra_M-Score.xml"));
+    page->leaveStep();
+    wizard->jobTemplate = nullptr;
+    EXPECT_TRUE(page->accepted);
+    EXPECT_EQ(jobValue(wizard->job, "PQReportTemplate"), QStringLiteral("Fogra_M-Score"));
+    EXPECT_EQ(jobValue(wizard->job, "PQSettingsFile"), QStringLiteral("Tolerances/Fogra_M-Score.xml"));
+    EXPECT_EQ(jobValue(wizard->job, "PQReferenceType"), QStringLiteral("1"));
+    const QString reference = jobValue(wizard->job, "PQReferenceFile");
+    ASSERT_EQ(reference, QStringLiteral("VLTReferences/Tessora CMYK 100.txt"));
+    ReferenceFile data;
+    ASSERT_TRUE(data.load((Utils::GetPictalFolder() + QLatin1Char('/') + reference).toStdString()));
+    EXPECT_TRUE(data.hasLab);
+    EXPECT_EQ(data.sets.size(), 100u);
+    ToleranceSettings set(-1.0f);
+    ASSERT_TRUE(set.load(tolerances + QStringLiteral("/Fogra_M-Score.xml")));
+    EXPECT_TRUE(set.hasReportType("Fogra_M-Score"));
+    EXPECT_GT(set.averageTotalError, 0.0f);
 }
 
 // ---- file settings ----

@@ -4,6 +4,7 @@
 #include "ToleranceStepFixture.h"
 
 #include "foundation/RecordText.h"
+#include "chart/ShippedCharts.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "jobs/ChartTemplate.h"
 
@@ -303,4 +304,38 @@ TEST_F(ReferenceStepTest, ATemplateReferencePresetsLoadFileInBlue)
     EXPECT_EQ(ui->lineEditMeasurement->text(), QStringLiteral("VLTReferences/preset-1.txt"));
     EXPECT_EQ(property(QStringLiteral("ReferenceType")), QStringLiteral("3"));
     EXPECT_EQ(property(QStringLiteral("VLTReferenceFile")), QStringLiteral("VLTReferences/preset-1.txt"));
+}
+
+// The charts the program ships carry Lab values beside their device values, so that a new user's job
+// on one of them can be judged against the chart's own reference from the start.
+TEST_F(ReferenceStepTest, EveryShippedChartsReferenceCanBeTheJobsReference)
+{
+    ShippedCharts::installMissing();
+    for (const QString chart : {QStringLiteral("Tessora CMYK 100"), QStringLiteral("Tessora CMYK 200"), QStringLiteral("Tessora RGB 100")}) {
+        SCOPED_TRACE(chart.toStdString());
+        build(QStringLiteral("QUENVARI_VLT"), false);
+        ReferenceFile shipped;
+        ASSERT_TRUE(shipped.load((Utils::GetReferencesFolder(Utils::VltKind) + QLatin1Char('/') + chart + QStringLiteral(".txt")).toStdString()));
+        ASSERT_TRUE(shipped.hasLab);
+        ASSERT_GE(shipped.sets.size(), 100u);
+        // Printed colours: the paper among them, the darkest patch far below it.
+        double darkest = 100.0, lightest = 0.0;
+        for (const auto& set : shipped.sets) {
+            darkest = std::min(darkest, double(set->labL));
+            lightest = std::max(lightest, double(set->labL));
+        }
+        EXPECT_GT(lightest, 90.0);
+        EXPECT_LT(darkest, 35.0);
+        Utils::WriteRecordText(job()->target->Reference_File_Name, QStringLiteral("References/") + chart + QStringLiteral(".txt"));
+        job()->target->Number_of_Patches = int(shipped.sets.size());
+        reference = page->referenceStep();
+        wizard->lastMoveBackward = false;
+        reference->enterStep();
+        ASSERT_TRUE(ui->radioButtonUseChartRef->isEnabled());
+        ui->radioButtonUseChartRef->setChecked(true);
+        reference->OnUseReference();
+        EXPECT_TRUE(leaveReference()) << messages.join('|').toStdString();
+        EXPECT_EQ(property(QStringLiteral("ReferenceType")), QStringLiteral("1"));
+        EXPECT_EQ(property(QStringLiteral("VLTReferenceFile")), QStringLiteral("VLTReferences/") + chart + QStringLiteral("-1.txt"));
+    }
 }

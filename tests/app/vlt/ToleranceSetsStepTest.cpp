@@ -285,8 +285,11 @@ TEST_F(ToleranceSetsStepTest, TheSettingsGroupsFollowTheModeOnlyForANewJob)
     const auto groupsShown = [this] {
         return !ui->groupBoxVLTEvaluation->isHidden() && !ui->groupBoxSettings->isHidden() && !ui->groupBoxTolerances->isHidden();
     };
+    // Easy mode hides the evaluation and the editor, but offers the set the job is judged by.
     const auto groupsHidden = [this] {
-        return ui->groupBoxVLTEvaluation->isHidden() && ui->groupBoxSettings->isHidden() && ui->groupBoxTolerances->isHidden();
+        return ui->groupBoxVLTEvaluation->isHidden() && ui->groupBoxTolerances->isHidden() && !ui->groupBoxSettings->isHidden()
+            && !ui->cbToleranceSet->isHidden() && ui->pushButtonToleranceNew->isHidden() && ui->pushButtonToleranceImport->isHidden()
+            && ui->pushButtonToleranceSaveAs->isHidden();
     };
     build();
     window->setEasy(true);
@@ -296,6 +299,14 @@ TEST_F(ToleranceSetsStepTest, TheSettingsGroupsFollowTheModeOnlyForANewJob)
     EXPECT_TRUE(groupsShown());
     window->setEasy(true);
     EXPECT_TRUE(groupsHidden());
+    // The set chosen in easy mode is the job's.
+    putSet(QStringLiteral("y.xml"), Quenvari);
+    page->enterStep();
+    ASSERT_TRUE(groupsHidden());
+    ASSERT_EQ(ui->cbToleranceSet->count(), 2);
+    ui->cbToleranceSet->setCurrentIndex(ui->cbToleranceSet->findText(QStringLiteral("y.xml")));
+    EXPECT_TRUE(leave()) << messages.join('|').toStdString();
+    EXPECT_EQ(property(QStringLiteral("VLTSettingsFile")), QStringLiteral("Tolerances/y.xml"));
     // A media type the job already has shows them.
     job()->setValue(QStringLiteral("VLTMediaType"), QStringLiteral("2"));
     page->enterStep();
