@@ -102,15 +102,17 @@ HEADER = [
 ]
 # One half of the patch table: (name without the R prefix, caption, left offset, width).
 PATCH_COLUMNS = [
-    ("TAG_PATCH_COUNTER_NAME", "Patch", 0, 70),
-    ("TAG_PATCH_COUNTER_COLOR", "", 72, 28),
-    ("TAG_PATCH_COUNTER_REFL", "Ref L*", 102, 40), ("TAG_PATCH_COUNTER_REFA", "a*", 142, 40),
-    ("TAG_PATCH_COUNTER_REFB", "b*", 182, 40), ("TAG_PATCH_COUNTER_SMPL", "L*", 222, 40),
-    ("TAG_PATCH_COUNTER_SMPA", "a*", 262, 40), ("TAG_PATCH_COUNTER_SMPB", "b*", 302, 40),
-    ("TAG_PATCH_COUNTER_DELTAE", "\u0394E", 342, 30),
-    ("TAG_PATCH_COUNTER_IMAGE", "", 374, 12),
+    ("TAG_PATCH_COUNTER_NAME", "Patch", 0, 64),
+    ("TAG_PATCH_COUNTER_COLOR", "", 66, 26),
+    ("TAG_PATCH_COUNTER_REFL", "Ref L*", 94, 38), ("TAG_PATCH_COUNTER_REFA", "a*", 132, 38),
+    ("TAG_PATCH_COUNTER_REFB", "b*", 170, 38), ("TAG_PATCH_COUNTER_SMPL", "L*", 208, 38),
+    ("TAG_PATCH_COUNTER_SMPA", "a*", 246, 38), ("TAG_PATCH_COUNTER_SMPB", "b*", 284, 38),
+    ("TAG_PATCH_COUNTER_DELTAE", "\u0394E", 322, 34),
+    ("TAG_PATCH_COUNTER_IMAGE", "", 360, 12),
 ]
-HALF_WIDTH = 390
+# Both halves within the page's printable width (840 less two margins of 40).
+HALF_WIDTH = 380
+assert HALF_WIDTH + PATCH_COLUMNS[-1][2] + PATCH_COLUMNS[-1][3] <= 760
 ROW = 16
 
 
