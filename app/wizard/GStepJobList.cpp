@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTreeView>
 
 #include "kandrel/settings.h"
@@ -104,6 +105,8 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
     vltReferencesProxy.setParent(this);
     colorLibrariesProxy.setParent(this);
     ui->setupUi(this);
+    // Every folder tab in sight: no scroll arrows that hide the last ones on a laptop screen.
+    ui->tabWidget->tabBar()->setUsesScrollButtons(false);
 
     commandLineRunFlag = owner && owner->commandLineRun;
     container = new GJobsContainerWidget(this, !commandLineRunFlag);

@@ -25,10 +25,13 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <cstring>
 
@@ -473,4 +476,22 @@ TEST_F(VltJobListTest, OnAUnitsMirrorDeletePrinterNeedsTheUnitConnected)
         EXPECT_TRUE(printer->renameAction->isEnabled());
         EXPECT_EQ(printer->deleteAction->isEnabled(), unit);
     }
+}
+
+// In advanced mode the job list shows the jobs, the tolerance sets and the references: on a laptop
+// screen every tab is in sight, none behind scroll arrows.
+TEST_F(VltJobListTest, EveryFolderTabIsInSightOnALaptopScreen)
+{
+    GStepJobListVLT* list = open();
+    ASSERT_NE(list, nullptr);
+    window->resize(1366, 768);
+    window->stack->setCurrentWidget(wizard);
+    window->show();
+    list->updateTabs(false);
+    QApplication::processEvents();
+    QTabBar* tabs = list->ui->tabWidget->tabBar();
+    ASSERT_EQ(tabs->count(), 3);
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    EXPECT_TRUE(tabs->findChildren<QAbstractButton*>().isEmpty() || !tabs->usesScrollButtons());
 }
