@@ -434,6 +434,78 @@ TEST_F(VltWizardEndToEnd, AShippedTemplateMakesAJobThatIsJudged)
     }
 }
 
+// The figure of a criterion as the PDF's text shows it: the first number after its label.
+double pdfFigure(const QString& text, const QString& label)
+{
+    const QRegularExpression figure(QRegularExpression::escape(label) + "\\s+(\\d+\\.\\d\\d)");
+    const auto match = figure.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
+// A new user's job judged against the shipped chart's own reference data: the chart printed as the
+// project's print model prints it passes, printed 15 % darker it fails, and the PDF's average and
+// maximum are Delta E 2000 recomputed from the reference and the measurement's Lab file.
+TEST_F(VltWizardEndToEnd, TheShippedChartsReferenceJudgesThePrint)
+{
+    ShippedCharts::installMissing();
+    openWizard(false);
+    const auto layChart = [&](double darker) {
+        const QString spectra = QDir::homePath() + (darker > 0 ? "/printed-darker.txt" : "/printed.txt");
+        ASSERT_EQ(run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/resources/charts/make_shipped_charts.py", "--spectra",
+                      "Tessora CMYK 100", spectra, QString::number(darker)}), QString());
+        ASSERT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
+    };
+    ASSERT_NO_FATAL_FAILURE(layChart(0.0));
+    jobList()->printerButtons.value("P1")->setChecked(true);
+    ASSERT_TRUE(nextTo("VLT Templates"));
+    auto* templates = current<GStepChartTemplates>();
+    const auto found = templates->form()->listWidgetTemplates->findItems("QUENVARI_VLT", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+    ASSERT_TRUE(nextTo("Chart Definition"));
+    ASSERT_TRUE(nextTo("VLT Reference"));
+    QRadioButton* chartReference = current<GStepToleranceSetsVLT>()->form()->radioButtonUseChartRef;
+    ASSERT_TRUE(chartReference->isEnabled()) << "the shipped chart's reference carries Lab";
+    chartReference->click();
+    shoot("chart-reference.png");
+    ASSERT_TRUE(nextTo("Measurement Settings"));
+    ASSERT_TRUE(nextTo("File Settings"));
+    current<GStepFinalizeVLT>()->form()->lineEditJobName->setText("Chart");
+    ASSERT_TRUE(nextTo("Jobs List"));
+    Job* job = wizard->jobsManager().job("P1_Chart");
+    ASSERT_NE(job, nullptr) << messages.join(" | ").toStdString();
+    QString referenceName;
+    job->getValue("VLTReferenceFile", referenceName);
+    const QString reference = wizard->jobsManager().vltReferencesFolder(false) + "/" + QFileInfo(referenceName).fileName();
+    ASSERT_TRUE(QFileInfo::exists(reference)) << referenceName.toStdString();
+
+    const QString measurements = wizard->jobsManager().measurementsFolder(false);
+    for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
+        ASSERT_NO_FATAL_FAILURE(layChart(darker));
+        jobList()->JobListItemChanged(wizard->jobsManager().job("P1_Chart"));
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim, 1000, 500, 3000, 2500));
+        const QString name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+        ASSERT_TRUE(nextTo("QC Report", 120000));
+        auto* report = current<GStepRptQCReport>();
+        waitUntil([&] { return report->reportDone == 1; }, 60000);
+        shoot(darker > 0 ? "chart-reference-darker.png" : "chart-reference-passed.png");
+        ASSERT_FALSE(report->pdfPath.isEmpty());
+        const QString xml = measurements + "/" + name + ".xml";
+        EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).trimmed(), verdict) << run("cat", {xml}).toStdString();
+        const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
+        const QString recomputed = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", reference,
+                                                            measurements + "/" + name + ".lab.txt"});
+        const QRegularExpression figures("average (\\d+\\.\\d\\d) maximum (\\d+\\.\\d\\d) patches 100");
+        const auto match = figures.match(recomputed);
+        ASSERT_TRUE(match.hasMatch()) << recomputed.toStdString();
+        EXPECT_NEAR(pdfFigure(text, QString::fromUtf8("Average \u0394E, all patches")), match.captured(1).toDouble(), 0.011) << text.toStdString();
+        EXPECT_NEAR(pdfFigure(text, QString::fromUtf8("Maximum \u0394E, all patches")), match.captured(2).toDouble(), 0.011);
+        ASSERT_TRUE(nextTo("Jobs List"));
+    }
+}
+
 // The job named on the command line: the measurement takes the next free name, the job file is
 // left as it was, the log says what was stored, and returning to the start ends the program.
 TEST_F(VltWizardEndToEnd, ACommandLineRunNumbersItsMeasurementAndLeavesTheJobAlone)
