@@ -18,6 +18,28 @@ function(tessora_add_gtest name)
     PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()
 
+# tessora_add_screen_tests(<prefix> TARGET <program> SCREEN <WxHxD> SUITE <suite> TESTS <names...>
+#                          [ARGS <args...>] [COST <n>] [TIMEOUT <s>])
+# One CTest entry per test of a GoogleTest program that drives real widgets, each on an X server and
+# in a HOME of its own, so the slow screen tests of one program run side by side.
+function(tessora_add_screen_tests prefix)
+  cmake_parse_arguments(ARG "" "TARGET;SCREEN;SUITE;COST;TIMEOUT" "TESTS;ARGS" ${ARGN})
+  set(args "")
+  foreach(arg IN LISTS ARG_ARGS)
+    string(APPEND args " \"${arg}\"")
+  endforeach()
+  foreach(test IN LISTS ARG_TESTS)
+    add_test(NAME ${prefix}_${test}
+      COMMAND sh -c "HOME=$(mktemp -d) ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\" --gtest_filter=${ARG_SUITE}.${test}${args}")
+    if(ARG_COST)
+      set_tests_properties(${prefix}_${test} PROPERTIES COST ${ARG_COST})
+    endif()
+    if(ARG_TIMEOUT)
+      set_tests_properties(${prefix}_${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
 # tessora_add_fuzzer(<name>_fuzzer SOURCES <files...> LIBS <libs...> CORPUS <folder> [DICT <file>] [ENV <VAR=value...>])
 # One fuzz target of a reader of outside data. Every build replays the checked-in corpus through it
 # as the test <name>_fuzzer_corpus_replay (the asan preset under ASan+UBSan); the clang "fuzz" preset

@@ -187,7 +187,9 @@ protected:
         ::unsetenv("KANDREL_SIMFTDI_VERSION");
         ASSERT_EQ(kandrel::LoadFtdiLibrary(), 0);
         device.protocol().nUsbLibraryVersion = kandrel::FtdiLibraryVersion();
-        kandrel::Clock::setScaleForTests(200.0); // the rates that find nothing time out fast
+        // Rates that find nothing cost about a second each, yet the right rate still gives a loaded
+        // machine's simulator 0.4 s per try to answer (at 200x a busy ASan run missed it).
+        kandrel::Clock::setScaleForTests(5.0);
     }
     void TearDown() override
     {
