@@ -41,12 +41,21 @@ std::string singleLine(std::string text)
     return text;
 }
 
+// A value never carries a line end into the text: it would start a key of its own.
+QString firstLine(const QString& value)
+{
+    qsizetype end = 0;
+    while (end < value.size() && value[end] != '\r' && value[end] != '\n')
+        ++end;
+    return value.first(end);
+}
+
 class TargetLines {
 public:
     void add(const char* key, int value) { add(key, QString::number(value)); }
     void add(const char* key, const QString& value)
     {
-        text_ += QLatin1String(key) + '=' + value + '\n';
+        text_ += QLatin1String(key) + '=' + firstLine(value) + '\n';
     }
     void fixed(const char* key, double value, int decimals) { add(key, QString::number(value, 'f', decimals)); }
     void bare(const char* line) { text_ += QLatin1String(line) + '\n'; }
