@@ -1,13 +1,14 @@
 // Job files: version 4 XML (the only form written) and version 3 key=value text.
 #include "jobs/Job.h"
 
+#include "jobs/JobTargetHeader.h"
 #include "foundation/Logs.h"
+#include "jobcore/JobFileReader.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include "kandrel/settings.h"
@@ -70,8 +71,13 @@ bool Job::ReadVersion3Job(const QString& path)
     }
     name = jobNameFromFile(QFileInfo(path).absoluteFilePath());
     isVersion3 = true;
-    setTarget(allocateTarget());
-    if (!Zudiruv_ParseFile(target, QFile::encodeName(path).constData()))
+    jobcore::ParsedTarget read = jobcore::readVersion3(QFile::encodeName(path).toStdString());
+    if (!read.record) {
+        writeErrorLog(QStringLiteral("ReadVersion3Job: Parsing job ") + path + QStringLiteral(" failed."));
+        return false;
+    }
+    setTarget(read.record.release());
+    if (!read.parsed)
         return false;
     if (target->Spot_Measurement_Mode != 0)
         kind = 2;
@@ -88,57 +94,41 @@ bool Job::ReadVersion4Job(const QString& path)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    QDomDocument document;
-    if (!document.setContent(bytes, false)) {
+
+    jobcore::Version4Rules rules;
+    rules.header = jobTargetHeader;
+    rules.cloudSettingsApart = true;
+    jobcore::Version4Job read = jobcore::readVersion4(std::string_view(bytes.constData(), std::size_t(bytes.size())), rules);
+    if (read.end == jobcore::Version4Job::End::NotXml) {
         writeErrorLog(QStringLiteral("ReadVersion4Job: Cannot read job ") + path);
         return false;
     }
-    kind = 3;
+    kind = read.type ? jobTypeFromName(QString::fromStdString(*read.type)) : 3;
     name = jobNameFromFile(path);
+    for (const auto& [key, value] : read.properties)
+        properties.append({QString::fromStdString(key), QString::fromStdString(value)});
+    if (read.target)
+        setTarget(read.target.release());
+    if (read.commandList) {
+        commandList.clear();
+        for (const std::string& command : *read.commandList)
+            commandList.append(QString::fromStdString(command));
+    }
+    if (read.cloudSettings)
+        cloudSettings().fromText(QString::fromStdString(*read.cloudSettings));
 
-    bool emptyTarget = false;
-    for (QDomElement root = document.firstChildElement(); !root.isNull() && !emptyTarget;
-         root = root.nextSiblingElement()) {
-        if (root.tagName() != QLatin1String("Job"))
-            continue;
-        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            const QString tag = e.tagName();
-            const QString text = e.text();
-            if (tag == QLatin1String("Type")) {
-                kind = jobTypeFromName(text);
-                setValue(QStringLiteral("Type"), text);
-            } else if (tag == QLatin1String("ZudiruvTarget")) {
-                if (text.isEmpty()) {
-                    emptyTarget = true;
-                    break;
-                }
-                setTarget(parseTargetText(text, properties));
-            } else if (tag == QLatin1String("CommandList")) {
-                static const QRegularExpression lineEnds(QStringLiteral("(\n)|(\r)|(\n\r)"));
-                if (!text.isEmpty())
-                    commandList = text.split(lineEnds, Qt::SkipEmptyParts);
-            } else if (tag == QLatin1String("CloudSettings")) {
-                if (!text.isEmpty())
-                    cloudSettings().fromText(text);
-            } else {
-                properties.append({tag, text});
-            }
-        }
-    }
-    if (!emptyTarget) {
-        if (!target)
-            return false;
-        for (const Property& p : std::as_const(properties)) {
-            const QString lower = p.first.toLower();
-            if (lower == QLatin1String("pos1"))
-                target->Pos_Number = 1;
-            else if (lower == QLatin1String("pos2"))
-                target->Pos_Number = 2;
-        }
-    }
-    if (emptyTarget) {
+    if (read.end == jobcore::Version4Job::End::EmptyTarget) {
         writeErrorLog(QStringLiteral("ReadVersion4Job: Parsing job ") + path + QStringLiteral(" failed."));
         return false;
+    }
+    if (!target)
+        return false;
+    for (const Property& p : std::as_const(properties)) {
+        const QString lower = p.first.toLower();
+        if (lower == QLatin1String("pos1"))
+            target->Pos_Number = 1;
+        else if (lower == QLatin1String("pos2"))
+            target->Pos_Number = 2;
     }
     hash = md5Hex(bytes);
     return true;

@@ -1,15 +1,13 @@
 // The target text block of a version-4 job file: written from the job's record, read back
-// through the device library's target-text parser.
+// through the job-file reader's target parse.
 #include "jobs/Job.h"
+#include "jobs/JobTargetHeader.h"
 #include "foundation/RecordText.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
-#include <QTextStream>
+#include "jobcore/JobTargetRecord.h"
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "kandrel/library.h"
 #include "kandrel/settings.h"
@@ -36,13 +34,20 @@ int truncatedMm(double value)
     return int(value);
 }
 
-// A property written as a header line must stay one line: a line break in a name or value
-// would let a job smuggle its own keys into the target text.
-QString singleLine(QString text)
+std::string singleLine(std::string text)
 {
-    text.remove('\r');
-    text.remove('\n');
+    std::erase(text, '\r');
+    std::erase(text, '\n');
     return text;
+}
+
+// A value never carries a line end into the text: it would start a key of its own.
+QString firstLine(const QString& value)
+{
+    qsizetype end = 0;
+    while (end < value.size() && value[end] != '\r' && value[end] != '\n')
+        ++end;
+    return value.first(end);
 }
 
 class TargetLines {
@@ -50,7 +55,7 @@ public:
     void add(const char* key, int value) { add(key, QString::number(value)); }
     void add(const char* key, const QString& value)
     {
-        text_ += QLatin1String(key) + '=' + value + '\n';
+        text_ += QLatin1String(key) + '=' + firstLine(value) + '\n';
     }
     void fixed(const char* key, double value, int decimals) { add(key, QString::number(value, 'f', decimals)); }
     void bare(const char* line) { text_ += QLatin1String(line) + '\n'; }
@@ -161,31 +166,23 @@ QString Job::targetToText()
     return w.text();
 }
 
+std::string jobTargetHeader(const jobcore::Properties& properties)
+{
+    std::string header;
+    for (const auto& [name, value] : properties) {
+        const std::string propertyName = singleLine(name);
+        header += '<' + propertyName + '>' + singleLine(value) + "</" + propertyName + ">\n";
+    }
+    return header;
+}
+
 ZudiruvTarget* Job::parseTargetText(const QString& text, const QList<Property>& properties)
 {
-    QString header;
-    for (const Property& p : properties) {
-        const QString propertyName = singleLine(p.first);
-        header += '<' + propertyName + '>' + singleLine(p.second) + QStringLiteral("</") + propertyName + QStringLiteral(">\n");
-    }
-    QString body = text;
-    body.remove('\t');
-    body.replace('\r', '\n');
-
-    ZudiruvTarget* record = allocateTarget();
-    // A private file of its own (mode 0600, unique name), removed when it goes out of scope.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tessora-job-XXXXXX.txt"));
-    if (file.open()) {
-        {
-            QTextStream out(&file);
-            out << header << body;
-        }
-        file.close();
-        Zudiruv_ParseFile(record, QFile::encodeName(file.fileName()).constData());
-    } else {
-        Zudiruv_ParseFile(record, nullptr);
-    }
-    // Patch rows are allocated by whoever measures with a copy of the record.
-    releaseRows(*record);
-    return record;
+    jobcore::Properties header;
+    for (const Property& p : properties)
+        header.emplace_back(p.first.toStdString(), p.second.toStdString());
+    jobcore::ParsedTarget parsed = jobcore::parseTargetText(jobTargetHeader(header), text.toStdString());
+    if (!parsed.record)
+        throw std::bad_alloc();
+    return parsed.record.release();
 }

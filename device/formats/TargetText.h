@@ -1,5 +1,5 @@
-// The key=value target text: applying one line to a target record, and writing a record back
-// as text.
+// The key=value target text: applying one line to a target record. The program's job files write
+// it back.
 #pragma once
 
 #include "kandrel/records.h"
@@ -12,15 +12,6 @@ class CZudiruvOperations;
 // Applies one line of target text to `target` (and the device settings it names). Returns 1
 // when the line was applied or ignored, 0 when it failed; the caller then stops.
 int ParseTargetKey(CZudiruvOperations* device, ZudiruvTarget* target, const char* line);
-
-namespace kandrel {
-
-// The target as key=value lines, each ending in LF, read back by ParseFile. Fills an empty
-// File_Format and Ignore_TargetLines with their defaults first. `slopeFactor` is the slope
-// factor of the device's current record.
-std::string RenderTargetText(ZudiruvTarget& target, double slopeFactor);
-
-} // namespace kandrel
 
 namespace kandrel {
 

@@ -1,7 +1,8 @@
-// The report library's job record: a trimmed, Qt-free twin of the program's job, read from the
-// version-4 XML job file or the version-3 text job.
+// The report library's job record: a trimmed job on standard strings, read from the version-4
+// XML job file or the version-3 text job by the program's own job-file reader.
 #pragma once
 
+#include "jobcore/JobTargetRecord.h"
 #include "kandrel/records.h"
 #include "kandrelvlt/kandrelvlt.h"
 
@@ -12,12 +13,7 @@
 
 namespace kandrelvlt {
 
-// Releases the rows the device library gave a target record, then the record.
-struct TargetRecordDeleter {
-    void operator()(ZudiruvTarget* target) const;
-};
-using TargetRecordPtr = std::unique_ptr<ZudiruvTarget, TargetRecordDeleter>;
-TargetRecordPtr makeEmptyTargetRecord();
+using jobcore::TargetRecordPtr;
 
 class Job {
 public:
@@ -41,15 +37,6 @@ public:
     int measuringMode() const { return measuringMode_; }
     const std::vector<std::string>& commandList() const { return commandList_; }
     const std::vector<std::pair<std::string, std::string>>& properties() const { return properties_; }
-
-    // Appends every non-empty piece of the text between line feeds and carriage returns.
-    void parseCommandList(const std::string& text);
-
-    // A target record parsed by the device library from the job-data header (one
-    // <name>value</name> line per property) followed by the target text; null when no
-    // temporary file could be made or the text does not parse.
-    static TargetRecordPtr buildTargetFromText(const std::string& targetText,
-                                               const std::vector<std::pair<std::string, std::string>>& properties);
 
 private:
     bool readVersion3Job(std::string path);

@@ -1,61 +1,35 @@
-// The CxF reader of the report library: the measurement beside the measured file.
+// The CxF reader of the report library: the measurement beside the measured file, read through the
+// evaluation core's CxF3 document reader under its lenient rules.
 #include "reference/ReferenceFile.h"
 
+#include "evaluationcore/CxfDocument.h"
 #include "vltcore/NumberText.h"
 
-#include <tinyxml2.h>
-
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 namespace kandrelvlt {
 namespace {
 
-using tinyxml2::XMLElement;
-
 constexpr int MaxSpotColours = 12;
 
-const XMLElement* child(const tinyxml2::XMLNode* node, const char* name)
-{
-    return node ? node->FirstChildElement(name) : nullptr;
-}
-
 // A missing or empty text reads as 0.
-double number(const XMLElement* element)
+double number(const std::string& text)
 {
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? vltcore::scanDouble(text).value_or(0.0) : 0.0;
+    return vltcore::scanDouble(text).value_or(0.0);
 }
 
 // The device library ends the value list with a blank: every piece but the last is a value.
-std::vector<double> spectrumValues(const char* text)
+std::vector<double> spectrumValues(std::string_view all)
 {
     std::vector<double> values;
-    if (!text)
-        return values;
-    const std::string_view all(text);
     std::size_t start = 0;
     for (std::size_t blank = all.find(' '); blank != std::string_view::npos; blank = all.find(' ', start)) {
         values.push_back(vltcore::scanDouble(all.substr(start, blank - start)).value_or(0.0));
         start = blank + 1;
     }
     return values;
-}
-
-// The XML of a CxF file: from the first "<" that opens no declaration to the last ">".
-std::string_view xmlPart(std::string_view text)
-{
-    std::size_t at = text.find('<');
-    while (at != std::string_view::npos && at + 1 < text.size() && text[at + 1] == '?') {
-        const std::size_t lineEnd = text.find('\n', at);
-        if (lineEnd == std::string_view::npos)
-            return {};
-        at = text.find('<', lineEnd);
-    }
-    const std::size_t end = text.rfind('>');
-    if (at == std::string_view::npos || end == std::string_view::npos || end < at)
-        return {};
-    return text.substr(at, end - at + 1);
 }
 
 } // namespace
@@ -67,86 +41,65 @@ bool ReferenceFile::loadCxf(const std::string& path, const std::string& layoutNa
     if (!file)
         return false;
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::string_view xml = xmlPart(text);
-    if (xml.empty())
-        return false;
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS || !document.FirstChild())
+    const std::optional<cxf::Document> document = cxf::readDocument(text, {.lenient = true});
+    if (!document)
         return false;
 
     rowLength_ = 1;
     const bool quenvari = layoutName.rfind("QUENVARI", 0) == 0;
-    const XMLElement* collection = child(child(document.FirstChild(), "cc:Resources"), "cc:ObjectCollection");
-    for (const XMLElement* object = collection ? collection->FirstChildElement() : nullptr; object;
-         object = object->NextSiblingElement()) {
-        const char* type = object->Attribute("ObjectType");
-        if (!type || std::string_view(type).rfind("Target", 0) != 0)
-            continue;
+    for (const cxf::Target& target : document->targets) {
         const int position = rowCount();
         std::unique_ptr<ReferenceFileSet> row = quenvari ? std::make_unique<QuenvariReferenceFileSet>(*this, position)
                                                          : std::make_unique<ReferenceFileSet>(*this, position);
         row->number = position + 1;
-        if (const char* id = object->Attribute("Id"))
-            row->name = id;
+        if (target.id)
+            row->name = *target.id;
 
-        const XMLElement* colour = child(object, "cc:ColorValues");
-        if (const XMLElement* lab = child(colour, "cc:ColorCIELab")) {
+        if (target.lab.present) {
             hasLab_ = true;
-            const XMLElement* l = child(lab, "cc:L");
-            const XMLElement* a = child(lab, "cc:a") ? child(lab, "cc:a") : child(lab, "cc:A");
-            const XMLElement* b = child(lab, "cc:b") ? child(lab, "cc:b") : child(lab, "cc:B");
-            if (l && a && b) {
-                row->lab[0] = number(l);
-                row->lab[1] = number(a);
-                row->lab[2] = number(b);
-            }
+            if (target.lab.complete)
+                for (int k = 0; k < 3; ++k)
+                    row->lab[k] = number(target.lab.texts[static_cast<std::size_t>(k)]);
         }
-        if (const XMLElement* density = child(colour, "cc:ColorDensity")) {
+        if (target.density.present) {
             hasRgb_ = true;
-            const XMLElement* red = child(density, "cc:D_RED");
-            const XMLElement* green = child(density, "cc:D_GREEN");
-            const XMLElement* blue = child(density, "cc:D_BLUE");
-            if (red && green && blue && child(density, "cc:D_VIS")) {
-                row->r = number(red);
-                row->g = number(green);
-                row->b = number(blue);
+            if (target.density.complete) {
+                row->r = number(target.density.texts[0]);
+                row->g = number(target.density.texts[1]);
+                row->b = number(target.density.texts[2]);
             }
         }
-        if (const XMLElement* spectrum = child(colour, "cc:ReflectanceSpectrum"))
-            row->setSpectrum(spectrumValues(spectrum->GetText()));
+        if (target.spectrum)
+            row->setSpectrum(spectrumValues(*target.spectrum));
 
-        const XMLElement* device = child(object, "cc:DeviceColorValues");
-        if (const XMLElement* rgb = child(device, "cc:ColorRGB")) {
+        if (target.rgb.present) {
             hasRgb_ = true;
-            if (child(rgb, "cc:R") && child(rgb, "cc:G") && child(rgb, "cc:B")) {
-                row->r = number(child(rgb, "cc:R"));
-                row->g = number(child(rgb, "cc:G"));
-                row->b = number(child(rgb, "cc:B"));
+            if (target.rgb.complete) {
+                row->r = number(target.rgb.texts[0]);
+                row->g = number(target.rgb.texts[1]);
+                row->b = number(target.rgb.texts[2]);
             }
         }
-        auto readCmyk = [&](const XMLElement* cmyk) {
+        auto readCmyk = [&](const cxf::Values& cmyk) {
             hasCmyk_ = true;
-            if (child(cmyk, "cc:Cyan") && child(cmyk, "cc:Magenta") && child(cmyk, "cc:Yellow") && child(cmyk, "cc:Black")) {
-                row->c = number(child(cmyk, "cc:Cyan"));
-                row->m = number(child(cmyk, "cc:Magenta"));
-                row->y = number(child(cmyk, "cc:Yellow"));
-                row->k = number(child(cmyk, "cc:Black"));
+            if (cmyk.complete) {
+                row->c = number(cmyk.texts[0]);
+                row->m = number(cmyk.texts[1]);
+                row->y = number(cmyk.texts[2]);
+                row->k = number(cmyk.texts[3]);
             }
         };
-        auto countSpots = [&](const XMLElement* parent) {
-            int spots = 0;
-            for (const XMLElement* spot = child(parent, "cc:SpotColor"); spot && spots < MaxSpotColours;
-                 spot = spot->NextSiblingElement("cc:SpotColor"))
-                extraChannels_ = std::max(extraChannels_, ++spots);
+        auto countSpots = [&](const std::vector<cxf::Spot>& spots) {
+            extraChannels_ = std::max(extraChannels_, std::min(static_cast<int>(spots.size()), MaxSpotColours));
         };
-        if (const XMLElement* cmyk = child(device, "cc:ColorCMYK"))
-            readCmyk(cmyk);
-        if (const XMLElement* cmykPlus = child(device, "cc:ColorCMYKPlusN")) {
-            readCmyk(cmykPlus);
-            countSpots(cmykPlus);
+        if (target.cmyk.present)
+            readCmyk(target.cmyk);
+        if (target.cmykPlusN.present) {
+            readCmyk(target.cmykPlusN);
+            countSpots(target.plusNSpots);
         }
-        if (const XMLElement* custom = child(device, "cc:ColorCustom"))
-            countSpots(custom);
+        if (target.hasCustom)
+            countSpots(target.customSpots);
         rows_.push_back(std::move(row));
     }
     return true;

@@ -3,46 +3,41 @@
 // with their prefixes as written; namespace URIs are not examined.
 #include "evaluationcore/ReferenceFile.h"
 
+#include "evaluationcore/CxfDocument.h"
 #include "evaluationcore/TextUtil.h"
-
-#include <tinyxml2.h>
 
 #include <algorithm>
 #include <array>
 
 using namespace textutil;
-using tinyxml2::XMLElement;
 
 namespace {
 
-const XMLElement* child(const XMLElement* parent, const char* name)
-{
-    return parent ? parent->FirstChildElement(name) : nullptr;
-}
-
-std::string text(const XMLElement* element)
-{
-    const char* t = element ? element->GetText() : nullptr;
-    return t ? t : "";
-}
-
 // Element numbers are single precision, as the file's writers keep them.
-double number(const XMLElement* element)
+double number(const std::string& text)
 {
-    return static_cast<float>(toNumber(text(element)));
+    return static_cast<float>(toNumber(text));
 }
 
-// Reads the named children as numbers when all of them exist.
+// Stores the values of a colour element that has them all, each where its slot says (none: not
+// kept).
 template <std::size_t N>
-bool numbers(const XMLElement* parent, const std::array<const char*, N>& names, std::array<double, N>& out)
+bool assign(const cxf::Values& values, const std::array<double*, N>& slots)
 {
-    for (std::size_t k = 0; k < N; ++k) {
-        const XMLElement* e = child(parent, names[k]);
-        if (!e)
-            return false;
-        out[k] = number(e);
-    }
+    if (!values.complete)
+        return false;
+    for (std::size_t k = 0; k < N; ++k)
+        if (slots[k])
+            *slots[k] = number(values.texts[k]);
     return true;
+}
+
+const std::string* prismAttribute(const cxf::Document& document, const std::string& name)
+{
+    for (const auto& [key, value] : document.prismAttributes)
+        if (key == name)
+            return &value;
+    return nullptr;
 }
 
 } // namespace
@@ -56,148 +51,93 @@ bool ReferenceFile::loadCxf(const std::string& filePath, const std::string* layo
 
 bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::string* layout)
 {
-    tinyxml2::XMLDocument document;
-    if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
+    const std::optional<cxf::Document> document = cxf::readDocument(bytes, {});
+    if (!document)
         return false;
-    const XMLElement* root = document.FirstChildElement("cc:CxF");
-    if (!root)
-        return false;
-
-    if (const XMLElement* info = child(root, "cc:FileInformation")) {
-        if (const XMLElement* e = child(info, "cc:Creator"))
-            originator = boundedText(text(e), TextLimit);
-        if (const XMLElement* e = child(info, "cc:CreationDate"))
-            created = boundedText(text(e), CreatedLimit);
-        if (const XMLElement* e = child(info, "cc:Description"))
-            descriptor = boundedText(text(e), TextLimit);
-    }
+    if (document->creator)
+        originator = boundedText(*document->creator, TextLimit);
+    if (document->creationDate)
+        created = boundedText(*document->creationDate, CreatedLimit);
+    if (document->description)
+        descriptor = boundedText(*document->description, TextLimit);
     rowLength = 1;
 
     const bool ownSpectra = layout && startsWith(*layout, "QUENVARI");
     int targetCount = 0;
-    const XMLElement* collection = child(child(root, "cc:Resources"), "cc:ObjectCollection");
-    for (const XMLElement* object = collection ? collection->FirstChildElement() : nullptr; object;
-         object = object->NextSiblingElement()) {
-        const char* type = object->Attribute("ObjectType");
-        if (!type || std::string_view(type) != "Target")
-            continue;
+    for (const cxf::Target& target : document->targets) {
         std::unique_ptr<ReferenceFileSet> set = ownSpectra ? std::make_unique<QuenvariReferenceFileSet>(this)
                                                            : std::make_unique<ReferenceFileSet>(this);
         set->sampleId = ++targetCount;
-        if (const char* idText = object->Attribute("Id"))
-            set->sampleName = boundedText(idText, ReferenceFileSet::SampleNameLimit);
+        if (target.id)
+            set->sampleName = boundedText(*target.id, ReferenceFileSet::SampleNameLimit);
 
-        const XMLElement* values = child(object, "cc:ColorValues");
-        if (const XMLElement* e = child(values, "cc:ColorCIELab")) {
+        if (target.lab.present) {
             hasLab = true;
-            const XMLElement* a = child(e, "cc:a") ? child(e, "cc:a") : child(e, "cc:A");
-            const XMLElement* b = child(e, "cc:b") ? child(e, "cc:b") : child(e, "cc:B");
-            if (child(e, "cc:L") && a && b) {
-                set->labL = number(child(e, "cc:L"));
-                set->labA = number(a);
-                set->labB = number(b);
-            }
+            assign<3>(target.lab, {&set->labL, &set->labA, &set->labB});
         }
-        if (const XMLElement* e = child(values, "cc:ColorDensity")) {
+        if (target.density.present) {
             hasRgb = true;
-            std::array<double, 4> d{};
-            if (numbers<4>(e, {"cc:D_RED", "cc:D_GREEN", "cc:D_BLUE", "cc:D_VIS"}, d)) {
-                set->red = d[0];
-                set->green = d[1];
-                set->blue = d[2];
-            }
+            assign<4>(target.density, {&set->red, &set->green, &set->blue, nullptr});
         }
-        if (const XMLElement* e = child(values, "cc:ReflectanceSpectrum")) {
+        if (target.spectrum) {
             std::array<double, ReferenceFileSet::SpectrumSize> spectrum{};
-            const std::vector<std::string> parts = split(text(e), ' ');
+            const std::vector<std::string> parts = split(*target.spectrum, ' ');
             for (std::size_t k = 0; k < parts.size() && k < spectrum.size(); ++k)
-                spectrum[k] = static_cast<float>(toNumber(parts[k]));
+                spectrum[k] = number(parts[k]);
             set->setSpectrum(spectrum.data());
         }
-        if (const XMLElement* e = child(values, "cc:ColorCIEXYZ")) {
+        if (target.xyz.present) {
             hasXyz = true;
-            std::array<double, 3> v{};
-            if (numbers<3>(e, {"cc:X", "cc:Y", "cc:Z"}, v)) {
-                set->x = v[0];
-                set->y = v[1];
-                set->z = v[2];
-            }
+            assign<3>(target.xyz, {&set->x, &set->y, &set->z});
         }
 
-        const XMLElement* device = child(object, "cc:DeviceColorValues");
-        auto readCmyk = [&](const XMLElement* e) {
-            std::array<double, 4> v{};
-            if (!numbers<4>(e, {"cc:Cyan", "cc:Magenta", "cc:Yellow", "cc:Black"}, v))
-                return false;
-            set->cyan = v[0];
-            set->magenta = v[1];
-            set->yellow = v[2];
-            set->black = v[3];
-            return true;
+        auto readCmyk = [&](const cxf::Values& values) {
+            return assign<4>(values, {&set->cyan, &set->magenta, &set->yellow, &set->black});
         };
-        auto readSpots = [&](const XMLElement* e) {
+        auto readSpots = [&](const std::vector<cxf::Spot>& spots) {
             std::array<double, MaxExtraChannels> tones{};
-            int k = 0;
-            for (const XMLElement* spot = e->FirstChildElement("cc:SpotColor"); spot && k < MaxExtraChannels;
-                 spot = spot->NextSiblingElement("cc:SpotColor")) {
-                ++k;
+            for (int k = 1; k <= static_cast<int>(spots.size()) && k <= MaxExtraChannels; ++k) {
+                const cxf::Spot& spot = spots[static_cast<std::size_t>(k - 1)];
                 if (k > extraChannelCount) {
-                    const XMLElement* spotName = child(spot, "cc:Name");
-                    extraChannelNames[static_cast<std::size_t>(k - 1)] = spotName ? text(spotName) : "Spot " + std::to_string(k);
+                    extraChannelNames[static_cast<std::size_t>(k - 1)] = spot.name ? *spot.name : "Spot " + std::to_string(k);
                     extraChannelCount = k;
                 }
-                const XMLElement* percentage = child(spot, "cc:Percentage");
-                tones[static_cast<std::size_t>(k - 1)] = percentage ? number(percentage) : 0.0;
+                tones[static_cast<std::size_t>(k - 1)] = spot.percentage ? number(*spot.percentage) : 0.0;
             }
             set->setChannelValues(tones.data());
         };
-        if (const XMLElement* e = child(device, "cc:ColorRGB")) {
+        if (target.rgb.present) {
             hasRgb = true;
-            std::array<double, 3> v{};
-            if (numbers<3>(e, {"cc:R", "cc:G", "cc:B"}, v)) {
-                set->red = v[0];
-                set->green = v[1];
-                set->blue = v[2];
-            }
+            assign<3>(target.rgb, {&set->red, &set->green, &set->blue});
         }
-        if (const XMLElement* e = child(device, "cc:ColorCMYK")) {
+        if (target.cmyk.present) {
             hasCmyk = true;
-            readCmyk(e);
+            readCmyk(target.cmyk);
         }
-        if (const XMLElement* e = child(device, "cc:ColorCMYKPlusN")) {
+        if (target.cmykPlusN.present) {
             hasCmyk = true;
-            if (readCmyk(e))
-                readSpots(e);
+            if (readCmyk(target.cmykPlusN))
+                readSpots(target.plusNSpots);
         }
-        if (const XMLElement* e = child(device, "cc:ColorCustom"))
-            readSpots(e);
+        if (target.hasCustom)
+            readSpots(target.customSpots);
         sets.push_back(std::move(set));
     }
 
     initProcessChannelLab();
 
     // Custom resources: names and Lab of the extra channels, Lab of the process colours.
-    if (const XMLElement* custom = child(root, "cc:CustomResources")) {
-        if (const XMLElement* attributes = child(child(custom, "xrp:Prism"), "xrp:CustomAttributes")) {
-            for (int i = 0; i < extraChannelCount; ++i) {
-                const std::string key = "PLUS_" + std::to_string(i + 1) + "_COLOR";
-                const char* value = attributes->Attribute(key.c_str());
-                if (value && *value && setExtraChannelInfo(split(value, '|'), i))
-                    extraChannelDescriptors[static_cast<std::size_t>(i)] = value;
-            }
+    if (document->hasCustomResources) {
+        for (int i = 0; i < extraChannelCount; ++i) {
+            const std::string* value = prismAttribute(*document, "PLUS_" + std::to_string(i + 1) + "_COLOR");
+            if (value && !value->empty() && setExtraChannelInfo(split(*value, '|'), i))
+                extraChannelDescriptors[static_cast<std::size_t>(i)] = *value;
         }
         static const std::array<std::string_view, 4> process{"Cyan", "Magenta", "Yellow", "Black"};
         int extra = 0;
-        for (const XMLElement* channel = child(child(custom, "bb:ChannelInfo"), "bb:Channel"); channel;
-             channel = channel->NextSiblingElement("bb:Channel")) {
-            const char* name = channel->Attribute("name");
-            const char* L = channel->Attribute("L");
-            const char* a = channel->Attribute("a");
-            const char* b = channel->Attribute("b");
-            if (!name || !L || !a || !b)
-                continue;
-            const LabValue lab{toNumber(L), toNumber(a), toNumber(b)};
-            const auto processIndex = std::find(process.begin(), process.end(), std::string_view(name)) - process.begin();
+        for (const cxf::Channel& channel : document->channels) {
+            const LabValue lab{toNumber(channel.L), toNumber(channel.a), toNumber(channel.b)};
+            const auto processIndex = std::find(process.begin(), process.end(), std::string_view(channel.name)) - process.begin();
             if (processIndex < 4) {
                 // A process colour has an entry only in a file with CMYK values.
                 if (hasCmyk && static_cast<std::size_t>(processIndex) < channelLab.size())
@@ -206,7 +146,7 @@ bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::strin
             }
             if (extra >= MaxExtraChannels)
                 continue;
-            extraChannelNames[static_cast<std::size_t>(extra)] = name;
+            extraChannelNames[static_cast<std::size_t>(extra)] = channel.name;
             extraChannelLab[static_cast<std::size_t>(extra)] = lab;
             setChannelLab(static_cast<std::size_t>(extra) + (hasCmyk ? 4 : 0), lab);
             ++extra;

@@ -1,8 +1,6 @@
-// The library's CGATS, CxF3 and target-text writers and readers in the locales a client may run in:
-// the same bytes and the same values in each, and the client's locale as it was.
+// The library's CGATS and CxF3 writers and readers and its target-text reader in the locales a
+// client may run in: the same bytes and the same values in each, and the client's locale as it was.
 #include "cgats_support.h"
-
-#include "formats/TargetText.h"
 
 #include <charconv>
 #include <clocale>
@@ -82,14 +80,15 @@ std::map<std::string, std::string> WriteAndRead(const std::filesystem::path& dir
         out[name] = WithoutCreationTime(ReadFile(dir / name));
     }
 
-    // The target text, written and parsed back.
-    const std::string text = kandrel::RenderTargetText(target->t, 1.125);
-    out["job.txt"] = text;
-    WriteFile(dir / "job.txt", text);
+    // A target text with decimals, parsed.
+    WriteFile(dir / "job.txt", "Zudiruv_xy_version=2\nPatches_X=3\nPatches_Y=2\nNumber_of_Patches=6\n"
+                               "Target_Size_X=210\nSlope_Factor=1.125\nPatch_Size_X_mm=6.25\n"
+                               "Patch_Size_Y_mm=7.50\nSeparator_Size_X_mm=0.50\n");
     Target parsed;
     EXPECT_EQ(device->ParseFile(&parsed.t, (dir / "job.txt").c_str()), 1);
-    const double sizes[] = {parsed.t.Target_Size_X, parsed.t.Patch_Size_X_mm};
-    out["job.txt read"] = Exact(sizes, 2) + kandrel::RenderTargetText(parsed.t, 1.125);
+    const double sizes[] = {parsed.t.Target_Size_X, parsed.t.Patch_Size_X_mm, parsed.t.Patch_Size_Y_mm,
+                            parsed.t.Separator_Size_X_mm, device->measuring.s_ZudiruvData.Slope_Factor};
+    out["job.txt read"] = Exact(sizes, 5);
 
     // The unit's CGATS file read back, and a spectral file through Little CMS.
     Target read;
@@ -134,5 +133,5 @@ TEST(FormatsLocale, TheSameFilesAndValuesInEveryLocaleAndTheCallersLocaleStays)
     std::filesystem::remove_all(root);
     // What C read is what was written.
     EXPECT_NE(inC["light.txt read"].find("0.017 0.034 "), std::string::npos) << inC["light.txt read"];
-    EXPECT_EQ(inC["job.txt read"].substr(0, 9), "210 6.25 ") << inC["job.txt read"];
+    EXPECT_EQ(inC["job.txt read"], "210 6.25 7.5 0.5 1.125 ") << inC["job.txt read"];
 }

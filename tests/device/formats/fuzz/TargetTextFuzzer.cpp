@@ -1,8 +1,8 @@
 // Fuzz target of the target text reader: any input must parse without a crash, a leak or a
-// sanitizer report, and a target that parsed must survive writing and reading back unchanged.
+// sanitizer report, into a target whose rows match its geometry. Writing a parsed target back and
+// reading it again is the job-file fuzz program's (tests/app/fuzz), where the writer lives.
 #include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
-#include "formats/TargetText.h"
 #include "kandrel/target.h"
 
 #include <sys/mman.h>
@@ -60,14 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(last != nullptr, "last patch allocated");
         last->d[ZUDIRUV_DATA_DOUBLES - 1] = 1.0;
         Zudiruv_TargetMirror(target.get(), 1);
-
-        const std::string first = kandrel::RenderTargetText(*target, device->measuring.s_ZudiruvData.Slope_Factor);
-        if (!first.empty()) {
-            // Read back into the same record, which also re-sizes its rows.
-            Require(ParseText(*device, *target, first.data(), first.size()) == 1, "written text parses");
-            const std::string second = kandrel::RenderTargetText(*target, device->measuring.s_ZudiruvData.Slope_Factor);
-            Require(second == first, "written text reads back unchanged");
-        }
     }
     Zudiruv_FreeTarget(target.get());
     return 0;
