@@ -144,6 +144,20 @@ protected:
         ASSERT_TRUE(waitFor([&] { return list->selectedJob() && list->selectedJob()->name == name; }, 5000));
     }
 
+    // Every step of the breadcrumb under the page is in sight, none cut at the right.
+    void expectBreadcrumbInSight()
+    {
+        QListWidget* crumbs = window->ui.listWidgetStepIcons;
+        for (int i = 0; i < crumbs->count(); ++i) {
+            const QListWidgetItem* item = crumbs->item(i);
+            const QRect at = crumbs->visualItemRect(item);
+            if (!item->isHidden())
+                EXPECT_TRUE(crumbs->viewport()->rect().contains(at))
+                    << "on " << title().toStdString() << ": \"" << item->text().toStdString() << "\" at " << at.x() << " + "
+                    << at.width() << " of " << crumbs->viewport()->width();
+        }
+    }
+
     // Next from page to page up to the page `to`, doing on each page what `onPage` does there; the
     // measuring page is left when its measurement is done. Each page on the way is shot once.
     void walkTo(const QString& to, const std::function<void(const QString&)>& onPage = {})
@@ -156,6 +170,7 @@ protected:
             ASSERT_TRUE(moved) << "Next stays on \"" << from.toStdString() << "\"; boxes: " << messages.join(" | ").toStdString();
             waitFor([] { return false; }, 400);
             shoot(QString("%1-%2.png").arg(++pageCount, 2, 10, QChar('0')).arg(title().replace(' ', '-')));
+            expectBreadcrumbInSight();
             if (title() == to)
                 return;
             if (title() == "Manual Positioning")
@@ -270,6 +285,19 @@ TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
         ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List"));
     }
 
+    // Advanced mode on the job list: its folder tabs, and the whole road of the job in the breadcrumb.
+    QTest::mouseClick(window->ui.pushButtonAdvanced, Qt::LeftButton);
+    ASSERT_FALSE(window->easyMode());
+    ASSERT_NO_FATAL_FAILURE(clickJob(job));
+    shoot("advanced-jobs-list.png");
+    expectBreadcrumbInSight();
+    // The folder tabs beside leave the job's button whole.
+    auto* view = dynamic_cast<GNoxFoldersView*>(wizard->stepAt(0));
+    auto* list = view ? qobject_cast<GStepJobList*>(view->localJobList()) : nullptr;
+    ASSERT_NE(list, nullptr);
+    const JobButton* button = list->jobsContainer()->buttons.value(job);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "the job's button cut";
 }
 
 TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
