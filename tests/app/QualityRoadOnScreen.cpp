@@ -11,6 +11,7 @@
 #include "chart/GStepChartTemplates.h"
 #include "chart/GStepManualPositioning.h"
 #include "chart/GStepMeasureTarget.h"
+#include "analyzer/DualColorTable.h"
 #include "chart/MeasureChartTarget.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using endtoend::run;
@@ -204,8 +206,21 @@ protected:
         EXPECT_EQ(window->size(), QSize(1366, 768)) << "the chart view grew the window";
         const QRect next(window->ui.buttonNext->mapTo(window.get(), QPoint(0, 0)), window->ui.buttonNext->size());
         EXPECT_TRUE(window->rect().contains(next)) << "Next in view";
-        // The chart printed as its reference expects lies far from no reference colour.
-        EXPECT_FALSE(page->chart && page->chart->hasMarkedPatches() && !darkerRun) << "patches marked far from their reference";
+        // Every patch is compared with its reference colour. Marked as far from it is only what lies
+        // more than 90 away (a wrong chart or page): neither print here.
+        int compared = 0;
+        double largest = 0.0;
+        for (const DualColorTable* table : page->findChildren<DualColorTable*>())
+            for (int column = 0; column < 10; ++column)
+                for (int row = 0; row < 10; ++row)
+                    if (const DualColorTable::Cell* cell = table->cell(column, row); cell && cell->difference >= 0) {
+                        ++compared;
+                        largest = std::max(largest, cell->difference);
+                    }
+        std::fprintf(stderr, "patches compared with their reference: %d, largest difference %.2f\n", compared, largest);
+        EXPECT_EQ(compared, 100);
+        EXPECT_LT(largest, darkerRun ? 90.0 : 2.0);
+        EXPECT_FALSE(page->chart && page->chart->hasMarkedPatches()) << "patches marked far from their reference";
     }
 
     std::unique_ptr<SimulatorProcess> sim;
