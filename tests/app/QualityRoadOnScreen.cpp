@@ -1,9 +1,10 @@
 // Output control and image quality as a new user meets them, by clicks in the program's own main
 // window under an X server at 1366 x 768, from an empty data folder in easy mode, on a desktop whose
 // Documents folder and locale are given: a printer added on the way, a job made from a shipped
-// template, the shipped chart measured on the simulator's table and judged. The QC report passes the
-// chart as printed and fails it 15 % darker; the PQ report rates the print. The reports' figures are
-// recomputed by independent checkers from the files and from the spectra the simulator was given.
+// template, the shipped chart measured on the simulator's table and judged: the chart as printed
+// passes, 15 % darker it fails, in the QC report and in the image-quality verdict alike. The reports'
+// figures are recomputed by independent checkers from the files and from the spectra the simulator
+// was given.
 // Usage (HOME an empty folder): QualityRoadOnScreen <screenshot folder> <Documents folder name>
 #include "MainWindowRoad.h"
 #include "chart/WizardEndToEnd.h"
@@ -318,7 +319,6 @@ TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
 TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
 {
     prefix = "pq";
-    const QString spectra = layChart(0.0);
     ASSERT_NO_FATAL_FAILURE(openWorkflow(window->ui.buttonImageQuality));
     shoot("00-jobs-list-empty.png");
     ASSERT_NO_FATAL_FAILURE(walkTo("Image Quality Templates"));
@@ -331,24 +331,37 @@ TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
     }));
     const QStringList made = QDir(Utils::GetTemplateFolder(Utils::PictalKind)).entryList({"*.xml"});
     ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString() << "; boxes: " << messages.join(" | ").toStdString();
-    ASSERT_NO_FATAL_FAILURE(clickJob(QFileInfo(made.first()).completeBaseName()));
-    ASSERT_NO_FATAL_FAILURE(walkTo("PQ Report"));
-    auto* report = current<GStepRptPQReport>();
-    ASSERT_NE(report, nullptr);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(report->pdfPath); }, 120000)) << messages.join(" | ").toStdString();
-    shoot("pq-report.png");
-    const QString base = report->pdfPath.chopped(4);
-    const QString score = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", base + ".bin"}).trimmed();
-    const QString truth = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", "--spectra", spectra, "10"}).trimmed();
-    ASSERT_TRUE(QRegularExpression("^\\d+$").match(score).hasMatch()) << score.toStdString();
-    ASSERT_TRUE(QRegularExpression("^\\d+$").match(truth).hasMatch()) << truth.toStdString();
-    EXPECT_EQ(report->values.value("MScore"), score);
-    EXPECT_NEAR(score.toInt(), truth.toInt(), 1) << "the truth";
-    const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
-    EXPECT_TRUE(QRegularExpression("M-Score\\s+" + score + "\\b").match(text).hasMatch()) << text.toStdString();
-    for (const QString& shown : {QString("Press 1"), mediaName()})
-        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
-    ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List"));
+    const QString job = QFileInfo(made.first()).completeBaseName();
+    EXPECT_EQ(job, "Press 1_" + mediaName());
+
+    // The verdict against the chart's reference is the pass digit of the measurement's name.
+    for (const auto& [darker, passed] : {std::pair{0.0, '1'}, std::pair{0.15, '0'}}) {
+        SCOPED_TRACE(darker);
+        darkerRun = darker > 0;
+        const QString spectra = layChart(darker);
+        ASSERT_NO_FATAL_FAILURE(clickJob(job));
+        ASSERT_NO_FATAL_FAILURE(walkTo("PQ Report"));
+        auto* report = current<GStepRptPQReport>();
+        ASSERT_NE(report, nullptr);
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(report->pdfPath); }, 120000)) << messages.join(" | ").toStdString();
+        shoot(darker > 0 ? "pq-report-darker.png" : "pq-report.png");
+        const QString base = report->pdfPath.chopped(4);
+        EXPECT_EQ(base.at(base.size() - 2), QChar(passed)) << base.toStdString();
+        // The M-Score of the PDF, recomputed from the stored measurement and from the spectra the
+        // simulator was given.
+        const QString score = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", base + ".bin"}).trimmed();
+        const QString truth =
+            run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", "--spectra", spectra, "10"}).trimmed();
+        ASSERT_TRUE(QRegularExpression("^\\d+$").match(score).hasMatch()) << score.toStdString();
+        ASSERT_TRUE(QRegularExpression("^\\d+$").match(truth).hasMatch()) << truth.toStdString();
+        EXPECT_EQ(report->values.value("MScore"), score);
+        EXPECT_NEAR(score.toInt(), truth.toInt(), 1) << "the truth";
+        const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
+        EXPECT_TRUE(QRegularExpression("M-Score\\s+" + score + "\\b").match(text).hasMatch()) << text.toStdString();
+        for (const QString& shown : {QString("Press 1"), mediaName()})
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
+        ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List"));
+    }
 }
 
 } // namespace
