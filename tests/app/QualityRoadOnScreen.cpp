@@ -20,16 +20,12 @@
 #include "jobs/JobButton.h"
 #include "reports/GStepRptPQReport.h"
 #include "reports/GStepRptQCReport.h"
-#include "pictal/GStepFinalizePictal.h"
-#include "vlt/GStepFinalizeVLT.h"
 #include "vlt/GStepToleranceSetsVLT.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/NameInfoDialog.h"
 
 #include "ui_GStepChartTemplates.h"
-#include "ui_PictalStep_Finalize.h"
-#include "ui_VLTFinalize.h"
 #include "ui_VLTStep_ToleranceSets.h"
 
 #include <QDir>
@@ -127,6 +123,7 @@ protected:
     // A name typed over the whole text of a field.
     static void typeName(QLineEdit* field, const QString& name)
     {
+        ASSERT_NE(field, nullptr);
         field->setFocus();
         field->selectAll();
         // Key by key with its text, as a keyboard of the desktop's script gives it.
@@ -187,6 +184,30 @@ protected:
         FAIL() << "no \"" << to.toStdString() << "\" on the way";
     }
 
+    // A new job from the shipped template `name`, as a new user makes it on an empty job list: Next
+    // asks for the first printer and goes on to the templates (`templates`), the template clicked,
+    // the new job's pages passed, `onPage` doing its part on each, the media typed on File Settings.
+    void makeJob(QAbstractButton* workflow, const QString& templates, const QString& name, int kind, QString& job,
+                 const std::function<void(const QString&)>& onPage = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(openWorkflow(workflow));
+        shoot("00-jobs-list-empty.png");
+        ASSERT_NO_FATAL_FAILURE(walkTo(templates));
+        EXPECT_EQ(dialogs, QStringList{"printer"});
+        ASSERT_NO_FATAL_FAILURE(clickItem(current<GStepChartTemplates>()->form()->listWidgetTemplates, name));
+        shoot("template-chosen.png");
+        ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List", [&](const QString& page) {
+            if (page == "File Settings")
+                typeName(wizard->stepAt(wizard->currentIndex)->findChild<QLineEdit*>("lineEditJobName"), mediaName());
+            if (onPage)
+                onPage(page);
+        }));
+        const QStringList made = QDir(Utils::GetTemplateFolder(kind)).entryList({"*.xml"});
+        ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString() << "; boxes: " << messages.join(" | ").toStdString();
+        job = QFileInfo(made.first()).completeBaseName();
+        EXPECT_EQ(job, "Press 1_" + mediaName());
+    }
+
     // The measuring page until its measurement is done: the window keeps its size and its navigation
     // in view while the chart view fills.
     void measure()
@@ -240,19 +261,10 @@ double pdfFigure(const QString& text, const QString& label)
 TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
 {
     prefix = "qc";
-    QString spectra = layChart(0.0);
-    ASSERT_NO_FATAL_FAILURE(openWorkflow(window->ui.buttonVeltane));
-    shoot("00-jobs-list-empty.png");
-
-    // Next on the empty list asks for the first printer and goes on with a new job of it.
-    ASSERT_NO_FATAL_FAILURE(walkTo("VLT Templates"));
-    EXPECT_EQ(dialogs, QStringList{"printer"});
-    ASSERT_NO_FATAL_FAILURE(clickItem(current<GStepChartTemplates>()->form()->listWidgetTemplates, "QUENVARI_VLT"));
-    shoot("template-chosen.png");
+    QString job;
     // The job's pages: the chart's own reference judges the print.
-    ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List", [&](const QString& page) {
-        if (page == "File Settings")
-            typeName(current<GStepFinalizeVLT>()->form()->lineEditJobName, mediaName());
+    ASSERT_NO_FATAL_FAILURE(makeJob(window->ui.buttonVeltane, "VLT Templates", "QUENVARI_VLT", Utils::VltKind, job,
+                                    [&](const QString& page) {
         if (page != "VLT Reference")
             return;
         QRadioButton* chartReference = current<GStepToleranceSetsVLT>()->form()->radioButtonUseChartRef;
@@ -261,16 +273,11 @@ TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
         ASSERT_TRUE(chartReference->isChecked());
         shoot("reference-chosen.png");
     }));
-    const QString jobs = Utils::GetTemplateFolder(Utils::VltKind);
-    const QStringList made = QDir(jobs).entryList({"*.xml"});
-    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString() << "; boxes: " << messages.join(" | ").toStdString();
-    const QString job = QFileInfo(made.first()).completeBaseName();
-    EXPECT_EQ(job, "Press 1_" + mediaName());
 
     for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
         SCOPED_TRACE(darker);
         darkerRun = darker > 0;
-        spectra = layChart(darker);
+        const QString spectra = layChart(darker);
         ASSERT_NO_FATAL_FAILURE(clickJob(job));
         ASSERT_NO_FATAL_FAILURE(walkTo("QC Report"));
         auto* report = current<GStepRptQCReport>();
@@ -319,20 +326,8 @@ TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
 TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
 {
     prefix = "pq";
-    ASSERT_NO_FATAL_FAILURE(openWorkflow(window->ui.buttonImageQuality));
-    shoot("00-jobs-list-empty.png");
-    ASSERT_NO_FATAL_FAILURE(walkTo("Image Quality Templates"));
-    EXPECT_EQ(dialogs, QStringList{"printer"});
-    ASSERT_NO_FATAL_FAILURE(clickItem(current<GStepChartTemplates>()->form()->listWidgetTemplates, "Fogra_M-Score"));
-    shoot("template-chosen.png");
-    ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List", [&](const QString& page) {
-        if (page == "File Settings")
-            typeName(current<GStepFinalizePictal>()->form()->lineEditJobName, mediaName());
-    }));
-    const QStringList made = QDir(Utils::GetTemplateFolder(Utils::PictalKind)).entryList({"*.xml"});
-    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString() << "; boxes: " << messages.join(" | ").toStdString();
-    const QString job = QFileInfo(made.first()).completeBaseName();
-    EXPECT_EQ(job, "Press 1_" + mediaName());
+    QString job;
+    ASSERT_NO_FATAL_FAILURE(makeJob(window->ui.buttonImageQuality, "Image Quality Templates", "Fogra_M-Score", Utils::PictalKind, job));
 
     // The verdict against the chart's reference is the pass digit of the measurement's name.
     for (const auto& [darker, passed] : {std::pair{0.0, '1'}, std::pair{0.15, '0'}}) {
