@@ -321,6 +321,23 @@ TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
     const JobButton* button = list->jobsContainer()->buttons.value(job);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << "the job's button cut";
+
+    // The job measured once more in advanced mode: its report page's breadcrumb names the pages of
+    // the measurement, not those of a new job.
+    darkerRun = false;
+    layChart(0.0);
+    ASSERT_NO_FATAL_FAILURE(walkTo("QC Report"));
+    auto* report = current<GStepRptQCReport>();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(waitFor([&] { return report->reportDone == 1; }, 120000));
+    shoot("advanced-qc-report.png");
+    QStringList road;
+    for (int i = 0; i < window->ui.listWidgetStepIcons->count(); ++i)
+        if (!window->ui.listWidgetStepIcons->item(i)->isHidden())
+            road << window->ui.listWidgetStepIcons->item(i)->text();
+    EXPECT_FALSE(road.contains("VLT Templates")) << road.join(' ').toStdString();
+    EXPECT_TRUE(road.contains("Measure Target")) << road.join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(walkTo("Jobs List"));
 }
 
 TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
