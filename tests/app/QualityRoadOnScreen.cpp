@@ -1,10 +1,10 @@
 // Output control and image quality as a new user meets them, by clicks in the program's own main
 // window under an X server at 1366 x 768, from an empty data folder in easy mode, on a desktop whose
 // Documents folder and locale are given: a printer added on the way, a job made from a shipped
-// template, the shipped chart measured on the simulator's table and judged: the chart as printed
-// passes, 15 % darker it fails, in the QC report and in the image-quality verdict alike. The reports'
-// figures are recomputed by independent checkers from the files and from the spectra the simulator
-// was given.
+// template, its shipped chart measured on the simulator's table and judged: the chart as printed
+// passes, 15 % darker it fails, in the QC report and in the image-quality verdict alike; the PQ
+// report rates the test form printed evenly high, printed unevenly low. The reports' figures are
+// recomputed by independent checkers from the files and from the spectra the simulator was given.
 // Usage (HOME an empty folder): QualityRoadOnScreen <screenshot folder> <Documents folder name>
 #include "MainWindowRoad.h"
 #include "chart/WizardEndToEnd.h"
@@ -89,13 +89,14 @@ protected:
         ASSERT_TRUE(window->easyMode());
     }
 
-    // The shipped chart as the project's print model prints it, `darker` less light, on the table;
-    // the spectra file is the truth of the run.
-    QString layChart(double darker)
+    // The shipped chart `chart` as the project's print model prints it, `darker` less light (and up to
+    // `uneven` less from the first column to the last), on the table; the spectra file is the truth
+    // of the run.
+    QString layChart(double darker, const QString& chart = QStringLiteral("Tessora CMYK 100"), double uneven = 0.0)
     {
         const QString spectra = home.path() + (darker > 0 ? "/printed-darker.txt" : "/printed.txt");
         const QString made = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/resources/charts/make_shipped_charts.py", "--spectra",
-                                                      "Tessora CMYK 100", spectra, QString::number(darker)});
+                                                      chart, spectra, QString::number(darker), QString::number(uneven)});
         EXPECT_EQ(made, QString());
         EXPECT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
         return spectra;
@@ -346,11 +347,12 @@ TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
     QString job;
     ASSERT_NO_FATAL_FAILURE(makeJob(window->ui.buttonImageQuality, "Image Quality Templates", "Fogra_M-Score", Utils::PictalKind, job));
 
-    // The verdict against the chart's reference is the pass digit of the measurement's name.
+    // The test form printed evenly, then darker and unevenly: the verdict against the form's reference
+    // is the pass digit of the measurement's name, the M-Score rates the evenness.
     for (const auto& [darker, passed] : {std::pair{0.0, '1'}, std::pair{0.15, '0'}}) {
         SCOPED_TRACE(darker);
         darkerRun = darker > 0;
-        const QString spectra = layChart(darker);
+        const QString spectra = layChart(darker, "Tessora Uniformity 100", darker > 0 ? 0.15 : 0.0);
         ASSERT_NO_FATAL_FAILURE(clickJob(job));
         ASSERT_NO_FATAL_FAILURE(walkTo("PQ Report"));
         auto* report = current<GStepRptPQReport>();
@@ -368,6 +370,10 @@ TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
         ASSERT_TRUE(QRegularExpression("^\\d+$").match(truth).hasMatch()) << truth.toStdString();
         EXPECT_EQ(report->values.value("MScore"), score);
         EXPECT_NEAR(score.toInt(), truth.toInt(), 1) << "the truth";
+        if (darker > 0)
+            EXPECT_LT(score.toInt(), 80) << "a print whose last column is 15 % darker than its first";
+        else
+            EXPECT_GE(score.toInt(), 90) << "an even print";
         const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
         EXPECT_TRUE(QRegularExpression("M-Score\\s+" + score + "\\b").match(text).hasMatch()) << text.toStdString();
         for (const QString& shown : {QString("Press 1"), mediaName()})
