@@ -3,7 +3,8 @@
 #   ICC profiles    built with Little CMS by MakeProfiles
 #   translations    compiled by lrelease from translations/*.ts
 #   style sheet     Stylessheets/Ui/qss/tessora.qss as it is
-#   shipped charts  charts/: chart definitions, references, previews and templates (charts/make_shipped_charts.py)
+#   shipped charts  charts/: chart definitions, references, previews and templates (charts/make_shipped_charts.py);
+#                   charts/Forms/: the image-quality test form
 #   QC templates    VLTReportTemplate/<report type>/VLTReport.xml, written by reports/make_vlt_templates.py
 #   VLT templates   VLTTemplates/<report type>.xml and category.xml, the output-control job templates,
 #                   written by the same generator
@@ -115,11 +116,12 @@ function(tessora_add_resource_tree target)
     OPTIONS -no-compress
     FILES ${pictures} ${profiles} ${qm_files} ${style} ${qc_templates} ${job_templates} ${pq_job_templates} ${tolerance_sets})
   set(chart_files)
-  foreach(part Targets References Previews StandardTemplates)
+  foreach(part Targets References Previews StandardTemplates Forms/Targets Forms/References Forms/Previews)
     file(GLOB files CONFIGURE_DEPENDS ${TESSORA_RESOURCES_DIR}/charts/${part}/*)
+    string(REGEX REPLACE "^ShippedCharts/Forms/" "ShippedForms/" alias ShippedCharts/${part})
     foreach(file IN LISTS files)
       get_filename_component(name ${file} NAME)
-      set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ShippedCharts/${part}/${name})
+      set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${alias}/${name})
       list(APPEND chart_files ${file})
     endforeach()
   endforeach()

@@ -20,6 +20,10 @@ QStringList installMissing()
         written << installMissingFiles(QStringLiteral(":/ShippedCharts/Targets/"), Utils::GetTargetsFolder(kind))
                 << installMissingFiles(QStringLiteral(":/ShippedCharts/References/"), Utils::GetReferencesFolder(kind))
                 << installMissingFiles(QStringLiteral(":/ShippedCharts/Previews/"), Utils::GetPreviewsFolder(kind));
+    // Image quality rates how evenly a print is printed: its own test form of one tint.
+    written << installMissingFiles(QStringLiteral(":/ShippedForms/Targets/"), Utils::GetTargetsFolder(Utils::PictalKind))
+            << installMissingFiles(QStringLiteral(":/ShippedForms/References/"), Utils::GetReferencesFolder(Utils::PictalKind))
+            << installMissingFiles(QStringLiteral(":/ShippedForms/Previews/"), Utils::GetPreviewsFolder(Utils::PictalKind));
     return written;
 }
 

@@ -1,5 +1,6 @@
-// A list that ignores mouse moves: dragging over it neither changes the current item nor starts a
-// drag; the move goes on to the parent.
+// The breadcrumb's list: it ignores mouse moves (dragging over it neither changes the current item
+// nor starts a drag; the move goes on to the parent), and its text shrinks as far as needed, down to
+// a small but readable size, so that every shown item fits its width.
 #pragma once
 
 #include <QListWidget>
@@ -11,4 +12,11 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    // The width the shown items need with the text at `pointSize`.
+    int neededWidth(int pointSize) const;
+
+    int designedPointSize = 0;
 };

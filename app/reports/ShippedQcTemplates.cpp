@@ -29,6 +29,7 @@ void installShippedPqTemplates()
         installMissingFiles(shipped + name, data + name);
     installMissingFiles(QStringLiteral(":/PictalTolerances/"), Utils::GetPictalFolder() + QStringLiteral("/Tolerances"));
     installMissingFiles(QStringLiteral(":/PQTemplates/"), Utils::GetPictalFolder() + QStringLiteral("/PQTemplates"));
-    // The shipped job template judges a print against its chart's own reference data.
+    // The shipped job template judges a print against its test form's own reference data.
     installMissingFiles(QStringLiteral(":/ShippedCharts/References/"), Utils::GetPictalFolder() + QStringLiteral("/VLTReferences"));
+    installMissingFiles(QStringLiteral(":/ShippedForms/References/"), Utils::GetPictalFolder() + QStringLiteral("/VLTReferences"));
 }

@@ -8,8 +8,11 @@ has its own device values.
 Each reference carries, beside the device values, the Lab (D50, 2 degrees) of the chart as the
 project's print model prints it (`print_spectrum`), so that a chart's own reference data can judge a
 print. The same model gives the simulator the spectra of the printed chart (--spectra).
+Image quality rates how evenly a print is printed: its test form (Forms/) is one tint on every patch,
+shipped for that workflow alone.
 usage: make_shipped_charts.py [<output folder>]
-       make_shipped_charts.py --spectra <chart name> <file> [<darker, 0.15 for 15 % less light>]
+       make_shipped_charts.py --spectra <chart name> <file> [<darker, 0.15 for 15 % less light>
+                              [<uneven, 0.05 for the last column 5 % darker than the first>]]
 """
 import csv
 import functools
@@ -98,14 +101,21 @@ CHARTS = [
 ]
 
 
+# The image-quality test form: one mid-tone three-colour tint on every patch.
+FORMS = [
+    ("Tessora Uniformity 100", "Tessora Uniformity 100.txt", ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"),
+     [(40, 30, 30, 0)] * (COLUMNS * ROWS), 1),
+]
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="") as out:
         out.write(text.replace("\n", "\r\n"))
 
 
-def reference(name, fields, values, pages):
-    assert len(values) == COLUMNS * ROWS * pages and len(set(values)) == len(values), name
+def reference(name, fields, values, pages, uniform=False):
+    assert len(values) == COLUMNS * ROWS * pages and (uniform or len(set(values)) == len(values)), name
     lines = ["CGATS.17", 'ORIGINATOR\t"Tessora"', 'DESCRIPTOR\t"%s"' % name, 'KEYWORD\t"LGOROWLENGTH"',
              "LGOROWLENGTH\t%d" % COLUMNS,
              "NUMBER_OF_FIELDS\t%d" % (len(fields) + 5), "BEGIN_DATA_FORMAT",
@@ -187,10 +197,10 @@ def template(name, tooltip, category):
             "  <Save_Spectral>1</Save_Spectral>\n</StandardTemplate>\n" % (name, category, tooltip))
 
 
-def spectra(name, path, darker):
+def spectra(name, path, darker, uneven=0.0):
     """The chart as printed, for the simulator: one spectrum per patch in the reference's order, as
-    fractions, scaled by 1 - darker."""
-    chosen = [c for c in CHARTS if c[0] == name]
+    fractions, scaled by 1 - darker, and from the first column to the last by up to 1 - uneven."""
+    chosen = [c for c in CHARTS + FORMS if c[0] == name]
     if not chosen:
         raise SystemExit("no shipped chart %r" % name)
     values = chosen[0][3]
@@ -198,14 +208,16 @@ def spectra(name, path, darker):
     lines = ["CGATS.17", "NUMBER_OF_FIELDS\t%d" % (len(fields) + 1), "BEGIN_DATA_FORMAT",
              "\t".join(["SAMPLE_ID"] + fields), "END_DATA_FORMAT", "NUMBER_OF_SETS\t%d" % len(values), "BEGIN_DATA"]
     for i, value in enumerate(values):
-        lines.append("\t".join([str(i + 1)] + ["%.5f" % (r * (1.0 - darker)) for r in print_spectrum(value)]))
+        scale = (1.0 - darker) * (1.0 - uneven * (i % COLUMNS) / (COLUMNS - 1))
+        lines.append("\t".join([str(i + 1)] + ["%.5f" % (r * scale) for r in print_spectrum(value)]))
     with open(path, "w") as out:
         out.write("\n".join(lines + ["END_DATA", ""]))
 
 
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "--spectra":
-        spectra(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) > 4 else 0.0)
+        spectra(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) > 4 else 0.0,
+                float(sys.argv[5]) if len(sys.argv) > 5 else 0.0)
         return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     categories = []
@@ -218,6 +230,11 @@ def main():
         write_binary(os.path.join(out, "StandardTemplates", name + ".png"), picture)
         if category not in categories:
             categories.append(category)
+    for name, reference_file, fields, values, pages in FORMS:
+        forms = os.path.join(out, "Forms")
+        write(os.path.join(forms, "References", reference_file), reference(name, fields, values, pages, uniform=True))
+        write(os.path.join(forms, "Targets", name + ".xml"), chart(name, reference_file, fields, values, pages))
+        write_binary(os.path.join(forms, "Previews", name + ".png"), preview(fields, values, pages))
     write(os.path.join(out, "StandardTemplates", "category.xml"),
           "<TemplateCategories><CategoryList>%s\n</CategoryList></TemplateCategories>\n" % "\n".join(categories))
 

@@ -228,20 +228,25 @@ def job_template_files():
     return files
 
 
+# The image-quality test form (charts/make_shipped_charts.py): one tint on every patch, whose
+# evenness the M-Score rates.
+PQ_FORM = "Tessora Uniformity 100"
+
+
 def pq_job_template_files():
-    """The image-quality job template: the shipped chart, judged against the chart's own reference
-    (shipped into the image-quality references as "VLTReferences/<chart>.txt") by the template's
+    """The image-quality job template: the shipped test form, judged against the form's own reference
+    (shipped into the image-quality references as "VLTReferences/<form>.txt") by the template's
     own shipped tolerance set, and scored by the M-Score report."""
     text = "\n".join([
         '<?xml version="1.0" encoding="UTF-8"?>',
         "<StandardTemplate>",
-        "  <Chart>%s</Chart>" % JOB_CHART,
+        "  <Chart>%s</Chart>" % PQ_FORM,
         "  <Category>Fogra</Category>",
-        "  <ToolTip>Image quality with the M-Score report on the chart %s</ToolTip>" % JOB_CHART,
+        "  <ToolTip>Image quality with the M-Score report on the test form %s</ToolTip>" % PQ_FORM,
         "  <PQReportType>Fogra_M-Score</PQReportType>",
         "  <PQTolerance>Fogra_M-Score</PQTolerance>",
         "  <PQReferenceType>1</PQReferenceType>",
-        "  <PQReferenceFile>VLTReferences/%s.txt</PQReferenceFile>" % JOB_CHART,
+        "  <PQReferenceFile>VLTReferences/%s.txt</PQReferenceFile>" % PQ_FORM,
         "  <Save_Lab>1</Save_Lab>",
         "  <Save_Spectral>1</Save_Spectral>",
         "</StandardTemplate>",

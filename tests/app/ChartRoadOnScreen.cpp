@@ -3,7 +3,7 @@
 // from it, both pages measured, Finalize. Afterwards the job list agrees with itself, and the files
 // name the instrument that measured them.
 // Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
-#include "TestHome.h"
+#include "MainWindowRoad.h"
 
 #include "chart/GStepChartTemplates.h"
 #include "chart/GStepFileSettings.h"
@@ -46,7 +46,7 @@ using tessora::test::fileBytes;
 
 namespace {
 
-QString shots;
+QString shotFolder;
 
 struct Family {
     const char* persona;
@@ -56,55 +56,19 @@ struct Family {
     std::vector<std::string> controls; // what the operator does before the run
 };
 
-class ChartRoad : public TestHome, public ::testing::WithParamInterface<Family> {
+class ChartRoad : public MainWindowRoad, public ::testing::WithParamInterface<Family> {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
-        PromptService::setAnswerer([this](const PromptService::Message& m) {
-            std::fprintf(stderr, "box: %s | %s\n", qPrintable(m.text), qPrintable(m.detail));
-            messages << m.text;
-            return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
-        });
+        MainWindowRoad::SetUp();
+        shots = shotFolder;
+        prefix = GetParam().persona;
     }
     void TearDown() override
     {
-        window.reset();
-        PromptService::setAnswerer({});
-        PromptService::setDialogAnswerer({});
+        MainWindowRoad::TearDown();
         deactivateMeasurementLog();
     }
-
-    // As the user clicks: press and release on the button, through the window's event filters.
-    void clickNext() { QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton); }
-
-    QString title() const { return chart->stepAt(chart->currentIndex)->title; }
-    bool settled(const QString& t) const { return title() == t && !chart->stepBusy && chart->targetIndex == -1; }
-    template <typename Step> Step* current() const { return dynamic_cast<Step*>(chart->stepAt(chart->currentIndex)); }
-
-    void shoot(const QString& name)
-    {
-        waitFor([] { return false; }, 300);
-        window->grab().save(shots + "/" + GetParam().persona + "-" + name);
-    }
-
-    // Next, then the page `to` shown and idle (bounded).
-    bool next(const QString& to, int ms = 60000)
-    {
-        clickNext();
-        const bool there = waitFor([&] { return settled(to); }, ms);
-        if (!there) {
-            std::fprintf(stderr, "on \"%s\", not \"%s\"; boxes: %s\n", qPrintable(title()), qPrintable(to),
-                         qPrintable(messages.join(" | ")));
-            shoot("stuck.png");
-        }
-        waitFor([] { return false; }, 400);
-        return there;
-    }
-
-    std::unique_ptr<Tessora> window;
-    JobListWizard* chart = nullptr;
-    QStringList messages;
 };
 
 // The job list's three signs of the chosen job agree: the highlighted (checked) button, the job the
@@ -118,9 +82,9 @@ void expectListAgrees(GStepJobList* list, const char* when)
 }
 
 // The measurement files of the run: <base>.cie, .cxf and the others.
-QString measurementBase(JobListWizard* chart)
+QString measurementBase(JobListWizard* wizard)
 {
-    auto* files = dynamic_cast<GStepFileSettings*>(chart->findStep(QStringLiteral("class GStepFileSettings")));
+    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(QStringLiteral("class GStepFileSettings")));
     if (!files || files->lastSavedFile.isEmpty())
         return {};
     const QFileInfo saved(files->lastSavedFile);
@@ -140,22 +104,12 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     Settings::setValue(Settings::WizardMode, QStringLiteral("Easy"));
     // The measurement log, as a run from the command line keeps it.
     ASSERT_TRUE(activateMeasurementLog(QString()));
-    CommandLine commandLine;
-    commandLine.ipAddress = QStringLiteral("127.0.0.1");
-    commandLine.ipPort = QString::number(sim.tcpPort);
-    window = createMainWindow(commandLine);
-    prepareMainWindowData(window.get());
-    window->resize(1366, 768);
-    window->move(0, 0);
-    window->dataInitialized();
-    window->show();
-    startInstrumentConnection(false);
-    ASSERT_TRUE(waitFor([this] { return window->statusTimer().isActive(); }, 60000)) << "connected";
+    ASSERT_TRUE(openMainWindow(sim)) << "connected";
     ASSERT_TRUE(window->easyMode());
 
     window->chartTypeJobSelected();
-    chart = dynamic_cast<JobListWizard*>(window->activeWizard());
-    ASSERT_NE(chart, nullptr);
+    wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
+    ASSERT_NE(wizard, nullptr);
     ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
 
     // A new job from the shipped template of two pages, named in the jobs folder's dialog.
@@ -168,7 +122,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_FALSE(found.first()->isHidden()) << "offered for this instrument";
     templates->form()->listWidgetTemplates->setCurrentItem(found.first());
     shoot("templates.png");
-    GJobsManager* manager = chart->getJobsManager();
+    GJobsManager* manager = wizard->getJobsManager();
     ASSERT_NE(manager, nullptr);
     PromptService::setDialogAnswerer([&](QDialog& dialog) {
         auto* files = qobject_cast<QFileDialog*>(&dialog);
@@ -182,7 +136,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_TRUE(messages.filter("not developed for use").isEmpty()) << messages.join(" | ").toStdString();
     Job* job = manager->job("First run");
     ASSERT_NE(job, nullptr) << "the template made a job";
-    auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
+    auto* list = dynamic_cast<GStepJobList*>(wizard->stepAt(0)->activeStep());
     ASSERT_NE(list, nullptr);
     shoot("jobs-list-new-job.png");
     expectListAgrees(list, "the new job");
@@ -197,7 +151,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     GStepMeasureTarget* measure = nullptr;
     const auto label = [&] { return measure ? measure->ui.labelProgressInfo->text() : QString(); };
     for (int step = 0; step < 8 && !measure; ++step) {
-        waitFor([&] { return (title() == "Measure Target") || (!chart->stepBusy && chart->targetIndex == -1 && title() != "Jobs List"); },
+        waitFor([&] { return (title() == "Measure Target") || (!wizard->stepBusy && wizard->targetIndex == -1 && title() != "Jobs List"); },
                 120000);
         if (title() == "Measure Target") {
             measure = current<GStepMeasureTarget>();
@@ -229,7 +183,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     for (int step = 0; step < 8; ++step) {
         if (waitFor([&] { return (title() == "Measure Target" && (label() == "Measurement successfully completed." ||
                                                                    label().contains("cancel") || label().contains("rror"))) ||
-                                 (title() != "Measure Target" && !chart->stepBusy && chart->targetIndex == -1); },
+                                 (title() != "Measure Target" && !wizard->stepBusy && wizard->targetIndex == -1); },
                     300000) &&
             title() == "Measure Target")
             break;
@@ -254,7 +208,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
         expectListAgrees(list, "back from the run");
     ASSERT_EQ(title(), "Finalize") << "Finalize after the last page";
     shoot("finalize.png");
-    const QString base = measurementBase(chart);
+    const QString base = measurementBase(wizard);
     ASSERT_FALSE(base.isEmpty());
     for (const char* suffix : {".cie", ".cxf"})
         EXPECT_TRUE(QFileInfo::exists(base + suffix)) << base.toStdString() << suffix;
@@ -264,7 +218,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     ASSERT_TRUE(next("Jobs List"));
     shoot("jobs-list-after.png");
     expectListAgrees(list, "after the run");
-    EXPECT_TRUE(chart->jobSelected) << "the measured job stays chosen";
+    EXPECT_TRUE(wizard->jobSelected) << "the measured job stays chosen";
     EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
 
     // The jobs folder read again (its job saved, as leaving Finalize does): the chosen job stays chosen.
@@ -280,7 +234,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     ASSERT_TRUE(waitFor([&] { return list->jobsContainer()->buttons.value("First run") != before; }, 60000)) << "read again";
     waitFor([] { return false; }, 300);
     expectListAgrees(list, "after the folder was read again");
-    EXPECT_TRUE(chart->jobSelected) << "the job stays chosen";
+    EXPECT_TRUE(wizard->jobSelected) << "the job stays chosen";
     EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
     // The instrument that measured, named alike in every file: model, serial and firmware.
     const QByteArray cie = fileBytes(base + ".cie");
@@ -348,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    QDir().mkpath(shots);
+    shotFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(shotFolder);
     return RUN_ALL_TESTS();
 }

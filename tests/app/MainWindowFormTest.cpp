@@ -206,6 +206,41 @@ TEST_F(FormTest, WorkflowColumnKeepsItsWidth)
     EXPECT_EQ(ui.listWidgetStepIcons->height(), 22);
 }
 
+// The breadcrumb of a long road, on a laptop screen: every step in sight, its text smaller; on a
+// wide screen the text is back at its own size.
+TEST_F(FormTest, TheBreadcrumbOfALongRoadFitsItsWidth)
+{
+    const int designed = ui.listWidgetStepIcons->font().pointSize();
+    window.show();
+    window.resize(1366, 768);
+    QApplication::processEvents();
+    const char* const steps[] = {"Jobs List", "VLT Templates", "Chart Definition", "VLT Reference", "Measurement Settings",
+                                 "Insert Target", "Manual Positioning", "Recognize Target", "Measure Target",
+                                 "File Settings", "QC Report"};
+    for (const char* step : steps) {
+        if (ui.listWidgetStepIcons->count() > 0)
+            ui.listWidgetStepIcons->addItem(QStringLiteral("|"));
+        ui.listWidgetStepIcons->addItem(QString::fromLatin1(step));
+    }
+    QListWidget* crumbs = ui.listWidgetStepIcons;
+    const auto allInSight = [crumbs] {
+        QApplication::processEvents();
+        for (int i = 0; i < crumbs->count(); ++i)
+            if (!crumbs->item(i)->isHidden() && !crumbs->viewport()->rect().contains(crumbs->visualItemRect(crumbs->item(i))))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allInSight()) << crumbs->font().pointSize() << " pt in " << crumbs->viewport()->width() << " px";
+    EXPECT_LT(crumbs->font().pointSize(), designed);
+    EXPECT_GE(crumbs->font().pointSize(), 7);
+    // A short road on the same screen keeps the designed size.
+    for (int i = crumbs->count() - 1; i >= 5; --i)
+        crumbs->item(i)->setHidden(true);
+    EXPECT_TRUE(allInSight());
+    QApplication::processEvents();
+    EXPECT_EQ(crumbs->font().pointSize(), designed);
+}
+
 TEST_F(FormTest, EveryButtonHasANameAScreenReaderCanSay)
 {
     QStringList unnamed;

@@ -243,7 +243,7 @@ TEST_F(PictalReportSettingsTest, TheTemplateGivesTheTemplateAndTheSet)
 }
 
 // A new user's image-quality job from the shipped template alone: the template names the report, its
-// own shipped set and the chart's shipped reference, and every file it names is there.
+// own shipped set and the shipped reference of its test form, and every file it names is there.
 TEST_F(PictalReportSettingsTest, TheShippedTemplateGivesTheJobItsReferenceAndItsOwnSet)
 {
     installShippedPqTemplates();
@@ -260,7 +260,7 @@ TEST_F(PictalReportSettingsTest, TheShippedTemplateGivesTheJobItsReferenceAndIts
     EXPECT_EQ(jobValue(wizard->job, "PQSettingsFile"), QStringLiteral("Tolerances/Fogra_M-Score.xml"));
     EXPECT_EQ(jobValue(wizard->job, "PQReferenceType"), QStringLiteral("1"));
     const QString reference = jobValue(wizard->job, "PQReferenceFile");
-    ASSERT_EQ(reference, QStringLiteral("VLTReferences/Tessora CMYK 100.txt"));
+    ASSERT_EQ(reference, QStringLiteral("VLTReferences/Tessora Uniformity 100.txt"));
     ReferenceFile data;
     ASSERT_TRUE(data.load((Utils::GetPictalFolder() + QLatin1Char('/') + reference).toStdString()));
     EXPECT_TRUE(data.hasLab);
