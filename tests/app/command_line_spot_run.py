@@ -2,9 +2,10 @@
 """A spot job given on the command line, on a fresh data folder, against the simulator's pvq unit:
 once the instrument has connected the run leaves the job list by itself (nobody presses Next),
 calibrates the uncalibrated unit instead of asking, measures the job's command list, writes its
-files and ends with exit code 0.
+files and ends with exit code 0. With --unwritable the job's output lies below a plain file: the
+save fails and the run ends with exit code 1 and an "ERROR" line, waiting on nobody.
 
-usage: command_line_spot_run.py <Tessora> <simulator>
+usage: command_line_spot_run.py <Tessora> <simulator> [--unwritable]
 """
 import os
 import pathlib
@@ -27,7 +28,7 @@ Number_of_Patches=0
 Number_of_Pages=1
 MR
 Illuminant=D50
-</ZudiruvTarget>
+OUTPUT</ZudiruvTarget>
  <CommandList>DOWN
 M
 M
@@ -47,6 +48,7 @@ UP
 
 def main():
     program, simulator = sys.argv[1:3]
+    unwritable = "--unwritable" in sys.argv[3:]
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
         sim = subprocess.Popen(["/usr/bin/python3", simulator, "--port", "0", "--persona", "qmx-pvq"],
                                stdout=subprocess.PIPE, text=True)
@@ -54,23 +56,43 @@ def main():
         assert words and words[0] == "READY", words
         port = dict(w.split("=", 1) for w in words[1:])["tcp"]
         job = os.path.join(home, "S.xml")
-        pathlib.Path(job).write_text(JOB)
+        output = ""
+        if unwritable:
+            blocker = pathlib.Path(home, "Documents", "Quenvari", "Tessora", "blocker")
+            blocker.parent.mkdir(parents=True)
+            blocker.write_text("a file where the output's folder should be")
+            output = "Output_File_Name=%s/S\n" % blocker
+        pathlib.Path(job).write_text(JOB.replace("OUTPUT", output))
         log = pathlib.Path(home, "Documents", "Quenvari", "Tessora", "Quenvari Tessora.log")
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         run = subprocess.Popen([program, "IP:127.0.0.1:" + port, job], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
         text = lambda: log.read_text(errors="replace") if log.exists() else ""
         try:
-            code = run.wait(timeout=240)
+            printed = run.communicate(timeout=240)[0]
+            code = run.returncode
         except subprocess.TimeoutExpired:
             run.send_signal(signal.SIGTERM)
-            run.wait(timeout=60)
+            printed = run.communicate(timeout=60)[0]
             code = "none (stopped after 240 s)"
         finally:
             sim.kill()
             sim.wait()
         lab = pathlib.Path(home, "Documents", "Quenvari", "Tessora", "Spot", "Measurements", "S.lab.txt")
         problems = []
+        if unwritable:
+            if code != 1:
+                problems.append("exit code %s, not 1" % code)
+            if not printed.startswith("ERROR\t"):
+                problems.append("standard output %r, no ERROR line" % printed)
+            if "Measurement=Failed" not in text():
+                problems.append("the log does not say the measurement failed")
+            if problems:
+                print("measurement log:\n" + text())
+                print("FAIL: " + "; ".join(problems))
+                return 1
+            print("the command-line spot run whose save failed ended with 1")
+            return 0
         if code != 0:
             problems.append("exit code %s" % code)
         if "Wizard_Step=Manual Measure" not in text():
