@@ -49,6 +49,7 @@ struct Desktop {
     const char* label;
     const char* language;  // QLocale's language of the locale the test runs in ("C": none)
     const char* documents; // the Documents folder's name on that desktop
+    bool easy;             // the wizard mode: easy, or advanced with every page shown
 };
 
 QString run(const QString& program, const QStringList& arguments, int* code)
@@ -122,8 +123,15 @@ protected:
     void saveNewJob(const QString& name, const QString& shot)
     {
         QTest::mouseClick(jobList()->jobsContainer()->newJobButtonWidget(), Qt::LeftButton);
-        clickNext();
-        ASSERT_TRUE(waitFor([&] { return settledOn<GStepSpotFinalize>(); }, 60000)) << "Finalize of a new job";
+        // In advanced mode the measurement settings come first.
+        for (int step = 0; step < 3 && !settledOn<GStepSpotFinalize>(); ++step) {
+            GBaseStep* from = currentStep();
+            clickNext();
+            waitFor([&] { return currentStep() != from && !wizard->stepBusy && wizard->targetIndex == -1; }, 60000);
+            if (!settledOn<GStepSpotFinalize>())
+                shoot(QStringLiteral("new-job-on-the-way-%1.png").arg(step));
+        }
+        ASSERT_TRUE(settledOn<GStepSpotFinalize>()) << "Finalize of a new job, not " << currentStep()->title.toStdString();
         auto* page = current<GStepSpotFinalize>();
         type(page->ui->lineEditJobName, name);
         shoot(shot);
@@ -233,6 +241,13 @@ void SpotRoad::finalizeAndCheck(const QString& job, const QMap<QString, tessora:
             const tessora::test::Lab stored{values.value(column("LAB_L")).toDouble(), values.value(column("LAB_A")).toDouble(),
                                             values.value(column("LAB_B")).toDouble()};
             const tessora::test::Lab truth = expected.value(name);
+            if (tessora::test::DeltaEab(stored, truth) >= 1.0)
+                for (const auto& event : sim->Transcript()) {
+                    std::string line;
+                    for (const std::string& word : event)
+                        line += word + ' ';
+                    std::fprintf(stderr, "transcript: %s\n", line.c_str());
+                }
             EXPECT_LT(tessora::test::DeltaEab(stored, truth), 1.0)
                 << name.toStdString() << ": " << stored[0] << "/" << stored[1] << "/" << stored[2] << " against " << truth[0]
                 << "/" << truth[1] << "/" << truth[2];
@@ -261,7 +276,7 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     sim = std::make_unique<SimulatorProcess>("qmx-pvq");
     ASSERT_TRUE(sim->Started());
 
-    Settings::setValue(Settings::WizardMode, QStringLiteral("Easy"));
+    Settings::setValue(Settings::WizardMode, desktop.easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
     CommandLine commandLine;
     commandLine.ipAddress = QStringLiteral("127.0.0.1");
     commandLine.ipPort = QString::number(sim->tcpPort);
@@ -273,7 +288,7 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     window->show();
     startInstrumentConnection(false);
     ASSERT_TRUE(waitFor([this] { return window->statusTimer().isActive(); }, 60000)) << "connected";
-    ASSERT_TRUE(window->easyMode());
+    ASSERT_EQ(window->easyMode(), desktop.easy);
     ASSERT_TRUE(Utils::GetDataFolder().startsWith(documents + u'/')) << Utils::GetDataFolder().toStdString();
 
     QTest::mouseClick(window->ui.buttonSpotMeasurement, Qt::LeftButton);
@@ -302,6 +317,11 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     spots[cyrillic] = measureSpot(1550, 1050, cyrillic);
     spots[latin] = measureSpot(2550, 2050, latin);
     shoot("manual-measure-two-spots.png");
+    // The first spot as reference: the second's delta E and verdict are shown on the page too.
+    if (auto* page = current<GStepManualMeasure>(); page && page->itemAt(0)) {
+        QTest::mouseClick(page->itemAt(0)->form().setReference, Qt::LeftButton);
+        shoot("manual-measure-reference.png");
+    }
     ASSERT_NO_FATAL_FAILURE(finalizeAndCheck(jobName, spots, QStringLiteral("finalize-measured.png")));
 
     // Opened again and measured again: the new run's spot is saved alike.
@@ -314,8 +334,8 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SpotRoad,
-    ::testing::Values(Desktop{"C", "C", "Documents"}, Desktop{"de_DE", "de", "Dokumente"},
-                      Desktop{"ru_RU", "ru", "Документы"}),
+    ::testing::Values(Desktop{"C", "C", "Documents", true}, Desktop{"de_DE", "de", "Dokumente", true},
+                      Desktop{"ru_RU", "ru", "Документы", true}, Desktop{"ru_RU_advanced", "ru", "Документы", false}),
     [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.label); });
 
 int main(int argc, char** argv)
