@@ -3,6 +3,7 @@
 // from it, both pages measured, Finalize. Afterwards the job list agrees with itself, and the files
 // name the instrument that measured them.
 // Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
+#include "MainWindowOnSimulator.h"
 #include "TestHome.h"
 
 #include "chart/GStepChartTemplates.h"
@@ -140,17 +141,8 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     Settings::setValue(Settings::WizardMode, QStringLiteral("Easy"));
     // The measurement log, as a run from the command line keeps it.
     ASSERT_TRUE(activateMeasurementLog(QString()));
-    CommandLine commandLine;
-    commandLine.ipAddress = QStringLiteral("127.0.0.1");
-    commandLine.ipPort = QString::number(sim.tcpPort);
-    window = createMainWindow(commandLine);
-    prepareMainWindowData(window.get());
-    window->resize(1366, 768);
-    window->move(0, 0);
-    window->dataInitialized();
-    window->show();
-    startInstrumentConnection(false);
-    ASSERT_TRUE(waitFor([this] { return window->statusTimer().isActive(); }, 60000)) << "connected";
+    window = shownMainWindowOnSimulator(sim.tcpPort);
+    ASSERT_TRUE(window->statusTimer().isActive()) << "connected";
     ASSERT_TRUE(window->easyMode());
 
     window->chartTypeJobSelected();

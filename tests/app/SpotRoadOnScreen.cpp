@@ -5,6 +5,7 @@
 // and measured again. Every stored spot is the simulator's true colour under the job's illuminant;
 // the CGATS files are read by Little CMS and the CxF3 file passes its schema.
 // Usage (HOME an empty folder, LC_ALL the locale): SpotRoadOnScreen <screenshot folder>
+#include "MainWindowOnSimulator.h"
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -277,17 +278,8 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     ASSERT_TRUE(sim->Started());
 
     Settings::setValue(Settings::WizardMode, desktop.easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
-    CommandLine commandLine;
-    commandLine.ipAddress = QStringLiteral("127.0.0.1");
-    commandLine.ipPort = QString::number(sim->tcpPort);
-    window = createMainWindow(commandLine);
-    prepareMainWindowData(window.get());
-    window->resize(1366, 768);
-    window->move(0, 0);
-    window->dataInitialized();
-    window->show();
-    startInstrumentConnection(false);
-    ASSERT_TRUE(waitFor([this] { return window->statusTimer().isActive(); }, 60000)) << "connected";
+    window = shownMainWindowOnSimulator(sim->tcpPort);
+    ASSERT_TRUE(window->statusTimer().isActive()) << "connected";
     ASSERT_EQ(window->easyMode(), desktop.easy);
     ASSERT_TRUE(Utils::GetDataFolder().startsWith(documents + u'/')) << Utils::GetDataFolder().toStdString();
 
