@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -141,8 +142,9 @@ void GStepSpotFinalize::leaveStep()
         return;
     }
     if (wizard->jobSelected) {
-        // Saved on entering; a save that failed is tried again before the page is left.
-        if (!savedOnEnter) {
+        // Saved on entering; a save that failed is tried again before the page is left, except in a
+        // command-line run, which ended with the failure.
+        if (!savedOnEnter && !wizard->commandLineRun) {
             bool saved = false;
             finalizeStepCompleted(&saved);
             savedOnEnter = saved;
@@ -205,7 +207,7 @@ bool GStepSpotFinalize::finalizeStepCompleted(bool* saved)
     }
     // Nothing half written counts as saved: the page stays and the user can try again.
     *saved = false;
-    PromptService::critical(this, spotWizardTitle(), tr("The job could not be saved."));
+    reportSaveFailure(tr("The job could not be saved."), true);
     return false;
 }
 
@@ -250,7 +252,7 @@ bool GStepSpotFinalize::writeJob(Job& job, const QString& path)
         return true;
     const QString shown = path.isEmpty() ? job.filePath() : path;
     writeErrorLog(QStringLiteral("Error: the job could not be written to ") + shown);
-    PromptService::critical(this, spotWizardTitle(), tr("The job could not be written to %1.").arg(shown));
+    reportSaveFailure(tr("The job could not be written to %1.").arg(shown), true);
     return false;
 }
 
@@ -307,11 +309,19 @@ GSpotBaseMeasurement* GStepSpotFinalize::measuringPage() const
     return view;
 }
 
-void GStepSpotFinalize::failCommandLineRun()
+void GStepSpotFinalize::reportSaveFailure(const QString& text, bool logged)
 {
-    if (wizard->commandLineRun)
-        if (WizardHost* host = wizard->host())
-            host->endProgram(1);
+    if (!logged)
+        writeErrorLog(text);
+    if (!wizard->commandLineRun) {
+        PromptService::critical(this, spotWizardTitle(), text);
+        return;
+    }
+    // Nobody is there to close a box: the caller reads the exit code and this line.
+    std::fputs(("ERROR\t" + text).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    if (WizardHost* host = wizard->host())
+        host->endProgram(1);
 }
 
 QString GStepSpotFinalize::allowedCommandLinePath(const QString& path)
@@ -326,9 +336,7 @@ QString GStepSpotFinalize::allowedCommandLinePath(const QString& path)
         || (!jobFolder.isEmpty() && liesUnder(resolved, resolvedFolder(jobFolder)));
     if (!climbs && inside)
         return resolved;
-    const QString text = tr("The output file %1 lies outside the data folder and the job's folder; nothing was saved.").arg(path);
-    writeErrorLog(text);
-    PromptService::critical(this, spotWizardTitle(), text);
+    reportSaveFailure(tr("The output file %1 lies outside the data folder and the job's folder; nothing was saved.").arg(path), false);
     return {};
 }
 
@@ -349,8 +357,7 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
     spots->Number_of_Patches = count;
     spots->Number_of_Pages = 1;
     if (count > 0 && !Zudiruv_InitTarget(spots)) {
-        PromptService::critical(this, spotWizardTitle(), tr("There is not enough memory to save the spot measurement."));
-        failCommandLineRun();
+        reportSaveFailure(tr("There is not enough memory to save the spot measurement."), false);
         return false;
     }
     spots->Reference_Patch = page->referencePatchIndex() + 1;
@@ -384,10 +391,8 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
         Utils::MakeValidFileName(path, true);
         if (wizard->commandLineRun) {
             path = allowedCommandLinePath(path);
-            if (path.isEmpty()) {
-                failCommandLineRun();
+            if (path.isEmpty())
                 return false;
-            }
         }
         const QFileInfo info(path);
         folder = info.path();
@@ -407,10 +412,7 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
     if (written && host && host->debugMode())
         written = TargetUtil::saveMeasurement(folder, file, QStringLiteral("bin"), spots);
     if (!written) {
-        const QString text = tr("The spot measurement could not be saved in %1.").arg(folder);
-        writeErrorLog(text);
-        PromptService::critical(this, spotWizardTitle(), text);
-        failCommandLineRun();
+        reportSaveFailure(tr("The spot measurement could not be saved in %1.").arg(folder), false);
         return false;
     }
 

@@ -57,7 +57,9 @@ private:
     // A command-line output path, resolved; empty (after a message) when it leaves the data folder
     // and the job's folder.
     QString allowedCommandLinePath(const QString& path);
-    void failCommandLineRun();
+    // Logs a failed save and says it: a box for the user, or, in a command-line run, an "ERROR"
+    // line on the standard output and the program's end with code 1.
+    void reportSaveFailure(const QString& text, bool logged);
 
     bool savedOnEnter = false;
 };

@@ -289,7 +289,6 @@ int CZudiruvOperations::ParseFile(ZudiruvTarget* target, const char* path)
     if (!target)
         return 0;
     ZudiruvTarget& t = *target;
-    Protocol.CurrentTarget = target;
 
     PresetTarget(t);
     CopyTextField(table.s_pTxt_InsertTarget, "Insert Target");

@@ -32,3 +32,22 @@ inline std::unique_ptr<Tessora> mainWindowOnSimulator(const tessora::test::Simul
     waitFor([shown] { return mainWindowConnected(*shown); }, 60000);
     return window;
 }
+
+// The main window as a user first sees it, on a screen of 1366 x 768: made for the simulator's TCP
+// port, shown, connected (bounded wait; the caller checks the status poll runs).
+inline std::unique_ptr<Tessora> shownMainWindowOnSimulator(int tcpPort)
+{
+    CommandLine commandLine;
+    commandLine.ipAddress = QStringLiteral("127.0.0.1");
+    commandLine.ipPort = QString::number(tcpPort);
+    std::unique_ptr<Tessora> window = createMainWindow(commandLine);
+    prepareMainWindowData(window.get());
+    window->resize(1366, 768);
+    window->move(0, 0);
+    window->dataInitialized();
+    window->show();
+    startInstrumentConnection(false);
+    Tessora* shown = window.get();
+    waitFor([shown] { return shown->statusTimer().isActive(); }, 60000);
+    return window;
+}

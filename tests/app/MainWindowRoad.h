@@ -4,6 +4,7 @@
 // the way. Header-only.
 #pragma once
 
+#include "MainWindowOnSimulator.h"
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -41,17 +42,8 @@ protected:
     // The main window at the top left of the screen, connected to `sim` (bounded wait).
     bool openMainWindow(const tessora::test::SimulatorProcess& sim)
     {
-        CommandLine commandLine;
-        commandLine.ipAddress = QStringLiteral("127.0.0.1");
-        commandLine.ipPort = QString::number(sim.tcpPort);
-        window = createMainWindow(commandLine);
-        prepareMainWindowData(window.get());
-        window->resize(1366, 768);
-        window->move(0, 0);
-        window->dataInitialized();
-        window->show();
-        startInstrumentConnection(false);
-        return waitFor([this] { return window->statusTimer().isActive(); }, 60000);
+        window = shownMainWindowOnSimulator(sim.tcpPort);
+        return window->statusTimer().isActive();
     }
 
     // As the user clicks: press and release on the button, through the window's event filters.

@@ -15,6 +15,7 @@
 #include "kandrel/link.h"
 #include "kandrel/session.h"
 #include "kandrel/settings.h"
+#include "kandrel/target.h"
 #include "kandrel/table.h"
 
 #include <QTimer>
@@ -344,6 +345,32 @@ TEST_F(ManualMeasureOnSimulator, MeasureWithoutAWhiteCalibrationAsksToCalibrateF
     page->Measure();
     EXPECT_TRUE(boxes.isEmpty()) << "calibrated once, asked once";
     EXPECT_EQ(page->spotList().size(), 2u);
+}
+
+// A record filled from job text for a moment (a settings page's scratch copy, a job read while the
+// list is scanned) does not choose how the unit is calibrated afterwards: it may be gone by then. The
+// scratch record kept alive here says "translucency, exposure 0" as freed memory may; the white is
+// still taken the standard way, with the unit's own exposure, and a spot read then has its colour.
+TEST_F(ManualMeasureOnSimulator, ARecordParsedForAMomentDoesNotChooseTheCalibration)
+{
+    connect("qmx-pvq");
+    WizardInstrument unit = connected();
+    unit.qmx = unit.pvq = unit.pvqOrQmxVqType = true;
+    makePage(deviceLibrarySpotCalls(), unit);
+    auto scratch = std::make_unique<ZudiruvTarget>();
+    ASSERT_EQ(Zudiruv_ParseFile(scratch.get(), nullptr), 1);
+    scratch->Translucency_Mode = 1;
+    scratch->Translucency_IntTime = 0;
+    ASSERT_EQ(sim->Control("clear"), "ok");
+    ASSERT_EQ(Zudiruv_Calibrate(), 1);
+    EXPECT_EQ(count("V1=0"), 0) << "no exposure of 0 set for the white";
+    page->enterStep();
+    Zudiruv_Set_s_nXYTablePositionOffsetX(0);
+    Zudiruv_Set_s_nXYTablePositionOffsetY(0);
+    ASSERT_EQ(Zudiruv_moveabsxy(1550, 1050), 1);
+    page->Measure();
+    ASSERT_EQ(page->spotList().size(), 1u);
+    EXPECT_LT(tessora::test::DeltaEab(tessora::test::LabOf(*page->spotList().front()), truthAt(1550, 1050)), 1.0);
 }
 
 // A reading no sample can give (a white lost on the way, a block that parsed but was garbled) is

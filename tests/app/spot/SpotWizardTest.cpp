@@ -323,11 +323,33 @@ TEST_F(SpotWizard, CommandLineOutputOutsideTheAllowedFoldersIsRefused)
         boxes.clear();
         finalize()->enterStep();
         EXPECT_EQ(window->exitCodes, std::vector<int>{1});
-        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.isEmpty()) << "an unattended run waits on no box";
         EXPECT_FALSE(wizard->measurementStored);
         EXPECT_TRUE(QDir(tmp).entryList({QStringLiteral("x*")}, QDir::Files).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x.txt")));
+}
+
+TEST_F(SpotWizard, ACommandLineRunWhoseSaveFailsEndsWithOneAndTriesNothingMore)
+{
+    build(true);
+    const QString tmp = QDir(Utils::GetTempFolder()).absolutePath();
+    Job* job = selectStoredJob(QStringLiteral("Blocked"));
+    job->folder = tmp;
+    // A file where the output's folder should be: the folder cannot be made, nothing can be written.
+    QFile blocker(tmp + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(Utils::WriteRecordText(job->target->Output_File_Name, blocker.fileName() + QStringLiteral("/run")));
+    addSpots(manual(), {QStringLiteral("One")});
+    boxes.clear();
+    GStepSpotFinalize* page = finalize();
+    page->enterStep();
+    page->leaveStep();
+    EXPECT_EQ(window->exitCodes, std::vector<int>{1}) << "ended once, not saved again on leaving";
+    EXPECT_FALSE(page->accepted);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(wizard->measurementStored);
 }
 
 TEST_F(SpotWizard, ViewShowsAFileOpenedTwiceTwice)

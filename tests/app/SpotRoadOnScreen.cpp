@@ -1,0 +1,339 @@
+// The spot road of a new user, by clicks and keys in the program's own main window under an X server
+// at 1366 x 768, from an empty data folder in a localised Documents folder, in the locale the test is
+// started in: a new spot job, the same name saved again over it, the job measured (the unit asks to be
+// calibrated first), its spots named in Cyrillic and Latin letters, Finalize; the job opened again
+// and measured again. Every stored spot is the simulator's true colour under the job's illuminant;
+// the CGATS files are read by Little CMS and the CxF3 file passes its schema.
+// Usage (HOME an empty folder, LC_ALL the locale): SpotRoadOnScreen <screenshot folder>
+#include "MainWindowOnSimulator.h"
+#include "TestHome.h"
+
+#include "foundation/CommandLine.h"
+#include "foundation/PromptService.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/GJobsContainerWidget.h"
+#include "jobs/GJobsManager.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
+#include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/MainWindowStartup.h"
+#include "mainwindow/Tessora.h"
+#include "spot/GStepManualMeasure.h"
+#include "spot/GStepSpotFinalize.h"
+#include "spot/PatchItem.h"
+#include "support/ChartTruth.h"
+#include "support/SimulatorFixture.h"
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
+
+#include "ui_SpotFinalize.h"
+
+#include "kandrel/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+
+#include <cstdio>
+
+using tessora::test::SimulatorProcess;
+
+namespace {
+
+QString shots;
+
+struct Desktop {
+    const char* label;
+    const char* language;  // QLocale's language of the locale the test runs in ("C": none)
+    const char* documents; // the Documents folder's name on that desktop
+    bool easy;             // the wizard mode: easy, or advanced with every page shown
+};
+
+QString run(const QString& program, const QStringList& arguments, int* code)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+class SpotRoad : public TestHome, public ::testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override
+    {
+        TestHome::SetUp();
+        // The desktop's own name for the Documents folder, as its user-dirs file gives it.
+        documents = home.path() + u'/' + QString::fromUtf8(GetParam().documents);
+        ASSERT_TRUE(QDir().mkpath(documents));
+        ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/.config")));
+        QFile dirs(home.path() + QStringLiteral("/.config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/" + QByteArray(GetParam().documents) + "\"\n");
+        dirs.close();
+        PromptService::setAnswerer([this](const PromptService::Message& m) {
+            std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
+            messages << m.text;
+            return m.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PromptService::setAnswerer({});
+    }
+
+    void clickNext() { QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton); }
+    GBaseStep* currentStep() const { return wizard->stepAt(wizard->currentIndex); }
+    template <typename Step> Step* current() const { return dynamic_cast<Step*>(currentStep()); }
+    template <typename Step> bool settledOn() const
+    {
+        return current<Step>() && !wizard->stepBusy && wizard->targetIndex == -1;
+    }
+    bool onJobList() const { return wizard->currentIndex == 0 && !wizard->stepBusy && wizard->targetIndex == -1; }
+    GStepJobList* jobList() const { return dynamic_cast<GStepJobList*>(wizard->stepAt(0)->activeStep()); }
+
+    void shoot(const QString& name)
+    {
+        waitFor([] { return false; }, 300);
+        window->grab().save(shots + u'/' + QString::fromLatin1(GetParam().label) + u'-' + name);
+    }
+
+    // Types into a field as the user does: click, select all, the text, Enter.
+    static void type(QWidget* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        // Letters beyond ASCII come as the keyboard layout gives them: a key the test tool cannot
+        // name, carrying its text.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(field, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // A new job under `name` from the job list: the "new job" button, Next, the name, Next.
+    void saveNewJob(const QString& name, const QString& shot)
+    {
+        QTest::mouseClick(jobList()->jobsContainer()->newJobButtonWidget(), Qt::LeftButton);
+        // In advanced mode the measurement settings come first.
+        for (int step = 0; step < 3 && !settledOn<GStepSpotFinalize>(); ++step) {
+            GBaseStep* from = currentStep();
+            clickNext();
+            waitFor([&] { return currentStep() != from && !wizard->stepBusy && wizard->targetIndex == -1; }, 60000);
+            if (!settledOn<GStepSpotFinalize>())
+                shoot(QStringLiteral("new-job-on-the-way-%1.png").arg(step));
+        }
+        ASSERT_TRUE(settledOn<GStepSpotFinalize>()) << "Finalize of a new job, not " << currentStep()->title.toStdString();
+        auto* page = current<GStepSpotFinalize>();
+        type(page->ui->lineEditJobName, name);
+        shoot(shot);
+        messages.clear();
+        clickNext();
+        ASSERT_TRUE(waitFor([&] { return onJobList(); }, 60000)) << "back on the job list";
+        EXPECT_TRUE(messages.contains(QStringLiteral("Job successfully saved."))) << messages.join(u'|').toStdString();
+    }
+
+    // From the job list with the job chosen, Next until Manual Measure.
+    void openJob(const QString& name)
+    {
+        JobButton* button = jobList()->jobsContainer()->buttons.value(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return jobList()->selectedJob() && jobList()->selectedJob()->name == name; }, 5000));
+        for (int step = 0; step < 6 && !settledOn<GStepManualMeasure>(); ++step) {
+            GBaseStep* from = currentStep();
+            clickNext();
+            // The page changes, or the one shown works until the unit is ready and moves on.
+            waitFor([&] { return currentStep() != from || wizard->stepBusy; }, 5000);
+            waitFor([&] { return !wizard->stepBusy && wizard->targetIndex == -1; }, 120000);
+            shoot(QStringLiteral("on-the-way-%1.png").arg(step));
+        }
+        ASSERT_TRUE(settledOn<GStepManualMeasure>()) << "on " << currentStep()->title.toStdString();
+    }
+
+    // The head moved by the position fields, Measure clicked, the new spot named; returns the true
+    // colour under the head in the job's conditions.
+    tessora::test::Lab measureSpot(int x, int y, const QString& name)
+    {
+        auto* page = current<GStepManualMeasure>();
+        const std::size_t before = page->spotList().size();
+        type(page->ui.spinBoxXValue, QString::number(x));
+        type(page->ui.spinBoxYValue, QString::number(y));
+        waitFor([&] { return !wizard->stepBusy; }, 30000);
+        QTest::mouseClick(page->ui.pushButtonMeasure, Qt::LeftButton);
+        if (!waitFor([&] { return page->spotList().size() == before + 1 && !wizard->stepBusy; }, 120000)) {
+            ADD_FAILURE() << "no new spot; boxes: " << messages.join(u'|').toStdString();
+            return {};
+        }
+        PatchItem* item = page->itemAt(page->itemCount() - 1);
+        if (!item) {
+            ADD_FAILURE() << "no item for the new spot";
+            return {};
+        }
+        type(item->form().spotName, name);
+        // Where the head stands, in the simulator's own words: "head=.. light=.. x=<x> y=<y>".
+        const QRegularExpressionMatch at =
+            QRegularExpression(QStringLiteral("x=(-?\\d+) y=(-?\\d+)")).match(QString::fromStdString(sim->Control("mechanics")));
+        EXPECT_TRUE(at.hasMatch());
+        return tessora::test::TrueLab(tessora::test::Numbers(
+            sim->Control("spectrum " + at.captured(1).toStdString() + " " + at.captured(2).toStdString())));
+    }
+
+    // Finalize entered from Manual Measure saves; the files of `job` then hold `expected`.
+    void finalizeAndCheck(const QString& job, const QMap<QString, tessora::test::Lab>& expected, const QString& shot);
+
+    QString documents;
+    std::unique_ptr<SimulatorProcess> sim;
+    std::unique_ptr<Tessora> window;
+    JobListWizard* wizard = nullptr;
+    QStringList messages;
+};
+
+void SpotRoad::finalizeAndCheck(const QString& job, const QMap<QString, tessora::test::Lab>& expected, const QString& shot)
+{
+    messages.clear();
+    clickNext();
+    ASSERT_TRUE(waitFor([&] { return settledOn<GStepSpotFinalize>(); }, 60000)) << "on " << currentStep()->title.toStdString();
+    shoot(shot);
+    EXPECT_FALSE(messages.contains(QStringLiteral("Job settings have been changed. Do you want to save changes?")))
+        << "nothing was changed";
+
+    const QString folder = wizard->getJobsManager()->measurementsFolder(false);
+    EXPECT_TRUE(folder.startsWith(documents + u'/')) << folder.toStdString() << " in " << documents.toStdString();
+    const QString base = folder + u'/' + job;
+    int cgats = 0;
+    for (const char* suffix : {".lab.txt", ".xyz.txt", ".den.txt", ".spd.txt"}) {
+        const QString file = base + QLatin1String(suffix);
+        if (!QFileInfo::exists(file))
+            continue;
+        ++cgats;
+        int code = -1;
+        const QString dump = run(QStringLiteral(IT8DUMP_PATH), {file}, &code);
+        ASSERT_EQ(code, 0) << file.toStdString() << "\n" << dump.toStdString();
+        for (const QString& name : expected.keys())
+            EXPECT_TRUE(dump.contains(name)) << name.toStdString() << " in " << file.toStdString();
+        if (QLatin1String(suffix) != QLatin1String(".lab.txt"))
+            continue;
+        // The Lab file: every spot within dE 1 of the truth, read back through Little CMS.
+        QStringList fields;
+        for (const QString& line : dump.split(u'\n'))
+            if (line.startsWith(QStringLiteral("field ")))
+                fields << line.mid(6);
+        const auto column = [&](const char* field) { return int(fields.indexOf(QLatin1String(field))); };
+        ASSERT_GE(column("SAMPLE_NAME"), 0) << dump.toStdString();
+        ASSERT_GE(column("LAB_B"), 0) << dump.toStdString();
+        int rows = 0;
+        for (const QString& line : dump.split(u'\n')) {
+            if (!line.startsWith(QStringLiteral("row ")))
+                continue;
+            ++rows;
+            const QStringList values = line.mid(4).split(u'\t');
+            const QString name = values.value(column("SAMPLE_NAME")).remove(u'"');
+            ASSERT_TRUE(expected.contains(name)) << name.toStdString() << "\n" << dump.toStdString();
+            const tessora::test::Lab stored{values.value(column("LAB_L")).toDouble(), values.value(column("LAB_A")).toDouble(),
+                                            values.value(column("LAB_B")).toDouble()};
+            const tessora::test::Lab truth = expected.value(name);
+            if (tessora::test::DeltaEab(stored, truth) >= 1.0)
+                for (const auto& event : sim->Transcript()) {
+                    std::string line;
+                    for (const std::string& word : event)
+                        line += word + ' ';
+                    std::fprintf(stderr, "transcript: %s\n", line.c_str());
+                }
+            EXPECT_LT(tessora::test::DeltaEab(stored, truth), 1.0)
+                << name.toStdString() << ": " << stored[0] << "/" << stored[1] << "/" << stored[2] << " against " << truth[0]
+                << "/" << truth[1] << "/" << truth[2];
+        }
+        EXPECT_EQ(rows, expected.size());
+    }
+    EXPECT_EQ(cgats, 4) << "the Lab, XYZ, density and spectral files of " << base.toStdString();
+    int code = -1;
+    const QString lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                                         QStringLiteral(CXF3_SCHEMA), base + QStringLiteral(".cxf")}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+
+    clickNext();
+    ASSERT_TRUE(waitFor([&] { return onJobList(); }, 60000)) << "back on the job list";
+}
+
+} // namespace
+
+TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
+{
+    const Desktop& desktop = GetParam();
+    ASSERT_EQ(QLocale().language(), QString::fromLatin1(desktop.language) == QLatin1String("C")
+                                         ? QLocale::C
+                                         : QLocale::codeToLanguage(QString::fromLatin1(desktop.language)))
+        << "started in the locale of " << desktop.label;
+    sim = std::make_unique<SimulatorProcess>("qmx-pvq");
+    ASSERT_TRUE(sim->Started());
+
+    Settings::setValue(Settings::WizardMode, desktop.easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
+    window = shownMainWindowOnSimulator(sim->tcpPort);
+    ASSERT_TRUE(window->statusTimer().isActive()) << "connected";
+    ASSERT_EQ(window->easyMode(), desktop.easy);
+    ASSERT_TRUE(Utils::GetDataFolder().startsWith(documents + u'/')) << Utils::GetDataFolder().toStdString();
+
+    QTest::mouseClick(window->ui.buttonSpotMeasurement, Qt::LeftButton);
+    wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(waitFor([&] { return onJobList() && jobList(); }, 10000));
+    shoot("jobs-list-empty.png");
+
+    // A new job, then the same name again: the question, Yes, saved over it, no crash.
+    const QString jobName = QStringLiteral("Проба Ä");
+    saveNewJob(jobName, QStringLiteral("finalize-new-job.png"));
+    saveNewJob(jobName, QStringLiteral("finalize-same-name.png"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Job name already exists, do you want to overwrite?")))
+        << messages.join(u'|').toStdString();
+    const QString stored = wizard->getJobsManager()->job(jobName) ? wizard->getJobsManager()->job(jobName)->name : QString();
+    ASSERT_EQ(stored, jobName) << "the job list holds the job";
+    shoot("jobs-list-job.png");
+
+    // Measured (an uncalibrated unit is calibrated first: on the way, or after the question, answered Yes).
+    ASSERT_NO_FATAL_FAILURE(openJob(jobName));
+    shoot("manual-measure-empty.png");
+    messages.clear();
+    QMap<QString, tessora::test::Lab> spots;
+    const QString cyrillic = QStringLiteral("Эталон_1");
+    const QString latin = QStringLiteral("Probe_Gelb");
+    spots[cyrillic] = measureSpot(1550, 1050, cyrillic);
+    spots[latin] = measureSpot(2550, 2050, latin);
+    shoot("manual-measure-two-spots.png");
+    // The first spot as reference: the second's delta E and verdict are shown on the page too.
+    if (auto* page = current<GStepManualMeasure>(); page && page->itemAt(0)) {
+        QTest::mouseClick(page->itemAt(0)->form().setReference, Qt::LeftButton);
+        shoot("manual-measure-reference.png");
+    }
+    ASSERT_NO_FATAL_FAILURE(finalizeAndCheck(jobName, spots, QStringLiteral("finalize-measured.png")));
+
+    // Opened again and measured again: the new run's spot is saved alike.
+    ASSERT_NO_FATAL_FAILURE(openJob(jobName));
+    const QString second = QStringLiteral("Второй");
+    const QMap<QString, tessora::test::Lab> again{{second, measureSpot(3550, 1050, second)}};
+    shoot("manual-measure-again.png");
+    ASSERT_NO_FATAL_FAILURE(finalizeAndCheck(jobName, again, QStringLiteral("finalize-again.png")));
+    shoot("jobs-list-after.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SpotRoad,
+    ::testing::Values(Desktop{"C", "C", "Documents", true}, Desktop{"de_DE", "de", "Dokumente", true},
+                      Desktop{"ru_RU", "ru", "Документы", true}, Desktop{"ru_RU_advanced", "ru", "Документы", false}),
+    [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.label); });
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    shots = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(shots);
+    return RUN_ALL_TESTS();
+}
