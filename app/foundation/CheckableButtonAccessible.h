@@ -1,0 +1,28 @@
+// What a screen reader sees of a checkable push or tool button. Qt offers such a button only the
+// action "Toggle", which flips its check state without a click: the program's handlers, which
+// answer a press or a click, never ran. Here both "Press" and "Toggle" act as a click does.
+#pragma once
+
+#include <QAccessibleWidget>
+
+class QAbstractButton;
+
+class CheckableButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CheckableButtonAccessible(QAbstractButton* button);
+
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
+
+    // The accessibility factory: this interface for a checkable QPushButton or QToolButton
+    // without a menu, nothing (Qt's own) for everything else.
+    static QAccessibleInterface* factory(const QString& className, QObject* object);
+    // Installs the factory once per process.
+    static void install();
+
+private:
+    QAbstractButton* button() const;
+};
