@@ -10,10 +10,14 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "tools/ToolTile.h"
 #include "tools/ToolsWizard.h"
+#include "wizard/GPrinterButton.h"
 #include "wizard/WizardSteps.h"
 
 #include <QAbstractItemView>
@@ -30,6 +34,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -172,6 +177,41 @@ void openTool(Tessora& w, const QString& title)
     ADD_FAILURE() << "no tile " << title.toStdString();
 }
 
+// The wizard on show has come to rest on the step of that index (navigation is queued and slides).
+void waitForStep(Tessora& w, int index)
+{
+    auto* steps = w.ui.stackedWidget->currentWidget()->findChild<WizardSteps*>();
+    ASSERT_NE(steps, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return steps->currentIndex() == index && !steps->isSliding() && w.ui.buttonHome->isEnabled();
+    }, 20000)) << "the wizard did not reach step " << index;
+}
+
+// The chart job the walk edits: made before the program starts, as a user's earlier work.
+const char* const EditedJob = "P1_Gloss";
+
+void makeChartJob()
+{
+    const QString folder = Utils::GetTemplateFolder(Utils::ChartKind);
+    QDir().mkpath(folder);
+    Job job(folder);
+    job.kind = Utils::ChartKind;
+    job.name = QString::fromLatin1(EditedJob);
+    job.createDefaultTarget();
+    EXPECT_TRUE(job.save());
+}
+
+// The button of a job or printer on the page on show, found by its accessible name.
+template <typename T>
+T* buttonNamed(Tessora& w, const QString& name)
+{
+    for (T* button : w.ui.stackedWidget->currentWidget()->findChildren<T*>())
+        if (button->isVisible() && accessibleName(button) == name)
+            return button;
+    ADD_FAILURE() << "no button " << name.toStdString() << " on the page on show";
+    return nullptr;
+}
+
 // One page of the walk: the mode it is shown in, how it is reached from the page before, and for
 // a dialog, that it is one and how it is closed once looked at.
 struct Page {
@@ -183,7 +223,25 @@ struct Page {
         if (auto* d = qobject_cast<QDialog*>(dialog))
             d->reject();
     };
+    // What is done in the dialog before it is looked at.
+    std::function<void(QWidget*)> prepare = [](QWidget*) {};
 };
+
+// The edit-job dialog of the walk's chart job, on one of its tabs.
+Page editJobTab(const char* name, int tab)
+{
+    Page page{name, false, [](Tessora& w) {
+                  if (JobButton* job = buttonNamed<JobButton>(w, QString::fromLatin1(EditedJob)))
+                      job->editAction->trigger();
+              }, true};
+    page.prepare = [tab](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_LT(tab, tabs->count());
+        tabs->setCurrentIndex(tab);
+    };
+    return page;
+}
 
 // The widget of that name on the page on show.
 template <typename T>
@@ -209,7 +267,24 @@ const Page pages[] = {
     {"chart-advanced", false, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"chart-measurements-calendar", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
     {"chart-measurements", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
+    editJobTab("chart-edit-job-chart-definition", 0),
+    editJobTab("chart-edit-job-measurement-settings", 1),
+    editJobTab("chart-edit-job-file-settings", 2),
+    {"chart-new-job", false, [](Tessora& w) {
+         if (JobButton* job = buttonNamed<JobButton>(w, QStringLiteral("New Job")))
+             press(job);
+         press(w.ui.buttonNext);
+         waitForStep(w, 1);
+     }},
+    {"chart-home", false, [](Tessora& w) {
+         press(w.ui.buttonHome);
+         waitForStep(w, 0);
+     }},
     {"output-control-advanced", false, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    {"output-control-new-printer", false, [](Tessora& w) {
+         if (GPrinterButton* add = buttonNamed<GPrinterButton>(w, QStringLiteral("Add New Printer")))
+             QTest::mouseDClick(add, Qt::LeftButton);
+     }, true},
     {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
     {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
@@ -244,6 +319,9 @@ protected:
         Settings::setValue(Settings::Qualify, GetParam());
         PromptService::setAnswerer([](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+            // Home leaves the new job the walk started.
+            if (m.text == QLatin1String("Are you sure you want to exit this job?"))
+                return QMessageBox::Yes;
             return QMessageBox::Ok;
         });
     }
@@ -279,6 +357,7 @@ protected:
             if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
                 return;
             QWidget* dialog = QApplication::activeModalWidget();
+            page.prepare(dialog);
             faults = look(page.name, dialog);
             page.close(dialog);
             looked = true;
@@ -295,6 +374,7 @@ protected:
 
 TEST_P(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
 {
+    makeChartJob();
     window = createMainWindow(CommandLine{});
     prepareMainWindowData(window.get());
     window->dataInitialized();
