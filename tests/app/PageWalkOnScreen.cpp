@@ -2,7 +2,10 @@
 // instrument would, and on each page shown looks for what a screen reader or a laptop screen
 // would miss: an interactive widget without an accessible name, a widget that lies off the
 // screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
+// The tools that need an instrument are walked on the simulator's network unit (ToolsOnUnit).
 // Usage (HOME an empty folder): PageWalkOnScreen --gtest_filter=Qualify/PageWalk.*/off|on <screenshot folder>
+//        PageWalkOnScreen --gtest_filter=ToolsOnUnit.* <screenshot folder>
+#include "MainWindowOnSimulator.h"
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -309,14 +312,11 @@ const Page qualifyPages[] = {
     {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
 };
 
-// With the Qualify workflow on (a parameter) the column of workflow buttons holds a sixth button,
-// the tallest the window has.
-class PageWalk : public TestHome, public ::testing::WithParamInterface<bool> {
+class WalkHome : public TestHome {
 protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        Settings::setValue(Settings::Qualify, GetParam());
         PromptService::setAnswerer([](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
             // Home leaves the new job the walk started.
@@ -370,7 +370,44 @@ protected:
     std::unique_ptr<Tessora> window;
 };
 
+// With the Qualify workflow on (a parameter) the column of workflow buttons holds a sixth button,
+// the tallest the window has.
+class PageWalk : public WalkHome, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        WalkHome::SetUp();
+        Settings::setValue(Settings::Qualify, GetParam());
+    }
+};
+
 } // namespace
+
+// The Tools page's tools that open only with an instrument connected, in advanced mode.
+const Page unitToolPages[] = {
+    {"tools-firmware-update", false, [](Tessora& w) { openTool(w, QStringLiteral("Firmware Update")); }},
+    {"tools-firmware-update-manual", false, [](Tessora& w) { showTab(w, "tab_manual_3"); }},
+    {"tools-upload-configuration", false, [](Tessora& w) { openTool(w, QStringLiteral("Upload Instrument Configuration")); }},
+    {"tools-get-service-report", false, [](Tessora& w) { openTool(w, QStringLiteral("Get Service Report")); }},
+    {"tools-service-report-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Service Report Analyzer")); }},
+};
+
+class ToolsOnUnit : public WalkHome {};
+
+TEST_F(ToolsOnUnit, EveryInstrumentToolNamesItsControlsAndFitsTheScreen)
+{
+    tessora::test::SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    window = mainWindowOnSimulator(sim);
+    ASSERT_TRUE(mainWindowConnected(*window));
+    window->dataInitialized();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 20000));
+    for (const Page& page : unitToolPages) {
+        const QStringList faults = walk(page);
+        EXPECT_TRUE(faults.isEmpty()) << page.name << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    window.reset();
+}
 
 TEST_P(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
 {
