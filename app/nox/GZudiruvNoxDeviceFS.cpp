@@ -45,13 +45,13 @@ void showProgress(int percent, const char* text)
 
 void log(int kind, const QString& text) { writeInstrumentJobLog(kind, text); }
 
-// Unit command texts are Latin-1: a name with other characters cannot be sent, only refused.
 // The device library numbers its communication errors (link lost, no answer) 0x12xx.
 bool isCommunicationError(int code)
 {
     return (code & 0xFF00) == 0x1200;
 }
 
+// Unit command texts are Latin-1: a name with other characters cannot be sent, only refused.
 bool unitText(int kind, const QString& text, QByteArray& out)
 {
     for (const QChar c : text)
