@@ -29,17 +29,22 @@ QString CheckableButtonAccessible::text(QAccessible::Text kind) const
 QAccessible::State CheckableButtonAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
-    state.checkable = true;
+    state.checkable = button()->isCheckable();
     state.checked = button()->isChecked();
     state.pressed = button()->isDown();
+    if (auto* push = qobject_cast<QPushButton*>(button()))
+        state.defaultButton = push->isDefault();
     return state;
 }
 
 QStringList CheckableButtonAccessible::actionNames() const
 {
     QStringList names;
-    if (widget()->isEnabled())
-        names << pressAction() << toggleAction();
+    if (widget()->isEnabled()) {
+        names << pressAction();
+        if (button()->isCheckable())
+            names << toggleAction();
+    }
     return names + QAccessibleWidget::actionNames();
 }
 
@@ -63,8 +68,11 @@ QStringList CheckableButtonAccessible::keyBindingsForAction(const QString& actio
 
 QAccessibleInterface* CheckableButtonAccessible::factory(const QString& /*className*/, QObject* object)
 {
+    // Qt keeps the first interface made for a widget, often while it is being built and before it
+    // is made checkable: every push and tool button without a menu gets this one, which answers
+    // by the button's state when asked.
     auto* button = qobject_cast<QAbstractButton*>(object);
-    if (!button || !button->isCheckable())
+    if (!button)
         return nullptr;
     if (auto* push = qobject_cast<QPushButton*>(button); push && !push->menu())
         return new CheckableButtonAccessible(button);

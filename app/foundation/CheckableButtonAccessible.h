@@ -1,6 +1,7 @@
-// What a screen reader sees of a checkable push or tool button. Qt offers such a button only the
-// action "Toggle", which flips its check state without a click: the program's handlers, which
-// answer a press or a click, never ran. Here both "Press" and "Toggle" act as a click does.
+// What a screen reader sees of a push or tool button. Qt offers a checkable one only the action
+// "Toggle", which flips its check state without a click: the program's handlers, which answer a
+// press or a click, never ran. Here a checkable button offers "Press" and "Toggle", a plain one
+// "Press", and each acts as a click does.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -17,8 +18,8 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-    // The accessibility factory: this interface for a checkable QPushButton or QToolButton
-    // without a menu, nothing (Qt's own) for everything else.
+    // The accessibility factory: this interface for a QPushButton or QToolButton without a menu,
+    // nothing (Qt's own) for everything else.
     static QAccessibleInterface* factory(const QString& className, QObject* object);
     // Installs the factory once per process.
     static void install();
