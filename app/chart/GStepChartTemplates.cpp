@@ -65,6 +65,8 @@ GTemplateCategoryButton::GTemplateCategoryButton(const QString& category, GStepC
 {
     setCheckable(true);
     setAutoExclusive(true);
+    // The category is drawn by a label inside: a screen reader reads the button by it.
+    setAccessibleName(category);
     setFixedHeight(54);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     iconLabel->setPixmap(QPixmap(QStringLiteral(":/General/Images/Folder.png")).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -1,5 +1,6 @@
 #include "foundation/GApplication.h"
 
+#include "foundation/CheckableButtonAccessible.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 
@@ -26,6 +27,7 @@ QByteArray eventClassName(const QEvent* event)
 GApplication::GApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    CheckableButtonAccessible::install();
 }
 
 bool GApplication::notify(QObject* receiver, QEvent* event)

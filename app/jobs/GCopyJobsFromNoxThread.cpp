@@ -87,7 +87,13 @@ void GCopyJobsFromNoxThread::copyFromNox()
                                         [this](int done, int) { emit progress(uint(done), QString()); },
                                         copiedMeasurements, localMeasurementNames);
             const QString unitFolder = GZudiruvNoxFS::measurementFolder(kind);
+            // Without the link nothing can be removed on the unit: the next synchronisation
+            // finds those files again, and no further kind or send run is started.
+            if (fs->linkLost)
+                rejected = true;
             for (const NoxFileInfo& entry : std::as_const(measurementsToCopy)) {
+                if (fs->linkLost)
+                    break;
                 if (!copiedMeasurements.contains(entry.fileName))
                     continue;
                 // A ".TMP" file stays on the unit; every other fetched file goes, by its own name.

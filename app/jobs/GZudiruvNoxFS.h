@@ -89,4 +89,7 @@ public:
 
     // Read by every copy loop between files; set by whoever cancels a transfer.
     std::atomic<bool> cancel{false};
+    // Set by a transfer that lost the link to the unit (with cancel): the run ends there and the
+    // user is told once; cleared when the next run begins.
+    std::atomic<bool> linkLost{false};
 };

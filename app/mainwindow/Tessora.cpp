@@ -139,10 +139,10 @@ Tessora::Tessora(bool commandLineRun)
 
     ui.actionCalibrationtool->setEnabled(false);
     ui.actionCalibrationtool->setVisible(false);
-    if (ui.menuTools->actions().size() < 2 || !ui.actionCalibrationtool->isVisible())
-        ui.menubar->removeAction(ui.menuTools->menuAction());
     ui.actionSyncNox->setEnabled(false);
     ui.actionSyncNox->setVisible(false);
+    // Hidden, not removed: the folder synchronisation of a handheld unit is offered only here.
+    showToolsMenuWhenItOffersSomething();
     for (QAction* action : {ui.actionEnable_device_debugging, ui.actionDisable_Device_Debugging,
                             ui.actionDownload_logfiles, ui.actionDelete_Logfiles})
         action->setVisible(false);

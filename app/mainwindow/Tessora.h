@@ -191,6 +191,8 @@ private:
     WorkflowPage* pageFor(const QString& key);
     void checkToolButton(QPushButton* checked);
     void keepCheckedButtons();
+    // The Tools menu bar entry shows exactly while one of its actions is offered.
+    void showToolsMenuWhenItOffersSomething();
     void fitIntoScreen();
     void saveWindowGeometry();
     void moveDataFolderIfChanged();

@@ -159,6 +159,7 @@ void Tessora::instrumentConnected(bool ok)
         const bool nox = ok && ModelWords::hasNox(deviceModelText(), ModelWords::Case::Exact);
         ui.actionSyncNox->setEnabled(nox);
         ui.actionSyncNox->setVisible(nox);
+        showToolsMenuWhenItOffersSomething();
     }
     const bool connected = currentInstrumentConnection && currentInstrumentConnection->connected;
     if (connected) {

@@ -86,6 +86,13 @@ void Tessora::Synchronize()
     manager->synchronize();
 }
 
+void Tessora::showToolsMenuWhenItOffersSomething()
+{
+    const QList<QAction*> actions = ui.menuTools->actions();
+    ui.menuTools->menuAction()->setVisible(
+        std::any_of(actions.begin(), actions.end(), [](const QAction* action) { return action->isVisible(); }));
+}
+
 void Tessora::onSyncNox()
 {
     if (!anInstrumentIsConnected()) {

@@ -85,6 +85,7 @@ GNoxFoldersManagerBase* GNoxSyncManager::beginWalk()
         return nullptr;
     thread.rejected = false;
     GZudiruvNoxFS::instance()->cancel = false;
+    GZudiruvNoxFS::instance()->linkLost = false;
     currentIndex = 0;
     return foldersManagers.value(0, nullptr);
 }
@@ -136,6 +137,11 @@ void GNoxSyncManager::syncNextFoldersManager()
         }
     }
     currentIndex = 0;
+    if (GZudiruvNoxFS::instance()->linkLost.exchange(false) && !shuttingDown_)
+        PromptService::warning(nullptr, tr("Tessora"),
+                               tr("The connection to the unit was lost during the synchronisation.\nThe measurements "
+                                  "that arrived are kept on this computer; the others stay on the unit and are "
+                                  "copied at the next synchronisation."));
 }
 
 void GNoxSyncManager::setDeviceFilesCount(QObject* page, int jobs, int measurements, bool add)

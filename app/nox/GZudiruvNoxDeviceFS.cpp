@@ -12,6 +12,7 @@
 #include "jobs/Job.h"
 #include "wizard/MeasurementCxfDocument.h"
 
+#include "kandrel/errors.h"
 #include "kandrel/exchange.h"
 #include "kandrel/files.h"
 #include "kandrel/formats.h"
@@ -43,6 +44,12 @@ void showProgress(int percent, const char* text)
 }
 
 void log(int kind, const QString& text) { writeInstrumentJobLog(kind, text); }
+
+// The device library numbers its communication errors (link lost, no answer) 0x12xx.
+bool isCommunicationError(int code)
+{
+    return (code & 0xFF00) == 0x1200;
+}
 
 // Unit command texts are Latin-1: a name with other characters cannot be sent, only refused.
 bool unitText(int kind, const QString& text, QByteArray& out)
@@ -342,6 +349,15 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         log(kind, QStringLiteral("Zudiruv_GetFile function is called to copy file from nox: %1 to PC/MAC").arg(unitFolder + name));
         if (!QFile::exists(staged)) {
             log(kind, QStringLiteral("Measurement file wasn't copied on computer"));
+            if (isCommunicationError(Zudiruv_ErrorGetLast())) {
+                // Every further file would wait out the link's time-out in vain: what is left
+                // stays on the unit for the next synchronisation.
+                log(kind, QStringLiteral("The link to the unit was lost; the synchronisation stops here"));
+                writeErrorLog(QStringLiteral("Unit link lost while fetching ") + name + QStringLiteral("; the rest stays on the unit"));
+                linkLost = true;
+                cancel = true;
+                break;
+            }
             continue;
         }
         const QByteArray download = fileBytes(staged);

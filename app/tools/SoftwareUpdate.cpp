@@ -64,13 +64,10 @@ void SoftwareUpdate::closeLater(int result)
 
 void SoftwareUpdate::startRequest()
 {
-    if (!WebAccess::internetAllowed()) {
-        PromptService::information(this, tr("Tessora"), tr("The internet connection is switched off in the settings."));
-        closeLater(0);
-        return;
-    }
-    if (url.isEmpty()) {
-        PromptService::information(this, tr("Tessora"), WebAccess::makerServerMissingText());
+    const QString unavailable = WebAccess::makerServerUnavailableText();
+    if (!unavailable.isEmpty() || url.isEmpty()) {
+        PromptService::information(this, tr("Tessora"),
+                                   unavailable.isEmpty() ? WebAccess::makerServerMissingText() : unavailable);
         closeLater(0);
         return;
     }

@@ -187,7 +187,7 @@ void ToolFirmwareUpload::startChecking()
     cleanupFirmwareFiles();
     if (!WebAccess::internetAllowed()) {
         // Nothing may be sent: say so rather than wait for an answer that never comes.
-        ui->labelFirmwareLatestValue->setText(tr("No internet connection: it is switched off in the settings."));
+        ui->labelFirmwareLatestValue->setText(WebAccess::internetOffText());
         ui->pushButtonCheck->setEnabled(true);
         return;
     }
@@ -210,16 +210,22 @@ void ToolFirmwareUpload::startDownload(const QString& fileName, Download kind)
     QDir().mkpath(folder);
     downloadFile = std::make_unique<QSaveFile>(folder + QLatin1Char('/') + fileName);
     if (url.isEmpty() || !downloadFile->open(QIODevice::WriteOnly)) {
+        // Say why: the user can mend a missing address or an unwritable folder, not a bare failure.
+        QString why;
         if (url.isEmpty())
-            writeErrorLog(QStringLiteral("Error: ToolFirmwareUpload::startDownload: no address for ") + fileName + QStringLiteral(". ")
-                          + WebAccess::makerServerMissingText());
-        ask(PromptService::Kind::Information, tr("Unable to retrieve latest firmware version."), QMessageBox::Ok, tr("HTTP"));
+            why = isPlainFileName(fileName) ? WebAccess::makerServerMissingText()
+                                            : tr("The firmware index names an unusable file, %1.").arg(fileName);
+        else
+            why = tr("%1 cannot be written: %2").arg(downloadFile->fileName(), downloadFile->errorString());
+        writeErrorLog(QStringLiteral("Error: ToolFirmwareUpload::startDownload: ") + fileName + QStringLiteral(": ") + why);
+        ask(PromptService::Kind::Information, tr("Unable to retrieve latest firmware version.") + QLatin1Char('\n') + why,
+            QMessageBox::Ok, tr("HTTP"));
         downloadFile.reset();
         hideProgress();
         uploadRequested = false;
         ui->pushButtonCheck->setEnabled(automaticAvailable);
         ui->pushButtonStart->setEnabled(false);
-        ui->labelFirmwareLatestValue->setText(tr("Unable to retrieve latest firmware version."));
+        ui->labelFirmwareLatestValue->setText(tr("Unable to retrieve latest firmware version.") + QLatin1Char(' ') + why);
         return;
     }
     downloadUrl = url;
@@ -638,7 +644,7 @@ void ToolFirmwareUpload::beginUpload()
     if (automatic) {
         if (!WebAccess::internetAllowed()) {
             // No answer would ever come: the update cannot be agreed.
-            ui->labelFirmwareLatestValue->setText(tr("No internet connection: it is switched off in the settings."));
+            ui->labelFirmwareLatestValue->setText(WebAccess::internetOffText());
             stopBeginUpload();
             return;
         }

@@ -110,16 +110,29 @@ void ToolInstrumentConfiguration::startRetrieveOriginal()
 {
     bool found = false;
     const QString path = links.configurationFile ? links.configurationFile(&found, true) : QString();
-    if (!path.isEmpty()) {
-        const QString name = QFileInfo(path).fileName();
-        int index = ui->comboBoxFiles->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            ui->comboBoxFiles->insertItem(0, name);
-            index = 0;
-        }
-        ui->comboBoxFiles->setCurrentIndex(index);
+    if (path.isEmpty()) {
+        PromptService::information(this, tr("Tessora"),
+                                   tr("The connected instrument names no configuration file: it reported no module "
+                                      "number."));
+        return;
     }
-    ui->pushButtonStart->setEnabled(ui->comboBoxFiles->count() > 0);
+    // A file still to be downloaded is listed once it is there (refresh): Start must never name a
+    // file that does not exist.
+    awaitedFile = QFileInfo(path).fileName();
+    refresh();
+}
+
+void ToolInstrumentConfiguration::refresh()
+{
+    const QString chosen = awaitedFile.isEmpty() ? ui->comboBoxFiles->currentText() : awaitedFile;
+    FillFilesComboBox();
+    const int index = ui->comboBoxFiles->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        ui->comboBoxFiles->setCurrentIndex(index);
+        if (chosen == awaitedFile)
+            awaitedFile.clear();
+    }
+    ui->pushButtonStart->setEnabled(!uploadThread && ui->comboBoxFiles->count() > 0);
 }
 
 void ToolInstrumentConfiguration::startUpload()

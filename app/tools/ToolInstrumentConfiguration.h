@@ -36,6 +36,8 @@ public:
     ~ToolInstrumentConfiguration() override;
 
     bool busy() const override { return uploadThread != nullptr; }
+    // A configuration download has ended: the list shows what the folder holds now.
+    void refresh() override;
     void FillFilesComboBox();
     Ui::ToolStepUploadCfg& form() const { return *ui; }
 
@@ -55,4 +57,6 @@ private:
     ServiceToolLinks links;
     std::unique_ptr<Ui::ToolStepUploadCfg> ui;
     ThreadUploadConfiguration* uploadThread = nullptr;
+    // The original configuration asked for by Retrieve, selected once it has arrived.
+    QString awaitedFile;
 };

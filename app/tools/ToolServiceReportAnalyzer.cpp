@@ -3,11 +3,11 @@
 #include "foundation/Constants.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
-#include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "tools/DQTarget.h"
 #include "tools/ServiceReportWorkbook.h"
 #include "ui_ToolServiceReportAnalyzer.h"
+#include "web/WebAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,8 +100,16 @@ void ToolServiceReportAnalyzer::startCheck()
         tell(tr("No reference file found."));
         return;
     }
-    if (!Settings::value(Settings::InternetConnection).toBool())
+    // No download can come while the maker's server cannot be asked: go on with the local files.
+    if (!WebAccess::makerServerUnavailableText().isEmpty())
         refresh();
+}
+
+void ToolServiceReportAnalyzer::tellMissing(const QString& text)
+{
+    // A file the server would have brought: say why it did not.
+    const QString why = WebAccess::makerServerUnavailableText();
+    tell(why.isEmpty() ? text : text + QLatin1Char('\n') + why);
 }
 
 void ToolServiceReportAnalyzer::refresh()
@@ -111,22 +119,22 @@ void ToolServiceReportAnalyzer::refresh()
     checkPending = false;
     if (!referenceRows) {
         if (!QFileInfo::exists(referencePath)) {
-            tell(tr("No reference file found."));
+            tellMissing(tr("No reference file found."));
             return;
         }
         referenceRows = CSVParser(referencePath).parse();
         bool found = false;
         configurationPath = links.configurationFile ? links.configurationFile(&found, false) : QString();
         if (!found && !configurationPath.isEmpty()) {
-            // Its download has been requested; without the internet connection none will come.
-            if (Settings::value(Settings::InternetConnection).toBool())
+            // Its download has been requested; without the maker's server none will come.
+            if (WebAccess::makerServerUnavailableText().isEmpty())
                 return;
             configurationPath.clear();
         }
     }
     if (!configurationEntries) {
         if (configurationPath.isEmpty()) {
-            tell(tr("No instrument configuration file found."));
+            tellMissing(tr("No instrument configuration file found."));
             return;
         }
         if (QFileInfo::exists(configurationPath))

@@ -43,6 +43,7 @@ public slots:
 
 private:
     void tell(const QString& text);
+    void tellMissing(const QString& text);
     void setCell(int row, int column, const QString& text, const QString& colour = QString());
 
     ServiceToolLinks links;

@@ -206,7 +206,8 @@ void ToolsWizard::keyPressed(QObject* target, int key, bool isKeyRelease)
 
 void ToolsWizard::configurationDownloaded(bool /*downloaded*/)
 {
-    // The analyzer checks again for the file it waits for, whether or not this download brought it.
-    if (ToolPage* analyzer = openTool(ToolKind::ServiceReportAnalyzer))
-        analyzer->refresh();
+    // The tools check again for the file they wait for, whether or not this download brought it.
+    for (ToolKind kind : {ToolKind::ServiceReportAnalyzer, ToolKind::InstrumentConfiguration})
+        if (ToolPage* tool = openTool(kind))
+            tool->refresh();
 }

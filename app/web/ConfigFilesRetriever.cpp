@@ -98,15 +98,11 @@ void ConfigFilesRetriever::startRequest(const QString& fileName)
         finishWithoutTransfer(tr("The file name %1 cannot be used.").arg(fileName));
         return;
     }
-    if (!WebAccess::internetAllowed()) {
-        finishWithoutTransfer(tr("The internet connection is switched off in the settings."));
+    if (const QString unavailable = WebAccess::makerServerUnavailableText(); !unavailable.isEmpty()) {
+        finishWithoutTransfer(unavailable);
         return;
     }
     const QUrl base = WebAccess::makerServer();
-    if (base.isEmpty()) {
-        finishWithoutTransfer(WebAccess::makerServerMissingText());
-        return;
-    }
     QByteArray path = "/ini";
     for (const QString& segment : fileName.split(QLatin1Char('/')))
         path += '/' + QUrl::toPercentEncoding(segment);
@@ -197,7 +193,7 @@ void ConfigFilesRetriever::finishWithoutTransfer(const QString& why)
     writeErrorLog(QStringLiteral("Error: ConfigFilesRetriever: ") + currentFileName + QStringLiteral(": ") + why);
     if (progress) {
         progress->hide();
-        PromptService::information(this, tr("HTTP"), tr("Download failed: %1.").arg(why));
+        PromptService::information(this, tr("HTTP"), tr("Download of %1 failed.\n%2").arg(currentFileName, why));
     }
     delete progress.data();
     if (signalDue())

@@ -2,6 +2,7 @@
 
 #include "foundation/Logs.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,7 +57,34 @@ QUrl makerServerUrl(const QString& path)
 
 QString makerServerMissingText()
 {
-    return QCoreApplication::translate("WebAccess", "The maker's web server is not configured.");
+    // The address is a setting of the installation with no field on any page: name the file and key.
+    const QString stored = Settings::value(Settings::WebMakerServer).toString().trimmed();
+    if (!stored.isEmpty())
+        return QCoreApplication::translate("WebAccess",
+                                           "The address of the maker's web server, %1, is not an https address. "
+                                           "Correct MakerServer in the [Web] section of %2, then try again.")
+            .arg(stored, Utils::GetSettingsFilePath());
+    return QCoreApplication::translate("WebAccess",
+                                       "No address is set for the maker's web server. Enter it as MakerServer in "
+                                       "the [Web] section of %1 (for example MakerServer=server.example.com), then "
+                                       "try again.")
+        .arg(Utils::GetSettingsFilePath());
+}
+
+QString internetOffText()
+{
+    return QCoreApplication::translate("WebAccess",
+                                       "The internet connection is switched off: InternetConnection is false in %1.")
+        .arg(Utils::GetSettingsFilePath());
+}
+
+QString makerServerUnavailableText()
+{
+    if (!internetAllowed())
+        return internetOffText();
+    if (makerServer().isEmpty())
+        return makerServerMissingText();
+    return {};
 }
 
 QUrl colourQcUrl()

@@ -27,7 +27,12 @@ bool internetAllowed();
 QUrl makerServer();
 // The maker's web server followed by path ("/..."); empty when the server is not configured.
 QUrl makerServerUrl(const QString& path);
+// Why the server has no usable address, and where the user sets it.
 QString makerServerMissingText();
+// That nothing may be sent, and where that is switched.
+QString internetOffText();
+// Why nothing can be asked of the maker's web server now; empty when it can.
+QString makerServerUnavailableText();
 
 // The colour-QC service's endpoint, https only; empty when not configured.
 QUrl colourQcUrl();

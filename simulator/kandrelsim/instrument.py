@@ -14,7 +14,7 @@ from .personas import persona as find_persona
 ACK_WAIT_S = 1.0
 FRAME_SEND_ATTEMPTS = 3
 FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup", "badblock", "garble",
-          "md5bad", "blockrefuse", "sendrefuse", "holdback", "wildblock")
+          "md5bad", "blockrefuse", "sendrefuse", "holdback", "wildblock", "blockhangup")
 # Packet handlers by command byte (payload -> reply payload); modules register theirs here.
 PACKETS = {}
 
@@ -256,7 +256,14 @@ class Session:
         if reply is None or self.instrument.take_fault("drop") is not None:
             return
         self.tx_sequence = (self.tx_sequence + 1) % 10
-        self._write(codec.build_frame(self.tx_sequence, 0, reply))
+        frame = codec.build_frame(self.tx_sequence, 0, reply)
+        if self.instrument.take_fault("blockhangup") is not None:
+            # The link goes halfway through the reply, as when the unit is unplugged.
+            self._write(frame[: max(1, len(frame) // 2)])
+            self.instrument.record("hangup", self.transport)
+            self.close()
+            return
+        self._write(frame)
 
     def _stream(self, chunks):
         """Measurement data: raw byte chunks as they are produced, plain even after a framed command;

@@ -28,6 +28,8 @@ Control commands:
                                corner squares 65535, 63488, 2016 and 31), SCREEN2.TXT (only 100 values), a folder
                                SCREENS and a file screen1 that are no screenshots
   formatdelay <ms>             how long "zudiruv_format" takes before it answers (default 0)
+  fshangupat <k>               the link closes halfway through the reply to the first block request
+                               of the k-th file fetched from now on (a unit unplugged at file k of n)
 The plain listing ("zudiruv_lsp") of a folder other than the root begins with "." and "..".
 "zudiruv_format" empties the tree to the standard folders after its delay; "zudiruv_mkdir" with an
 empty name answers "ERROR".
@@ -83,6 +85,9 @@ class UnitFileSystem:
         self.block_length = 4096
         self.incoming = {}  # key -> bytearray of a file being received
         self.refuse_name = None  # "sendrefuse" strikes only files of this name when set
+        self.hangup_at_file = 0  # "fshangupat": the link goes at this file fetched from now (0: never)
+        self.files_fetched = 0
+        self.last_fetched = None
         self.format_seconds = getattr(self, "format_seconds", 0.0)
         for workflow, subfolders in WORKFLOWS.items():
             for sub in subfolders:
@@ -279,6 +284,12 @@ def block_request(instrument, payload):
     fs = fs_of(instrument)
     data = fs.get(name)
     instrument.record("block-request", block, name)
+    if fs.hangup_at_file and name.upper() != fs.last_fetched:
+        fs.last_fetched = name.upper()
+        fs.files_fetched += 1
+        if fs.files_fetched == fs.hangup_at_file:
+            fs.hangup_at_file = 0
+            instrument.inject("blockhangup")
     if data is None or instrument.take_fault("blockrefuse") is not None:
         return bytes((ord(","), codec.NAK, 0, 0, 0)) + struct.pack("<HIH", 0, 0, 0) + name.encode("latin-1") + b"\0"
     length = max(1, min(fs.block_length, size or MAX_BLOCK, MAX_BLOCK))
@@ -312,6 +323,14 @@ PACKETS = {ord(","): block_request, ord("-"): block_send}
 
 
 # ---- control ----
+
+@control("fshangupat")
+def _hangup_at_file(sim, args):
+    fs = fs_of(sim.instrument)
+    fs.hangup_at_file = int(args[0])
+    fs.files_fetched = 0
+    fs.last_fetched = None
+
 
 @control("fsput")
 def _fs_put(sim, args):

@@ -124,7 +124,8 @@ TEST_F(FormTest, ObjectNamesAndSizes)
         {"buttonPrevious", {47, 47}, {45, 45}},
         {"buttonNext", {47, 47}, {45, 45}},
         {"widgetFooter", {950, 90}, {U, 90}},
-        {"groupBox", {0, 100}, {U, 100}},
+        // As high as the footer that holds it: the instrument's picture stays on a screen 768 pixels high.
+        {"groupBox", {0, 90}, {U, 90}},
         {"deviceImage", {100, 90}, {100, 90}},
         {"buttonConnect", {100, 50}, {100, 50}},
         {"buttonOneClick", {60, 60}, {60, 60}},

@@ -2,7 +2,10 @@
 // instrument would, and on each page shown looks for what a screen reader or a laptop screen
 // would miss: an interactive widget without an accessible name, a widget that lies off the
 // screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
+// The tools that need an instrument are walked on the simulator's network unit (ToolsOnUnit).
 // Usage (HOME an empty folder): PageWalkOnScreen --gtest_filter=Qualify/PageWalk.*/off|on <screenshot folder>
+//        PageWalkOnScreen --gtest_filter=ToolsOnUnit.* <screenshot folder>
+#include "MainWindowOnSimulator.h"
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -10,10 +13,14 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "jobs/JobButton.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "tools/ToolTile.h"
 #include "tools/ToolsWizard.h"
+#include "wizard/GPrinterButton.h"
 #include "wizard/WizardSteps.h"
 
 #include <QAbstractItemView>
@@ -30,6 +37,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -172,6 +180,41 @@ void openTool(Tessora& w, const QString& title)
     ADD_FAILURE() << "no tile " << title.toStdString();
 }
 
+// The wizard on show has come to rest on the step of that index (navigation is queued and slides).
+void waitForStep(Tessora& w, int index)
+{
+    auto* steps = w.ui.stackedWidget->currentWidget()->findChild<WizardSteps*>();
+    ASSERT_NE(steps, nullptr);
+    EXPECT_TRUE(waitFor([&] {
+        return steps->currentIndex() == index && !steps->isSliding() && w.ui.buttonHome->isEnabled();
+    }, 20000)) << "the wizard did not reach step " << index;
+}
+
+// The chart job the walk edits: made before the program starts, as a user's earlier work.
+const char* const EditedJob = "P1_Gloss";
+
+void makeChartJob()
+{
+    const QString folder = Utils::GetTemplateFolder(Utils::ChartKind);
+    QDir().mkpath(folder);
+    Job job(folder);
+    job.kind = Utils::ChartKind;
+    job.name = QString::fromLatin1(EditedJob);
+    job.createDefaultTarget();
+    EXPECT_TRUE(job.save());
+}
+
+// The button of a job or printer on the page on show, found by its accessible name.
+template <typename T>
+T* buttonNamed(Tessora& w, const QString& name)
+{
+    for (T* button : w.ui.stackedWidget->currentWidget()->findChildren<T*>())
+        if (button->isVisible() && accessibleName(button) == name)
+            return button;
+    ADD_FAILURE() << "no button " << name.toStdString() << " on the page on show";
+    return nullptr;
+}
+
 // One page of the walk: the mode it is shown in, how it is reached from the page before, and for
 // a dialog, that it is one and how it is closed once looked at.
 struct Page {
@@ -183,7 +226,25 @@ struct Page {
         if (auto* d = qobject_cast<QDialog*>(dialog))
             d->reject();
     };
+    // What is done in the dialog before it is looked at.
+    std::function<void(QWidget*)> prepare = [](QWidget*) {};
 };
+
+// The edit-job dialog of the walk's chart job, on one of its tabs.
+Page editJobTab(const char* name, int tab)
+{
+    Page page{name, false, [](Tessora& w) {
+                  if (JobButton* job = buttonNamed<JobButton>(w, QString::fromLatin1(EditedJob)))
+                      job->editAction->trigger();
+              }, true};
+    page.prepare = [tab](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_LT(tab, tabs->count());
+        tabs->setCurrentIndex(tab);
+    };
+    return page;
+}
 
 // The widget of that name on the page on show.
 template <typename T>
@@ -209,7 +270,24 @@ const Page pages[] = {
     {"chart-advanced", false, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"chart-measurements-calendar", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
     {"chart-measurements", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
+    editJobTab("chart-edit-job-chart-definition", 0),
+    editJobTab("chart-edit-job-measurement-settings", 1),
+    editJobTab("chart-edit-job-file-settings", 2),
+    {"chart-new-job", false, [](Tessora& w) {
+         if (JobButton* job = buttonNamed<JobButton>(w, QStringLiteral("New Job")))
+             press(job);
+         press(w.ui.buttonNext);
+         waitForStep(w, 1);
+     }},
+    {"chart-home", false, [](Tessora& w) {
+         press(w.ui.buttonHome);
+         waitForStep(w, 0);
+     }},
     {"output-control-advanced", false, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    {"output-control-new-printer", false, [](Tessora& w) {
+         if (GPrinterButton* add = buttonNamed<GPrinterButton>(w, QStringLiteral("Add New Printer")))
+             QTest::mouseDClick(add, Qt::LeftButton);
+     }, true},
     {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
     {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
@@ -234,16 +312,16 @@ const Page qualifyPages[] = {
     {"qualify-easy", true, [](Tessora& w) { press(w.ui.buttonQualify); }},
 };
 
-// With the Qualify workflow on (a parameter) the column of workflow buttons holds a sixth button,
-// the tallest the window has.
-class PageWalk : public TestHome, public ::testing::WithParamInterface<bool> {
+class WalkHome : public TestHome {
 protected:
     void SetUp() override
     {
         TestHome::SetUp();
-        Settings::setValue(Settings::Qualify, GetParam());
         PromptService::setAnswerer([](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
+            // Home leaves the new job the walk started.
+            if (m.text == QLatin1String("Are you sure you want to exit this job?"))
+                return QMessageBox::Yes;
             return QMessageBox::Ok;
         });
     }
@@ -279,6 +357,7 @@ protected:
             if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
                 return;
             QWidget* dialog = QApplication::activeModalWidget();
+            page.prepare(dialog);
             faults = look(page.name, dialog);
             page.close(dialog);
             looked = true;
@@ -291,10 +370,48 @@ protected:
     std::unique_ptr<Tessora> window;
 };
 
+// With the Qualify workflow on (a parameter) the column of workflow buttons holds a sixth button,
+// the tallest the window has.
+class PageWalk : public WalkHome, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        WalkHome::SetUp();
+        Settings::setValue(Settings::Qualify, GetParam());
+    }
+};
+
 } // namespace
+
+// The Tools page's tools that open only with an instrument connected, in advanced mode.
+const Page unitToolPages[] = {
+    {"tools-firmware-update", false, [](Tessora& w) { openTool(w, QStringLiteral("Firmware Update")); }},
+    {"tools-firmware-update-manual", false, [](Tessora& w) { showTab(w, "tab_manual_3"); }},
+    {"tools-upload-configuration", false, [](Tessora& w) { openTool(w, QStringLiteral("Upload Instrument Configuration")); }},
+    {"tools-get-service-report", false, [](Tessora& w) { openTool(w, QStringLiteral("Get Service Report")); }},
+    {"tools-service-report-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Service Report Analyzer")); }},
+};
+
+class ToolsOnUnit : public WalkHome {};
+
+TEST_F(ToolsOnUnit, EveryInstrumentToolNamesItsControlsAndFitsTheScreen)
+{
+    tessora::test::SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    window = mainWindowOnSimulator(sim);
+    ASSERT_TRUE(mainWindowConnected(*window));
+    window->dataInitialized();
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 20000));
+    for (const Page& page : unitToolPages) {
+        const QStringList faults = walk(page);
+        EXPECT_TRUE(faults.isEmpty()) << page.name << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    window.reset();
+}
 
 TEST_P(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
 {
+    makeChartJob();
     window = createMainWindow(CommandLine{});
     prepareMainWindowData(window.get());
     window->dataInitialized();

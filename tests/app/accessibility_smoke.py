@@ -92,8 +92,12 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    return subprocess.call(["dbus-run-session", "--", sys.executable, XVFB, "1366x768x24", sys.executable,
-                            os.path.abspath(__file__), "--inner", sys.argv[1]], timeout=600)
+    # The accessibility bus keeps its socket in the runtime folder: one of its own per run, so that
+    # runs side by side do not meet on one bus.
+    with tempfile.TemporaryDirectory() as runtime:
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        return subprocess.call(["dbus-run-session", "--", sys.executable, XVFB, "1366x768x24", sys.executable,
+                                os.path.abspath(__file__), "--inner", sys.argv[1]], timeout=600, env=env)
 
 
 if __name__ == "__main__":

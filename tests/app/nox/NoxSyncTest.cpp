@@ -271,6 +271,55 @@ TEST_F(NoxSyncTransfers, ALinkDroppedMidTransferLosesNothingOnEitherSide)
     expectUserDataKept();
 }
 
+// The unit unplugged at the second of its measurements: what arrived stays, the rest stays on the
+// unit, the user is told once, and the next synchronisation brings the rest without touching the first.
+TEST_F(NoxSyncTransfers, AUnitUnpluggedMidSyncLosesNothingSaysSoAndTheNextSyncFinishes)
+{
+    const QStringList before = unitMeasurements();
+    ASSERT_EQ(before.size(), 6);
+    // Armed as the first measurement starts: the link goes at the second.
+    atFirstMeasurement([this] { sim.Control("fshangupat 2"); });
+    unitConnectionEnds();
+    ASSERT_TRUE(waitForWalk(120000));
+    const QString measurements = mirror(0) + QStringLiteral("/Measurements");
+    const auto localStems = [&] {
+        QStringList stems;
+        for (const QString& file : QDir(measurements).entryList({QStringLiteral("*.bin")}, QDir::Files))
+            stems << file.chopped(4).toLower();
+        return stems;
+    };
+    const QStringList firstStems = localStems();
+    EXPECT_FALSE(firstStems.isEmpty()) << "what arrived before the link went is kept";
+    QMap<QString, QByteArray> kept;
+    for (const QString& file : filesBelow(measurements))
+        kept.insert(file, readAll(measurements + QLatin1Char('/') + file));
+    // The rest is still on the unit.
+    const QStringList onUnit = unitMeasurements();
+    for (const QString& name : before) {
+        EXPECT_TRUE(firstStems.contains(name.section('.', 0, 0)) || onUnit.contains(name)) << name.toStdString();
+    }
+    EXPECT_EQ(questions.filter(QStringLiteral("The connection to the unit was lost during the synchronisation.")).size(), 1)
+        << questions.join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mirror(1) + QStringLiteral("/Template/VLTJOB.xml"))) << "no further kind after the loss";
+    expectUserDataKept();
+
+    // The unit is plugged in again: everything arrives, nothing kept before changes.
+    questions.clear();
+    Zudiruv_CloseTcpConnection();
+    connectUnit("S1");
+    unitConnectionEnds();
+    ASSERT_TRUE(waitForWalk(120000));
+    EXPECT_TRUE(questions.filter(QStringLiteral("connection to the unit was lost")).isEmpty());
+    for (const QString& name : before) {
+        EXPECT_TRUE(localStems().contains(name.section('.', 0, 0))) << name.toStdString();
+    }
+    EXPECT_TRUE(unitMeasurements().isEmpty()) << unitMeasurements().join(' ').toStdString();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(readAll(measurements + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(mirror(1) + QStringLiteral("/Template/VLTJOB.xml")));
+    expectUserDataKept();
+}
+
 TEST_F(NoxSyncTransfers, AGarbledListingBringsNoFileAndDeletesNothing)
 {
     const QStringList before = unitFiles();

@@ -6,6 +6,7 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
+#include "foundation/Utils.h"
 #include "tools/TestFirmwareWebService.h"
 #include "tools/ToolFirmwareUpload.h"
 #include "ui_TestFirmwareWebService.h"
@@ -106,6 +107,29 @@ TEST_F(FirmwareTool, ManualFileShowsItsVersionAndCancelEndsTheUpdate)
     EXPECT_TRUE(tool.form().lineEditFirmwareFilePath->text().isEmpty());
     EXPECT_FALSE(tool.form().pushButtonBrowse->isEnabled());
     EXPECT_FALSE(tool.form().pushButtonStart->isEnabled());
+}
+
+// The check cannot ask the maker's server: the page and the box say why and where that is set.
+TEST_F(FirmwareTool, ACheckThatCannotAskTheServerSaysWhereItIsSet)
+{
+    Settings::setValue(Settings::WebMakerServer, QString());
+    {
+        ToolFirmwareUpload tool(links, true);
+        tool.startChecking();
+        const QString label = tool.form().labelFirmwareLatestValue->text();
+        EXPECT_TRUE(label.contains("MakerServer") && label.contains(Utils::GetSettingsFilePath())) << label.toStdString();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_TRUE(messages.last().startsWith("Unable to retrieve latest firmware version.\nNo address is set"))
+            << messages.last().toStdString();
+        EXPECT_TRUE(tool.form().pushButtonCheck->isEnabled()) << "the user may check again once it is set";
+    }
+    Settings::setValue(Settings::InternetConnection, false);
+    ToolFirmwareUpload offline(links, true);
+    offline.startChecking();
+    const QString label = offline.form().labelFirmwareLatestValue->text();
+    EXPECT_TRUE(label.startsWith("The internet connection is switched off") && label.contains(Utils::GetSettingsFilePath()))
+        << label.toStdString();
+    EXPECT_TRUE(stub.requests().isEmpty());
 }
 
 TEST_F(FirmwareTool, ArchiveWithoutFirmwareIsRefused)

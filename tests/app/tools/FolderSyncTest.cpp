@@ -5,6 +5,7 @@
 #include "../TestHome.h"
 
 #include "foundation/PromptService.h"
+#include "foundation/Settings.h"
 #include "mainwindow/ServiceFactories.h"
 #include "tools/ToolSyncNox.h"
 
@@ -13,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -159,4 +162,32 @@ TEST_F(FolderSync, AnOverlongRootIsRefusedBeforeAnythingIsSent)
     prompts.clear();
     sync(QString());
     EXPECT_TRUE(prompts.isEmpty());
+}
+
+// The dialog is reached by its menu entry once the service option offers it for a handheld unit.
+class FolderSyncMenu : public TestHome {};
+
+TEST_F(FolderSyncMenu, TheToolsMenuOffersTheDialogForAHandheldUnit)
+{
+    PromptService::setAnswerer([](const PromptService::Message& message) {
+        return message.kind == PromptService::Kind::Question ? QMessageBox::No : QMessageBox::Ok;
+    });
+    Settings::setValue(Settings::NoxExplorer, true);
+    tessora::test::SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    std::unique_ptr<Tessora> window = mainWindowOnSimulator(sim);
+    ASSERT_TRUE(mainWindowConnected(*window));
+
+    QAction* syncAction = nullptr;
+    for (QAction* entry : window->menuBar()->actions())
+        if (entry->menu() && entry->isVisible())
+            for (QAction* action : entry->menu()->actions())
+                if (action->isVisible() && action->isEnabled() && action->text() == "SyncNox")
+                    syncAction = action;
+    EXPECT_NE(syncAction, nullptr) << "a shown menu of the menu bar offers SyncNox";
+    if (syncAction)
+        syncAction->trigger();
+    EXPECT_NE(qobject_cast<ToolSyncNox*>(noxSyncDialog.data()), nullptr);
+    window.reset();
+    PromptService::setAnswerer({});
 }

@@ -27,6 +27,8 @@ protected:
             messages << m.text;
             return QMessageBox::Ok;
         });
+        // A server the downloads would come from (the links stand in for them).
+        Settings::setValue(Settings::WebMakerServer, QStringLiteral("server.example.com"));
         const QString fixtures = QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/servicereport/");
         reference = Utils::GetConfigFilesFolder() + QStringLiteral("/ServiceReportReference_ZudiruvQMXvq.csv");
         configuration = Utils::GetConfigFilesFolder() + QStringLiteral("/iniMN007030.txt");
@@ -128,15 +130,29 @@ TEST_F(ServiceReportAnalyzer, ChecksThatNeverWait)
         EXPECT_EQ(analyzer.form().tableWidgetInstrumentSpecificCheck->rowCount(), 10);
         EXPECT_TRUE(messages.isEmpty());
     }
-    // Nor does a configuration file that is missing arrive then.
+    // Nor does a configuration file that is missing arrive then; the box says why.
     QFile::remove(configuration);
     {
         ToolServiceReportAnalyzer analyzer(links);
         analyzer.startCheck();
-        EXPECT_EQ(messages, QStringList{"No instrument configuration file found."});
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith("No instrument configuration file found.\nThe internet connection is switched off"))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(Utils::GetSettingsFilePath())) << "where it is switched";
     }
     Settings::setValue(Settings::InternetConnection, true);
     messages.clear();
+    // Nor without an address for the maker's server: the box names the setting and its file.
+    Settings::setValue(Settings::WebMakerServer, QString());
+    {
+        ToolServiceReportAnalyzer analyzer(links);
+        analyzer.startCheck();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains("MakerServer") && messages[0].contains(Utils::GetSettingsFilePath()))
+            << messages[0].toStdString();
+    }
+    messages.clear();
+    Settings::setValue(Settings::WebMakerServer, QStringLiteral("server.example.com"));
     // A failed download of the reference file: the refresh says so.
     QFile::remove(reference);
     {

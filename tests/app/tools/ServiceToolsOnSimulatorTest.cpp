@@ -13,6 +13,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "mainwindow/InstrumentConnection.h"
+#include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"
 #include "support/SimulatorFixture.h"
@@ -286,4 +287,35 @@ TEST_F(ServiceToolsOnSimulator, ConfigurationUploadSendsEveryCommandLine)
     tool->startUpload();
     ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 60000));
     EXPECT_EQ(messages.filter("Error during upload configuration.").size(), 1) << messages.join('|').toStdString();
+}
+
+TEST_F(ServiceToolsOnSimulator, RetrieveListsOnlyAFileThatArrivedAndSaysWhereTheServerIsSet)
+{
+    tools->uploadConfigurationSelected();
+    auto* tool = qobject_cast<ToolInstrumentConfiguration*>(tools->openTool(ToolKind::InstrumentConfiguration));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->form().comboBoxFiles->count(), 0) << "an empty ConfigFiles folder";
+    ASSERT_FALSE(tool->form().pushButtonStart->isEnabled());
+
+    // No address for the maker's server: the download cannot start, and the user is told where it is set.
+    reportAnswer = QMessageBox::Yes; // "Connect to Quenvari website and retrieve it ?"
+    tool->form().pushButtonRetrieveOriginal->click();
+    ASSERT_TRUE(waitFor([&] { return !messages.filter("failed").isEmpty(); }, 30000)) << messages.join('|').toStdString();
+    const QString failure = messages.filter("failed").first();
+    EXPECT_TRUE(failure.contains("MakerServer") && failure.contains(Utils::GetSettingsFilePath())) << failure.toStdString();
+    EXPECT_EQ(tool->form().comboBoxFiles->count(), 0) << "a file never downloaded is not offered";
+    EXPECT_FALSE(tool->form().pushButtonStart->isEnabled());
+
+    // Once the unit's file is there (a download that ended), it is listed, chosen and Start may run it.
+    bool found = true;
+    const QString path = getInstrumentConfigurationFile(&found, false);
+    ASSERT_FALSE(path.isEmpty());
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("V80=0\n");
+    }
+    window->fileDownloaded(true);
+    EXPECT_EQ(tool->form().comboBoxFiles->currentText(), QFileInfo(path).fileName());
+    EXPECT_TRUE(tool->form().pushButtonStart->isEnabled());
 }

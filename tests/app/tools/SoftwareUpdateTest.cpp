@@ -298,7 +298,9 @@ TEST_F(SoftwareUpdateTest, WithoutInternetNothingIsSent)
     serve(QString());
     SoftwareUpdate update;
     EXPECT_EQ(update.exec(), 0);
-    EXPECT_EQ(prompts, QStringList{"The internet connection is switched off in the settings."});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith("The internet connection is switched off") && prompts[0].contains(Utils::GetSettingsFilePath()))
+        << prompts[0].toStdString();
     EXPECT_TRUE(stub.requests().isEmpty());
 }
 

@@ -246,7 +246,11 @@ TEST_F(ChartDownloadTest, WithoutInternetConnectionTheListSaysSoAndNothingIsSent
     Settings::setValue(Settings::WebMakerServer, QString());
     ChartDownload unconfigured({}, Utils::ChartKind);
     unconfigured.requestChartList();
-    EXPECT_EQ(unconfigured.form()->labelStatus->text(), QStringLiteral("The maker's web server is not configured."));
+    // The address has no field on any page: the text names the setting and its file.
+    const QString status = unconfigured.form()->labelStatus->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("No address is set for the maker's web server.")) && status.contains("MakerServer")
+                && status.contains(Utils::GetSettingsFilePath()))
+        << status.toStdString();
 
     trust(stub);
     auto online = openWithList(Utils::ChartKind);

@@ -1,0 +1,91 @@
+#include "foundation/CheckableButtonAccessible.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QToolButton>
+
+CheckableButtonAccessible::CheckableButtonAccessible(QAbstractButton* button)
+    : QAccessibleWidget(button, QAccessible::Button)
+{
+}
+
+QAbstractButton* CheckableButtonAccessible::button() const
+{
+    return static_cast<QAbstractButton*>(widget());
+}
+
+QString CheckableButtonAccessible::text(QAccessible::Text kind) const
+{
+    QString text = QAccessibleWidget::text(kind);
+    if (kind == QAccessible::Name && text.isEmpty()) {
+        text = button()->text();
+        // "&Tools" is read "Tools".
+        for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0; i = text.indexOf(QLatin1Char('&'), i + 1))
+            text.remove(i, 1);
+    }
+    return text;
+}
+
+QAccessible::State CheckableButtonAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = button()->isCheckable();
+    state.checked = button()->isChecked();
+    state.pressed = button()->isDown();
+    if (auto* push = qobject_cast<QPushButton*>(button()))
+        state.defaultButton = push->isDefault();
+    return state;
+}
+
+QStringList CheckableButtonAccessible::actionNames() const
+{
+    QStringList names;
+    if (widget()->isEnabled()) {
+        names << pressAction();
+        if (button()->isCheckable())
+            names << toggleAction();
+    }
+    return names + QAccessibleWidget::actionNames();
+}
+
+void CheckableButtonAccessible::doAction(const QString& actionName)
+{
+    if (actionName == pressAction() || actionName == toggleAction()) {
+        // As a mouse click: pressed, the new check state, released and clicked, in that order.
+        if (widget()->isEnabled())
+            button()->animateClick();
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
+
+QStringList CheckableButtonAccessible::keyBindingsForAction(const QString& actionName) const
+{
+    if (actionName == pressAction() && !button()->shortcut().isEmpty())
+        return {button()->shortcut().toString(QKeySequence::NativeText)};
+    return QAccessibleWidget::keyBindingsForAction(actionName);
+}
+
+QAccessibleInterface* CheckableButtonAccessible::factory(const QString& /*className*/, QObject* object)
+{
+    // Qt keeps the first interface made for a widget, often while it is being built and before it
+    // is made checkable: every push and tool button without a menu gets this one, which answers
+    // by the button's state when asked.
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (!button)
+        return nullptr;
+    if (auto* push = qobject_cast<QPushButton*>(button); push && !push->menu())
+        return new CheckableButtonAccessible(button);
+    if (auto* tool = qobject_cast<QToolButton*>(button); tool && !tool->menu())
+        return new CheckableButtonAccessible(button);
+    return nullptr;
+}
+
+void CheckableButtonAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&CheckableButtonAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

@@ -1,0 +1,29 @@
+// What a screen reader sees of a push or tool button. Qt offers a checkable one only the action
+// "Toggle", which flips its check state without a click: the program's handlers, which answer a
+// press or a click, never ran. Here a checkable button offers "Press" and "Toggle", a plain one
+// "Press", and each acts as a click does.
+#pragma once
+
+#include <QAccessibleWidget>
+
+class QAbstractButton;
+
+class CheckableButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CheckableButtonAccessible(QAbstractButton* button);
+
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
+
+    // The accessibility factory: this interface for a QPushButton or QToolButton without a menu,
+    // nothing (Qt's own) for everything else.
+    static QAccessibleInterface* factory(const QString& className, QObject* object);
+    // Installs the factory once per process.
+    static void install();
+
+private:
+    QAbstractButton* button() const;
+};
