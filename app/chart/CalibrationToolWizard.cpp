@@ -21,7 +21,7 @@ constexpr int kSlideMs = 500;
 
 CalibrationTargetChoice chosenCalibrationTarget(const GBaseWizard* wizard)
 {
-    const auto* chart = wizard ? dynamic_cast<const GStepChartDefinition*>(wizard->findStep(QStringLiteral("class GStepChartDefinition")))
+    const auto* chart = wizard ? dynamic_cast<const GStepChartDefinition*>(wizard->findStep(StepKind::ChartDefinition))
                                : nullptr;
     if (!chart)
         return {};
@@ -55,5 +55,5 @@ void CalibrationToolWizard::createSteps(bool /*keepFirst*/)
 void CalibrationToolWizard::dispatchGEvent(GEvent event, QObject* watched)
 {
     // No page is a job list: the first page hears every event, the others all but sub-type 0.
-    GChartWizard::dispatchToPages(this, event, watched, QString());
+    GChartWizard::dispatchToPages(this, event, watched);
 }

@@ -70,13 +70,12 @@ void GChartWizard::createFollowingSteps()
     useChartTemplates();
 }
 
-void GChartWizard::dispatchToPages(GBaseWizard* wizard, GEvent& event, QObject* watched, const QString& listClass)
+void GChartWizard::dispatchToPages(GBaseWizard* wizard, GEvent& event, QObject* watched)
 {
     if (wizard->stepCount() == 0)
         return;
-    GBaseStep* current = wizard->stepAt(wizard->currentIndex);
-    GBaseStep* receiver = current && stepClassName(current) == listClass ? current : wizard->stepAt(0);
-    receiver->onGEvent(&event, watched);
+    // The job list is always the first page (or the first page's tab).
+    wizard->stepAt(0)->onGEvent(&event, watched);
     if (event.subType != 0)
         for (int i = 1; i < wizard->stepCount(); ++i)
             wizard->stepAt(i)->onGEvent(&event, watched);
@@ -89,10 +88,10 @@ void GChartWizard::forwardKey(GBaseWizard* wizard, int key, bool released)
     GBaseStep* current = wizard->stepAt(wizard->currentIndex);
     if (!current)
         return;
-    const QString name = stepClassName(current);
-    if (name == QLatin1String("class GStepManualPositioning"))
+    const StepKind kind = current->stepKind();
+    if (kind == StepKind::ManualPositioning)
         static_cast<GStepManualPositioning*>(current)->processKey(key);
-    else if (name == QLatin1String("class GStepMeasureTarget"))
+    else if (kind == StepKind::MeasureTarget)
         static_cast<GStepMeasureTarget*>(current)->processKey(key);
     else if (wizard->currentIndex == 0)
         if (auto* list = dynamic_cast<GStepJobList*>(current->activeStep()))
@@ -109,7 +108,7 @@ void GChartWizard::passConnectionChange(GBaseWizard* wizard, bool connected)
 
 void GChartWizard::dispatchGEvent(GEvent event, QObject* watched)
 {
-    dispatchToPages(this, event, watched, QStringLiteral("class GStepJobList"));
+    dispatchToPages(this, event, watched);
 }
 
 void GChartWizard::keyPressed(int key, bool released)

@@ -24,7 +24,7 @@ public:
     // Shared with the output-control wizard, whose pages are these too.
     // The event goes to the current page when it is of class `listClass` (a job-list step), else to
     // the first page; an event of a sub-type other than 0 then to every later page as well.
-    static void dispatchToPages(GBaseWizard* wizard, GEvent& event, QObject* watched, const QString& listClass);
+    static void dispatchToPages(GBaseWizard* wizard, GEvent& event, QObject* watched);
     // Arrow keys go to the manual-positioning, measure-target or job-list page.
     static void forwardKey(GBaseWizard* wizard, int key, bool released);
     // While the wizard is the active page, its current page hears of a changed connection.

@@ -24,6 +24,9 @@ class GStepChartDefinition : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::ChartDefinition;
+    StepKind stepKind() const override { return Kind; }
+
     GStepChartDefinition(GBaseWizard* wizard, QWidget* parent = nullptr);
     static QString pageTitle();
     ~GStepChartDefinition() override;

@@ -173,7 +173,7 @@ bool GStepFileSettings::storeExportChoices(GBaseWizard* wizard, const ExportChoi
 void GStepFileSettings::passExportChoicesToMeasuring(GBaseWizard* wizard)
 {
     const ZudiruvTarget* j = wizard->job ? wizard->job->target : nullptr;
-    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget));
     ZudiruvTarget* m = measuring ? measuring->measuringRecord() : nullptr;
     if (!j || !m)
         return;

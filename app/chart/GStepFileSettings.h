@@ -27,6 +27,9 @@ class GStepFileSettings : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::FileSettings;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepFileSettings(GBaseWizard* wizard);
     static QString pageTitle();
     ~GStepFileSettings() override;

@@ -114,7 +114,7 @@ void GStepFileSettings::finish()
 
 bool GStepFileSettings::saveMeasurement(const QString& typed)
 {
-    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget));
     ZudiruvTarget* record = measuring ? measuring->measuringRecord() : nullptr;
     if (!record) {
         PromptService::critical(this, tessoraTitle(), tr("There is no measurement to save."));

@@ -98,7 +98,7 @@ void GStepFinalize::enterStep()
 {
     ui->labelFileInfo->setText(tr("Measuring data saved in file:"));
     ui->labelCloudFileUploadStatus->clear();
-    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(QStringLiteral("class GStepFileSettings")));
+    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(StepKind::FileSettings));
     const QString savedFile = files ? files->lastSavedFile : QString();
     const QString path = cieExport(savedFile);
     ui->labelFilePath->setText(path);
@@ -157,7 +157,7 @@ bool GStepFinalize::saveJobOnLeave()
 
 void GStepFinalize::OpenMeasFolder()
 {
-    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(QStringLiteral("class GStepFileSettings")));
+    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(StepKind::FileSettings));
     const QString folder = files ? files->measurementFolder : QString();
     urlOpener()(QUrl(folder.startsWith(QLatin1String("//")) ? QStringLiteral("file:") + folder : QStringLiteral("file://") + folder));
 }

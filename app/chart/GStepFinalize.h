@@ -17,6 +17,9 @@ class GStepFinalize : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::Finalize;
+    StepKind stepKind() const override { return Kind; }
+
     enum class Light { Green, Yellow, Red };
 
     explicit GStepFinalize(GBaseWizard* wizard);

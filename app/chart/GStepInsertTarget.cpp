@@ -191,7 +191,7 @@ void GStepInsertTarget::enterStep()
             QString stored;
             const bool positions = wizard->job->getValue(QStringLiteral("Pos0"), stored)
                 || wizard->job->getValue(QStringLiteral("Pos1"), stored);
-            wizard->setStepModeMask(QStringLiteral("class GStepManualPositioning"), positions ? 12 : 64);
+            wizard->setStepModeMask(StepKind::ManualPositioning, positions ? 12 : 64);
             wizard->updateStepVisibility();
         }
     }

@@ -27,6 +27,9 @@ class GStepInsertTarget : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::InsertTarget;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepInsertTarget(GBaseWizard* wizard);
     static QString pageTitle();
     ~GStepInsertTarget() override;

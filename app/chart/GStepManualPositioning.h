@@ -19,6 +19,9 @@ class GStepManualPositioning : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::ManualPositioning;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepManualPositioning(GBaseWizard* wizard);
     static QString pageTitle();
 

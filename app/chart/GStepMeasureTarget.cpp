@@ -440,7 +440,7 @@ void GStepMeasureTarget::StartMeasureTarget()
     if (wizard->qrPageTracking) {
         if (!targetPositioned) {
             removeStoredCorners();
-            wizard->gotoStep("class GStepInsertTarget");
+            wizard->gotoStep(StepKind::InsertTarget);
             targetPositioned = true;
             errorShown = false;
             Zudiruv_Set_s_bCancel(0);
@@ -453,7 +453,7 @@ void GStepMeasureTarget::StartMeasureTarget()
         } else {
             removeStoredCorners();
         }
-        wizard->gotoStep("class GStepInsertTarget");
+        wizard->gotoStep(StepKind::InsertTarget);
         targetPositioned = jobRecord() && jobRecord()->Use_AutoPositioning != 0;
         return;
     }
@@ -848,7 +848,7 @@ void GStepMeasureTarget::setAutoPositioning(bool on)
         jobRecord()->Use_AutoPositioning = on ? 1 : 0;
     if (chart)
         chart->record()->Use_AutoPositioning = on ? 1 : 0;
-    wizard->setStepModeMask("class GStepManualPositioning", on ? 0 : wizard->currentModeBit());
+    wizard->setStepModeMask(StepKind::ManualPositioning, on ? 0 : wizard->currentModeBit());
     wizard->updateStepVisibility();
 }
 

@@ -24,6 +24,9 @@ class GStepMeasureTarget : public GBaseStep, public MeasuringTargetExport {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::MeasureTarget;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepMeasureTarget(GBaseWizard* wizard, QWidget* parent = nullptr);
     static QString pageTitle();
     ~GStepMeasureTarget() override;

@@ -551,7 +551,7 @@ void GStepRecognizeTarget::reRunRecognition(bool retakePicture)
     if (ZudiruvTarget* t = target())
         Zudiruv_ResetImage(t);
     wizard->stepValues.remove(Constants::QrCodeParametersKey);
-    wizard->gotoStep(QStringLiteral("class GStepInsertTarget"));
+    wizard->gotoStep(StepKind::InsertTarget);
 }
 
 void GStepRecognizeTarget::restartOnSamePicture()

@@ -24,6 +24,9 @@ class GStepRecognizeTarget : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::RecognizeTarget;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepRecognizeTarget(GBaseWizard* wizard);
     static QString pageTitle();
 

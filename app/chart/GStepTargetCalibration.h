@@ -17,6 +17,9 @@ class GStepTargetCalibration : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::TargetCalibration;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepTargetCalibration(GBaseWizard* wizard);
     ~GStepTargetCalibration() override;
 

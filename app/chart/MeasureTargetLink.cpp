@@ -7,7 +7,7 @@ namespace {
 
 GStepMeasureTarget* measureTargetStep(GBaseWizard* wizard)
 {
-    return wizard ? dynamic_cast<GStepMeasureTarget*>(wizard->findStep(QStringLiteral("class GStepMeasureTarget"))) : nullptr;
+    return wizard ? dynamic_cast<GStepMeasureTarget*>(wizard->findStep(StepKind::MeasureTarget)) : nullptr;
 }
 
 } // namespace

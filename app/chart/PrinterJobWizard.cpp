@@ -21,9 +21,8 @@ QString eitherValue(const Job* job, const QString& key, const QString& olderKey)
 } // namespace
 
 PrinterJobWizard::PrinterJobWizard(QWidget* mainWindow, const QString& title, int jobKind, ListFactory makeList,
-    const QString& listClass, TemplateLists::Kind templates, JobKeys keys)
+    TemplateLists::Kind templates, JobKeys keys)
     : JobListWizard(mainWindow, title, jobKind, QString(), true, std::move(makeList))
-    , listClass(listClass)
     , templates(templates)
     , keys(std::move(keys))
 {
@@ -55,7 +54,7 @@ void PrinterJobWizard::useOwnTemplates() const
 void PrinterJobWizard::dispatchGEvent(GEvent event, QObject* watched)
 {
     // The job list is the folders view's tab, so the first page hears of it.
-    GChartWizard::dispatchToPages(this, event, watched, listClass);
+    GChartWizard::dispatchToPages(this, event, watched);
 }
 
 void PrinterJobWizard::keyPressed(int key, bool released)

@@ -24,10 +24,9 @@ public:
         QString reportType; // the older name of the report template
     };
 
-    // `listClass` is the job list's class name ("class GStepJobListVLT"); `templates` the template
-    // lists of the workflow.
+    // `templates` are the template lists of the workflow.
     PrinterJobWizard(QWidget* mainWindow, const QString& title, int jobKind, ListFactory makeList,
-        const QString& listClass, TemplateLists::Kind templates, JobKeys keys);
+        TemplateLists::Kind templates, JobKeys keys);
     ~PrinterJobWizard() override;
 
     void dispatchGEvent(GEvent event, QObject* watched) override;
@@ -48,8 +47,6 @@ protected:
     void useOwnTemplates() const;
 
 private:
-
-    const QString listClass;
     const TemplateLists::Kind templates;
     const JobKeys keys;
     // The wizard's own chart definitions when the main window registered none.

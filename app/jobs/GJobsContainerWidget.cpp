@@ -6,7 +6,6 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
-#include "jobs/JobButtonOwner.h"
 
 #include <QMouseEvent>
 
@@ -36,12 +35,10 @@ GJobsContainerWidget::GJobsContainerWidget(QWidget* parent, bool withNewJobButto
         newJobButton->setParent(this);
         flowLayout->addWidget(newJobButton);
     }
-    step = dynamic_cast<JobButtonOwner*>(parent);
     // The page moves the grid into its scroll area; the buttons' owner stays the page.
-    stepObject = step ? parent : nullptr;
-    autoSelect = step && step->wizardCommandLineRun();
+    page = parent;
     if (newJobButton) {
-        connectToStep(newJobButton);
+        connectButton(newJobButton);
         newJobButton->setChecked(true);
     }
 }
@@ -51,14 +48,12 @@ GJobsContainerWidget::~GJobsContainerWidget()
     delete filter;
 }
 
-void GJobsContainerWidget::connectToStep(JobButton* button)
+void GJobsContainerWidget::connectButton(JobButton* button)
 {
-    if (!step)
-        return;
-    JobButtonOwner* owner = step;
-    connect(button, &JobButton::clicked, stepObject, [owner](Job* job) { owner->JobListItemChanged(job); });
-    connect(button, &JobButton::mouseDoubleClicked, stepObject,
-            [owner](Job* job) { owner->JobListItemDoubleClick(job); });
+    connect(button, &JobButton::clicked, this, &GJobsContainerWidget::jobChosen);
+    connect(button, &JobButton::mouseDoubleClicked, this, &GJobsContainerWidget::jobOpened);
+    connect(button, &JobButton::edited, this, &GJobsContainerWidget::jobChosen);
+    connect(button, &JobButton::renamed, this, &GJobsContainerWidget::unitCountsStale);
 }
 
 void GJobsContainerWidget::uncheck(JobButton* button)
@@ -120,10 +115,11 @@ void GJobsContainerWidget::JobInserted(Job* job)
             existing->showJob(job);
         return;
     }
-    JobButton* button = createJobButton(name, job->infoText(), previewPathOf(job), job, stepObject);
+    JobButton* button = createJobButton(name, job->infoText(), previewPathOf(job), job, page);
     button->setParent(this);
+    button->setJobsManager(jobsManager);
     flowLayout->addWidget(button);
-    connectToStep(button);
+    connectButton(button);
     buttons.insert(name, button);
 
     const bool visible = !filter || filter->accept(job);
@@ -135,8 +131,8 @@ void GJobsContainerWidget::JobInserted(Job* job)
     adjustSize();
     flowLayout->update();
 
-    if (job->onUnit && step)
-        step->updateNewOnDeviceInfo();
+    if (job->onUnit)
+        emit unitCountsStale();
     if (job->selectOnInsert) {
         button->RenameJob();
         job->selectOnInsert = false;
@@ -145,8 +141,7 @@ void GJobsContainerWidget::JobInserted(Job* job)
         chosenBeforeReload.clear();
         if (visible) {
             check(button);
-            if (step)
-                step->JobListItemChanged(job);
+            emit jobChosen(job);
         }
     }
 }
@@ -160,13 +155,12 @@ void GJobsContainerWidget::JobToBeRemoved(Job* job)
             chosenBeforeReload = job->name;
         if (button->isChecked() && newJobButton)
             check(newJobButton);
-        if (step && step->selectedJob() == job)
-            step->clearSelectedJob();
+        emit jobLeaving(job);
         buttons.remove(job->name);
         delete button;
     }
-    if (job->onUnit && step)
-        step->updateNewOnDeviceInfo();
+    if (job->onUnit)
+        emit unitCountsStale();
 }
 
 void GJobsContainerWidget::ManagerDestroyed()
@@ -213,6 +207,6 @@ void GJobsContainerWidget::selectNewJobButton()
 void GJobsContainerWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && !(step && step->pageChangeUnderWay()))
+    if (event->button() == Qt::LeftButton && !(pageChanging && pageChanging()))
         selectNewJobButton();
 }

@@ -1,6 +1,7 @@
 // The grid of job buttons of one jobs manager: one button per job in wrapping rows, optionally
 // after a "New Job" button, kept in step with the manager, filtered, with exactly one checked
-// button standing for the selection.
+// button standing for the selection. The page it sits in (its parent) gets the buttons' requests as
+// GEvents and hears of choices, openings and departures of jobs by the grid's signals.
 #pragma once
 
 #include <QMap>
@@ -8,11 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class FlowLayout;
 class GJobsManager;
 class Job;
 class JobButton;
-class JobButtonOwner;
 
 class GJobsContainerWidget : public QWidget {
     Q_OBJECT
@@ -34,12 +36,26 @@ public:
     void setFilter(GJobsContainerFilter* newFilter);
     void applyFilter();
     void selectNewJobButton();
+    // A command-line run: every newly shown job is selected and the empty area never selects New Job.
+    void setSelectsEveryShownJob(bool on) { autoSelect = on; }
+    // Whether the page is being left right now; a click then chooses nothing.
+    void setPageChangeTest(std::function<bool()> test) { pageChanging = std::move(test); }
 
     JobButton* newJobButtonWidget() const { return newJobButton; }
     // The checked button; null when none is.
     JobButton* checkedButton() const;
 
     QMap<QString, JobButton*> buttons;
+
+signals:
+    // A job (null: the New Job button) was chosen: clicked, edited, or back after a reload.
+    void jobChosen(Job* job);
+    // A job was double-clicked.
+    void jobOpened(Job* job);
+    // A job's button goes; a page that has the job chosen forgets it.
+    void jobLeaving(Job* job);
+    // The jobs on a handheld unit changed here; the page recounts what is new on it.
+    void unitCountsStale();
 
 protected slots:
     void JobInserted(Job* job);
@@ -51,7 +67,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void connectToStep(JobButton* button);
+    void connectButton(JobButton* button);
     static void uncheck(JobButton* button);
     static void check(JobButton* button);
 
@@ -61,7 +77,8 @@ private:
     // The chosen job while the manager reads its folder again: it is chosen again when it returns.
     QString chosenBeforeReload;
     GJobsContainerFilter* filter = nullptr;
-    JobButtonOwner* step = nullptr;
-    QObject* stepObject = nullptr;
+    // The page that gets the buttons' requests.
+    QObject* page = nullptr;
+    std::function<bool()> pageChanging;
     bool autoSelect = false;
 };

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class Job;
 
 // The synchronisation worker: a copy from the unit (the base's run), or a send of jobs to it,
@@ -40,8 +42,8 @@ public:
     virtual GNoxSyncThreadBase* syncThread() = 0;
 
     // The dialog that copies one job: mode 1 to the unit, 2 to the computer. Its context (manager,
-    // job, page) is read when it shows; it tells the page (a JobButtonOwner) to recount.
-    virtual int execCopyDialog(int mode, GJobsManager* manager, Job* job, QObject* page) = 0;
+    // job) is read when it shows; `afterCopy` runs once the job is copied (the page recounts).
+    virtual int execCopyDialog(int mode, GJobsManager* manager, Job* job, std::function<void()> afterCopy) = 0;
     // The dialog's progress texts: file total, and whether they count jobs, name a copy to the
     // unit, count reports.
     virtual void setDialogTotal(int total) = 0;

@@ -5,7 +5,6 @@
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
-#include "jobs/JobButtonOwner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,13 +29,10 @@ JobButton::PrinterRenamer& printerRenamer()
     return renamer;
 }
 
-// The job-list page a button sits in, found up its parents.
-JobButtonOwner* ownerAbove(const QObject* object)
+JobButton::JobEditor& jobEditor()
 {
-    for (QObject* up = object ? object->parent() : nullptr; up; up = up->parent())
-        if (auto* owner = dynamic_cast<JobButtonOwner*>(up))
-            return owner;
-    return nullptr;
+    static JobButton::JobEditor editor;
+    return editor;
 }
 
 // A name kept on a handheld unit (a job of a unit's mirror, a printer) keeps to the unit's
@@ -202,9 +198,9 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
     return button;
 }
 
-JobButtonOwner* JobButton::stepOwner() const
+void JobButton::setJobEditor(JobEditor editor)
 {
-    return dynamic_cast<JobButtonOwner*>(m_owner);
+    jobEditor() = std::move(editor);
 }
 
 void JobButton::postToOwner(int subType)
@@ -255,14 +251,11 @@ void JobButton::EditJob()
 {
     if (!m_job)
         return;
-    JobButtonOwner* step = stepOwner();
-    if (!step) {
-        qDebug("JobButton: step jobs list is NULL!");
+    if (!jobEditor())
         return;
-    }
-    GJobsManager* manager = step->stepJobsManager();
+    GJobsManager* manager = m_manager;
     auto copy = std::make_unique<Job>(*m_job);
-    if (!step->editJob(copy.get(), manager))
+    if (!jobEditor()(copy.get(), manager))
         return;
 
     const QString oldName = m_job->name;
@@ -292,7 +285,7 @@ void JobButton::EditJob()
     QApplication::restoreOverrideCursor();
 
     showJobName();
-    step->JobListItemChanged(m_job);
+    emit edited(m_job);
     refreshAppearance();
 }
 
@@ -300,18 +293,13 @@ void JobButton::DuplicateJob()
 {
     if (!m_job)
         return;
-    JobButtonOwner* step = stepOwner();
-    if (!step) {
-        qDebug("JobButton: step jobs list is NULL!");
+    GJobsManager* manager = m_manager;
+    if (!manager)
         return;
-    }
     auto* copy = new Job(*m_job);
     copy->name = m_job->name + QStringLiteral(" - Copy");
     copy->selectOnInsert = true;
-    if (GJobsManager* manager = step->stepJobsManager())
-        manager->duplicateJob(m_job, copy);
-    else
-        delete copy;
+    manager->duplicateJob(m_job, copy);
 }
 
 QString JobButton::qrCodeText(const Job& job)
@@ -393,8 +381,7 @@ QMenu* JobButton::contextMenu()
     menu->addAction(deleteAction);
     menu->addAction(renameAction);
 
-    JobButtonOwner* step = stepOwner();
-    GJobsManager* manager = step ? step->stepJobsManager() : nullptr;
+    GJobsManager* manager = m_manager;
     if (manager && manager->isNoxMirror()) {
         // A mirror shows the connected unit's jobs only when its serial is that unit's.
         const bool sameUnit = noxConnected() && manager->isMirrorOfConnectedUnit();
@@ -528,8 +515,7 @@ void JobButton::JobNameText::commitName()
         return;
     }
     auto* jobButton = qobject_cast<JobButton*>(button);
-    const JobButtonOwner* owner = jobButton ? jobButton->stepOwner() : nullptr;
-    if (!acceptableName(text, owner ? owner->stepJobsManager() : nullptr, JobButton::isPrinterButton(button))) {
+    if (!acceptableName(text, jobButton ? jobButton->m_manager.data() : nullptr, JobButton::isPrinterButton(button))) {
         PromptService::warning(button, JobButton::tr("Tessora"), JobButton::tr("No special characters are allowed for job name."));
         showText(before);
         return;
@@ -540,19 +526,17 @@ void JobButton::JobNameText::commitName()
 
     Job* job = jobButton ? jobButton->job() : nullptr;
     bool renamed = false;
-    JobButtonOwner* step = nullptr;
     if (job) {
         // The job moves "VLTMedia" along with a successful rename only.
         renamed = job->rename(text);
-        step = jobButton->stepOwner();
     } else if (JobButton::isPrinterButton(button)) {
+        // The printer list's renamer tells its list.
         renamed = JobButton::renamePrinter(button, text);
-        step = ownerAbove(button);
     }
     if (!renamed) {
         showText(before);
         return;
     }
-    if (step)
-        step->updateNewOnDeviceInfo();
+    if (job)
+        emit jobButton->renamed(job);
 }

@@ -1,16 +1,17 @@
 // One job of a job list as a checkable button: its preview, its name (renamable in place), marks
 // for the sync state with a handheld unit and for one-click execution, and a context menu with the
-// job actions. Requests that need the page are posted to the owner as GEvents.
+// job actions. Requests that need the page are posted to the owner as GEvents; an accepted edit and
+// a rename are told by signals.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include <functional>
 
 class GJobsManager;
 class Job;
-class JobButtonOwner;
 class QLabel;
 
 class JobButton : public QToolButton {
@@ -53,6 +54,13 @@ public:
 
     JobButton(Job* job, QObject* owner);
 
+    // The editor of the edit action (the edit-job dialog, which hosts wizards); true when the edit
+    // of `copy` was accepted. Without one no edit runs.
+    using JobEditor = std::function<bool(Job* copy, GJobsManager* manager)>;
+    static void setJobEditor(JobEditor editor);
+    // The jobs manager that holds the button's job; the grid sets it.
+    void setJobsManager(GJobsManager* manager) { m_manager = manager; }
+
     // Shows another job under the same name (the manager loaded the job anew).
     void showJob(Job* job);
 
@@ -91,6 +99,10 @@ public:
 signals:
     void clicked(Job* job);
     void mouseDoubleClicked(Job* job);
+    // The job took an accepted edit (perhaps a new name) and is saved.
+    void edited(Job* job);
+    // The job was renamed in place.
+    void renamed(Job* job);
 
 public slots:
     void refreshAppearance();
@@ -117,11 +129,11 @@ private:
     void connectJob();
     // The job's name on the button, in its tool-tip and for assistive technology, all at once.
     void showJobName();
-    JobButtonOwner* stepOwner() const;
 
     Job* m_job;
     JobNameText* m_nameText = nullptr;
     QObject* m_owner;
+    QPointer<GJobsManager> m_manager;
     QLabel* m_syncedMark = nullptr;
     QLabel* m_notSyncedMark = nullptr;
     QLabel* m_oneClickMark = nullptr;

@@ -60,30 +60,7 @@ void createInstrumentConnection(Tessora* mainWindow)
     currentInstrumentConnection = connection;
     if (!mainWindow)
         return;
-    auto bind = [](bool bound, const char* name) {
-        if (!bound)
-            writeErrorLog(QStringLiteral("InstrumentConnection: cannot bind %1 signal").arg(QLatin1String(name)));
-    };
-    using C = InstrumentConnection;
-    bind(QObject::connect(connection, &C::setCurrentDevice, mainWindow, &Tessora::setCurrentDevice), "setCurrentDevice");
-    bind(QObject::connect(connection, &C::devicePropListChanged, mainWindow, &Tessora::devicePropListChanged),
-         "devicePropListChanged");
-    bind(QObject::connect(connection, &C::instrumentConnectionEnd, mainWindow, &Tessora::InstrumentConnectionEnd),
-         "instrumentConnectionEnd");
-    bind(QObject::connect(connection, &C::instrumentPoweredOff, mainWindow, &Tessora::instrumentPowerOff),
-         "instrumentPoweredOff");
-    bind(QObject::connect(connection, &C::downloadConfiguration, mainWindow, &Tessora::downloadConfiguration),
-         "downloadConfiguration(QString)");
-    bind(QObject::connect(connection, &C::instrumentDisconnected, mainWindow, &Tessora::instrumentDisconnected),
-         "instrumentDisconnected");
-    bind(QObject::connect(connection, &C::spectralUnitDetached, mainWindow, &Tessora::spectralUnitDetached),
-         "spectralUnitDetached");
-    bind(QObject::connect(connection, &C::instrumentInBootManager, mainWindow, &Tessora::instrumentInBootrom),
-         "instrumentInBootManager");
-    bind(QObject::connect(connection, &C::setAccessibleWizards, mainWindow, &Tessora::setAccessibleWizards),
-         "setAccessibleWizards");
-    bind(QObject::connect(connection, &C::DisplayDeviceDebugWidgets, mainWindow, &Tessora::DisplayDeviceDebugWidgets),
-         "DisplayDeviceDebugWidgets");
+    mainWindow->followInstrumentConnection(connection);
 }
 
 void startInstrumentConnection(bool retryUntilTimeout)

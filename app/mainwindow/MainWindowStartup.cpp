@@ -38,12 +38,5 @@ void prepareMainWindowData(Tessora* mainWindow)
     createInstrumentConnection(mainWindow);
     // Made here, it must live where its signals are handled.
     currentInstrumentConnection->moveToThread(mainWindow->thread());
-    const MainWindowForm& ui = mainWindow->ui;
-    QObject::connect(ui.buttonChartMeasurement, &QPushButton::pressed, mainWindow, &Tessora::chartTypeJobSelected);
-    QObject::connect(ui.buttonVeltane, &QPushButton::pressed, mainWindow, &Tessora::controlTypeJobSelected);
-    QObject::connect(ui.buttonQualify, &QPushButton::pressed, mainWindow, &Tessora::qualifyTypeJobSelected);
-    QObject::connect(ui.buttonSpotMeasurement, &QPushButton::pressed, mainWindow, &Tessora::spotTypeJobSelected);
-    QObject::connect(ui.buttonImageQuality, &QPushButton::pressed, mainWindow, &Tessora::pictalTypeJobSelected);
-    QObject::connect(ui.buttonTools, &QPushButton::pressed, mainWindow, &Tessora::toolsSelected);
-    QObject::connect(ui.buttonSettings, &QPushButton::pressed, mainWindow, &Tessora::settingsSelected);
+    mainWindow->connectWorkflowButtons();
 }

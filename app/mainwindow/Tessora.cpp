@@ -33,7 +33,6 @@
 #include "reports/QcVerdictEvaluator.h"
 #include "reports/ShippedQcTemplates.h"
 #include "wizard/GEditJobDialog.h"
-#include "wizard/GStepJobList.h"
 
 #include "kandrel/errors.h"
 #include "kandrel/library.h"
@@ -180,7 +179,7 @@ Tessora::Tessora(bool commandLineRun)
     registerChartJobEditing();
     registerVltJobEditing();
     registerPictalJobEditing();
-    GStepJobList::setJobEditor(editJobInDialog);
+    JobButton::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();
     ui.buttonHLG->hide();
@@ -403,12 +402,6 @@ struct CommandLineWorkflow {
     void (Tessora::*open)();
 };
 
-const CommandLineWorkflow CommandLineWorkflows[] = {
-    {Utils::SpotKind, &Constants::SpotWizardKey, &Tessora::spotTypeJobSelected},
-    {Utils::ChartKind, &Constants::ChartWizardKey, &Tessora::chartTypeJobSelected},
-    {Utils::VltKind, &Constants::VltWizardKey, &Tessora::controlTypeJobSelected},
-};
-
 // The measurement file given with an output-control job names its output: the path without its
 // ".cxf" (only a last one: a folder may carry the word too).
 QString outputNameOfMeasurementFile(const QString& measurementFile)
@@ -427,9 +420,14 @@ bool Tessora::startCommandLineJob()
         return false;
     }
     commandLineJobKind = job.kind;
-    const auto workflow = std::find_if(std::begin(CommandLineWorkflows), std::end(CommandLineWorkflows),
+    const CommandLineWorkflow workflows[] = {
+        {Utils::SpotKind, &Constants::SpotWizardKey, &Tessora::spotTypeJobSelected},
+        {Utils::ChartKind, &Constants::ChartWizardKey, &Tessora::chartTypeJobSelected},
+        {Utils::VltKind, &Constants::VltWizardKey, &Tessora::controlTypeJobSelected},
+    };
+    const auto workflow = std::find_if(std::begin(workflows), std::end(workflows),
         [&](const CommandLineWorkflow& w) { return w.kind == job.kind; });
-    if (workflow == std::end(CommandLineWorkflows)) {
+    if (workflow == std::end(workflows)) {
         PromptService::warning(this, tr("Tessora"), tr("Invalid job type!"));
         endCommandLineRun();
         return false;

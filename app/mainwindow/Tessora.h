@@ -26,6 +26,7 @@ class HandheldSync;
 class Job;
 class QProgressDialog;
 class SoapManager;
+class InstrumentConnection;
 class InstrumentProperties;
 class JobSelectionThread;
 class WorkflowPage;
@@ -56,37 +57,27 @@ public:
     bool commandLineRun() const { return commandLineRun_; }
 
     WorkflowPage* activeWizard() const;
-    WorkflowPage* activeToolPage() const;
+    // The start page's workflow and tool buttons open their pages.
+    void connectWorkflowButtons();
+    // The instrument connection's signals reach the window (made by start-up).
+    void followInstrumentConnection(InstrumentConnection* connection);
     // The page of a key if it has been built (pages are built when first opened).
     WorkflowPage* page(const QString& key) const;
-    bool leaveCurrentPage(bool closing);
-    void showToolsPage();
     void setWizardButtonsEnabled(bool enable);
     void disconnectInstrumentNow();
     void updateVersionLabels();
     void updateConnectionTypeLabel();
     bool isToolBusy() const;
-    // The job-list tabs of the workflow on show follow the mode and whether a handheld unit is connected.
-    void refreshJobListTabs(bool easy);
-    void updateUnitTabsClosable();
-    void updateUnitTabButtons();
     // The data folder was filled by an older program version (setting AppDataVersion).
     static bool isDataFolderOutdated();
-    static void restoreApplicationData();
     QTimer& statusTimer() { return statusTimer_; }
 
     // The kind of the job given on the command line, loaded at the end of start-up.
     int commandLineJobKind = 0;
-    // The progress dialog of a running download of the instrument's log files.
-    QProgressDialog* logDownloadDialog = nullptr;
 
     // The colour-QC service client of the whole run, living in cloudThread; deleted when the thread ends.
     SoapManager* cloudClient = nullptr;
     QThread cloudThread;
-    void startCloudClient();
-    void stopCloudClient();
-    // Fetches the configuration files asked for, one after the other; made on the first request.
-    ConfigFilesRetriever* configRetriever = nullptr;
 
     // The record the one-click identification photographs the sheet into and reads its QR code
     // into; the wizard's job receives a copy of its camera data.
@@ -101,24 +92,13 @@ signals:
 
 public slots:
     // Workflow and navigation.
-    void spotTypeJobSelected();
-    void pictalTypeJobSelected();
     void chartTypeJobSelected();
-    void qualifyTypeJobSelected();
-    void controlTypeJobSelected();
     void toolsSelected();
-    void settingsSelected();
     void advancedModeSelected();
-    void setAccessibleWizards(bool wizardEnabled);
-    void arrowKeysPressEvent(QObject* obj, int key, bool isKeyRelease);
     void applicationEvent(QObject* obj, QEvent::Type type);
-    void StackedWidgetCurrentChanged(int index);
-    void onMenuQuit();
     // The desktop session ends (SIGTERM): the program quits with 0 without asking; a running
     // measurement stops with its backup kept for the next start, job files stay as stored.
     void endSession();
-    void CloseZudiruvnoxTab(int index);
-    void displayDQCWizard() {}
     void ConnectionTypeHasChanged() {}
 
     // Instrument connection.
@@ -127,56 +107,25 @@ public slots:
     void disconnectInstrument_SpectralUnitDetached();
     void instrumentConnected(bool ok);
     void InstrumentConnectionEnd();
-    void setCurrentDevice(int device);
-    void devicePropListChanged(InstrumentProperties* properties);
-    void instrumentPowerOff();
     // The spectral unit is missing: found by a connection attempt, or by a step while connected.
     void spectralUnitDetached();
-    void instrumentDisconnected();
-    void instrumentInBootrom();
-    void OnCheckStatusTimerEvent();
     void DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported);
     void downloadConfiguration(QString fileName, bool acceptUserInteraction, bool continueCheckAfterDownload = false);
     void fileDownloaded(bool downloaded);
 
     // The colour-QC client's answers.
     void updateCloudInformationLabels(const bool& connected, const QString& status, const QString& jobs);
-    void displayAccountValidity(const bool& result);
     void writeUrlSettings(const QString& url);
 
     // Start-up end and services.
     void dataInitialized();
     void displayZudiruvWarningBox(const char* warningStr, char** optArgs);
-    void showLoadingScreen();
-    void onPlaxigen();
-    void onActionUserManual();
     void onMenuEnableDebugMode();
-    void onMenuEnableDeviceDebugging();
     void onMenuDisableDeviceDebuging();
     void onActionDeleteLogfiles();
     void onActionDownloadLogfiles();
-    void onActionDownloadLogfilesCanceled();
-    void onActionDownloadLogfilesFinished();
-    // The handheld unit's synchronisation panel and tools.
-    void ShowSyncGlobalInf();
     void Synchronize();
     void onSyncNox();
-    void openNoxExplorer();
-
-    // One-click identification of the sheet on the table by its QR code.
-    void identifyTargetWithQrCode();
-    void targetIdentificationSuccessful(QString jobname, QrCodeParameters parameters);
-    void cancelTargetIdentification();
-    void identificationStarted();
-    void targetIdentificationFailed(QString error, QString detailed_error);
-    void targetIdentificationCanceled();
-    // Every end of an identification but a handed-over job: the load window goes, the box (none
-    // for an empty message), the table moves and the buttons come back; a command-line run ends
-    // with 1. The minimal mode of a command-line run offers Retry instead.
-    void identificationInterrupted(const QString& msgbox_title = {}, const QString& msgbox_message = {},
-        const QString& detailed_message = {});
-    void identificationInterruptedMinimalMode(const QString& msgbox_title = {}, const QString& msgbox_message = {},
-        const QString& detailed_message = {});
 
 protected:
     bool event(QEvent* event) override;
@@ -222,6 +171,69 @@ private:
     QList<QAction*> logActionsHeldBack_;
     // The chart definitions of the job kinds 3, 4, 7 and 8, for the wizards of those kinds.
     QList<ChartCollection*> chartCollections_;
+
+private slots:
+    // The start page's buttons.
+    void spotTypeJobSelected();
+    void pictalTypeJobSelected();
+    void qualifyTypeJobSelected();
+    void controlTypeJobSelected();
+    void settingsSelected();
+    // The instrument connection's news.
+    void setAccessibleWizards(bool wizardEnabled);
+    void setCurrentDevice(int device);
+    void devicePropListChanged(InstrumentProperties* properties);
+    void instrumentPowerOff();
+    void instrumentDisconnected();
+    void instrumentInBootrom();
+
+    void arrowKeysPressEvent(QObject* obj, int key, bool isKeyRelease);
+    void StackedWidgetCurrentChanged(int index);
+    void onMenuQuit();
+    void CloseZudiruvnoxTab(int index);
+    void displayDQCWizard() {}
+    void OnCheckStatusTimerEvent();
+    void displayAccountValidity(const bool& result);
+    void showLoadingScreen();
+    void onPlaxigen();
+    void onActionUserManual();
+    void onMenuEnableDeviceDebugging();
+    void onActionDownloadLogfilesCanceled();
+    void onActionDownloadLogfilesFinished();
+    // The handheld unit's synchronisation panel and tools.
+    void ShowSyncGlobalInf();
+    void openNoxExplorer();
+
+    // One-click identification of the sheet on the table by its QR code.
+    void identifyTargetWithQrCode();
+    void targetIdentificationSuccessful(QString jobname, QrCodeParameters parameters);
+    void cancelTargetIdentification();
+    void identificationStarted();
+    void targetIdentificationFailed(QString error, QString detailed_error);
+    void targetIdentificationCanceled();
+    // Every end of an identification but a handed-over job: the load window goes, the box (none
+    // for an empty message), the table moves and the buttons come back; a command-line run ends
+    // with 1. The minimal mode of a command-line run offers Retry instead.
+    void identificationInterrupted(const QString& msgbox_title = {}, const QString& msgbox_message = {},
+        const QString& detailed_message = {});
+    void identificationInterruptedMinimalMode(const QString& msgbox_title = {}, const QString& msgbox_message = {},
+        const QString& detailed_message = {});
+
+private:
+    WorkflowPage* activeToolPage() const;
+    bool leaveCurrentPage(bool closing);
+    void showToolsPage();
+    // The job-list tabs of the workflow on show follow the mode and whether a handheld unit is connected.
+    void refreshJobListTabs(bool easy);
+    void updateUnitTabsClosable();
+    void updateUnitTabButtons();
+    static void restoreApplicationData();
+    // The progress dialog of a running download of the instrument's log files.
+    QProgressDialog* logDownloadDialog = nullptr;
+    void startCloudClient();
+    void stopCloudClient();
+    // Fetches the configuration files asked for, one after the other; made on the first request.
+    ConfigFilesRetriever* configRetriever = nullptr;
 };
 
 // The one main window; set first thing in its constructor and never cleared.

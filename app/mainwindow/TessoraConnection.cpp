@@ -361,3 +361,31 @@ void Tessora::OnCheckStatusTimerEvent()
     writeMeasurementLog(lost, false);
     disconnectInstrumentNow();
 }
+
+void Tessora::followInstrumentConnection(InstrumentConnection* connection)
+{
+    auto bind = [](bool bound, const char* name) {
+        if (!bound)
+            writeErrorLog(QStringLiteral("InstrumentConnection: cannot bind %1 signal").arg(QLatin1String(name)));
+    };
+    using C = InstrumentConnection;
+    bind(QObject::connect(connection, &C::setCurrentDevice, this, &Tessora::setCurrentDevice), "setCurrentDevice");
+    bind(QObject::connect(connection, &C::devicePropListChanged, this, &Tessora::devicePropListChanged),
+         "devicePropListChanged");
+    bind(QObject::connect(connection, &C::instrumentConnectionEnd, this, &Tessora::InstrumentConnectionEnd),
+         "instrumentConnectionEnd");
+    bind(QObject::connect(connection, &C::instrumentPoweredOff, this, &Tessora::instrumentPowerOff),
+         "instrumentPoweredOff");
+    bind(QObject::connect(connection, &C::downloadConfiguration, this, &Tessora::downloadConfiguration),
+         "downloadConfiguration(QString)");
+    bind(QObject::connect(connection, &C::instrumentDisconnected, this, &Tessora::instrumentDisconnected),
+         "instrumentDisconnected");
+    bind(QObject::connect(connection, &C::spectralUnitDetached, this, &Tessora::spectralUnitDetached),
+         "spectralUnitDetached");
+    bind(QObject::connect(connection, &C::instrumentInBootManager, this, &Tessora::instrumentInBootrom),
+         "instrumentInBootManager");
+    bind(QObject::connect(connection, &C::setAccessibleWizards, this, &Tessora::setAccessibleWizards),
+         "setAccessibleWizards");
+    bind(QObject::connect(connection, &C::DisplayDeviceDebugWidgets, this, &Tessora::DisplayDeviceDebugWidgets),
+         "DisplayDeviceDebugWidgets");
+}

@@ -37,13 +37,6 @@ struct IdentifiedWorkflow {
     void (Tessora::*open)();
 };
 
-const IdentifiedWorkflow IdentifiedWorkflows[] = {
-    {&Constants::ChartWizardKey, &Tessora::chartTypeJobSelected},
-    {&Constants::SpotWizardKey, &Tessora::spotTypeJobSelected},
-    {&Constants::VltWizardKey, &Tessora::controlTypeJobSelected},
-    {&Constants::PictalWizardKey, &Tessora::pictalTypeJobSelected},
-};
-
 // A text field of the identification record copied whole into the same field of the job's record.
 template <std::size_t N>
 void copyField(char (&to)[N], const char (&from)[N])
@@ -106,8 +99,14 @@ void Tessora::targetIdentificationSuccessful(QString jobname, QrCodeParameters p
     const bool plainName = !RecognizedTargetFolder::folderOf(jobname).isEmpty();
     GBaseWizard* wizard = nullptr;
     Job* job = nullptr;
+    const IdentifiedWorkflow workflows[] = {
+        {&Constants::ChartWizardKey, &Tessora::chartTypeJobSelected},
+        {&Constants::SpotWizardKey, &Tessora::spotTypeJobSelected},
+        {&Constants::VltWizardKey, &Tessora::controlTypeJobSelected},
+        {&Constants::PictalWizardKey, &Tessora::pictalTypeJobSelected},
+    };
     const IdentifiedWorkflow* workflow = nullptr;
-    for (const IdentifiedWorkflow& candidate : IdentifiedWorkflows) {
+    for (const IdentifiedWorkflow& candidate : workflows) {
         if (!plainName)
             break;
         auto* page = qobject_cast<GBaseWizard*>(pageFor(*candidate.key));

@@ -253,3 +253,14 @@ void Tessora::onMenuQuit()
 {
     close();
 }
+
+void Tessora::connectWorkflowButtons()
+{
+    connect(ui.buttonChartMeasurement, &QPushButton::pressed, this, &Tessora::chartTypeJobSelected);
+    connect(ui.buttonVeltane, &QPushButton::pressed, this, &Tessora::controlTypeJobSelected);
+    connect(ui.buttonQualify, &QPushButton::pressed, this, &Tessora::qualifyTypeJobSelected);
+    connect(ui.buttonSpotMeasurement, &QPushButton::pressed, this, &Tessora::spotTypeJobSelected);
+    connect(ui.buttonImageQuality, &QPushButton::pressed, this, &Tessora::pictalTypeJobSelected);
+    connect(ui.buttonTools, &QPushButton::pressed, this, &Tessora::toolsSelected);
+    connect(ui.buttonSettings, &QPushButton::pressed, this, &Tessora::settingsSelected);
+}

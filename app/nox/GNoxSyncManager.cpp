@@ -162,10 +162,10 @@ void GNoxSyncManager::setDeviceFilesCount(QObject* page, int jobs, int measureme
     emit deviceFilesCounted();
 }
 
-int GNoxSyncManager::execCopyDialog(int mode, GJobsManager* manager, Job* job, QObject* page)
+int GNoxSyncManager::execCopyDialog(int mode, GJobsManager* manager, Job* job, std::function<void()> afterCopy)
 {
     delete dialog.request;
-    dialog.request = new GSynchronizeDlg::CopyRequest{manager, job, page};
+    dialog.request = new GSynchronizeDlg::CopyRequest{manager, job, std::move(afterCopy)};
     dialog.mode = mode;
     return dialog.exec();
 }

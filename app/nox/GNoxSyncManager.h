@@ -37,7 +37,7 @@ public:
     void shutdown();
 
     GNoxSyncThreadBase* syncThread() override { return &thread; }
-    int execCopyDialog(int mode, GJobsManager* manager, Job* job, QObject* page) override;
+    int execCopyDialog(int mode, GJobsManager* manager, Job* job, std::function<void()> afterCopy) override;
     void setDialogTotal(int total) override;
     void setDialogFlags(bool jobs, bool toUnit, bool report) override;
     void syncNextFoldersManager() override;

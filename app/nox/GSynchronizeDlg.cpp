@@ -2,7 +2,6 @@
 
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
-#include "jobs/JobButtonOwner.h"
 
 #include "foundation/GEvent.h"
 #include "foundation/Logs.h"
@@ -153,8 +152,7 @@ void GSynchronizeDlg::copyOneJob(int subType)
     const bool toDevice = subType == GEvent::CopyJobToUnit;
     GJobsManager* manager = request ? request->manager : nullptr;
     Job* job = request ? request->job : nullptr;
-    auto* page = request ? dynamic_cast<JobButtonOwner*>(request->page) : nullptr;
-    if (manager && job && page) {
+    if (manager && job && request->afterCopy) {
         toUnit = toDevice;
         SetTotal(1);
         const QString fileName = job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
@@ -169,7 +167,7 @@ void GSynchronizeDlg::copyOneJob(int subType)
             manager->exportJob(job);
         else
             manager->copyJobToLocal(job);
-        page->updateNewOnDeviceInfo();
+        request->afterCopy();
     } else {
         // The window is modal with its Cancel hidden: without the objects to copy it closes
         // rather than waiting for a copy that never comes.

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -26,7 +27,7 @@ public:
     struct CopyRequest {
         GJobsManager* manager = nullptr;
         Job* job = nullptr;
-        QObject* page = nullptr; // a job-list page (JobButtonOwner), told to recount afterwards
+        std::function<void()> afterCopy; // the job-list page recounts
     };
 
     GSynchronizeDlg();

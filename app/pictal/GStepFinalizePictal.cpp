@@ -81,7 +81,7 @@ void GStepFinalizePictal::enterStep()
     // A measurement that becomes the reference has nothing to be judged against: no PQ report.
     const bool becomesReference = jobProperty(job, QStringLiteral("PQReferenceType")) == QLatin1String("2")
         && jobProperty(job, QStringLiteral("PQReferenceFile")).isEmpty();
-    wizard->setStepModeMask(QStringLiteral("class GStepRptPQReport"), becomesReference ? 0 : wizard->currentModeBit());
+    wizard->setStepModeMask(StepKind::PqReport, becomesReference ? 0 : wizard->currentModeBit());
     wizard->updateStepVisibility();
 }
 
@@ -199,7 +199,7 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     Job* job = wizard->job;
     ZudiruvTarget* t = job ? job->target : nullptr;
     GJobsManager* manager = wizard->getJobsManager();
-    auto* measuringStep = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    auto* measuringStep = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget));
     ZudiruvTarget* record = measuringStep ? measuringStep->measuringRecord() : nullptr;
     if (!t || !record || !manager)
         return failSave(SavedLogText, tr("There is no measurement to save."));

@@ -81,15 +81,10 @@ public:
     int dataSetRecordCountByName(int reportPage, const QString& name) const;
     bool setDataSetRecordCount(int reportPage, int recordCount);
     bool setDataSetRecordCountByName(int reportPage, const QString& name, int recordCount);
-    // The counting pass's request to the host: one setDSInfo per MasterData number 1..N of the page.
-    void askDataSets(int pageIndex);
-    void openDataSources(int pageIndex);
     // Start of a print run without printing: empties the aggregates, group lists and data sets,
     // then asks the host for every page's data sets and opens the page's data sources.
     void prepareDataSets();
 
-    // Script (RptEngineScript.cpp)
-    void runScript();
     RptScriptEngine* scriptEngine(int index) const { return m_scriptEngines[index]; }
     QList<AggregateValue>& aggregateValues() { return m_aggregateValues; }
     QList<int>& groupRecords(int level) { return m_groupRecords[level]; }
@@ -97,46 +92,18 @@ public:
     // Field texts (RptEngineText.cpp)
     QString evaluateFieldText(RptBandObject* band, QString text, bool noFormulas, bool collect,
                               const QString& format = QString(), const QString& inputFormat = QString());
-    QString expandFieldText(QString text, const QString& format);
-    QVariant processFunctions(const QString& name, const QString& format);
-    QString getVariableValue(const QString& variable);
     QString substituteVariables(QString expression);
-    // Every variable of a text with the value it has now, in order; collect records them for the
-    // aggregates as the print run's collecting calls do.
-    QList<ScriptSlot> variableSlots(const QString& text, bool collect);
-    QImage getValueImage(QString name);
-    QImage getDatabaseImage(QString name);
 
     // Field drawing (RptEngineDraw.cpp)
     QPen borderPen(const RptFieldObject* field) const;
     // One highlighting attribute for the field now: 0 bold, 1 italic, 2 underline, 3 strikeout,
     // 4 font colour, 5 background colour.
     QVariant getHighlighting(const RptFieldObject* field, int attribute);
-    bool isFieldVisible(RptFieldObject* field);
-    void drawField(RptFieldObject* field, int y, bool draw);
     void drawLine(RptFieldObject* field, int y);
 
-    // Print run (RptEnginePrint.cpp)
-    void setupPage(QPrinter* printer, int pageIndex);
-    void printPage(QPrinter* printer, bool draw, int pageIndex, bool first);
-    void startNewSheet(QPrinter* printer, int& y, bool draw, bool withTitle);
-    void printPageHeader(int& y, bool draw);
-    void printReportTitle(int& y, bool draw);
-    void printPageFooter(bool draw);
-    void printMasterFooter(QPrinter* printer, int& y, int bandNo, bool draw, int pageIndex);
-    void printReportSummary(QPrinter* printer, int& y, bool draw, int pageIndex);
-    void processMasterBand(QPrinter* printer, int& y, bool draw, int pageIndex);
-    void printMasterRecords(QPrinter* printer, int& y, bool draw, int pageIndex, int bandNo, const QList<int>& records);
-    void drawBand(RptBandObject* band, int y, bool drawAll);
-    void collectBandValues(RptBandObject* band);
-    void drawWatermark(bool draw);
 
     int outputMode() const { return m_outputMode; }
-    QString htmlText() const { return m_html; }
     int totalPages() const { return m_pageCount; }
-    int currentPageNumber() const { return m_pageNumber; }
-    int currentRecord() const { return m_recNo; }
-    int currentPageIndex() const { return m_currentPage; }
     QPrinter* printer() const { return m_printer; }
     QPainter* painter() const { return m_painter; }
 
@@ -159,14 +126,48 @@ public slots:
     bool printPreview(QPrinter* printer);
     bool printPDF(QString filePath, bool open = true) override;
     bool printHTML(QString filePath, bool open = true);
-    void printXLSX(QString filePath, bool open = true);
     void printExec(bool maximum = false, bool direct = false, QString printerName = QString()) override;
 
 private slots:
+    void printXLSX(QString filePath, bool open = true);
     void exportTo();
     void previewClosed();
 
 private:
+    // The counting pass's request to the host: one setDSInfo per MasterData number 1..N of the page.
+    void askDataSets(int pageIndex);
+    void openDataSources(int pageIndex);
+    // Script (RptEngineScript.cpp)
+    void runScript();
+    QString expandFieldText(QString text, const QString& format);
+    QVariant processFunctions(const QString& name, const QString& format);
+    QString getVariableValue(const QString& variable);
+    // Every variable of a text with the value it has now, in order; collect records them for the
+    // aggregates as the print run's collecting calls do.
+    QList<ScriptSlot> variableSlots(const QString& text, bool collect);
+    QImage getValueImage(QString name);
+    QImage getDatabaseImage(QString name);
+    bool isFieldVisible(RptFieldObject* field);
+    void drawField(RptFieldObject* field, int y, bool draw);
+    // Print run (RptEnginePrint.cpp)
+    void setupPage(QPrinter* printer, int pageIndex);
+    void printPage(QPrinter* printer, bool draw, int pageIndex, bool first);
+    void startNewSheet(QPrinter* printer, int& y, bool draw, bool withTitle);
+    void printPageHeader(int& y, bool draw);
+    void printReportTitle(int& y, bool draw);
+    void printPageFooter(bool draw);
+    void printMasterFooter(QPrinter* printer, int& y, int bandNo, bool draw, int pageIndex);
+    void printReportSummary(QPrinter* printer, int& y, bool draw, int pageIndex);
+    void processMasterBand(QPrinter* printer, int& y, bool draw, int pageIndex);
+    void printMasterRecords(QPrinter* printer, int& y, bool draw, int pageIndex, int bandNo, const QList<int>& records);
+    void drawBand(RptBandObject* band, int y, bool drawAll);
+    void collectBandValues(RptBandObject* band);
+    void drawWatermark(bool draw);
+    QString htmlText() const { return m_html; }
+    int currentPageNumber() const { return m_pageNumber; }
+    int currentRecord() const { return m_recNo; }
+    int currentPageIndex() const { return m_currentPage; }
+
     void parseReportDocument();
     void clearPages();
     QPrinter* ensurePrinter();

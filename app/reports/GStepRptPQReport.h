@@ -17,6 +17,9 @@ class GStepRptPQReport : public GStepReportPage, public PqEvaluation {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::PqReport;
+    StepKind stepKind() const override { return Kind; }
+
     GStepRptPQReport(bool noUi, GBaseWizard* wizard);
     ~GStepRptPQReport() override;
 

@@ -21,6 +21,9 @@ class GStepRptQCReport : public GStepReportPage, public QcEvaluation {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::QcReport;
+    StepKind stepKind() const override { return Kind; }
+
     GStepRptQCReport(bool noUi, GBaseWizard* wizard);
     // Stops a running template fill first and waits for it.
     ~GStepRptQCReport() override;

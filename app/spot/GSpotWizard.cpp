@@ -48,12 +48,12 @@ void GSpotWizard::createFollowingSteps()
 
 GStepSpotFinalize* GSpotWizard::finalizeStep() const
 {
-    return dynamic_cast<GStepSpotFinalize*>(findStep(QStringLiteral("class GStepSpotFinalize")));
+    return dynamic_cast<GStepSpotFinalize*>(findStep(StepKind::Finalize));
 }
 
 void GSpotWizard::dispatchGEvent(GEvent event, QObject* watched)
 {
-    if (GBaseStep* list = findStep(QStringLiteral("class GStepJobList")))
+    if (GBaseStep* list = findStep(StepKind::JobList))
         list->onGEvent(&event, watched);
 }
 

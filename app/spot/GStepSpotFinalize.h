@@ -18,6 +18,9 @@ class GStepSpotFinalize : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::Finalize;
+    StepKind stepKind() const override { return Kind; }
+
     explicit GStepSpotFinalize(GBaseWizard* wizard, QWidget* parent = nullptr);
     ~GStepSpotFinalize() override;
 

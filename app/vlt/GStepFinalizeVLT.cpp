@@ -89,7 +89,7 @@ void GStepFinalizeVLT::enterStep()
 
     if (newJob || !inMainWindow())
         return;
-    const QString reportPage = QStringLiteral("class GStepRptQCReport");
+    const StepKind reportPage = StepKind::QcReport;
     if (jobProperty(job, QStringLiteral("ReferenceType")).toInt() == 2 && jobProperty(job, QStringLiteral("VLTReferenceFile")).isEmpty()) {
         // This measurement becomes the reference: there is nothing to judge it against.
         wizard->setStepModeMask(reportPage, 0);
@@ -175,7 +175,7 @@ void GStepFinalizeVLT::leaveStep()
         accepted = true;
         listSavedJob();
     }
-    if (auto* report = dynamic_cast<GStepRptQCReport*>(wizard->findStep(QStringLiteral("class GStepRptQCReport")))) {
+    if (auto* report = dynamic_cast<GStepRptQCReport*>(wizard->findStep(StepKind::QcReport))) {
         report->logoPath = ui->lineEditLogoPath->text();
         report->okText = ui->lineEditToleranceOk->text();
         report->warningText = ui->lineEditToleranceWarning->text();

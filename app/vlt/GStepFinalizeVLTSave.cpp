@@ -75,7 +75,7 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     Job* job = wizard->job;
     ZudiruvTarget* t = job ? job->target : nullptr;
     GJobsManager* manager = wizard->getJobsManager();
-    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName)));
+    auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget));
     ZudiruvTarget* record = measuring ? measuring->measuringRecord() : nullptr;
     if (!t || !record || !manager)
         return failSave(SavedLogText, tr("There is no measurement to save."));

@@ -17,7 +17,7 @@
 
 GVLTWizard::GVLTWizard(QWidget* mainWindow)
     : PrinterJobWizard(mainWindow, tr("Veltane"), Utils::VltKind,
-          [](GBaseWizard* wizard) { return new GStepJobListVLT(wizard); }, QStringLiteral("class GStepJobListVLT"),
+          [](GBaseWizard* wizard) { return new GStepJobListVLT(wizard); },
           TemplateLists::Vlt,
           {QStringLiteral("ReferenceType"), QStringLiteral("VLTReferenceFile"), QStringLiteral("VLTSettingsFile"),
               QStringLiteral("VLTReportTemplate"), QStringLiteral("VLTReportType")})

@@ -111,7 +111,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
             *failed = true;
         return false;
     };
-    auto* page = wizard ? dynamic_cast<MeasuringTargetExport*>(wizard->findStep(QString::fromLatin1(MeasuringTargetExport::StepClassName))) : nullptr;
+    auto* page = wizard ? dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget)) : nullptr;
     ZudiruvTarget* measuring = page ? page->measuringRecord() : nullptr;
     ZudiruvTarget* job = wizard && wizard->job ? wizard->job->target : nullptr;
     if (name.isEmpty() || !job || !measuring || !QFile::exists(measurementFile))

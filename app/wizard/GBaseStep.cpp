@@ -11,10 +11,6 @@
 #include <QListWidget>
 #include <QMutexLocker>
 
-#include <cxxabi.h>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
 #include <utility>
 
 #include "kandrel/settings.h"
@@ -144,17 +140,4 @@ bool GBaseStep::markComboBoxItem(QComboBox* box, const QString& text, bool mark)
     if (matched)
         box->setStyleSheet(box->styleSheet() + kMarker + QStringLiteral("\nQComboBox { border: 1px solid blue; }"));
     return matched;
-}
-
-QString stepClassName(const QWidget* page)
-{
-    return page ? stepClassName(typeid(*page)) : QString();
-}
-
-QString stepClassName(const std::type_info& pageType)
-{
-    const char* mangled = pageType.name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return QStringLiteral("class ") + QString::fromLatin1(status == 0 && plain ? plain.get() : mangled);
 }

@@ -2,11 +2,11 @@
 // pages never switch pages themselves.
 #pragma once
 
+#include "wizard/StepKind.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <typeinfo>
 
 class GBaseWizard;
 class GEvent;
@@ -37,6 +37,8 @@ public:
     virtual void enableNavigation();
     // The jobs manager a job-list page shows; null for every other page.
     virtual GJobsManager* stepJobsManager() const { return nullptr; }
+    // What the page is, as the wizard and other pages find it.
+    virtual StepKind stepKind() const { return StepKind::Unnamed; }
 
     // Puts the breadcrumb items at the end of the list (once), or takes them out again.
     void attachItems(QListWidget* list);
@@ -66,7 +68,3 @@ protected:
     // Marks (or unmarks) the item that a job template defines: blue, bold, a blue border.
     static bool markComboBoxItem(QComboBox* box, const QString& text, bool mark);
 };
-
-// The class name of a page in the form "class GStepJobList", as pages are compared.
-QString stepClassName(const QWidget* page);
-QString stepClassName(const std::type_info& pageType);

@@ -2,7 +2,6 @@
 #include "wizard/GBaseWizard.h"
 
 #include "wizard/GBaseStep.h"
-#include "wizard/GStepJobList.h"
 #include "wizard/WizardHost.h"
 #include "wizard/WizardSteps.h"
 
@@ -109,11 +108,13 @@ GBaseStep* GBaseWizard::stepOrStandIn(int index) const
     return index < waitingSteps.size() ? waitingSteps[index].page : nullptr;
 }
 
-QString GBaseWizard::stepClassNameAt(int index) const
+StepKind GBaseWizard::stepKindAt(int index) const
 {
     const int waiting = index - (steps ? steps->count() : 0);
-    return waiting >= 0 && waiting < waitingSteps.size() ? waitingSteps[waiting].className
-                                                         : stepClassName(stepAt(index));
+    if (waiting >= 0 && waiting < waitingSteps.size())
+        return waitingSteps[waiting].kind;
+    const GBaseStep* page = stepAt(index);
+    return page ? page->stepKind() : StepKind::Unnamed;
 }
 
 int GBaseWizard::stepCount() const
@@ -132,7 +133,7 @@ void GBaseWizard::addStep(GBaseStep* step, quint16 mask)
     steps->addWidget(step);
 }
 
-void GBaseWizard::addWaitingStep(const QString& title, const QString& className, quint16 mask,
+void GBaseWizard::addWaitingStep(const QString& title, StepKind kind, quint16 mask,
                                  std::function<GBaseStep*()> make)
 {
     auto* standIn = new StandInStep(title, this);
@@ -140,7 +141,7 @@ void GBaseWizard::addWaitingStep(const QString& title, const QString& className,
     if (stepCount() > 0)
         standIn->separatorItem = new QListWidgetItem(QStringLiteral("|"));
     standIn->titleItem = new QListWidgetItem(title);
-    waitingSteps.append({standIn, className, std::move(make)});
+    waitingSteps.append({standIn, kind, std::move(make)});
 }
 
 GBaseStep* GBaseWizard::madeStep(WaitingStep& waiting) const
@@ -170,28 +171,30 @@ void GBaseWizard::deleteWaitingSteps()
         delete waitingSteps.takeLast().page;
 }
 
-GBaseStep* GBaseWizard::findStep(const QString& className) const
+GBaseStep* GBaseWizard::findStep(StepKind kind) const
 {
+    if (kind == StepKind::Unnamed)
+        return nullptr;
     const int inStack = steps ? steps->count() : 0;
     for (int i = 0; i < stepCount(); ++i) {
         // A page not made yet is made only when it is the one asked for.
         const int waiting = i - inStack;
-        if (waiting >= 0 && waitingSteps[waiting].make && waitingSteps[waiting].className != className)
+        if (waiting >= 0 && waitingSteps[waiting].make && waitingSteps[waiting].kind != kind)
             continue;
         GBaseStep* page = stepAt(i);
         GBaseStep* active = page ? page->activeStep() : nullptr;
-        const QString name = stepClassName(active);
-        if (name == className
-            || (className == QLatin1String("class GStepJobList") && name == QLatin1String("class GStepJobListVLT")))
+        if (active && active->stepKind() == kind)
             return active;
     }
     return nullptr;
 }
 
-void GBaseWizard::setStepModeMask(const QString& className, int mask)
+void GBaseWizard::setStepModeMask(StepKind kind, int mask)
 {
+    if (kind == StepKind::Unnamed)
+        return;
     for (int i = 0; i < stepCount(); ++i) {
-        if (stepClassNameAt(i) == className) {
+        if (stepKindAt(i) == kind) {
             stepOrStandIn(i)->modeMask = quint16(mask);
             return;
         }
@@ -469,9 +472,9 @@ void GBaseWizard::AnimationFinished()
     }
     if (stepBusy)
         return;
-    const QString name = stepClassName(current);
-    const bool lockedPage = (name == QLatin1String("class GStepRecognizeTarget") && lastNavigation == 1)
-        || name == QLatin1String("class GStepTargetCalibration");
+    const StepKind kind = current ? current->stepKind() : StepKind::Unnamed;
+    const bool lockedPage = (kind == StepKind::RecognizeTarget && lastNavigation == 1)
+        || kind == StepKind::TargetCalibration;
     if (lockedPage && host_->connectedInstrument().pvqOrQmxVqType)
         return;
     setNavigationEnabled(true);
@@ -584,12 +587,14 @@ void GBaseWizard::buildStepList()
         qr->setEnabled(true);
 }
 
-void GBaseWizard::gotoStep(const QString& className)
+void GBaseWizard::gotoStep(StepKind kind)
 {
+    if (kind == StepKind::Unnamed)
+        return;
     joinWaitingSteps();
     for (int i = 0; i < stepCount(); ++i) {
         GBaseStep* page = stepAt(i);
-        if (stepClassName(page) != className)
+        if (!page || page->stepKind() != kind)
             continue;
         page->modeMask = quint16(currentModeBit());
         updateStepVisibility();
@@ -638,7 +643,7 @@ void GBaseWizard::InstrumentConnectionEnd(bool)
 void GBaseWizard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (GBaseStep* list = findStep(QStringLiteral("class GStepJobList"))) {
+    if (GBaseStep* list = findStep(StepKind::JobList)) {
         list->adjustSize();
         if (list->layout())
             list->layout()->update();
@@ -690,7 +695,3 @@ void GBaseWizard::mouseEvent(QObject* target, QEvent::Type type)
     dispatchGEvent(GEvent(GEvent::ApplicationMouseEvent, nullptr, type), target);
 }
 
-GStepJobList* GBaseWizard::createJobListStep()
-{
-    return new GStepJobList(this);
-}

@@ -21,7 +21,6 @@
 class ChartCollection;
 class ChartTemplate;
 class GJobsManager;
-class GStepJobList;
 class Job;
 class QVBoxLayout;
 class WizardHost;
@@ -60,8 +59,8 @@ public:
     WizardHost* host() const { return host_; }
 
     virtual void dispatchGEvent(GEvent event, QObject* watched) = 0;
-    virtual void setStepModeMask(const QString& className, int mask);
-    virtual void gotoStep(const QString& className);
+    virtual void setStepModeMask(StepKind kind, int mask);
+    virtual void gotoStep(StepKind kind);
     virtual bool askToSaveJob();
     virtual void keyPressed(int key, bool released) = 0;
     virtual void prepareJobSave(bool saveAs);
@@ -71,21 +70,15 @@ public:
     Job* chosenJob() const;
     virtual void resetWizard();
     virtual void buildStepList();
-    // The kind's job-list step for the local tab and each unit tab of the job-list page; the
-    // output-control and image-quality lists are their own kinds of step.
-    virtual GStepJobList* createJobListStep();
 
-    GBaseStep* findStep(const QString& className) const;
+    // The active step of the first page of `kind`; a page not made yet is made for it.
+    GBaseStep* findStep(StepKind kind) const;
     GBaseStep* stepAt(int index) const;
     int stepCount() const;
     int currentModeBit() const;
     bool isStepVisible(const GBaseStep* step) const;
-    void findNextStep(bool forward);
     void updateStepVisibility();
-    void leaveCurrentStep();
-    void enterTargetStep();
     void returnToStart();
-    bool isCurrentStepAccepted() const;
 
     // Job services.
     void applyTemplateToJob();
@@ -97,7 +90,6 @@ public:
     // thread that waits for the worker (a step closing during a run) never waits for itself.
     static QString makeMeasurementFileName(int jobKind, const QString& baseName, GBaseWizard* wizard,
                                            const std::function<bool()>& giveUp = {});
-    void moveInstrumentHome();
 
     // Gives the verdict (1 passed) of the stored measurement "lastMeasurement" of an output-control
     // (kind 4) or image-quality (kind 7) job; the report pages install it. Runs in the GUI thread.
@@ -147,11 +139,7 @@ public:
 
 public slots:
     void NextButtonClicked();
-    void PreviousButtonClicked();
-    void HomeButtonClicked();
-    void OneClickButtonClicked();
     void AnimationFinished();
-    void StepIconClicked();
     void displayTaskInSplashScreen(QString task);
     void cancelEnhancedEasyModeExecution();
     void AdvancedModeSelected(bool easyMode);
@@ -169,7 +157,7 @@ protected:
     {
         if (!make)
             make = [this] { return new Page(this); };
-        addWaitingStep(Page::pageTitle(), stepClassName(typeid(Page)), mask, std::move(make));
+        addWaitingStep(Page::pageTitle(), stepKindOf<Page>(), mask, std::move(make));
     }
     // Makes the waiting pages and puts them into the step stack, in order.
     void joinWaitingSteps();
@@ -181,7 +169,18 @@ protected:
     void deleteAllPages();
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    void PreviousButtonClicked();
+    void HomeButtonClicked();
+    void OneClickButtonClicked();
+    void StepIconClicked();
+
 private:
+    void findNextStep(bool forward);
+    void leaveCurrentStep();
+    void enterTargetStep();
+    bool isCurrentStepAccepted() const;
+    void moveInstrumentHome();
     void setNavigationEnabled(bool on);
     void resetRunAtStart();
     void deletePagesAfterFirst();
@@ -192,15 +191,15 @@ private:
     // A page after the stack's own, in order; owned until it joins the stack.
     struct WaitingStep {
         GBaseStep* page;                  // the page, or its breadcrumb stand-in until it is made
-        QString className;                // as stepClassName() names the page
+        StepKind kind;                    // as the page answers stepKind()
         std::function<GBaseStep*()> make; // empty once the page is made
     };
-    void addWaitingStep(const QString& title, const QString& className, quint16 mask,
+    void addWaitingStep(const QString& title, StepKind kind, quint16 mask,
                         std::function<GBaseStep*()> make);
     GBaseStep* madeStep(WaitingStep& waiting) const;
     // The page at `index` as the breadcrumb and the mode masks see it, made or not.
     GBaseStep* stepOrStandIn(int index) const;
-    QString stepClassNameAt(int index) const;
+    StepKind stepKindAt(int index) const;
 
     WizardHost* host_ = nullptr;
     // Made on demand by const lookups, hence mutable.

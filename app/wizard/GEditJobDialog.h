@@ -60,6 +60,6 @@ private:
     Job* job;
 };
 
-// The job buttons' editor (GStepJobList::setJobEditor): runs the dialog for the copy with the
+// The job buttons' editor (JobButton::setJobEditor): runs the dialog for the copy with the
 // page's jobs manager; true when the user accepted. A kind nobody registered is only explained.
 bool editJobInDialog(Job* copy, GJobsManager* manager);

@@ -2,6 +2,7 @@
 
 #include "wizard/GBaseWizard.h"
 #include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
 #include "wizard/WizardSteps.h"
 
 #include "jobs/GJobsContainerWidget.h"
@@ -48,6 +49,13 @@ QTabWidget* styledTabsIn(QWidget* view)
     return tabs;
 }
 
+// The wizard kind's own job list, or a plain one.
+GStepJobList* makeJobList(GBaseWizard* wizard)
+{
+    auto* lists = dynamic_cast<JobListWizard*>(wizard);
+    return lists ? lists->createJobListStep() : new GStepJobList(wizard);
+}
+
 } // namespace
 
 // The view is made where it is shown, inside the wizard's styled step stack: a page that joins the
@@ -57,7 +65,7 @@ GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
     : GBaseStep(tr("Jobs List"), wizard, wizard ? wizard->steps : nullptr)
     , jobKind(wizard ? wizard->jobKind : 0)
     , tabs(styledTabsIn(this))
-    , local(wizard ? wizard->createJobListStep() : new GStepJobList(nullptr))
+    , local(makeJobList(wizard))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +116,7 @@ void GNoxFoldersView::JobManagerAdded(QString folderName, QObject* jobsManager)
     auto* manager = qobject_cast<GJobsMeasurementsManager*>(jobsManager);
     if (!manager || unitTabs.contains(folderName))
         return;
-    GStepJobList* step = wizard ? wizard->createJobListStep() : new GStepJobList(nullptr);
+    GStepJobList* step = makeJobList(wizard);
     tabs->addTab(step, offline(folderName));
     step->setJobsManager(manager);
     unitTabs.insert(folderName, step);

@@ -31,12 +31,6 @@
 
 namespace {
 
-GStepJobList::JobEditor& jobEditor()
-{
-    static GStepJobList::JobEditor editor;
-    return editor;
-}
-
 // A property's text; empty when the job has none.
 QString propertyText(const Job* job, const QString& name)
 {
@@ -91,11 +85,6 @@ void setupTree(QTreeView* tree)
 
 } // namespace
 
-void GStepJobList::setJobEditor(JobEditor editor)
-{
-    jobEditor() = std::move(editor);
-}
-
 GStepJobList::GStepJobList(GBaseWizard* owner)
     : GBaseStep(tr("Jobs List"), owner)
     , ui(new Ui::VLTJobList)
@@ -113,6 +102,21 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
 
     commandLineRunFlag = owner && owner->commandLineRun;
     container = new GJobsContainerWidget(this, !commandLineRunFlag);
+    container->setSelectsEveryShownJob(commandLineRunFlag);
+    container->setPageChangeTest([this] { return pageChangeUnderWay(); });
+    connect(container, &GJobsContainerWidget::jobChosen, this, &GStepJobList::JobListItemChanged);
+    connect(container, &GJobsContainerWidget::jobOpened, this, [this] {
+        if (wizard)
+            wizard->NextButtonClicked();
+    });
+    connect(container, &GJobsContainerWidget::jobLeaving, this, [this](Job* job) {
+        if (job == selected)
+            clearSelectedJob();
+    });
+    connect(container, &GJobsContainerWidget::unitCountsStale, this, &GStepJobList::updateNewOnDeviceInfo);
+    // The grid starts with New Job chosen, which the page takes as its choice.
+    if (container->newJobButtonWidget())
+        JobListItemChanged(nullptr);
     auto* row = new QHBoxLayout(ui->scrollAreaWidgetContents);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(container);
@@ -351,12 +355,6 @@ void GStepJobList::selectedJobPropertiesChanged()
     listMeasurementsOf(selected);
 }
 
-void GStepJobList::JobListItemDoubleClick(Job*)
-{
-    if (wizard)
-        wizard->NextButtonClicked();
-}
-
 void GStepJobList::updateJobProperties(Job* job)
 {
     ui->propertiesListWidget->clear();
@@ -377,18 +375,18 @@ void GStepJobList::updateJobProperties(Job* job)
         return;
 
     if (job && manager && manager->commandLineRun)
-        wizard->setStepModeMask(QStringLiteral("class GStepInsertTarget"), 8);
+        wizard->setStepModeMask(StepKind::InsertTarget, 8);
 
     // Set by class name: the later pages need not be made for their masks.
     const bool automatic = !job || JobButton::noxConnected() || !job->target || job->target->Use_AutoPositioning != 0
         || job->target->Use_AutoRecognition != 0;
-    wizard->setStepModeMask(QStringLiteral("class GStepManualPositioning"),
+    wizard->setStepModeMask(StepKind::ManualPositioning,
                             automatic ? 0 : wizard->oneClickRun ? 12 : wizard->currentModeBit());
 
     if (job) {
         WizardHost* host = wizard->host();
         const bool cameraUnit = (host && host->connectedInstrument().pvqOrQmxVqType) || JobButton::pvqConnected();
-        const QString recognition = QStringLiteral("class GStepRecognizeTarget");
+        const StepKind recognition = StepKind::RecognizeTarget;
         if (!(cameraUnit && job->target && job->target->Use_AutoPositioning == 0))
             wizard->setStepModeMask(recognition, 0);
         else if (job->target->Use_AutoRecognition == 1 || job->target->Use_AutoRecognition == 2)
@@ -477,7 +475,7 @@ void GStepJobList::leaveStep()
         if (propertyText(job, QStringLiteral("ReferenceType")).toInt() == 2
             && (reference.isEmpty() || reference == QLatin1String("<Current measure>")
                 || reference == QLatin1String("<Next measure>"))) {
-            wizard->setStepModeMask(QStringLiteral("class GStepRptQCReport"), 0);
+            wizard->setStepModeMask(StepKind::QcReport, 0);
             wizard->updateStepVisibility();
         }
     }
@@ -548,11 +546,6 @@ void GStepJobList::DeleteJob(Job* job)
     manager->deleteJob(job, unitJob, unitReference, unitMeasurements, local);
     updateNewOnDeviceInfo();
     QApplication::restoreOverrideCursor();
-}
-
-bool GStepJobList::editJob(Job* copy, GJobsManager* jobsManager)
-{
-    return jobEditor() && jobEditor()(copy, jobsManager);
 }
 
 void GStepJobList::keyPressEvent(QKeyEvent* event)

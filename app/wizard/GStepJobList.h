@@ -7,7 +7,6 @@
 #include "wizard/GBaseStep.h"
 
 #include "jobs/GJobsMeasurementsManager.h"
-#include "jobs/JobButtonOwner.h"
 
 #include <QBrush>
 #include <QFileInfo>
@@ -32,10 +31,13 @@ namespace Ui {
 class VLTJobList;
 }
 
-class GStepJobList : public GBaseStep, public JobButtonOwner {
+class GStepJobList : public GBaseStep {
     Q_OBJECT
 
 public:
+    static constexpr StepKind Kind = StepKind::JobList;
+    StepKind stepKind() const override { return Kind; }
+
     // The measurement list as the page shows it: the selected job's measurements (all without a
     // job) inside the date range of the calendar and, in the printer lists, of the selected printer.
     class GJobMeasurementsFilter : public QSortFilterProxyModel {
@@ -58,32 +60,18 @@ public:
     explicit GStepJobList(GBaseWizard* wizard);
     ~GStepJobList() override;
 
-    // The job editor of the job buttons' edit action (the edit-job dialog, which hosts wizards);
-    // true when the edit of `copy` was accepted. Without one no edit runs.
-    using JobEditor = std::function<bool(Job* copy, GJobsManager* manager)>;
-    static void setJobEditor(JobEditor editor);
-
     void enterStep() override;
     void leaveStep() override;
     void onGEvent(GEvent* event, QObject* watched) override;
     GJobsManager* stepJobsManager() const override;
 
-    // Job buttons and the job grid.
-    void JobListItemChanged(Job* job) override;
-    void JobListItemDoubleClick(Job* job) override;
-    Job* selectedJob() override { return selected; }
-    // The chosen job leaves the list: shown, the page, its breadcrumb and its buttons say no job is
-    // chosen; behind a running workflow only the page forgets it.
-    void clearSelectedJob() override;
-    bool wizardCommandLineRun() const override { return commandLineRunFlag; }
-    bool pageChangeUnderWay() const override;
-    bool editJob(Job* copy, GJobsManager* manager) override;
-    void updateNewOnDeviceInfo() override;
+    // The job chosen in the grid (null: a new job).
+    virtual void JobListItemChanged(Job* job);
+    Job* selectedJob() const { return selected; }
+    // Recounts the jobs and measurements that are new on the handheld unit.
+    void updateNewOnDeviceInfo();
 
-    virtual bool isPrinterSelected();
     virtual void setJobsManager(GJobsManager* manager);
-    virtual void removePrinterButton(QAbstractButton* button);
-    virtual void setReportButtonEnabled(bool enabled);
     virtual void clearPrinterSelection();
     // The printer lists (output control, image quality) name their selected printer button and the
     // job property that holds a job's printer; the measurement filter tests them.
@@ -98,6 +86,101 @@ public:
     void updateJobProperties(Job* job);
     // Up (1) or down (2) in the first list that has a selection.
     void processKey(int key);
+
+    GJobsContainerWidget* jobsContainer() const { return container; }
+    GJobsMeasurementsManager* measurementsManager() const { return manager; }
+    GJobMeasurementsFilter& measurementFilter() { return filter; }
+    // The measurement filter's calendar popup, built on first use.
+    QCalendarWidget* calendar();
+    bool commandLineRun() const { return commandLineRunFlag; }
+
+    // The pane of lists: dragging its edge and fitting the columns.
+    void dragMeasurementPane();
+    void resizeMeasurementColumns(bool force);
+    void resizeToleranceColumns(bool force);
+    void resizeSpotLibraryColumns(bool force);
+    bool dragActive() const { return dragStartPosition != -1; }
+    // The measurement list's context menu as it would open now; null when none opens. The caller
+    // owns the menu.
+    QMenu* measurementMenu();
+
+    Ui::VLTJobList* ui;
+    QString selectedPrinter = QStringLiteral("<All>");
+
+public slots:
+    void DeleteJob(Job* job);
+    void CopyToClipboard();
+    void CopyJobToLocal(Job* job);
+    void CopyJobsToNox();
+    void NoxInfoForLocal(int newJobs, int newMeasurements);
+    void ClearCalendarClick();
+    void CalendarDateSelected(QDate date);
+    void SaveMeasurementClicked();
+    void DeleteMeasurementClicked();
+    void ToleranceTreeDoubleClicked(const QModelIndex& index);
+    void LoadSpotcolorLibraryClicked();
+    void MeasurePaneVisibilityChange();
+    void SplitterPressed();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // What the printer lists add: removing a printer's button and the report buttons.
+    virtual void removePrinterButton(QAbstractButton* button);
+    virtual void setReportButtonEnabled(bool enabled);
+
+    // Ends of transfers with the handheld unit.
+    virtual void copyFromUnitEnded();
+    virtual void sendingToUnitEnded();
+
+protected slots:
+    virtual void ShowQCReport();
+    virtual void CreateQCReport();
+
+private slots:
+    void easyModeChanged(bool easyMode);
+    void JobManagerDestroyed();
+    void changeCurrentTab(int index);
+    void selectedJobPropertiesChanged();
+
+    // The handheld unit.
+    void CopyJobToNox(Job* job);
+    void LaunchCopyProcessToLocal(Job* job);
+    void CopyJobsFromNox();
+
+    // The calendar.
+    void CalendarChecked(bool checked);
+
+    // The lists.
+    void MeasurementSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void OpenMeasurementFolderClicked();
+    void DeleteToleranceClicked();
+    void OpenToleranceFolderClicked();
+    void DeleteVltReferenceClicked();
+    void OpenVltReferenceFolderClicked();
+    void DeleteSpotcolorLibraryClicked();
+    void OpenSpotLibFolderClicked();
+    void MeasTreeContextMenuRequested(const QPoint& pos);
+    void ToleranceTreeContextMenuRequested(const QPoint& pos);
+    void VltReferenceTreeContextMenuRequested(const QPoint& pos);
+    void SpotLibTreeContextMenuRequested(const QPoint& pos);
+    void MeasTreeDoubleClicked(const QModelIndex& index);
+    void VltReferenceTreeDoubleClicked(const QModelIndex& index);
+    void SpotLibTreeDoubleClicked(const QModelIndex& index);
+
+    // The clipboard.
+    void CopyToleranceToClipboard();
+    void CopyVltReferenceToClipboard();
+    void CopySpotLibraryToClipboard();
+
+private:
+    // The chosen job leaves the list: shown, the page, its breadcrumb and its buttons say no job is
+    // chosen; behind a running workflow only the page forgets it.
+    void clearSelectedJob();
+    bool pageChangeUnderWay() const;
+
+    bool isPrinterSelected();
     static int ZudiruvShowProgress(int value, const char* text);
 
     // The calendar of the measurement filter.
@@ -108,93 +191,17 @@ public:
     void setDayFormat(const QDate& date, const QTextCharFormat& format);
     // The date range of `labelDateFilter`; false when it holds none.
     bool dateRange(QDate* first, QDate* last) const;
-
-    GJobsContainerWidget* jobsContainer() const { return container; }
-    GJobsMeasurementsManager* measurementsManager() const { return manager; }
-    GJobMeasurementsFilter& measurementFilter() { return filter; }
-    // The measurement filter's calendar popup, built on first use.
-    QCalendarWidget* calendar();
     // Puts the calendar beside its button, or where the whole of it lies within the pane.
     void placeCalendar();
-    bool commandLineRun() const { return commandLineRunFlag; }
 
-    Ui::VLTJobList* ui;
-    QString selectedPrinter = QStringLiteral("<All>");
-
-public slots:
-    void DeleteJob(Job* job);
-    virtual void ShowQCReport();
-    virtual void CreateQCReport();
-    void JobManagerDestroyed();
-    void CopyToClipboard();
-    void changeCurrentTab(int index);
-    void selectedJobPropertiesChanged();
-
-    // The handheld unit.
-    void CopyJobToNox(Job* job);
-    void CopyJobToLocal(Job* job);
-    void LaunchCopyProcessToLocal(Job* job);
-    void CopyJobsFromNox();
-    void CopyJobsToNox();
-    void NoxInfoForLocal(int newJobs, int newMeasurements);
-
-    // The calendar.
-    void CalendarChecked(bool checked);
-    void ClearCalendarClick();
-    void CalendarDateSelected(QDate date);
-
-    // The lists.
-    void MeasurementSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
-    void SaveMeasurementClicked();
-    void DeleteMeasurementClicked();
-    void OpenMeasurementFolderClicked();
-    void DeleteToleranceClicked();
-    void OpenToleranceFolderClicked();
-    void DeleteVltReferenceClicked();
-    void OpenVltReferenceFolderClicked();
+    // Helpers of the lists' slots.
     void DeleteTolVltRefFilesHelper(int count, QModelIndexList indices, QStandardItemModel* model, bool isTolerance);
-    void LoadSpotcolorLibraryClicked();
-    void DeleteSpotcolorLibraryClicked();
-    void OpenSpotLibFolderClicked();
     void LoadSpotLibFilesHelper(QStandardItemModel* model, QString spotFolderPc, QFileInfo spotFile);
     void DeleteSpotLibFilesHelper(int count, QModelIndexList indices, QStandardItemModel* model);
-    void MeasTreeContextMenuRequested(const QPoint& pos);
-    void ToleranceTreeContextMenuRequested(const QPoint& pos);
-    void VltReferenceTreeContextMenuRequested(const QPoint& pos);
-    void SpotLibTreeContextMenuRequested(const QPoint& pos);
-    void MeasTreeDoubleClicked(const QModelIndex& index);
-    void ToleranceTreeDoubleClicked(const QModelIndex& index);
-    void VltReferenceTreeDoubleClicked(const QModelIndex& index);
-    void SpotLibTreeDoubleClicked(const QModelIndex& index);
     void TolVltRefFilesDoubleClickedHelper(QStandardItem* item);
-
-    // The clipboard.
-    void CopyToleranceToClipboard();
-    void CopyVltReferenceToClipboard();
-    void CopySpotLibraryToClipboard();
     void FilesCopyClipboardHelper(int count, QModelIndexList indices, QStandardItemModel* model, QList<QUrl>& files);
 
-    // The pane.
-    void MeasurePaneVisibilityChange();
-    void SplitterPressed();
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-    // Ends of transfers with the handheld unit.
-    virtual void copyFromUnitEnded();
-    virtual void sendingToUnitEnded();
-
-private slots:
-    void easyModeChanged(bool easyMode);
-
-public:
-    // The pane of lists: dragging its edge, fitting the columns, and the layouts kept per folder.
-    void dragMeasurementPane();
-    void resizeMeasurementColumns(bool force);
-    void resizeToleranceColumns(bool force);
-    void resizeSpotLibraryColumns(bool force);
+    // The layouts of the lists, kept per folder.
     void restoreMeasurementLayout();
     void restoreToleranceLayout();
     void restoreVltReferenceLayout();
@@ -203,10 +210,7 @@ public:
     void saveToleranceLayout();
     void saveVltReferenceLayout();
     void saveSpotLibraryLayout();
-    bool dragActive() const { return dragStartPosition != -1; }
-
-    // The context menus as they would open now; null when none opens. The caller owns the menu.
-    QMenu* measurementMenu();
+    // A file list's context menu as it would open now; null when none opens. The caller owns it.
     QMenu* fileListMenu(QTreeView* tree);
 
 private:

@@ -354,5 +354,6 @@ bool GStepJobListPrinters::renamePrinter(QAbstractButton* button, const QString&
     // The chosen printer is chosen again under its new name, so its jobs stay in view.
     if (printer->isChecked())
         list->selectPrinter(printer);
+    list->updateNewOnDeviceInfo();
     return true;
 }

@@ -180,7 +180,7 @@ void GStepJobList::copyJobBetweenUnitAndLocal(Job* job, CopyDirection direction)
     if (!job || !manager)
         return;
     if (GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup()) {
-        sync->execCopyDialog(direction, manager, job, this);
+        sync->execCopyDialog(direction, manager, job, [this] { updateNewOnDeviceInfo(); });
         return;
     }
     // No synchronisation manager in this program: the copy runs here, without its dialog.

@@ -520,8 +520,8 @@ void GStepMeasurementSettings::UpdateUiOnRadioButtonsChanged()
     const bool manual = ui.radioBtnManualPositioning->isChecked() && !isNoxModelOrType(current);
     const bool automatic = ui.radioBtnAutopositioningNoLines->isChecked() || ui.radioBtnAutopositioningWithLines->isChecked();
     const bool recognition = ui.radioBtnTargetRecognition->isChecked() && (current.typeQmxVq || current.pvq);
-    const QString manualStep = QStringLiteral("class GStepManualPositioning");
-    const QString recognitionStep = QStringLiteral("class GStepRecognizeTarget");
+    const StepKind manualStep = StepKind::ManualPositioning;
+    const StepKind recognitionStep = StepKind::RecognizeTarget;
     if (manual) {
         QString position;
         const bool taught = wizard->job && (wizard->job->getValue(QStringLiteral("Pos0"), position)

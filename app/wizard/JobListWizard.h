@@ -32,7 +32,8 @@ public:
     bool takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement) override;
     void dispatchGEvent(GEvent event, QObject* watched) override;
     void keyPressed(int key, bool released) override;
-    GStepJobList* createJobListStep() override;
+    // The kind's job-list step for the local tab and each unit tab of the folders view.
+    GStepJobList* createJobListStep();
 
 protected:
     void createSteps(bool keepFirst) override;

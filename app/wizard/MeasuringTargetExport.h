@@ -8,9 +8,6 @@ struct ZudiruvTarget;
 
 class MeasuringTargetExport {
 public:
-    // Class name under which wizards register the measure-target page.
-    static constexpr const char* StepClassName = "class GStepMeasureTarget";
-
     virtual ~MeasuringTargetExport() = default;
     // The measured patches; null when the page has no measuring target.
     virtual ZudiruvTarget* measuringRecord() = 0;

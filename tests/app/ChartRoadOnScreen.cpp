@@ -84,7 +84,7 @@ void expectListAgrees(GStepJobList* list, const char* when)
 // The measurement files of the run: <base>.cie, .cxf and the others.
 QString measurementBase(JobListWizard* wizard)
 {
-    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(QStringLiteral("class GStepFileSettings")));
+    auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(StepKind::FileSettings));
     if (!files || files->lastSavedFile.isEmpty())
         return {};
     const QFileInfo saved(files->lastSavedFile);

@@ -215,7 +215,7 @@ namespace {
 class CountingSyncManager : public GNoxSyncManagerBase {
 public:
     GNoxSyncThreadBase* syncThread() override { return nullptr; }
-    int execCopyDialog(int, GJobsManager*, Job*, QObject*) override { return 0; }
+    int execCopyDialog(int, GJobsManager*, Job*, std::function<void()>) override { return 0; }
     void setDialogTotal(int) override {}
     void setDialogFlags(bool, bool, bool) override {}
     void syncNextFoldersManager() override {}
@@ -294,13 +294,13 @@ TEST_F(OnScreen, ThePositioningPagesFitALaptopScreen)
 {
     struct Scene {
         const char* persona;
-        const char* step;
+        StepKind step;
         int autoRecognition;
         const char* shot;
     };
     const Scene scenes[] = {
-        {"t50", "class GStepManualPositioning", 0, "laptop-manual-positioning-t50.png"},
-        {"qmx-pvq", "class GStepRecognizeTarget", 1, "laptop-recognize-target-qmx-pvq.png"},
+        {"t50", StepKind::ManualPositioning, 0, "laptop-manual-positioning-t50.png"},
+        {"qmx-pvq", StepKind::RecognizeTarget, 1, "laptop-recognize-target-qmx-pvq.png"},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.persona);
@@ -325,7 +325,7 @@ TEST_F(OnScreen, ThePositioningPagesFitALaptopScreen)
         list->JobListItemChanged(job);
         chart->gotoStep(scene.step);
         ASSERT_TRUE(waitFor([&] { return chart->targetIndex == -1 && chart->stepAt(chart->currentIndex)
-            && chart->stepAt(chart->currentIndex)->metaObject()->className() == QByteArray(scene.step).mid(6); }, 60000));
+            && chart->stepAt(chart->currentIndex)->stepKind() == scene.step; }, 60000));
         waitFor([] { return false; }, 500);
         const QScrollArea* area = w.ui.scrollArea;
         shoot(&w, scene.shot);

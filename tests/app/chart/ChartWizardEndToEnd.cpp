@@ -408,7 +408,7 @@ TEST_F(ShippedChartEasyMode, TwoPagesOfAShippedTemplateToSavedFiles)
     // Next saves through the hidden File Settings and shows Finalize.
     ASSERT_TRUE(nextTo("Finalize"));
     shoot("easy-finalize.png");
-    auto* files = dynamic_cast<GStepFileSettings*>(chart->findStep(QStringLiteral("class GStepFileSettings")));
+    auto* files = dynamic_cast<GStepFileSettings*>(chart->findStep(StepKind::FileSettings));
     ASSERT_NE(files, nullptr);
     ASSERT_FALSE(files->lastSavedFile.isEmpty());
     const QString base = QFileInfo(files->lastSavedFile).absolutePath() + "/" + QFileInfo(files->lastSavedFile).completeBaseName();

@@ -8,6 +8,7 @@
 #include "wizard/WizardSteps.h"
 
 #include <QTabWidget>
+#include "support/StepClassName.h"
 
 class ChartWizardTest : public ChartStepFixture {
 protected:
@@ -178,7 +179,7 @@ TEST_F(ChartWizardTest, AWaitingPagesModeIsSetUnmadeAndThePageIsMadeAloneWhenAsk
     // The job list sets the later pages' modes when it is entered, before any move.
     GChartWizard* chart = build(false);
     chart->enterPage();
-    const QString manualName = QStringLiteral("class GStepManualPositioning");
+    const StepKind manualName = StepKind::ManualPositioning;
     QListWidgetItem* manualItem = window->list->findItems(QStringLiteral("Manual Positioning"), Qt::MatchExactly).value(0);
     ASSERT_NE(manualItem, nullptr);
     EXPECT_TRUE(manualItem->isHidden()) << "no job: a page of jobs only";
@@ -190,7 +191,7 @@ TEST_F(ChartWizardTest, AWaitingPagesModeIsSetUnmadeAndThePageIsMadeAloneWhenAsk
 
     GBaseStep* manual = chart->findStep(manualName);
     ASSERT_NE(manual, nullptr);
-    EXPECT_EQ(madeLaterPages(), QStringList({manualName}));
+    EXPECT_EQ(madeLaterPages(), QStringList({QStringLiteral("class GStepManualPositioning")}));
     EXPECT_EQ(manual, chart->stepAt(5));
     EXPECT_EQ(manual->modeMask, chart->currentModeBit());
     EXPECT_EQ(manual->titleItem, manualItem);
@@ -202,13 +203,13 @@ TEST_F(ChartWizardTest, ACommandLineRunHasNoFinalizePage)
 {
     GChartWizard* chart = build(true);
     ASSERT_EQ(chart->stepCount(), 9);
-    EXPECT_EQ(chart->findStep(QStringLiteral("class GStepFinalize")), nullptr);
+    EXPECT_EQ(chart->findStep(StepKind::Finalize), nullptr);
 }
 
 TEST_F(ChartWizardTest, TheRecognitionPageIsTheCameraStep)
 {
     GChartWizard* chart = build(false);
-    auto* recognize = dynamic_cast<GStepRecognizeTarget*>(chart->findStep(QStringLiteral("class GStepRecognizeTarget")));
+    auto* recognize = dynamic_cast<GStepRecognizeTarget*>(chart->findStep(StepKind::RecognizeTarget));
     ASSERT_NE(recognize, nullptr);
     EXPECT_EQ(recognize->title, QStringLiteral("Recognize Target"));
     EXPECT_EQ(recognize->modeMask, 76);

@@ -75,7 +75,7 @@ protected:
     {
         PromptService::setAnswerer({});
         PromptService::setDialogAnswerer({});
-        GStepJobList::setJobEditor({});
+        JobButton::setJobEditor({});
         GEditJobDialog::registerKind(Utils::ChartKind, {});
         registerChartCollection(Utils::ChartKind, nullptr);
     }
@@ -224,7 +224,7 @@ protected:
             auto job = chartJob(QString::fromLatin1(name));
             ASSERT_TRUE(job->save());
         }
-        GStepJobList::setJobEditor(editJobInDialog);
+        JobButton::setJobEditor(editJobInDialog);
         window = std::make_unique<TestMainWindow>();
         wizard = new JobListWizard(window.get(), QStringLiteral("Chart Measurement"), Utils::ChartKind, folder);
         saved = work.path() + QStringLiteral("/saved");

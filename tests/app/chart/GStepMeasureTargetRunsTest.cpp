@@ -472,7 +472,7 @@ TEST_F(GStepMeasureTargetTest, AutopositioningBoxHoldsForOneMeasurementOnly)
     EXPECT_TRUE(page()->targetPositioned);
     EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 1);
     EXPECT_EQ(page()->chart->record()->Use_AutoPositioning, 1);
-    EXPECT_EQ(wizard->stepMasks.value("class GStepManualPositioning", -1), 0);
+    EXPECT_EQ(wizard->stepMasks.value(StepKind::ManualPositioning, -1), 0);
 
     // ... until the measurement has finished: then the job's own choice is back.
     page()->measureThread = new MeasureThread(page());
@@ -481,7 +481,7 @@ TEST_F(GStepMeasureTargetTest, AutopositioningBoxHoldsForOneMeasurementOnly)
     EXPECT_FALSE(box.isChecked());
     EXPECT_EQ(wizard->job->target->Use_AutoPositioning, 0);
     EXPECT_EQ(page()->chart->record()->Use_AutoPositioning, 0);
-    EXPECT_EQ(wizard->stepMasks.value("class GStepManualPositioning", -1), wizard->currentModeBit());
+    EXPECT_EQ(wizard->stepMasks.value(StepKind::ManualPositioning, -1), wizard->currentModeBit());
     EXPECT_EQ(page()->savedAutoPositioning, -1);
 }
 

@@ -156,7 +156,7 @@ TEST_F(ManualPositioningTest, CornersBeyondTheTablesTravelAreRefused)
     EXPECT_TRUE(warned.first().startsWith("The target's corners reach beyond the table's travel (x 0 to "))
         << warned.first().toStdString();
     EXPECT_EQ(wizard->currentIndex, 1);
-    auto* measure = dynamic_cast<GStepMeasureTarget*>(wizard->findStep(QStringLiteral("class GStepMeasureTarget")));
+    auto* measure = dynamic_cast<GStepMeasureTarget*>(wizard->findStep(StepKind::MeasureTarget));
     ASSERT_NE(measure, nullptr);
     EXPECT_FALSE(measure->targetPositioned);
 }

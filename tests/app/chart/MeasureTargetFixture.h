@@ -41,12 +41,12 @@ public:
     }
     GStepMeasureTarget* page() const { return static_cast<GStepMeasureTarget*>(stepAt(0)); }
     void dispatchGEvent(GEvent, QObject*) override {}
-    void setStepModeMask(const QString& className, int mask) override
+    void setStepModeMask(StepKind kind, int mask) override
     {
-        stepMasks[className] = mask;
-        GBaseWizard::setStepModeMask(className, mask);
+        stepMasks[kind] = mask;
+        GBaseWizard::setStepModeMask(kind, mask);
     }
-    QMap<QString, int> stepMasks;
+    QMap<StepKind, int> stepMasks;
     void keyPressed(int, bool) override {}
 
 protected:

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     auto* wizard = new HostWizard(&window, Constants::CalibrationToolTitle,
         HostWizard::betweenDummies([](GBaseWizard* w) { return new GStepTargetCalibration(w); },
             {[](GBaseWizard* w) { return new GStepChartDefinition(w); }}));
-    auto* chart = static_cast<GStepChartDefinition*>(wizard->findStep(QStringLiteral("class GStepChartDefinition")));
+    auto* chart = static_cast<GStepChartDefinition*>(wizard->findStep(StepKind::ChartDefinition));
     chart->calibrationTargetChosen = true;
     chart->calibrationTargetSizeX = 210;
     chart->calibrationTargetSizeY = 297;

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include "support/StepClassName.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
         connectSimulator("qmx-pvq");
         ASSERT_EQ(sim->Control("apcmp " + report), "ok");
         hostPage(Constants::CalibrationToolTitle, instrument, {[](GBaseWizard* w) { return new GStepChartDefinition(w); }});
-        auto* chart = static_cast<GStepChartDefinition*>(wizard->findStep(QStringLiteral("class GStepChartDefinition")));
+        auto* chart = static_cast<GStepChartDefinition*>(wizard->findStep(StepKind::ChartDefinition));
         ASSERT_NE(chart, nullptr);
         chart->calibrationTargetChosen = calibrationTarget;
         chart->calibrationTargetSizeX = 210;
@@ -247,7 +248,7 @@ TEST_F(TargetCalibrationPage, AnUnframedLinkSendsTheCalibrationWithoutALineEnd)
     ASSERT_EQ(Zudiruv_OpenTcpConnection("127.0.0.1", sim->tcpPort), 1);
     ASSERT_NE(Zudiruv_Init(0, 0), 0);
     hostPage(Constants::CalibrationToolTitle, pvq(), {[](GBaseWizard* w) { return new GStepChartDefinition(w); }});
-    static_cast<GStepChartDefinition*>(wizard->findStep(QStringLiteral("class GStepChartDefinition")))->calibrationTargetChosen = true;
+    static_cast<GStepChartDefinition*>(wizard->findStep(StepKind::ChartDefinition))->calibrationTargetChosen = true;
     newJob(QStringLiteral("Calibration"));
     verify();
     ASSERT_EQ(state(), Calibrated);

@@ -8,7 +8,6 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
-#include "jobs/JobButtonOwner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,13 +23,19 @@
 
 namespace {
 
-// A page that records what the buttons ask of it.
-class RecordingOwner : public QObject, public JobButtonOwner {
+// A page that records what the buttons ask of it: the requests posted to it, the edits and renames
+// they tell, and the answers of the job editor.
+class RecordingOwner : public QObject {
 public:
-    GJobsManager* stepJobsManager() const override { return manager; }
-    void JobListItemChanged(Job* job) override { changed.append(job); }
-    void updateNewOnDeviceInfo() override { ++recounts; }
-    bool editJob(Job* copy, GJobsManager*) override
+    // Hears a button as the job grid does and gives it the page's jobs manager.
+    JobButton* hear(JobButton* button)
+    {
+        button->setJobsManager(manager);
+        QObject::connect(button, &JobButton::edited, this, [this](Job* job) { changed.append(job); });
+        QObject::connect(button, &JobButton::renamed, this, [this] { ++recounts; });
+        return button;
+    }
+    bool editJob(Job* copy)
     {
         if (edit)
             edit(copy);
@@ -54,21 +59,16 @@ public:
     QList<QPair<int, void*>> posted;
 };
 
-// The same as a page widget, for buttons that find their page up their parents.
-class RecordingOwnerWidget : public QWidget, public JobButtonOwner {
-public:
-    using QWidget::QWidget;
-    GJobsManager* stepJobsManager() const override { return nullptr; }
-    void JobListItemChanged(Job*) override {}
-    void updateNewOnDeviceInfo() override { ++recounts; }
-    bool editJob(Job*, GJobsManager*) override { return false; }
-    int recounts = 0;
-};
-
 class JobButtonTest : public JobsTestHome {
 protected:
+    void SetUp() override
+    {
+        JobsTestHome::SetUp();
+        JobButton::setJobEditor([this](Job* copy, GJobsManager*) { return owner.editJob(copy); });
+    }
     void TearDown() override
     {
+        JobButton::setJobEditor({});
         PromptService::setAnswerer({});
         JobButton::setInstrumentTests({});
         JobsTestHome::TearDown();
@@ -114,7 +114,7 @@ TEST_F(JobButtonTest, MissingPreviewsFallBackToTheDefaultOfTheKindAndPortraitsAr
                           Case{3, ":/General/Images/DefaultPreviewImage.bmp"}}) {
         Job job(dir.path());
         job.kind = c.kind;
-        std::unique_ptr<JobButton> button(createJobButton("J", "tip", dir.filePath("missing.png"), &job, &owner));
+        std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "tip", dir.filePath("missing.png"), &job, &owner)));
         const QImage expected = QPixmap(c.picture).scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
         EXPECT_EQ(previewOf(button.get()).toImage(), expected) << c.kind;
         EXPECT_EQ(button->size(), QSize(160, 120));
@@ -125,7 +125,7 @@ TEST_F(JobButtonTest, MissingPreviewsFallBackToTheDefaultOfTheKindAndPortraitsAr
     portrait.fill(Qt::red);
     ASSERT_TRUE(portrait.save(dir.filePath("portrait.png")));
     Job job(dir.path());
-    std::unique_ptr<JobButton> button(createJobButton("J", "", dir.filePath("portrait.png"), &job, &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "", dir.filePath("portrait.png"), &job, &owner)));
     EXPECT_EQ(previewOf(button.get()).size(), QSize(120, 60));
 }
 
@@ -134,7 +134,7 @@ TEST_F(JobButtonTest, SyncMarksFollowTheJob)
     Job job(dir.path());
     job.onUnit = true;
     job.identicalToUnit = false;
-    std::unique_ptr<JobButton> button(createJobButton("J", "", "", &job, &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "", "", &job, &owner)));
     EXPECT_FALSE(button->syncedMark()->isVisibleTo(button.get()));
     EXPECT_TRUE(button->notSyncedMark()->isVisibleTo(button.get()));
 
@@ -161,7 +161,7 @@ TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndKeepsTheFile)
 {
     auto job = savedJob(QStringLiteral("Press"));
     const QByteArray before = readAll(job->filePath());
-    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
 
     QList<PromptService::Message> asked;
     PromptService::setAnswerer([&](const PromptService::Message& m) {
@@ -193,7 +193,7 @@ TEST_F(JobButtonTest, InlineRenameTakesAnyScriptLocallyAndAsciiOnAUnit)
         return QMessageBox::Ok;
     });
     auto job = savedJob(QStringLiteral("Press"));
-    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
     renameInline(button.get(), localised);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(job->name, localised);
@@ -210,7 +210,7 @@ TEST_F(JobButtonTest, InlineRenameTakesAnyScriptLocallyAndAsciiOnAUnit)
     onUnit->name = QStringLiteral("Unit");
     onUnit->createDefaultTarget();
     ASSERT_TRUE(onUnit->save());
-    std::unique_ptr<JobButton> unitButton(createJobButton(onUnit->name, "", "", onUnit.get(), &owner));
+    std::unique_ptr<JobButton> unitButton(owner.hear(createJobButton(onUnit->name, "", "", onUnit.get(), &owner)));
     renameInline(unitButton.get(), localised);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, QStringLiteral("No special characters are allowed for job name."));
@@ -220,7 +220,7 @@ TEST_F(JobButtonTest, InlineRenameTakesAnyScriptLocallyAndAsciiOnAUnit)
 TEST_F(JobButtonTest, InlineRenameKeepsNamesWiderThanTheDisplay)
 {
     auto job = savedJob(QStringLiteral("Short"));
-    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
     const QString longName = QStringLiteral("A rather long job name for the heatset press at the north end of hall B");
     ASSERT_GT(QFontMetrics(button->nameText()->font()).horizontalAdvance(longName), 260);
 
@@ -235,7 +235,7 @@ TEST_F(JobButtonTest, InlineRenameKeepsNamesWiderThanTheDisplay)
 TEST_F(JobButtonTest, EscapeRestoresTheNameWithoutRenaming)
 {
     auto job = savedJob(QStringLiteral("Press"));
-    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
     button->RenameJob();
     button->nameText()->setPlainText(QStringLiteral("Other"));
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
@@ -253,7 +253,7 @@ TEST_F(JobButtonTest, VltMediaChangesOnlyWithASuccessfulRename)
     savedJob(QStringLiteral("Press_Matt"), 4);
     job->setValue(QStringLiteral("VLTMedia"), QStringLiteral("Gloss"));
     job->renameAllowed = [](const QString& name) { return name != QStringLiteral("Press_Matt"); };
-    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
 
     renameInline(button.get(), QStringLiteral("Press_Matt"));
     QString media;
@@ -289,7 +289,7 @@ TEST_F(JobButtonTest, QrTextWithInvalidCharactersLeavesTheClipboard)
 {
     Job job(dir.path());
     job.name = QStringLiteral("a=b");
-    std::unique_ptr<JobButton> button(createJobButton(job.name, "", "", &job, &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job.name, "", "", &job, &owner)));
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     QString title;
     PromptService::setAnswerer([&](const PromptService::Message& m) {
@@ -304,7 +304,7 @@ TEST_F(JobButtonTest, QrTextWithInvalidCharactersLeavesTheClipboard)
 TEST_F(JobButtonTest, RequestsArePostedToTheOwnerAndTheMenuFollowsTheFolder)
 {
     Job job(dir.path());
-    std::unique_ptr<JobButton> button(createJobButton("J", "", "", &job, &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "", "", &job, &owner)));
     button->DeleteJob();
     button->CopyJobToNox();
     button->CopyJobToLocal();
@@ -317,6 +317,7 @@ TEST_F(JobButtonTest, RequestsArePostedToTheOwnerAndTheMenuFollowsTheFolder)
     manager.folder = dir.path();
     manager.kind = 3;
     owner.manager = &manager;
+    button->setJobsManager(&manager);
     JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
     QMenu* menu = button->contextMenu();
     ASSERT_TRUE(menu);
@@ -337,7 +338,7 @@ TEST_F(JobButtonTest, TheMenuListsItsItemsToAssistiveTechnologyEachTimeItOpens)
 {
     Job job(dir.path());
     job.name = QStringLiteral("J");
-    std::unique_ptr<JobButton> button(createJobButton("J", "", "", &job, &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "", "", &job, &owner)));
     button->show();
     const QStringList local = {"Delete job", "Rename job", "Edit job", "Duplicate job", "Copy QR code text to clipboard"};
     for (int opening = 1; opening <= 3; ++opening)
@@ -354,7 +355,7 @@ TEST_F(JobButtonTest, EditSavesTheCopyAndRefusesATakenName)
     manager.folder = dir.path();
     manager.kind = 3;
     owner.manager = &manager;
-    std::unique_ptr<JobButton> button(createJobButton(job->name, "", "", job.get(), &owner));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
 
     owner.edit = [](Job* copy) { copy->setValue(QStringLiteral("Note"), QStringLiteral("edited")); };
     button->EditJob();
@@ -405,7 +406,7 @@ TEST_F(JobButtonTest, ARowOfButtonsIsDrawn)
         job->kind = s.kind;
         job->onUnit = s.onUnit;
         job->identicalToUnit = s.identical;
-        layout->addWidget(createJobButton(job->name, "", dir.filePath(s.preview), job.get(), &owner));
+        layout->addWidget(owner.hear(createJobButton(job->name, "", dir.filePath(s.preview), job.get(), &owner)));
         jobs.push_back(std::move(job));
     }
     newJob->setChecked(true);
@@ -418,7 +419,7 @@ TEST_F(JobButtonTest, ARowOfButtonsIsDrawn)
 TEST_F(JobButtonTest, PrinterNamesAreRenamedThroughTheRenamerOfTheirList)
 {
     QWidget page;
-    auto* listPage = new RecordingOwnerWidget(&page);
+    auto* listPage = new QWidget(&page);
     auto* printer = new QToolButton(listPage);
     printer->setProperty("printerName", QStringLiteral("Alpha"));
     JobButton::JobNameText name(printer);
@@ -440,7 +441,6 @@ TEST_F(JobButtonTest, PrinterNamesAreRenamedThroughTheRenamerOfTheirList)
     }
     JobButton::setPrinterRenamer({});
     EXPECT_EQ(renamed, (QStringList{"Beta", "Beta"}));
-    EXPECT_EQ(listPage->recounts, 1) << "the list recounts after a successful rename";
 
     // A button that is neither a job's nor a printer's keeps its name.
     QToolButton plain;

@@ -6,7 +6,6 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
-#include "jobs/JobButtonOwner.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -19,19 +18,22 @@
 namespace {
 
 // A page that holds the grid and records what the grid tells it.
-class OwnerPage : public QWidget, public JobButtonOwner {
+class OwnerPage : public QWidget {
 public:
-    GJobsManager* stepJobsManager() const override { return nullptr; }
-    void JobListItemChanged(Job* job) override
+    // Hears the grid as a job-list page does.
+    void listenTo(GJobsContainerWidget& grid)
     {
-        selection = job;
-        changes.append(job);
+        grid.setSelectsEveryShownJob(commandLine);
+        QObject::connect(&grid, &GJobsContainerWidget::jobChosen, this, [this](Job* job) {
+            selection = job;
+            changes.append(job);
+        });
+        QObject::connect(&grid, &GJobsContainerWidget::jobLeaving, this, [this](Job* job) {
+            if (job == selection)
+                selection = nullptr;
+        });
+        QObject::connect(&grid, &GJobsContainerWidget::unitCountsStale, this, [this] { ++recounts; });
     }
-    void updateNewOnDeviceInfo() override { ++recounts; }
-    bool editJob(Job*, GJobsManager*) override { return false; }
-    Job* selectedJob() override { return selection; }
-    void clearSelectedJob() override { selection = nullptr; }
-    bool wizardCommandLineRun() const override { return commandLine; }
 
     Job* selection = nullptr;
     QList<Job*> changes;
@@ -95,6 +97,7 @@ TEST_F(JobsContainerTest, BindingTwiceKeepsOneButtonPerJobAndAnotherManagerIsNot
 {
     auto manager = loadedManager({QStringLiteral("A"), QStringLiteral("B")});
     GJobsContainerWidget grid(page, true);
+    page->listenTo(grid);
     ASSERT_NE(grid.newJobButtonWidget(), nullptr);
     EXPECT_TRUE(grid.newJobButtonWidget()->isChecked());
 
@@ -119,6 +122,7 @@ TEST_F(JobsContainerTest, ASecondInsertUnderTheSameNameRetargetsTheButton)
 {
     auto manager = loadedManager({QStringLiteral("A")});
     GJobsContainerWidget grid(page, true);
+    page->listenTo(grid);
     grid.setJobsManager(manager.get());
     JobButton* button = grid.buttons.value(QStringLiteral("A"));
 
@@ -141,6 +145,7 @@ TEST_F(JobsContainerTest, RemovingTheCheckedJobChecksNewJob)
 {
     auto manager = loadedManager({QStringLiteral("A"), QStringLiteral("B")});
     GJobsContainerWidget grid(page, true);
+    page->listenTo(grid);
     grid.setJobsManager(manager.get());
     Job* a = manager->job(QStringLiteral("A"));
     Job* b = manager->job(QStringLiteral("B"));
@@ -167,6 +172,7 @@ TEST_F(JobsContainerTest, AFilterRejectingNullHidesNewJob)
 {
     auto manager = loadedManager({QStringLiteral("A"), QStringLiteral("Hidden")});
     GJobsContainerWidget grid(page, true);
+    page->listenTo(grid);
     grid.setJobsManager(manager.get());
     EXPECT_FALSE(grid.newJobButtonWidget()->isHidden()) << "no filter";
 
@@ -181,6 +187,7 @@ TEST_F(JobsContainerTest, TheEmptyAreaSelectsNewJobExceptInACommandLineRun)
     auto manager = loadedManager({QStringLiteral("A")});
     {
         GJobsContainerWidget grid(page, true);
+        page->listenTo(grid);
         grid.setJobsManager(manager.get());
         grid.buttons.value(QStringLiteral("A"))->setChecked(true);
         click(&grid);
@@ -190,6 +197,7 @@ TEST_F(JobsContainerTest, TheEmptyAreaSelectsNewJobExceptInACommandLineRun)
 
     page->commandLine = true;
     GJobsContainerWidget grid(page, false);
+    page->listenTo(grid);
     grid.setJobsManager(manager.get());
     JobButton* a = grid.buttons.value(QStringLiteral("A"));
     EXPECT_TRUE(a->isChecked()) << "the inserted job is selected";
@@ -205,6 +213,7 @@ TEST_F(JobsContainerTest, ARenamedJobIsFoundUnderItsNewNameAndUnitJobsRecount)
 {
     auto manager = loadedManager({QStringLiteral("A")});
     GJobsContainerWidget grid(page, true);
+    page->listenTo(grid);
     grid.setJobsManager(manager.get());
     JobButton* button = grid.buttons.value(QStringLiteral("A"));
     ASSERT_TRUE(manager->job(QStringLiteral("A"))->rename(QStringLiteral("Z")));

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
+#include "support/StepClassName.h"
 
 namespace {
 

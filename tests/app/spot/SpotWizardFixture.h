@@ -62,14 +62,18 @@ protected:
         wizard = new GSpotWizard(window.get());
     }
 
+    // The wizard's first page of type Step.
     template <class Step>
-    Step* step(const char* className) const
+    Step* step() const
     {
-        return dynamic_cast<Step*>(wizard->findStep(QString::fromLatin1(className)));
+        for (int i = 0; i < wizard->stepCount(); ++i)
+            if (auto* page = dynamic_cast<Step*>(wizard->stepAt(i)->activeStep()))
+                return page;
+        return nullptr;
     }
-    GStepSpotFinalize* finalize() const { return step<GStepSpotFinalize>("class GStepSpotFinalize"); }
-    GStepManualMeasure* manual() const { return step<GStepManualMeasure>("class GStepManualMeasure"); }
-    GStepViewMeasurement* view() const { return step<GStepViewMeasurement>("class GStepViewMeasurement"); }
+    GStepSpotFinalize* finalize() const { return step<GStepSpotFinalize>(); }
+    GStepManualMeasure* manual() const { return step<GStepManualMeasure>(); }
+    GStepViewMeasurement* view() const { return step<GStepViewMeasurement>(); }
     GJobsManager& manager() const { return wizard->jobsManager(); }
     QString jobsFolder() const { return manager().folder; }
 

@@ -438,7 +438,7 @@ TEST_F(VltEditJobDialogTest, ShowsToleranceMeasurementAndFileTabsAndRenamesByMed
 // refusal and Cancel leave the file as it was.
 TEST_F(VltEditJobDialogTest, TheEditActionSavesTheRenamedJobAndCancelLeavesTheFile)
 {
-    GStepJobList::setJobEditor(editJobInDialog);
+    JobButton::setJobEditor(editJobInDialog);
     auto listWindow = std::make_unique<TestMainWindow>();
     auto* vlt = new GVLTWizard(listWindow.get());
     listWindow->stack->addWidget(vlt);
@@ -483,7 +483,7 @@ TEST_F(VltEditJobDialogTest, TheEditActionSavesTheRenamedJobAndCancelLeavesTheFi
     QString media;
     reread.getValue(QStringLiteral("VLTMedia"), media);
     EXPECT_EQ(media, QStringLiteral("Matt"));
-    GStepJobList::setJobEditor({});
+    JobButton::setJobEditor({});
 }
 
 // A command-line run proposes the target's output name; only the job named on the command line

@@ -495,3 +495,32 @@ TEST_F(VltJobListTest, EveryFolderTabIsInSightOnALaptopScreen)
         EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
     EXPECT_TRUE(tabs->findChildren<QAbstractButton*>().isEmpty() || !tabs->usesScrollButtons());
 }
+
+TEST_F(VltJobListTest, RenamingAPrinterOnAUnitsMirrorRecountsWhatIsNewOnTheUnit)
+{
+    open();
+    const QString mirror = QDir::cleanPath(folder + QStringLiteral("/../ZudiruvnoxCD34/Template"));
+    QDir().mkpath(mirror);
+    Job job(mirror);
+    job.name = QStringLiteral("M_Paper");
+    job.kind = Utils::VltKind;
+    job.createDefaultTarget();
+    job.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("M"));
+    ASSERT_TRUE(job.save());
+    GJobsMeasurementsManager manager;
+    manager.setFolder(Utils::VltKind, mirror, true);
+    ASSERT_TRUE(manager.isNoxMirror());
+    GStepJobListVLT tab(wizard);
+    tab.setJobsManager(&manager);
+    JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});
+    ASSERT_TRUE(tab.ui->widgetZudiruvnox->isHidden()) << "nothing counted yet";
+
+    GPrinterButton* printer = tab.printerButtons.value(QStringLiteral("M"));
+    ASSERT_NE(printer, nullptr);
+    printer->RenamePrinterAction();
+    printer->nameText()->setPlainText(QStringLiteral("N"));
+    printer->nameText()->commitName();
+    EXPECT_EQ(printer->printerName(), QStringLiteral("N"));
+    EXPECT_FALSE(tab.ui->widgetZudiruvnox->isHidden()) << "the list counted the unit's files again";
+    EXPECT_EQ(tab.ui->labelNewJobs->text(), QStringLiteral("No new jobs on device"));
+}

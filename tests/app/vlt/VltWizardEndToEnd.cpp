@@ -250,7 +250,7 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
     EXPECT_EQ(files->form()->groupBox->title(), "Measurement name");
     const QString first = files->form()->lineEditJobName->text();
     EXPECT_TRUE(QRegularExpression("^P1_Gloss-\\d{14}\\d{2}$").match(first).hasMatch()) << first.toStdString();
-    EXPECT_FALSE(wizard->isStepVisible(wizard->findStep("class GStepRptQCReport")));
+    EXPECT_FALSE(wizard->isStepVisible(wizard->findStep(StepKind::QcReport)));
     shoot("file-settings-reference.png");
     ASSERT_TRUE(nextTo("Jobs List"));
     const QString measurements = wizard->jobsManager().measurementsFolder(false);

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include "support/StepClassName.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(VltWizardTest, BuildsItsPagesFromTheChartWorkflowsAndTheReportStep)
     auto* view = dynamic_cast<GNoxFoldersView*>(wizard->stepAt(0));
     ASSERT_NE(view, nullptr);
     EXPECT_NE(qobject_cast<GStepJobListVLT*>(view->localJobList()), nullptr);
-    EXPECT_EQ(wizard->findStep(QStringLiteral("class GStepJobList")), view->localJobList());
+    EXPECT_EQ(wizard->findStep(StepKind::JobList), view->localJobList());
     EXPECT_EQ(TemplateLists::instance().selectedKind, int(TemplateLists::Vlt));
     // The chart page keeps its printer and media group and its patch-measurement group hidden.
     auto* chart = dynamic_cast<GStepVLTChartDefinition*>(wizard->stepAt(2));

@@ -47,15 +47,15 @@ protected:
 class TestSyncManager : public GNoxSyncManagerBase {
 public:
     GNoxSyncThreadBase* syncThread() override { return &thread; }
-    int execCopyDialog(int mode, GJobsManager* manager, Job* job, QObject* page) override
+    int execCopyDialog(int mode, GJobsManager* manager, Job* job, std::function<void()> afterCopy) override
     {
         modes << mode;
         if (mode == 1)
             manager->exportJob(job);
         else
             manager->copyJobToLocal(job);
-        if (auto* owner = dynamic_cast<JobButtonOwner*>(page))
-            owner->updateNewOnDeviceInfo();
+        if (afterCopy)
+            afterCopy();
         return 1;
     }
     void setDialogTotal(int total) override { totals << total; }

@@ -167,7 +167,7 @@ TEST_F(JobListPageTest, WithoutAJobNextMakesANewJobOfTheKindWithDefaults)
         page()->JobListItemChanged(nullptr);
         EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("all"));
         EXPECT_EQ(page()->ui->propertiesListWidget->count(), 0);
-        EXPECT_EQ(wizard->findStep(QStringLiteral("class GStepManualPositioning"))->modeMask, 0);
+        EXPECT_EQ(wizard->findStep(StepKind::ManualPositioning)->modeMask, 0);
 
         page()->leaveStep();
         ASSERT_TRUE(page()->accepted);
@@ -228,7 +228,7 @@ TEST_F(JobListPageTest, OneClickOnAPvqUnitSkipsTheQcPageWhenTheReferenceIsMeasur
         job.setValue(QStringLiteral("VLTReferenceFile"), QString::fromLatin1(c.reference));
         ASSERT_TRUE(job.save());
         openWizard(Utils::VltKind, folder);
-        GBaseStep* report = wizard->findStep(QStringLiteral("class GStepRptQCReport"));
+        GBaseStep* report = wizard->findStep(StepKind::QcReport);
         select(QStringLiteral("Press"));
         wizard->oneClickRun = true;
         page()->leaveStep();
@@ -271,7 +271,7 @@ TEST_F(JobListPageTest, TheIconStripDescribesTheSelectedJob)
         }
         // Manual positioning is a page of its own only for a manually positioned job.
         const bool manual = c.autoPositioning == 0 && c.autoRecognition == 0;
-        EXPECT_EQ(wizard->findStep(QStringLiteral("class GStepManualPositioning"))->modeMask != 0, manual);
+        EXPECT_EQ(wizard->findStep(StepKind::ManualPositioning)->modeMask != 0, manual);
     }
 }
 
@@ -563,13 +563,13 @@ TEST_F(JobListPageTest, PostedRequestsOfTheButtonsAndTheEditorReachTheJob)
     EXPECT_NE(held(QStringLiteral("J")), nullptr);
 
     // The editor edits a copy; the page is told of the changed job.
-    GStepJobList::setJobEditor([](Job* copy, GJobsManager*) {
+    JobButton::setJobEditor([](Job* copy, GJobsManager*) {
         copy->target->Measuring_Aperture = 6;
         return true;
     });
     select(QStringLiteral("J"));
     button->EditJob();
-    GStepJobList::setJobEditor({});
+    JobButton::setJobEditor({});
     EXPECT_EQ(held(QStringLiteral("J"))->target->Measuring_Aperture, 6);
     EXPECT_EQ(page()->ui->propertiesListWidget->item(1)->toolTip(), QStringLiteral("6mm aperture"));
     Job reread(folder);

@@ -29,6 +29,7 @@
 class GStepMeasureTarget : public GBaseStep, public MeasuringTargetExport {
 public:
     explicit GStepMeasureTarget(GBaseWizard* wizard) : GBaseStep(QStringLiteral("Measure"), wizard) {}
+    StepKind stepKind() const override { return StepKind::MeasureTarget; }
     void enterStep() override {}
     void leaveStep() override { accepted = true; }
     ZudiruvTarget* measuringRecord() override { return record; }

@@ -108,6 +108,7 @@ public:
 class FinalDummyStep : public DummyStep {
 public:
     using DummyStep::DummyStep;
+    StepKind stepKind() const override { return StepKind::Finalize; }
     bool isFinalStep() const override { return true; }
 };
 

@@ -208,14 +208,14 @@ TEST_F(WizardNavigationTest, CommandLineRunEndsWithItsResult)
 
 TEST_F(WizardNavigationTest, FindStepAndGotoStep)
 {
-    EXPECT_EQ(wizard->findStep(QStringLiteral("class DummyStep")), wizard->page(0));
-    EXPECT_EQ(wizard->findStep(QStringLiteral("class FinalDummyStep")), wizard->page(5));
-    EXPECT_EQ(wizard->findStep(QStringLiteral("class GStepJobList")), nullptr);
-    wizard->setStepModeMask(QStringLiteral("class FinalDummyStep"), 0);
+    EXPECT_EQ(wizard->findStep(StepKind::Finalize), wizard->page(5));
+    EXPECT_EQ(wizard->findStep(StepKind::JobList), nullptr);
+    EXPECT_EQ(wizard->findStep(StepKind::Unnamed), nullptr) << "a page that names no kind is found by none";
+    wizard->setStepModeMask(StepKind::Finalize, 0);
     wizard->updateStepVisibility();
     EXPECT_TRUE(wizard->page(5)->titleItem->isHidden());
     QSignalSpy slid(wizard->steps, &WizardSteps::animationFinished);
-    wizard->gotoStep(QStringLiteral("class FinalDummyStep"));
+    wizard->gotoStep(StepKind::Finalize);
     ASSERT_TRUE(slid.wait(20000));
     EXPECT_EQ(wizard->currentIndex, 5);
     EXPECT_EQ(wizard->page(5)->modeMask, GBaseWizard::AdvancedJob);
