@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class GJobsManager;
+#include "GJobsManager.h"
 class Job;
 class QLabel;
 
