@@ -13,7 +13,7 @@
 
 #include "foundation/RecordText.h"
 #include "reports/ToleranceSettings.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "jobs/GJobsManager.h"
 
 #include "kandrel/target.h"
