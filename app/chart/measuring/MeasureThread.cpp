@@ -103,14 +103,70 @@ void MeasureThread::run()
         return;
     }
     readStep();
-    switch (routineForModel(model)) {
-    case Routine::Pivra: measurePivra(); break;
-    case Routine::Qmx: measureQmx(); break;
-    case Routine::Nox: measureHandheld(true); break;
-    case Routine::Vq: measureHandheld(false); break;
-    case Routine::XYTable: measureXYTable(); break;
-    }
+    runRoutine(stepsOf(routineForModel(model)));
     Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
+}
+
+const MeasureThread::RoutineSteps& MeasureThread::stepsOf(Routine routine)
+{
+    using T = MeasureThread;
+    static const RoutineSteps pivra{&T::preparePivra, &T::measurePivraPass, &T::continuousAgain, &T::finishPivra};
+    static const RoutineSteps qmx{&T::prepareQmx, &T::measureQmxPass, &T::qmxAgain, &T::finishQmx};
+    static const RoutineSteps nox{&T::prepareNox, &T::measureHandheldPass, &T::handheldAgain, &T::finishHandheld};
+    static const RoutineSteps vq{&T::prepareVq, &T::measureHandheldPass, &T::handheldAgain, &T::finishHandheld};
+    static const RoutineSteps xyTable{&T::prepareXYTable, &T::measureXYTablePass, &T::continuousAgain,
+        &T::finishXYTable};
+    switch (routine) {
+    case Routine::Pivra: return pivra;
+    case Routine::Qmx: return qmx;
+    case Routine::Nox: return nox;
+    case Routine::Vq: return vq;
+    case Routine::XYTable: break;
+    }
+    return xyTable;
+}
+
+void MeasureThread::runRoutine(const RoutineSteps& steps)
+{
+    if (!(this->*steps.prepare)())
+        return;
+    bool ok = false;
+    if (Zudiruv_Get_s_bCancel() == 0) {
+        for (;;) {
+            if (cancelled())
+                return setCancelled();
+            ok = (this->*steps.pass)();
+            if (routineCancelled)
+                return;
+            if (!(this->*steps.again)())
+                break;
+        }
+    }
+    (this->*steps.finish)(ok);
+}
+
+bool MeasureThread::continuousAgain() const
+{
+    return target->Continuous_Measurement_Mode != 0 && Zudiruv_Get_s_bCancel() == 0;
+}
+
+bool MeasureThread::lineKept()
+{
+    if (cancelled())
+        setCancelled();
+    else if (saveCurrentMeasurement())
+        return true;
+    Zudiruv_Set_s_bCancel(1);
+    return false;
+}
+
+void MeasureThread::readTableGeometry()
+{
+    homeX = Zudiruv_Get_s_nXYTableHomeX();
+    homeY = Zudiruv_Get_s_nXYTableHomeY();
+    largestY = Zudiruv_Get_s_nXYTableMaxY();
+    offsetX = Zudiruv_Get_s_nXYTablePositionOffsetX();
+    offsetY = Zudiruv_Get_s_nXYTablePositionOffsetY();
 }
 
 void MeasureThread::readStep()
@@ -427,15 +483,8 @@ bool MeasureThread::measureLines()
                 std::copy(keep.begin(), keep.end(), row);
             }
         }
-        if (cancelled()) {
-            setCancelled();
-            Zudiruv_Set_s_bCancel(1);
+        if (!lineKept())
             break;
-        }
-        if (!saveCurrentMeasurement()) {
-            Zudiruv_Set_s_bCancel(1);
-            break;
-        }
     }
     if (ok) {
         if (ModelWords::hasQmx(model, ModelWords::Case::Exact) && headLowered()) {

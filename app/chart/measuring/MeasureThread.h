@@ -107,10 +107,27 @@ private:
     void logAfterMeasurement(bool integration, bool cf, bool communication);
     void progress(const QString& text);
 
+    // A routine is one frame over per-family steps: the preparation (false ends the routine), a pass
+    // over the target repeated while `again` holds (a pass that sets `routineCancelled` ends the
+    // routine without an end) and the end with the last pass's result.
+    struct RoutineSteps {
+        bool (MeasureThread::*prepare)();
+        bool (MeasureThread::*pass)();
+        bool (MeasureThread::*again)() const;
+        void (MeasureThread::*finish)(bool ok);
+    };
+    static const RoutineSteps& stepsOf(Routine routine);
+    void runRoutine(const RoutineSteps& steps);
+    bool continuousAgain() const;
+    // Every line of a pass: a cancel or a failed backup ends the device library's run too.
+    bool lineKept();
+    void readTableGeometry();
+
     // The XY-table routine and the table procedures the Pivra routine shares.
-    void measureXYTable();
+    bool prepareXYTable();
     void placeDefaultCorners(const QByteArray& model);
-    bool measureXYTablePass(const QByteArray& model);
+    bool measureXYTablePass();
+    void finishXYTable(bool ok);
     void calibrateBeforeAutoPositioning();
     bool measureWholePage();
     enum class PageLoop { Next, Stop, Cancelled };
@@ -129,16 +146,16 @@ private:
     void endPage(bool ok);
 
     // The Pivra routine.
-    void measurePivra();
-    void preparePivra();
+    bool preparePivra();
     bool measurePivraPass();
     bool autoPositioningWithLinesRepeated();
     bool edgeSearchFromHeader();
     void finishPivra(bool ok);
 
     // The QMX routine.
-    void measureQmx();
     bool prepareQmx();
+    bool measureQmxPass();
+    bool qmxAgain() const;
     void cornersFromPatchPositions();
     void moveToParkPosition();
     void lowerHeadBeforePositioning();
@@ -147,8 +164,11 @@ private:
     void finishQmx(bool ok);
 
     // The handheld routines (Nox and vq).
-    void measureHandheld(bool nox);
-    void prepareHandheld();
+    bool prepareNox();
+    bool prepareVq();
+    bool prepareHandheld(bool nox);
+    bool measureHandheldPass();
+    bool handheldAgain() const;
     bool everyLineStarted() const;
     void sendLineColours(int line);
     void sendLineTitle(const QString& label);
@@ -158,6 +178,8 @@ private:
     int homeX = 0, homeY = 0, largestX = 0, largestY = 0, offsetX = 0, offsetY = 0;
     int modelNumber = 0;
     bool routineCancelled = false; // a cancel test ended the routine: no page end
+    bool screenCommands = false;   // handheld: the unit's screen shows the line to measure
+    bool allLinesMeasured = false; // handheld: every line of the target has been started
     // Why the last line failed when its readings were impossible; the page end reports it.
     QString impossibleLineText;
     bool keepPossibleLine(int line, const std::vector<ZudiruvData>& before);

@@ -46,13 +46,29 @@ int MeasureThread::colourFlagDigit() const
     return referenceCheck == 0 ? 1 : 0;
 }
 
-void MeasureThread::prepareHandheld()
+bool MeasureThread::prepareNox()
 {
-    if (cancelled())
-        return setCancelled();
+    return prepareHandheld(true);
+}
+
+bool MeasureThread::prepareVq()
+{
+    return prepareHandheld(false);
+}
+
+bool MeasureThread::prepareHandheld(bool nox)
+{
+    allLinesMeasured = false;
+    // Cancelled here, the routine still ends the page when the device library's run is cancelled.
+    if (cancelled()) {
+        setCancelled();
+        return true;
+    }
     setUpOutput();
     progress(tr("Initialize Instrument. Please Wait...", "Tessora"));
     setUpMeasuring();
+    screenCommands = nox && hundredths(firmwareVersion) > ScreenCommandsAboveFirmware;
+    return true;
 }
 
 bool MeasureThread::everyLineStarted() const
@@ -64,78 +80,76 @@ bool MeasureThread::everyLineStarted() const
     return true;
 }
 
-void MeasureThread::measureHandheld(bool nox)
+bool MeasureThread::measureHandheldPass()
 {
     ZudiruvTarget& t = *target;
-    prepareHandheld();
-    const bool screen = nox && hundredths(firmwareVersion) > ScreenCommandsAboveFirmware;
     bool ok = false;
-    bool allMeasured = false;
-    if (Zudiruv_Get_s_bCancel() == 0) {
+    for (;;) {
+        reportPageProgress();
+        ok = true;
         for (;;) {
-            if (cancelled())
-                return setCancelled();
-            for (;;) {
-                reportPageProgress();
-                ok = true;
-                for (;;) {
-                    const int line = nextLine();
-                    if (line < 0)
-                        break;
-                    const QString label = lineLabel(t, line);
-                    const QString prompt =
-                        t.Number_of_Pages >= 2
-                            ? tr("Waiting... Please measure Line \"%ar%\" of Page %ap%.")
-                                  .replace("%ar%", label)
-                                  .replace("%ap%", QString::number(t.Current_Page))
-                            : tr("Waiting... Please measure Line \"%ar%\"").replace("%ar%", label);
-                    emit measureProgress(prompt);
-                    emit measureRow(t.Current_Page, line);
-                    if (screen) {
-                        if (referenceFile)
-                            sendLineColours(line);
-                        sendLineTitle(label);
-                    }
-                    ok = Zudiruv_MeasureLine(&t, line) != 0;
-                    if (mirrored)
-                        reverseLine(line);
-                    const bool stopped = cancelled();
-                    if (stopped || !saveCurrentMeasurement()) {
-                        // A failed backup ends the run as a cancel does.
-                        if (stopped)
-                            setCancelled();
-                        Zudiruv_Set_s_bCancel(1);
-                        cancelRequested = true;
-                        break;
-                    }
-                    allMeasured = everyLineStarted();
-                    if (lineChosen && allMeasured)
-                        break;
-                    lineChosen = false;
-                    if (!ok)
-                        break;
-                }
-                emit measureRow(t.Current_Page, -1);
-                if (lineChosen && allMeasured)
-                    break;
-                if (ok)
-                    ++t.Current_Page;
-                if (t.Current_Page > t.Number_of_Pages)
-                    break;
-                emit setColorTablePage(t.Current_Page - 1);
-                if (cancelled())
-                    return setCancelled();
-                if (!ok)
-                    break;
+            const int line = nextLine();
+            if (line < 0)
+                break;
+            const QString label = lineLabel(t, line);
+            const QString prompt =
+                t.Number_of_Pages >= 2
+                    ? tr("Waiting... Please measure Line \"%ar%\" of Page %ap%.")
+                          .replace("%ar%", label)
+                          .replace("%ap%", QString::number(t.Current_Page))
+                    : tr("Waiting... Please measure Line \"%ar%\"").replace("%ar%", label);
+            emit measureProgress(prompt);
+            emit measureRow(t.Current_Page, line);
+            if (screenCommands) {
+                if (referenceFile)
+                    sendLineColours(line);
+                sendLineTitle(label);
             }
-            Zudiruv_SendCommand("SCREEN_HOME\r");
-            emit setColorTablePage(t.Current_Page - 1);
-            // Continuous measuring ends with the target: past the last page there is nothing to measure.
-            if (t.Continuous_Measurement_Mode == 0 || Zudiruv_Get_s_bCancel() != 0 || t.Current_Page > t.Number_of_Pages)
+            ok = Zudiruv_MeasureLine(&t, line) != 0;
+            if (mirrored)
+                reverseLine(line);
+            const bool stopped = cancelled();
+            if (stopped || !saveCurrentMeasurement()) {
+                // A failed backup ends the run as a cancel does.
+                if (stopped)
+                    setCancelled();
+                Zudiruv_Set_s_bCancel(1);
+                cancelRequested = true;
+                break;
+            }
+            allLinesMeasured = everyLineStarted();
+            if (lineChosen && allLinesMeasured)
+                break;
+            lineChosen = false;
+            if (!ok)
                 break;
         }
+        emit measureRow(t.Current_Page, -1);
+        if (lineChosen && allLinesMeasured)
+            break;
+        if (ok)
+            ++t.Current_Page;
+        if (t.Current_Page > t.Number_of_Pages)
+            break;
+        emit setColorTablePage(t.Current_Page - 1);
+        if (cancelled()) {
+            setCancelled();
+            routineCancelled = true;
+            return ok;
+        }
+        if (!ok)
+            break;
     }
-    finishHandheld(ok);
+    Zudiruv_SendCommand("SCREEN_HOME\r");
+    emit setColorTablePage(t.Current_Page - 1);
+    return ok;
+}
+
+// Continuous measuring ends with the target: past the last page there is nothing to measure.
+bool MeasureThread::handheldAgain() const
+{
+    return target->Continuous_Measurement_Mode != 0 && Zudiruv_Get_s_bCancel() == 0
+        && target->Current_Page <= target->Number_of_Pages;
 }
 
 void MeasureThread::sendLineColours(int line)

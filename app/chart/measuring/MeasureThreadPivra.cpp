@@ -51,31 +51,10 @@ Search searchEdge(const char* command, bool failWithoutSecondAnswer)
 
 } // namespace
 
-void MeasureThread::measurePivra()
-{
-    preparePivra();
-    (void)Zudiruv_Get_s_RxBuffer();
-    bool ok = false;
-    if (Zudiruv_Get_s_bCancel() == 0) {
-        do {
-            if (cancelled())
-                return setCancelled();
-            ok = measurePivraPass();
-            if (routineCancelled)
-                return;
-        } while (target->Continuous_Measurement_Mode != 0 && Zudiruv_Get_s_bCancel() == 0);
-    }
-    finishPivra(ok);
-}
-
-void MeasureThread::preparePivra()
+bool MeasureThread::preparePivra()
 {
     ZudiruvTarget& t = *target;
-    homeX = Zudiruv_Get_s_nXYTableHomeX();
-    homeY = Zudiruv_Get_s_nXYTableHomeY();
-    largestY = Zudiruv_Get_s_nXYTableMaxY();
-    offsetX = Zudiruv_Get_s_nXYTablePositionOffsetX();
-    offsetY = Zudiruv_Get_s_nXYTablePositionOffsetY();
+    readTableGeometry();
     // The first run measures where the insert-target step put the target; later runs bring the table
     // back to where the target is inserted again.
     if (!stepFirstRun && !headerSearchMode(t.AutoPositioning_Mode) && t.Use_AutoPositioning == 1) {
@@ -91,11 +70,16 @@ void MeasureThread::preparePivra()
             send("GL=PR%i,0\r", homeX);
     }
     progress(tr("Initialize Instrument", "Tessora"));
-    if (cancelled())
-        return setCancelled();
+    // Cancelled here, the routine still ends the page when the device library's run is cancelled.
+    if (cancelled()) {
+        setCancelled();
+        return true;
+    }
     setUpOutput();
     progress(tr("Initialize Instrument. Please Wait...", "Tessora"));
     setUpMeasuring();
+    (void)Zudiruv_Get_s_RxBuffer();
+    return true;
 }
 
 bool MeasureThread::measurePivraPass()

@@ -39,77 +39,74 @@ bool measuresOnePass(int mode) { return mode == 0 || (mode >= 4 && mode <= 6); }
 
 } // namespace
 
-void MeasureThread::measureQmx()
+bool MeasureThread::measureQmxPass()
 {
-    if (!prepareQmx())
-        return;
     ZudiruvTarget& t = *target;
-    homeX = Zudiruv_Get_s_nXYTableHomeX();
-    homeY = Zudiruv_Get_s_nXYTableHomeY();
     bool ok = false;
-    if (Zudiruv_Get_s_bCancel() == 0) {
-        for (;;) {
-            if (cancelled())
-                return setCancelled();
-            const int continuous = t.Continuous_Measurement_Mode;
-            if (repeatsWithParking(continuous)) {
-                Zudiruv_SendCommand("U\r");
-                moveToParkPosition();
-                Zudiruv_SendCommand("D\r");
-                moveToParkPosition();
-            }
-            if (t.Use_AutoPositioning) {
-                progress(tr("Searching Target Page %ap% Position in Automatic Mode", "Tessora")
-                             .replace("%ap%", QString::number(t.Current_Page)));
-                for (;;) {
-                    if (continuous > 0) {
-                        t.Current_Row = 0;
-                        t.Current_Page = 1;
-                        if (continuous == 3) {
-                            // The flag follows the head, so that it is lowered again before the pass.
-                            Zudiruv_SendCommand("U\r");
-                            setHeadLowered(false);
-                            Zudiruv_moveabsxy(0, largestY - largestY / 4);
-                            if (!waitContinuousDelay())
-                                return;
-                        }
-                    }
-                    lowerHeadBeforePositioning();
-                    if (firmwareVersion < CalibrateBeforeAutoPositioningBelow)
-                        Zudiruv_Calibrate();
-                    if (instrumentConnected && continuous != 3 && !positionAutomatically()) {
-                        ok = false;
-                    } else {
-                        ok = measureLines();
-                        // A pass cut short holds lines of the pass before: it is no measurement.
-                        if (continuous == 2 && t.Save_Continuous_Measurement == 1 && ok && !cancelled())
-                            saveMeasurementFiles();
-                        if (continuous == 2 && !waitContinuousDelay())
-                            return;
-                        // The next auto positioning takes a new camera image.
-                        if (continuous == 1 || continuous == 2)
-                            t.ImageSection.imageMode = 0;
-                    }
-                    if (continuous < 1)
-                        break;
-                    if (cancelled()) {
-                        setCancelled();
-                        break;
-                    }
-                }
-            } else {
-                if (!headLowered()) {
-                    moveToParkPosition();
-                    Zudiruv_SendCommand("D\r");
-                    setHeadLowered(true);
-                }
-                ok = measureLines();
-            }
-            if (measuresOnePass(continuous) || Zudiruv_Get_s_bCancel() != 0)
-                break;
-        }
+    const int continuous = t.Continuous_Measurement_Mode;
+    if (repeatsWithParking(continuous)) {
+        Zudiruv_SendCommand("U\r");
+        moveToParkPosition();
+        Zudiruv_SendCommand("D\r");
+        moveToParkPosition();
     }
-    finishQmx(ok);
+    if (t.Use_AutoPositioning) {
+        progress(tr("Searching Target Page %ap% Position in Automatic Mode", "Tessora")
+                     .replace("%ap%", QString::number(t.Current_Page)));
+        for (;;) {
+            if (continuous > 0) {
+                t.Current_Row = 0;
+                t.Current_Page = 1;
+                if (continuous == 3) {
+                    // The flag follows the head, so that it is lowered again before the pass.
+                    Zudiruv_SendCommand("U\r");
+                    setHeadLowered(false);
+                    Zudiruv_moveabsxy(0, largestY - largestY / 4);
+                    if (!waitContinuousDelay()) {
+                        routineCancelled = true;
+                        return false;
+                    }
+                }
+            }
+            lowerHeadBeforePositioning();
+            if (firmwareVersion < CalibrateBeforeAutoPositioningBelow)
+                Zudiruv_Calibrate();
+            if (instrumentConnected && continuous != 3 && !positionAutomatically()) {
+                ok = false;
+            } else {
+                ok = measureLines();
+                // A pass cut short holds lines of the pass before: it is no measurement.
+                if (continuous == 2 && t.Save_Continuous_Measurement == 1 && ok && !cancelled())
+                    saveMeasurementFiles();
+                if (continuous == 2 && !waitContinuousDelay()) {
+                    routineCancelled = true;
+                    return false;
+                }
+                // The next auto positioning takes a new camera image.
+                if (continuous == 1 || continuous == 2)
+                    t.ImageSection.imageMode = 0;
+            }
+            if (continuous < 1)
+                break;
+            if (cancelled()) {
+                setCancelled();
+                break;
+            }
+        }
+    } else {
+        if (!headLowered()) {
+            moveToParkPosition();
+            Zudiruv_SendCommand("D\r");
+            setHeadLowered(true);
+        }
+        ok = measureLines();
+    }
+    return ok;
+}
+
+bool MeasureThread::qmxAgain() const
+{
+    return !measuresOnePass(target->Continuous_Measurement_Mode) && Zudiruv_Get_s_bCancel() == 0;
 }
 
 bool MeasureThread::prepareQmx()
@@ -184,6 +181,8 @@ bool MeasureThread::prepareQmx()
         return false;
     }
     emit setColorTablePage(t.Current_Page - 1);
+    homeX = Zudiruv_Get_s_nXYTableHomeX();
+    homeY = Zudiruv_Get_s_nXYTableHomeY();
     return true;
 }
 

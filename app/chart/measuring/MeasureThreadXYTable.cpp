@@ -34,44 +34,43 @@ constexpr double NextPageBorderFactor = 7.0;
 
 } // namespace
 
-void MeasureThread::measureXYTable()
+bool MeasureThread::prepareXYTable()
 {
-    const char* reply = Zudiruv_Get_s_RxBuffer();
-    (void)reply;
-    if (cancelled())
-        return setCancelled();
+    (void)Zudiruv_Get_s_RxBuffer();
+    if (cancelled()) {
+        setCancelled();
+        return false;
+    }
     if (tcpLinked && connectionEstablished)
         Zudiruv_CloseTcpConnection();
     progress(tr("Initialize Instrument", "Tessora"));
-    if (cancelled())
-        return setCancelled();
+    if (cancelled()) {
+        setCancelled();
+        return false;
+    }
 
-    homeX = Zudiruv_Get_s_nXYTableHomeX();
-    homeY = Zudiruv_Get_s_nXYTableHomeY();
-    largestY = Zudiruv_Get_s_nXYTableMaxY();
-    offsetX = Zudiruv_Get_s_nXYTablePositionOffsetX();
-    offsetY = Zudiruv_Get_s_nXYTablePositionOffsetY();
+    readTableGeometry();
     placeDefaultCorners(model);
 
-    if (cancelled())
-        return setCancelled();
+    if (cancelled()) {
+        setCancelled();
+        return false;
+    }
     if (!setUpInstrument()) {
         result = Failed;
         errorText.clear();
-        return;
+        return false;
     }
-    if (cancelled())
-        return setCancelled();
+    if (cancelled()) {
+        setCancelled();
+        return false;
+    }
     emit setColorTablePage(target->Current_Page - 1);
+    return true;
+}
 
-    bool ok = false;
-    if (Zudiruv_Get_s_bCancel() == 0) {
-        do {
-            ok = measureXYTablePass(model);
-            if (routineCancelled)
-                return;
-        } while (target->Continuous_Measurement_Mode != 0 && Zudiruv_Get_s_bCancel() == 0);
-    }
+void MeasureThread::finishXYTable(bool ok)
+{
     if (cancelled())
         return setCancelled();
     endPage(ok);
@@ -106,7 +105,7 @@ void MeasureThread::placeDefaultCorners(const QByteArray& modelText)
     }
 }
 
-bool MeasureThread::measureXYTablePass(const QByteArray& modelText)
+bool MeasureThread::measureXYTablePass()
 {
     ZudiruvTarget& t = *target;
     if (cancelled()) {
@@ -114,7 +113,7 @@ bool MeasureThread::measureXYTablePass(const QByteArray& modelText)
         routineCancelled = true;
         return false;
     }
-    if (ModelWords::hasT40(modelText, ModelWords::Case::Exact)) {
+    if (ModelWords::hasT40(model, ModelWords::Case::Exact)) {
         if (!t.Use_AutoPositioning)
             return measureWholePage();
         reportPageProgress();
@@ -338,15 +337,8 @@ bool MeasureThread::measureColumnsAfterPositioning()
             break;
         for (int line = t.Current_Row; line < t.Patches_X && ok; ++line) {
             ok = Zudiruv_MeasureLine(&t, line) != 0;
-            if (cancelled()) {
-                setCancelled();
-                Zudiruv_Set_s_bCancel(1);
+            if (!lineKept())
                 break;
-            }
-            if (!saveCurrentMeasurement()) {
-                Zudiruv_Set_s_bCancel(1);
-                break;
-            }
         }
         // A failed line ends the repetition; the routine's pass decides what follows.
     } while (ok && t.Continuous_Measurement_Mode > 0 && Zudiruv_Get_s_bCancel() == 0);
