@@ -4,6 +4,7 @@
 #include "evaluation/TargetUtil.h"
 
 #include "evaluation/EvaluationColourTransforms.h"
+#include "evaluation/ProfilingFiles.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -14,6 +15,7 @@
 
 #include "kandrel/exchange.h"
 #include "kandrel/library.h"
+#include "kandrel/service.h"
 #include "kandrel/settings.h"
 
 #include <QDateTime>
@@ -25,7 +27,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -194,15 +195,6 @@ bool isCmyk(const ReferenceFile& r)
     return r.hasCmyk && !r.hasRgb;
 }
 
-// Zudiruv_CalculateLightbox is a later export of the device library; until it is there, no
-// light-box illumination is fitted.
-int calculateLightbox(ZudiruvTarget* target)
-{
-    using Fit = int (*)(ZudiruvTarget*);
-    static const auto fit = reinterpret_cast<Fit>(dlsym(RTLD_DEFAULT, "Zudiruv_CalculateLightbox"));
-    return fit ? fit(target) : 0;
-}
-
 } // namespace
 
 bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, const QString&, ZudiruvTarget* target)
@@ -243,7 +235,7 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
             return false;
     }
     int saved = Zudiruv_SaveTarget(target);
-    if (calculateLightbox(target) == 1) {
+    if (Zudiruv_CalculateLightbox(target) == 1) {
         const QByteArray output = field(target->Output_File_Name);
         // The name is refused whole rather than cut inside a character when "_custom" does not fit.
         const QString base = Utils::ReadRecordText(target->Output_File_Name) + QStringLiteral("_custom");
@@ -254,11 +246,9 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
         if (!fits || !Zudiruv_MergeProfileData(target, folder.constData())) {
             writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
             PromptService::warning(nullptr, tr("Tessora"), tr("Failed to save CIE file."));
-        } else if (QFile::exists(base + QStringLiteral(".CIE"))) {
-            QFile::remove(base + QStringLiteral(".cie"));
-            QFile::rename(base + QStringLiteral(".CIE"), base + QStringLiteral(".cie"));
-            QFile::remove(base + QStringLiteral(".CIE.txt"));
-            QFile::copy(base + QStringLiteral(".cie"), base + QStringLiteral(".CIE.txt"));
+        } else {
+            ProfilingFiles::settleMerged(base + QStringLiteral(".CIE"), base + QStringLiteral(".cie"),
+                base + QStringLiteral(".CIE.txt"));
         }
         setField(target->Output_File_Name, output);
     }
