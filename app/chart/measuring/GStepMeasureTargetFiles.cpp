@@ -52,10 +52,8 @@ bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QStrin
     }
     if (wizard && jobRecord())
         std::memcpy(t.File_Format, jobRecord()->File_Format, sizeof t.File_Format);
-    const int previousKind = TargetUtil::referenceJobKind;
-    TargetUtil::referenceJobKind = wizard ? wizard->jobKind : Utils::ChartKind;
-    const bool saved = TargetUtil::saveCIEFile(absolute, baseName, extension, &t);
-    TargetUtil::referenceJobKind = previousKind;
+    const bool saved =
+        TargetUtil::saveCIEFile(absolute, baseName, extension, &t, wizard ? wizard->jobKind : Utils::ChartKind);
     // The backup and the stored job name go only once the measurement is safe elsewhere.
     if (saved)
         clearBackupAfterSave();

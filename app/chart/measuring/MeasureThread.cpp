@@ -292,7 +292,7 @@ bool MeasureThread::saveMeasurementFiles()
         writeLog(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name), ErrorLogKind);
         return false;
     }
-    if (TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target) &&
+    if (TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) &&
         TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target))
         return true;
     writeLog("Error: MeasureThread could not save measurement files", ErrorLogKind);
