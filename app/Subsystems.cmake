@@ -1,7 +1,9 @@
 # tessora_subsystem(<folder> [SELF_CONTAINED] [ON_FIRST_USE] [USES <folder>...] [SEES <folder>...]
 #                   [LIBS <libraries>...])
 #
-# Builds app/<folder> (its .cpp, .h and .ui files) into the static library Tessora_<folder>.
+# Builds app/<folder> (its .cpp, .h and .ui files) into the static library Tessora_<folder>. A
+# folder below a subsystem ("chart/measuring") builds Tessora_chart_measuring, included as
+# "chart/measuring/Name.h"; its parent gathers such parts in one target (tessora_subsystem_parts).
 # SELF_CONTAINED: the subsystem needs neither device library nor report library (a folder that
 # other programs can embed).
 # ON_FIRST_USE: the program does not link the subsystem; it loads it as a plugin when first needed.
@@ -14,15 +16,17 @@ set(TESSORA_SUBSYSTEM_ROOTS ${CMAKE_BINARY_DIR}/app-include)
 
 function(tessora_subsystem folder)
   cmake_parse_arguments(arg "SELF_CONTAINED;ON_FIRST_USE" "" "USES;SEES;LIBS" ${ARGN})
-  set(target Tessora_${folder})
+  string(REPLACE "/" "_" name ${folder})
+  set(target Tessora_${name})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   add_library(${target} STATIC ${sources})
 
   # A root of our own holding only this folder, so that "<folder>/X.h" resolves for this
   # subsystem and its users and for nobody else.
-  set(root ${TESSORA_SUBSYSTEM_ROOTS}/${folder})
-  file(MAKE_DIRECTORY ${root})
+  set(root ${TESSORA_SUBSYSTEM_ROOTS}/${name})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   # The forms' generated headers ("ui_<form>.h") belong to the subsystem's interface too.
   target_include_directories(${target} PUBLIC ${root} ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/include)
@@ -30,10 +34,11 @@ function(tessora_subsystem folder)
 
   set(used)
   foreach(dep IN LISTS arg_USES)
-    if(NOT TARGET Tessora_${dep})
+    string(REPLACE "/" "_" dep_name ${dep})
+    if(NOT TARGET Tessora_${dep_name})
       message(FATAL_ERROR "app/${folder} uses ${dep}, which is not built before it")
     endif()
-    list(APPEND used Tessora_${dep})
+    list(APPEND used Tessora_${dep_name})
   endforeach()
   if(arg_SELF_CONTAINED)
     target_link_libraries(${target} PUBLIC Qt6::Widgets ${used} ${arg_LIBS})
@@ -41,9 +46,25 @@ function(tessora_subsystem folder)
     target_link_libraries(${target} PUBLIC Qt6::Widgets Kandrel64 Kandrelvlt64 ${used} ${arg_LIBS})
   endif()
   foreach(seen IN LISTS arg_SEES)
-    target_include_directories(${target} PUBLIC ${TESSORA_SUBSYSTEM_ROOTS}/${seen})
+    string(REPLACE "/" "_" seen_name ${seen})
+    target_include_directories(${target} PUBLIC ${TESSORA_SUBSYSTEM_ROOTS}/${seen_name})
   endforeach()
   if(NOT arg_ON_FIRST_USE)
     set(TESSORA_SUBSYSTEM_TARGETS ${TESSORA_SUBSYSTEM_TARGETS} ${target} CACHE INTERNAL "")
   endif()
+endfunction()
+
+# tessora_subsystem_parts(<folder> <part>...)
+#
+# A subsystem split into sub-folders, each its own tessora_subsystem(<folder>/<part> ...) added here
+# in the order given (bottom up). Tessora_<folder> stands for all parts, so that "USES <folder>"
+# names the whole subsystem.
+function(tessora_subsystem_parts folder)
+  set(parts)
+  foreach(part IN LISTS ARGN)
+    add_subdirectory(${part})
+    list(APPEND parts Tessora_${folder}_${part})
+  endforeach()
+  add_library(Tessora_${folder} INTERFACE)
+  target_link_libraries(Tessora_${folder} INTERFACE ${parts})
 endfunction()

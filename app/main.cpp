@@ -13,7 +13,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Task.h"
 #include "evaluation/EvaluationColourTransforms.h"
-#include "chart/QrCodeReader.h"
+#include "chart/camera/QrCodeReader.h"
 #include "mainwindow/GTCPDiscoverer.h"
 #include "mainwindow/MainWindowStartup.h"
 #include "mainwindow/Tessora.h"

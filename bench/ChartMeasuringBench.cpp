@@ -4,8 +4,8 @@
 // simulator replies without mechanical delay and runs in its own process.
 #include "MeasuringBench.h"
 #include "../tests/support/SimulatorFixture.h"
-#include "chart/MeasureChartTarget.h"
-#include "chart/MeasureThread.h"
+#include "chart/measuring/MeasureChartTarget.h"
+#include "chart/measuring/MeasureThread.h"
 
 #include <kandrel/errors.h>
 #include <kandrel/link.h>

@@ -3,7 +3,9 @@
 
 Tessora: each app/<folder>/CMakeLists.txt declares its subsystem with
 `tessora_subsystem(<folder> USES <folder>... SEES <folder>...)`. A file of that folder (sub-folders
-included) may include its own headers and those of the folders it names, nothing of the others.
+included) may include its own headers and those of the folders it names, nothing of the others. A
+subsystem split into parts declares each part in its own sub-folder as `<folder>/<part>` (included as
+"<folder>/<part>/Name.h"); naming `<folder>` names all its parts.
 
 Kandrel64: each device/<folder>/CMakeLists.txt declares its layer the same way with
 `kandrel_layer(<folder> USES <folder>...)`; the public headers ("kandrel/...") are open to all.
@@ -22,8 +24,8 @@ import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"', re.M)
-DECLARATIONS = {"app": re.compile(r"tessora_subsystem\(\s*(\w+)([^)]*)\)", re.S),
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)/[^"/]+"', re.M)
+DECLARATIONS = {"app": re.compile(r"tessora_subsystem\(\s*([\w/]+)([^)]*)\)", re.S),
                 "device": re.compile(r"kandrel_layer\(\s*(\w+)([^)]*)\)", re.S)}
 LINK = re.compile(r"file\(\s*CREATE_LINK\s+(\S+)\s+(\S+)\s+SYMBOLIC\s*\)")
 SHARED_CORE = re.compile(r"tessora_shared_core\(\s*\w+\s+(\w+)")
@@ -99,6 +101,20 @@ def include_roots(root, layers):
     return aliases, folders
 
 
+def reached_by(directory, aliases, folders):
+    """The folders an include's directory ("chart/measuring", "gamut") lands in: through the longest
+    alias it starts with, and through every plain include folder."""
+    parts = directory.split("/")
+    reached = set()
+    for length in range(len(parts), 0, -1):
+        alias = "/".join(parts[:length])
+        if alias in aliases:
+            reached |= {folder.joinpath(*parts[length:]) for folder in aliases[alias]}
+            break
+    reached |= {folder / directory for folder in folders if (folder / directory).is_dir()}
+    return reached
+
+
 def owner(path, layer_folders):
     """The layer whose folder holds `path` most closely, or None."""
     best = None
@@ -121,11 +137,9 @@ def violations(root, base, layers, aliases, folders):
             continue  # the program's own main file stands above every layer
         allowed = layers[home][1] if home else set()
         for first in sorted(set(INCLUDE.findall(source.read_text(errors="replace")))):
-            reached = set(aliases.get(first, ()))
-            reached |= {folder / first for folder in folders if (folder / first).is_dir()}
-            for target in sorted(reached):
+            for target in sorted(reached_by(first, aliases, folders)):
                 layer = owner(target.resolve(), layer_folders)
-                if layer is not None and layer not in allowed:
+                if layer is not None and not any(layer == use or layer.startswith(use + "/") for use in allowed):
                     where = f"{base}/{home}" if home else str(source.parent.relative_to(root))
                     found.append(f"{source.relative_to(root)} includes {first}/ "
                                  f"({target.relative_to(root)}), of {base}/{layer}, which {where} does not use")

@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-int TargetUtil::referenceJobKind = 3;
-
 namespace {
 
 const QString NoticeText = QStringLiteral(

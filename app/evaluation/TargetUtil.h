@@ -14,9 +14,6 @@ class TargetUtil : public QObject {
     Q_OBJECT
 
 public:
-    // Job kind whose References folder resolves relative reference names during one export.
-    static int referenceJobKind;
-
     // Writes folder/baseName.extension; the folder is created with its parents.
     static bool saveMeasurement(const QString& folder, const QString& baseName, const QString& extension,
         ZudiruvTarget* target);
@@ -29,9 +26,12 @@ public:
 
     static bool loadCompanionCxf(const QString& measurementPath, ReferenceFile* reference, const QString& layoutName);
 
-    static bool saveCIEFile(const QString& folder, const QString& baseName, const QString& extension, ZudiruvTarget* target);
-    static bool SaveBodoniPressSign(ZudiruvTarget* target);
-    static bool SaveMimakiRasterLink(ZudiruvTarget* target);
-    static bool SaveMimakiProfiling(ZudiruvTarget* target);
-    static bool SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& outputPath);
+    // The exports of the record's layout. A reference name beginning with "References" is taken
+    // from the References folder of `referenceJobKind`.
+    static bool saveCIEFile(const QString& folder, const QString& baseName, const QString& extension, ZudiruvTarget* target,
+        int referenceJobKind);
+    static bool SaveBodoniPressSign(ZudiruvTarget* target, int referenceJobKind);
+    static bool SaveMimakiRasterLink(ZudiruvTarget* target, int referenceJobKind);
+    static bool SaveMimakiProfiling(ZudiruvTarget* target, int referenceJobKind);
+    static bool SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& outputPath, int referenceJobKind);
 };

@@ -4,6 +4,7 @@
 #include "evaluation/TargetUtil.h"
 
 #include "evaluation/EvaluationColourTransforms.h"
+#include "evaluation/ProfilingFiles.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -14,6 +15,7 @@
 
 #include "kandrel/exchange.h"
 #include "kandrel/library.h"
+#include "kandrel/service.h"
 #include "kandrel/settings.h"
 
 #include <QDateTime>
@@ -25,7 +27,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -104,19 +105,19 @@ QByteArray observerName()
 }
 
 // The reference file of the writers: a name beginning with "References" is taken from the
-// References folder of the current job kind.
-QString referencePath(const ZudiruvTarget& target)
+// References folder of the given job kind.
+QString referencePath(const ZudiruvTarget& target, int jobKind)
 {
     QString name = Utils::ReadRecordText(target.Reference_File_Name);
     if (name.startsWith(QLatin1String("References")))
-        name = Utils::GetReferencesFolder(TargetUtil::referenceJobKind) + QLatin1Char('/') + name.mid(11);
+        name = Utils::GetReferencesFolder(jobKind) + QLatin1Char('/') + name.mid(11);
     return QDir::fromNativeSeparators(name);
 }
 
 // Reads the reference of pressSIGN, RasterLink and Mimaki Profiling; false after logging.
-bool loadReference(const ZudiruvTarget& target, ReferenceFile& reference, bool& present)
+bool loadReference(const ZudiruvTarget& target, int jobKind, ReferenceFile& reference, bool& present)
 {
-    const QString path = referencePath(target);
+    const QString path = referencePath(target, jobKind);
     present = !path.isEmpty();
     if (!present)
         return true;
@@ -148,14 +149,14 @@ bool openOutput(ExportFile& out, const QString& path)
 // What every export laid out after the reference file does: the reference read (a record without
 // one has none), the output opened under the record's output name, the layout written by `write`,
 // the data closed, and the file replaced only when all of it was written.
-bool exportFromReference(const ZudiruvTarget* target,
+bool exportFromReference(const ZudiruvTarget* target, int jobKind,
     void (*write)(ExportFile&, const ZudiruvTarget*, const ReferenceFile&, bool))
 {
     if (!target)
         return false;
     ReferenceFile reference;
     bool hasReference = false;
-    if (!loadReference(*target, reference, hasReference))
+    if (!loadReference(*target, jobKind, reference, hasReference))
         return false;
     const QString path = outputPath(*target);
     ExportFile out(path);
@@ -194,18 +195,10 @@ bool isCmyk(const ReferenceFile& r)
     return r.hasCmyk && !r.hasRgb;
 }
 
-// Zudiruv_CalculateLightbox is a later export of the device library; until it is there, no
-// light-box illumination is fitted.
-int calculateLightbox(ZudiruvTarget* target)
-{
-    using Fit = int (*)(ZudiruvTarget*);
-    static const auto fit = reinterpret_cast<Fit>(dlsym(RTLD_DEFAULT, "Zudiruv_CalculateLightbox"));
-    return fit ? fit(target) : 0;
-}
-
 } // namespace
 
-bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, const QString&, ZudiruvTarget* target)
+bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, const QString&, ZudiruvTarget* target,
+    int referenceJobKind)
 {
     if (!target)
         return false;
@@ -220,16 +213,16 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
             writeErrorLog(QStringLiteral("Couldn't create new directory: ") + folder);
             return false;
         }
-        return SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + baseName + QStringLiteral(".clb"));
+        return SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + baseName + QStringLiteral(".clb"), referenceJobKind);
     }
     if (!target->Save_Lab && !target->Save_XYZ && !target->Save_Spectral && !target->Save_Density && !target->Save_CxF)
         target->Save_Lab = 1;
     if (layout.contains("Mimaki RasterLink"))
-        return SaveMimakiRasterLink(target);
+        return SaveMimakiRasterLink(target, referenceJobKind);
     if (layout.contains("Mimaki Profiling"))
-        return SaveMimakiProfiling(target);
+        return SaveMimakiProfiling(target, referenceJobKind);
     if (layout.contains("Bodoni Systems pressSIGN"))
-        return SaveBodoniPressSign(target);
+        return SaveBodoniPressSign(target, referenceJobKind);
 
     // Any other layout: the device library writes the files the save flags select.
     const QByteArray savedReference = field(target->Reference_File_Name);
@@ -243,7 +236,7 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
             return false;
     }
     int saved = Zudiruv_SaveTarget(target);
-    if (calculateLightbox(target) == 1) {
+    if (Zudiruv_CalculateLightbox(target) == 1) {
         const QByteArray output = field(target->Output_File_Name);
         // The name is refused whole rather than cut inside a character when "_custom" does not fit.
         const QString base = Utils::ReadRecordText(target->Output_File_Name) + QStringLiteral("_custom");
@@ -254,11 +247,9 @@ bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, c
         if (!fits || !Zudiruv_MergeProfileData(target, folder.constData())) {
             writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
             PromptService::warning(nullptr, tr("Tessora"), tr("Failed to save CIE file."));
-        } else if (QFile::exists(base + QStringLiteral(".CIE"))) {
-            QFile::remove(base + QStringLiteral(".cie"));
-            QFile::rename(base + QStringLiteral(".CIE"), base + QStringLiteral(".cie"));
-            QFile::remove(base + QStringLiteral(".CIE.txt"));
-            QFile::copy(base + QStringLiteral(".cie"), base + QStringLiteral(".CIE.txt"));
+        } else {
+            ProfilingFiles::settleMerged(base + QStringLiteral(".CIE"), base + QStringLiteral(".cie"),
+                base + QStringLiteral(".CIE.txt"));
         }
         setField(target->Output_File_Name, output);
     }
@@ -433,22 +424,22 @@ void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const Re
 
 } // namespace
 
-bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target)
+bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target, int referenceJobKind)
 {
-    return exportFromReference(target, writePressSign);
+    return exportFromReference(target, referenceJobKind, writePressSign);
 }
 
-bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target)
+bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target, int referenceJobKind)
 {
-    return exportFromReference(target, writeRasterLink);
+    return exportFromReference(target, referenceJobKind, writeRasterLink);
 }
 
-bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target)
+bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target, int referenceJobKind)
 {
-    return exportFromReference(target, writeMimakiProfiling);
+    return exportFromReference(target, referenceJobKind, writeMimakiProfiling);
 }
 
-bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path)
+bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path, int referenceJobKind)
 {
     if (!target)
         return false;
@@ -471,7 +462,7 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
     out.line(names);
     out.line("END_DATA_FORMAT");
 
-    const QString referenceName = referencePath(*target);
+    const QString referenceName = referencePath(*target, referenceJobKind);
     QFile referenceFile(referenceName);
     if (!referenceFile.open(QIODevice::ReadOnly)) {
         writeErrorLog(QStringLiteral("File error: Cannot open File: ") + referenceName);

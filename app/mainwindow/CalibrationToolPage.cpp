@@ -1,7 +1,7 @@
 #include "mainwindow/CalibrationToolPage.h"
 
-#include "chart/CalibrationToolWizard.h"
-#include "chart/SensingUnitCalibrationTool.h"
+#include "chart/calibration/CalibrationToolWizard.h"
+#include "chart/calibration/SensingUnitCalibrationTool.h"
 #include "mainwindow/Tessora.h"
 #include "tools/ToolRegistry.h"
 #include "tools/ToolsWizard.h"

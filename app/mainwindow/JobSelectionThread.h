@@ -4,7 +4,7 @@
 // window receives queued.
 #pragma once
 
-#include "chart/QrCodeReader.h"
+#include "chart/camera/QrCodeReader.h"
 
 #include <QString>
 #include <QThread>

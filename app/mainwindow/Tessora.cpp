@@ -1,11 +1,11 @@
 // The main window's construction, lifetime and shutdown, and the end of start-up.
 #include "mainwindow/Tessora.h"
 
-#include "chart/ChartCollection.h"
-#include "chart/ChartJobEditing.h"
+#include "chart/definition/ChartCollection.h"
+#include "chart/wizards/ChartJobEditing.h"
 #include "vlt/VltJobEditing.h"
 #include "pictal/PictalJobEditing.h"
-#include "chart/ShippedCharts.h"
+#include "chart/definition/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ColourTransforms.h"

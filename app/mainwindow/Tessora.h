@@ -5,7 +5,7 @@
 
 #include "mainwindow/MainWindowForm.h"
 
-#include "chart/QrCodeReader.h"
+#include "chart/camera/QrCodeReader.h"
 
 #include "kandrel/records.h"
 

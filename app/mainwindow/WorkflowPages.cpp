@@ -1,6 +1,6 @@
 #include "mainwindow/WorkflowPages.h"
 
-#include "chart/GChartWizard.h"
+#include "chart/wizards/GChartWizard.h"
 #include "foundation/Constants.h"
 #include "foundation/Utils.h"
 #include "mainwindow/MainWindowSettingsHost.h"

@@ -421,8 +421,7 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     const QString stem = folder + QLatin1Char('/') + baseName;
     Utils::WriteRecordText(record->Output_File_Name, stem);
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
-    TargetUtil::referenceJobKind = kind;
-    TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record);
+    TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
     log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
 
     const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
@@ -505,7 +504,7 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
     record->Named_Samples = 1;
     record->Save_CxF = 1;
-    TargetUtil::saveCIEFile(measurementsFolder, base, QStringLiteral("txt"), record);
+    TargetUtil::saveCIEFile(measurementsFolder, base, QStringLiteral("txt"), record, Utils::ChartKind);
     TargetUtil::saveMeasurement(measurementsFolder, base, QStringLiteral("bin"), record);
 }
 

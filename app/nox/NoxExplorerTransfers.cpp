@@ -9,6 +9,7 @@
 #include "evaluation/TargetUtil.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "jobs/GZudiruvNoxFS.h"
 
@@ -183,7 +184,7 @@ void NoxExplorer::onImportMeasurement()
     // A name too long for the record is refused whole: a cut path would name another file.
     if (!Utils::WriteRecordText(target->Output_File_Name, localFolder + baseName)
         || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt"))
-        || !TargetUtil::saveCIEFile(localFolder, baseName, QStringLiteral("txt"), target.get()))
+        || !TargetUtil::saveCIEFile(localFolder, baseName, QStringLiteral("txt"), target.get(), Utils::ChartKind))
         tell(tr("Error: Failed saving measurement data."));
     target.reset();
     finish();

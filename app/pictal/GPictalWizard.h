@@ -3,7 +3,7 @@
 // pages, the file settings and the PQ report, each shown in the modes its mask names.
 #pragma once
 
-#include "chart/PrinterJobWizard.h"
+#include "chart/wizards/PrinterJobWizard.h"
 
 class GPictalWizard : public PrinterJobWizard {
     Q_OBJECT

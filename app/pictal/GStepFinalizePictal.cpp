@@ -2,7 +2,7 @@
 
 #include "ui_PictalStep_Finalize.h"
 
-#include "chart/GStepFileSettings.h"
+#include "chart/files/GStepFileSettings.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"

@@ -3,7 +3,7 @@
 // without a reference file, and writes the reference's Lab companion and the reference-check switch.
 #pragma once
 
-#include "chart/GStepChartDefinition.h"
+#include "chart/definition/GStepChartDefinition.h"
 
 class GStepPictalChartDefinition : public GStepChartDefinition {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include "pictal/GStepFinalizePictal.h"
 #include "pictal/GStepPictalReportSettings.h"
 
-#include "chart/ChartCollection.h"
+#include "chart/definition/ChartCollection.h"
 #include "foundation/Utils.h"
 #include "wizard/GEditJobDialog.h"
 #include "wizard/GStepMeasurementSettings.h"

@@ -22,6 +22,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/TypedNumber.h"
+#include "foundation/Utils.h"
 
 #include "kandrel/settings.h"
 #include "kandrel/target.h"
@@ -470,7 +471,7 @@ bool GSpotBaseMeasurement::saveWithoutMadeUpValues(const QString& folder, const 
         if (spots.Row_Table[i] && HandTypedSpot::hasSpectrum(spots.Row_Table[i][0]))
             measured.push_back(&spots.Row_Table[i][0]);
     if (int(measured.size()) == rows)
-        return TargetUtil::saveCIEFile(folder, name, extension, &spots);
+        return TargetUtil::saveCIEFile(folder, name, extension, &spots, Utils::ChartKind);
 
     // Spots typed in by hand have no spectrum and no densities: the spectral and density files list
     // the measured spots alone instead of zeros for the others.
@@ -482,7 +483,7 @@ bool GSpotBaseMeasurement::saveWithoutMadeUpValues(const QString& folder, const 
     bool saved = true;
     if (colourFiles) {
         spots.Save_Spectral = spots.Save_Density = 0;
-        saved = TargetUtil::saveCIEFile(folder, name, extension, &spots);
+        saved = TargetUtil::saveCIEFile(folder, name, extension, &spots, Utils::ChartKind);
     }
     std::tie(spots.Save_Lab, spots.Save_XYZ, spots.Save_CxF, spots.Save_Spectral, spots.Save_Density) = kept;
     if (!measuredFiles)
@@ -499,7 +500,7 @@ bool GSpotBaseMeasurement::saveWithoutMadeUpValues(const QString& folder, const 
     for (std::size_t i = 0; i < measured.size(); ++i)
         only.Row_Table[i][0] = *measured[i];
     only.Save_Lab = only.Save_XYZ = only.Save_CxF = 0;
-    saved = TargetUtil::saveCIEFile(folder, name, extension, &only) && saved;
+    saved = TargetUtil::saveCIEFile(folder, name, extension, &only, Utils::ChartKind) && saved;
     Zudiruv_FreeTarget(&only);
     return saved;
 }

@@ -4,8 +4,8 @@
 #include "spot/GStepSpotFinalize.h"
 #include "spot/GStepViewMeasurement.h"
 
-#include "chart/GChartWizard.h"
-#include "chart/GStepInsertTarget.h"
+#include "chart/wizards/GChartWizard.h"
+#include "chart/positioning/GStepInsertTarget.h"
 
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"

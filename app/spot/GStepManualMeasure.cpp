@@ -2,7 +2,7 @@
 
 #include "spot/SpotTexts.h"
 
-#include "chart/ReadingPlausibility.h"
+#include "chart/measuring/ReadingPlausibility.h"
 
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"

@@ -79,12 +79,6 @@ int QuenvariBlackPointAdaptation(const ZudiruvTarget* target, ZudiruvTarget* tar
     if (!Utils::WriteRecordText(targetOut->Instrument_Info, QStringLiteral("Quenvari_BlackPointAdaptation=On,")
                                                                 + Utils::ReadRecordText(target->Instrument_Info)))
         return refuse("QuenvariInstrumentInfo", sizeof targetOut->Instrument_Info);
-    ZudiruvData* scratch = Zudiruv_Get_s_ZudiruvData();
-    if (!scratch) {
-        Job::releaseRows(*targetOut);
-        return 0;
-    }
-
     double darkest = 1.0, brightest = 0.0;
     forEachPatch(*target, [&](int page, int line, int column) {
         const ZudiruvData* patch = patchAt(*target, page, line, column);
@@ -103,10 +97,7 @@ int QuenvariBlackPointAdaptation(const ZudiruvTarget* target, ZudiruvTarget* tar
         ZudiruvData* adapted = patchAt(*targetOut, page, line, column);
         for (int i = 0; i < ZUDIRUV_SPECTRUM_COUNT; ++i)
             adapted->Spectrum[i] = std::max(0.0, (source->Spectrum[i] - black) * scale);
-        // The library computes colour values only in its own current patch record.
-        std::memcpy(static_cast<void*>(scratch), adapted, sizeof(ZudiruvData));
-        Zudiruv_CalculateColorVal(targetOut->Illuminant, targetOut->Observer);
-        std::memcpy(static_cast<void*>(adapted), scratch, sizeof(ZudiruvData));
+        Zudiruv_CalculateColorValOf(adapted, targetOut->Illuminant, targetOut->Observer);
     });
     return 1;
 }

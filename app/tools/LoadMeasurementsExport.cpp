@@ -3,7 +3,7 @@
 // made are removed again; every failed write is shown with the file's name.
 #include "tools/LoadMeasurementsPage.h"
 
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"

@@ -2,9 +2,9 @@
 // saving it again under a new name and layout, and starting the profiling program.
 #include "tools/LoadMeasurementsPage.h"
 
-#include "chart/ChartLayoutNames.h"
-#include "chart/GStepMeasureTarget.h"
-#include "chart/MeasureChartTarget.h"
+#include "chart/definition/ChartLayoutNames.h"
+#include "chart/measuring/GStepMeasureTarget.h"
+#include "chart/measuring/MeasureChartTarget.h"
 #include "evaluation/TargetUtil.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"

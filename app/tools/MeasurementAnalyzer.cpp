@@ -1,7 +1,7 @@
 #include "tools/MeasurementAnalyzer.h"
 
 #include "analyzer/DualColorTable.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"

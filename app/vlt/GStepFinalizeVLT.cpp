@@ -4,8 +4,8 @@
 
 #include "jobs/JobProperty.h"
 
-#include "chart/ChartLayoutNames.h"
-#include "chart/GStepFileSettings.h"
+#include "chart/definition/ChartLayoutNames.h"
+#include "chart/files/GStepFileSettings.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"

@@ -5,7 +5,7 @@
 // report. In the job dialog (no main window) the media name renames the job and the dialog saves.
 #pragma once
 
-#include "chart/GStepFileSettings.h"
+#include "chart/files/GStepFileSettings.h"
 #include "wizard/GStepFinalizePrinterJob.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "ui_GStepChartDefinition.h"
 
-#include "chart/ChartSuitability.h"
+#include "chart/definition/ChartSuitability.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "wizard/GBaseWizard.h"

@@ -4,7 +4,7 @@
 // reference and the job's reference-check switch.
 #pragma once
 
-#include "chart/GStepChartDefinition.h"
+#include "chart/definition/GStepChartDefinition.h"
 
 class GStepVLTChartDefinition : public GStepChartDefinition {
     Q_OBJECT

@@ -3,7 +3,7 @@
 // the file settings and the QC report, each shown in the modes its mask names.
 #pragma once
 
-#include "chart/PrinterJobWizard.h"
+#include "chart/wizards/PrinterJobWizard.h"
 
 class GVLTWizard : public PrinterJobWizard {
     Q_OBJECT

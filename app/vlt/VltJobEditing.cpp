@@ -4,7 +4,7 @@
 #include "vlt/GStepToleranceSetsVLT.h"
 #include "vlt/GVLTWizard.h"
 
-#include "chart/ChartCollection.h"
+#include "chart/definition/ChartCollection.h"
 #include "foundation/Utils.h"
 #include "wizard/GEditJobDialog.h"
 #include "wizard/GStepMeasurementSettings.h"

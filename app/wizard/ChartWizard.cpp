@@ -1,5 +1,6 @@
 #include "wizard/ChartWizard.h"
 
+#include "evaluation/ProfilingFiles.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -182,15 +183,10 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
             if (text.flag != 1)
                 removeIfPresent(text.path);
 
-        const QString merged = stem + s + QStringLiteral(".CIE");
-        if (QFile::exists(merged)) {
-            const QString cie = folder + QLatin1Char('/') + name + s + QStringLiteral(".cie");
-            const QString cieText = folder + QLatin1Char('/') + name + s + QStringLiteral(".CIE.txt");
-            // A second export under the same name replaces both files.
-            removeIfPresent(cie);
-            QFile::rename(merged, cie);
-            removeIfPresent(cieText);
-            QFile::copy(cie, cieText);
+        const QString cie = folder + QLatin1Char('/') + name + s + QStringLiteral(".cie");
+        const QString cieText = folder + QLatin1Char('/') + name + s + QStringLiteral(".CIE.txt");
+        // A second export under the same name replaces both files.
+        if (ProfilingFiles::settleMerged(stem + s + QStringLiteral(".CIE"), cie, cieText)) {
             if (measuring->Three_Conditions == 1)
                 Zudiruv_SwitchToMeasurementCondition(measuring, static_cast<int>(pass));
 

@@ -22,6 +22,16 @@ int Zudiruv_CalculateColorVal_d(int illuminant, int observer, ZudiruvDevice devi
     return kandrel::OnDevice(device, &Device::CalculateColorVal, illuminant, observer);
 }
 
+int Zudiruv_CalculateColorValOf(ZudiruvData* record, int illuminant, int observer)
+{
+    return record ? kandrel::OnGlobal(&Device::CalculateColorValOf, *record, illuminant, observer) : 0;
+}
+
+int Zudiruv_CalculateColorValOf_d(ZudiruvData* record, int illuminant, int observer, ZudiruvDevice device)
+{
+    return record ? kandrel::OnDevice(device, &Device::CalculateColorValOf, *record, illuminant, observer) : 0;
+}
+
 int Zudiruv_CalculateColorTemperature(int illuminant, int observer)
 {
     return kandrel::OnGlobal(&Device::CalculateColorTemperature, illuminant, observer);

@@ -5,9 +5,9 @@
 // Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
 #include "MainWindowRoad.h"
 
-#include "chart/GStepChartTemplates.h"
-#include "chart/GStepFileSettings.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/definition/GStepChartTemplates.h"
+#include "chart/files/GStepFileSettings.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
 #include "foundation/Logs.h"

@@ -4,8 +4,8 @@
 // Usage (HOME an empty folder): MainWindowOnScreen <screenshot folder>
 #include "TestHome.h"
 
-#include "chart/GStepManualPositioning.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/positioning/GStepManualPositioning.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"

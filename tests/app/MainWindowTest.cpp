@@ -2,8 +2,8 @@
 // that talks to the instrument, cancelling a connection attempt, and what closing leaves behind.
 #include "TestHome.h"
 
-#include "chart/Chart.h"
-#include "chart/ChartCollection.h"
+#include "chart/definition/Chart.h"
+#include "chart/definition/ChartCollection.h"
 #include "support/WebStub.h"
 #include "web/SoapManager.h"
 #include "foundation/ObjectRegistry.h"

@@ -3,6 +3,7 @@
 #define KANDREL_COLOUR_H
 
 #include "kandrel/export.h"
+#include "kandrel/records.h"
 
 KANDREL_BEGIN_DECLS
 
@@ -14,6 +15,10 @@ KANDREL_API int Zudiruv_CalculateAll_d(ZudiruvDevice device);
    observer (0 two degrees, 1 ten degrees); 0 when an index names no table. */
 KANDREL_API int Zudiruv_CalculateColorVal(int illuminant, int observer);
 KANDREL_API int Zudiruv_CalculateColorVal_d(int illuminant, int observer, ZudiruvDevice device);
+/* The same for the patch record the caller gives; the device's current record is left alone. 0 also
+   for a null record. */
+KANDREL_API int Zudiruv_CalculateColorValOf(ZudiruvData* record, int illuminant, int observer);
+KANDREL_API int Zudiruv_CalculateColorValOf_d(ZudiruvData* record, int illuminant, int observer, ZudiruvDevice device);
 
 /* Correlated colour temperature in kelvin, 0 when none is found. Converts the record's spectrum
    to relative power and leaves L*, a*, b* marked invalid. */

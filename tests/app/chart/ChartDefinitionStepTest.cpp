@@ -2,10 +2,10 @@
 // derived patch sizes, the patch-size dialog and the checks and writes of leaving the page.
 #include "ChartStepFixture.h"
 
-#include "chart/ChartInfo.h"
-#include "chart/ChartSuitability.h"
-#include "chart/GEditPatchSize.h"
-#include "chart/GStepChartDefinition.h"
+#include "chart/definition/ChartInfo.h"
+#include "chart/definition/ChartSuitability.h"
+#include "chart/definition/GEditPatchSize.h"
+#include "chart/definition/GStepChartDefinition.h"
 
 #include "ui_ChartInfo.h"
 #include "ui_GEditPatchSize.h"

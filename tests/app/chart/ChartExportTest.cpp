@@ -2,7 +2,7 @@
 // and its online chart check against the scripted HTTPS stub standing in for the charts repository.
 #include "ChartStepFixture.h"
 
-#include "chart/GStepChartDefinition.h"
+#include "chart/definition/GStepChartDefinition.h"
 
 #include "foundation/Settings.h"
 #include "support/WebStub.h"

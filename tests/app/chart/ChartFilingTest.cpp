@@ -3,8 +3,8 @@
 // page puts them for a new job, measured on every table model by whole targets (fast and step) and
 // line by line, then written as CGATS and read back by Little CMS. Every row must be nearest its own
 // patch's truth.
-#include "chart/ManualPositioningGeometry.h"
-#include "chart/MeasuringLines.h"
+#include "chart/positioning/ManualPositioningGeometry.h"
+#include "chart/measuring/MeasuringLines.h"
 #include "support/ChartTruth.h"
 #include "support/SimulatedTable.h"
 

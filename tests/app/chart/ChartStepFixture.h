@@ -5,8 +5,8 @@
 #include "../TestHome.h"
 #include "../wizard/HostWizard.h"
 
-#include "chart/Chart.h"
-#include "chart/ChartCollection.h"
+#include "chart/definition/Chart.h"
+#include "chart/definition/ChartCollection.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"

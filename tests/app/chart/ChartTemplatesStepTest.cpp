@@ -2,7 +2,7 @@
 // the preview and what leaving the page makes of the chosen template. Also the name dialogs.
 #include "ChartStepFixture.h"
 
-#include "chart/GStepChartTemplates.h"
+#include "chart/definition/GStepChartTemplates.h"
 #include "wizard/NameInfoDialog.h"
 
 #include "ui_GStepChartTemplates.h"

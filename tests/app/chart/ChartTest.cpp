@@ -1,9 +1,9 @@
 // Chart definition files read into Chart records, and the collections of a job kind.
 #include "../TestHome.h"
 
-#include "chart/Chart.h"
-#include "chart/ChartCollection.h"
-#include "chart/ShippedCharts.h"
+#include "chart/definition/Chart.h"
+#include "chart/definition/ChartCollection.h"
+#include "chart/definition/ShippedCharts.h"
 #include "jobs/ChartTemplate.h"
 
 #include "foundation/Utils.h"

@@ -12,12 +12,12 @@
 #include "../wizard/TestWizard.h"
 #include "WizardEndToEnd.h"
 
-#include "chart/GChartWizard.h"
-#include "chart/GStepFileSettings.h"
-#include "chart/GStepFinalize.h"
-#include "chart/GStepInsertTarget.h"
-#include "chart/GStepManualPositioning.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/wizards/GChartWizard.h"
+#include "chart/files/GStepFileSettings.h"
+#include "chart/files/GStepFinalize.h"
+#include "chart/positioning/GStepInsertTarget.h"
+#include "chart/positioning/GStepManualPositioning.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -36,8 +36,8 @@
 #include "ui_GStepFileSettings.h"
 #include "ui_GStepFinalize.h"
 
-#include "chart/GStepChartTemplates.h"
-#include "chart/ShippedCharts.h"
+#include "chart/definition/GStepChartTemplates.h"
+#include "chart/definition/ShippedCharts.h"
 
 #include <kandrel/link.h>
 #include <kandrel/records.h>

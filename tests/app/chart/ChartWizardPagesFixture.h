@@ -4,8 +4,8 @@
 
 #include "ChartStepFixture.h"
 
-#include "chart/GStepFileSettings.h"
-#include "chart/GStepFinalize.h"
+#include "chart/files/GStepFileSettings.h"
+#include "chart/files/GStepFinalize.h"
 
 class DebugMainWindow : public TestMainWindow {
 public:

@@ -1,8 +1,8 @@
 // The chart wizard's pages by mode, and the stand-in pages of steps this build cannot perform.
 #include "ChartStepFixture.h"
 
-#include "chart/GChartWizard.h"
-#include "chart/GStepRecognizeTarget.h"
+#include "chart/wizards/GChartWizard.h"
+#include "chart/recognition/GStepRecognizeTarget.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/WizardSteps.h"

@@ -3,9 +3,9 @@
 // HOME must be an empty folder.
 #include "ShowProgram.h"
 
-#include "chart/ChartCollection.h"
-#include "chart/ChartJobEditing.h"
-#include "chart/ShippedCharts.h"
+#include "chart/definition/ChartCollection.h"
+#include "chart/wizards/ChartJobEditing.h"
+#include "chart/definition/ShippedCharts.h"
 #include "foundation/CopyWindow.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"

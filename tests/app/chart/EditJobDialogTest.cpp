@@ -4,11 +4,11 @@
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
-#include "chart/ChartCollection.h"
-#include "chart/ChartJobEditing.h"
-#include "chart/GChartWizard.h"
-#include "chart/GStepChartDefinition.h"
-#include "chart/GStepFileSettings.h"
+#include "chart/definition/ChartCollection.h"
+#include "chart/wizards/ChartJobEditing.h"
+#include "chart/wizards/GChartWizard.h"
+#include "chart/definition/GStepChartDefinition.h"
+#include "chart/files/GStepFileSettings.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"

@@ -3,8 +3,8 @@
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
 
-#include "chart/GStepFileSettings.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/files/GStepFileSettings.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "web/SoapManager.h"
 #include "jobs/CloudSettings.h"
 #include "ui_GStepFileSettings.h"

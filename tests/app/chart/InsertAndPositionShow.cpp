@@ -4,8 +4,8 @@
 #include "ShowProgram.h"
 #include "../wizard/HostWizard.h"
 
-#include "chart/GStepInsertTarget.h"
-#include "chart/GStepManualPositioning.h"
+#include "chart/positioning/GStepInsertTarget.h"
+#include "chart/positioning/GStepManualPositioning.h"
 #include "foundation/Constants.h"
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"

@@ -2,7 +2,7 @@
 // (golden sequences from the transcript), the events the page sees, the questions and failure texts.
 #include "PageOnSimulatorFixture.h"
 
-#include "chart/GStepInsertTarget.h"
+#include "chart/positioning/GStepInsertTarget.h"
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"

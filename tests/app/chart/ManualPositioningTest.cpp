@@ -2,10 +2,10 @@
 // simulator (stored positions read and written back, defaults, arrow keys, contactless mode).
 #include "PageOnSimulatorFixture.h"
 
-#include "chart/GStepManualPositioning.h"
+#include "chart/positioning/GStepManualPositioning.h"
 #include "foundation/PromptService.h"
-#include "chart/GStepMeasureTarget.h"
-#include "chart/ManualPositioningGeometry.h"
+#include "chart/measuring/GStepMeasureTarget.h"
+#include "chart/positioning/ManualPositioningGeometry.h"
 
 #include "kandrel/table.h"
 

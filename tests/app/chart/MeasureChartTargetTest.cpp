@@ -2,8 +2,8 @@
 // the painting of measured patches, and patches reported from a measuring thread.
 #include "../TestHome.h"
 #include "analyzer/DualColorTable.h"
-#include "chart/MeasureChartTarget.h"
-#include "chart/ReferencePatchColor.h"
+#include "chart/measuring/MeasureChartTarget.h"
+#include "chart/measuring/ReferencePatchColor.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Utils.h"
 

@@ -4,8 +4,8 @@
 
 #include "../LibraryHome.h"
 #include "../wizard/TestWizard.h"
-#include "chart/GStepMeasureTarget.h"
-#include "chart/RemeasurePageOptionsDlg.h"
+#include "chart/measuring/GStepMeasureTarget.h"
+#include "chart/measuring/RemeasurePageOptionsDlg.h"
 #include "evaluation/TargetUtil.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../TestHome.h"
-#include "chart/MeasureThread.h"
+#include "chart/measuring/MeasureThread.h"
 #include "evaluation/TargetUtil.h"
 #include "support/SimulatedTable.h"
 #include "support/SimulatorPython.h"

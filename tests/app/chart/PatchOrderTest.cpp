@@ -1,6 +1,6 @@
 // The chart-layout table and where the patches of a loaded measurement land in a chart.
-#include "chart/ChartLayoutNames.h"
-#include "chart/PatchOrder.h"
+#include "chart/definition/ChartLayoutNames.h"
+#include "chart/measuring/PatchOrder.h"
 #include "evaluation/core/ReferenceFile.h"
 
 #include <kandrel/records.h>

@@ -1,6 +1,6 @@
 // QR texts of target sheets, encoded by qrencode and read back by zbarimg as the camera would see
 // them, placed in the record's QR field and checked against a job.
-#include "chart/QrCodeReader.h"
+#include "chart/camera/QrCodeReader.h"
 
 #include <kandrel/records.h>
 

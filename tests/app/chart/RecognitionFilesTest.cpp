@@ -3,7 +3,7 @@
 // guarded removal of a job's output folder.
 #include "../TestHome.h"
 
-#include "chart/RecognitionFiles.h"
+#include "chart/camera/RecognitionFiles.h"
 #include "foundation/Utils.h"
 
 #include "kandrel/records.h"

@@ -2,8 +2,8 @@
 // it lowers the head, what it writes into the record, and a stop during the library call.
 #include "../TestHome.h"
 
-#include "chart/GStepRecognizeTargetThread.h"
-#include "chart/RecognitionFiles.h"
+#include "chart/recognition/GStepRecognizeTargetThread.h"
+#include "chart/camera/RecognitionFiles.h"
 #include "foundation/Utils.h"
 #include "wizard/InstrumentParking.h"
 

@@ -2,7 +2,7 @@
 // independent recomputation, the rectangle and its fading, and the centres it hands to the page.
 #include "../TestHome.h"
 
-#include "chart/GStepRecognizeTargetView.h"
+#include "chart/recognition/GStepRecognizeTargetView.h"
 
 #include <QGraphicsLineItem>
 #include <QGraphicsPolygonItem>

@@ -3,8 +3,8 @@
 // positions it writes, the corners option and the failed-recognition upload to the HTTPS stub.
 #include "PageOnSimulatorFixture.h"
 
-#include "chart/GStepRecognizeTarget.h"
-#include "chart/RecognitionFiles.h"
+#include "chart/recognition/GStepRecognizeTarget.h"
+#include "chart/camera/RecognitionFiles.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"

@@ -4,9 +4,9 @@
 
 #include "../wizard/TestWizard.h"
 
-#include "chart/GStepFileSettings.h"
-#include "chart/GStepFinalize.h"
-#include "chart/GStepRecognizeTarget.h"
+#include "chart/files/GStepFileSettings.h"
+#include "chart/files/GStepFinalize.h"
+#include "chart/recognition/GStepRecognizeTarget.h"
 
 class ConnectedWindow : public TestMainWindow {
 public:

@@ -6,9 +6,9 @@
 
 #include "ui_Step_TargetCalibration.h"
 
-#include "chart/GStepChartDefinition.h"
-#include "chart/GStepTargetCalibration.h"
-#include "chart/TargetCalibrationThread.h"
+#include "chart/definition/GStepChartDefinition.h"
+#include "chart/calibration/GStepTargetCalibration.h"
+#include "chart/calibration/TargetCalibrationThread.h"
 #include "foundation/Constants.h"
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"

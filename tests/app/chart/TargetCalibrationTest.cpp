@@ -4,14 +4,14 @@
 
 #include "ui_Step_TargetCalibration.h"
 
-#include "chart/CalibrationToolWizard.h"
-#include "chart/ChartCollection.h"
-#include "chart/GStepChartDefinition.h"
-#include "chart/GStepInsertTarget.h"
-#include "chart/GStepTargetCalibration.h"
-#include "chart/SensingUnitCalibrationTool.h"
-#include "chart/SensingUnitVerification.h"
-#include "chart/TargetCalibrationThread.h"
+#include "chart/calibration/CalibrationToolWizard.h"
+#include "chart/definition/ChartCollection.h"
+#include "chart/definition/GStepChartDefinition.h"
+#include "chart/positioning/GStepInsertTarget.h"
+#include "chart/calibration/GStepTargetCalibration.h"
+#include "chart/calibration/SensingUnitCalibrationTool.h"
+#include "chart/calibration/SensingUnitVerification.h"
+#include "chart/calibration/TargetCalibrationThread.h"
 
 #include "foundation/Constants.h"
 #include "foundation/PromptService.h"

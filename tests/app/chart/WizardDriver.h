@@ -6,8 +6,8 @@
 #include "../wizard/TestWizard.h"
 #include "WizardEndToEnd.h"
 
-#include "chart/GStepManualPositioning.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/positioning/GStepManualPositioning.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
 #include "support/SimulatorFixture.h"
 #include "wizard/GBaseWizard.h"

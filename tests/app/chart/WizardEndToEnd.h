@@ -3,7 +3,7 @@
 // manual-positioning page as the user does.
 #pragma once
 
-#include "chart/GStepManualPositioning.h"
+#include "chart/positioning/GStepManualPositioning.h"
 #include "support/EventWait.h"
 
 #include <QDir>

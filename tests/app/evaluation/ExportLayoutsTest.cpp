@@ -77,7 +77,7 @@ TEST_F(ExportLayoutsTest, PressSignLoadsInLittleCmsWithItsFieldCount)
     std::strcpy(target.File_Format, "Bodoni Systems pressSIGN");
     target.Save_Lab = 1;
     target.Save_Spectral = 1;
-    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
     const QString dump = it8dump(output + ".txt");
     EXPECT_TRUE(dump.contains("fields 39")) << dump.toStdString(); // SAMPLE_ID + CMYK + Lab + 31 spectral
     EXPECT_TRUE(dump.contains("property NUMBER_OF_FIELDS=39"));
@@ -90,7 +90,7 @@ TEST_F(ExportLayoutsTest, PressSignWithoutReferenceNumbersItsRows)
 {
     std::strcpy(target.File_Format, "Bodoni Systems pressSIGN");
     target.Reference_File_Name[0] = '\0';
-    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
     EXPECT_EQ(target.Save_Lab, 1); // all flags were off: Lab is exported
     const QString dump = it8dump(output + ".txt");
     EXPECT_TRUE(dump.contains("fields 4")) << dump.toStdString();
@@ -101,7 +101,7 @@ TEST_F(ExportLayoutsTest, MimakiProfilingFieldsAndDates)
 {
     std::strcpy(target.File_Format, "Mimaki Profiling");
     target.Save_Lab = target.Save_XYZ = target.Save_Density = 1;
-    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
     const QByteArray text = outputText();
     EXPECT_TRUE(text.startsWith("ORIGINATOR\t\"Quenvari Tessora\"\r\nFILE_DESCRIPTOR     \"Four patches\"\r\n"));
     EXPECT_TRUE(text.contains("NUMBER_OF_FIELDS    19\r\n")) << text.toStdString(); // 2 + 4 + 3 + 3 + 3 + 4
@@ -117,7 +117,7 @@ TEST_F(ExportLayoutsTest, MimakiProfilingFieldsAndDates)
 TEST_F(ExportLayoutsTest, RasterLinkRewritesTheReferenceHeader)
 {
     std::strcpy(target.File_Format, "Mimaki RasterLink");
-    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
     // The layout keeps only the reference's ORIGINATOR, INSTRUMENTATION, data format and
     // NUMBER_OF_SETS lines, so it is no CGATS file Little CMS reads: its lines are checked here.
     const QList<QByteArray> lines = outputText().split('\n');
@@ -136,7 +136,7 @@ TEST_F(ExportLayoutsTest, CromanetWalksColumnsFromTheRight)
 {
     std::strcpy(target.File_Format, "DuPont Cromanet CS and Mimaki RasterLink");
     const QString folder = home.path() + "/dupont/clb";
-    ASSERT_TRUE(TargetUtil::saveCIEFile(folder + "\\", "chart", "txt", &target));
+    ASSERT_TRUE(TargetUtil::saveCIEFile(folder + "\\", "chart", "txt", &target, Utils::ChartKind));
     QFile f(folder + "/chart.clb");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -158,7 +158,7 @@ TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)
 {
     std::strcpy(target.File_Format, "Mimaki Profiling");
     std::strcpy(target.Reference_File_Name, "/nowhere/ref.txt");
-    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
     EXPECT_FALSE(QFile::exists(output + ".txt"));
 }
 
@@ -169,7 +169,23 @@ TEST_F(ExportLayoutsTest, DeviceLibraryLayoutsNeedAReferenceNameThatFits)
     std::strcpy(target.File_Format, "QUENVARI - Horizontal (default)");
     // Fits the field, but not once it is resolved under the References folder.
     std::strcpy(target.Reference_File_Name, QByteArray("References/").append(QByteArray(290, 'n')).constData());
-    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target));
+    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
     EXPECT_EQ(QByteArray(target.Reference_File_Name), QByteArray("References/").append(QByteArray(290, 'n')));
     EXPECT_FALSE(QFile::exists(output + ".txt"));
+}
+
+// A reference named under "References" is read from the References folder of the job kind the
+// caller names, and from no other.
+TEST_F(ExportLayoutsTest, ReferenceUnderReferencesComesFromTheNamedJobKind)
+{
+    std::strcpy(target.File_Format, "Mimaki Profiling");
+    const QString folder = Utils::GetReferencesFolder(Utils::VltKind);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(reference, folder + "/kinded.txt"));
+    std::strcpy(target.Reference_File_Name, "References\\kinded.txt");
+
+    EXPECT_FALSE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
+    EXPECT_FALSE(QFile::exists(output + ".txt"));
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::VltKind));
+    EXPECT_TRUE(outputText().contains("\r\n4\tB2\t0\t0\t0\t100\t60.00\t3.00\t-3.00\t"));
 }

@@ -3,7 +3,7 @@
 // inside that folder as the chart-definition step resolves them.
 #include "QtFuzzHome.h"
 
-#include "chart/Chart.h"
+#include "chart/definition/Chart.h"
 
 #include <QFileInfo>
 

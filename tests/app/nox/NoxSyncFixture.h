@@ -11,7 +11,7 @@
 #include "nox/GNoxSyncManager.h"
 #include "nox/GZudiruvNoxDeviceFS.h"
 
-#include "chart/GChartWizard.h"
+#include "chart/wizards/GChartWizard.h"
 #include "vlt/GVLTWizard.h"
 #include "wizard/GNoxFoldersView.h"
 #include "wizard/GStepJobList.h"

@@ -16,7 +16,7 @@
 #include "reports/ToleranceSettings.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "jobs/ChartTemplate.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "jobs/GJobsManager.h"
 
 #include "kandrel/target.h"

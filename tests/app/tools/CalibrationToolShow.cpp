@@ -8,8 +8,8 @@
 
 #include "ui_Step_TargetCalibration.h"
 
-#include "chart/CalibrationToolWizard.h"
-#include "chart/GStepTargetCalibration.h"
+#include "chart/calibration/CalibrationToolWizard.h"
+#include "chart/calibration/GStepTargetCalibration.h"
 #include "foundation/Constants.h"
 #include "foundation/Utils.h"
 #include "tools/ToolTile.h"

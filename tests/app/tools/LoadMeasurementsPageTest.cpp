@@ -4,7 +4,7 @@
 // content), the maker's information text, the profiler start and the failures the user is shown.
 #include "MeasurementFixture.h"
 
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/Settings.h"
 #include "tools/FormatSettings.h"
 #include "tools/LoadMeasurementsPage.h"

@@ -4,7 +4,7 @@
 #include "../TestHome.h"
 
 #include "analyzer/DualColorTable.h"
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/PromptService.h"
 #include "tools/MeasurementAnalyzer.h"
 #include "tools/MeasurementTools.h"

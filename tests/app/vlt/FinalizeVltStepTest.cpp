@@ -12,7 +12,7 @@
 
 #include "ui_VLTFinalize.h"
 
-#include "chart/GStepMeasureTarget.h"
+#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/Constants.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"

@@ -4,7 +4,7 @@
 #include "ToleranceStepFixture.h"
 
 #include "foundation/RecordText.h"
-#include "chart/ShippedCharts.h"
+#include "chart/definition/ShippedCharts.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "jobs/ChartTemplate.h"
 

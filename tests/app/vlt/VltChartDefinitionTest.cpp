@@ -3,7 +3,7 @@
 // reference-check switch.
 #include "../chart/ChartStepFixture.h"
 
-#include "chart/CustomChartDevices.h"
+#include "chart/definition/CustomChartDevices.h"
 #include "vlt/GStepVLTChartDefinition.h"
 
 #include "ui_GStepChartDefinition.h"

@@ -9,7 +9,7 @@
 #include "vlt/GStepVLTChartDefinition.h"
 #include "vlt/GVLTWizard.h"
 
-#include "chart/ChartCollection.h"
+#include "chart/definition/ChartCollection.h"
 #include "foundation/Language.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsContainerWidget.h"

@@ -4,8 +4,8 @@
 
 #include "support/WebStub.h"
 
-#include "chart/Chart.h"
-#include "chart/ChartInfo.h"
+#include "chart/definition/Chart.h"
+#include "chart/definition/ChartInfo.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "web/ChartDownload.h"

@@ -2,7 +2,7 @@
 // dialog lies on the screen with OK reachable on every tab, and OK pressed there closes it.
 #include "../LibraryHome.h"
 
-#include "chart/ChartJobEditing.h"
+#include "chart/wizards/ChartJobEditing.h"
 #include "pictal/PictalJobEditing.h"
 #include "vlt/VltJobEditing.h"
 

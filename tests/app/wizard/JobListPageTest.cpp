@@ -6,8 +6,8 @@
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
 
-#include "chart/GStepManualPositioning.h"
-#include "chart/GStepRecognizeTarget.h"
+#include "chart/positioning/GStepManualPositioning.h"
+#include "chart/recognition/GStepRecognizeTarget.h"
 
 #include "jobs/GJobsContainerWidget.h"
 #include "jobs/GJobsMeasurementsManager.h"

@@ -39,7 +39,7 @@ public:
         layoutAtExport = QString::fromLatin1(record->File_Format);
         const QByteArray output = QFile::encodeName(folder + QLatin1Char('/') + baseName);
         std::strncpy(record->Output_File_Name, output.constData(), sizeof record->Output_File_Name - 1);
-        return TargetUtil::saveCIEFile(folder, baseName, extension, record);
+        return TargetUtil::saveCIEFile(folder, baseName, extension, record, Utils::ChartKind);
     }
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
     {

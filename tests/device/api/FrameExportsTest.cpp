@@ -6,11 +6,14 @@
 #include "object/ZudiruvOperations.h"
 #include "kandrel/calibration.h"
 #include "kandrel/camera.h"
+#include "kandrel/colour.h"
 #include "kandrel/library.h"
+#include "kandrel/settings.h"
 #include "kandrel/target.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -124,3 +127,32 @@ TEST(FrameExportsNoTarget, SerialDriverFlagIsKept)
 }
 
 } // namespace
+
+// The colour values of a patch the caller holds are those the current record would get, and the
+// current record is left as it was.
+TEST_F(FrameExports, ColourValuesOfAGivenPatchLeaveTheCurrentRecordAlone)
+{
+    ZudiruvData patch{};
+    for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+        patch.Spectrum[k] = 0.2 + 0.6 * k / ZUDIRUV_SPECTRUM_COUNT;
+    ZudiruvData* current = Zudiruv_Get_s_ZudiruvData();
+    ASSERT_NE(current, nullptr);
+    ZudiruvData before{};
+    for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
+        current->Spectrum[k] = 0.5;
+    std::memcpy(static_cast<void*>(&before), current, sizeof before);
+
+    ASSERT_EQ(Zudiruv_CalculateColorValOf(&patch, 2, 0), 1);
+    EXPECT_EQ(std::memcmp(static_cast<const void*>(&before), current, sizeof before), 0);
+
+    std::memcpy(static_cast<void*>(current), &patch, sizeof patch);
+    current->Lab_L = current->Lab_a = current->Lab_b = 0.0;
+    ASSERT_EQ(Zudiruv_CalculateColorVal(2, 0), 1);
+    EXPECT_EQ(current->Lab_L, patch.Lab_L);
+    EXPECT_EQ(current->Lab_a, patch.Lab_a);
+    EXPECT_EQ(current->Lab_b, patch.Lab_b);
+    EXPECT_GT(patch.Lab_L, 0.0);
+
+    EXPECT_EQ(Zudiruv_CalculateColorValOf(nullptr, 2, 0), 0);
+    EXPECT_EQ(Zudiruv_CalculateColorValOf_d(&patch, 2, 0, nullptr), 0);
+}

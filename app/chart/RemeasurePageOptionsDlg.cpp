@@ -1,6 +1,0 @@
-#include "chart/RemeasurePageOptionsDlg.h"
-
-RemeasurePageOptionsDlg::RemeasurePageOptionsDlg(QWidget* parent) : QDialog(parent)
-{
-    ui.setupUi(this);
-}

@@ -1,0 +1,204 @@
+// The measure-target page's files: the saves the later pages ask for, loading a measurement file,
+// and what happens on entry when a measurement was cut off.
+#include "chart/measuring/GStepMeasureTarget.h"
+
+#include "chart/measuring/InterruptedMeasurement.h"
+#include "chart/measuring/MeasuringLines.h"
+#include "evaluation/TargetUtil.h"
+#include "evaluation/core/ReferenceFile.h"
+#include "foundation/Constants.h"
+#include "foundation/InstrumentModelWords.h"
+#include "foundation/LoadWindow.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+#include "foundation/ShutdownSignals.h"
+#include "foundation/RecordText.h"
+#include "foundation/Settings.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
+#include "wizard/GBaseWizard.h"
+
+#include <kandrel/errors.h>
+#include <kandrel/records.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+void GStepMeasureTarget::clearBackupAfterSave()
+{
+    if (!wizard)
+        return;
+    Settings::setValue(Settings::CurrentMeasureJob, QString());
+    const QString backup = measurementsFolder() + "/" + Constants::CurrentMeasurementFile;
+    if (QFileInfo::exists(backup) && !QFile::remove(backup))
+        writeLog("Error: StepMeasureTarget failed to remove temporary measurement file", ErrorLogKind);
+}
+
+bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension)
+{
+    if (!chart)
+        return false;
+    const QString absolute = QDir(folder).absolutePath();
+    QDir().mkpath(absolute);
+    ZudiruvTarget& t = *chart->record();
+    // A name that does not fit is refused whole: a cut one would name another file.
+    if (!Utils::WriteRecordText(t.Output_File_Name, absolute + "/" + baseName)
+        || !Utils::WriteRecordText(t.Output_File_Name_Ext, extension)) {
+        PromptService::critical(nullptr, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof t.Output_File_Name));
+        return false;
+    }
+    if (wizard && jobRecord())
+        std::memcpy(t.File_Format, jobRecord()->File_Format, sizeof t.File_Format);
+    const bool saved =
+        TargetUtil::saveCIEFile(absolute, baseName, extension, &t, wizard ? wizard->jobKind : Utils::ChartKind);
+    // The backup and the stored job name go only once the measurement is safe elsewhere.
+    if (saved)
+        clearBackupAfterSave();
+    return saved;
+}
+
+bool GStepMeasureTarget::saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension)
+{
+    if (!chart)
+        return false;
+    const bool saved = TargetUtil::saveMeasurement(folder, baseName, extension, chart->record());
+    if (saved)
+        clearBackupAfterSave();
+    return saved;
+}
+
+void GStepMeasureTarget::showMeasurementData(std::unique_ptr<ReferenceFile> dataSet)
+{
+    chart.reset();
+    resumed = false;
+    chart = std::make_unique<MeasureChartTarget>(wizard ? wizard->getJobsManager() : nullptr, ui.tabWidgetMain, nullptr,
+                                                 wizard ? wizard->jobKind : 0, noxInstrument, true, 1);
+    chart->showReferenceData(std::move(dataSet));
+}
+
+void GStepMeasureTarget::LoadMeasurementClicked()
+{
+    const QString path = PromptService::getOpenFileName({nullptr, tr("Select measurement file ..."),
+                                                         Utils::GetDataFolder(),
+                                                         tr("CxF (*.cxf);;Bin (*.bin);;All files (*.*)")});
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        resumeMeasurement(path);
+}
+
+bool GStepMeasureTarget::pageChoiceNeeded() const
+{
+    if (!wizard || !wizard->qrPageTracking || !jobRecord() || jobRecord()->Number_of_Pages <= 1)
+        return false;
+    if (!wizard->stepValues.contains(Constants::QrCodeParametersKey))
+        return true;
+    return !wizard->stepValues.value(Constants::QrCodeParametersKey).toMap().contains("PN=");
+}
+
+void GStepMeasureTarget::checkAbortedMeasurement()
+{
+    ui.checkBoxUseAutopos->hide();
+    resumed = false;
+    Zudiruv_SetErrorHandler(nullptr);
+    if (!chart || !wizard)
+        return;
+    ZudiruvTarget& t = *chart->record();
+    const QString folder = measurementsFolder();
+    const QString backup = folder + "/" + Constants::CurrentMeasurementFile;
+    if (t.Current_Page == 1 && QFileInfo::exists(backup) && !wizard->commandLineRun) {
+        bool keep = true;
+        // Between the pages of a run the backup carries the pages measured so far: the run goes
+        // on without the question, which is for a measurement a crash cut off.
+        const bool ownRun = !runBetweenPages.isEmpty() && job() && runBetweenPages == job()->name;
+        if (ownRun) {
+            resumeMeasurement(backup);
+            keep = false;
+        } else if (t.Continuous_Measurement_Mode < 4 || t.Continuous_Measurement_Mode > 6) {
+            const bool loadWindowShown = activeLoadWindow && activeLoadWindow->isVisible();
+            if (loadWindowShown)
+                activeLoadWindow->hide();
+            const auto answer = PromptService::ask(
+                {PromptService::Kind::Information, nullptr, tr("Tessora"),
+                 tr("Quenvari Tessora has detected that the last measurement was interrupted unexpectedly (eg. by a "
+                    "force close).\nThe already measured data was backed up.\nWould you like to continue the aborted "
+                    "measurement?\n"),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+            // The session ended with the question open: the backup stays for the next start.
+            if (terminationRequested())
+                return;
+            if (loadWindowShown && activeLoadWindow)
+                activeLoadWindow->show();
+            if (answer == QMessageBox::Yes) {
+                resumeMeasurement(backup);
+                keep = false;
+            }
+        }
+        if (keep)
+            InterruptedMeasurement::keepAbortedBackup(backup, folder);
+    }
+    if (complete)
+        return;
+    if (!pageChoiceNeeded()) {
+        StartMeasureTarget();
+        return;
+    }
+    ui.labelProgressInfo->setText(tr("Please select the page and click \"Start\"."));
+    closeLoadWindow();
+}
+
+void GStepMeasureTarget::resumeMeasurement(const QString& path)
+{
+    if (!chart)
+        return;
+    ZudiruvTarget& t = *chart->record();
+    if (path.endsWith(".cxf")) {
+        ReferenceFile data;
+        const ZudiruvTarget* record = jobRecord() ? jobRecord() : &t;
+        const QString layout = Utils::ReadRecordText(record->File_Format);
+        if (!TargetUtil::loadCompanionCxf(path, &data, layout)) {
+            PromptService::warning(nullptr, tr("Tessora"), tr("Error loading measurement file."));
+            return;
+        }
+        // Checked before anything is written: no patch may become measured with Lab 0.
+        if (!data.hasLab) {
+            PromptService::warning(nullptr, tr("Tessora"), tr("Measurement file does not contain Lab data"));
+            return;
+        }
+        chart->applyLayoutToMeasurement(data);
+        if (t.Number_of_Patches == static_cast<int>(data.sets.size())) {
+            resumed = false;
+            complete = true;
+            ui.labelProgressInfo->setText(tr("Measurement file loaded. All patches are measured."));
+        } else {
+            resumed = true;
+            complete = false;
+            ui.labelProgressInfo->setText(tr("Measurement file loaded. Press 'Start' to resume."));
+        }
+        t.Positions_Valid = resumed ? 1 : 0;
+        return;
+    }
+    bool allMeasured = false;
+    if (!chart->loadMeasurement(path, allMeasured, true)) {
+        PromptService::warning(nullptr, tr("Tessora"),
+                               tr("Error resuming measurement!\nPrevious measurement did not match current settings."));
+        return;
+    }
+    if (allMeasured) {
+        complete = true;
+        ui.labelProgressInfo->setText(tr("Measurement file loaded. All patches are measured."));
+    } else {
+        resumed = true;
+        complete = false;
+        const WizardInstrument unit = instrument();
+        const bool columns = MeasuringLines::linesAreColumns(
+            ModelWords::hasT40(unit.modelName, ModelWords::Case::AnyCase), unit.pivra, t);
+        const InterruptedMeasurement::ResumePoint point = InterruptedMeasurement::resumePoint(t, columns);
+        if (point.startLine >= 0)
+            t.Current_Row = point.startLine;
+        ui.tabWidgetMain->setCurrentIndex(point.page - 1);
+        ui.labelProgressInfo->setText(tr("Measurement file loaded. Press 'Start' to resume."));
+    }
+    t.Positions_Valid = resumed ? 1 : 0;
+}

@@ -1,0 +1,14 @@
+// The files the device library's profiling merge leaves: its ".CIE" file becomes the measurement's
+// ".cie" file with a ".CIE.txt" copy beside it, for profilers that open text files only.
+#pragma once
+
+#include <QString>
+
+namespace ProfilingFiles {
+
+// Moves `merged` (the merge's ".CIE" file) to `cie` and copies that to `cieText`; a copy already at
+// `cieText` is replaced, and so is a file at `cie`. False, touching nothing, when there is no
+// merged file.
+bool settleMerged(const QString& merged, const QString& cie, const QString& cieText);
+
+} // namespace ProfilingFiles

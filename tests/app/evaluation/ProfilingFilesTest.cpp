@@ -1,0 +1,65 @@
+// The merge's ".CIE" file settled under the measurement's name: moved to ".cie" with a ".CIE.txt"
+// copy, over files a former export left.
+#include "evaluation/ProfilingFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool write(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct Case {
+    const char* name;
+    bool merged, formerCie, formerCopy;
+};
+
+class ProfilingFilesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ProfilingFilesTest, SettlesTheMergedFileUnderTheMeasurementsName)
+{
+    const Case c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString merged = dir.filePath(QStringLiteral("chart.CIE"));
+    const QString cie = dir.filePath(QStringLiteral("Press proof.cie"));
+    const QString copy = dir.filePath(QStringLiteral("Press proof.CIE.txt"));
+    if (c.merged)
+        ASSERT_TRUE(write(merged, "merged"));
+    if (c.formerCie)
+        ASSERT_TRUE(write(cie, "former"));
+    if (c.formerCopy)
+        ASSERT_TRUE(write(copy, "former copy"));
+
+    EXPECT_EQ(ProfilingFiles::settleMerged(merged, cie, copy), c.merged);
+
+    EXPECT_FALSE(QFile::exists(merged));
+    if (c.merged) {
+        EXPECT_EQ(read(cie), "merged");
+        EXPECT_EQ(read(copy), "merged");
+    } else {
+        // Without a merge the files of a former export stay as they were.
+        EXPECT_EQ(read(cie), c.formerCie ? QByteArray("former") : QByteArray("<missing>"));
+        EXPECT_EQ(read(copy), c.formerCopy ? QByteArray("former copy") : QByteArray("<missing>"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfilingFilesTest,
+    ::testing::Values(Case{"fresh", true, false, false}, Case{"overFormerExport", true, true, true},
+        Case{"overFormerCopyOnly", true, false, true}, Case{"noMerge", false, true, true},
+        Case{"nothing", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
