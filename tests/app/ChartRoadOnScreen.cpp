@@ -3,6 +3,7 @@
 // from it, both pages measured, Finalize. Afterwards the job list agrees with itself, the files
 // name the instrument that measured them, and every patch lies within 1 delta E of its truth.
 // Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
+#include "OnScreenFaults.h"
 #include "TestHome.h"
 
 #include "chart/GStepChartTemplates.h"
@@ -88,10 +89,13 @@ protected:
     bool settled(const QString& t) const { return title() == t && !chart->stepBusy && chart->targetIndex == -1; }
     template <typename Step> Step* current() const { return dynamic_cast<Step*>(chart->stepAt(chart->currentIndex)); }
 
+    // A picture of the page on show; a control on it that a screen reader could not name is a fault.
     void shoot(const QString& name)
     {
         waitFor([] { return false; }, 300);
         window->grab().save(shots + "/" + GetParam().persona + "-" + name);
+        const QStringList faults = onscreen::unnamedControls(window.get());
+        EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
 
     // Next, then the page `to` shown and idle (bounded).
