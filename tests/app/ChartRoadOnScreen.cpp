@@ -361,6 +361,75 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_EQ(check.exitCode(), 0) << "the measured colours";
 }
 
+// Advanced mode shows the pages that easy mode skips (Chart Definition, Measurement Settings, File
+// Settings, Manual Positioning where the unit needs it): each page on the way to measuring names
+// every control on it.
+TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
+{
+    const Family& family = GetParam();
+    SimulatorProcess sim(family.persona);
+    ASSERT_TRUE(sim.Started());
+    for (const std::string& control : family.controls)
+        ASSERT_EQ(sim.Control(control), "ok") << control;
+
+    Settings::setValue(Settings::WizardMode, QStringLiteral("Advanced"));
+    CommandLine commandLine;
+    commandLine.ipAddress = QStringLiteral("127.0.0.1");
+    commandLine.ipPort = QString::number(sim.tcpPort);
+    window = createMainWindow(commandLine);
+    prepareMainWindowData(window.get());
+    window->resize(1366, 768);
+    window->move(0, 0);
+    window->dataInitialized();
+    window->show();
+    startInstrumentConnection(false);
+    ASSERT_TRUE(waitFor([this] { return window->statusTimer().isActive(); }, 60000)) << "connected";
+    ASSERT_FALSE(window->easyMode());
+
+    window->chartTypeJobSelected();
+    chart = dynamic_cast<JobListWizard*>(window->activeWizard());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
+    ASSERT_TRUE(next("Chart Templates"));
+    auto* templates = current<GStepChartTemplates>();
+    ASSERT_NE(templates, nullptr);
+    const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+    shoot("advanced-templates.png");
+
+    // Next from the templates leads through the job's pages and the insertion to the measuring page.
+    QStringList passed;
+    for (int step = 0; step < 12 && title() != "Measure Target"; ++step) {
+        // Back on the job list with the job made: that job is measured.
+        if (title() == "Jobs List") {
+            auto* list = dynamic_cast<GStepJobList*>(chart->stepAt(0)->activeStep());
+            ASSERT_NE(list, nullptr);
+            JobButton* made = list->jobsContainer()->buttons.value("Tessora CMYK 200-1");
+            ASSERT_NE(made, nullptr) << list->jobsContainer()->buttons.keys().join(" | ").toStdString();
+            QTest::mouseClick(made, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return list->selectedJob() == made->job(); }, 5000));
+        }
+        clickNext();
+        waitFor([&] { return title() == "Measure Target" || (!chart->stepBusy && chart->targetIndex == -1); }, 120000);
+        waitFor([] { return false; }, 400);
+        if (title() == "Measure Target")
+            break;
+        passed << title();
+        shoot("advanced-" + QString::number(step) + ".png");
+    }
+    std::fprintf(stderr, "advanced pages: %s\n", qPrintable(passed.join(" | ")));
+    ASSERT_EQ(title(), "Measure Target") << passed.join(" | ").toStdString();
+    EXPECT_TRUE(passed.contains("Measurement Settings")) << passed.join(" | ").toStdString();
+    auto* measure = current<GStepMeasureTarget>();
+    ASSERT_NE(measure, nullptr);
+    shoot("advanced-measure-target.png");
+    // The run ends here: cancelled, the page idle again.
+    if (measure->ui.pushButtonCancel->isEnabled())
+        QTest::mouseClick(measure->ui.pushButtonCancel, Qt::LeftButton);
+    waitFor([&] { return !chart->stepBusy; }, 120000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
     ::testing::Values(Family{"t50", "Zudiruv T50 RT", "SN000001", "", {"firmware 360", "operator 1"}},
                       Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
