@@ -231,6 +231,8 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
         EXPECT_FALSE(scroll->isVisible()) << scroll->maximum() << " px to scroll while measuring";
         const QWidget* viewport = window->ui.scrollArea->viewport();
         const QRect screen(viewport->mapTo(window.get(), QPoint(0, 0)), viewport->size());
+        const QStringList off = onscreen::offScreen(window.get());
+        EXPECT_TRUE(off.isEmpty()) << off.join("\n  ").toStdString();
         for (QWidget* shown : std::initializer_list<QWidget*>{measure->ui.labelProgressInfo, measure->ui.pushButtonCancel,
                                                               window->ui.buttonNext, window->ui.buttonHome})
             EXPECT_TRUE(screen.contains(QRect(shown->mapTo(window.get(), QPoint(0, 0)), shown->size())))
