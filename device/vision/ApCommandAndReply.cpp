@@ -145,17 +145,20 @@ ApCorners CornersFromApReply(const ApReply& r, bool lineCentres, bool correctY3,
         const int t = r.w / 2;
         const int u = r.h / 2;
         int y3 = r.y3;
-        // The right line's y from the slope of the left one; a left line without a slope (x0 = x1)
-        // gives none, and the reply counts as implausible.
-        const bool noSlope = correctY3 && r.x0 == r.x1;
-        if (correctY3 && !noSlope) {
-            const double e = std::cos(std::atan(static_cast<double>(r.y0 - r.y1) / (r.x0 - r.x1))) * (r.x3 - r.x0);
-            y3 = Trunc(((r.x0 - r.x1 < 0 ? r.y0 + e : r.y0 - e) + y3) / 2.0);
+        // The right line's y from the slope of the left one. A left line exactly along y (x0 = x1, a
+        // sheet lying straight) makes a right angle with x, whose cosine is 0; only two equal points
+        // give no line at all, and the reply counts as implausible.
+        const double dx = static_cast<double>(r.x0) - r.x1;
+        const double dy = static_cast<double>(r.y0) - r.y1;
+        const bool noLine = correctY3 && dx == 0.0 && dy == 0.0;
+        if (correctY3 && !noLine) {
+            const double e = dx != 0.0 ? std::cos(std::atan(dy / dx)) * (static_cast<double>(r.x3) - r.x0) : 0.0;
+            y3 = Trunc(((dx < 0 ? r.y0 + e : r.y0 - e) + y3) / 2.0);
         }
         c.x = {r.x0 + t, r.x1 + t, r.x3 + r.x1 - r.x0 + t, r.x3 + t};
         c.y = {r.y0 - u, r.y1 - u, y3 - r.y0 + r.y1 - u, y3 - u};
         const double aspect = u != 0 ? static_cast<double>(t) / u : 0.0;
-        if (noSlope || u == 0 || aspect > kMaxMarkAspect || aspect < kMinMarkAspect)
+        if (noLine || u == 0 || aspect > kMaxMarkAspect || aspect < kMinMarkAspect)
             c.plausibility = 1;
         else if (std::abs(c.x[0] - c.x[1]) > kCornerTolerance)
             c.plausibility = 2;

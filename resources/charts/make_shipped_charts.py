@@ -185,6 +185,9 @@ def chart(name, reference_file, fields, values, pages):
     keys = [("patchesx", COLUMNS), ("patchesy", ROWS), ("numberofpatches", len(values)), ("numberofpages", pages),
             ("targetsize.x", COLUMNS * 10000), ("targetsize.y", ROWS * 10000), ("pagesize.x", 210000),
             ("pagesize.y", 297000), ("patchsizex", 10000), ("patchsizey", 10000), (colour, 1),
+            # Made for every table that measures 10 mm patches: the QMX line (vq units included) and
+            # the Pivra line (no chart names the T tables), with their 2 and 6 mm apertures.
+            ("deviceqmx", 1), ("devicepivra", 1), ("aperture2mm", 1), ("aperture6mm", 1),
             ("referencefile", "References/" + reference_file), ("previewfile", "Previews/%s.png" % name),
             ("comment", "Made by Tessora")]
     return '<?xml version="1.0" encoding="UTF-8"?>\n<settings>\n%s</settings>\n' % "".join(

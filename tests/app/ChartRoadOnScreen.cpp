@@ -1,7 +1,7 @@
 // The chart road of a new user, by clicks in the program's own main window under an X server at
 // 1366 x 768, on each family of the simulator: easy mode, a shipped template of two pages, a job made
-// from it, both pages measured, Finalize. Afterwards the job list agrees with itself, and the files
-// name the instrument that measured them.
+// from it, both pages measured, Finalize. Afterwards the job list agrees with itself, the files
+// name the instrument that measured them, and every patch lies within 1 delta E of its truth.
 // Usage (HOME an empty folder): ChartRoadOnScreen <screenshot folder>
 #include "MainWindowRoad.h"
 
@@ -34,8 +34,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -55,6 +57,10 @@ struct Family {
     const char* module;
     std::vector<std::string> controls; // what the operator does before the run
 };
+
+// The "T40"/"Pivra" tables take the sheet turned a quarter, its first row along y, where their left
+// auto-positioning line must run (the simulator's own sheet lies as the other tables take it).
+const std::string kSheetAlongY = "chart 1000 2500 1000 500 3000 500 10 10";
 
 class ChartRoad : public MainWindowRoad, public ::testing::WithParamInterface<Family> {
 protected:
@@ -170,6 +176,17 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     if (waitFor(firstPatchMeasured, 120000)) {
         waitFor([] { return false; }, 500);
         shoot("measuring.png");
+        // The page fits while it measures: no scrolling of the main window, its navigation on screen.
+        const QScrollBar* scroll = window->ui.scrollArea->verticalScrollBar();
+        EXPECT_FALSE(scroll->isVisible()) << scroll->maximum() << " px to scroll while measuring";
+        const QWidget* viewport = window->ui.scrollArea->viewport();
+        const QRect screen(viewport->mapTo(window.get(), QPoint(0, 0)), viewport->size());
+        const QStringList off = onscreen::offScreen(window.get());
+        EXPECT_TRUE(off.isEmpty()) << off.join("\n  ").toStdString();
+        for (QWidget* shown : std::initializer_list<QWidget*>{measure->ui.labelProgressInfo, measure->ui.pushButtonCancel,
+                                                              window->ui.buttonNext, window->ui.buttonHome})
+            EXPECT_TRUE(screen.contains(QRect(shown->mapTo(window.get(), QPoint(0, 0)), shown->size())))
+                << shown->objectName().toStdString() << " off screen while measuring";
     }
     ASSERT_TRUE(waitFor([&] { return label().startsWith("Measurement of page 1 is completed.") || label().contains("cancel") ||
                                      label().contains("rror"); },
@@ -249,8 +266,9 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_TRUE(named.contains(QRegularExpression("\\d+\\.\\d+"))) << "firmware: " << named.toStdString();
     EXPECT_FALSE(named.contains("SN=,")) << "a serial number: " << named.toStdString();
     // Units from firmware 4.00 on tell their module number.
-    if (family.module[0])
+    if (family.module[0]) {
         EXPECT_TRUE(named.contains(QStringLiteral(",MN=") + QLatin1String(family.module))) << named.toStdString();
+    }
 
     // CxF3: every patch named as in the CGATS file and dated by its measurement.
     const QString cxf = QString::fromUtf8(fileBytes(base + ".cxf"));
@@ -260,8 +278,9 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_TRUE(cxf.contains("Name=\"A1\"")) << cxf.left(2000).toStdString();
     const QByteArray lab = fileBytes(base + ".lab.txt");
     for (const char* name : {"\tA1\t", "\tJ10\t", "\tK1\t"})
-        if (!lab.isEmpty())
+        if (!lab.isEmpty()) {
             EXPECT_TRUE(lab.contains(name)) << "the CGATS file names the patches alike: " << name;
+        }
 
     // The CxF3 document for outside profilers: the geometry of the unit, the patches' own dates.
     const QString mxf = QString::fromUtf8(fileBytes(base + ".mxf"));
@@ -284,13 +303,80 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     const QByteArray log = fileBytes(measurementLogPath());
     EXPECT_TRUE(log.contains("ComPort=")) << measurementLogPath().toStdString();
     EXPECT_FALSE(log.contains("ComPort=USB")) << "a TCP link";
+
+    // Every patch of both pages read back by independent tools, nearest its own truth and within 1 delta E.
+    QProcess check;
+    check.setProcessChannelMode(QProcess::ForwardedChannels);
+    check.start("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/app/chart/check_chart_measurement.py", IT8DUMP_PATH,
+                                     TESSORA_SHARED_DIR "/data/schemas/CxF3_Core.xsd", base, "10", "10", "2"});
+    ASSERT_TRUE(check.waitForFinished(120000));
+    EXPECT_EQ(check.exitCode(), 0) << "the measured colours";
+}
+
+// Advanced mode shows the pages that easy mode skips (Chart Definition, Measurement Settings, File
+// Settings, Manual Positioning where the unit needs it): each page on the way to measuring names
+// every control on it.
+TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
+{
+    const Family& family = GetParam();
+    SimulatorProcess sim(family.persona);
+    ASSERT_TRUE(sim.Started());
+    for (const std::string& control : family.controls)
+        ASSERT_EQ(sim.Control(control), "ok") << control;
+
+    Settings::setValue(Settings::WizardMode, QStringLiteral("Advanced"));
+    ASSERT_TRUE(openMainWindow(sim)) << "connected";
+    ASSERT_FALSE(window->easyMode());
+
+    window->chartTypeJobSelected();
+    wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
+    ASSERT_TRUE(next("Chart Templates"));
+    auto* templates = current<GStepChartTemplates>();
+    ASSERT_NE(templates, nullptr);
+    const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+    shoot("advanced-templates.png");
+
+    // Next from the templates leads through the job's pages and the insertion to the measuring page.
+    QStringList passed;
+    for (int step = 0; step < 12 && title() != "Measure Target"; ++step) {
+        // Back on the job list with the job made: that job is measured.
+        if (title() == "Jobs List") {
+            auto* list = dynamic_cast<GStepJobList*>(wizard->stepAt(0)->activeStep());
+            ASSERT_NE(list, nullptr);
+            JobButton* made = list->jobsContainer()->buttons.value("Tessora CMYK 200-1");
+            ASSERT_NE(made, nullptr) << list->jobsContainer()->buttons.keys().join(" | ").toStdString();
+            QTest::mouseClick(made, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return list->selectedJob() == made->job(); }, 5000));
+        }
+        clickNext();
+        waitFor([&] { return title() == "Measure Target" || (!wizard->stepBusy && wizard->targetIndex == -1); }, 120000);
+        waitFor([] { return false; }, 400);
+        if (title() == "Measure Target")
+            break;
+        passed << title();
+        shoot("advanced-" + QString::number(step) + ".png");
+    }
+    std::fprintf(stderr, "advanced pages: %s\n", qPrintable(passed.join(" | ")));
+    ASSERT_EQ(title(), "Measure Target") << passed.join(" | ").toStdString();
+    EXPECT_TRUE(passed.contains("Measurement Settings")) << passed.join(" | ").toStdString();
+    auto* measure = current<GStepMeasureTarget>();
+    ASSERT_NE(measure, nullptr);
+    shoot("advanced-measure-target.png");
+    // The run ends here: cancelled, the page idle again.
+    if (measure->ui.pushButtonCancel->isEnabled())
+        QTest::mouseClick(measure->ui.pushButtonCancel, Qt::LeftButton);
+    waitFor([&] { return !wizard->stepBusy; }, 120000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
     ::testing::Values(Family{"t50", "Zudiruv T50 RT", "SN000001", "", {"firmware 360", "operator 1"}},
                       Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
-                      Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1"}},
-                      Family{"pivra", "Zudiruv Pivra", "SN000001", "", {"operator 1"}}),
+                      Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1", kSheetAlongY}},
+                      Family{"pivra", "Zudiruv Pivra", "SN000001", "", {"operator 1", kSheetAlongY}}),
     [](const ::testing::TestParamInfo<Family>& info) {
         std::string name = info.param.persona;
         for (char& c : name)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MainWindowOnSimulator.h"
+#include "OnScreenFaults.h"
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
@@ -54,10 +55,13 @@ protected:
     bool idle() const { return !wizard->stepBusy && wizard->targetIndex == -1; }
     template <typename Step> Step* current() const { return dynamic_cast<Step*>(wizard->stepAt(wizard->currentIndex)); }
 
+    // A picture of the page on show; a control on it that a screen reader could not name is a fault.
     void shoot(const QString& name)
     {
         waitFor([] { return false; }, 300);
         window->grab().save(shots + "/" + prefix + "-" + name);
+        const QStringList faults = onscreen::unnamedControls(window.get());
+        EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
 
     // Next, then the page `to` shown and idle (bounded).

@@ -71,6 +71,8 @@ GTemplateCategoryButton::GTemplateCategoryButton(const QString& category, GStepC
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     iconLabel->setPixmap(QPixmap(QStringLiteral(":/General/Images/Folder.png")).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     textLabel->setWordWrap(true);
+    // The button's text lies in a label of its own: a screen reader says the category.
+    setAccessibleName(category);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(iconLabel);

@@ -3,6 +3,7 @@
 
 #include "chart/definition/Chart.h"
 #include "chart/definition/ChartCollection.h"
+#include "chart/definition/ChartSuitability.h"
 #include "chart/definition/ShippedCharts.h"
 #include "jobs/ChartTemplate.h"
 
@@ -287,5 +288,17 @@ TEST_F(ChartTest, ShippedChartsInstallWhereMissingAndHangTogether)
         EXPECT_EQ(preview.width(), 131) << chart->previewfile.toStdString();
         EXPECT_FALSE(QImage(templates + QLatin1Char('/') + chart->name + QStringLiteral(".png")).isNull())
             << chart->name.toStdString();
+        // Made for every table: picked on each without a warning, marked in the lines the list marks.
+        for (const char* model : {"zudiruv pivra ver: 3.72", "zudiruv qmx ver: 4.00", "zudiruv qmx pvq ver: 6.82",
+                                  "zudiruv t40 ver: 4.19", "zudiruv t50 rt ver: 3.60"}) {
+            ChartInstrument instrument;
+            instrument.model = QLatin1String(model);
+            instrument.connectionExists = instrument.connected = true;
+            instrument.pivra = instrument.model.contains(QLatin1String("pivra"));
+            instrument.smallestAperture = [] { return 2; };
+            EXPECT_TRUE(chartSuitsInstrument(*chart, instrument)) << chart->name.toStdString() << " on " << model;
+        }
+        for (const char* model : {"zudiruv pivra ver: 3.72", "zudiruv qmx ver: 4.00", "zudiruv qmx pvq ver: 6.82"})
+            EXPECT_TRUE(chartMarkedForModel(*chart, QLatin1String(model))) << chart->name.toStdString() << " on " << model;
     }
 }

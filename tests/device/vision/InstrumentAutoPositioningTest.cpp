@@ -175,8 +175,10 @@ TEST_F(InstrumentAutoPositioning, CornersFromRepliesMatchAnIndependentRecomputat
         {"lines", 1, 0, 0, {3000, 310, 400, 300, 405, 2800, 80, 80}},
         {"lines", 0, 0, 0, {3000, 310, 400, 300, 405, 2800, 80, 80}},    // y3 corrected by the slope
         {"lines", 0, 0, 0, {3000, 330, 410, 300, 400, 2800, 81, 77}},
-        {"lines", 0, 0, 0, {3000, 310, 400, 300, 400, 2800, 80, 80}},    // x0 = x1: no slope, code 1
-        {"lines", 1, 0, 0, {3000, 310, 400, 300, 400, 2800, 80, 80}},    // ... but only when corrected
+        {"lines", 0, 0, 0, {3000, 310, 400, 300, 400, 2800, 80, 80}},    // x0 = x1: a sheet lying straight
+        {"lines", 1, 0, 0, {3000, 310, 400, 300, 400, 2800, 80, 80}},
+        {"lines", 0, 0, 0, {3000, 310, 400, 300, 400, 300, 80, 80}},     // P0 = P1: no line, code 1
+        {"lines", 1, 0, 0, {3000, 310, 400, 300, 400, 300, 80, 80}},     // ... uncorrected: the four tests decide
         {"lines", 1, 0, 0, {3000, 310, 400, 300, 405, 2800, 80, 0}},     // u = 0: code 1
         {"lines", 1, 0, 0, {3000, 310, 400, 300, 405, 2800, 100, 60}},   // aspect 1.67: code 1
         {"lines", 1, 0, 0, {3000, 310, 400, 300, 470, 2800, 80, 80}},    // code 2

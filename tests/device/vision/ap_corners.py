@@ -16,13 +16,14 @@ def trunc(value):
 
 def line_centres(cf, x3, y3, x0, y0, x1, y1, w, h):
     t, u = trunc(w / 2), trunc(h / 2)
-    no_slope = cf < 1 and x0 == x1
-    if cf < 1 and not no_slope:
-        e = math.cos(math.atan((y0 - y1) / (x0 - x1))) * (x3 - x0)
+    no_line = cf < 1 and x0 == x1 and y0 == y1
+    if cf < 1 and not no_line:
+        # A left line along y (x0 = x1) makes a right angle with x, whose cosine is 0.
+        e = math.cos(math.atan((y0 - y1) / (x0 - x1))) * (x3 - x0) if x0 != x1 else 0.0
         y3 = trunc(((y0 + e if x0 - x1 < 0 else y0 - e) + y3) / 2)
     xs = [x0 + t, x1 + t, x3 + x1 - x0 + t, x3 + t]
     ys = [y0 - u, y1 - u, y3 - y0 + y1 - u, y3 - u]
-    if no_slope or u == 0 or not 0.7 <= t / u <= 1.3:
+    if no_line or u == 0 or not 0.7 <= t / u <= 1.3:
         code = 1
     else:
         code = first_failed([abs(xs[0] - xs[1]), abs(xs[3] - xs[2]), abs(ys[0] - ys[3]), abs(ys[1] - ys[2])])
