@@ -20,8 +20,9 @@ endfunction()
 
 # tessora_add_screen_tests(<prefix> TARGET <program> SCREEN <WxHxD> SUITE <suite> TESTS <names...>
 #                          [ARGS <args...>] [COST <n>] [TIMEOUT <s>])
-# One CTest entry per test of a GoogleTest program that drives real widgets, each on an X server and
-# in a HOME of its own, so the slow screen tests of one program run side by side.
+# One CTest entry per test of a GoogleTest program that drives real widgets, each on an X server, in
+# a HOME and a working folder of its own (the device library keeps its instrument files in the
+# working folder), so the slow screen tests of one program run side by side.
 function(tessora_add_screen_tests prefix)
   cmake_parse_arguments(ARG "" "TARGET;SCREEN;SUITE;COST;TIMEOUT" "TESTS;ARGS" ${ARGN})
   set(args "")
@@ -30,7 +31,7 @@ function(tessora_add_screen_tests prefix)
   endforeach()
   foreach(test IN LISTS ARG_TESTS)
     add_test(NAME ${prefix}_${test}
-      COMMAND sh -c "HOME=$(mktemp -d) ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\" --gtest_filter=${ARG_SUITE}.${test}${args}")
+      COMMAND sh -c "cd \"$(mktemp -d)\" && HOME=$(mktemp -d) ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\" --gtest_filter=${ARG_SUITE}.${test}${args}")
     if(ARG_COST)
       set_tests_properties(${prefix}_${test} PROPERTIES COST ${ARG_COST})
     endif()
