@@ -1,6 +1,7 @@
 // Exports of the target record and the target text.
 #include "kandrel/target.h"
 
+#include "api/DeviceManager.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
 #include "formats/TargetRecord.h"
@@ -24,6 +25,22 @@ ZudiruvData* PatchRecord(ZudiruvTarget* target, int page, int column, int row)
     return kandrel::TargetPatch(*target, rowIndex, column);
 }
 
+// A freed record is no device's current target any more: the next calibration reads the current
+// target's translucency settings, and a record freed and gone would hand it whatever lies there.
+int FreeTargetOfEveryDevice(ZudiruvTarget* target, CZudiruvOperations* named = nullptr)
+{
+    if (named && named->Protocol.CurrentTarget == target)
+        named->Protocol.CurrentTarget = nullptr;
+    if (kandrel::DeviceManager* manager = kandrel::TheDeviceManager())
+        manager->ForEachLive([target](CZudiruvOperations& device) {
+            if (device.Protocol.CurrentTarget == target)
+                device.Protocol.CurrentTarget = nullptr;
+        });
+    if (GlobalDeviceInstance && GlobalDeviceInstance->Protocol.CurrentTarget == target)
+        GlobalDeviceInstance->Protocol.CurrentTarget = nullptr;
+    return kandrel::FreeTarget(target);
+}
+
 } // namespace
 
 extern "C" {
@@ -43,12 +60,12 @@ KANDREL_API int Zudiruv_InitTarget_d(ZudiruvTarget* target, ZudiruvDevice device
 
 KANDREL_API int Zudiruv_FreeTarget(ZudiruvTarget* target)
 {
-    return kandrel::FreeTarget(target);
+    return FreeTargetOfEveryDevice(target);
 }
 
 KANDREL_API int Zudiruv_FreeTarget_d(ZudiruvTarget* target, ZudiruvDevice device)
 {
-    return device ? kandrel::FreeTarget(target) : 0;
+    return device ? FreeTargetOfEveryDevice(target, Device(device)) : 0;
 }
 
 KANDREL_API int Zudiruv_TargetMirror(ZudiruvTarget* target, int mode)

@@ -79,6 +79,27 @@ TEST_F(FrameExports, TargetDataIsTakenAndReset)
     EXPECT_EQ(device->measuring.s_nCFOption, 1);
 }
 
+// A job's record freed while it is the current target leaves none behind: the next calibration must
+// not read the translucency settings of a record that is gone.
+TEST_F(FrameExports, AFreedCurrentTargetIsForgotten)
+{
+    Zudiruv_UpdateTargetData(&target);
+    ASSERT_EQ(device->Protocol.CurrentTarget, &target);
+    ZudiruvTarget other{};
+    other.Patches_X = other.Patches_Y = other.Number_of_Pages = 1;
+    ASSERT_EQ(Zudiruv_InitTarget(&other), 1);
+    Zudiruv_FreeTarget(&other);
+    EXPECT_EQ(device->Protocol.CurrentTarget, &target) << "another record freed";
+    Zudiruv_FreeTarget(&target);
+    EXPECT_EQ(device->Protocol.CurrentTarget, nullptr);
+
+    ASSERT_EQ(Zudiruv_InitTarget(&target), 1);
+    Zudiruv_UpdateTargetData(&target);
+    GlobalDeviceInstance = nullptr;
+    Zudiruv_FreeTarget_d(&target, device.get());
+    EXPECT_EQ(device->Protocol.CurrentTarget, nullptr) << "freed through the device's own export";
+}
+
 TEST(FrameExportsNoTarget, AutoPositioningKind)
 {
     CZudiruvOperations device(std::make_shared<DeviceConnectionInfo>());
