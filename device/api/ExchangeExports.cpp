@@ -3,11 +3,20 @@
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 namespace {
 
 CZudiruvOperations* Device(ZudiruvDevice device)
 {
     return static_cast<CZudiruvOperations*>(device);
+}
+
+std::string_view Text(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
 }
 
 } // namespace
@@ -30,4 +39,41 @@ extern "C" KANDREL_API int Zudiruv_MergeProfileData(ZudiruvTarget* target, const
 extern "C" KANDREL_API int Zudiruv_MergeProfileData_d(ZudiruvTarget* target, const char* folder, ZudiruvDevice device)
 {
     return device && target ? Device(device)->MergeProfileData(target, folder) : 0;
+}
+
+extern "C" KANDREL_API int Zudiruv_SaveTargetNamed(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab)
+{
+    return Zudiruv_SaveTargetNamed_d(target, output, extension, reference, alsoLab, GlobalDeviceInstance);
+}
+
+extern "C" KANDREL_API int Zudiruv_SaveTargetNamed_d(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab, ZudiruvDevice device)
+{
+    if (!device || !target || !output)
+        return 0;
+    return Device(device)->SaveTargetNamed(target, {output, Text(extension), Text(reference), alsoLab == 1});
+}
+
+extern "C" KANDREL_API int Zudiruv_MergeProfileDataNamed(const char* folder, const char* reference, const char* output,
+    const char* profile, char* ciePath, size_t capacity)
+{
+    return Zudiruv_MergeProfileDataNamed_d(folder, reference, output, profile, ciePath, capacity, GlobalDeviceInstance);
+}
+
+extern "C" KANDREL_API int Zudiruv_MergeProfileDataNamed_d(const char* folder, const char* reference,
+    const char* output, const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device)
+{
+    if (ciePath && capacity > 0)
+        ciePath[0] = '\0';
+    if (!device || !output)
+        return 0;
+    CZudiruvOperations::MergedFiles written;
+    const int merged = Device(device)->MergeProfileFiles(Text(folder), Text(reference), output, Text(profile), written);
+    if (merged && ciePath && capacity > 0) {
+        const size_t n = std::min(written.ciePath.size(), capacity - 1);
+        std::memcpy(ciePath, written.ciePath.data(), n);
+        ciePath[n] = '\0';
+    }
+    return merged;
 }

@@ -47,12 +47,19 @@ struct It8Deleter {
 
 int CZudiruvOperations::SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path)
 {
+    if (!target)
+        return 0;
+    return SaveTarget_PrismaProfilerFrom(target, path,
+        std::string_view(target->Reference_File_Name, strnlen(target->Reference_File_Name, sizeof target->Reference_File_Name)));
+}
+
+int CZudiruvOperations::SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, const char* path, std::string_view referenceName)
+{
     // Little CMS formats and reads the file's numbers with the C library, in the thread's locale.
     const CLocaleScope cLocale;
     if (!target || !path)
         return 0;
-    const std::string reference(target->Reference_File_Name,
-                                strnlen(target->Reference_File_Name, sizeof target->Reference_File_Name));
+    const std::string reference(referenceName);
     if (reference.empty()) {
         Report(this, kErrorNoReference, kNoReferenceText, path, nullptr);
         return 0;

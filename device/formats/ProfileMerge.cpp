@@ -331,15 +331,28 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
 {
     if (!target)
         return 0;
+    // The record names the merged file once its inputs are read, and its ".CIE" copy once written.
+    MergedFiles written;
+    const int merged = MergeProfileFiles(folderArgument ? folderArgument : "", Field(target->Reference_File_Name),
+        Field(target->Output_File_Name), Field(target->Profile_File_Name), written);
+    if (!written.mergedPath.empty())
+        SetName(target->Profile_File_Name, merged ? written.ciePath : written.mergedPath);
+    return merged;
+}
+
+int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::string_view referenceArgument,
+    std::string_view outputArgument, std::string_view profileArgument, MergedFiles& written)
+{
+    written = {};
     const std::string dataPath = Field(paths.s_pZudiruvPath);
-    const std::string folder = folderArgument ? folderArgument : "";
+    const std::string folder(folderArgument);
     const auto report = [this](int code, const char* text, const std::string& path, const char* reason) {
         const char* parameters[] = {path.c_str(), reason, nullptr};
         Protocol.ReportError(code, text, parameters);
     };
 
     // Reference: by its name from the data path, else from the data path's "References" folder.
-    const std::string referenceName = Field(target->Reference_File_Name);
+    const std::string referenceName(referenceArgument);
     TextLines reference;
     int error = 0;
     if (referenceName.empty() || !reference.Load(Resolve(referenceName, dataPath), error)) {
@@ -352,7 +365,7 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
     }
 
     // Measurement exports beside the output name, taken from the folder argument.
-    const std::string outputName = Field(target->Output_File_Name);
+    const std::string outputName(outputArgument);
     const ExportPath outputParts = SplitExportPath(outputName);
     const std::string base = Resolve(outputParts.directory + outputParts.base, folder);
     const auto exportPath = [&base](std::string_view kind) {
@@ -369,7 +382,7 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
     const bool hasXyz = xyz.Load(exportPath(".xyz"), error);
 
     // The merged file: the profile name (or the output name) with a text extension.
-    const std::string profileName = Field(target->Profile_File_Name);
+    const std::string profileName(profileArgument);
     const ExportPath mergedParts = SplitExportPath(profileName.empty() ? outputName : profileName);
     std::string mergedExtension = mergedParts.extension;
     if (mergedExtension.empty() || mergedExtension == ".CIE" || mergedExtension == ".icm" || mergedExtension == ".icc")
@@ -379,7 +392,7 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
                                "", mergedExtension),
                 folder);
     const std::string ciePath = Resolve(JoinExportPath(outputParts, "", ".CIE"), folder);
-    SetName(target->Profile_File_Name, mergedPath);
+    written.mergedPath = mergedPath;
 
     ExportText merged;
     const auto fail = [&](const TextLines& input, const char* reason) {
@@ -524,6 +537,6 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
         report(kErrorCieFile, kCieFileText, ciePath, std::strerror(error));
         return 0;
     }
-    SetName(target->Profile_File_Name, ciePath);
+    written.ciePath = ciePath;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -40,11 +41,14 @@ using Writer = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*);
 // The files of one save: the paths made from the output name, and the writer groups the layouts share.
 class SaveAsFiles {
 public:
-    SaveAsFiles(CZudiruvOperations& device, ZudiruvTarget& target)
+    SaveAsFiles(CZudiruvOperations& device, ZudiruvTarget& target, const CZudiruvOperations::SaveNames& names,
+        bool withCxf)
         : device(device)
         , target(target)
-        , parts(SplitExportPath(Field(target.Output_File_Name)))
-        , extension(parts.extension.empty() ? Field(target.Output_File_Name_Ext) : std::string_view(parts.extension))
+        , reference(names.reference)
+        , withCxf(withCxf)
+        , parts(SplitExportPath(names.output))
+        , extension(parts.extension.empty() ? names.extension : std::string_view(parts.extension))
     {
     }
 
@@ -105,7 +109,7 @@ public:
         Standard(1, true);
         if (target.Translucency_Mode == 1)
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
-        if (target.Save_CxF == 1)
+        if (SavesCxf())
             Add(&CZudiruvOperations::SaveTarget_Cxf, CxfPath());
         if (target.Save_Debug == 1) {
             Add(&CZudiruvOperations::SaveTarget_ADC, Path(".adc"));
@@ -115,14 +119,18 @@ public:
             Add(&CZudiruvOperations::SaveTarget_ADCWhite, Path(".adc_white"));
         }
         if (prismaProfiler)
-            Add(&CZudiruvOperations::SaveTarget_PrismaProfiler, Path(".prisma"));
+            outcome.Add(device.SaveTarget_PrismaProfilerFrom(&target, Path(".prisma").c_str(), reference));
     }
+
+    bool SavesCxf() const { return withCxf && target.Save_CxF == 1; }
 
     CZudiruvOperations& device;
     ZudiruvTarget& target;
     Outcome outcome;
 
 private:
+    std::string_view reference;
+    bool withCxf;
     ExportPath parts;
     std::string extension;
 };
@@ -141,7 +149,7 @@ const SaveAsLayout SaveAsLayouts[] = {
     {{"ProfileMaker"},
      [](SaveAsFiles& f) {
          f.VariantOne();
-         if (f.target.Save_CxF == 1)
+         if (f.SavesCxf())
              f.Add(&CZudiruvOperations::SaveTarget_CxfProfileMaker, f.CxfPath());
      }},
     {{"MonacoProfiler (Horizontal right - left)", "MonacoPROFILER"},
@@ -175,59 +183,74 @@ const SaveAsLayout SaveAsLayouts[] = {
     {{"Ergosoft PosterPrint V9"}, [](SaveAsFiles& f) { f.Main(&CZudiruvOperations::SaveTarget_Ergosoft); }},
 };
 
-} // namespace
-
-int CZudiruvOperations::SaveTargetAs(ZudiruvTarget* target)
+// `withCxf` is false while the conditions of a three-condition target are saved one by one.
+int SaveInLayout(CZudiruvOperations& device, ZudiruvTarget& record, const CZudiruvOperations::SaveNames& names,
+    bool withCxf)
 {
-    if (!target)
-        return 0;
-    const std::string_view format = Field(target->File_Format);
+    // The writers read the save flags from the record they write: an L*a*b* export asked for by
+    // value is written from a copy of the record's fields that asks for it (the patches are shared).
+    std::unique_ptr<ZudiruvTarget> withLab;
+    if (names.alsoLab && record.Save_Lab != 1) {
+        withLab = std::make_unique<ZudiruvTarget>(record);
+        withLab->Save_Lab = 1;
+    }
+    ZudiruvTarget& target = withLab ? *withLab : record;
+    const std::string_view format = Field(target.File_Format);
     const auto matches = [format](const SaveAsLayout& layout) {
         return std::any_of(layout.words.begin(), layout.words.end(),
             [format](std::string_view word) { return format.find(word) != std::string_view::npos; });
     };
-    SaveAsFiles files(*this, *target);
+    SaveAsFiles files(device, target, names, withCxf);
     if (const auto* layout = std::find_if(std::begin(SaveAsLayouts), std::end(SaveAsLayouts), matches);
         layout != std::end(SaveAsLayouts))
         layout->write(files);
     return files.outcome.Result();
 }
 
-int CZudiruvOperations::SaveTarget(ZudiruvTarget* target)
+// The output name with a condition's suffix; a name too long for the record's name field with
+// the suffix is cut before it, as the save of the record's own name always did.
+std::string WithSuffix(std::string_view output, const char* suffix)
+{
+    constexpr size_t kRoom = sizeof ZudiruvTarget::Output_File_Name - 4;
+    return std::string(output.substr(0, std::min(output.size(), kRoom))) + suffix;
+}
+
+} // namespace
+
+int CZudiruvOperations::SaveTargetNamed(ZudiruvTarget* target, const SaveNames& names)
 {
     if (!target)
         return 0;
     if (target->Three_Conditions == 0)
-        return SaveTargetAs(target);
+        return SaveInLayout(*this, *target, names, true);
     if (target->Three_Conditions != 1)
         return 0;
 
     // One set of files per condition, named with the condition; the CxF3 file holds all three.
-    const int saveCxf = target->Save_CxF;
-    target->Save_CxF = 0;
-    char name[sizeof target->Output_File_Name];
-    std::memcpy(name, target->Output_File_Name, sizeof name);
-    const size_t at = std::min<size_t>(strnlen(name, sizeof name), sizeof name - 4);
-
     static const struct {
         int condition;
         const char* suffix;
     } passes[] = {{0, "_M0"}, {2, "_M2"}, {1, "_M1"}};
     bool allWritten = true;
     for (const auto& pass : passes) {
-        std::memcpy(target->Output_File_Name, name, sizeof name);
-        std::memcpy(target->Output_File_Name + at, pass.suffix, 4);
+        const std::string named = WithSuffix(names.output, pass.suffix);
         SwitchConditionGivenFromAbove(target, pass.condition);
-        if (SaveTargetAs(target) == 0)
+        if (SaveInLayout(*this, *target, {named, names.extension, names.reference, names.alsoLab}, false) == 0)
             allWritten = false;
     }
-    std::memcpy(target->Output_File_Name, name, sizeof name);
-    target->Save_CxF = saveCxf;
 
-    if (saveCxf == 1) {
-        const std::string cxfPath = std::string(Field(target->Output_File_Name)) + ".cxf";
+    if (target->Save_CxF == 1) {
+        const std::string cxfPath = std::string(names.output) + ".cxf";
         if (!SaveTarget_Cxf(target, cxfPath.c_str()))
             return 0;
     }
     return allWritten ? 1 : 0;
+}
+
+int CZudiruvOperations::SaveTarget(ZudiruvTarget* target)
+{
+    if (!target)
+        return 0;
+    return SaveTargetNamed(target, {Field(target->Output_File_Name), Field(target->Output_File_Name_Ext),
+        Field(target->Reference_File_Name)});
 }

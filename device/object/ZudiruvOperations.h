@@ -21,6 +21,8 @@
 #include "object/TableSettings.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 struct DeviceConnectionInfo;
 namespace kandrel {
@@ -155,7 +157,17 @@ public:
     // ---- Exchange formats (device/formats): CxF3, outside layouts, save-as, profile merge ----
     // Each writer returns 1 when its file was written, 0 otherwise; paths are UTF-8.
     int SaveTarget(ZudiruvTarget* target);
-    int SaveTargetAs(ZudiruvTarget* target);
+    // The save with its names as values: the output path without extension, the extension taken
+    // when that path has none, and the reference file of the layouts that read one; with `alsoLab`
+    // the L*a*b* export is written whatever Save_Lab says. The record's own name fields are neither
+    // read nor changed.
+    struct SaveNames {
+        std::string_view output;
+        std::string_view extension;
+        std::string_view reference;
+        bool alsoLab = false;
+    };
+    int SaveTargetNamed(ZudiruvTarget* target, const SaveNames& names);
     int SaveTarget_Cxf(ZudiruvTarget* target, const char* path);
     int SaveTarget_CxfProfileMaker(ZudiruvTarget* target, const char* path);
     int SaveTarget_Onyx(ZudiruvTarget* target, const char* path);
@@ -165,12 +177,21 @@ public:
     int SaveTarget_ColorBurst(ZudiruvTarget* target, const char* path);
     int SaveTarget_GmgColor(ZudiruvTarget* target, const char* path);
     int SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path);
+    int SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, const char* path, std::string_view reference);
     int SaveTarget_MonacoHorizontal(ZudiruvTarget* target, const char* path);
     int SaveTarget_MonacoVertical(ZudiruvTarget* target, const char* path);
     int SaveTarget_RolandVersaWorks(ZudiruvTarget* target, const char* path);
     int SaveTarget_DurstDensTest(ZudiruvTarget* target, const char* path);
     int SaveTarget_DensityCorrection(ZudiruvTarget* target, const char* path);
     int MergeProfileData(ZudiruvTarget* target, const char* folder);
+    // The merge with its names as values (a profile name may be empty); `written` gets the merged
+    // file's path once the inputs are read and the ".CIE" copy's path once that is written.
+    struct MergedFiles {
+        std::string mergedPath;
+        std::string ciePath;
+    };
+    int MergeProfileFiles(std::string_view folder, std::string_view reference, std::string_view output,
+        std::string_view profile, MergedFiles& written);
 
     // ---- Measurement conditions (device/control) ----
     // Recomputes the measured patches of a three-condition target for M0, M1 or M2.

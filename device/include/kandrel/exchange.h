@@ -6,6 +6,8 @@
 #include "kandrel/export.h"
 #include "kandrel/records.h"
 
+#include <stddef.h>
+
 KANDREL_BEGIN_DECLS
 
 /* Writes the files of the layout named by the target's File_Format to its Output_File_Name;
@@ -17,6 +19,26 @@ KANDREL_API int Zudiruv_SaveTarget_d(ZudiruvTarget* target, ZudiruvDevice device
  * copy; relative export names are taken from `folder`. 1 when both files were written. */
 KANDREL_API int Zudiruv_MergeProfileData(ZudiruvTarget* target, const char* folder);
 KANDREL_API int Zudiruv_MergeProfileData_d(ZudiruvTarget* target, const char* folder, ZudiruvDevice device);
+
+/* Zudiruv_SaveTarget with the names given as values: `output` is the path of the output without
+ * extension, `extension` the one taken when `output` has none, `reference` the reference file of
+ * the layouts that read one (NULL for none); `alsoLab` 1 writes the L*a*b* export of the layout
+ * also when the record's Save_Lab is not 1 (the profile merge reads it). The record's
+ * Output_File_Name, Output_File_Name_Ext, Reference_File_Name and save flags are neither read for
+ * names nor changed. 1 when every file asked for was written. */
+KANDREL_API int Zudiruv_SaveTargetNamed(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab);
+KANDREL_API int Zudiruv_SaveTargetNamed_d(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab, ZudiruvDevice device);
+
+/* Zudiruv_MergeProfileData with the names given as values and no record: `reference` is the
+ * reference file, `output` the base of the text exports, `profile` the merged file's name (NULL or
+ * empty: taken from `output`). The path of the ".CIE" file written goes to `ciePath` (cut to
+ * `capacity` - 1 bytes; NULL when not wanted). 1 when both files were written, else 0. */
+KANDREL_API int Zudiruv_MergeProfileDataNamed(const char* folder, const char* reference, const char* output,
+    const char* profile, char* ciePath, size_t capacity);
+KANDREL_API int Zudiruv_MergeProfileDataNamed_d(const char* folder, const char* reference, const char* output,
+    const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device);
 
 KANDREL_END_DECLS
 

@@ -162,4 +162,14 @@ std::string ExchangeTest::Dump(const std::string& path)
     return output;
 }
 
+std::string ExchangeTest::CmykReference(int rows)
+{
+    std::string text = "CGATS.17\r\nNUMBER_OF_FIELDS 6\r\nBEGIN_DATA_FORMAT\r\n"
+                       "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
+                       "NUMBER_OF_SETS " + std::to_string(rows) + "\r\nBEGIN_DATA\r\n";
+    for (int i = 1; i <= rows; ++i)
+        text += std::to_string(i) + "\tA" + std::to_string(i) + "\t" + std::to_string(i * 10) + "\t0\t0\t0\r\n";
+    return text + "END_DATA\r\n";
+}
+
 } // namespace exchange_test

@@ -51,6 +51,8 @@ public:
     static int Run(const std::vector<std::string>& arguments, std::string* output = nullptr);
     // What the IT8 parser of Little CMS reads from a CGATS file (see it8dump_exchange).
     static std::string Dump(const std::string& path);
+    // A chart reference of `rows` CMYK patches named A1, A2, ...
+    static std::string CmykReference(int rows);
 
     std::filesystem::path folder;
     std::unique_ptr<CZudiruvOperations> device;

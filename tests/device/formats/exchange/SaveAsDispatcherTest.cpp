@@ -104,12 +104,7 @@ TEST_F(SaveAsDispatcherTest, EveryLayoutNameWritesItsFiles)
     const std::filesystem::path referenceFolder = folder / "ref";
     std::filesystem::create_directory(referenceFolder);
     const std::string reference = (referenceFolder / "chart.ref.txt").string();
-    std::string referenceText = "CGATS.17\r\nNUMBER_OF_FIELDS 6\r\nBEGIN_DATA_FORMAT\r\n"
-                                "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
-                                "NUMBER_OF_SETS 6\r\nBEGIN_DATA\r\n";
-    for (int i = 1; i <= 6; ++i)
-        referenceText += std::to_string(i) + "\tA" + std::to_string(i) + "\t" + std::to_string(i * 10) + "\t0\t0\t0\r\n";
-    Write(reference, referenceText + "END_DATA\r\n");
+    Write(reference, CmykReference(6));
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
