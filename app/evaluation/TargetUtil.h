@@ -26,12 +26,22 @@ public:
 
     static bool loadCompanionCxf(const QString& measurementPath, ReferenceFile* reference, const QString& layoutName);
 
-    // The exports of the record's layout. A reference name beginning with "References" is taken
-    // from the References folder of `referenceJobKind`.
+    // Where and what one export of a measurement writes: the output is folder/baseName, with the
+    // extension where the layout's names take one; `alsoLab` adds the L*a*b* values the record's
+    // save flags may leave out (the profiling merge reads them).
+    struct MeasurementExport {
+        QString folder;
+        QString baseName;
+        QString extension;
+        bool alsoLab = false;
+    };
+    // The exports of the record's layout under the names given; the record's output name is not
+    // read. A reference name beginning with "References" is taken from the References folder of
+    // `referenceJobKind`.
+    static bool saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind);
+    // The same for a record that carries its output name: the folder and base name serve the
+    // layouts that name their file themselves, the record's Output_File_Name and its extension the others.
     static bool saveCIEFile(const QString& folder, const QString& baseName, const QString& extension, ZudiruvTarget* target,
         int referenceJobKind);
-    static bool SaveBodoniPressSign(ZudiruvTarget* target, int referenceJobKind);
-    static bool SaveMimakiRasterLink(ZudiruvTarget* target, int referenceJobKind);
-    static bool SaveMimakiProfiling(ZudiruvTarget* target, int referenceJobKind);
     static bool SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& outputPath, int referenceJobKind);
 };

@@ -133,10 +133,13 @@ bool loadReference(const ZudiruvTarget& target, int jobKind, ReferenceFile& refe
     return true;
 }
 
-QString outputPath(const ZudiruvTarget& target)
-{
-    return Utils::ReadRecordText(target.Output_File_Name) + QLatin1Char('.') + Utils::ReadRecordText(target.Output_File_Name_Ext);
-}
+// What an outside layout's writer is told besides the record and its reference.
+struct LayoutChoice {
+    bool hasReference;
+    bool lab; // the L*a*b* columns
+};
+
+using LayoutWriter = void (*)(ExportFile&, const ZudiruvTarget*, const ReferenceFile&, const LayoutChoice&);
 
 bool openOutput(ExportFile& out, const QString& path)
 {
@@ -147,10 +150,9 @@ bool openOutput(ExportFile& out, const QString& path)
 }
 
 // What every export laid out after the reference file does: the reference read (a record without
-// one has none), the output opened under the record's output name, the layout written by `write`,
-// the data closed, and the file replaced only when all of it was written.
-bool exportFromReference(const ZudiruvTarget* target, int jobKind,
-    void (*write)(ExportFile&, const ZudiruvTarget*, const ReferenceFile&, bool))
+// one has none), the output opened under the given name, the layout written by `write`, the data
+// closed, and the file replaced only when all of it was written.
+bool exportFromReference(const ZudiruvTarget* target, const QString& path, bool alsoLab, int jobKind, LayoutWriter write)
 {
     if (!target)
         return false;
@@ -158,11 +160,10 @@ bool exportFromReference(const ZudiruvTarget* target, int jobKind,
     bool hasReference = false;
     if (!loadReference(*target, jobKind, reference, hasReference))
         return false;
-    const QString path = outputPath(*target);
     ExportFile out(path);
     if (!openOutput(out, path))
         return false;
-    write(out, target, reference, hasReference);
+    write(out, target, reference, {hasReference, alsoLab || target->Save_Lab == 1});
     out.line("END_DATA");
     out.line();
     out.line();
@@ -197,73 +198,14 @@ bool isCmyk(const ReferenceFile& r)
 
 } // namespace
 
-bool TargetUtil::saveCIEFile(const QString& folderIn, const QString& baseName, const QString&, ZudiruvTarget* target,
-    int referenceJobKind)
-{
-    if (!target)
-        return false;
-    const QByteArray layout = field(target->File_Format);
-    if (layout.contains("DuPont Cromanet CS")) {
-        QString folder = folderIn;
-        if (folder.isEmpty())
-            folder = QDir::homePath() + QStringLiteral("/dupont/dcc/color/measure/clb");
-        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
-            folder.chop(1);
-        if (!QDir().mkpath(folder)) {
-            writeErrorLog(QStringLiteral("Couldn't create new directory: ") + folder);
-            return false;
-        }
-        return SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + baseName + QStringLiteral(".clb"), referenceJobKind);
-    }
-    if (!target->Save_Lab && !target->Save_XYZ && !target->Save_Spectral && !target->Save_Density && !target->Save_CxF)
-        target->Save_Lab = 1;
-    if (layout.contains("Mimaki RasterLink"))
-        return SaveMimakiRasterLink(target, referenceJobKind);
-    if (layout.contains("Mimaki Profiling"))
-        return SaveMimakiProfiling(target, referenceJobKind);
-    if (layout.contains("Bodoni Systems pressSIGN"))
-        return SaveBodoniPressSign(target, referenceJobKind);
-
-    // Any other layout: the device library writes the files the save flags select.
-    const QByteArray savedReference = field(target->Reference_File_Name);
-    // The whole field comes back, also past its end: a record saved after the export equals the one before.
-    const QByteArray savedReferenceField(target->Reference_File_Name, sizeof target->Reference_File_Name);
-    if (!savedReference.isEmpty()) {
-        QString name = Utils::ReadRecordText(target->Reference_File_Name);
-        if (name.startsWith(QLatin1String("References")))
-            name = name.mid(11);
-        if (!Utils::WriteRecordText(target->Reference_File_Name, Utils::ResolveJobPath(referenceJobKind, QStringLiteral("References"), name)))
-            return false;
-    }
-    int saved = Zudiruv_SaveTarget(target);
-    if (Zudiruv_CalculateLightbox(target) == 1) {
-        const QByteArray output = field(target->Output_File_Name);
-        // The name is refused whole rather than cut inside a character when "_custom" does not fit.
-        const QString base = Utils::ReadRecordText(target->Output_File_Name) + QStringLiteral("_custom");
-        const bool fits = Utils::WriteRecordText(target->Output_File_Name, base);
-        if (fits)
-            saved = Zudiruv_SaveTarget(target);
-        const QByteArray folder = QFile::encodeName(QFileInfo(base).canonicalPath());
-        if (!fits || !Zudiruv_MergeProfileData(target, folder.constData())) {
-            writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
-            PromptService::warning(nullptr, tr("Tessora"), tr("Failed to save CIE file."));
-        } else {
-            ProfilingFiles::settleMerged(base + QStringLiteral(".CIE"), base + QStringLiteral(".cie"),
-                base + QStringLiteral(".CIE.txt"));
-        }
-        setField(target->Output_File_Name, output);
-    }
-    std::memcpy(target->Reference_File_Name, savedReferenceField.constData(), sizeof target->Reference_File_Name);
-    return saved != 0;
-}
-
 namespace {
 
-void writePressSign(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool hasReference)
+void writePressSign(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, const LayoutChoice& choice)
 {
+    const bool hasReference = choice.hasReference;
     const bool rgb = hasReference && isRgb(reference);
     const bool cmyk = hasReference && isCmyk(reference);
-    const bool lab = target->Save_Lab == 1, spectral = target->Save_Spectral == 1;
+    const bool lab = choice.lab, spectral = target->Save_Spectral == 1;
 
     out.line("CGATS.17");
     out.raw(field(target->Originator_Line));
@@ -311,7 +253,7 @@ void writePressSign(ExportFile& out, const ZudiruvTarget* target, const Referenc
     }
 }
 
-void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool)
+void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, const LayoutChoice&)
 {
     const QByteArray instrumentation = "INSTRUMENTATION\t" + quoted(field(target->Instrument_Info));
     bool instrumentationWritten = false;
@@ -356,10 +298,10 @@ void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const Referen
     }
 }
 
-void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, bool)
+void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, const LayoutChoice& choice)
 {
     const bool rgb = isRgb(reference), cmyk = isCmyk(reference);
-    const bool lab = target->Save_Lab == 1, xyz = target->Save_XYZ == 1, density = target->Save_Density == 1,
+    const bool lab = choice.lab, xyz = target->Save_XYZ == 1, density = target->Save_Density == 1,
                spectral = target->Save_Spectral == 1;
     const QDateTime now = QDateTime::currentDateTime();
 
@@ -422,22 +364,17 @@ void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const Re
     }
 }
 
+// The layouts this program writes itself after the reference file, by the words of their names.
+const struct {
+    const char* words;
+    LayoutWriter write;
+} ReferenceLayouts[] = {
+    {"Mimaki RasterLink", writeRasterLink},
+    {"Mimaki Profiling", writeMimakiProfiling},
+    {"Bodoni Systems pressSIGN", writePressSign},
+};
+
 } // namespace
-
-bool TargetUtil::SaveBodoniPressSign(ZudiruvTarget* target, int referenceJobKind)
-{
-    return exportFromReference(target, referenceJobKind, writePressSign);
-}
-
-bool TargetUtil::SaveMimakiRasterLink(ZudiruvTarget* target, int referenceJobKind)
-{
-    return exportFromReference(target, referenceJobKind, writeRasterLink);
-}
-
-bool TargetUtil::SaveMimakiProfiling(ZudiruvTarget* target, int referenceJobKind)
-{
-    return exportFromReference(target, referenceJobKind, writeMimakiProfiling);
-}
 
 bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path, int referenceJobKind)
 {
@@ -510,4 +447,110 @@ done:
     out.line();
     out.line();
     return out.commit();
+}
+
+namespace {
+
+// Where one export goes: the folder and base name of the layouts that name their file themselves,
+// and the output path without extension and its extension for the others.
+struct ExportPlace {
+    QString folder;
+    QString baseName;
+    QString stem;
+    QString extension;
+};
+
+QByteArray pathBytes(const QString& path)
+{
+    return path.toUtf8();
+}
+
+// "References..." names a file of the References folder of the job kind.
+QString resolvedReference(const ZudiruvTarget& target, int jobKind)
+{
+    QString name = Utils::ReadRecordText(target.Reference_File_Name);
+    if (name.isEmpty())
+        return name;
+    if (name.startsWith(QLatin1String("References")))
+        name = name.mid(11);
+    return Utils::ResolveJobPath(jobKind, QStringLiteral("References"), name);
+}
+
+bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target, int referenceJobKind)
+{
+    if (!target)
+        return false;
+    const QByteArray layout = field(target->File_Format);
+    if (layout.contains("DuPont Cromanet CS")) {
+        QString folder = place.folder;
+        if (folder.isEmpty())
+            folder = QDir::homePath() + QStringLiteral("/dupont/dcc/color/measure/clb");
+        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
+            folder.chop(1);
+        if (!QDir().mkpath(folder)) {
+            writeErrorLog(QStringLiteral("Couldn't create new directory: ") + folder);
+            return false;
+        }
+        return TargetUtil::SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + place.baseName + QStringLiteral(".clb"),
+            referenceJobKind);
+    }
+    if (!alsoLab && !target->Save_Lab && !target->Save_XYZ && !target->Save_Spectral && !target->Save_Density
+        && !target->Save_CxF)
+        target->Save_Lab = 1;
+    for (const auto& written : ReferenceLayouts)
+        if (layout.contains(written.words))
+            return exportFromReference(target, place.stem + QLatin1Char('.') + place.extension, alsoLab,
+                referenceJobKind, written.write);
+
+    // Any other layout: the device library writes the files the save flags select. Names stay
+    // within what the record's fields hold, as every reader of a stored record expects; a longer
+    // one is refused whole.
+    const QByteArray reference = pathBytes(resolvedReference(*target, referenceJobKind));
+    if (reference.size() >= static_cast<qsizetype>(sizeof target->Reference_File_Name))
+        return false;
+    const QByteArray extension = place.extension.toUtf8();
+    const auto save = [&](const QString& stem) {
+        return Zudiruv_SaveTargetNamed(target, pathBytes(stem).constData(), extension.constData(), reference.constData(),
+            alsoLab ? 1 : 0);
+    };
+    int saved = save(place.stem);
+    if (Zudiruv_CalculateLightbox(target) == 1) {
+        const QString custom = place.stem + QStringLiteral("_custom");
+        const bool fits = pathBytes(custom).size() < static_cast<qsizetype>(sizeof target->Output_File_Name);
+        if (fits)
+            saved = save(custom);
+        const QByteArray folder = QFile::encodeName(QFileInfo(custom).canonicalPath());
+        const QByteArray profile(target->Profile_File_Name, static_cast<qsizetype>(strnlen(target->Profile_File_Name,
+                                                                sizeof target->Profile_File_Name)));
+        // The record names the profiling file made of it, as the stored measurement keeps it.
+        char cie[sizeof target->Profile_File_Name] = {};
+        if (!fits || !Zudiruv_MergeProfileDataNamed(folder.constData(), reference.constData(), pathBytes(custom).constData(),
+                profile.constData(), cie, sizeof cie)) {
+            writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
+            PromptService::warning(nullptr, TargetUtil::tr("Tessora"), TargetUtil::tr("Failed to save CIE file."));
+        } else {
+            std::memcpy(target->Profile_File_Name, cie, sizeof cie);
+            ProfilingFiles::settleMerged(custom + QStringLiteral(".CIE"), custom + QStringLiteral(".cie"),
+                custom + QStringLiteral(".CIE.txt"));
+        }
+    }
+    return saved != 0;
+}
+
+} // namespace
+
+bool TargetUtil::saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind)
+{
+    return saveExportsAt({names.folder, names.baseName, names.folder + QLatin1Char('/') + names.baseName, names.extension},
+        names.alsoLab, target, referenceJobKind);
+}
+
+bool TargetUtil::saveCIEFile(const QString& folder, const QString& baseName, const QString&, ZudiruvTarget* target,
+    int referenceJobKind)
+{
+    if (!target)
+        return false;
+    return saveExportsAt({folder, baseName, Utils::ReadRecordText(target->Output_File_Name),
+                             Utils::ReadRecordText(target->Output_File_Name_Ext)},
+        false, target, referenceJobKind);
 }

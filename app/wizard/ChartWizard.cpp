@@ -35,15 +35,12 @@ QByteArray field(const char (&text)[N])
     return QByteArray(text, static_cast<qsizetype>(strnlen(text, N)));
 }
 
-// Paths are stored whole or not at all: a cut path would name another file.
+// Names stay within what the record's fields hold: a longer one fails the export whole, as a cut
+// one would name another file.
 template <std::size_t N>
-bool setField(char (&text)[N], const QByteArray& value)
+bool fits(const QByteArray& name, const char (&)[N])
 {
-    if (value.size() > static_cast<qsizetype>(N) - 1)
-        return false;
-    std::memset(text, 0, N);
-    std::memcpy(text, value.constData(), static_cast<std::size_t>(value.size()));
-    return true;
+    return name.size() < static_cast<qsizetype>(N);
 }
 
 QString tr(const char* text) { return QCoreApplication::translate("ChartWizard", text); }
@@ -129,28 +126,15 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     const QString base = fileName.left(fileName.indexOf(QLatin1Char('.')) < 0 ? fileName.size() : fileName.indexOf(QLatin1Char('.')));
     const QString stem = folder + QLatin1Char('/') + base;
 
-    // The merge reads the Lab text export; the layout and flags are the page's own again afterwards.
-    if (!QFile::exists(stem + QStringLiteral(".lab.") + extension)) {
-        const QByteArray savedLayout = field(measuring->File_Format);
-        const int savedLab = measuring->Save_Lab;
-        measuring->Save_Lab = 1;
-        setField(measuring->File_Format, QByteArrayLiteral("QUENVARI - Horizontal (default)"));
-        page->saveMeasurementFile(folder, base, QStringLiteral("txt"));
-        setField(measuring->File_Format, savedLayout);
-        measuring->Save_Lab = savedLab;
-    }
+    // The merge reads the Lab text export.
+    if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
+        page->saveMergeInput(folder, base);
 
-    const QByteArray savedReference = field(job->Reference_File_Name);
-    const QByteArray savedOutput = field(job->Output_File_Name);
-    const auto restore = [&] {
-        setField(job->Reference_File_Name, savedReference);
-        setField(job->Output_File_Name, savedOutput);
-    };
-    if (!Utils::WriteRecordText(job->Reference_File_Name,
-            resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind))) {
-        restore();
+    // The merge is given its names; the job's record keeps its own.
+    const QByteArray referenceArgument =
+        resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
+    if (!fits(referenceArgument, job->Reference_File_Name))
         return fail();
-    }
     const QByteArray folderArgument = QFile::encodeName(folder);
 
     const QStringList suffixes = job->Three_Conditions == 1
@@ -158,15 +142,12 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         : QStringList{QString()};
     for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
         const QString& s = suffixes[pass];
-        const QByteArray savedProfile = field(job->Profile_File_Name);
-        const bool namesFit =
-            Utils::WriteRecordText(job->Output_File_Name, measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s)
-            && Utils::WriteRecordText(job->Profile_File_Name, stem + s + QStringLiteral(".dfp"));
-        if (!namesFit || !Zudiruv_MergeProfileData(job, folderArgument.constData())) {
-            setField(job->Profile_File_Name, savedProfile);
-            restore();
+        const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s).toUtf8();
+        const QByteArray profile = (stem + s + QStringLiteral(".dfp")).toUtf8();
+        if (!fits(output, job->Output_File_Name) || !fits(profile, job->Profile_File_Name)
+            || !Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
+                profile.constData(), nullptr, 0))
             return fail();
-        }
 
         removeIfPresent(stem + s + QStringLiteral(".dfp"));
         const struct {
@@ -196,19 +177,11 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
             if (!referencePath.isEmpty())
                 reference.load(QFile::encodeName(referencePath).toStdString());
             if (reference.hasChannelInfo
-                && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference))) {
-                setField(job->Profile_File_Name, savedProfile);
-                restore();
+                && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference)))
                 return fail();
-            }
-            if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock())) {
-                setField(job->Profile_File_Name, savedProfile);
-                restore();
+            if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock()))
                 return fail();
-            }
         }
-        setField(job->Profile_File_Name, savedProfile);
     }
-    restore();
     return true;
 }

@@ -13,6 +13,9 @@ public:
     virtual ZudiruvTarget* measuringRecord() = 0;
     // Writes the measurement's text export into folder with baseName and extension.
     virtual bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) = 0;
+    // The same export as ".txt" with its L*a*b* values, whatever the save flags say: the profiling
+    // merge reads them.
+    virtual bool saveMergeInput(const QString& folder, const QString& baseName) = 0;
     // Writes the measurement in the native binary format (folder/baseName.extension).
     virtual bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "chart/measuring/MeasureChartTarget.h"
 #include "chart/measuring/MeasureThread.h"
+#include "evaluation/TargetUtil.h"
 #include "wizard/GBaseStep.h"
 #include "wizard/MeasuringTargetExport.h"
 #include "wizard/WizardHost.h"
@@ -40,6 +41,7 @@ public:
     void prepareMeasuringTarget();
     // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override;
+    bool saveMergeInput(const QString& folder, const QString& baseName) override;
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override;
     ZudiruvTarget* measuringRecord() override { return chart ? chart->record() : nullptr; }
     void processKey(int key);
@@ -96,6 +98,7 @@ public slots:
     void measureTargetThreadFinished();
 
 private:
+    bool saveTextExport(TargetUtil::MeasurementExport names);
     Job* job() const;
     ZudiruvTarget* jobRecord() const;
     WizardInstrument instrument() const;

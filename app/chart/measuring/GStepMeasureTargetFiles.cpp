@@ -39,21 +39,32 @@ void GStepMeasureTarget::clearBackupAfterSave()
 
 bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension)
 {
+    return saveTextExport({folder, baseName, extension, false});
+}
+
+bool GStepMeasureTarget::saveMergeInput(const QString& folder, const QString& baseName)
+{
+    return saveTextExport({folder, baseName, QStringLiteral("txt"), true});
+}
+
+bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names)
+{
     if (!chart)
         return false;
-    const QString absolute = QDir(folder).absolutePath();
-    QDir().mkpath(absolute);
+    names.folder = QDir(names.folder).absolutePath();
+    QDir().mkpath(names.folder);
     ZudiruvTarget& t = *chart->record();
-    // A name that does not fit is refused whole: a cut one would name another file.
-    if (!Utils::WriteRecordText(t.Output_File_Name, absolute + "/" + baseName)
-        || !Utils::WriteRecordText(t.Output_File_Name_Ext, extension)) {
+    // The measurement keeps the name of its export, as its native file stores it; the export itself
+    // takes the names given. A name that does not fit is refused whole: a cut one would name
+    // another file.
+    if (!Utils::WriteRecordText(t.Output_File_Name, names.folder + "/" + names.baseName)
+        || !Utils::WriteRecordText(t.Output_File_Name_Ext, names.extension)) {
         PromptService::critical(nullptr, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof t.Output_File_Name));
         return false;
     }
     if (wizard && jobRecord())
         std::memcpy(t.File_Format, jobRecord()->File_Format, sizeof t.File_Format);
-    const bool saved =
-        TargetUtil::saveCIEFile(absolute, baseName, extension, &t, wizard ? wizard->jobKind : Utils::ChartKind);
+    const bool saved = TargetUtil::saveExports(names, &t, wizard ? wizard->jobKind : Utils::ChartKind);
     // The backup and the stored job name go only once the measurement is safe elsewhere.
     if (saved)
         clearBackupAfterSave();

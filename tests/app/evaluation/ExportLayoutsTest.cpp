@@ -1,6 +1,6 @@
 // The export layouts for outside profiling packages: field counts read back by Little CMS's IT8
 // reader where the layout is CGATS, line structure of the others, and the writer choice.
-#include "TestHome.h"
+#include "LibraryHome.h"
 
 #include "evaluation/TargetUtil.h"
 
@@ -16,11 +16,11 @@
 
 namespace {
 
-class ExportLayoutsTest : public TestHome {
+class ExportLayoutsTest : public LibraryHome {
 protected:
     void SetUp() override
     {
-        TestHome::SetUp();
+        LibraryHome::SetUp();
         target.Patches_X = 2;
         target.Patches_Y = 2;
         target.Number_of_Pages = 1;
@@ -188,4 +188,96 @@ TEST_F(ExportLayoutsTest, ReferenceUnderReferencesComesFromTheNamedJobKind)
     EXPECT_FALSE(QFile::exists(output + ".txt"));
     ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::VltKind));
     EXPECT_TRUE(outputText().contains("\r\n4\tB2\t0\t0\t0\t100\t60.00\t3.00\t-3.00\t"));
+}
+
+namespace {
+
+// Names in the record that an export by value must neither read nor change.
+void putDecoyNames(ZudiruvTarget& t)
+{
+    std::strcpy(t.Output_File_Name, "/nonexistent/decoy");
+    std::strcpy(t.Output_File_Name_Ext, "csv");
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+// An export by value writes under the names it is given, in every kind of layout, and the record
+// keeps the names it had.
+TEST_F(ExportLayoutsTest, AnExportByValueGoesWhereItsNamesSayAndLeavesTheRecordsNames)
+{
+    const struct {
+        const char* layout;
+        QStringList files;
+    } cases[] = {
+        {"QUENVARI - Horizontal (default)", {"named.lab.txt"}},
+        {"Bodoni Systems pressSIGN", {"named.txt"}},
+        {"Mimaki Profiling", {"named.txt"}},
+        {"Mimaki RasterLink", {"named.txt"}},
+        {"DuPont Cromanet CS", {"named.clb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString folder = home.path() + "/byValue";
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        std::strcpy(target.File_Format, c.layout);
+        target.Save_Lab = 1;
+        target.Save_Spectral = target.Save_XYZ = target.Save_Density = target.Save_CxF = 0;
+        putDecoyNames(target);
+        ASSERT_TRUE(TargetUtil::saveExports({folder, "named", "txt", false}, &target, Utils::ChartKind));
+        EXPECT_EQ(filesIn(folder), c.files);
+        EXPECT_STREQ(target.Output_File_Name, "/nonexistent/decoy");
+        EXPECT_STREQ(target.Output_File_Name_Ext, "csv");
+        EXPECT_STREQ(target.Reference_File_Name, QFile::encodeName(reference).constData());
+    }
+}
+
+// The Lab values asked for by value reach the layouts this program writes too; the record's save
+// flag stays as it was.
+TEST_F(ExportLayoutsTest, LabValuesAskedForByValueGetTheirColumns)
+{
+    std::strcpy(target.File_Format, "Bodoni Systems pressSIGN");
+    target.Save_Lab = 0;
+    target.Save_Spectral = 1;
+    ASSERT_TRUE(TargetUtil::saveExports({home.path(), "out", "txt", true}, &target, Utils::ChartKind));
+    EXPECT_TRUE(it8dump(output + ".txt").contains("fields 39")) << it8dump(output + ".txt").toStdString();
+    EXPECT_EQ(target.Save_Lab, 0);
+}
+
+// A light-box job: the export is written again under "_custom" with the fitted colours, merged with
+// the reference, and the merge's ".CIE" settled as "_custom.cie" with its ".CIE.txt" copy. The
+// record names that profiling file and keeps its output name.
+TEST_F(ExportLayoutsTest, TheLightBoxRoadSettlesItsProfilingFileUnderTheCustomName)
+{
+    const auto spectrum = [this](const char* name, double value) {
+        QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 41\nBEGIN_DATA_FORMAT\n";
+        for (int nm = 380; nm <= 780; nm += 10)
+            text += "SPECTRAL_" + QByteArray::number(nm) + ' ';
+        text += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n";
+        for (int nm = 380; nm <= 780; nm += 10)
+            text += QByteArray::number(value) + ' ';
+        text += "\nEND_DATA\n";
+        const QString path = home.path() + '/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        return QFile::encodeName(path);
+    };
+    std::strcpy(target.File_Format, "QUENVARI - Horizontal (default)");
+    target.Save_Lab = 1;
+    target.Save_Spectral = target.Save_XYZ = target.Save_Density = target.Save_CxF = 0;
+    target.Transmission_Workflow = 1;
+    std::strcpy(target.Light_Box_Illumination, spectrum("lightbox.txt", 1.0).constData());
+    std::strcpy(target.Substrate_Zudiruv, spectrum("substrate.txt", 0.9).constData());
+    putDecoyNames(target);
+
+    ASSERT_TRUE(TargetUtil::saveExports({home.path(), "lit", "txt", false}, &target, Utils::ChartKind));
+    const QStringList files = filesIn(home.path()).filter("lit");
+    EXPECT_EQ(files.join(' ').toStdString(), "lit.lab.txt lit_custom.CIE.txt lit_custom.cie lit_custom.lab.txt lit_custom.txt");
+    EXPECT_TRUE(it8dump(home.path() + "/lit_custom.cie").contains("sets 4"));
+    EXPECT_EQ(QString::fromUtf8(target.Profile_File_Name), home.path() + "/lit_custom.CIE");
+    EXPECT_STREQ(target.Output_File_Name, "/nonexistent/decoy");
 }

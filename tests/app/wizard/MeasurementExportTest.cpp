@@ -35,11 +35,17 @@ public:
     ZudiruvTarget* measuringRecord() override { return record; }
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override
     {
+        return saveTextExport({folder, baseName, extension, false});
+    }
+    bool saveMergeInput(const QString& folder, const QString& baseName) override
+    {
+        return saveTextExport({folder, baseName, QStringLiteral("txt"), true});
+    }
+    bool saveTextExport(const TargetUtil::MeasurementExport& names)
+    {
         ++textExports;
         layoutAtExport = QString::fromLatin1(record->File_Format);
-        const QByteArray output = QFile::encodeName(folder + QLatin1Char('/') + baseName);
-        std::strncpy(record->Output_File_Name, output.constData(), sizeof record->Output_File_Name - 1);
-        return TargetUtil::saveCIEFile(folder, baseName, extension, record, Utils::ChartKind);
+        return TargetUtil::saveExports(names, record, Utils::ChartKind);
     }
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
     {
@@ -266,6 +272,23 @@ TEST_F(MeasurementExportTest, OnePassWritesTheProfilingFilesAndTheDocument)
     EXPECT_STREQ(job->Reference_File_Name, "References/press.txt");
     EXPECT_STREQ(job->Profile_File_Name, "");
     EXPECT_STREQ(measuring.File_Format, "QUENVARI - Horizontal (default)");
+}
+
+// The names and the Lab values the merge needs travel as values: no field of either record is
+// rewritten for it, also not for a moment.
+TEST_F(MeasurementExportTest, TheMergeTakesItsNamesAndTheLabExportAsValues)
+{
+    measuring.Save_Lab = 0;
+    std::strcpy(job->Output_File_Name, "/elsewhere/job");
+    std::strcpy(job->Profile_File_Name, "/elsewhere/job.dfp");
+    const ZudiruvTarget jobBefore = *job;
+    bool failed = true;
+    ASSERT_TRUE(runExport(&failed));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Press proof.cie")));
+    EXPECT_EQ(measuring.Save_Lab, 0);
+    EXPECT_EQ(std::memcmp(&jobBefore, job, sizeof jobBefore), 0) << "the job's record is the merge's no more";
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/elsewhere")));
 }
 
 TEST_F(MeasurementExportTest, WithoutChannelInformationBothFilesAreTheMergeResult)
