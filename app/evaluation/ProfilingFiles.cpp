@@ -16,4 +16,12 @@ bool settleMerged(const QString& merged, const QString& cie, const QString& cieT
     return true;
 }
 
+bool copyMergedAsText(const QString& stem)
+{
+    for (const QString& merged : {stem + QStringLiteral(".CIE"), stem + QStringLiteral(".cie")})
+        if (QFile::exists(merged))
+            return QFile::copy(merged, stem + QStringLiteral(".CIE.txt"));
+    return false;
+}
+
 } // namespace ProfilingFiles

@@ -11,4 +11,10 @@ namespace ProfilingFiles {
 // merged file.
 bool settleMerged(const QString& merged, const QString& cie, const QString& cieText);
 
+// Copies the merge's file of `stem` to stem + ".CIE.txt", leaving the merged file under its name.
+// The merge writes ".CIE"; a ".cie" an export settled there serves as well, as on a file system that
+// does not tell case apart. A copy already there stays; false when there is nothing to copy or the
+// copy fails.
+bool copyMergedAsText(const QString& stem);
+
 } // namespace ProfilingFiles

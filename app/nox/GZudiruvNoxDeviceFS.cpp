@@ -3,6 +3,7 @@
 #include "nox/SpotListReader.h"
 #include "nox/WaitCursor.h"
 
+#include "evaluation/ProfilingFiles.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/NativeMeasurementFile.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -435,8 +436,7 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     }
     Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData());
     log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
-    if (QFile::exists(stem + QStringLiteral(".cie")))
-        QFile::copy(stem + QStringLiteral(".cie"), stem + QStringLiteral(".CIE.txt"));
+    ProfilingFiles::copyMergedAsText(stem);
     log(kind, QStringLiteral("create bin file..."));
     TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record);
 

@@ -62,4 +62,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfilingFilesTest,
         Case{"nothing", false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The unit conversion keeps the merge's file under its own name and copies it for profilers that
+// open text files only: a ".CIE" as the merge writes it (before, only a ".cie" was looked for, which
+// a file system that tells case apart never holds after a merge), or a ".cie" an export settled.
+TEST(ProfilingFilesCopy, TheMergedFileOfAStemGetsItsTextCopyWhateverItsCase)
+{
+    const struct {
+        const char* name;
+        const char* merged; // the file present, nullptr for none
+        bool formerCopy;
+        QByteArray copy;    // what the copy holds afterwards
+    } cases[] = {
+        {"asTheMergeWritesIt", "JOB-p1.CIE", false, "merged"},
+        {"settledByAnExport", "JOB-p1.cie", false, "merged"},
+        {"aFormerCopyStays", "JOB-p1.CIE", true, "former copy"},
+        {"nothingMerged", nullptr, false, "<missing>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString stem = dir.filePath(QStringLiteral("JOB-p1"));
+        if (c.merged)
+            ASSERT_TRUE(write(dir.filePath(QString::fromLatin1(c.merged)), "merged"));
+        if (c.formerCopy)
+            ASSERT_TRUE(write(stem + QStringLiteral(".CIE.txt"), "former copy"));
+        EXPECT_EQ(ProfilingFiles::copyMergedAsText(stem), c.merged && !c.formerCopy);
+        EXPECT_EQ(read(stem + QStringLiteral(".CIE.txt")), c.copy);
+        if (c.merged)
+            EXPECT_EQ(read(dir.filePath(QString::fromLatin1(c.merged))), "merged") << "the merged file keeps its name";
+    }
+}
+
 } // namespace
