@@ -490,7 +490,7 @@ TEST_F(VltWizardEndToEnd, TheShippedChartsReferenceJudgesThePrint)
 
     ASSERT_NO_FATAL_FAILURE(judgePrints("P1_Chart", layChart, "chart-reference", [&](const GStepRptQCReport& report, const QString& measurement) {
         const QString text = run("pdftotext", {"-layout", report.pdfPath, "-"});
-        const QString recomputed = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", reference,
+        const QString recomputed = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", IT8DUMP_PATH, reference,
                                                             measurement + ".lab.txt"});
         const QRegularExpression figures("average (\\d+\\.\\d\\d) maximum (\\d+\\.\\d\\d) patches 100");
         const auto match = figures.match(recomputed);
