@@ -2,6 +2,7 @@
 // the PQ report of a listed measurement.
 #include "../LibraryHome.h"
 #include "../reports/PqReportFixture.h"
+#include "../wizard/JobComparison.h"
 #include "../wizard/TestWizard.h"
 
 #include "pictal/GPictalWizard.h"
@@ -134,12 +135,7 @@ TEST_F(PictalWizardTest, WithoutAMainWindowItHasNoPages)
 TEST_F(PictalWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTemplate)
 {
     GPictalWizard* w = build();
-    using Values = QMap<QString, QString>;
-    const struct {
-        Values a;
-        Values b;
-        bool equal;
-    } cases[] = {
+    expectComparisons(*w, Utils::PictalKind, {
         {{}, {}, true},
         {{{"PQReferenceType", "1"}}, {{"PQReferenceType", "2"}}, false},
         {{{"PQReferenceFile", ""}}, {{"PQReferenceFile", "VLTReferences/a.txt"}}, true},
@@ -148,18 +144,7 @@ TEST_F(PictalWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTempla
         {{{"PQReportType", "Fogra_M-Score"}}, {{"PQReportTemplate", "Fogra_M-Score"}}, true},
         {{{"PQReportTemplate", "A"}, {"PQReportType", "B"}}, {{"PQReportType", "A"}}, true},
         {{{"PQReportTemplate", "A"}}, {{"PQReportTemplate", "B"}}, false},
-    };
-    for (const auto& c : cases) {
-        Job a(Utils::GetTemplateFolder(Utils::PictalKind)), b(Utils::GetTemplateFolder(Utils::PictalKind));
-        a.createDefaultTarget();
-        b.createDefaultTarget();
-        for (auto it = c.a.begin(); it != c.a.end(); ++it)
-            a.setValue(it.key(), it.value());
-        for (auto it = c.b.begin(); it != c.b.end(); ++it)
-            b.setValue(it.key(), it.value());
-        EXPECT_EQ(w->compareJobs(&a, &b, false), c.equal) << c.a.keys().join(",").toStdString() << " vs "
-                                                           << c.b.keys().join(",").toStdString();
-    }
+    });
 }
 
 TEST_F(PictalWizardTest, TheJobListFiltersByPrinterAndRefusesLeavingWithAllPrinters)

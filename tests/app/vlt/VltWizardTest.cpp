@@ -1,6 +1,7 @@
 // The output-control wizard: its pages by mode, how it compares jobs, where posted events go, and
 // what Home rebuilds.
 #include "../LibraryHome.h"
+#include "../wizard/JobComparison.h"
 #include "../wizard/TestWizard.h"
 
 #include "vlt/GStepJobListVLT.h"
@@ -177,12 +178,7 @@ TEST_F(VltWizardTest, TheBreadcrumbHidesThePagesOfOtherModes)
 TEST_F(VltWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTemplate)
 {
     GVLTWizard* wizard = build(false);
-    using Values = QMap<QString, QString>;
-    const struct {
-        Values a;
-        Values b;
-        bool equal;
-    } cases[] = {
+    expectComparisons(*wizard, Utils::VltKind, {
         {{}, {}, true},
         {{{"ReferenceType", "1"}}, {{"ReferenceType", "2"}}, false},
         {{{"ReferenceType", "1"}}, {}, false},
@@ -195,18 +191,7 @@ TEST_F(VltWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTemplate)
         {{{"VLTReportType", "FOGRA_PSD"}}, {{"VLTReportTemplate", "FOGRA_PSD"}}, true},
         {{{"VLTReportTemplate", "FOGRA_PSD"}, {"VLTReportType", "QUENVARI_VLT"}}, {{"VLTReportType", "FOGRA_PSD"}}, true},
         {{{"VLTReportTemplate", "FOGRA_PSD"}}, {{"VLTReportTemplate", "FOGRA_PSD_REL"}}, false},
-    };
-    for (const auto& c : cases) {
-        Job a(Utils::GetTemplateFolder(Utils::VltKind)), b(Utils::GetTemplateFolder(Utils::VltKind));
-        a.createDefaultTarget();
-        b.createDefaultTarget();
-        for (auto it = c.a.begin(); it != c.a.end(); ++it)
-            a.setValue(it.key(), it.value());
-        for (auto it = c.b.begin(); it != c.b.end(); ++it)
-            b.setValue(it.key(), it.value());
-        EXPECT_EQ(wizard->compareJobs(&a, &b, false), c.equal) << c.a.keys().join(",").toStdString() << " vs "
-                                                                << c.b.keys().join(",").toStdString();
-    }
+    });
     // Settings that differ outside the VLT keys make the jobs differ as well.
     Job a(Utils::GetTemplateFolder(Utils::VltKind)), b(Utils::GetTemplateFolder(Utils::VltKind));
     a.createDefaultTarget();
