@@ -3,6 +3,7 @@
 #include "../LibraryHome.h"
 #include "../reports/PqReportFixture.h"
 #include "../wizard/JobComparison.h"
+#include "../wizard/PagesByMode.h"
 #include "../wizard/TestWizard.h"
 
 #include "pictal/GPictalWizard.h"
@@ -29,19 +30,6 @@
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include "support/StepClassName.h"
-
-namespace {
-
-QStringList shownTitles(const GBaseWizard* wizard)
-{
-    QStringList titles;
-    for (int i = 0; i < wizard->stepCount(); ++i)
-        if (wizard->isStepVisible(wizard->stepAt(i)))
-            titles << wizard->stepAt(i)->title;
-    return titles;
-}
-
-} // namespace
 
 class PictalWizardTest : public LibraryHome {
 protected:
@@ -91,12 +79,7 @@ TEST_F(PictalWizardTest, ShowsItsTenPagesByModeAsTheMasksSay)
                   settings = QStringLiteral("Measurement Settings"), insert = QStringLiteral("Insert Target"),
                   manual = QStringLiteral("Manual Positioning"), measure = QStringLiteral("Measure Target"),
                   files = QStringLiteral("File Settings"), pq = QStringLiteral("PQ Report");
-    const struct {
-        bool easy;
-        bool job;
-        bool oneClick;
-        QStringList shown;
-    } cases[] = {
+    const std::vector<PagesInMode> cases = {
         {true, false, false, {list, templates, files}},
         {false, false, false, {list, templates, definition, report, settings, files}},
         // Easy mode with the first-mode flag set: five pages.
@@ -109,12 +92,7 @@ TEST_F(PictalWizardTest, ShowsItsTenPagesByModeAsTheMasksSay)
     EXPECT_EQ(w->title(), QStringLiteral("Image Quality"));
     EXPECT_EQ(w->jobKind, Utils::PictalKind);
     EXPECT_EQ(TemplateLists::instance().selectedKind, int(TemplateLists::Pictal));
-    for (const auto& c : cases) {
-        window->easy = c.easy;
-        w->jobSelected = c.job;
-        w->oneClickRun = c.oneClick;
-        EXPECT_EQ(shownTitles(w), c.shown) << c.easy << c.job << c.oneClick;
-    }
+    expectPagesByMode(*window, *w, cases);
     const char* classes[] = {"class GNoxFoldersView", "class GStepChartTemplates", "class GStepPictalChartDefinition",
         "class GStepPictalReportSettings", "class GStepMeasurementSettings", "class GStepInsertTarget",
         "class GStepManualPositioning", "class GStepMeasureTarget", "class GStepFinalizePictal", "class GStepRptPQReport"};
