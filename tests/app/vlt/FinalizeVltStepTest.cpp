@@ -3,6 +3,7 @@
 // that keeps the page, the measurement that becomes the job's reference, and the job dialog's tabs
 // of an output-control job.
 #include "../LibraryHome.h"
+#include "../wizard/EditJobByDialog.h"
 #include "../wizard/TestWizard.h"
 
 #include "vlt/GStepFinalizeVLT.h"
@@ -448,17 +449,7 @@ TEST_F(VltEditJobDialogTest, TheEditActionSavesTheRenamedJobAndCancelLeavesTheFi
     const QString file = jobs + QStringLiteral("/P1_Gloss.xml");
     const QByteArray before = contents(file);
     const auto edit = [&](const std::function<void(GEditJobDialog&)>& user) {
-        JobButton* button = list->jobsContainer()->buttons.value(QStringLiteral("P1_Gloss"));
-        ASSERT_NE(button, nullptr);
-        PromptService::setDialogAnswerer([&](QDialog& shown) {
-            auto* dialog = dynamic_cast<GEditJobDialog*>(&shown);
-            EXPECT_NE(dialog, nullptr);
-            if (dialog)
-                user(*dialog);
-            return shown.result();
-        });
-        button->EditJob();
-        PromptService::setDialogAnswerer({});
+        editJobByDialog(list->jobsContainer()->buttons.value(QStringLiteral("P1_Gloss")), user);
     };
 
     edit([&](GEditJobDialog& dialog) {
