@@ -367,18 +367,7 @@ protected:
         edited->name = QStringLiteral("P1_Gloss");
         edited->kind = Utils::VltKind;
         edited->createDefaultTarget();
-        // Patches the measurement settings take without a question.
-        ZudiruvTarget& t = *edited->target;
-        t.Patches_X = 12;
-        t.Patches_Y = 2;
-        t.Number_of_Pages = 1;
-        t.Number_of_Patches = 24;
-        t.Target_Size_X = 72;
-        t.Target_Size_Y = 12;
-        t.Patch_Size_X_mm = 6.0;
-        t.Patch_Size_Y_mm = 6.0;
-        t.Number_of_Measurements_per_Patch_x = 1;
-        t.Average_Method = 1;
+        shapeSmallStrip(*edited->target);
         edited->setValue(QStringLiteral("VLTPrinter"), QStringLiteral("P1"));
         edited->setValue(QStringLiteral("VLTMedia"), QStringLiteral("Gloss"));
         edited->setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("QUENVARI_VLT"));
