@@ -4,6 +4,7 @@
 // of an output-control job.
 #include "../LibraryHome.h"
 #include "../wizard/EditJobByDialog.h"
+#include "../wizard/MeasureAndSaveWizard.h"
 #include "../wizard/TestWizard.h"
 
 #include "vlt/GStepFinalizeVLT.h"
@@ -45,22 +46,14 @@
 
 namespace {
 
-class SaveWizard : public GBaseWizard {
+// The QC report after the save page.
+class SaveWizard : public MeasureAndSaveWizard<GStepFinalizeVLT> {
 public:
-    explicit SaveWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("VLT")) { createSteps(false); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-    GStepMeasureTarget* measure = nullptr;
-    GStepFinalizeVLT* files = nullptr;
-    GStepRptQCReport* report = nullptr;
-
-protected:
-    void createSteps(bool) override
+    explicit SaveWizard(QWidget* mainWindow)
+        : MeasureAndSaveWizard(mainWindow, QStringLiteral("VLT"), [](GBaseWizard* w) { return new GStepRptQCReport(false, w); })
     {
-        addStep(measure = new GStepMeasureTarget(this), AllModes);
-        addStep(files = new GStepFinalizeVLT(this), AllModes);
-        addStep(report = new GStepRptQCReport(false, this), AllModes);
     }
+    GStepRptQCReport* report() const { return static_cast<GStepRptQCReport*>(after); }
 };
 
 QByteArray contents(const QString& path)
@@ -282,9 +275,9 @@ TEST_F(FinalizeVltStepTest, TheMeasurementIsStoredUnderTheNameMadeOfWhatWasTyped
         EXPECT_TRUE(boxes.contains(QStringLiteral("Measurement successfully saved."))) << c.typed;
     }
     // The QC page has the report design.
-    EXPECT_EQ(wizard->report->okText, QStringLiteral("OK"));
-    EXPECT_EQ(wizard->report->warningText, QStringLiteral("Warning"));
-    EXPECT_EQ(wizard->report->errorText, QStringLiteral("Error"));
+    EXPECT_EQ(wizard->report()->okText, QStringLiteral("OK"));
+    EXPECT_EQ(wizard->report()->warningText, QStringLiteral("Warning"));
+    EXPECT_EQ(wizard->report()->errorText, QStringLiteral("Error"));
 }
 
 TEST_F(FinalizeVltStepTest, AFolderThatLeavesNoRoomForTheNameIsRefused)
@@ -344,7 +337,7 @@ TEST_F(FinalizeVltStepTest, AMeasurementThatIsTheReferenceIsCopiedAndNamedInTheJ
     job->setValue(QStringLiteral("ReferenceType"), QStringLiteral("2"));
     job->target->Save_Lab = 0;
     ASSERT_TRUE(leaveWith(QStringLiteral("run"))) << boxes.join('|').toStdString() << " " << listing(measurements()).toStdString();
-    EXPECT_EQ(wizard->report->modeMask, 0) << "nothing to judge the reference against";
+    EXPECT_EQ(wizard->report()->modeMask, 0) << "nothing to judge the reference against";
     const QString copy = manager->vltReferencesFolder(false) + QStringLiteral("/run-1.lab.txt");
     EXPECT_TRUE(QFile::exists(copy)) << listing(manager->vltReferencesFolder(false)).toStdString();
     QString named;
