@@ -6,6 +6,7 @@ include(GoogleTest)
 function(tessora_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES TESSORA_GTEST ON)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     TESSORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -19,26 +20,57 @@ function(tessora_add_gtest name)
 endfunction()
 
 # tessora_add_screen_tests(<prefix> TARGET <program> SCREEN <WxHxD> SUITE <suite> TESTS <names...>
-#                          [ARGS <args...>] [COST <n>] [TIMEOUT <s>])
+#                          [INSTANCE <name>] [ARGS <args...>] [ENV <VAR=value...>] [COST <n>] [TIMEOUT <s>])
 # One CTest entry per test of a GoogleTest program that drives real widgets, each on an X server, in
 # a HOME and a working folder of its own (the device library keeps its instrument files in the
-# working folder), so the slow screen tests of one program run side by side.
+# working folder), so the slow screen tests of one program run side by side. INSTANCE names the
+# instance of a value-parameterised suite (SUITE is then "<Instantiation>/<Suite>").
+# Each program gets one more entry, <program>_screen_tests_registered: every test named exists, and
+# a program that is not also registered whole by tessora_add_gtest has no test left out.
 function(tessora_add_screen_tests prefix)
-  cmake_parse_arguments(ARG "" "TARGET;SCREEN;SUITE;COST;TIMEOUT" "TESTS;ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;SCREEN;SUITE;INSTANCE;COST;TIMEOUT" "TESTS;ARGS;ENV" ${ARGN})
   set(args "")
   foreach(arg IN LISTS ARG_ARGS)
     string(APPEND args " \"${arg}\"")
   endforeach()
+  set(instance "")
+  if(NOT "${ARG_INSTANCE}" STREQUAL "")
+    set(instance "/${ARG_INSTANCE}")
+  endif()
   foreach(test IN LISTS ARG_TESTS)
+    set(filter "${ARG_SUITE}.${test}${instance}")
     add_test(NAME ${prefix}_${test}
-      COMMAND sh -c "cd \"$(mktemp -d)\" && HOME=$(mktemp -d) ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\" --gtest_filter=${ARG_SUITE}.${test}${args}")
+      COMMAND sh -c "cd \"$(mktemp -d)\" && HOME=$(mktemp -d) ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\"${args} \"--gtest_filter=${filter}\"")
     if(ARG_COST)
       set_tests_properties(${prefix}_${test} PROPERTIES COST ${ARG_COST})
     endif()
     if(ARG_TIMEOUT)
       set_tests_properties(${prefix}_${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     endif()
+    if(ARG_ENV)
+      set_tests_properties(${prefix}_${test} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    endif()
+    set_property(TARGET ${ARG_TARGET} APPEND PROPERTY TESSORA_SCREEN_TESTS "${filter}")
   endforeach()
+  get_property(checked TARGET ${ARG_TARGET} PROPERTY TESSORA_SCREEN_CHECK)
+  if(NOT checked)
+    set_property(TARGET ${ARG_TARGET} PROPERTY TESSORA_SCREEN_CHECK ON)
+    # A deferred call reads its arguments when it runs: the target's name goes in as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _tessora_check_screen_tests [[${ARG_TARGET}]])")
+  endif()
+endfunction()
+
+# Run once a folder's list is read, when every screen test of <target> is named.
+function(_tessora_check_screen_tests target)
+  get_property(tests TARGET ${target} PROPERTY TESSORA_SCREEN_TESTS)
+  get_property(whole TARGET ${target} PROPERTY TESSORA_GTEST)
+  set(mode --all)
+  if(whole)
+    set(mode --named)
+  endif()
+  add_test(NAME ${target}_screen_tests_registered
+    COMMAND ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/screen_tests_registered.py ${mode}
+            $<TARGET_FILE:${target}> ${tests})
 endfunction()
 
 # tessora_add_fuzzer(<name>_fuzzer SOURCES <files...> LIBS <libs...> CORPUS <folder> [DICT <file>] [ENV <VAR=value...>])

@@ -72,9 +72,44 @@ protected:
     }
     void TearDown() override
     {
+        sim.reset();
         MainWindowRoad::TearDown();
         deactivateMeasurementLog();
     }
+
+    // The family's simulator as the operator leaves it, the main window connected to it in the mode
+    // given, and the chart workflow's templates page with the shipped two-page template chosen.
+    // `measurementLog` keeps the log a run from the command line keeps.
+    void openShippedTemplate(bool easy, bool measurementLog, const QString& shot)
+    {
+        sim = std::make_unique<SimulatorProcess>(GetParam().persona);
+        ASSERT_TRUE(sim->Started());
+        for (const std::string& control : GetParam().controls)
+            ASSERT_EQ(sim->Control(control), "ok") << control;
+
+        Settings::setValue(Settings::WizardMode, easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
+        if (measurementLog) {
+            ASSERT_TRUE(activateMeasurementLog(QString()));
+        }
+        ASSERT_TRUE(openMainWindow(*sim)) << "connected";
+        ASSERT_EQ(window->easyMode(), easy);
+
+        window->chartTypeJobSelected();
+        wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
+        ASSERT_TRUE(next("Chart Templates"));
+        auto* templates = current<GStepChartTemplates>();
+        ASSERT_NE(templates, nullptr);
+        ASSERT_TRUE(templates->form()->checkBoxShowTemplates->isChecked());
+        const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_FALSE(found.first()->isHidden()) << "offered for this instrument";
+        templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+        shoot(shot);
+    }
+
+    std::unique_ptr<SimulatorProcess> sim;
 };
 
 // The job list's three signs of the chosen job agree: the highlighted (checked) button, the job the
@@ -102,32 +137,8 @@ QString measurementBase(JobListWizard* wizard)
 TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
 {
     const Family& family = GetParam();
-    SimulatorProcess sim(family.persona);
-    ASSERT_TRUE(sim.Started());
-    for (const std::string& control : family.controls)
-        ASSERT_EQ(sim.Control(control), "ok") << control;
-
-    Settings::setValue(Settings::WizardMode, QStringLiteral("Easy"));
-    // The measurement log, as a run from the command line keeps it.
-    ASSERT_TRUE(activateMeasurementLog(QString()));
-    ASSERT_TRUE(openMainWindow(sim)) << "connected";
-    ASSERT_TRUE(window->easyMode());
-
-    window->chartTypeJobSelected();
-    wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
-    ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
-
     // A new job from the shipped template of two pages, named in the jobs folder's dialog.
-    ASSERT_TRUE(next("Chart Templates"));
-    auto* templates = current<GStepChartTemplates>();
-    ASSERT_NE(templates, nullptr);
-    ASSERT_TRUE(templates->form()->checkBoxShowTemplates->isChecked());
-    const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_FALSE(found.first()->isHidden()) << "offered for this instrument";
-    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
-    shoot("templates.png");
+    ASSERT_NO_FATAL_FAILURE(openShippedTemplate(true, true, "templates.png"));
     GJobsManager* manager = wizard->getJobsManager();
     ASSERT_NE(manager, nullptr);
     PromptService::setDialogAnswerer([&](QDialog& dialog) {
@@ -318,27 +329,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
 // every control on it.
 TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
 {
-    const Family& family = GetParam();
-    SimulatorProcess sim(family.persona);
-    ASSERT_TRUE(sim.Started());
-    for (const std::string& control : family.controls)
-        ASSERT_EQ(sim.Control(control), "ok") << control;
-
-    Settings::setValue(Settings::WizardMode, QStringLiteral("Advanced"));
-    ASSERT_TRUE(openMainWindow(sim)) << "connected";
-    ASSERT_FALSE(window->easyMode());
-
-    window->chartTypeJobSelected();
-    wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
-    ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 10000));
-    ASSERT_TRUE(next("Chart Templates"));
-    auto* templates = current<GStepChartTemplates>();
-    ASSERT_NE(templates, nullptr);
-    const auto found = templates->form()->listWidgetTemplates->findItems("Tessora CMYK 200", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
-    shoot("advanced-templates.png");
+    ASSERT_NO_FATAL_FAILURE(openShippedTemplate(false, false, "advanced-templates.png"));
 
     // Next from the templates leads through the job's pages and the insertion to the measuring page.
     QStringList passed;

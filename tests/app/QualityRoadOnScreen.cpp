@@ -294,7 +294,7 @@ TEST_F(QualityRoad, OutputControlFromAShippedTemplateToQcReportsThatPassAndFail)
         wizard->job->getValue("VLTReferenceFile", reference);
         reference = Utils::GetVltFolder() + "/" + reference;
         const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
-        const QString checked = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", reference,
+        const QString checked = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", IT8DUMP_PATH, reference,
                                                          base + ".lab.txt", spectra});
         const auto figures = QRegularExpression("^average (\\d+\\.\\d\\d) maximum (\\d+\\.\\d\\d) patches 100\n"
                                                 "truth average (\\d+\\.\\d\\d) maximum (\\d+\\.\\d\\d)").match(checked);
@@ -365,7 +365,7 @@ TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
         // simulator was given.
         const QString score = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", base + ".bin"}).trimmed();
         const QString truth =
-            run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", "--spectra", spectra, "10"}).trimmed();
+            run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/pq_mscore.py", "--spectra", IT8DUMP_PATH, spectra, "10"}).trimmed();
         ASSERT_TRUE(QRegularExpression("^\\d+$").match(score).hasMatch()) << score.toStdString();
         ASSERT_TRUE(QRegularExpression("^\\d+$").match(truth).hasMatch()) << truth.toStdString();
         EXPECT_EQ(report->values.value("MScore"), score);

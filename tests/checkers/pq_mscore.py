@@ -7,11 +7,12 @@ CIE 1976 difference between neighbouring row means and column means; the score i
 floor(100 / 2^(2 (C + R) / 15) + 0.01 + 0.5), in single precision as the report computes it, a term
 left out for a single row or column, 0 without patches.
 
-Given instead the spectra the simulator was given (a CGATS file, one row per patch, row by row) and
-the number of columns, it rates that truth, its Lab computed by colormath (D50, 2 degrees).
+Given instead the spectra the simulator was given (a CGATS file, one row per patch, row by row,
+read by Little CMS) and the number of columns, it rates that truth, its Lab computed by colormath
+(D50, 2 degrees).
 
 Usage: pq_mscore.py <measurement.bin>   prints the score
-       pq_mscore.py --spectra <spectra CGATS> <columns>
+       pq_mscore.py --spectra <it8dump> <spectra CGATS> <columns>
 """
 import math
 import struct
@@ -39,22 +40,9 @@ def score(path):
                         for offset in (48, 72, 80)] for r in range(rows) for c in range(columns)], columns, rows)
 
 
-def truth_score(path, columns):
-    if not hasattr(numpy, "asscalar"):  # colormath 3.0 predates its removal
-        numpy.asscalar = lambda a: a.item()
-    from colormath.color_conversions import convert_color
-    from colormath.color_objects import LabColor, SpectralColor
-    fields, grid, in_format, in_data = [], [], False, False
-    for line in open(path, encoding="utf-8"):
-        words = line.split()
-        if words[:1] in (["BEGIN_DATA_FORMAT"], ["END_DATA_FORMAT"], ["BEGIN_DATA"], ["END_DATA"]):
-            in_format, in_data = words[0] == "BEGIN_DATA_FORMAT", words[0] == "BEGIN_DATA"
-        elif in_format:
-            fields += words
-        elif in_data and words:
-            bands = {"spec_%snm" % f[len("SPECTRAL_NM"):]: float(w) for f, w in zip(fields, words) if f.startswith("SPECTRAL_NM")}
-            lab = convert_color(SpectralColor(observer="2", illuminant="d50", **bands), LabColor, target_illuminant="d50")
-            grid.append([lab.lab_l, lab.lab_a, lab.lab_b])
+def truth_score(it8dump, path, columns):
+    from cgats_lab import lab_of_set, sets
+    grid = [[lab.lab_l, lab.lab_a, lab.lab_b] for lab in map(lab_of_set, sets(it8dump, path))]
     return grid_score(grid, columns, len(grid) // columns)
 
 
@@ -69,4 +57,4 @@ def grid_score(grid, columns, rows):
 
 
 if __name__ == "__main__":
-    print(truth_score(sys.argv[2], int(sys.argv[3])) if sys.argv[1] == "--spectra" else score(sys.argv[1]))
+    print(truth_score(sys.argv[2], sys.argv[3], int(sys.argv[4])) if sys.argv[1] == "--spectra" else score(sys.argv[1]))

@@ -1,5 +1,6 @@
 // The chart wizard's pages by mode, and the stand-in pages of steps this build cannot perform.
 #include "ChartStepFixture.h"
+#include "../wizard/PagesByMode.h"
 
 #include "chart/wizards/GChartWizard.h"
 #include "chart/recognition/GStepRecognizeTarget.h"
@@ -61,14 +62,6 @@ protected:
         return titles;
     }
 
-    static QStringList shownTitles(GChartWizard* chart)
-    {
-        QStringList titles;
-        for (int i = 0; i < chart->stepCount(); ++i)
-            if (chart->isStepVisible(chart->stepAt(i)))
-                titles << chart->stepAt(i)->title;
-        return titles;
-    }
 };
 
 TEST_F(ChartWizardTest, ShowsItsPagesByMode)
@@ -80,25 +73,14 @@ TEST_F(ChartWizardTest, ShowsItsPagesByMode)
                   insert = QStringLiteral("Insert Target"), manual = QStringLiteral("Manual Positioning"),
                   recognize = QStringLiteral("Recognize Target"), measure = QStringLiteral("Measure Target"),
                   files = QStringLiteral("File Settings"), finalize = QStringLiteral("Finalize");
-    const struct {
-        bool easy;
-        bool job;
-        bool oneClick;
-        QStringList shown;
-    } cases[] = {
+    expectPagesByMode(*window, *chart, {
         {true, false, false, {list, templates}},
         {false, false, false, {list, templates, definition, settings, files}},
         {true, true, false, {list, insert, manual, recognize, measure, finalize}},
         {false, true, false, {list, definition, settings, insert, manual, recognize, measure, files, finalize}},
         // A one-click run ends on Finalize, where the user sees where the measurement went.
         {false, true, true, {list, insert, recognize, measure, finalize}},
-    };
-    for (const auto& c : cases) {
-        window->easy = c.easy;
-        chart->jobSelected = c.job;
-        chart->oneClickRun = c.oneClick;
-        EXPECT_EQ(shownTitles(chart), c.shown) << c.easy << c.job << c.oneClick;
-    }
+    });
     EXPECT_EQ(chart->title(), QStringLiteral("Chart Measurement"));
 }
 

@@ -42,15 +42,7 @@ int main(int argc, char** argv)
     CloudPassword::setKeyring({[] { return QStringLiteral("pw"); }, [](const QString&, QString*) { return true; }});
 
     ConnectedWindow window;
-    window.resize(1366, 768);
-    auto* wizard = new PagesWizard(&window);
-    window.stack->addWidget(wizard);
-    window.stack->setCurrentWidget(wizard);
-    wizard->jobKind = Utils::ChartKind;
-    wizard->job = new Job(Utils::GetChartFolder() + QStringLiteral("/Template"));
-    wizard->job->createDefaultTarget();
-    wizard->job->name = QStringLiteral("Press proof");
-    wizard->jobSelected = true;
+    PagesWizard* wizard = PagesWizard::shownWithJob(window, QSize(1366, 768));
     window.show();
     wizard->steps->setCurrentWidget(wizard->files);
     wizard->files->enterStep();

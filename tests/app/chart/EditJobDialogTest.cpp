@@ -2,6 +2,7 @@
 // open, the output-control settings file copied into the record, and the job button's edit action
 // end to end on job files read back by xmllint and cmp.
 #include "../LibraryHome.h"
+#include "../wizard/EditJobByDialog.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/definition/ChartCollection.h"
@@ -243,16 +244,7 @@ protected:
     // Cancel as the user would.
     void edit(const std::function<void(GEditJobDialog&)>& user)
     {
-        JobButton* button = wizard->jobList()->jobsContainer()->buttons.value(QStringLiteral("Press"));
-        ASSERT_NE(button, nullptr);
-        PromptService::setDialogAnswerer([&](QDialog& shown) {
-            auto* dialog = dynamic_cast<GEditJobDialog*>(&shown);
-            EXPECT_NE(dialog, nullptr);
-            if (dialog)
-                user(*dialog);
-            return shown.result();
-        });
-        button->EditJob();
+        editJobByDialog(wizard->jobList()->jobsContainer()->buttons.value(QStringLiteral("Press")), user);
     }
     static void rename(GEditJobDialog& dialog, const char* name)
     {

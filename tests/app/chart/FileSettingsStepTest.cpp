@@ -1,6 +1,7 @@
 // The file-settings page's save road on a measured record: names and folders, the exports, the
 // log, refusals, the profiler and the colour-QC client without a configured service.
 #include "../LibraryHome.h"
+#include "../wizard/MeasureAndSaveWizard.h"
 #include "../wizard/TestWizard.h"
 
 #include "chart/files/GStepFileSettings.h"
@@ -38,20 +39,9 @@
 
 namespace {
 
-class SaveWizard : public GBaseWizard {
+class SaveWizard : public MeasureAndSaveWizard<GStepFileSettings> {
 public:
-    explicit SaveWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("Chart wizard")) { createSteps(false); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-    GStepMeasureTarget* measure = nullptr;
-    GStepFileSettings* files = nullptr;
-
-protected:
-    void createSteps(bool) override
-    {
-        addStep(measure = new GStepMeasureTarget(this), AllModes);
-        addStep(files = new GStepFileSettings(this), AllModes);
-    }
+    explicit SaveWizard(QWidget* mainWindow) : MeasureAndSaveWizard(mainWindow, QStringLiteral("Chart wizard")) {}
 };
 
 // A colour-QC client in its own thread that answers from fixed lists, or stays silent, and records

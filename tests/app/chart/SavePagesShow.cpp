@@ -26,16 +26,8 @@ int main(int argc, char** argv)
     QDir().mkpath(Utils::GetDataFolder());
 
     ConnectedWindow window;
-    window.resize(900, 620);
-    auto* wizard = new PagesWizard(&window);
-    window.stack->addWidget(wizard);
-    window.stack->setCurrentWidget(wizard);
-    wizard->jobKind = Utils::ChartKind;
-    wizard->job = new Job(Utils::GetChartFolder() + QStringLiteral("/Template"));
-    wizard->job->createDefaultTarget();
-    wizard->job->name = QStringLiteral("Press proof");
+    PagesWizard* wizard = PagesWizard::shownWithJob(window, QSize(900, 620));
     std::strcpy(wizard->job->target->Reference_File_Name, "References/press.txt");
-    wizard->jobSelected = true;
     window.show();
 
     int failures = 0;

@@ -7,6 +7,8 @@
 #include "chart/files/GStepFileSettings.h"
 #include "chart/files/GStepFinalize.h"
 #include "chart/recognition/GStepRecognizeTarget.h"
+#include "foundation/Utils.h"
+#include "jobs/Job.h"
 
 class ConnectedWindow : public TestMainWindow {
 public:
@@ -16,6 +18,20 @@ public:
 class PagesWizard : public GBaseWizard {
 public:
     explicit PagesWizard(QWidget* window) : GBaseWizard(window, QStringLiteral("Chart Measurement")) { createSteps(false); }
+    // The pages shown in `window`, `size`, working on the chart job "Press proof" of a new record.
+    static PagesWizard* shownWithJob(ConnectedWindow& window, QSize size)
+    {
+        window.resize(size);
+        auto* wizard = new PagesWizard(&window);
+        window.stack->addWidget(wizard);
+        window.stack->setCurrentWidget(wizard);
+        wizard->jobKind = Utils::ChartKind;
+        wizard->job = new Job(Utils::GetChartFolder() + QStringLiteral("/Template"));
+        wizard->job->createDefaultTarget();
+        wizard->job->name = QStringLiteral("Press proof");
+        wizard->jobSelected = true;
+        return wizard;
+    }
     void dispatchGEvent(GEvent, QObject*) override {}
     void keyPressed(int, bool) override {}
     GStepFileSettings* files = nullptr;

@@ -6,12 +6,15 @@
 #include "../wizard/TestWizard.h"
 #include "WizardEndToEnd.h"
 
+#include "chart/definition/GStepChartTemplates.h"
 #include "chart/positioning/GStepManualPositioning.h"
 #include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
 #include "support/SimulatorFixture.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/GStepMeasurementSettings.h"
+
+#include "ui_GStepChartTemplates.h"
 
 #include <QApplication>
 
@@ -78,6 +81,16 @@ struct WizardDriver {
         }
         waitUntil([&] { return false; }, 600);
         return there;
+    }
+
+    // On a templates page: the template `name` chosen in its list.
+    void chooseTemplate(const QString& name)
+    {
+        auto* templates = current<GStepChartTemplates>();
+        ASSERT_NE(templates, nullptr);
+        const auto found = templates->form()->listWidgetTemplates->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        templates->form()->listWidgetTemplates->setCurrentItem(found.first());
     }
 
     // From the measurement settings page to a finished measurement of the strip at x 1000..3400,

@@ -18,10 +18,9 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-from colormath.color_conversions import convert_color
-from colormath.color_objects import LabColor, SpectralColor
-
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "simulator"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "checkers"))
+from cgats_lab import lab_of_spectrum, table as cgats_table  # noqa: E402
 from kandrelsim.chart import patch_spectrum  # noqa: E402
 
 LIMIT = 1.0
@@ -34,25 +33,16 @@ def fail(text):
 
 
 def true_lab(column, row):
-    values = patch_spectrum(column, row)
-    spectral = SpectralColor(observer="2", illuminant="d50",
-                             **{"spec_%dnm" % nm: v for nm, v in zip(range(380, 781, 10), values)})
-    lab = convert_color(spectral, LabColor, target_illuminant="d50")
+    lab = lab_of_spectrum(dict(zip(range(380, 781, 10), patch_spectrum(column, row))))
     return (lab.lab_l, lab.lab_a, lab.lab_b)
 
 
 def it8(dump, path):
-    run = subprocess.run([dump, path], capture_output=True, text=True)
-    if run.returncode != 0:
-        fail("%s does not load: %s" % (path, run.stderr.strip()))
+    try:
+        return cgats_table(dump, path)
+    except ValueError as refused:
+        fail(str(refused))
         return [], []
-    fields, rows = [], []
-    for line in run.stdout.splitlines():
-        if line.startswith("field "):
-            fields.append(line[6:])
-        elif line.startswith("row "):
-            rows.append(line[4:].split("\t"))
-    return fields, rows
 
 
 def labs_of_table(fields, rows, path):

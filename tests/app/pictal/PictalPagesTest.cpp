@@ -2,6 +2,7 @@
 // file settings, as real widgets on the offscreen platform with answered prompts.
 #include "../LibraryHome.h"
 #include "../chart/ChartStepFixture.h"
+#include "../wizard/MeasureAndSaveWizard.h"
 
 #include "pictal/GStepFinalizePictal.h"
 #include "pictal/GStepPictalChartDefinition.h"
@@ -275,27 +276,9 @@ TEST_F(PictalReportSettingsTest, TheShippedTemplateGivesTheJobItsReferenceAndIts
 
 namespace {
 
-class SaveWizard : public GBaseWizard {
+class SaveWizard : public MeasureAndSaveWizard<GStepFinalizePictal> {
 public:
-    explicit SaveWizard(QWidget* mainWindow)
-        : GBaseWizard(mainWindow, QStringLiteral("Image Quality"))
-    {
-        createSteps(false);
-    }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-    GStepMeasureTarget* measure = nullptr;
-    GStepFinalizePictal* files = nullptr;
-
-protected:
-    void createSteps(bool) override
-    {
-        // The job dialog's wizard has no pages: the dialog holds the page itself.
-        if (!host())
-            return;
-        addStep(measure = new GStepMeasureTarget(this), AllModes);
-        addStep(files = new GStepFinalizePictal(this), AllModes);
-    }
+    explicit SaveWizard(QWidget* mainWindow) : MeasureAndSaveWizard(mainWindow, QStringLiteral("Image Quality")) {}
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // the PQ report of a listed measurement.
 #include "../LibraryHome.h"
 #include "../reports/PqReportFixture.h"
+#include "../wizard/JobComparison.h"
+#include "../wizard/PagesByMode.h"
 #include "../wizard/TestWizard.h"
 
 #include "pictal/GPictalWizard.h"
@@ -28,19 +30,6 @@
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include "support/StepClassName.h"
-
-namespace {
-
-QStringList shownTitles(const GBaseWizard* wizard)
-{
-    QStringList titles;
-    for (int i = 0; i < wizard->stepCount(); ++i)
-        if (wizard->isStepVisible(wizard->stepAt(i)))
-            titles << wizard->stepAt(i)->title;
-    return titles;
-}
-
-} // namespace
 
 class PictalWizardTest : public LibraryHome {
 protected:
@@ -90,12 +79,7 @@ TEST_F(PictalWizardTest, ShowsItsTenPagesByModeAsTheMasksSay)
                   settings = QStringLiteral("Measurement Settings"), insert = QStringLiteral("Insert Target"),
                   manual = QStringLiteral("Manual Positioning"), measure = QStringLiteral("Measure Target"),
                   files = QStringLiteral("File Settings"), pq = QStringLiteral("PQ Report");
-    const struct {
-        bool easy;
-        bool job;
-        bool oneClick;
-        QStringList shown;
-    } cases[] = {
+    const std::vector<PagesInMode> cases = {
         {true, false, false, {list, templates, files}},
         {false, false, false, {list, templates, definition, report, settings, files}},
         // Easy mode with the first-mode flag set: five pages.
@@ -108,12 +92,7 @@ TEST_F(PictalWizardTest, ShowsItsTenPagesByModeAsTheMasksSay)
     EXPECT_EQ(w->title(), QStringLiteral("Image Quality"));
     EXPECT_EQ(w->jobKind, Utils::PictalKind);
     EXPECT_EQ(TemplateLists::instance().selectedKind, int(TemplateLists::Pictal));
-    for (const auto& c : cases) {
-        window->easy = c.easy;
-        w->jobSelected = c.job;
-        w->oneClickRun = c.oneClick;
-        EXPECT_EQ(shownTitles(w), c.shown) << c.easy << c.job << c.oneClick;
-    }
+    expectPagesByMode(*window, *w, cases);
     const char* classes[] = {"class GNoxFoldersView", "class GStepChartTemplates", "class GStepPictalChartDefinition",
         "class GStepPictalReportSettings", "class GStepMeasurementSettings", "class GStepInsertTarget",
         "class GStepManualPositioning", "class GStepMeasureTarget", "class GStepFinalizePictal", "class GStepRptPQReport"};
@@ -134,12 +113,7 @@ TEST_F(PictalWizardTest, WithoutAMainWindowItHasNoPages)
 TEST_F(PictalWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTemplate)
 {
     GPictalWizard* w = build();
-    using Values = QMap<QString, QString>;
-    const struct {
-        Values a;
-        Values b;
-        bool equal;
-    } cases[] = {
+    expectComparisons(*w, Utils::PictalKind, {
         {{}, {}, true},
         {{{"PQReferenceType", "1"}}, {{"PQReferenceType", "2"}}, false},
         {{{"PQReferenceFile", ""}}, {{"PQReferenceFile", "VLTReferences/a.txt"}}, true},
@@ -148,18 +122,7 @@ TEST_F(PictalWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTempla
         {{{"PQReportType", "Fogra_M-Score"}}, {{"PQReportTemplate", "Fogra_M-Score"}}, true},
         {{{"PQReportTemplate", "A"}, {"PQReportType", "B"}}, {{"PQReportType", "A"}}, true},
         {{{"PQReportTemplate", "A"}}, {{"PQReportTemplate", "B"}}, false},
-    };
-    for (const auto& c : cases) {
-        Job a(Utils::GetTemplateFolder(Utils::PictalKind)), b(Utils::GetTemplateFolder(Utils::PictalKind));
-        a.createDefaultTarget();
-        b.createDefaultTarget();
-        for (auto it = c.a.begin(); it != c.a.end(); ++it)
-            a.setValue(it.key(), it.value());
-        for (auto it = c.b.begin(); it != c.b.end(); ++it)
-            b.setValue(it.key(), it.value());
-        EXPECT_EQ(w->compareJobs(&a, &b, false), c.equal) << c.a.keys().join(",").toStdString() << " vs "
-                                                           << c.b.keys().join(",").toStdString();
-    }
+    });
 }
 
 TEST_F(PictalWizardTest, TheJobListFiltersByPrinterAndRefusesLeavingWithAllPrinters)

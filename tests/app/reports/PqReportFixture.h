@@ -3,35 +3,22 @@
 // ".CIE"), named as the wizard names them: "Form-20240503140700" + pass digit + condition digit.
 #pragma once
 
-#include "evaluation/TargetUtil.h"
-#include "foundation/Utils.h"
-#include "jobs/GJobsManager.h"
-#include "jobs/Job.h"
+#include "ReportFolderFixture.h"
+
 #include "reports/ToleranceSettings.h"
-#include "wizard/GBaseWizard.h"
 
-#include "kandrel/target.h"
-
-#include <QDir>
-#include <QFile>
 #include <QTextStream>
 
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-
-class PqReportFolder {
+class PqReportFolder : public ReportFolder {
 public:
     static constexpr const char* MeasurementName = "Form-2024050314070010";
     using LabAt = std::function<void(int row, int column, double lab[3])>;
 
     // The measurement lies `shift` L* above the reference.
     PqReportFolder(int rows, int columns, const LabAt& labAt, double shift = 0.5)
-        : pictal(Utils::GetPictalFolder())
+        : ReportFolder(Utils::GetPictalFolder(), MeasurementName)
+        , pictal(Utils::GetPictalFolder())
     {
-        for (const char* sub : {"Template", "Tolerances", "VLTReferences", "References", "Measurements"})
-            QDir().mkpath(pictal + '/' + sub);
         writeReference(pictal + QStringLiteral("/VLTReferences/Form.txt"), rows, columns, labAt);
         writeReference(pictal + QStringLiteral("/References/Form.ref"), rows, columns, labAt);
         ToleranceSettings tolerances(1000.0f);
@@ -39,30 +26,22 @@ public:
         tolerances.averageTotalError = 3.0f;
         EXPECT_TRUE(tolerances.save(pictal + QStringLiteral("/Tolerances/Wide.xml")));
 
-        Job saved(pictal + QStringLiteral("/Template"));
-        saved.name = QStringLiteral("Form");
-        saved.kind = Utils::PictalKind;
-        saved.createDefaultTarget();
-        shapeTarget(*saved.target, rows, columns);
-        for (const auto& [key, value] : jobValues())
-            saved.setValue(key, value);
-        EXPECT_TRUE(saved.save());
-        manager.setFolder(Utils::PictalKind, pictal + QStringLiteral("/Template"), true);
-        job = manager.job(QStringLiteral("Form"));
-        EXPECT_NE(job, nullptr);
-        writeMeasurement(rows, columns, [&labAt, shift](int row, int column, double lab[3]) {
-            labAt(row, column, lab);
-            lab[0] += shift;
-        });
+        const Shape shape = [rows, columns](ZudiruvTarget& t) { shapeTarget(t, columns, rows, rows * columns, "References/Form.ref"); };
+        saveJob(QStringLiteral("Form"), Utils::PictalKind, shape, jobValues());
+        saveMeasurement(shape, [&](ZudiruvTarget& record) {
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    double lab[3];
+                    labAt(r, c, lab);
+                    ZudiruvData& patch = record.Row_Table[r][c];
+                    patch.Lab_L = lab[0] + shift;
+                    patch.Lab_a = lab[1];
+                    patch.Lab_b = lab[2];
+                }
+        }, jobValues());
     }
 
-    QString measurementsFolder() const { return pictal + QStringLiteral("/Measurements"); }
-    QString measurementFile(const char* suffix) const
-    {
-        return measurementsFolder() + '/' + MeasurementName + QString::fromLatin1(suffix);
-    }
-
-    static std::vector<std::pair<QString, QString>> jobValues()
+    static JobValues jobValues()
     {
         return {{"PQReferenceType", "1"},
                 {"PQReferenceFile", "VLTReferences/Form.txt"},
@@ -73,20 +52,8 @@ public:
     }
 
     QString pictal;
-    GJobsManager manager;
-    Job* job = nullptr;
 
 private:
-    static void shapeTarget(ZudiruvTarget& t, int rows, int columns)
-    {
-        t.Patches_X = columns;
-        t.Patches_Y = rows;
-        t.Number_of_Pages = 1;
-        t.Number_of_Patches = rows * columns;
-        std::strcpy(t.File_Format, "QUENVARI - Horizontal (default)");
-        std::strcpy(t.Reference_File_Name, "References/Form.ref");
-    }
-
     static void writeReference(const QString& path, int rows, int columns, const LabAt& labAt)
     {
         QFile file(path);
@@ -105,52 +72,13 @@ private:
             }
         out << "END_DATA\n";
     }
-
-    void writeMeasurement(int rows, int columns, const LabAt& labAt) const
-    {
-        ZudiruvTarget record{};
-        shapeTarget(record, rows, columns);
-        ASSERT_EQ(Zudiruv_InitTarget(&record), 1);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                double lab[3];
-                labAt(r, c, lab);
-                ZudiruvData& patch = record.Row_Table[r][c];
-                patch.Lab_L = lab[0];
-                patch.Lab_a = lab[1];
-                patch.Lab_b = lab[2];
-            }
-        std::strcpy(record.Created_Text, "May 3, 2024  14:07");
-        QString makerInformation;
-        for (const auto& [key, value] : jobValues())
-            makerInformation += QStringLiteral("<%1>%2</%1>, ").arg(key, value);
-        std::strcpy(record.Job_Text, makerInformation.toUtf8().constData());
-        ASSERT_TRUE(TargetUtil::saveMeasurement(measurementsFolder(), QString::fromLatin1(MeasurementName),
-                                                QStringLiteral("bin"), &record));
-        Zudiruv_FreeTarget(&record);
-
-        QFile cie(measurementFile(".CIE"));
-        ASSERT_TRUE(cie.open(QIODevice::WriteOnly | QIODevice::Text));
-        cie.write("CGATS.17\nINSTRUMENTATION \"Zudiruv QMX 2 MN 100200, SN 4711\"\nBEGIN_DATA\nEND_DATA\n");
-    }
 };
 
-// A wizard that holds one image-quality job and its jobs manager, for the page form of the step.
-class PqReportWizard : public GBaseWizard {
+// A wizard that holds the image-quality job and its jobs manager, for the page form of the step.
+class PqReportWizard : public ReportFolderWizard<PqReportFolder> {
 public:
     explicit PqReportWizard(PqReportFolder& folder)
-        : GBaseWizard(nullptr, QStringLiteral("Image Quality"))
+        : ReportFolderWizard(folder, QStringLiteral("Image Quality"), Utils::PictalKind)
     {
-        jobKind = Utils::PictalKind;
-        hasOwnJobsManager = true;
-        ownJobsManager = &folder.manager;
-        job = new Job(*folder.job);
-        stepValues.insert(QStringLiteral("LastMeasurement"), QString::fromLatin1(PqReportFolder::MeasurementName));
     }
-    ~PqReportWizard() override { ownJobsManager = nullptr; }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override {}
 };

@@ -3,23 +3,11 @@
 // the report library's fixtures, its ".cxf"). The patches are named "P1" .. "Pn".
 #pragma once
 
-#include "evaluation/TargetUtil.h"
-#include "foundation/Utils.h"
-#include "jobs/GJobsManager.h"
-#include "jobs/Job.h"
+#include "ReportFolderFixture.h"
+
 #include "reports/ToleranceSettings.h"
-#include "wizard/GBaseWizard.h"
 
-#include "kandrel/target.h"
-
-#include <QDir>
-#include <QFile>
 #include <QTextStream>
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
 
 struct QcPatch {
     double c, m, y, k;
@@ -27,16 +15,15 @@ struct QcPatch {
     double measured[3];
 };
 
-class QcReportFolder {
+class QcReportFolder : public ReportFolder {
 public:
     static constexpr const char* MeasurementName = "Press-2024050314075510";
 
     // `columns` patches a row; the report type and media type go into the job.
     explicit QcReportFolder(int patchCount, int columns = 3, const QString& reportType = QStringLiteral("QUENVARI_VLT"))
-        : vlt(Utils::GetVltFolder())
+        : ReportFolder(Utils::GetVltFolder(), MeasurementName)
+        , vlt(Utils::GetVltFolder())
     {
-        for (const char* sub : {"Template", "Tolerances", "VLTReferences", "References", "Measurements"})
-            QDir().mkpath(vlt + '/' + sub);
         makePatches(patchCount);
         writeReference(vlt + QStringLiteral("/VLTReferences/Ref.txt"), columns);
         writeReference(vlt + QStringLiteral("/References/Strip.ref"), columns);
@@ -51,25 +38,22 @@ public:
         EXPECT_TRUE(tolerances.save(vlt + QStringLiteral("/Tolerances/Press.xml")));
 
         const int rows = (patchCount + columns - 1) / columns;
-        Job saved(vlt + QStringLiteral("/Template"));
-        saved.name = QStringLiteral("Press");
-        saved.kind = Utils::VltKind;
-        saved.createDefaultTarget();
-        shapeTarget(*saved.target, columns, rows, patchCount);
-        for (const auto& [key, value] : jobValues(reportType))
-            saved.setValue(key, value);
-        EXPECT_TRUE(saved.save());
-        manager.setFolder(Utils::VltKind, vlt + QStringLiteral("/Template"), true);
-        job = manager.job(QStringLiteral("Press"));
-        EXPECT_NE(job, nullptr);
-
-        writeMeasurement(columns, rows, reportType);
-    }
-
-    QString measurementsFolder() const { return vlt + QStringLiteral("/Measurements"); }
-    QString measurementFile(const char* suffix) const
-    {
-        return measurementsFolder() + '/' + MeasurementName + QString::fromLatin1(suffix);
+        const Shape shape = [columns, rows, patchCount](ZudiruvTarget& t) {
+            shapeTarget(t, columns, rows, patchCount, "References/Strip.ref");
+        };
+        saveJob(QStringLiteral("Press"), Utils::VltKind, shape, jobValues(reportType));
+        saveMeasurement(shape, [&](ZudiruvTarget& record) {
+            for (std::size_t i = 0; i < patches.size(); ++i) {
+                ZudiruvData& patch = record.Row_Table[i / std::size_t(columns)][i % std::size_t(columns)];
+                patch.Lab_L = patches[i].measured[0];
+                patch.Lab_a = patches[i].measured[1];
+                patch.Lab_b = patches[i].measured[2];
+            }
+        }, jobValues(reportType));
+        if (patches.size() == 6) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/reportlib/measurement.cxf"),
+                                    measurementFile(".cxf")));
+        }
     }
 
     // "L a b L a b" a line, reference first, for the outside colour-difference check.
@@ -86,12 +70,10 @@ public:
     }
 
     QString vlt;
-    GJobsManager manager;
-    Job* job = nullptr;
     std::vector<QcPatch> patches;
 
 private:
-    static std::vector<std::pair<QString, QString>> jobValues(const QString& reportType)
+    static JobValues jobValues(const QString& reportType)
     {
         return {{"ReferenceType", "1"},
                 {"VLTReferenceFile", "VLTReferences/Ref.txt"},
@@ -100,16 +82,6 @@ private:
                 {"VLTPrinter", "Printer A"},
                 {"VLTMedia", "Gloss"},
                 {"VLTMediaType", "1"}};
-    }
-
-    static void shapeTarget(ZudiruvTarget& t, int columns, int rows, int patches)
-    {
-        t.Patches_X = columns;
-        t.Patches_Y = rows;
-        t.Number_of_Pages = 1;
-        t.Number_of_Patches = patches;
-        std::strcpy(t.File_Format, "QUENVARI - Horizontal (default)");
-        std::strcpy(t.Reference_File_Name, "References/Strip.ref");
     }
 
     void makePatches(int count)
@@ -152,54 +124,13 @@ private:
         }
         out << "END_DATA\n";
     }
-
-    void writeMeasurement(int columns, int rows, const QString& reportType) const
-    {
-        ZudiruvTarget record{};
-        shapeTarget(record, columns, rows, static_cast<int>(patches.size()));
-        ASSERT_EQ(Zudiruv_InitTarget(&record), 1);
-        for (std::size_t i = 0; i < patches.size(); ++i) {
-            ZudiruvData& patch = record.Row_Table[i / std::size_t(columns)][i % std::size_t(columns)];
-            patch.Lab_L = patches[i].measured[0];
-            patch.Lab_a = patches[i].measured[1];
-            patch.Lab_b = patches[i].measured[2];
-        }
-        std::strcpy(record.Created_Text, "May 3, 2024  14:07");
-        QString makerInformation;
-        for (const auto& [key, value] : jobValues(reportType))
-            makerInformation += QStringLiteral("<%1>%2</%1>, ").arg(key, value);
-        std::strcpy(record.Job_Text, makerInformation.toUtf8().constData());
-        ASSERT_TRUE(TargetUtil::saveMeasurement(measurementsFolder(), QString::fromLatin1(MeasurementName),
-                                                QStringLiteral("bin"), &record));
-        Zudiruv_FreeTarget(&record);
-
-        QFile cie(measurementFile(".CIE"));
-        ASSERT_TRUE(cie.open(QIODevice::WriteOnly | QIODevice::Text));
-        cie.write("CGATS.17\nINSTRUMENTATION \"Zudiruv QMX 2 MN 100200, SN 4711\"\nBEGIN_DATA\nEND_DATA\n");
-        cie.close();
-        if (patches.size() == 6) {
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/reportlib/measurement.cxf"),
-                                    measurementFile(".cxf")));
-        }
-    }
 };
 
-// A wizard that holds one job and its jobs manager, for the page form of the step.
-class ReportWizard : public GBaseWizard {
+// A wizard that holds the output-control job and its jobs manager, for the page form of the step.
+class ReportWizard : public ReportFolderWizard<QcReportFolder> {
 public:
     explicit ReportWizard(QcReportFolder& folder)
-        : GBaseWizard(nullptr, QStringLiteral("VLT"))
+        : ReportFolderWizard(folder, QStringLiteral("VLT"), Utils::VltKind)
     {
-        jobKind = Utils::VltKind;
-        hasOwnJobsManager = true;
-        ownJobsManager = &folder.manager;
-        job = new Job(*folder.job);
-        stepValues.insert(QStringLiteral("LastMeasurement"), QString::fromLatin1(QcReportFolder::MeasurementName));
     }
-    ~ReportWizard() override { ownJobsManager = nullptr; }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-
-protected:
-    void createSteps(bool) override {}
 };

@@ -3,6 +3,8 @@
 // that keeps the page, the measurement that becomes the job's reference, and the job dialog's tabs
 // of an output-control job.
 #include "../LibraryHome.h"
+#include "../wizard/EditJobByDialog.h"
+#include "../wizard/MeasureAndSaveWizard.h"
 #include "../wizard/TestWizard.h"
 
 #include "vlt/GStepFinalizeVLT.h"
@@ -44,22 +46,14 @@
 
 namespace {
 
-class SaveWizard : public GBaseWizard {
+// The QC report after the save page.
+class SaveWizard : public MeasureAndSaveWizard<GStepFinalizeVLT> {
 public:
-    explicit SaveWizard(QWidget* mainWindow) : GBaseWizard(mainWindow, QStringLiteral("VLT")) { createSteps(false); }
-    void dispatchGEvent(GEvent, QObject*) override {}
-    void keyPressed(int, bool) override {}
-    GStepMeasureTarget* measure = nullptr;
-    GStepFinalizeVLT* files = nullptr;
-    GStepRptQCReport* report = nullptr;
-
-protected:
-    void createSteps(bool) override
+    explicit SaveWizard(QWidget* mainWindow)
+        : MeasureAndSaveWizard(mainWindow, QStringLiteral("VLT"), [](GBaseWizard* w) { return new GStepRptQCReport(false, w); })
     {
-        addStep(measure = new GStepMeasureTarget(this), AllModes);
-        addStep(files = new GStepFinalizeVLT(this), AllModes);
-        addStep(report = new GStepRptQCReport(false, this), AllModes);
     }
+    GStepRptQCReport* report() const { return static_cast<GStepRptQCReport*>(after); }
 };
 
 QByteArray contents(const QString& path)
@@ -281,9 +275,9 @@ TEST_F(FinalizeVltStepTest, TheMeasurementIsStoredUnderTheNameMadeOfWhatWasTyped
         EXPECT_TRUE(boxes.contains(QStringLiteral("Measurement successfully saved."))) << c.typed;
     }
     // The QC page has the report design.
-    EXPECT_EQ(wizard->report->okText, QStringLiteral("OK"));
-    EXPECT_EQ(wizard->report->warningText, QStringLiteral("Warning"));
-    EXPECT_EQ(wizard->report->errorText, QStringLiteral("Error"));
+    EXPECT_EQ(wizard->report()->okText, QStringLiteral("OK"));
+    EXPECT_EQ(wizard->report()->warningText, QStringLiteral("Warning"));
+    EXPECT_EQ(wizard->report()->errorText, QStringLiteral("Error"));
 }
 
 TEST_F(FinalizeVltStepTest, AFolderThatLeavesNoRoomForTheNameIsRefused)
@@ -343,7 +337,7 @@ TEST_F(FinalizeVltStepTest, AMeasurementThatIsTheReferenceIsCopiedAndNamedInTheJ
     job->setValue(QStringLiteral("ReferenceType"), QStringLiteral("2"));
     job->target->Save_Lab = 0;
     ASSERT_TRUE(leaveWith(QStringLiteral("run"))) << boxes.join('|').toStdString() << " " << listing(measurements()).toStdString();
-    EXPECT_EQ(wizard->report->modeMask, 0) << "nothing to judge the reference against";
+    EXPECT_EQ(wizard->report()->modeMask, 0) << "nothing to judge the reference against";
     const QString copy = manager->vltReferencesFolder(false) + QStringLiteral("/run-1.lab.txt");
     EXPECT_TRUE(QFile::exists(copy)) << listing(manager->vltReferencesFolder(false)).toStdString();
     QString named;
@@ -366,18 +360,7 @@ protected:
         edited->name = QStringLiteral("P1_Gloss");
         edited->kind = Utils::VltKind;
         edited->createDefaultTarget();
-        // Patches the measurement settings take without a question.
-        ZudiruvTarget& t = *edited->target;
-        t.Patches_X = 12;
-        t.Patches_Y = 2;
-        t.Number_of_Pages = 1;
-        t.Number_of_Patches = 24;
-        t.Target_Size_X = 72;
-        t.Target_Size_Y = 12;
-        t.Patch_Size_X_mm = 6.0;
-        t.Patch_Size_Y_mm = 6.0;
-        t.Number_of_Measurements_per_Patch_x = 1;
-        t.Average_Method = 1;
+        shapeSmallStrip(*edited->target);
         edited->setValue(QStringLiteral("VLTPrinter"), QStringLiteral("P1"));
         edited->setValue(QStringLiteral("VLTMedia"), QStringLiteral("Gloss"));
         edited->setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("QUENVARI_VLT"));
@@ -448,17 +431,7 @@ TEST_F(VltEditJobDialogTest, TheEditActionSavesTheRenamedJobAndCancelLeavesTheFi
     const QString file = jobs + QStringLiteral("/P1_Gloss.xml");
     const QByteArray before = contents(file);
     const auto edit = [&](const std::function<void(GEditJobDialog&)>& user) {
-        JobButton* button = list->jobsContainer()->buttons.value(QStringLiteral("P1_Gloss"));
-        ASSERT_NE(button, nullptr);
-        PromptService::setDialogAnswerer([&](QDialog& shown) {
-            auto* dialog = dynamic_cast<GEditJobDialog*>(&shown);
-            EXPECT_NE(dialog, nullptr);
-            if (dialog)
-                user(*dialog);
-            return shown.result();
-        });
-        button->EditJob();
-        PromptService::setDialogAnswerer({});
+        editJobByDialog(list->jobsContainer()->buttons.value(QStringLiteral("P1_Gloss")), user);
     };
 
     edit([&](GEditJobDialog& dialog) {

@@ -123,6 +123,22 @@ protected:
         JobButton::setInstrumentTests({});
     }
 
+    // The mirror of a unit (<unit>/Template beside the jobs folder) holding the job "M_Paper" of
+    // printer M, read by `manager` as a unit's mirror.
+    void readUnitMirror(const QString& unit, GJobsMeasurementsManager& manager)
+    {
+        const QString mirror = QDir::cleanPath(folder + QStringLiteral("/../") + unit + QStringLiteral("/Template"));
+        QDir().mkpath(mirror);
+        Job job(mirror);
+        job.name = QStringLiteral("M_Paper");
+        job.kind = Utils::VltKind;
+        job.createDefaultTarget();
+        job.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("M"));
+        ASSERT_TRUE(job.save());
+        manager.setFolder(Utils::VltKind, mirror, true);
+        ASSERT_TRUE(manager.isNoxMirror());
+    }
+
     GStepJobListVLT* open(bool commandLine = false)
     {
         window = std::make_unique<TestMainWindow>();
@@ -454,17 +470,8 @@ TEST_F(VltJobListTest, TheHeadlessReportLoadsTheJobTheMeasurementNamesAndNoJobOu
 TEST_F(VltJobListTest, OnAUnitsMirrorDeletePrinterNeedsTheUnitConnected)
 {
     open();
-    const QString mirror = QDir::cleanPath(folder + QStringLiteral("/../ZudiruvnoxAB12/Template"));
-    QDir().mkpath(mirror);
-    Job job(mirror);
-    job.name = QStringLiteral("M_Paper");
-    job.kind = Utils::VltKind;
-    job.createDefaultTarget();
-    job.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("M"));
-    ASSERT_TRUE(job.save());
     GJobsMeasurementsManager manager;
-    manager.setFolder(Utils::VltKind, mirror, true);
-    ASSERT_TRUE(manager.isNoxMirror());
+    ASSERT_NO_FATAL_FAILURE(readUnitMirror(QStringLiteral("ZudiruvnoxAB12"), manager));
     GStepJobListVLT tab(wizard);
     tab.setJobsManager(&manager);
     GPrinterButton* printer = tab.printerButtons.value(QStringLiteral("M"));
@@ -499,17 +506,8 @@ TEST_F(VltJobListTest, EveryFolderTabIsInSightOnALaptopScreen)
 TEST_F(VltJobListTest, RenamingAPrinterOnAUnitsMirrorRecountsWhatIsNewOnTheUnit)
 {
     open();
-    const QString mirror = QDir::cleanPath(folder + QStringLiteral("/../ZudiruvnoxCD34/Template"));
-    QDir().mkpath(mirror);
-    Job job(mirror);
-    job.name = QStringLiteral("M_Paper");
-    job.kind = Utils::VltKind;
-    job.createDefaultTarget();
-    job.setValue(QStringLiteral("VLTPrinter"), QStringLiteral("M"));
-    ASSERT_TRUE(job.save());
     GJobsMeasurementsManager manager;
-    manager.setFolder(Utils::VltKind, mirror, true);
-    ASSERT_TRUE(manager.isNoxMirror());
+    ASSERT_NO_FATAL_FAILURE(readUnitMirror(QStringLiteral("ZudiruvnoxCD34"), manager));
     GStepJobListVLT tab(wizard);
     tab.setJobsManager(&manager);
     JobButton::setInstrumentTests({[] { return true; }, [] { return false; }});

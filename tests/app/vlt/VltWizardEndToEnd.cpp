@@ -56,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -159,11 +160,7 @@ protected:
         ASSERT_NE(list, nullptr);
         list->printerButtons.value("P1")->setChecked(true);
         ASSERT_TRUE(nextTo("VLT Templates"));
-        auto* templates = current<GStepChartTemplates>();
-        ASSERT_NE(templates, nullptr);
-        const auto found = templates->form()->listWidgetTemplates->findItems("Strip", Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        templates->form()->listWidgetTemplates->setCurrentItem(found.first());
+        ASSERT_NO_FATAL_FAILURE(drive.chooseTemplate("Strip"));
         ASSERT_TRUE(nextTo("Chart Definition"));
         ASSERT_TRUE(nextTo("VLT Reference"));
         wizard->job->setValue("ReferenceType", "2");
@@ -216,16 +213,89 @@ protected:
     bool nextTo(const QString& title, int ms = 60000) { return drive.nextTo(title, ms); }
     void shoot(const QString& name) const { drive.shoot(name); }
 
-    // From the job list through positioning to a finished measurement of the strip.
-    void measureJob(const QString& name)
+    // From the job list through positioning to a finished measurement of the strip, or of the
+    // shipped chart where `chart` says so.
+    void measureJob(const QString& name, bool chart = false)
     {
         Job* job = wizard->jobsManager().job(name);
         ASSERT_NE(job, nullptr);
         jobList()->JobListItemChanged(job);
         ASSERT_TRUE(nextTo("VLT Reference"));
         ASSERT_TRUE(nextTo("Measurement Settings"));
-        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim));
+        if (chart) {
+            ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim, 1000, 500, 3000, 2500));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim));
+        }
     }
+
+    // From File Settings of a measurement to its QC report, drawn and photographed as `shot`;
+    // `name` is the measurement's name as File Settings gave it.
+    void toQcReport(const QString& shot, GStepRptQCReport*& report, QString& name)
+    {
+        name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+        ASSERT_TRUE(nextTo("QC Report", 120000));
+        report = current<GStepRptQCReport>();
+        ASSERT_NE(report, nullptr);
+        waitUntil([&] { return report->reportDone == 1; }, 60000);
+        shoot(shot);
+    }
+
+    // The shipped chart "Tessora CMYK 100" laid on the table with the spectra of the file given.
+    void layShippedChart(const QString& spectra)
+    {
+        ASSERT_FALSE(spectra.isEmpty());
+        ASSERT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
+    }
+
+    // A job "P1_<media>" from the shipped template "QUENVARI_VLT" alone (the chart Tessora CMYK 100,
+    // the report type and its tolerance set); `atReference` acts on the reference page. Screenshots
+    // are named <shot>-*.png.
+    void makeJobFromShippedTemplate(const QString& media, const QString& shot, const std::function<void()>& atReference = {})
+    {
+        ASSERT_EQ(currentTitle(), "Jobs List");
+        jobList()->printerButtons.value("P1")->setChecked(true);
+        ASSERT_TRUE(nextTo("VLT Templates"));
+        ASSERT_NO_FATAL_FAILURE(drive.chooseTemplate("QUENVARI_VLT"));
+        shoot(shot + "-templates.png");
+        ASSERT_TRUE(nextTo("Chart Definition"));
+        shoot(shot + "-chart.png");
+        ASSERT_TRUE(nextTo("VLT Reference"));
+        if (atReference) {
+            ASSERT_NO_FATAL_FAILURE(atReference());
+        }
+        shoot(shot + "-reference.png");
+        ASSERT_TRUE(nextTo("Measurement Settings"));
+        ASSERT_TRUE(nextTo("File Settings"));
+        current<GStepFinalizeVLT>()->form()->lineEditJobName->setText(media);
+        ASSERT_TRUE(nextTo("Jobs List"));
+        ASSERT_NE(wizard->jobsManager().job("P1_" + media), nullptr) << messages.join(" | ").toStdString();
+    }
+
+    // The shipped chart laid by `layChart` as printed and 15 % darker, each print measured for the
+    // job and judged on its QC report: passed as printed, not passed darker. `alsoCheck` reads each
+    // report further, given the measurement's path without its ending.
+    void judgePrints(const QString& job, const std::function<void(double darker)>& layChart, const QString& shot,
+                     const std::function<void(const GStepRptQCReport&, const QString&)>& alsoCheck = {})
+    {
+        const QString measurements = wizard->jobsManager().measurementsFolder(false);
+        for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
+            ASSERT_NO_FATAL_FAILURE(layChart(darker));
+            ASSERT_NO_FATAL_FAILURE(measureJob(job, true));
+            GStepRptQCReport* report = nullptr;
+            QString name;
+            ASSERT_NO_FATAL_FAILURE(toQcReport(shot + (darker > 0 ? "-darker.png" : "-passed.png"), report, name));
+            ASSERT_FALSE(report->pdfPath.isEmpty()) << messages.join(" | ").toStdString();
+            const QString xml = measurements + "/" + name + ".xml";
+            EXPECT_EQ(verdictOf(xml), verdict) << run("cat", {xml}).toStdString();
+            if (alsoCheck) {
+                ASSERT_NO_FATAL_FAILURE(alsoCheck(*report, measurements + "/" + name));
+            }
+            ASSERT_TRUE(nextTo("Jobs List"));
+        }
+    }
+
+    static QString verdictOf(const QString& reportXml) { return run("xmllint", {"--xpath", "string(//GlobalPassed)", reportXml}).trimmed(); }
 
     std::unique_ptr<SimulatorProcess> sim;
     std::unique_ptr<endtoend::TableWindow> window;
@@ -273,14 +343,10 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
 
     // Measured again: judged against the reference on the QC page.
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
-    files = current<GStepFinalizeVLT>();
-    const QString second = files->form()->lineEditJobName->text();
-    ASSERT_TRUE(nextTo("QC Report", 120000));
-    auto* report = current<GStepRptQCReport>();
-    ASSERT_NE(report, nullptr);
+    GStepRptQCReport* report = nullptr;
+    QString second;
+    ASSERT_NO_FATAL_FAILURE(toQcReport("qc-report.png", report, second));
     EXPECT_EQ(report->okText, "OK");
-    waitUntil([&] { return report->reportDone == 1; }, 60000);
-    shoot("qc-report.png");
     ASSERT_FALSE(report->pdfPath.isEmpty()) << "ready " << report->ready << " done " << report->reportDone << " parsed "
                                             << report->parser.succeeded() << " measurement " << report->measurementPath.toStdString()
                                             << " last " << report->lastMeasurement.toStdString() << " messages "
@@ -300,19 +366,16 @@ TEST_F(VltWizardEndToEnd, ANewJobIsMeasuredBecomesItsReferenceAndIsJudgedAgainst
     EXPECT_EQ(run("xmllint", {"--noout", "--schema", TESSORA_SOURCE_DIR "/tests/reportlib/vlt-report.xsd", xml}).trimmed(), xml + " validates");
     const QString reportXml = run("cat", {xml});
     EXPECT_TRUE(reportXml.contains("<DateTime>" + date + "T" + stamp.mid(8, 2) + ":" + stamp.mid(10, 2))) << reportXml.toStdString();
-    EXPECT_TRUE(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).startsWith("Passed")) << reportXml.toStdString();
+    EXPECT_TRUE(verdictOf(xml).startsWith("Passed")) << reportXml.toStdString();
 
     // The strip with its paper changed fails against the same reference.
     ASSERT_NO_FATAL_FAILURE(layStrip(true));
     ASSERT_TRUE(nextTo("Jobs List"));
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
-    const QString third = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
-    ASSERT_TRUE(nextTo("QC Report", 120000));
-    report = current<GStepRptQCReport>();
-    waitUntil([&] { return report->reportDone == 1; }, 60000);
-    shoot("qc-report-changed-paper.png");
+    QString third;
+    ASSERT_NO_FATAL_FAILURE(toQcReport("qc-report-changed-paper.png", report, third));
     const QString changedXml = measurements + "/" + third + ".xml";
-    EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", changedXml}).trimmed(), "Not Passed") << run("cat", {changedXml}).toStdString();
+    EXPECT_EQ(verdictOf(changedXml), "Not Passed") << run("cat", {changedXml}).toStdString();
     EXPECT_EQ(run("xmllint", {"--xpath", "string(//Media/@WithinTolerance)", changedXml}).trimmed(), "Not Passed");
     EXPECT_EQ(run("xmllint", {"--xpath", "string(//Primaries/@WithinTolerance)", changedXml}).trimmed(), "Passed");
 
@@ -340,11 +403,9 @@ TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
 {
     ASSERT_NO_FATAL_FAILURE(makeNewJob(true));
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
-    ASSERT_TRUE(nextTo("QC Report", 120000));
-    auto* report = current<GStepRptQCReport>();
-    ASSERT_NE(report, nullptr);
-    waitUntil([&] { return report->reportDone == 1; }, 60000);
-    shoot("qc-report-first.png");
+    GStepRptQCReport* report = nullptr;
+    QString name;
+    ASSERT_NO_FATAL_FAILURE(toQcReport("qc-report-first.png", report, name));
     EXPECT_FALSE(report->pdfPath.isEmpty()) << messages.join(" | ").toStdString();
     // The jobs folder changed meanwhile: the program's folder watcher reads the job list anew, as it
     // does, which replaces the job chosen at the start.
@@ -357,9 +418,7 @@ TEST_F(VltWizardEndToEnd, NextOnTheFirstQcReportReturnsToTheJobList)
     EXPECT_NE(static_cast<Job*>(wizard->selectedJob), chosen) << "the wizard holds a deleted job";
     ASSERT_TRUE(nextTo("Jobs List"));
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
-    ASSERT_TRUE(nextTo("QC Report", 120000));
-    report = current<GStepRptQCReport>();
-    waitUntil([&] { return report->reportDone == 1; }, 60000);
+    ASSERT_NO_FATAL_FAILURE(toQcReport("qc-report-again.png", report, name));
     ASSERT_TRUE(nextTo("Jobs List"));
 }
 
@@ -380,29 +439,11 @@ TEST_F(VltWizardEndToEnd, AShippedTemplateMakesAJobThatIsJudged)
     ShippedCharts::installMissing();
     openWizard(false);
     const auto layChart = [&](double darker) {
-        const QString spectra = writeChartSpectra(darker > 0 ? "darker.txt" : "chart.txt", darker);
-        ASSERT_FALSE(spectra.isEmpty());
-        ASSERT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
+        ASSERT_NO_FATAL_FAILURE(layShippedChart(writeChartSpectra(darker > 0 ? "darker.txt" : "chart.txt", darker)));
     };
     ASSERT_NO_FATAL_FAILURE(layChart(0.0));
-    ASSERT_EQ(currentTitle(), "Jobs List");
-    jobList()->printerButtons.value("P1")->setChecked(true);
-    ASSERT_TRUE(nextTo("VLT Templates"));
-    auto* templates = current<GStepChartTemplates>();
-    const auto found = templates->form()->listWidgetTemplates->findItems("QUENVARI_VLT", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
-    shoot("shipped-template.png");
-    ASSERT_TRUE(nextTo("Chart Definition"));
-    shoot("shipped-template-chart.png");
-    ASSERT_TRUE(nextTo("VLT Reference"));
-    shoot("shipped-template-reference.png");
-    ASSERT_TRUE(nextTo("Measurement Settings"));
-    ASSERT_TRUE(nextTo("File Settings"));
-    current<GStepFinalizeVLT>()->form()->lineEditJobName->setText("Coated");
-    ASSERT_TRUE(nextTo("Jobs List"));
+    ASSERT_NO_FATAL_FAILURE(makeJobFromShippedTemplate("Coated", "shipped-template"));
     Job* job = wizard->jobsManager().job("P1_Coated");
-    ASSERT_NE(job, nullptr) << messages.join(" | ").toStdString();
     QString value;
     job->getValue("VLTSettingsFile", value);
     EXPECT_EQ(value, "Tolerances/QUENVARI_VLT.xml");
@@ -410,28 +451,9 @@ TEST_F(VltWizardEndToEnd, AShippedTemplateMakesAJobThatIsJudged)
     EXPECT_EQ(job->target->Number_of_Patches, 100);
 
     // The first measurement is the reference; the same print again passes.
-    const auto measure = [&] {
-        jobList()->JobListItemChanged(wizard->jobsManager().job("P1_Coated"));
-        ASSERT_TRUE(nextTo("VLT Reference"));
-        ASSERT_TRUE(nextTo("Measurement Settings"));
-        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim, 1000, 500, 3000, 2500));
-    };
-    ASSERT_NO_FATAL_FAILURE(measure());
+    ASSERT_NO_FATAL_FAILURE(measureJob("P1_Coated", true));
     ASSERT_TRUE(nextTo("Jobs List"));
-    const QString measurements = wizard->jobsManager().measurementsFolder(false);
-    for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
-        ASSERT_NO_FATAL_FAILURE(layChart(darker));
-        ASSERT_NO_FATAL_FAILURE(measure());
-        const QString name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
-        ASSERT_TRUE(nextTo("QC Report", 120000));
-        auto* report = current<GStepRptQCReport>();
-        waitUntil([&] { return report->reportDone == 1; }, 60000);
-        shoot(darker > 0 ? "shipped-template-darker.png" : "shipped-template-passed.png");
-        EXPECT_FALSE(report->pdfPath.isEmpty());
-        const QString xml = measurements + "/" + name + ".xml";
-        EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).trimmed(), verdict) << run("cat", {xml}).toStdString();
-        ASSERT_TRUE(nextTo("Jobs List"));
-    }
+    ASSERT_NO_FATAL_FAILURE(judgePrints("P1_Coated", layChart, "shipped-template"));
 }
 
 // The figure of a criterion as the PDF's text shows it: the first number after its label.
@@ -453,57 +475,29 @@ TEST_F(VltWizardEndToEnd, TheShippedChartsReferenceJudgesThePrint)
         const QString spectra = QDir::homePath() + (darker > 0 ? "/printed-darker.txt" : "/printed.txt");
         ASSERT_EQ(run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/resources/charts/make_shipped_charts.py", "--spectra",
                       "Tessora CMYK 100", spectra, QString::number(darker)}), QString());
-        ASSERT_EQ(sim->Control("chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra.toStdString()), "ok");
+        ASSERT_NO_FATAL_FAILURE(layShippedChart(spectra));
     };
     ASSERT_NO_FATAL_FAILURE(layChart(0.0));
-    jobList()->printerButtons.value("P1")->setChecked(true);
-    ASSERT_TRUE(nextTo("VLT Templates"));
-    auto* templates = current<GStepChartTemplates>();
-    const auto found = templates->form()->listWidgetTemplates->findItems("QUENVARI_VLT", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    templates->form()->listWidgetTemplates->setCurrentItem(found.first());
-    ASSERT_TRUE(nextTo("Chart Definition"));
-    ASSERT_TRUE(nextTo("VLT Reference"));
-    QRadioButton* chartReference = current<GStepToleranceSetsVLT>()->form()->radioButtonUseChartRef;
-    ASSERT_TRUE(chartReference->isEnabled()) << "the shipped chart's reference carries Lab";
-    chartReference->click();
-    shoot("chart-reference.png");
-    ASSERT_TRUE(nextTo("Measurement Settings"));
-    ASSERT_TRUE(nextTo("File Settings"));
-    current<GStepFinalizeVLT>()->form()->lineEditJobName->setText("Chart");
-    ASSERT_TRUE(nextTo("Jobs List"));
-    Job* job = wizard->jobsManager().job("P1_Chart");
-    ASSERT_NE(job, nullptr) << messages.join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeJobFromShippedTemplate("Chart", "chart-reference", [&] {
+        QRadioButton* chartReference = current<GStepToleranceSetsVLT>()->form()->radioButtonUseChartRef;
+        ASSERT_TRUE(chartReference->isEnabled()) << "the shipped chart's reference carries Lab";
+        chartReference->click();
+    }));
     QString referenceName;
-    job->getValue("VLTReferenceFile", referenceName);
+    wizard->jobsManager().job("P1_Chart")->getValue("VLTReferenceFile", referenceName);
     const QString reference = wizard->jobsManager().vltReferencesFolder(false) + "/" + QFileInfo(referenceName).fileName();
     ASSERT_TRUE(QFileInfo::exists(reference)) << referenceName.toStdString();
 
-    const QString measurements = wizard->jobsManager().measurementsFolder(false);
-    for (const auto& [darker, verdict] : {std::pair{0.0, "Passed"}, std::pair{0.15, "Not Passed"}}) {
-        ASSERT_NO_FATAL_FAILURE(layChart(darker));
-        jobList()->JobListItemChanged(wizard->jobsManager().job("P1_Chart"));
-        ASSERT_TRUE(nextTo("VLT Reference"));
-        ASSERT_TRUE(nextTo("Measurement Settings"));
-        ASSERT_NO_FATAL_FAILURE(drive.measureStrip(*sim, 1000, 500, 3000, 2500));
-        const QString name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
-        ASSERT_TRUE(nextTo("QC Report", 120000));
-        auto* report = current<GStepRptQCReport>();
-        waitUntil([&] { return report->reportDone == 1; }, 60000);
-        shoot(darker > 0 ? "chart-reference-darker.png" : "chart-reference-passed.png");
-        ASSERT_FALSE(report->pdfPath.isEmpty());
-        const QString xml = measurements + "/" + name + ".xml";
-        EXPECT_EQ(run("xmllint", {"--xpath", "string(//GlobalPassed)", xml}).trimmed(), verdict) << run("cat", {xml}).toStdString();
-        const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});
-        const QString recomputed = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", reference,
-                                                            measurements + "/" + name + ".lab.txt"});
+    ASSERT_NO_FATAL_FAILURE(judgePrints("P1_Chart", layChart, "chart-reference", [&](const GStepRptQCReport& report, const QString& measurement) {
+        const QString text = run("pdftotext", {"-layout", report.pdfPath, "-"});
+        const QString recomputed = run("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/checkers/qc_delta_e.py", IT8DUMP_PATH, reference,
+                                                            measurement + ".lab.txt"});
         const QRegularExpression figures("average (\\d+\\.\\d\\d) maximum (\\d+\\.\\d\\d) patches 100");
         const auto match = figures.match(recomputed);
         ASSERT_TRUE(match.hasMatch()) << recomputed.toStdString();
         EXPECT_NEAR(pdfFigure(text, QString::fromUtf8("Average \u0394E, all patches")), match.captured(1).toDouble(), 0.011) << text.toStdString();
         EXPECT_NEAR(pdfFigure(text, QString::fromUtf8("Maximum \u0394E, all patches")), match.captured(2).toDouble(), 0.011);
-        ASSERT_TRUE(nextTo("Jobs List"));
-    }
+    }));
 }
 
 // The job named on the command line: the measurement takes the next free name, the job file is

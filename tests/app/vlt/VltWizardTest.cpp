@@ -1,6 +1,8 @@
 // The output-control wizard: its pages by mode, how it compares jobs, where posted events go, and
 // what Home rebuilds.
 #include "../LibraryHome.h"
+#include "../wizard/JobComparison.h"
+#include "../wizard/PagesByMode.h"
 #include "../wizard/TestWizard.h"
 
 #include "vlt/GStepJobListVLT.h"
@@ -48,15 +50,6 @@ public:
     QList<RecordingStep*> recorders;
 };
 
-QStringList shownTitles(const GBaseWizard* wizard)
-{
-    QStringList titles;
-    for (int i = 0; i < wizard->stepCount(); ++i)
-        if (wizard->isStepVisible(wizard->stepAt(i)))
-            titles << wizard->stepAt(i)->title;
-    return titles;
-}
-
 } // namespace
 
 class VltWizardTest : public LibraryHome {
@@ -93,35 +86,28 @@ TEST_F(VltWizardTest, ShowsItsPagesByModeAsTheMasksSay)
                   manual = QStringLiteral("Manual Positioning"), recognize = QStringLiteral("Recognize Target"),
                   measure = QStringLiteral("Measure Target"), files = QStringLiteral("File Settings"),
                   report = QStringLiteral("QC Report");
-    const struct {
-        bool commandLine;
-        bool easy;
-        bool job;
-        bool oneClick;
-        QStringList shown;
-    } cases[] = {
-        {false, true, false, false, {list, templates, reference, files}},
-        {false, false, false, false, {list, templates, definition, reference, settings, files}},
-        {false, true, true, false, {list, insert, manual, recognize, measure, files, report}},
-        {false, false, true, false, {list, reference, settings, insert, manual, recognize, measure, files, report}},
-        {false, true, true, true, {list, insert, recognize, measure, report}},
-        {true, true, true, false, {list, insert, manual, recognize, measure}},
-        {true, false, true, false, {list, reference, settings, insert, manual, recognize, measure, files, report}},
-        {true, true, false, false, {list, templates, reference}},
+    // By run: from the program's window, then from the command line.
+    const std::vector<PagesInMode> byRun[] = {
+        {
+            {true, false, false, {list, templates, reference, files}},
+            {false, false, false, {list, templates, definition, reference, settings, files}},
+            {true, true, false, {list, insert, manual, recognize, measure, files, report}},
+            {false, true, false, {list, reference, settings, insert, manual, recognize, measure, files, report}},
+            {true, true, true, {list, insert, recognize, measure, report}},
+        },
+        {
+            {true, true, false, {list, insert, manual, recognize, measure}},
+            {false, true, false, {list, reference, settings, insert, manual, recognize, measure, files, report}},
+            {true, false, false, {list, templates, reference}},
+        },
     };
     for (bool commandLine : {false, true}) {
+        SCOPED_TRACE(commandLine ? "command line" : "window");
         GVLTWizard* wizard = build(commandLine);
         ASSERT_EQ(wizard->stepCount(), 11);
         EXPECT_EQ(wizard->title(), QStringLiteral("Veltane"));
         EXPECT_EQ(wizard->jobKind, Utils::VltKind);
-        for (const auto& c : cases) {
-            if (c.commandLine != commandLine)
-                continue;
-            window->easy = c.easy;
-            wizard->jobSelected = c.job;
-            wizard->oneClickRun = c.oneClick;
-            EXPECT_EQ(shownTitles(wizard), c.shown) << c.commandLine << c.easy << c.job << c.oneClick;
-        }
+        expectPagesByMode(*window, *wizard, byRun[commandLine]);
     }
 }
 
@@ -177,12 +163,7 @@ TEST_F(VltWizardTest, TheBreadcrumbHidesThePagesOfOtherModes)
 TEST_F(VltWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTemplate)
 {
     GVLTWizard* wizard = build(false);
-    using Values = QMap<QString, QString>;
-    const struct {
-        Values a;
-        Values b;
-        bool equal;
-    } cases[] = {
+    expectComparisons(*wizard, Utils::VltKind, {
         {{}, {}, true},
         {{{"ReferenceType", "1"}}, {{"ReferenceType", "2"}}, false},
         {{{"ReferenceType", "1"}}, {}, false},
@@ -195,18 +176,7 @@ TEST_F(VltWizardTest, ComparesJobsBySettingsReferenceToleranceAndReportTemplate)
         {{{"VLTReportType", "FOGRA_PSD"}}, {{"VLTReportTemplate", "FOGRA_PSD"}}, true},
         {{{"VLTReportTemplate", "FOGRA_PSD"}, {"VLTReportType", "QUENVARI_VLT"}}, {{"VLTReportType", "FOGRA_PSD"}}, true},
         {{{"VLTReportTemplate", "FOGRA_PSD"}}, {{"VLTReportTemplate", "FOGRA_PSD_REL"}}, false},
-    };
-    for (const auto& c : cases) {
-        Job a(Utils::GetTemplateFolder(Utils::VltKind)), b(Utils::GetTemplateFolder(Utils::VltKind));
-        a.createDefaultTarget();
-        b.createDefaultTarget();
-        for (auto it = c.a.begin(); it != c.a.end(); ++it)
-            a.setValue(it.key(), it.value());
-        for (auto it = c.b.begin(); it != c.b.end(); ++it)
-            b.setValue(it.key(), it.value());
-        EXPECT_EQ(wizard->compareJobs(&a, &b, false), c.equal) << c.a.keys().join(",").toStdString() << " vs "
-                                                                << c.b.keys().join(",").toStdString();
-    }
+    });
     // Settings that differ outside the VLT keys make the jobs differ as well.
     Job a(Utils::GetTemplateFolder(Utils::VltKind)), b(Utils::GetTemplateFolder(Utils::VltKind));
     a.createDefaultTarget();

@@ -1,6 +1,7 @@
 // The edit-job dialog on a 1366 x 768 X display (Xvfb): for the jobs of every kind it edits, the
 // dialog lies on the screen with OK reachable on every tab, and OK pressed there closes it.
 #include "../LibraryHome.h"
+#include "EditJobByDialog.h"
 
 #include "chart/wizards/ChartJobEditing.h"
 #include "pictal/PictalJobEditing.h"
@@ -74,18 +75,7 @@ protected:
         job->kind = kind;
         job->name = QStringLiteral("P1_Gloss");
         job->createDefaultTarget();
-        // A small chart the measurement settings take without a question.
-        ZudiruvTarget& t = *job->target;
-        t.Patches_X = 12;
-        t.Patches_Y = 2;
-        t.Number_of_Pages = 1;
-        t.Number_of_Patches = 24;
-        t.Target_Size_X = 72;
-        t.Target_Size_Y = 12;
-        t.Patch_Size_X_mm = 6.0;
-        t.Patch_Size_Y_mm = 6.0;
-        t.Number_of_Measurements_per_Patch_x = 1;
-        t.Average_Method = 1;
+        shapeSmallStrip(*job->target);
         if (kind == Utils::VltKind) {
             write(Utils::GetDataFolder() + QStringLiteral("/VLTReportTemplate/QUENVARI_VLT/VLTReport.xml"), "<Report/>");
             ToleranceSettings set(1.5f);
