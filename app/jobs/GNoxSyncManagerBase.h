@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class GBaseWizard;
 class Job;
 
 // The synchronisation worker: a copy from the unit (the base's run), or a send of jobs to it,
@@ -25,6 +26,8 @@ public:
     // Filled by the starter while the thread is not running.
     bool copyFromUnit = true;
     QList<Job*> jobsToSend; // not owned
+    // The wizard of the page that started the run: the QC reports of copied measurements are made in it.
+    GBaseWizard* reportWizard = nullptr;
 
 protected:
     void run() override;

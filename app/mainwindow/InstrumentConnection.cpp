@@ -80,10 +80,10 @@ void InstrumentConnection::start(bool retryUntilTimeout)
     if (connectThread)
         return;
     if (mainWindow) {
-        ipAddress = mainWindow->argIpAddress;
-        tcpPort = mainWindow->argTcpPort;
+        ipAddress = mainWindow->commandLine().ipAddress;
+        tcpPort = mainWindow->commandLine().ipPort;
     }
-    const QString portArgument = mainWindow ? mainWindow->argComPort : QString();
+    const QString portArgument = mainWindow ? mainWindow->commandLine().port : QString();
     comPort = portArgument.isEmpty() ? Settings::value(Settings::ComPort).toInt() : portArgument.toInt();
     usbConnection = comPort == 0;
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);

@@ -92,7 +92,7 @@ bool isTcpConnection()
     const InstrumentConnection* connection = currentInstrumentConnection;
     if (!connection)
         return false;
-    if (connection->mainWindow && !connection->mainWindow->argComPort.isEmpty())
+    if (connection->mainWindow && !connection->mainWindow->commandLine().port.isEmpty())
         return false;
     return Settings::value(Settings::TcpIpEnable).toBool() || !connection->ipAddress.isEmpty();
 }

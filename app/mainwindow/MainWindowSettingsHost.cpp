@@ -11,10 +11,9 @@
 
 SettingsPageHost::CommandLineConnection MainWindowSettingsHost::takeCommandLineConnection()
 {
-    CommandLineConnection given{mainWindow->argComPort, mainWindow->argIpAddress, mainWindow->argTcpPort};
-    mainWindow->argComPort.clear();
-    mainWindow->argIpAddress.clear();
-    mainWindow->argTcpPort.clear();
+    const CommandLine& line = mainWindow->commandLine();
+    CommandLineConnection given{line.port, line.ipAddress, line.ipPort};
+    mainWindow->forgetCommandLineConnection();
     return given;
 }
 
@@ -32,7 +31,7 @@ QString MainWindowSettingsHost::discoverInstrumentAddress()
 
 void MainWindowSettingsHost::connectCloudAccount(const QString& account, const QString& password, bool testOnly)
 {
-    SoapManager* client = mainWindow->cloudClient;
+    SoapManager* client = mainWindow->cloudClient();
     if (!client)
         return;
     // Without a service address nothing could answer: say so rather than wait for nothing.

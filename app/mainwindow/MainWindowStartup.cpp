@@ -9,19 +9,7 @@
 std::unique_ptr<Tessora> createMainWindow(const CommandLine& commandLine)
 {
     auto window = std::make_unique<Tessora>(commandLine.commandLineMode());
-    if (!commandLine.jobFile.isEmpty() || commandLine.targetIdentification) {
-        window->currentJobKind = 1;
-        window->argJobFile = commandLine.jobFile;
-        window->setCommandLineRun(true);
-        window->setEasyMode(true);
-        window->ui.pushButtonAdvanced->setChecked(false);
-        window->ui.widgetActions->hide();
-        window->argMeasurementFile = commandLine.measurementFile;
-    }
-    window->targetIdentificationRun = commandLine.targetIdentification;
-    window->argComPort = commandLine.port;
-    window->argIpAddress = commandLine.ipAddress;
-    window->argTcpPort = commandLine.ipPort;
+    window->takeCommandLine(commandLine);
 
     Tessora* mainWindow = window.get();
     LoadWindow::setConnectionHooks({[](bool retry) { startInstrumentConnection(retry); },

@@ -97,7 +97,7 @@ Tessora::Tessora(bool commandLineRun)
     if (isDataFolderOutdated())
         restoreApplicationData();
 
-    currentJobKind = 0;
+    currentJobKind_ = 0;
     easyMode_ = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
 
     {
@@ -211,17 +211,42 @@ Tessora::Tessora(bool commandLineRun)
 
 void Tessora::createJobSelectionThread()
 {
-    Zudiruv_ParseFile(&identificationTarget, nullptr);
-    Zudiruv_FreeTarget(&identificationTarget); // the record keeps no patch rows
+    Zudiruv_ParseFile(&identificationTarget_, nullptr);
+    Zudiruv_FreeTarget(&identificationTarget_); // the record keeps no patch rows
     connect(ui.buttonOneClick, &QAbstractButton::clicked, this, &Tessora::identifyTargetWithQrCode);
-    jobSelectionThread = new JobSelectionThread(&identificationTarget);
-    connect(jobSelectionThread, &JobSelectionThread::jobNameDetected, this, &Tessora::targetIdentificationSuccessful,
+    jobSelectionThread_ = new JobSelectionThread(&identificationTarget_);
+    connect(jobSelectionThread_, &JobSelectionThread::jobNameDetected, this, &Tessora::targetIdentificationSuccessful,
             Qt::QueuedConnection);
-    connect(jobSelectionThread, &JobSelectionThread::jobnameDetectionFailed, this, &Tessora::targetIdentificationFailed,
+    connect(jobSelectionThread_, &JobSelectionThread::jobnameDetectionFailed, this, &Tessora::targetIdentificationFailed,
             Qt::QueuedConnection);
-    connect(jobSelectionThread, &JobSelectionThread::jobnameDetectionCanceled, this,
+    connect(jobSelectionThread_, &JobSelectionThread::jobnameDetectionCanceled, this,
             &Tessora::targetIdentificationCanceled, Qt::QueuedConnection);
-    connect(jobSelectionThread, &QThread::started, this, &Tessora::identificationStarted, Qt::QueuedConnection);
+    connect(jobSelectionThread_, &QThread::started, this, &Tessora::identificationStarted, Qt::QueuedConnection);
+}
+
+void Tessora::takeCommandLine(const CommandLine& commandLine)
+{
+    commandLine_ = commandLine;
+    if (!commandLine.commandLineMode())
+        return;
+    currentJobKind_ = 1;
+    commandLineRun_ = true;
+    easyMode_ = true;
+    ui.pushButtonAdvanced->setChecked(false);
+    ui.widgetActions->hide();
+}
+
+void Tessora::setInstrumentAddress(const QString& ipAddress, const QString& tcpPort)
+{
+    commandLine_.ipAddress = ipAddress;
+    commandLine_.ipPort = tcpPort;
+}
+
+void Tessora::forgetCommandLineConnection()
+{
+    commandLine_.port.clear();
+    commandLine_.ipAddress.clear();
+    commandLine_.ipPort.clear();
 }
 
 Tessora::~Tessora()
@@ -244,13 +269,13 @@ Tessora::~Tessora()
     chartCollections_.clear();
     stopCloudClient();
 
-    closing = true;
+    closing_ = true;
     statusTimer_.stop();
     // The identification works on this window's record: it ends before the record goes.
-    jobSelectionThread->cancel();
-    jobSelectionThread->wait();
-    delete jobSelectionThread;
-    jobSelectionThread = nullptr;
+    jobSelectionThread_->cancel();
+    jobSelectionThread_->wait();
+    delete jobSelectionThread_;
+    jobSelectionThread_ = nullptr;
     Zudiruv_Set_s_bCancel(0);
     // No command may cross a running connect thread on the link.
     cancelInstrumentConnection();
@@ -381,10 +406,10 @@ void Tessora::endSession()
 void Tessora::dataInitialized()
 {
     watchSyncManager();
-    if (targetIdentificationRun) {
+    if (commandLine_.targetIdentification) {
         ui.labelWizardName->setText(tr("Target identification"));
-    } else if (currentJobKind != 1) {
-        currentJobKind = 3;
+    } else if (currentJobKind_ != 1) {
+        currentJobKind_ = 3;
         chartTypeJobSelected();
     } else if (!startCommandLineJob()) {
         return;
@@ -414,12 +439,12 @@ QString outputNameOfMeasurementFile(const QString& measurementFile)
 
 bool Tessora::startCommandLineJob()
 {
-    Job job(QFileInfo(argJobFile).absolutePath());
-    if (!job.load(argJobFile)) {
+    Job job(QFileInfo(commandLine_.jobFile).absolutePath());
+    if (!job.load(commandLine_.jobFile)) {
         failCommandLineJob();
         return false;
     }
-    commandLineJobKind = job.kind;
+    commandLineJobKind_ = job.kind;
     const CommandLineWorkflow workflows[] = {
         {Utils::SpotKind, &Constants::SpotWizardKey, &Tessora::spotTypeJobSelected},
         {Utils::ChartKind, &Constants::ChartWizardKey, &Tessora::chartTypeJobSelected},
@@ -440,9 +465,9 @@ bool Tessora::startCommandLineJob()
     }
     QString listFolder;
     QString givenMeasurement;
-    if (job.kind == Utils::VltKind && !argMeasurementFile.isEmpty()) {
-        givenMeasurement = outputNameOfMeasurementFile(argMeasurementFile);
-        listFolder = QFileInfo(argMeasurementFile).absolutePath();
+    if (job.kind == Utils::VltKind && !commandLine_.measurementFile.isEmpty()) {
+        givenMeasurement = outputNameOfMeasurementFile(commandLine_.measurementFile);
+        listFolder = QFileInfo(commandLine_.measurementFile).absolutePath();
         if (!job.target || !Utils::WriteRecordText(job.target->Output_File_Name, givenMeasurement)) {
             PromptService::warning(this, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof job.target->Output_File_Name));
             deactivateMeasurementLog();
@@ -453,19 +478,19 @@ bool Tessora::startCommandLineJob()
         listFolder = QFileInfo(Utils::ReadRecordText(job.target->Output_File_Name)).absolutePath();
     }
     WorkflowPage* wizard = pageFor(*workflow->pageKey);
-    if (!wizard || !wizard->takeCommandLineJob(argJobFile, listFolder, givenMeasurement)) {
+    if (!wizard || !wizard->takeCommandLineJob(commandLine_.jobFile, listFolder, givenMeasurement)) {
         deactivateMeasurementLog();
         failCommandLineJob();
         return false;
     }
-    currentJobKind = commandLineJobKind;
+    currentJobKind_ = commandLineJobKind_;
     (this->*workflow->open)();
     return true;
 }
 
 void Tessora::failCommandLineJob()
 {
-    const QFileInfo file(argJobFile);
+    const QFileInfo file(commandLine_.jobFile);
     const QString text = !file.exists() || file.isDir()
         ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
         : tr("The job passed as parameter has an invalid format.");

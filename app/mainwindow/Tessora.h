@@ -5,6 +5,8 @@
 
 #include "mainwindow/MainWindowForm.h"
 
+#include "foundation/CommandLine.h"
+
 #include "chart/camera/QrCodeReader.h"
 
 #include "kandrel/records.h"
@@ -37,24 +39,26 @@ public:
     explicit Tessora(bool commandLineRun);
     ~Tessora() override;
 
-    // Set by main() from the command line.
-    QString argComPort;
-    QString argIpAddress;
-    QString argTcpPort;
-    QString argJobFile;
-    QString argMeasurementFile;
-    bool targetIdentificationRun = false;
-
+    // The window's widgets, for its own parts in this folder; pages reach them through the hosts.
     MainWindowForm ui;
-    int currentJobKind = 0;
-    bool closing = false;
-    bool debugMode = false;
 
-    void setEasyMode(bool easy) { easyMode_ = easy; }
-    void setCommandLineRun(bool run) { commandLineRun_ = run; }
+    // The program's command line. A job file or a target identification makes this a command-line
+    // run in easy mode that opens the chart workflow.
+    void takeCommandLine(const CommandLine& commandLine);
+    const CommandLine& commandLine() const { return commandLine_; }
+    // The network instrument to connect to, as "IP:" on the command line names it.
+    void setInstrumentAddress(const QString& ipAddress, const QString& tcpPort);
+    // The connection given on the command line is used once: the settings page takes it over.
+    void forgetCommandLineConnection();
 
     bool easyMode() const { return easyMode_; }
     bool commandLineRun() const { return commandLineRun_; }
+    // The job kind of the workflow on show; 0 on the start page.
+    int currentJobKind() const { return currentJobKind_; }
+    // The kind of the job given on the command line, loaded at the end of start-up.
+    int commandLineJobKind() const { return commandLineJobKind_; }
+    // The Options menu's debug mode: the device library logs its commands.
+    bool debugMode() const { return debugMode_; }
 
     WorkflowPage* activeWizard() const;
     // The start page's workflow and tool buttons open their pages.
@@ -72,18 +76,13 @@ public:
     static bool isDataFolderOutdated();
     QTimer& statusTimer() { return statusTimer_; }
 
-    // The kind of the job given on the command line, loaded at the end of start-up.
-    int commandLineJobKind = 0;
+    // The colour-QC service client of the whole run and the thread it lives in.
+    SoapManager* cloudClient() const { return cloudClient_; }
+    const QThread& cloudThread() const { return cloudThread_; }
 
-    // The colour-QC service client of the whole run, living in cloudThread; deleted when the thread ends.
-    SoapManager* cloudClient = nullptr;
-    QThread cloudThread;
-
-    // The record the one-click identification photographs the sheet into and reads its QR code
-    // into; the wizard's job receives a copy of its camera data.
-    ZudiruvTarget identificationTarget{};
-    // Finds the job named by the sheet on the table; lives as long as the window.
-    JobSelectionThread* jobSelectionThread = nullptr;
+    // The record of the one-click identification, and the thread that finds the job it names.
+    const ZudiruvTarget& identificationTarget() const { return identificationTarget_; }
+    JobSelectionThread* jobSelectionThread() const { return jobSelectionThread_; }
 
 signals:
     void advancedModeSelected(bool easyMode);
@@ -94,28 +93,17 @@ public slots:
     // Workflow and navigation.
     void chartTypeJobSelected();
     void toolsSelected();
-    void advancedModeSelected();
-    void applicationEvent(QObject* obj, QEvent::Type type);
     // The desktop session ends (SIGTERM): the program quits with 0 without asking; a running
     // measurement stops with its backup kept for the next start, job files stay as stored.
     void endSession();
-    void ConnectionTypeHasChanged() {}
 
     // Instrument connection.
-    void connectInstrument();
     void disconnectInstrument();
     void disconnectInstrument_SpectralUnitDetached();
     void instrumentConnected(bool ok);
-    void InstrumentConnectionEnd();
-    // The spectral unit is missing: found by a connection attempt, or by a step while connected.
-    void spectralUnitDetached();
     void DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported);
     void downloadConfiguration(QString fileName, bool acceptUserInteraction, bool continueCheckAfterDownload = false);
     void fileDownloaded(bool downloaded);
-
-    // The colour-QC client's answers.
-    void updateCloudInformationLabels(const bool& connected, const QString& status, const QString& jobs);
-    void writeUrlSettings(const QString& url);
 
     // Start-up end and services.
     void dataInitialized();
@@ -124,7 +112,6 @@ public slots:
     void onMenuDisableDeviceDebuging();
     void onActionDeleteLogfiles();
     void onActionDownloadLogfiles();
-    void Synchronize();
     void onSyncNox();
 
 protected:
@@ -160,8 +147,22 @@ private:
     void endIdentification(const QString& title, const QString& message, const QString& detail = {});
 
     GlobalEventListener* eventListener_ = nullptr;
+    CommandLine commandLine_;
     bool commandLineRun_;
     bool easyMode_ = false;
+    int currentJobKind_ = 0;
+    int commandLineJobKind_ = 0;
+    // Set once the window closes: a lost instrument is no more news then.
+    bool closing_ = false;
+    bool debugMode_ = false;
+    // Deleted when its thread ends.
+    SoapManager* cloudClient_ = nullptr;
+    QThread cloudThread_;
+    // The record the identification photographs the sheet into and reads its QR code into; the
+    // wizard's job receives a copy of its camera data.
+    ZudiruvTarget identificationTarget_{};
+    // Lives as long as the window.
+    JobSelectionThread* jobSelectionThread_ = nullptr;
     QTimer statusTimer_;
     QMap<QString, WorkflowPage*> wizards_;
     QMap<QString, WorkflowPage*> toolPages_;
@@ -173,7 +174,17 @@ private:
     QList<ChartCollection*> chartCollections_;
 
 private slots:
-    // The start page's buttons.
+    // The start page's buttons (connected by name where the form connects them).
+    void advancedModeSelected();
+    void connectInstrument();
+    void Synchronize();
+    void applicationEvent(QObject* obj, QEvent::Type type);
+    void InstrumentConnectionEnd();
+    // The spectral unit is missing: found by a connection attempt, or by a step while connected.
+    void spectralUnitDetached();
+    // The colour-QC client's answers.
+    void updateCloudInformationLabels(const bool& connected, const QString& status, const QString& jobs);
+    void writeUrlSettings(const QString& url);
     void spotTypeJobSelected();
     void pictalTypeJobSelected();
     void qualifyTypeJobSelected();

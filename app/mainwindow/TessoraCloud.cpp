@@ -14,34 +14,34 @@
 
 void Tessora::startCloudClient()
 {
-    cloudClient = createCloudClient();
-    cloudClient->moveToThread(&cloudThread);
-    connect(&cloudThread, &QThread::finished, cloudClient, &QObject::deleteLater);
-    connect(cloudClient, &SoapManager::writeUrlSettings, this, &Tessora::writeUrlSettings);
-    connect(cloudClient, &SoapManager::updateCloudInformationLabels, this, &Tessora::updateCloudInformationLabels);
-    connect(cloudClient, &SoapManager::accountValidity, this, &Tessora::displayAccountValidity);
+    cloudClient_ = createCloudClient();
+    cloudClient_->moveToThread(&cloudThread_);
+    connect(&cloudThread_, &QThread::finished, cloudClient_, &QObject::deleteLater);
+    connect(cloudClient_, &SoapManager::writeUrlSettings, this, &Tessora::writeUrlSettings);
+    connect(cloudClient_, &SoapManager::updateCloudInformationLabels, this, &Tessora::updateCloudInformationLabels);
+    connect(cloudClient_, &SoapManager::accountValidity, this, &Tessora::displayAccountValidity);
     // The account is used only while the user allows the program on the internet.
     if (Settings::value(Settings::UseCloudConnection).toBool() && Settings::value(Settings::InternetConnection).toBool()) {
         const QString account = Settings::value(Settings::SoapAccount).toString();
         const QString password = CloudPassword::read();
         {
-            QMutexLocker locker(&cloudClient->mutex);
-            cloudClient->account = account;
-            cloudClient->password = password;
-            cloudClient->url = Settings::value(Settings::SoapUrl).toString();
+            QMutexLocker locker(&cloudClient_->mutex);
+            cloudClient_->account = account;
+            cloudClient_->password = password;
+            cloudClient_->url = Settings::value(Settings::SoapUrl).toString();
         }
         // Queued before the thread starts (the client carries a call from another thread into its
         // own), it is the client's first work there; the sign-in never holds up the window.
-        cloudClient->connectAccount(account, password, false);
+        cloudClient_->connectAccount(account, password, false);
     }
-    cloudThread.start();
+    cloudThread_.start();
 }
 
 void Tessora::stopCloudClient()
 {
-    cloudThread.quit();
-    cloudThread.wait();
-    cloudClient = nullptr;
+    cloudThread_.quit();
+    cloudThread_.wait();
+    cloudClient_ = nullptr;
 }
 
 void Tessora::updateCloudInformationLabels(const bool& /*connected*/, const QString& status, const QString& jobs)

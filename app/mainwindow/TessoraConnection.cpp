@@ -146,13 +146,13 @@ void Tessora::instrumentConnected(bool ok)
     if (currentInstrumentConnection)
         currentInstrumentConnection->onInstrumentConnected(ok);
     updateVersionLabels();
-    if (ok && commandLineRun_ && targetIdentificationRun) {
+    if (ok && commandLineRun_ && commandLine_.targetIdentification) {
         identifyTargetWithQrCode();
         return;
     }
     // The one-click identification needs the camera of a pvq unit.
     ui.buttonOneClick->setVisible(ok && isPvqInstrument());
-    if (ok && commandLineRun_ && !argJobFile.isEmpty())
+    if (ok && commandLineRun_ && !commandLine_.jobFile.isEmpty())
         if (WorkflowPage* wizard = activeWizard())
             wizard->runCommandLineJob();
     if (Settings::value(Settings::NoxExplorer).toBool()) {
@@ -305,7 +305,7 @@ void Tessora::spectralUnitDetached()
 
 void Tessora::instrumentDisconnected()
 {
-    if (!closing)
+    if (!closing_)
         PromptService::warning(this, tr("Tessora"),
                                tr("The device was disconnected.\nPlease connect the device then press OK and Connect "
                                   "button."));
@@ -323,7 +323,7 @@ void Tessora::instrumentInBootrom()
                                       "process will take approx. 10 minutes."),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
     if (PromptService::ask(message) == QMessageBox::Yes && leaveCurrentPage(false)) {
-        currentJobKind = 0;
+        currentJobKind_ = 0;
         showToolsPage();
         if (auto* tools = qobject_cast<ToolsWizard*>(page(Constants::ToolsWizardKey)))
             tools->firmwareUpdate();

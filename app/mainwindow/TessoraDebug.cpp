@@ -53,9 +53,9 @@ void Tessora::holdLogActionsWhileInstrumentBusy()
 
 void Tessora::onMenuEnableDebugMode()
 {
-    debugMode = ui.actionEnable_Debug_Mode->isChecked();
-    Zudiruv_Set_s_bLogCommands(debugMode ? 1 : 0);
-    Zudiruv_SetDebugMessageHandler(debugMode ? &Utils::DebugMessageCallback : nullptr);
+    debugMode_ = ui.actionEnable_Debug_Mode->isChecked();
+    Zudiruv_Set_s_bLogCommands(debugMode_ ? 1 : 0);
+    Zudiruv_SetDebugMessageHandler(debugMode_ ? &Utils::DebugMessageCallback : nullptr);
 }
 
 void Tessora::DisplayDeviceDebugWidgets(bool logEnabled, bool logSupported, bool downloadSupported, bool deleteSupported)

@@ -49,7 +49,7 @@ void copyField(char (&to)[N], const char (&from)[N])
 
 void Tessora::identifyTargetWithQrCode()
 {
-    if (jobSelectionThread->isRunning())
+    if (jobSelectionThread_->isRunning())
         return;
     if (commandLineRun_ && !isPvqInstrument()) {
         PromptService::critical(this, tr("Tessora"), tr("The connected instrument does not support target identification."));
@@ -86,13 +86,13 @@ void Tessora::identifyTargetWithQrCode()
     // The window may have gone meanwhile (the instrument was lost under the question).
     if (activeLoadWindow)
         activeLoadWindow->show();
-    jobSelectionThread->start();
+    jobSelectionThread_->start();
 }
 
 void Tessora::targetIdentificationSuccessful(QString jobname, QrCodeParameters parameters)
 {
     // Each of the thread's signals is its last word: it has ended or ends at once.
-    jobSelectionThread->wait();
+    jobSelectionThread_->wait();
     showLoadWindowTask(tr("Job in QR-code detected: %1").arg(jobname));
 
     // The name comes from paper: it can only name a job, never a path.
@@ -141,14 +141,14 @@ void Tessora::targetIdentificationSuccessful(QString jobname, QrCodeParameters p
         return;
     }
     if (RecognizedTargetFolder::replaceWithWorkingFolder(jobname)) {
-        ZudiruvImageSection& section = identificationTarget.ImageSection;
+        ZudiruvImageSection& section = identificationTarget_.ImageSection;
         Utils::WriteRecordText(section.inputFolder, targetFolder + QStringLiteral("/Input"));
         Utils::WriteRecordText(section.identificationFolder, targetFolder + QStringLiteral("/targetIdentification"));
     }
     if (ZudiruvTarget* record = job->target) {
-        copyField(record->Image_QR_Text, identificationTarget.Image_QR_Text);
-        std::memcpy(record->Image_Section, identificationTarget.Image_Section, ZUDIRUV_IMAGE_BLOCK_SIZE);
-        copyField(record->QR_Code_Text, identificationTarget.QR_Code_Text);
+        copyField(record->Image_QR_Text, identificationTarget_.Image_QR_Text);
+        std::memcpy(record->Image_Section, identificationTarget_.Image_Section, ZUDIRUV_IMAGE_BLOCK_SIZE);
+        copyField(record->QR_Code_Text, identificationTarget_.QR_Code_Text);
     }
 
     int page = 0;
@@ -181,7 +181,7 @@ void Tessora::targetIdentificationSuccessful(QString jobname, QrCodeParameters p
 
 void Tessora::cancelTargetIdentification()
 {
-    jobSelectionThread->cancel();
+    jobSelectionThread_->cancel();
     showLoadWindowTask(tr("Canceling ... Please wait."));
     if (activeLoadWindow)
         activeLoadWindow->ui.buttonCancel->setEnabled(false);
@@ -191,7 +191,7 @@ void Tessora::identificationStarted()
 {
     // The window stays modal while the thread works; the identification's end closes it. It is
     // shown, not run in a loop of its own, so that the ends can delete it.
-    if (activeLoadWindow && jobSelectionThread->isRunning()) {
+    if (activeLoadWindow && jobSelectionThread_->isRunning()) {
         activeLoadWindow->setModal(true);
         activeLoadWindow->show();
     }
@@ -199,13 +199,13 @@ void Tessora::identificationStarted()
 
 void Tessora::targetIdentificationFailed(QString error, QString detailed_error)
 {
-    jobSelectionThread->wait();
+    jobSelectionThread_->wait();
     endIdentification(tr("Tessora"), error, detailed_error);
 }
 
 void Tessora::targetIdentificationCanceled()
 {
-    jobSelectionThread->wait();
+    jobSelectionThread_->wait();
     identificationInterrupted();
 }
 

@@ -108,7 +108,7 @@ void Tessora::openWorkflow(QPushButton* button, int kind, const QString& key)
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    currentJobKind = kind;
+    currentJobKind_ = kind;
     button->setChecked(true);
     ui.button_Invisible2->setChecked(true);
     if (WorkflowPage* wizard = pageFor(key))
@@ -151,7 +151,7 @@ void Tessora::controlTypeJobSelected()
 
 void Tessora::checkToolButton(QPushButton* checked)
 {
-    currentJobKind = 0;
+    currentJobKind_ = 0;
     ui.button_Invisible->setChecked(true);
     checked->setChecked(true);
 }

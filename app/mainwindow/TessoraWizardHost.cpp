@@ -43,9 +43,9 @@ public:
                 w->ui.actionDelete_Logfiles};
     }
     bool easyMode() const override { return w->easyMode(); }
-    bool debugMode() const override { return w->debugMode; }
+    bool debugMode() const override { return w->debugMode(); }
     bool commandLineRun() const override { return w->commandLineRun(); }
-    QObject* colourQcClient() const override { return w->cloudClient; }
+    QObject* colourQcClient() const override { return w->cloudClient(); }
     QString cloudStatusText() const override { return w->ui.lblCloudStatus->text(); }
     WizardInstrument connectedInstrument() const override { return describeInstrumentForWizards(); }
     PositioningFirmware positioningFirmware() const override { return ::positioningFirmware(); }

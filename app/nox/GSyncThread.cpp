@@ -4,7 +4,6 @@
 
 #include "reports/GStepRptQCReport.h"
 #include "wizard/GBaseWizard.h"
-#include "wizard/GStepJobList.h"
 
 #include "jobs/GJobsManager.h"
 #include "jobs/GZudiruvNoxFS.h"
@@ -109,9 +108,9 @@ void GSyncThread::createQcReports()
 
 void GSyncThread::createQcReport(const QString& baseName)
 {
-    auto* step = qobject_cast<GStepJobList*>(owner);
+    GBaseWizard* wizard = reportWizard;
     GJobsManager* jobs = manager.data();
-    if (!step || !jobs)
+    if (!wizard || !jobs)
         return;
     GNoxSyncManager* sync = syncManager;
     const auto widget = [sync] {
@@ -119,7 +118,7 @@ void GSyncThread::createQcReport(const QString& baseName)
         return sync->reportWidget;
     };
 
-    emit createReportWidget(true, step->wizard);
+    emit createReportWidget(true, wizard);
     if (!waitFor([&] { return widget() != nullptr; })) {
         emit deleteReportWidget();
         return;

@@ -17,7 +17,7 @@ GStepPictalChartDefinition::GStepPictalChartDefinition(GBaseWizard* wizard)
 
 void GStepPictalChartDefinition::leaveStep()
 {
-    if (wizard->lastMoveBackward || wizard->leavingWizard)
+    if (wizard->lastMoveBackward || wizard->isLeaving())
         return;
     const bool custom = form()->comboBoxSelectChart->currentIndex() <= 0;
     if (custom && !wizard->commandLineRun && !referencePath.contains(QLatin1Char('.'))) {

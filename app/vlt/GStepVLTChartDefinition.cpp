@@ -47,7 +47,7 @@ GStepVLTChartDefinition::GStepVLTChartDefinition(GBaseWizard* wizard)
 
 void GStepVLTChartDefinition::leaveStep()
 {
-    if (wizard->lastMoveBackward || wizard->leavingWizard)
+    if (wizard->lastMoveBackward || wizard->isLeaving())
         return;
     try {
         accepted = storeDefinitionAsShown();

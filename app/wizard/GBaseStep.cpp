@@ -100,10 +100,8 @@ void GBaseStep::cancelStep()
 {
     closeLoadWindow();
     Zudiruv_Set_s_bCancel(0);
-    if (wizard) {
-        QMutexLocker locker(&wizard->mutex);
-        wizard->cancelRequested = false;
-    }
+    if (wizard)
+        wizard->setCancelRequested(false);
 }
 
 void GBaseStep::enableNavigation()

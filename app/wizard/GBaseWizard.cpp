@@ -44,7 +44,6 @@ WizardHost* hostOf(QWidget* mainWindow)
 
 GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
     : WorkflowPage(wizardTitle)
-    , mainWindow(mainWindowWidget)
     , host_(hostOf(mainWindowWidget))
 {
     useNativeMeasurementFiles();
@@ -62,7 +61,7 @@ GBaseWizard::GBaseWizard(QWidget* mainWindowWidget, const QString& wizardTitle)
         connect(source, SIGNAL(advancedModeSelected(bool)), this, SLOT(AdvancedModeSelected(bool)));
         connect(source, SIGNAL(instrumentConnectionEnd(bool)), this, SLOT(InstrumentConnectionEnd(bool)));
     }
-    layout = new QVBoxLayout;
+    auto* layout = new QVBoxLayout;
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(steps);
@@ -333,8 +332,19 @@ void GBaseWizard::resetRunAtStart()
             j->target->QR_Code_Text[0] = '\0';
     stepValues.remove(QStringLiteral("MeasuredPages"));
     oneClickRun = false;
-    QMutexLocker locker(&mutex);
-    cancelRequested = false;
+    setCancelRequested(false);
+}
+
+bool GBaseWizard::isCancelRequested() const
+{
+    QMutexLocker locker(&cancelLock_);
+    return cancelRequested_;
+}
+
+void GBaseWizard::setCancelRequested(bool requested)
+{
+    QMutexLocker locker(&cancelLock_);
+    cancelRequested_ = requested;
 }
 
 bool GBaseWizard::startNavigation(int which, bool backward)
@@ -507,7 +517,7 @@ void GBaseWizard::returnToStart()
     if (commandLineRun) {
         // A command-line run that stored no measurement did not do its job.
         if (host_)
-            host_->endProgram(measurementStored ? 0 : 1);
+            host_->endProgram(measurementStored_ ? 0 : 1);
         return;
     }
     deletePagesAfterFirst();
@@ -575,7 +585,7 @@ void GBaseWizard::buildStepList()
         stepOrStandIn(i)->attachItems(host_->stepIconList());
     currentIndex = 0;
     targetIndex = -1;
-    leavingWizard = false;
+    leaving_ = false;
     lastMoveBackward = false;
     updateStepVisibility();
     // The first page is entered without a slide, which is what marks the later ones.
@@ -612,22 +622,17 @@ void GBaseWizard::displayTaskInSplashScreen(QString task)
     LoadWindow* window = showBusyLoadWindow(false);
     connect(window, &LoadWindow::cancelButtonClickedSignal, this, &GBaseWizard::cancelEnhancedEasyModeExecution,
             Qt::UniqueConnection);
-    bool cancelled;
-    {
-        QMutexLocker locker(&mutex);
-        cancelled = cancelRequested;
-    }
-    if (!cancelled)
+    if (!isCancelRequested())
         showLoadWindowTask(task);
     window->show();
 }
 
 void GBaseWizard::cancelEnhancedEasyModeExecution()
 {
-    QMutexLocker locker(&mutex);
-    if (!cancelRequested)
+    QMutexLocker locker(&cancelLock_);
+    if (!cancelRequested_)
         showLoadWindowTask(tr("Canceling. Please wait."));
-    cancelRequested = true;
+    cancelRequested_ = true;
 }
 
 void GBaseWizard::AdvancedModeSelected(bool easyMode)
@@ -668,12 +673,12 @@ void GBaseWizard::runCommandLineJob()
 
 bool GBaseWizard::leavePage(bool closing)
 {
-    leavingWizard = true;
+    leaving_ = true;
     if (currentIndex != 0)
         if (GBaseStep* current = stepAt(currentIndex))
             current->leaveStep();
     if (chosenJob() && !askToSaveJob()) {
-        leavingWizard = false;
+        leaving_ = false;
         return false;
     }
     setActive(false);

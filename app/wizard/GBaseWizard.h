@@ -100,7 +100,13 @@ public:
 
     // A page that stored the run's measurement says so; a command-line run ends with exit code 0
     // only after one.
-    void setMeasurementStored(bool stored = true) { measurementStored = stored; }
+    void setMeasurementStored(bool stored = true) { measurementStored_ = stored; }
+    bool isMeasurementStored() const { return measurementStored_; }
+    // The run's cancel (the busy window's Cancel, or a page's); the pages' workers read it.
+    bool isCancelRequested() const;
+    void setCancelRequested(bool requested);
+    // The wizard is being left for the start or another workflow, not moved within.
+    bool isLeaving() const { return leaving_; }
 
     int jobKind = 0;
     Job* job = nullptr;
@@ -113,36 +119,28 @@ public:
     // Chart and instrument of the chart-definition page's last suitability check; it outlives the
     // pages, which are made again for each job, so a job made and then run is warned about once.
     QString checkedChartKey;
-    QWidget* mainWindow;
     WizardSteps* steps = nullptr;
-    QVBoxLayout* layout = nullptr;
     int currentIndex = 0;
     int targetIndex = -1;
     bool jobSelected = true;
     bool noxSpotJobSelected = false;
     bool oneClickRun = false;
-    QMutex mutex;
-    bool cancelRequested = false;
     bool stepBusy = false;
     bool lastMoveBackward = false;
     bool ownsJob = false;
     QMap<QString, QVariant> stepValues;
     bool commandLineRun = false;
-    bool leavingWizard = false;
     bool hasOwnJobsManager = false;
     GJobsManager* ownJobsManager = nullptr;
     int lastNavigation = 0;
     bool qrPageTracking = false;
-    bool measurementStored = false;
     // Set when the user chose not to keep the working job's changes: returning to the start drops them.
     bool discardJob = false;
 
 public slots:
     void NextButtonClicked();
-    void AnimationFinished();
     void displayTaskInSplashScreen(QString task);
     void cancelEnhancedEasyModeExecution();
-    void AdvancedModeSelected(bool easyMode);
     virtual void InstrumentConnectionEnd(bool connected);
 
 protected:
@@ -170,6 +168,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
+    // The page stack finished sliding to the target page.
+    void AnimationFinished();
+    void AdvancedModeSelected(bool easyMode);
     void PreviousButtonClicked();
     void HomeButtonClicked();
     void OneClickButtonClicked();
@@ -202,6 +203,10 @@ private:
     StepKind stepKindAt(int index) const;
 
     WizardHost* host_ = nullptr;
+    mutable QMutex cancelLock_;
+    bool cancelRequested_ = false; // under cancelLock_
+    bool leaving_ = false;
+    bool measurementStored_ = false;
     // Made on demand by const lookups, hence mutable.
     mutable QList<WaitingStep> waitingSteps;
 };

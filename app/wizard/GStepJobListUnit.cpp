@@ -34,6 +34,7 @@ void GStepJobList::startNoxSync()
         return;
     GNoxSyncThreadBase* thread = sync->syncThread();
     thread->owner = this;
+    thread->reportWizard = wizard;
     thread->kind = manager->kind;
     sendAfterCopy = true;
 
@@ -66,6 +67,7 @@ void GStepJobList::CopyJobsFromNox()
     GNoxSyncThreadBase* thread = sync->syncThread();
     thread->copyFromUnit = true;
     thread->owner = this;
+    thread->reportWizard = wizard;
     thread->manager = manager.data();
     thread->jobEntries = manager->noxJobs.values();
     thread->measurementEntries = manager->noxMeasurements.values();
@@ -113,6 +115,7 @@ void GStepJobList::CopyJobsToNox()
         return;
     }
     thread->owner = this;
+    thread->reportWizard = wizard;
     thread->jobsToSend = toSend;
     thread->manager = manager.data();
     sync->setDialogTotal(int(toSend.size()));

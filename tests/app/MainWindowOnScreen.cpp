@@ -72,8 +72,7 @@ protected:
 
     bool connectTo(const SimulatorProcess& sim)
     {
-        window->argIpAddress = QStringLiteral("127.0.0.1");
-        window->argTcpPort = QString::number(sim.tcpPort);
+        window->setInstrumentAddress(QStringLiteral("127.0.0.1"), QString::number(sim.tcpPort));
         startInstrumentConnection(false);
         return waitFor([] { return bool(currentInstrumentConnection->connected); }, 60000);
     }

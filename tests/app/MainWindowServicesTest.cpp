@@ -216,7 +216,7 @@ TEST_F(MainWindowServicesTest, TheCloudClientsAnswersReachTheWindowFromItsThread
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return w.ui.lblCloudStatus->text() == "Connected"; }, 20000));
-        EXPECT_EQ(client->signedInFrom.load(), &w.cloudThread);
+        EXPECT_EQ(client->signedInFrom.load(), &w.cloudThread());
         EXPECT_EQ(client->signedInAccount, "press-room");
         EXPECT_EQ(w.ui.lblCloudJobs->text(), "3");
         EXPECT_EQ(iniValue("SOAP", "Url"), "https://moved.example.invalid/qc");
@@ -398,8 +398,7 @@ TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromT
                          Case{"qmx-pvq", ""}}) {
         tessora::test::SimulatorProcess sim(c.persona);
         ASSERT_TRUE(sim.Started());
-        w.argIpAddress = "127.0.0.1";
-        w.argTcpPort = QString::number(sim.tcpPort);
+        w.setInstrumentAddress("127.0.0.1", QString::number(sim.tcpPort));
         startInstrumentConnection(false);
         ASSERT_TRUE(waitFor([] { return bool(currentInstrumentConnection->connected); }, 60000)) << c.persona;
         // Identified once the connection has ended its set-up.
@@ -435,7 +434,7 @@ TEST_F(MainWindowServicesTest, TheHandheldToolsAskForTheirInstrumentAndComeFromT
     // Filled factories: the explorer opens as a window of its own, the dialog over the window.
     tessora::test::SimulatorProcess sim("qmx-pvq");
     ASSERT_TRUE(sim.Started());
-    w.argTcpPort = QString::number(sim.tcpPort);
+    w.setInstrumentAddress("127.0.0.1", QString::number(sim.tcpPort));
     startInstrumentConnection(false);
     ASSERT_TRUE(waitFor([] { return bool(currentInstrumentConnection->connected) && isPvqInstrument(); }, 60000));
     QPointer<QWidget> explorer;

@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, EveryButtonOpensItsPageAndTheProgramQuitsFromEach)
         EXPECT_EQ(w.ui.stackedWidget->currentWidget(), page);
         EXPECT_TRUE(button->isChecked());
         EXPECT_TRUE(page->isActive());
-        EXPECT_EQ(w.currentJobKind, row.jobKind);
+        EXPECT_EQ(w.currentJobKind(), row.jobKind);
         EXPECT_EQ(w.ui.labelWizardName->text(), page->title());
         // The workflows that start from a job list show it; the others are honest empty pages.
         if (row.jobKind == 2 || row.jobKind == 3 || row.jobKind == 4 || row.jobKind == 7) {
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, APageThatRefusesLeavingKeepsTheUserThere)
         EXPECT_EQ(w.ui.stackedWidget->currentWidget(), stubborn);
         EXPECT_TRUE(w.ui.buttonVeltane->isChecked());
         EXPECT_FALSE(other->isChecked()) << other->objectName().toStdString();
-        EXPECT_EQ(w.currentJobKind, 4);
+        EXPECT_EQ(w.currentJobKind(), 4);
     }
     // Pressing the button of the page on show asks nothing.
     const int asked = stubborn->asked;
@@ -422,8 +422,8 @@ TEST_F(MainWindowTest, CommandLineConnectionValuesReachTheWindow)
     commandLine.ipPort = "9761";
     commandLine.port = "";
     Tessora& w = open(commandLine);
-    EXPECT_EQ(w.argIpAddress, "127.0.0.1");
-    EXPECT_EQ(w.argTcpPort, "9761");
+    EXPECT_EQ(w.commandLine().ipAddress, "127.0.0.1");
+    EXPECT_EQ(w.commandLine().ipPort, "9761");
     EXPECT_FALSE(w.commandLineRun());
     ASSERT_NE(currentInstrumentConnection, nullptr);
     EXPECT_EQ(currentInstrumentConnection->thread(), w.thread());
@@ -612,8 +612,8 @@ TEST_P(CommandLineJobTest, OpensTheJobsWorkflowOrEndsWithOne)
     EXPECT_EQ(out, failedJob ? InvalidFormatLine : "");
     EXPECT_EQ(fileBytes(path), jobBefore) << "the job file stays as it was";
     if (c.exitCode == -1) {
-        EXPECT_EQ(w.currentJobKind, c.jobKind);
-        EXPECT_EQ(w.commandLineJobKind, c.jobKind);
+        EXPECT_EQ(w.currentJobKind(), c.jobKind);
+        EXPECT_EQ(w.commandLineJobKind(), c.jobKind);
         EXPECT_TRUE(w.isVisible());
         // The workflow lists the given job alone.
         auto* wizard = dynamic_cast<JobListWizard*>(w.activeWizard());
@@ -762,10 +762,10 @@ TEST_F(MainWindowTest, OwnsTheColourQcClientInItsOwnThreadWithoutAPasswordInTheS
     WizardHost* host = registeredObject<WizardHost>(QStringLiteral("WizardHost"));
     ASSERT_NE(host, nullptr);
     auto* client = qobject_cast<SoapManager*>(host->colourQcClient());
-    ASSERT_EQ(client, w.cloudClient);
+    ASSERT_EQ(client, w.cloudClient());
     ASSERT_NE(client, nullptr);
     EXPECT_NE(client->thread(), QThread::currentThread());
-    EXPECT_TRUE(w.cloudThread.isRunning());
+    EXPECT_TRUE(w.cloudThread().isRunning());
     {
         QMutexLocker locker(&client->mutex);
         EXPECT_EQ(client->account, QStringLiteral("press-room"));

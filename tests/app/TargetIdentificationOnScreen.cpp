@@ -172,7 +172,7 @@ protected:
     // The identification has ended in one of the window's ends: thread over, load window gone, buttons back.
     bool ended(Tessora& w, int timeoutMs = 120000)
     {
-        return waitFor([&] { return !w.jobSelectionThread->isRunning() && !activeLoadWindow && w.ui.buttonOneClick->isEnabled(); },
+        return waitFor([&] { return !w.jobSelectionThread()->isRunning() && !activeLoadWindow && w.ui.buttonOneClick->isEnabled(); },
                        timeoutMs);
     }
     // Runs the command-line program's event loop: the start-up end and the connection, as main()
@@ -248,7 +248,7 @@ TEST_F(Identification, OneClickOpensTheChartJobOfTheSheetAndTheWizardRunsIt)
     EXPECT_EQ(Utils::ReadRecordText(chart->job->target->QR_Code_Text), QStringLiteral("JN=Job1%PN=2"));
     EXPECT_EQ(Utils::ReadRecordText(chart->job->target->Image_QR_Text), QStringLiteral("JN=Job1%PN=2"));
     const QString kept = Utils::GetDataFolder() + QStringLiteral("/Chart/RecognizedTargets/Job1");
-    EXPECT_EQ(Utils::ReadRecordText(w.identificationTarget.ImageSection.inputFolder), kept + QStringLiteral("/Input"));
+    EXPECT_EQ(Utils::ReadRecordText(w.identificationTarget().ImageSection.inputFolder), kept + QStringLiteral("/Input"));
     EXPECT_EQ(fileBytes(kept + QStringLiteral("/Input/image.jpg")), fileBytes(served)) << "the served picture, kept";
     for (const Shown& box : shown)
         ADD_FAILURE() << "no box expected: " << box.text.toStdString();
@@ -315,7 +315,7 @@ TEST_F(Identification, EveryFailureEndsInOneBoxAMoveAndEnabledButtons)
     saveJob(Utils::SpotKind, QStringLiteral("Spot1"), 1); // no command list: cannot run by itself
     Tessora& w = open(sim);
     ASSERT_TRUE(connect());
-    QSignalSpy failed(w.jobSelectionThread, &JobSelectionThread::jobnameDetectionFailed);
+    QSignalSpy failed(w.jobSelectionThread(), &JobSelectionThread::jobnameDetectionFailed);
 
     struct Case {
         const char* name;
@@ -452,7 +452,7 @@ TEST_F(Identification, ASensingUnitNotConnectedEndsBeforeAnyLoadWindow)
     EXPECT_EQ(shown[0].title, QStringLiteral("Sensing unit not attached"));
     EXPECT_EQ(shown[0].text, QStringLiteral("The sensing unit is not attached or not ready.\nPlease attach the sensing unit to use this feature."));
     EXPECT_FALSE(loadWindowAtBox);
-    EXPECT_FALSE(w.jobSelectionThread->isRunning());
+    EXPECT_FALSE(w.jobSelectionThread()->isRunning());
     EXPECT_TRUE(w.ui.buttonOneClick->isEnabled());
     EXPECT_EQ(countStarting(sim.Commands(), "GI="), 0);
 }
@@ -466,7 +466,7 @@ TEST_F(Identification, CancelEndsTheIdentificationWithoutABox)
     serve(sim, picture(QStringLiteral("sheet"), QStringLiteral("JN=Job1")));
     Tessora& w = open(sim);
     ASSERT_TRUE(connect());
-    QSignalSpy canceled(w.jobSelectionThread, &JobSelectionThread::jobnameDetectionCanceled);
+    QSignalSpy canceled(w.jobSelectionThread(), &JobSelectionThread::jobnameDetectionCanceled);
 
     w.ui.buttonOneClick->click();
     ASSERT_NE(activeLoadWindow, nullptr);

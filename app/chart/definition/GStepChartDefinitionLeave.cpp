@@ -70,7 +70,7 @@ bool askFit(char axis, int patches, double patchSize, double targetSize)
 
 void GStepChartDefinition::leaveStep()
 {
-    if (wizard->lastMoveBackward || wizard->leavingWizard) {
+    if (wizard->lastMoveBackward || wizard->isLeaving()) {
         accepted = true;
         return;
     }

@@ -233,7 +233,7 @@ void GStepChartTemplates::InformationPaneVisibilityChange()
 
 void GStepChartTemplates::leaveStep()
 {
-    if (wizard->lastMoveBackward || wizard->leavingWizard) {
+    if (wizard->lastMoveBackward || wizard->isLeaving()) {
         accepted = true;
         return;
     }

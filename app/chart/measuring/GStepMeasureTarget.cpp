@@ -540,12 +540,7 @@ void GStepMeasureTarget::StartMeasureTarget()
                 m.calibrateFirst = true;
         }
         showOneClickTask();
-        bool cancelled = false;
-        {
-            QMutexLocker locker(&wizard->mutex);
-            cancelled = wizard->cancelRequested;
-        }
-        if (cancelled) {
+        if (wizard->isCancelRequested()) {
             ui.labelProgressInfo->setText(tr("Measurement canceled."));
             cancelStep();
             return;

@@ -255,6 +255,30 @@ bool MeasureThread::setUpInstrument()
     return setUpMeasuring();
 }
 
+bool MeasureThread::setUpOutputUnlessCancelled()
+{
+    // Cancelled here, the routine still ends the page when the device library's run is cancelled.
+    if (cancelled()) {
+        setCancelled();
+        return false;
+    }
+    setUpOutput();
+    progress(tr("Initialize Instrument. Please Wait...", "Tessora"));
+    setUpMeasuring();
+    return true;
+}
+
+void MeasureThread::promptForLine(const QString& severalPagesText, const QString& onePageText, const QString& label,
+                                  int line)
+{
+    const int page = target->Current_Page;
+    const QString text = target->Number_of_Pages > 1
+                             ? QString(severalPagesText).replace("%ar%", label).replace("%ap%", QString::number(page))
+                             : QString(onePageText).replace("%ar%", label);
+    emit measureProgress(text);
+    emit measureRow(page, line);
+}
+
 void MeasureThread::reportPageProgress()
 {
     const QString text = target->Number_of_Pages < 2
@@ -423,14 +447,8 @@ bool MeasureThread::measureLines()
     if (ModelWords::hasNox(model, ModelWords::Case::Exact)) {
         int line = t.Current_Row;
         for (;;) {
-            const QString label(QChar('A' + line));
-            const QString text = t.Number_of_Pages > 1
-                                     ? tr("Waiting... Please measure Line <%ar%> of Page %ap%.")
-                                           .replace("%ar%", label)
-                                           .replace("%ap%", QString::number(t.Current_Page))
-                                     : tr("Waiting... Please measure Line <%ar%>").replace("%ar%", label);
-            emit measureProgress(text);
-            emit measureRow(t.Current_Page, line);
+            promptForLine(tr("Waiting... Please measure Line <%ar%> of Page %ap%."),
+                          tr("Waiting... Please measure Line <%ar%>"), QString(QChar('A' + line)), line);
             ok = Zudiruv_MeasureLine(&t, line) != 0;
             if (mirrored)
                 reverseLine(line);

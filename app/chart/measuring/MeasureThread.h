@@ -10,8 +10,9 @@
 #include <QString>
 
 #include <array>
-#include <vector>
 #include <atomic>
+#include <functional>
+#include <vector>
 
 struct ZudiruvTarget;
 union ZudiruvData;
@@ -96,6 +97,12 @@ private:
     void writeLogHeader(const QByteArray& model);
     void setUpOutput();
     bool setUpMeasuring();
+    // The output and the instrument's measuring settings before a handheld or Pivra pass; false,
+    // with the run cancelled, when the cancel came first.
+    bool setUpOutputUnlessCancelled();
+    // Prompts for a line of the target: the texts name the line "%ar%" and, on a target of several
+    // pages, the page "%ap%".
+    void promptForLine(const QString& severalPagesText, const QString& onePageText, const QString& label, int line);
     bool setUpInstrument();
     bool measureLines();
     int nextLine();
@@ -132,6 +139,12 @@ private:
     bool measureWholePage();
     enum class PageLoop { Next, Stop, Cancelled };
     bool edgeSearchAllowed(int mode);
+    // The firmware check and progress text of an edge search; false when the firmware has none.
+    bool startEdgeSearch(int mode);
+    // The page loop of the edge searches: `measurePage` searches and measures the page on the table
+    // and sets `failed` (kept over the pages) when a search fails. The loop ends the page number on
+    // the last measured page, or with `lowerOnlyAfterFailure` only after a failed search.
+    bool edgeSearchPages(const std::function<bool(bool& failed)>& measurePage, bool lowerOnlyAfterFailure);
     bool measureFromEdge(int x1, int y1);
     PageLoop afterSearchedPage(bool& ok);
     void lowerPage(int firstPage);

@@ -59,15 +59,8 @@ bool MeasureThread::prepareVq()
 bool MeasureThread::prepareHandheld(bool nox)
 {
     allLinesMeasured = false;
-    // Cancelled here, the routine still ends the page when the device library's run is cancelled.
-    if (cancelled()) {
-        setCancelled();
-        return true;
-    }
-    setUpOutput();
-    progress(tr("Initialize Instrument. Please Wait...", "Tessora"));
-    setUpMeasuring();
-    screenCommands = nox && hundredths(firmwareVersion) > ScreenCommandsAboveFirmware;
+    if (setUpOutputUnlessCancelled())
+        screenCommands = nox && hundredths(firmwareVersion) > ScreenCommandsAboveFirmware;
     return true;
 }
 
@@ -92,14 +85,8 @@ bool MeasureThread::measureHandheldPass()
             if (line < 0)
                 break;
             const QString label = lineLabel(t, line);
-            const QString prompt =
-                t.Number_of_Pages >= 2
-                    ? tr("Waiting... Please measure Line \"%ar%\" of Page %ap%.")
-                          .replace("%ar%", label)
-                          .replace("%ap%", QString::number(t.Current_Page))
-                    : tr("Waiting... Please measure Line \"%ar%\"").replace("%ar%", label);
-            emit measureProgress(prompt);
-            emit measureRow(t.Current_Page, line);
+            promptForLine(tr("Waiting... Please measure Line \"%ar%\" of Page %ap%."),
+                          tr("Waiting... Please measure Line \"%ar%\""), label, line);
             if (screenCommands) {
                 if (referenceFile)
                     sendLineColours(line);

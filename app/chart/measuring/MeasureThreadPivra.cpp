@@ -70,15 +70,8 @@ bool MeasureThread::preparePivra()
             send("GL=PR%i,0\r", homeX);
     }
     progress(tr("Initialize Instrument", "Tessora"));
-    // Cancelled here, the routine still ends the page when the device library's run is cancelled.
-    if (cancelled()) {
-        setCancelled();
-        return true;
-    }
-    setUpOutput();
-    progress(tr("Initialize Instrument. Please Wait...", "Tessora"));
-    setUpMeasuring();
-    (void)Zudiruv_Get_s_RxBuffer();
+    if (setUpOutputUnlessCancelled())
+        (void)Zudiruv_Get_s_RxBuffer();
     return true;
 }
 
@@ -130,10 +123,8 @@ bool MeasureThread::edgeSearchFromHeader()
 {
     ZudiruvTarget& t = *target;
     // Mode 107 is refused with the text of mode 106.
-    if (!edgeSearchAllowed(106))
+    if (!startEdgeSearch(106))
         return false;
-    progress(tr("Searching Target Page %ap%. Position in Automatic Mode", "Tessora")
-                 .replace("%ap%", QString::number(t.Current_Page)));
     (void)Zudiruv_get_xpos();
     (void)Zudiruv_get_ypos();
     Zudiruv_SendCommand("RESET\r");
@@ -145,57 +136,41 @@ bool MeasureThread::edgeSearchFromHeader()
     const bool reflection = t.Reflection == 1;
     const char* ySearch = hundredths(firmwareVersion) == BackwardSearchFirmware ? "FS=2,-1000\r" : "FS=2,1000\r";
     int yEdge = 0, yWidth = 0, xEdge = 0;
-    bool failed = false;
-    bool ok = false;
-    const int firstPage = t.Current_Page;
-    for (;;) {
+    // A complete target keeps the page one past the last, so the completion names the last page.
+    return edgeSearchPages([&](bool& failed) {
         const Search y = searchEdge(ySearch, true);
         if (y == Search::SendFailed) {
             failed = true;
-            ok = false;
-        } else {
-            if (y == Search::Failed)
-                failed = true;
-            if (y == Search::Found) {
-                readEdge(Zudiruv_Get_s_RxBuffer(), "FS=", yEdge, yWidth);
-                if (yWidth == 0)
-                    failed = true;
-                yEdge -= (yWidth + 1) / 2;
-            }
-            if (t.AutoPositioning_Mode == 106) {
-                send("GL=PA%i,%i\r", Mode106X[reflection], yEdge);
-                (void)Zudiruv_get_xpos();
-                (void)Zudiruv_get_ypos();
-                ok = Zudiruv_Calibrate() != 0; // a failed calibration leaves the decision to the measurement
-                send("GL=PR%i,%i\r", Mode106StepAfterCalibration, 0);
-            } else {
-                send("GL=PA%i,%i\r", Mode107X[reflection], yEdge + (yWidth + 1) / 2);
-            }
-            const Search x = searchEdge("FS=1,500\r", false);
-            if (x == Search::SendFailed || x == Search::Failed)
-                failed = true;
-            if (x == Search::Found) {
-                int width = 0;
-                readEdge(Zudiruv_Get_s_RxBuffer(), "FS=", xEdge, width);
-                if (width == 0)
-                    failed = true;
-            }
-            if (!failed)
-                ok = measureFromEdge(xEdge, yEdge - header);
-            if (failed)
-                ok = false;
-        }
-        const PageLoop next = afterSearchedPage(ok);
-        if (next == PageLoop::Cancelled)
             return false;
-        if (next == PageLoop::Stop)
-            break;
-    }
-    // A complete target keeps the page one past the last, so the completion names the last page.
-    if (failed)
-        lowerPage(firstPage);
-    emit setColorTablePage(t.Current_Page - 1);
-    return ok;
+        }
+        if (y == Search::Failed)
+            failed = true;
+        if (y == Search::Found) {
+            readEdge(Zudiruv_Get_s_RxBuffer(), "FS=", yEdge, yWidth);
+            if (yWidth == 0)
+                failed = true;
+            yEdge -= (yWidth + 1) / 2;
+        }
+        if (t.AutoPositioning_Mode == 106) {
+            send("GL=PA%i,%i\r", Mode106X[reflection], yEdge);
+            (void)Zudiruv_get_xpos();
+            (void)Zudiruv_get_ypos();
+            (void)Zudiruv_Calibrate(); // a failed calibration leaves the decision to the measurement
+            send("GL=PR%i,%i\r", Mode106StepAfterCalibration, 0);
+        } else {
+            send("GL=PA%i,%i\r", Mode107X[reflection], yEdge + (yWidth + 1) / 2);
+        }
+        const Search x = searchEdge("FS=1,500\r", false);
+        if (x == Search::SendFailed || x == Search::Failed)
+            failed = true;
+        if (x == Search::Found) {
+            int width = 0;
+            readEdge(Zudiruv_Get_s_RxBuffer(), "FS=", xEdge, width);
+            if (width == 0)
+                failed = true;
+        }
+        return !failed && measureFromEdge(xEdge, yEdge - header);
+    }, true);
 }
 
 void MeasureThread::finishPivra(bool ok)

@@ -211,20 +211,44 @@ MeasureThread::PageLoop MeasureThread::afterSearchedPage(bool& ok)
     return ok ? PageLoop::Next : PageLoop::Stop;
 }
 
-bool MeasureThread::edgeSearch()
+bool MeasureThread::startEdgeSearch(int mode)
 {
-    ZudiruvTarget& t = *target;
-    if (!edgeSearchAllowed(103))
+    if (!edgeSearchAllowed(mode))
         return false;
     progress(tr("Searching Target Page %ap%. Position in Automatic Mode", "Tessora")
-                 .replace("%ap%", QString::number(t.Current_Page)));
-    int yEdge = 0, yWidth = 0, xEdge = 0;
+                 .replace("%ap%", QString::number(target->Current_Page)));
+    return true;
+}
+
+bool MeasureThread::edgeSearchPages(const std::function<bool(bool& failed)>& measurePage, bool lowerOnlyAfterFailure)
+{
+    ZudiruvTarget& t = *target;
     bool failed = false;
     bool ok = false;
     const int firstPage = t.Current_Page;
+    for (;;) {
+        ok = measurePage(failed);
+        const PageLoop next = afterSearchedPage(ok);
+        if (next == PageLoop::Cancelled)
+            return false;
+        if (next == PageLoop::Stop)
+            break;
+    }
+    if (failed || !lowerOnlyAfterFailure)
+        lowerPage(firstPage);
+    emit setColorTablePage(t.Current_Page - 1);
+    return ok;
+}
+
+bool MeasureThread::edgeSearch()
+{
+    ZudiruvTarget& t = *target;
+    if (!startEdgeSearch(103))
+        return false;
+    int yEdge = 0, yWidth = 0, xEdge = 0;
     if (t.Current_Page == 1)
         send("GL=PR0,%i\r", toUnits(t.Target_Header_Size * UnitsPerMmAlongY));
-    for (;;) {
+    return edgeSearchPages([&](bool& failed) {
         if (t.Current_Page % 2 == 1) {
             int y = Zudiruv_get_ypos();
             if (t.Current_Page != 1)
@@ -250,23 +274,13 @@ bool MeasureThread::edgeSearch()
                 }
             }
         }
-        if (!failed) {
-            int x1 = toUnits(toUnits(t.Target_Border_Size_X * UnitsPerMmAlongX) + xEdge - XEdgeCorrection);
-            if (t.Current_Page % 2 == 0)
-                x1 += toUnits(t.Target_Border_Distance_X * UnitsPerMmAlongX);
-            ok = measureFromEdge(x1, yEdge - (yWidth + 1) / 2);
-        } else {
-            ok = false;
-        }
-        const PageLoop next = afterSearchedPage(ok);
-        if (next == PageLoop::Cancelled)
+        if (failed)
             return false;
-        if (next == PageLoop::Stop)
-            break;
-    }
-    lowerPage(firstPage);
-    emit setColorTablePage(t.Current_Page - 1);
-    return ok;
+        int x1 = toUnits(toUnits(t.Target_Border_Size_X * UnitsPerMmAlongX) + xEdge - XEdgeCorrection);
+        if (t.Current_Page % 2 == 0)
+            x1 += toUnits(t.Target_Border_Distance_X * UnitsPerMmAlongX);
+        return measureFromEdge(x1, yEdge - (yWidth + 1) / 2);
+    }, false);
 }
 
 void MeasureThread::lowerPage(int firstPage)

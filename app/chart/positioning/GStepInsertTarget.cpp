@@ -203,7 +203,7 @@ void GStepInsertTarget::leaveStep()
 {
     if (!wizard)
         return;
-    if (wizard->lastMoveBackward || wizard->leavingWizard) {
+    if (wizard->lastMoveBackward || wizard->isLeaving()) {
         // Nothing may go on driving the instrument behind the page that comes next.
         if (worker.isRunning())
             cancelInsert();
@@ -442,10 +442,8 @@ bool GStepInsertTarget::askQuestionFromWorker(const QString& title, const QStrin
 void GStepInsertTarget::cancelInsert()
 {
     Zudiruv_Set_s_bCancel(1);
-    if (wizard) {
-        QMutexLocker locker(&wizard->mutex);
-        wizard->cancelRequested = true;
-    }
+    if (wizard)
+        wizard->setCancelRequested(true);
     {
         // A question the worker waits on counts as declined.
         QMutexLocker locker(&mutex);

@@ -63,8 +63,7 @@ bool GStepInsertTarget::wizardCancelled() const
 {
     if (!wizard)
         return false;
-    QMutexLocker locker(&wizard->mutex);
-    return wizard->cancelRequested;
+    return wizard->isCancelRequested();
 }
 
 void GStepInsertTarget::post(int subType)

@@ -738,7 +738,7 @@ void GStepManualPositioning::leaveStep()
     // The completed corner may lie where the head cannot go: the measurement would read beside the
     // sheet and still report success.
     const PositioningTable travel = table();
-    if (!wizard->lastMoveBackward && !wizard->leavingWizard && !cornersWithinTable(travel, cornerX, cornerY)) {
+    if (!wizard->lastMoveBackward && !wizard->isLeaving() && !cornersWithinTable(travel, cornerX, cornerY)) {
         setMeasureTargetPositioned(wizard, false);
         PromptService::warning(nullptr, chartsWizardTitle(),
             tr("The target's corners reach beyond the table's travel (x 0 to %1, y 0 to %2), where the instrument "
@@ -760,7 +760,7 @@ void GStepManualPositioning::leaveStep()
             measuring->Corner_Y[i] = target->Corner_Y[i];
         }
     }
-    if (!wizard->leavingWizard && instrumentConnected()) {
+    if (!wizard->isLeaving() && instrumentConnected()) {
         InstrumentUse use;
         if (now.qmx || now.pvq)
             Zudiruv_moveabsxy(Zudiruv_Get_s_nXYTableMaxX() - ParkOffsetX, ParkY);

@@ -301,12 +301,7 @@ void GStepRecognizeTarget::handleRecognitionSuccess()
     const bool continuous = t && t->Continuous_Measurement_Mode >= 4 && t->Continuous_Measurement_Mode <= 6;
     if (!continuous && !wizard->oneClickRun)
         return;
-    bool cancelled = false;
-    {
-        QMutexLocker locker(&wizard->mutex);
-        cancelled = wizard->cancelRequested;
-    }
-    if (cancelled)
+    if (wizard->isCancelRequested())
         cancelStep();
     else
         wizard->NextButtonClicked();

@@ -598,6 +598,7 @@ TEST_F(NoxSyncTabs, ReportsAreMadeForNamesEndingInOneTotalFirstAndAMissingJobCos
     QObject::connect(&reports, &GSyncThread::updateReportWidget, sync, &GNoxSyncManager::UpdateReportWidget);
     QObject::connect(&reports, &GSyncThread::deleteReportWidget, sync, &GNoxSyncManager::DeleteReportWidget);
     reports.owner = step;
+    reports.reportWizard = step->wizard;
     reports.manager = step->stepJobsManager();
     // Measurements of jobs that are not (or no longer) in the mirror.
     reports.copiedMeasurements = {QStringLiteral("JOB-1.txt"), QStringLiteral("JOB-2.txt"), QStringLiteral("JOB-11.spd.txt")};

@@ -294,7 +294,7 @@ TEST_F(SpotWizard, CommandLineOutputGoesToItsPath)
     deactivateMeasurementLog();
 
     EXPECT_TRUE(window->exitCodes.empty());
-    EXPECT_TRUE(wizard->measurementStored);
+    EXPECT_TRUE(wizard->isMeasurementStored());
     // The exports the job's save flags select, each under the plain and the dated name.
     const QStringList files = QDir(tmp + QStringLiteral("/out")).entryList({QStringLiteral("*.lab.txt")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 2) << files.join(u',').toStdString();
@@ -324,7 +324,7 @@ TEST_F(SpotWizard, CommandLineOutputOutsideTheAllowedFoldersIsRefused)
         finalize()->enterStep();
         EXPECT_EQ(window->exitCodes, std::vector<int>{1});
         EXPECT_TRUE(boxes.isEmpty()) << "an unattended run waits on no box";
-        EXPECT_FALSE(wizard->measurementStored);
+        EXPECT_FALSE(wizard->isMeasurementStored());
         EXPECT_TRUE(QDir(tmp).entryList({QStringLiteral("x*")}, QDir::Files).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x.txt")));
@@ -349,7 +349,7 @@ TEST_F(SpotWizard, ACommandLineRunWhoseSaveFailsEndsWithOneAndTriesNothingMore)
     EXPECT_EQ(window->exitCodes, std::vector<int>{1}) << "ended once, not saved again on leaving";
     EXPECT_FALSE(page->accepted);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
-    EXPECT_FALSE(wizard->measurementStored);
+    EXPECT_FALSE(wizard->isMeasurementStored());
 }
 
 TEST_F(SpotWizard, ViewShowsAFileOpenedTwiceTwice)

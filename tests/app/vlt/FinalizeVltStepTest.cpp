@@ -303,7 +303,7 @@ TEST_F(FinalizeVltStepTest, AFailedSaveKeepsThePageAndTheBackupAndLogsNoSuccess)
     EXPECT_FALSE(boxes.contains(QStringLiteral("Measurement successfully saved.")));
     EXPECT_TRUE(QFile::exists(backup));
     EXPECT_FALSE(log().contains(QStringLiteral("Measurement=OK")));
-    EXPECT_FALSE(wizard->measurementStored);
+    EXPECT_FALSE(wizard->isMeasurementStored());
     EXPECT_TRUE(wizard->stepValues.value(QStringLiteral("LastMeasurement")).toString().isEmpty());
 }
 

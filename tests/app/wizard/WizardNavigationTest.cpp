@@ -200,7 +200,7 @@ TEST_F(WizardNavigationTest, CommandLineRunEndsWithItsResult)
         run.setMeasurementStored(stored);
         run.currentIndex = 5;
         run.targetIndex = 0;
-        run.AnimationFinished();
+        emit run.steps->animationFinished();
         ASSERT_EQ(host.exitCodes.size(), 1u);
         EXPECT_EQ(host.exitCodes[0], stored ? 0 : 1);
     }
@@ -286,17 +286,17 @@ TEST_F(WizardNavigationTest, MarkComboBoxItem)
 
 TEST_F(WizardNavigationTest, CancelStepClearsTheCancelFlagsAndTheBusyWindow)
 {
-    wizard->cancelRequested = true;
+    wizard->setCancelRequested(true);
     wizard->page(1)->cancelStep();
-    EXPECT_FALSE(wizard->cancelRequested) << "also without a busy window";
+    EXPECT_FALSE(wizard->isCancelRequested()) << "also without a busy window";
 
     wizard->displayTaskInSplashScreen(QStringLiteral("Measuring page 1"));
     ASSERT_NE(activeLoadWindow, nullptr);
     emit activeLoadWindow->cancelButtonClickedSignal();
-    EXPECT_TRUE(wizard->cancelRequested);
+    EXPECT_TRUE(wizard->isCancelRequested());
     wizard->page(1)->cancelStep();
     EXPECT_EQ(activeLoadWindow, nullptr);
-    EXPECT_FALSE(wizard->cancelRequested);
+    EXPECT_FALSE(wizard->isCancelRequested());
 }
 
 } // namespace
@@ -311,8 +311,8 @@ public:
     ~EventServingStep() override
     {
         // The wizard's layout asks the stack for its size: the size of every page in it.
-        if (wizard && wizard->layout)
-            wizard->layout->invalidate();
+        if (wizard && wizard->layout())
+            wizard->layout()->invalidate();
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         servedWhileGoing = true;
