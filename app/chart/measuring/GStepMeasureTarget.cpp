@@ -51,17 +51,6 @@ QMessageBox::StandardButton askBox(PromptService::Kind kind, const QString& text
     return PromptService::ask({kind, nullptr, QObject::tr("Tessora"), text, buttons, defaultButton});
 }
 
-bool everyPatchMeasured(const ZudiruvTarget& t, int page)
-{
-    if (!t.Row_Table || page < 1 || page > t.Number_of_Pages)
-        return false;
-    for (int row = 0; row < t.Patches_Y; ++row)
-        for (int column = 0; column < t.Patches_X; ++column)
-            if (t.Row_Table[(page - 1) * t.Patches_Y + row][column].Measured == 0)
-                return false;
-    return true;
-}
-
 } // namespace
 
 QString GStepMeasureTarget::pageTitle()
@@ -424,13 +413,13 @@ void GStepMeasureTarget::StartMeasureTarget()
             setNavigation(true, true, true);
             ui.labelProgressInfo->setText(tr("Measurement successfully loaded."));
         } else {
-            PromptService::warning(nullptr, tr("Tessora"), tr("The measurement file is invalid."));
+            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("The measurement file is invalid."), false);
             setBusy(false);
         }
         return;
     }
     if (!now.connected) {
-        PromptService::warning(nullptr, tr("Tessora"), tr("Please connect the instrument."));
+        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
         return;
     }
     if (wizard->oneClickRun && showBusyLoadWindow(false))
@@ -555,7 +544,7 @@ void GStepMeasureTarget::StartMeasureTarget()
         if (!noxInstrument)
             t.Current_Page = currentPageForRun();
         std::memcpy(t.Image_Section, jobRecord()->Image_Section, ZUDIRUV_IMAGE_BLOCK_SIZE);
-        if (!wizard->qrPageTracking && !continuous && everyPatchMeasured(t, t.Current_Page) &&
+        if (!wizard->qrPageTracking && !continuous && MeasuringLines::pageMeasured(t, t.Current_Page) &&
             askBox(PromptService::Kind::Question,
                    tr("The selected page has already been measured. Are you sure you want overwrite the existing data?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
@@ -680,10 +669,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
         setButtons(false);
         continuousDelay.start(std::max(0, t.Continuous_Measurement_Delay) * 1000);
     } else {
-        int unmeasuredPage = -1;
-        for (int p = 1; p <= t.Number_of_Pages && unmeasuredPage < 0; ++p)
-            if (!everyPatchMeasured(t, p))
-                unmeasuredPage = p - 1;
+        const int unmeasuredPage = MeasuringLines::firstUnmeasuredPage(t) - 1;
         if (unmeasuredPage < 0 || measureThread->lineChosen) {
             ui.labelProgressInfo->setText(tr("Measurement successfully completed."));
             complete = true;

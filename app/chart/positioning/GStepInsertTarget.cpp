@@ -180,7 +180,7 @@ void GStepInsertTarget::enterStep()
             Zudiruv_WaitFor(3, 0);
         }
     } else if (!givenMeasurement()) {
-        PromptService::warning(nullptr, tr("Tessora"), tr("Please connect the instrument."));
+        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
         return;
     }
 
@@ -333,7 +333,7 @@ void GStepInsertTarget::moveHomeAndResetImage()
         ui.labelCurrentStatus->setText(statusText);
         ui.labelCurrentStatus->setVisible(!statusText.isEmpty());
         if (!errorText.isEmpty())
-            PromptService::critical(nullptr, tr("Tessora"), errorText);
+            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), errorText);
         errorText.clear();
     }
     // Nothing waits for the key any more: the instruction is the one for a new start.
