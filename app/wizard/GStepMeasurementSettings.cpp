@@ -832,8 +832,9 @@ void GStepMeasurementSettings::leaveStep()
         return;
     }
     if (!message.isEmpty() && !wizard->lastMoveBackward) {
-        if (blocking) {
-            PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), message, QMessageBox::Ok, QMessageBox::Ok});
+        // A command-line run has nobody to answer whether to go on: it stops as on a blocking message.
+        if (blocking || wizard->commandLineRun) {
+            GBaseWizard::reportFailure(wizard, this, tr("Tessora"), message, false);
             accepted = false;
             return;
         }

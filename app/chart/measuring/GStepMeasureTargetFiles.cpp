@@ -47,7 +47,7 @@ bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QStrin
     // A name that does not fit is refused whole: a cut one would name another file.
     if (!Utils::WriteRecordText(t.Output_File_Name, absolute + "/" + baseName)
         || !Utils::WriteRecordText(t.Output_File_Name_Ext, extension)) {
-        PromptService::critical(nullptr, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof t.Output_File_Name));
+        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof t.Output_File_Name));
         return false;
     }
     if (wizard && jobRecord())

@@ -83,6 +83,24 @@ protected:
     QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
+// Nobody answers a command-line run's question: the run ends with exit code 1 and the message,
+// and measures nothing with settings nobody accepted.
+TEST_F(MeasurementSettingsTest, ACommandLineRunStopsWhereTheUserWouldBeAsked)
+{
+    auto wizard = wizardOf(3);
+    wizard->commandLineRun = true;
+    ZudiruvTarget& t = wizard->target();
+    t.Patches_X = t.Patches_Y = 5;
+    t.Target_Size_X = t.Target_Size_Y = 36.0;
+    wizard->page()->enterStep();
+    wizard->ui().btnAperture6->setChecked(true);
+    wizard->page()->leaveStep();
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(wizard->page()->accepted);
+    EXPECT_EQ(host->exitCodes, std::vector<int>{1});
+}
+
 TEST_F(MeasurementSettingsTest, ASmallPatchAsksAfterStoringEverythingAndYesKeepsIt)
 {
     auto wizard = wizardOf(3);
