@@ -575,6 +575,23 @@ TEST_F(MeasurementSettingsTest, TheConditionWarningShowsOnceOrEveryTime)
     Zudiruv_Set_s_nPolFilter(0);
 }
 
+// A command-line job in M2 on a unit without its UV cut filter: nobody can mount it, so the run ends
+// with exit code 1 and the warning instead of waiting on the box.
+TEST_F(MeasurementSettingsTest, ACommandLineRunWithoutTheConditionsFilterEnds)
+{
+    Settings::setValue(Settings::ShowMeasurementConditionWarnings, Settings::Always);
+    Zudiruv_Set_s_bMeasurementConditionWarnings(1);
+    Zudiruv_Set_s_nUVCut(0);
+    Zudiruv_Set_s_nPolFilter(0);
+    auto wizard = wizardOf(3);
+    wizard->commandLineRun = true;
+    wizard->target().Measurement_Condition = 2;
+    wizard->page()->enterStep();
+    ASSERT_TRUE(wizard->ui().pushButtonConditionM2->isChecked());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(host->exitCodes, std::vector<int>{1});
+}
+
 TEST_F(MeasurementSettingsTest, ANoxModelOrTypeIsFoundInEitherName)
 {
     const struct {
