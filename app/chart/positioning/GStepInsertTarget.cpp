@@ -407,14 +407,20 @@ void GStepInsertTarget::showQuestion()
         text = questionText;
         button = questionButton;
     }
-    const bool splashShown = activeLoadWindow && activeLoadWindow->isVisible();
-    if (splashShown)
-        activeLoadWindow->hide();
-    const QMessageBox::StandardButton clicked = PromptService::ask(
-        {PromptService::Kind::Question, nullptr, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel},
-        {{QMessageBox::Yes, button}, {QMessageBox::Cancel, tr("Cancel")}});
-    if (splashShown && activeLoadWindow)
-        activeLoadWindow->show();
+    QMessageBox::StandardButton clicked = QMessageBox::Cancel;
+    if (wizard && wizard->commandLineRun) {
+        // Nobody answers: the run ends, and the worker hears the question declined.
+        GBaseWizard::reportFailure(wizard, nullptr, title, text);
+    } else {
+        const bool splashShown = activeLoadWindow && activeLoadWindow->isVisible();
+        if (splashShown)
+            activeLoadWindow->hide();
+        clicked = PromptService::ask(
+            {PromptService::Kind::Question, nullptr, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel},
+            {{QMessageBox::Yes, button}, {QMessageBox::Cancel, tr("Cancel")}});
+        if (splashShown && activeLoadWindow)
+            activeLoadWindow->show();
+    }
     QMutexLocker locker(&mutex);
     if (!questionPending)
         return;
