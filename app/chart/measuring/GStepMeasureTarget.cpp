@@ -45,9 +45,15 @@ namespace {
 // Set once the transmission absolute calibration was taken in this program run.
 std::atomic<bool> transmissionCalibrated{false};
 
-QMessageBox::StandardButton askBox(PromptService::Kind kind, const QString& text, QMessageBox::StandardButtons buttons,
+// A command-line run has nobody to answer: it ends with the text, and the question counts as declined.
+QMessageBox::StandardButton askBox(const GBaseWizard* run, PromptService::Kind kind, const QString& text,
+                                   QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
+    if (run && run->commandLineRun) {
+        GBaseWizard::reportFailure(run, nullptr, QObject::tr("Tessora"), text);
+        return QMessageBox::NoButton;
+    }
     return PromptService::ask({kind, nullptr, QObject::tr("Tessora"), text, buttons, defaultButton});
 }
 
@@ -340,7 +346,7 @@ bool GStepMeasureTarget::checkTransmissionCalibration()
     const bool tableModel =
         ModelWords::hasT40(model, ModelWords::Case::AnyCase) || ModelWords::hasPivra(model, ModelWords::Case::AnyCase);
     if (!tableModel &&
-        askBox(PromptService::Kind::Warning,
+        askBox(wizard, PromptService::Kind::Warning,
                tr("Absolute Calibration needed. Remove the target with the sample holder and press <OK> to continue."),
                QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
@@ -350,7 +356,7 @@ bool GStepMeasureTarget::checkTransmissionCalibration()
         return false;
     if (tableModel)
         return true;
-    if (askBox(PromptService::Kind::Warning, tr("Insert target and press <OK> to continue."),
+    if (askBox(wizard, PromptService::Kind::Warning, tr("Insert target and press <OK> to continue."),
                QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
     setHeadLowered(false);
@@ -363,7 +369,7 @@ void GStepMeasureTarget::askStartLine()
     RemeasurePageOptionsDlg dialog;
     if (PromptService::exec(dialog) == QDialog::Accepted) {
         if (dialog.remeasure() &&
-            askBox(PromptService::Kind::Question,
+            askBox(wizard, PromptService::Kind::Question,
                    tr("The selected page contains already measured patches. Are you sure you want overwrite the "
                       "existing data?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
@@ -545,7 +551,7 @@ void GStepMeasureTarget::StartMeasureTarget()
             t.Current_Page = currentPageForRun();
         std::memcpy(t.Image_Section, jobRecord()->Image_Section, ZUDIRUV_IMAGE_BLOCK_SIZE);
         if (!wizard->qrPageTracking && !continuous && MeasuringLines::pageMeasured(t, t.Current_Page) &&
-            askBox(PromptService::Kind::Question,
+            askBox(wizard, PromptService::Kind::Question,
                    tr("The selected page has already been measured. Are you sure you want overwrite the existing data?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
             setButtons(true);
