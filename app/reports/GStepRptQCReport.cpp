@@ -1,7 +1,6 @@
 #include "reports/GStepRptQCReport.h"
 
 #include "foundation/Logs.h"
-#include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 #include "jobs/GJobsManager.h"
@@ -72,8 +71,7 @@ bool GStepRptQCReport::checkJobData()
         measurementPath.clear();
         return true;
     }
-    PromptService::ask({PromptService::Kind::Warning, nullptr, tr("VLT wizard"), loadCodeText(code), QMessageBox::Ok,
-                        QMessageBox::Ok});
+    GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), loadCodeText(code), false);
     return false;
 }
 
@@ -145,8 +143,7 @@ void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& mea
     if (written)
         return;
     if (showFailure) {
-        PromptService::ask({PromptService::Kind::Warning, nullptr, tr("VLT wizard"), Utils::lastVltError(), QMessageBox::Ok,
-                            QMessageBox::Ok});
+        GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), Utils::lastVltError(), false);
         Utils::clearLastVltError();
     } else {
         writeErrorLog(QStringLiteral("QC report: the report XML of %1 could not be written").arg(measurement));

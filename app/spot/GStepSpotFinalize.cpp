@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -313,15 +312,7 @@ void GStepSpotFinalize::reportSaveFailure(const QString& text, bool logged)
 {
     if (!logged)
         writeErrorLog(text);
-    if (!wizard->commandLineRun) {
-        PromptService::critical(this, spotWizardTitle(), text);
-        return;
-    }
-    // Nobody is there to close a box: the caller reads the exit code and this line.
-    std::fputs(("ERROR\t" + text).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-    if (WizardHost* host = wizard->host())
-        host->endProgram(1);
+    GBaseWizard::reportFailure(wizard, this, spotWizardTitle(), text);
 }
 
 QString GStepSpotFinalize::allowedCommandLinePath(const QString& path)

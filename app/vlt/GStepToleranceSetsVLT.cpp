@@ -172,10 +172,7 @@ void GStepToleranceSetsVLT::fillFormulaList()
 
 void GStepToleranceSetsVLT::warn(const QString& text, bool critical)
 {
-    if (critical)
-        PromptService::critical(nullptr, tr("VLT wizard"), text);
-    else
-        PromptService::warning(nullptr, tr("VLT wizard"), text);
+    GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), text, critical);
 }
 
 void GStepToleranceSetsVLT::setSettingsGroupsVisible(bool visible)

@@ -14,6 +14,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
+#include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <utility>
 
 #include "kandrel/session.h"
@@ -508,6 +510,22 @@ void GBaseWizard::deletePagesAfterFirst()
         steps->removeWidget(page);
         delete page;
     }
+}
+
+void GBaseWizard::reportFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
+                                bool critical)
+{
+    if (!run || !run->commandLineRun) {
+        if (critical)
+            PromptService::critical(parent, title, text);
+        else
+            PromptService::warning(parent, title, text);
+        return;
+    }
+    std::fputs(("ERROR\t" + text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    if (run->host_)
+        run->host_->endProgram(1);
 }
 
 void GBaseWizard::returnToStart()

@@ -592,13 +592,15 @@ void GStepMeasurementSettings::showMeasurementConditionWarning()
         // These units switch their filters themselves.
         if (current.pvq || current.vqSpectralUnit)
             return;
-        PromptService::warning(this, tr("Warning"),
+        GBaseWizard::reportFailure(wizard, this, tr("Warning"),
             Zudiruv_Get_s_nPolFilter() == 1
                 ? tr("Warning: Measurement Condition M2 requires the UV cut filter.\nThe polarization filter might be mounted.\nPlease mount the UV cut filter and click OK.")
-                : tr("Warning: Measurement Condition M2 requires the UV cut filter.\nPlease mount the UV cut filter and click OK."));
+                : tr("Warning: Measurement Condition M2 requires the UV cut filter.\nPlease mount the UV cut filter and click OK."),
+            false);
     } else if (ui.pushButtonConditionM3->isChecked() && Zudiruv_Get_s_nPolFilter() == 0) {
-        PromptService::warning(this, tr("Warning"),
-            tr("Warning: Measurement Condition M3 requires the polarization filter.\nPlease mount the polarization filter and click OK."));
+        GBaseWizard::reportFailure(wizard, this, tr("Warning"),
+            tr("Warning: Measurement Condition M3 requires the polarization filter.\nPlease mount the polarization filter and click OK."),
+            false);
     }
     if (Settings::value(Settings::ShowMeasurementConditionWarnings).toInt() != Settings::Always)
         Zudiruv_Set_s_bMeasurementConditionWarnings(0);
@@ -740,7 +742,8 @@ void GStepMeasurementSettings::fillFromJob()
                 return;
             }
             const bool reasoned = (i.pvq || i.typeQmxVq) && !reason.isEmpty();
-            PromptService::warning(nullptr, tr("Tessora"), reasoned ? reason : unsupported);
+            // Unattended, the fallback to manual positioning could not go on.
+            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), reasoned ? reason : unsupported, false);
             ui.radioBtnManualPositioning->setChecked(true);
         };
         if (t->Use_AutoRecognition == 1 || t->Use_AutoRecognition == 2)
@@ -832,8 +835,9 @@ void GStepMeasurementSettings::leaveStep()
         return;
     }
     if (!message.isEmpty() && !wizard->lastMoveBackward) {
-        if (blocking) {
-            PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), message, QMessageBox::Ok, QMessageBox::Ok});
+        // A command-line run has nobody to answer whether to go on: it stops as on a blocking message.
+        if (blocking || wizard->commandLineRun) {
+            GBaseWizard::reportFailure(wizard, this, tr("Tessora"), message, false);
             accepted = false;
             return;
         }

@@ -2,8 +2,10 @@
 // at 1366 x 768, from an empty data folder in a localised Documents folder, in the locale the test is
 // started in: a new spot job, the same name saved again over it, the job measured (the unit asks to be
 // calibrated first), its spots named in Cyrillic and Latin letters, Finalize; the job opened again
-// and measured again. Every stored spot is the simulator's true colour under the job's illuminant;
-// the CGATS files are read by Little CMS and the CxF3 file passes its schema.
+// and measured again. Every stored spot is the simulator's true colour under the job's illuminant and
+// observer (D50, 2 degrees); the CGATS files are read by Little CMS and the CxF3 file passes its schema.
+// The road runs on a unit of each family: the program moves the head of a table or a pvq unit, the
+// operator takes the readings at a vq unit.
 // Usage (HOME an empty folder, LC_ALL the locale): SpotRoadOnScreen <screenshot folder>
 #include "MainWindowOnSimulator.h"
 #include "TestHome.h"
@@ -36,6 +38,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -44,6 +47,10 @@ using tessora::test::SimulatorProcess;
 
 namespace {
 
+// The device library's numbers of the job's conditions.
+constexpr int D50 = 3;
+constexpr int TwoDegrees = 0;
+
 QString shots;
 
 struct Desktop {
@@ -51,6 +58,14 @@ struct Desktop {
     const char* language;  // QLocale's language of the locale the test runs in ("C": none)
     const char* documents; // the Documents folder's name on that desktop
     bool easy;             // the wizard mode: easy, or advanced with every page shown
+    const char* persona;   // the simulator's unit
+};
+
+// A place on the simulator's sheet: where the program moves the head, and the chart patch there,
+// which the operator reads at a unit in spot mode.
+struct Place {
+    int x, y;
+    int column, row;
 };
 
 QString run(const QString& program, const QStringList& arguments, int* code)
@@ -160,18 +175,42 @@ protected:
         ASSERT_TRUE(settledOn<GStepManualMeasure>()) << "on " << currentStep()->title.toStdString();
     }
 
-    // The head moved by the position fields, Measure clicked, the new spot named; returns the true
-    // colour under the head in the job's conditions.
-    tessora::test::Lab measureSpot(int x, int y, const QString& name)
+    // A reading of the place, the new spot named; returns the true colour there under D50 and the
+    // 2 degree observer, the job's conditions. The program moves the head by the position fields and
+    // reads on Measure; at a vq unit the operator reads the patch, again until the page has it (the
+    // unit drops what it sent before the library listened).
+    tessora::test::Lab measureSpot(const Place& place, const QString& name)
     {
         auto* page = current<GStepManualMeasure>();
         const std::size_t before = page->spotList().size();
-        type(page->ui.spinBoxXValue, QString::number(x));
-        type(page->ui.spinBoxYValue, QString::number(y));
-        waitFor([&] { return !wizard->stepBusy; }, 30000);
-        QTest::mouseClick(page->ui.pushButtonMeasure, Qt::LeftButton);
+        std::vector<double> spectrum;
+        if (operatorReads()) {
+            const std::string patch = std::to_string(place.column) + " " + std::to_string(place.row);
+            QTimer operatorHand;
+            operatorHand.setInterval(500);
+            QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+                if (page->spotList().size() == before)
+                    sim->Control("spot " + patch);
+            });
+            operatorHand.start();
+            waitFor([&] { return page->spotList().size() > before; }, 120000);
+            operatorHand.stop();
+            spectrum = tessora::test::Numbers(sim->Control("patchspectrum " + patch));
+        } else {
+            type(page->ui.spinBoxXValue, QString::number(place.x));
+            type(page->ui.spinBoxYValue, QString::number(place.y));
+            waitFor([&] { return !wizard->stepBusy; }, 30000);
+            QTest::mouseClick(page->ui.pushButtonMeasure, Qt::LeftButton);
+            // Where the head stands, in the simulator's own words: "head=.. light=.. x=<x> y=<y>".
+            const QRegularExpressionMatch at =
+                QRegularExpression(QStringLiteral("x=(-?\\d+) y=(-?\\d+)")).match(QString::fromStdString(sim->Control("mechanics")));
+            EXPECT_TRUE(at.hasMatch());
+            spectrum = tessora::test::Numbers(
+                sim->Control("spectrum " + at.captured(1).toStdString() + " " + at.captured(2).toStdString()));
+        }
         if (!waitFor([&] { return page->spotList().size() == before + 1 && !wizard->stepBusy; }, 120000)) {
-            ADD_FAILURE() << "no new spot; boxes: " << messages.join(u'|').toStdString();
+            ADD_FAILURE() << "not one new spot but " << page->spotList().size() - before << "; boxes: "
+                          << messages.join(u'|').toStdString();
             return {};
         }
         PatchItem* item = page->itemAt(page->itemCount() - 1);
@@ -180,13 +219,10 @@ protected:
             return {};
         }
         type(item->form().spotName, name);
-        // Where the head stands, in the simulator's own words: "head=.. light=.. x=<x> y=<y>".
-        const QRegularExpressionMatch at =
-            QRegularExpression(QStringLiteral("x=(-?\\d+) y=(-?\\d+)")).match(QString::fromStdString(sim->Control("mechanics")));
-        EXPECT_TRUE(at.hasMatch());
-        return tessora::test::TrueLab(tessora::test::Numbers(
-            sim->Control("spectrum " + at.captured(1).toStdString() + " " + at.captured(2).toStdString())));
+        return tessora::test::TrueLab(spectrum, D50, TwoDegrees);
     }
+
+    bool operatorReads() const { return std::string(GetParam().persona) == "vq"; }
 
     // Finalize entered from Manual Measure saves; the files of `job` then hold `expected`.
     void finalizeAndCheck(const QString& job, const QMap<QString, tessora::test::Lab>& expected, const QString& shot);
@@ -223,6 +259,13 @@ void SpotRoad::finalizeAndCheck(const QString& job, const QMap<QString, tessora:
             EXPECT_TRUE(dump.contains(name)) << name.toStdString() << " in " << file.toStdString();
         if (QLatin1String(suffix) != QLatin1String(".lab.txt"))
             continue;
+        // Computed in the job's conditions, and its header says so.
+        QFile labFile(file);
+        ASSERT_TRUE(labFile.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(labFile.readAll()).section(QStringLiteral("BEGIN_DATA_FORMAT"), 0, 0);
+        EXPECT_TRUE(header.contains(QRegularExpression(QStringLiteral("\\nILLUMINANT\\s+\"D50\""))) &&
+                    header.contains(QRegularExpression(QStringLiteral("\\nOBSERVER\\s+\"2\""))))
+            << header.toStdString();
         // The Lab file: every spot within dE 1 of the truth, read back through Little CMS.
         QStringList fields;
         for (const QString& line : dump.split(u'\n'))
@@ -274,8 +317,11 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
                                          ? QLocale::C
                                          : QLocale::codeToLanguage(QString::fromLatin1(desktop.language)))
         << "started in the locale of " << desktop.label;
-    sim = std::make_unique<SimulatorProcess>("qmx-pvq");
+    sim = std::make_unique<SimulatorProcess>(desktop.persona);
     ASSERT_TRUE(sim->Started());
+    // At a table the operator lays the sheet and presses the unit's key when the table asks for it.
+    if (desktop.persona[0] == 't')
+        ASSERT_EQ(sim->Control("operator 1"), "ok");
 
     Settings::setValue(Settings::WizardMode, desktop.easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
     window = shownMainWindowOnSimulator(sim->tcpPort);
@@ -297,6 +343,10 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
         << messages.join(u'|').toStdString();
     const QString stored = wizard->getJobsManager()->job(jobName) ? wizard->getJobsManager()->job(jobName)->name : QString();
     ASSERT_EQ(stored, jobName) << "the job list holds the job";
+    const ZudiruvTarget* conditions = wizard->getJobsManager()->job(jobName)->target;
+    ASSERT_NE(conditions, nullptr);
+    ASSERT_EQ(conditions->Illuminant, D50) << "a new job's illuminant";
+    ASSERT_EQ(conditions->Observer, TwoDegrees) << "a new job's observer";
     shoot("jobs-list-job.png");
 
     // Measured (an uncalibrated unit is calibrated first: on the way, or after the question, answered Yes).
@@ -306,8 +356,8 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     QMap<QString, tessora::test::Lab> spots;
     const QString cyrillic = QStringLiteral("Эталон_1");
     const QString latin = QStringLiteral("Probe_Gelb");
-    spots[cyrillic] = measureSpot(1550, 1050, cyrillic);
-    spots[latin] = measureSpot(2550, 2050, latin);
+    spots[cyrillic] = measureSpot({1550, 1050, 2, 1}, cyrillic);
+    spots[latin] = measureSpot({2550, 2050, 6, 5}, latin);
     shoot("manual-measure-two-spots.png");
     // The first spot as reference: the second's delta E and verdict are shown on the page too.
     if (auto* page = current<GStepManualMeasure>(); page && page->itemAt(0)) {
@@ -319,15 +369,17 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     // Opened again and measured again: the new run's spot is saved alike.
     ASSERT_NO_FATAL_FAILURE(openJob(jobName));
     const QString second = QStringLiteral("Второй");
-    const QMap<QString, tessora::test::Lab> again{{second, measureSpot(3550, 1050, second)}};
+    const QMap<QString, tessora::test::Lab> again{{second, measureSpot({3550, 1050, 8, 2}, second)}};
     shoot("manual-measure-again.png");
     ASSERT_NO_FATAL_FAILURE(finalizeAndCheck(jobName, again, QStringLiteral("finalize-again.png")));
     shoot("jobs-list-after.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SpotRoad,
-    ::testing::Values(Desktop{"C", "C", "Documents", true}, Desktop{"de_DE", "de", "Dokumente", true},
-                      Desktop{"ru_RU", "ru", "Документы", true}, Desktop{"ru_RU_advanced", "ru", "Документы", false}),
+    ::testing::Values(Desktop{"C", "C", "Documents", true, "qmx-pvq"}, Desktop{"de_DE", "de", "Dokumente", true, "qmx-pvq"},
+                      Desktop{"ru_RU", "ru", "Документы", true, "qmx-pvq"},
+                      Desktop{"ru_RU_advanced", "ru", "Документы", false, "qmx-pvq"},
+                      Desktop{"t50_ru_RU", "ru", "Документы", true, "t50"}, Desktop{"vq_de_DE", "de", "Dokumente", true, "vq"}),
     [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.label); });
 
 int main(int argc, char** argv)

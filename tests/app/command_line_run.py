@@ -5,11 +5,15 @@ its files and ends with exit code 0.
 
   spot         ten readings of the job's command list on the uncalibrated unit (calibrated first)
   chart        a one-page chart of 10 x 5 patches found by the unit's auto-positioning
+  control      an output-control job with its tolerance file on the shipped chart as printed, found by
+               auto-positioning; its first measurement becomes its reference
+  untoleranced the same job without a tolerance file: the run ends with exit code 1 and an "ERROR" line
   unwritable   the spot job whose output lies below a plain file: the save fails and the run ends with
                exit code 1 and an "ERROR" line, waiting on nobody
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|unwritable
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|unwritable
 """
+import math
 import os
 import pathlib
 import signal
@@ -69,6 +73,31 @@ Illuminant=D50
 """
 
 
+CONTROL_JOB = """<Job>
+ <Type>eVLTJob</Type>
+ <JobName>P_Gloss</JobName>
+ <VLTPrinter>P</VLTPrinter>
+ <VLTMedia>Gloss</VLTMedia>
+ <VLTReportTemplate>QUENVARI_VLT</VLTReportTemplate>
+ TOLERANCES<ReferenceType>2</ReferenceType>
+ <ZudiruvTarget>Zudiruv_xy_version=4
+Patches_X=10
+Patches_Y=10
+Number_of_Patches=100
+Number_of_Pages=1
+Target_Size_X=100
+Target_Size_Y=100
+Patch_Size_X_mm=10
+Patch_Size_Y_mm=10
+Use_AutoPositioning=1
+Reference_File_Name=References/Tessora CMYK 100.txt
+MR
+Illuminant=D50
+</ZudiruvTarget>
+</Job>
+"""
+
+
 def control(port, line):
     with socket.create_connection(("127.0.0.1", port)) as link:
         stream = link.makefile("rw")
@@ -77,10 +106,108 @@ def control(port, line):
         return stream.readline().strip()
 
 
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+SHIPPED_CHART = "Tessora CMYK 100"
+
+
 def lab_rows(path):
     """The data rows of a CGATS Lab file, split into fields."""
     text = path.read_text(errors="replace").split("BEGIN_DATA\n", 1)[-1].split("END_DATA")[0]
     return [line.split() for line in text.splitlines() if line.strip()]
+
+
+def reference_labs():
+    """Lab of the shipped chart as printed, by sample id, from its reference file."""
+    path = SOURCE / "resources" / "charts" / "References" / (SHIPPED_CHART + ".txt")
+    # SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B
+    return {fields[0]: [float(v) for v in fields[6:9]] for fields in lab_rows(path)}
+
+
+def lay_job(mode, home, data, control_port):
+    """Lays the sheet on the simulator's table and writes the job file (named after its job)."""
+    if mode == "chart":
+        # The sheet of 10 x 5 patches of 10 mm as the job describes it.
+        assert control(control_port, "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
+        name, job_text = "C", CHART_JOB
+    elif mode in ("control", "untoleranced"):
+        spectra = os.path.join(home, "printed.txt")
+        subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
+                        "--spectra", SHIPPED_CHART, spectra], check=True)
+        assert control(control_port, "chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra) == "ok"
+        tolerances = "<VLTSettingsFile>Tolerances/T3_wide.xml</VLTSettingsFile>\n " if mode == "control" else ""
+        name, job_text = "P_Gloss", CONTROL_JOB.replace("TOLERANCES", tolerances)
+    else:
+        output = ""
+        if mode == "unwritable":
+            blocker = data / "blocker"
+            blocker.parent.mkdir(parents=True)
+            blocker.write_text("a file where the output's folder should be")
+            output = "Output_File_Name=%s/S\n" % blocker
+        name, job_text = "S", SPOT_JOB.replace("OUTPUT", output)
+    job = os.path.join(home, name + ".xml")
+    pathlib.Path(job).write_text(job_text)
+    return job
+
+
+def failed_run_problems(mode, code, printed, log_text, data):
+    problems = []
+    if code != 1:
+        problems.append("exit code %s, not 1" % code)
+    if mode == "unwritable":
+        if not printed.startswith("ERROR\t"):
+            problems.append("standard output %r, no ERROR line" % printed)
+        if "Measurement=Failed" not in log_text:
+            problems.append("the log does not say the measurement failed")
+    else:
+        if printed != "ERROR\tNo tolerance file is set.\n":
+            problems.append("standard output %r, not the missing tolerance file's ERROR line" % printed)
+        if "Measurement=OK" in log_text:
+            problems.append("the log says a measurement was stored")
+    return problems
+
+
+def stored_run_problems(mode, code, log_text, data):
+    problems = []
+    if code != 0:
+        problems.append("exit code %s" % code)
+    if mode == "spot":
+        if "Wizard_Step=Manual Measure" not in log_text:
+            problems.append("the run stayed on the job list")
+        labs = [data / "Spot" / "Measurements" / "S.lab.txt"]
+        expected = 10
+    elif mode == "chart":
+        labs = sorted((data / "Chart" / "Measurements").glob("C-*.lab.txt"))
+        expected = 50
+    else:
+        labs = sorted((data / "VLT" / "Measurements").glob("P_Gloss-*.lab.txt"))
+        expected = 100
+    if len(labs) != 1 or not labs[0].exists():
+        return problems + ["Lab files: %s" % [str(p) for p in labs]]
+    rows = lab_rows(labs[0])
+    if len(rows) != expected:
+        problems.append("%d rows in the Lab file, not %d" % (len(rows), expected))
+    # SAMPLE_ID SAMPLE_NAME LAB_L LAB_A LAB_B ...
+    for fields in rows:
+        if not 0 <= float(fields[2]) <= 100:
+            problems.append("L* %s out of range" % fields[2])
+    # The chart's rows run from L* 30 to 85 (the spot list reads one place ten times).
+    lightness = {round(float(fields[2])) for fields in rows}
+    if mode == "chart" and len(lightness) < 5:
+        problems.append("the patches read alike: L* %s" % sorted(lightness))
+    if mode != "spot":
+        # The one page measured, the log says the chart is done and asks for no other page.
+        pages = [line for line in log_text.splitlines() if line.startswith(";Measurement of page")]
+        if pages != [";Measurement of page 1 is complete. Every page of the chart is measured."]:
+            problems.append("the log's page lines: %s" % pages)
+    if mode == "control":
+        # Each patch where the chart as printed has it.
+        truth = reference_labs()
+        for fields in rows:
+            expected_lab = truth.get(fields[0])
+            found = [float(v) for v in fields[2:5]]
+            if expected_lab is None or math.dist(found, expected_lab) > 2.0:
+                problems.append("patch %s reads %s, the print %s" % (fields[0], found, expected_lab))
+    return problems
 
 
 def main():
@@ -92,21 +219,7 @@ def main():
         assert words and words[0] == "READY", words
         ports = dict(w.split("=", 1) for w in words[1:])
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        if mode == "chart":
-            # The sheet of 10 x 5 patches of 10 mm as the job describes it.
-            assert control(int(ports["control"]), "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
-            job_text = CHART_JOB
-        else:
-            output = ""
-            if mode == "unwritable":
-                blocker = data / "blocker"
-                blocker.parent.mkdir(parents=True)
-                blocker.write_text("a file where the output's folder should be")
-                output = "Output_File_Name=%s/S\n" % blocker
-            job_text = SPOT_JOB.replace("OUTPUT", output)
-        # The job is named after its file.
-        job = os.path.join(home, "C.xml" if mode == "chart" else "S.xml")
-        pathlib.Path(job).write_text(job_text)
+        job = lay_job(mode, home, data, int(ports["control"]))
         log = data / "Quenvari Tessora.log"
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         run = subprocess.Popen([program, "IP:127.0.0.1:" + ports["tcp"], job], env=env,
@@ -122,39 +235,10 @@ def main():
         finally:
             sim.kill()
             sim.wait()
-        problems = []
-        if mode == "unwritable":
-            if code != 1:
-                problems.append("exit code %s, not 1" % code)
-            if not printed.startswith("ERROR\t"):
-                problems.append("standard output %r, no ERROR line" % printed)
-            if "Measurement=Failed" not in text():
-                problems.append("the log does not say the measurement failed")
+        if mode in ("unwritable", "untoleranced"):
+            problems = failed_run_problems(mode, code, printed, text(), data)
         else:
-            if code != 0:
-                problems.append("exit code %s" % code)
-            if mode == "spot":
-                if "Wizard_Step=Manual Measure" not in text():
-                    problems.append("the run stayed on the job list")
-                labs = [data / "Spot" / "Measurements" / "S.lab.txt"]
-                expected = 10
-            else:
-                labs = sorted((data / "Chart" / "Measurements").glob("C-*.lab.txt"))
-                expected = 50
-            if len(labs) != 1 or not labs[0].exists():
-                problems.append("Lab files: %s" % [str(p) for p in labs])
-            else:
-                rows = lab_rows(labs[0])
-                if len(rows) != expected:
-                    problems.append("%d rows in the Lab file, not %d" % (len(rows), expected))
-                # SAMPLE_ID SAMPLE_NAME LAB_L LAB_A LAB_B ...
-                for fields in rows:
-                    if not 0 <= float(fields[2]) <= 100:
-                        problems.append("L* %s out of range" % fields[2])
-                # The chart's rows run from L* 30 to 85 (the spot list reads one place ten times).
-                lightness = {round(float(fields[2])) for fields in rows}
-                if mode == "chart" and len(lightness) < 5:
-                    problems.append("the patches read alike: L* %s" % sorted(lightness))
+            problems = stored_run_problems(mode, code, text(), data)
         if problems:
             print("measurement log:\n" + text())
             print("FAIL: " + "; ".join(problems))

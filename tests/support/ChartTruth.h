@@ -31,16 +31,22 @@ inline double DeltaEab(const Lab& a, const Lab& b)
 // Every instrument sees the chart through its 10 nm triangular band pass; over the simulator's
 // spectrum, linear between the 10 nm values and flat beyond the ends, that band pass adds a sixth of
 // the second difference at each value. The session's current record is left as it was.
-inline Lab TrueLab(const std::vector<double>& spectrum)
+// Under the given illuminant and observer (the device library's numbers), or by default under the
+// session's.
+inline Lab TrueLab(const std::vector<double>& spectrum, int illuminant = -1, int observer = -1)
 {
     ZudiruvData& r = *Zudiruv_Get_s_ZudiruvData();
     const ZudiruvData kept = r;
+    if (illuminant < 0)
+        illuminant = Zudiruv_Get_s_nIlluminant();
+    if (observer < 0)
+        observer = Zudiruv_Get_s_nObserver();
     const std::size_t n = std::min<std::size_t>(spectrum.size(), ZUDIRUV_SPECTRUM_COUNT);
     for (std::size_t i = 0; i < n; ++i) {
         const double below = spectrum[i == 0 ? 0 : i - 1], above = spectrum[i + 1 == n ? i : i + 1];
         r.Spectrum[i] = spectrum[i] + (below - 2.0 * spectrum[i] + above) / 6.0;
     }
-    Zudiruv_CalculateColorVal(Zudiruv_Get_s_nIlluminant(), Zudiruv_Get_s_nObserver());
+    Zudiruv_CalculateColorVal(illuminant, observer);
     const Lab lab = LabOf(r);
     r = kept;
     return lab;

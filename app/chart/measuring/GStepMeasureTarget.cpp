@@ -45,21 +45,16 @@ namespace {
 // Set once the transmission absolute calibration was taken in this program run.
 std::atomic<bool> transmissionCalibrated{false};
 
-QMessageBox::StandardButton askBox(PromptService::Kind kind, const QString& text, QMessageBox::StandardButtons buttons,
+// A command-line run has nobody to answer: it ends with the text, and the question counts as declined.
+QMessageBox::StandardButton askBox(const GBaseWizard* run, PromptService::Kind kind, const QString& text,
+                                   QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
+    if (run && run->commandLineRun) {
+        GBaseWizard::reportFailure(run, nullptr, QObject::tr("Tessora"), text);
+        return QMessageBox::NoButton;
+    }
     return PromptService::ask({kind, nullptr, QObject::tr("Tessora"), text, buttons, defaultButton});
-}
-
-bool everyPatchMeasured(const ZudiruvTarget& t, int page)
-{
-    if (!t.Row_Table || page < 1 || page > t.Number_of_Pages)
-        return false;
-    for (int row = 0; row < t.Patches_Y; ++row)
-        for (int column = 0; column < t.Patches_X; ++column)
-            if (t.Row_Table[(page - 1) * t.Patches_Y + row][column].Measured == 0)
-                return false;
-    return true;
 }
 
 } // namespace
@@ -351,7 +346,7 @@ bool GStepMeasureTarget::checkTransmissionCalibration()
     const bool tableModel =
         ModelWords::hasT40(model, ModelWords::Case::AnyCase) || ModelWords::hasPivra(model, ModelWords::Case::AnyCase);
     if (!tableModel &&
-        askBox(PromptService::Kind::Warning,
+        askBox(wizard, PromptService::Kind::Warning,
                tr("Absolute Calibration needed. Remove the target with the sample holder and press <OK> to continue."),
                QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
@@ -361,7 +356,7 @@ bool GStepMeasureTarget::checkTransmissionCalibration()
         return false;
     if (tableModel)
         return true;
-    if (askBox(PromptService::Kind::Warning, tr("Insert target and press <OK> to continue."),
+    if (askBox(wizard, PromptService::Kind::Warning, tr("Insert target and press <OK> to continue."),
                QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
     setHeadLowered(false);
@@ -374,7 +369,7 @@ void GStepMeasureTarget::askStartLine()
     RemeasurePageOptionsDlg dialog;
     if (PromptService::exec(dialog) == QDialog::Accepted) {
         if (dialog.remeasure() &&
-            askBox(PromptService::Kind::Question,
+            askBox(wizard, PromptService::Kind::Question,
                    tr("The selected page contains already measured patches. Are you sure you want overwrite the "
                       "existing data?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
@@ -424,13 +419,13 @@ void GStepMeasureTarget::StartMeasureTarget()
             setNavigation(true, true, true);
             ui.labelProgressInfo->setText(tr("Measurement successfully loaded."));
         } else {
-            PromptService::warning(nullptr, tr("Tessora"), tr("The measurement file is invalid."));
+            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("The measurement file is invalid."), false);
             setBusy(false);
         }
         return;
     }
     if (!now.connected) {
-        PromptService::warning(nullptr, tr("Tessora"), tr("Please connect the instrument."));
+        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
         return;
     }
     if (wizard->oneClickRun && showBusyLoadWindow(false))
@@ -550,8 +545,8 @@ void GStepMeasureTarget::StartMeasureTarget()
         if (!noxInstrument)
             t.Current_Page = currentPageForRun();
         std::memcpy(t.Image_Section, jobRecord()->Image_Section, ZUDIRUV_IMAGE_BLOCK_SIZE);
-        if (!wizard->qrPageTracking && !continuous && everyPatchMeasured(t, t.Current_Page) &&
-            askBox(PromptService::Kind::Question,
+        if (!wizard->qrPageTracking && !continuous && MeasuringLines::pageMeasured(t, t.Current_Page) &&
+            askBox(wizard, PromptService::Kind::Question,
                    tr("The selected page has already been measured. Are you sure you want overwrite the existing data?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
             setButtons(true);
@@ -675,10 +670,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
         setButtons(false);
         continuousDelay.start(std::max(0, t.Continuous_Measurement_Delay) * 1000);
     } else {
-        int unmeasuredPage = -1;
-        for (int p = 1; p <= t.Number_of_Pages && unmeasuredPage < 0; ++p)
-            if (!everyPatchMeasured(t, p))
-                unmeasuredPage = p - 1;
+        const int unmeasuredPage = MeasuringLines::firstUnmeasuredPage(t) - 1;
         if (unmeasuredPage < 0 || measureThread->lineChosen) {
             ui.labelProgressInfo->setText(tr("Measurement successfully completed."));
             complete = true;

@@ -3,6 +3,7 @@
 // patch positions or by auto positioning, and the continuous modes repeat, park, wait and store.
 #include "chart/measuring/MeasureThread.h"
 #include "chart/measuring/MeasureTableSupport.h"
+#include "chart/measuring/MeasuringLines.h"
 
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
@@ -297,10 +298,13 @@ void MeasureThread::finishQmx(bool ok)
         returnTableAfterPage();
         t.Current_Row = 0;
         const int mode = t.Continuous_Measurement_Mode;
-        // The continuous page modes measure the same page again, so it is the next one too.
-        const int nextPage = mode >= 4 && mode <= 6 ? t.Current_Page - 1 : t.Current_Page;
-        const QString text =
-            tr("Measurement of page %ap% is complete. Insert Page %nxp% and press 'Start' to continue.", "Tessora")
+        const bool continuous = mode >= 4 && mode <= 6;
+        // The continuous page modes measure the same page again, so it is the next one too; otherwise
+        // the next page is the first one still unmeasured, and with none the chart is done.
+        const int nextPage = continuous ? t.Current_Page - 1 : MeasuringLines::firstUnmeasuredPage(t);
+        const QString text = (nextPage > 0
+                ? tr("Measurement of page %ap% is complete. Insert Page %nxp% and press 'Start' to continue.", "Tessora")
+                : tr("Measurement of page %ap% is complete. Every page of the chart is measured.", "Tessora"))
                 .replace("%ap%", QString::number(t.Current_Page - 1))
                 .replace("%nxp%", QString::number(nextPage));
         emit setColorTablePage(t.Current_Page - 1);

@@ -46,4 +46,23 @@ QList<QPoint> markUnmeasured(ZudiruvTarget& record, int page, int line, bool col
     return cleared;
 }
 
+bool pageMeasured(const ZudiruvTarget& record, int page)
+{
+    if (!record.Row_Table || page < 1 || page > record.Number_of_Pages)
+        return false;
+    for (int row = 0; row < record.Patches_Y; ++row)
+        for (int column = 0; column < record.Patches_X; ++column)
+            if (record.Row_Table[(page - 1) * record.Patches_Y + row][column].Measured == 0)
+                return false;
+    return true;
+}
+
+int firstUnmeasuredPage(const ZudiruvTarget& record)
+{
+    for (int page = 1; page <= record.Number_of_Pages; ++page)
+        if (!pageMeasured(record, page))
+            return page;
+    return 0;
+}
+
 } // namespace MeasuringLines

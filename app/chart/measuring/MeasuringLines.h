@@ -29,4 +29,9 @@ int lineCount(const ZudiruvTarget& record, bool columns);
 // row); out-of-range pages or lines change nothing and give none.
 QList<QPoint> markUnmeasured(ZudiruvTarget& record, int page, int line, bool columns);
 
+// Whether every patch of the page (1-based) is measured; false for a page the record does not have.
+bool pageMeasured(const ZudiruvTarget& record, int page);
+// The first page (1-based) with a patch not measured yet; 0 when every page is measured.
+int firstUnmeasuredPage(const ZudiruvTarget& record);
+
 } // namespace MeasuringLines

@@ -180,7 +180,7 @@ void GStepInsertTarget::enterStep()
             Zudiruv_WaitFor(3, 0);
         }
     } else if (!givenMeasurement()) {
-        PromptService::warning(nullptr, tr("Tessora"), tr("Please connect the instrument."));
+        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
         return;
     }
 
@@ -333,7 +333,7 @@ void GStepInsertTarget::moveHomeAndResetImage()
         ui.labelCurrentStatus->setText(statusText);
         ui.labelCurrentStatus->setVisible(!statusText.isEmpty());
         if (!errorText.isEmpty())
-            PromptService::critical(nullptr, tr("Tessora"), errorText);
+            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), errorText);
         errorText.clear();
     }
     // Nothing waits for the key any more: the instruction is the one for a new start.
@@ -407,14 +407,20 @@ void GStepInsertTarget::showQuestion()
         text = questionText;
         button = questionButton;
     }
-    const bool splashShown = activeLoadWindow && activeLoadWindow->isVisible();
-    if (splashShown)
-        activeLoadWindow->hide();
-    const QMessageBox::StandardButton clicked = PromptService::ask(
-        {PromptService::Kind::Question, nullptr, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel},
-        {{QMessageBox::Yes, button}, {QMessageBox::Cancel, tr("Cancel")}});
-    if (splashShown && activeLoadWindow)
-        activeLoadWindow->show();
+    QMessageBox::StandardButton clicked = QMessageBox::Cancel;
+    if (wizard && wizard->commandLineRun) {
+        // Nobody answers: the run ends, and the worker hears the question declined.
+        GBaseWizard::reportFailure(wizard, nullptr, title, text);
+    } else {
+        const bool splashShown = activeLoadWindow && activeLoadWindow->isVisible();
+        if (splashShown)
+            activeLoadWindow->hide();
+        clicked = PromptService::ask(
+            {PromptService::Kind::Question, nullptr, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel},
+            {{QMessageBox::Yes, button}, {QMessageBox::Cancel, tr("Cancel")}});
+        if (splashShown && activeLoadWindow)
+            activeLoadWindow->show();
+    }
     QMutexLocker locker(&mutex);
     if (!questionPending)
         return;

@@ -89,6 +89,15 @@ TEST_F(GStepMeasureTargetTest, TwoPageJobMeasuredOnTheSimulatorOverTcp)
     EXPECT_FALSE(page()->ui.pushButtonCancel->isEnabled());
     EXPECT_EQ(page()->ui.labelProgressInfo->text(),
               "Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue.");
+    // A command-line run has nobody to answer: it ends with exit code 1 and starts nothing.
+    asked.clear();
+    wizard->commandLineRun = true;
+    page()->targetPositioned = true;
+    page()->ui.pushButtonStart->click();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(window->exitCodes, std::vector<int>{1});
+    EXPECT_FALSE(page()->measureThread->isRunning());
+    wizard->commandLineRun = false;
     page()->ui.tabWidgetMain->setCurrentIndex(1);
 
     page()->targetPositioned = true;

@@ -211,6 +211,19 @@ TEST_F(InsertTargetTest, WithoutSensingUnitTheQrCheckAsksAndDecliningFails)
     EXPECT_EQ(recorder.subTypes, (std::vector<int>{15, 3}));
 }
 
+// In a command-line run nobody answers the question: the run ends with exit code 1, declined.
+TEST_F(InsertTargetTest, ACommandLineRunEndsWhereTheWorkerWouldAsk)
+{
+    start("qmx-pvq-nosensing", Family::Pvq);
+    wizard->qrPageTracking = true;
+    wizard->commandLineRun = true;
+    ASSERT_TRUE(run(5000));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    EXPECT_EQ(window->exitCodes, std::vector<int>{1});
+    EXPECT_EQ(wizard->currentIndex, 1);
+    EXPECT_EQ(page()->ui.labelCurrentStatus->text(), "The sensing unit is not attached");
+}
+
 TEST_F(InsertTargetTest, AnInvalidMeasuringModeIsShownFromTheGuiThreadAndResetsThePage)
 {
     start("qmx", Family::Qmx);

@@ -83,6 +83,24 @@ protected:
     QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
+// Nobody answers a command-line run's question: the run ends with exit code 1 and the message,
+// and measures nothing with settings nobody accepted.
+TEST_F(MeasurementSettingsTest, ACommandLineRunStopsWhereTheUserWouldBeAsked)
+{
+    auto wizard = wizardOf(3);
+    wizard->commandLineRun = true;
+    ZudiruvTarget& t = wizard->target();
+    t.Patches_X = t.Patches_Y = 5;
+    t.Target_Size_X = t.Target_Size_Y = 36.0;
+    wizard->page()->enterStep();
+    wizard->ui().btnAperture6->setChecked(true);
+    wizard->page()->leaveStep();
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_FALSE(wizard->page()->accepted);
+    EXPECT_EQ(host->exitCodes, std::vector<int>{1});
+}
+
 TEST_F(MeasurementSettingsTest, ASmallPatchAsksAfterStoringEverythingAndYesKeepsIt)
 {
     auto wizard = wizardOf(3);
@@ -555,6 +573,23 @@ TEST_F(MeasurementSettingsTest, TheConditionWarningShowsOnceOrEveryTime)
         EXPECT_EQ(boxes.value(0), warning);
     }
     Zudiruv_Set_s_nPolFilter(0);
+}
+
+// A command-line job in M2 on a unit without its UV cut filter: nobody can mount it, so the run ends
+// with exit code 1 and the warning instead of waiting on the box.
+TEST_F(MeasurementSettingsTest, ACommandLineRunWithoutTheConditionsFilterEnds)
+{
+    Settings::setValue(Settings::ShowMeasurementConditionWarnings, Settings::Always);
+    Zudiruv_Set_s_bMeasurementConditionWarnings(1);
+    Zudiruv_Set_s_nUVCut(0);
+    Zudiruv_Set_s_nPolFilter(0);
+    auto wizard = wizardOf(3);
+    wizard->commandLineRun = true;
+    wizard->target().Measurement_Condition = 2;
+    wizard->page()->enterStep();
+    ASSERT_TRUE(wizard->ui().pushButtonConditionM2->isChecked());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(host->exitCodes, std::vector<int>{1});
 }
 
 TEST_F(MeasurementSettingsTest, ANoxModelOrTypeIsFoundInEitherName)
