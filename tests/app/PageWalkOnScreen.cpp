@@ -31,8 +31,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -140,6 +143,27 @@ struct Page {
     };
     // What is done in the dialog before it is looked at.
     std::function<void(QWidget*)> prepare = [](QWidget*) {};
+    // How each dialog that follows the first in turn is closed; each is looked at as "<name>-<n>".
+    std::vector<std::function<void(QWidget*)>> thenClose = {};
+    // The program's message boxes are shown while the page is walked, not answered by the walk.
+    bool boxes = false;
+};
+
+// Answers a message box with its button of that role, as a user's click does.
+std::function<void(QWidget*)> answer(QMessageBox::StandardButton wanted)
+{
+    return [wanted](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr) << "a message box";
+        QAbstractButton* button = box->button(wanted);
+        ASSERT_NE(button, nullptr) << box->text().toStdString();
+        button->click();
+    };
+}
+
+const std::function<void(QWidget*)> dismiss = [](QWidget* dialog) {
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
 };
 
 // The edit-job dialog of the walk's chart job, on one of its tabs.
@@ -196,9 +220,12 @@ const Page pages[] = {
          waitForStep(w, 0);
      }},
     {"output-control-advanced", false, [](Tessora& w) { press(w.ui.buttonVeltane); }},
+    // By keyboard: Enter on the focused button, as a user without a mouse adds a printer.
     {"output-control-new-printer", false, [](Tessora& w) {
-         if (GPrinterButton* add = buttonNamed<GPrinterButton>(w, QStringLiteral("Add New Printer")))
-             QTest::mouseDClick(add, Qt::LeftButton);
+         if (GPrinterButton* add = buttonNamed<GPrinterButton>(w, QStringLiteral("Add New Printer"))) {
+             add->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(add, Qt::Key_Return);
+         }
      }, true},
     {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
@@ -244,7 +271,7 @@ protected:
     }
 
     // The faults of the top-level widget on show, with a picture of the screen.
-    QStringList look(const char* name, QWidget* top)
+    QStringList look(const QString& name, QWidget* top)
     {
         settle();
         QGuiApplication::primaryScreen()->grabWindow(0).copy(screenRect).save(shots + QStringLiteral("/%1.png").arg(name));
@@ -260,22 +287,42 @@ protected:
             press(window->ui.pushButtonAdvanced);
         if (!page.dialog) {
             page.open(*window);
-            return look(page.name, window.get());
+            return look(QString::fromLatin1(page.name), window.get());
         }
-        // A dialog of its own event loop is looked at inside that loop; one merely shown, after.
-        QStringList faults{QStringLiteral("the dialog did not open")};
-        bool looked = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 20000))
-                return;
+        PromptService::Answerer answerer;
+        if (page.boxes)
+            answerer = PromptService::setAnswerer({});
+        // Each dialog is looked at inside the loop it runs, in turn, by a watcher that runs in
+        // whichever loop is on.
+        const int expected = 1 + int(page.thenClose.size());
+        int seen = 0;
+        bool busy = false;
+        QPointer<QWidget> last;
+        QStringList faults;
+        QTimer watcher;
+        watcher.setInterval(50);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
-            page.prepare(dialog);
-            faults = look(page.name, dialog);
-            page.close(dialog);
-            looked = true;
+            if (busy || seen >= expected || !dialog || dialog == last || !dialog->isVisible())
+                return;
+            busy = true;
+            last = dialog;
+            const QString name = seen == 0 ? QString::fromLatin1(page.name) : QStringLiteral("%1-%2").arg(page.name).arg(seen + 1);
+            if (seen == 0)
+                page.prepare(dialog);
+            for (const QString& fault : look(name, dialog))
+                faults << name + QStringLiteral(": ") + fault;
+            (seen == 0 ? page.close : page.thenClose[seen - 1])(dialog);
+            ++seen;
+            busy = false;
         });
+        watcher.start();
         page.open(*window);
-        waitFor([&] { return looked; }, 30000);
+        if (!waitFor([&] { return seen >= expected; }, 60000))
+            faults << QStringLiteral("%1 of %2 dialogs opened").arg(seen).arg(expected);
+        watcher.stop();
+        if (page.boxes)
+            PromptService::setAnswerer(answerer);
         return faults;
     }
 
@@ -300,6 +347,22 @@ const Page unitToolPages[] = {
     {"tools-firmware-update", false, [](Tessora& w) { openTool(w, QStringLiteral("Firmware Update")); }},
     {"tools-firmware-update-manual", false, [](Tessora& w) { showTab(w, "tab_manual_3"); }},
     {"tools-upload-configuration", false, [](Tessora& w) { openTool(w, QStringLiteral("Upload Instrument Configuration")); }},
+    // Retrieve asks for each of the unit's two files whether to download it; with no server set,
+    // the first download says why it failed, and the second is declined.
+    {"tools-upload-configuration-retrieve", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "pushButtonRetrieveOriginal")); },
+     true, answer(QMessageBox::Yes), [](QWidget*) {}, {dismiss, answer(QMessageBox::No)}, true},
+    // A file loaded from the user's folder and uploaded: the box that tells the upload's end.
+    {"tools-upload-configuration-start", false, [](Tessora& w) {
+         const QString file = QDir::homePath() + QStringLiteral("/ini-walk.txt");
+         QFile out(file);
+         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+         out.write("V80=0\n");
+         out.close();
+         auto chosen = PromptService::setFileAnswerer([file](const PromptService::FileRequest&) { return file; });
+         press(onPage<QAbstractButton>(w, "pushButtonLoad"));
+         PromptService::setFileAnswerer(chosen);
+         press(onPage<QAbstractButton>(w, "pushButtonStart"));
+     }, true, dismiss, [](QWidget*) {}, {}, true},
     {"tools-get-service-report", false, [](Tessora& w) { openTool(w, QStringLiteral("Get Service Report")); }},
     {"tools-service-report-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Service Report Analyzer")); }},
 };
