@@ -2,9 +2,11 @@
 // instrument would, and on each page shown looks for what a screen reader or a laptop screen
 // would miss: an interactive widget without an accessible name, a widget that lies off the
 // screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
-// The tools that need an instrument are walked on the simulator's network unit (ToolsOnUnit).
+// The tools that need an instrument are walked on the simulator's network unit (ToolsOnUnit), and
+// so are the spot pages from a new job to Manual Measure and the chart's measurement settings.
 // Usage (HOME an empty folder): PageWalkOnScreen --gtest_filter=Qualify/PageWalk.*/off|on <screenshot folder>
 //        PageWalkOnScreen --gtest_filter=ToolsOnUnit.* <screenshot folder>
+//        PageWalkOnScreen --gtest_filter=Qualify/WorkflowsOnUnit.*/off|on <screenshot folder>
 #include "MainWindowOnSimulator.h"
 #include "OnScreenFaults.h"
 #include "TestHome.h"
@@ -21,7 +23,11 @@
 #include "mainwindow/Tessora.h"
 #include "tools/ToolTile.h"
 #include "tools/ToolsWizard.h"
+#include "jobs/GJobsContainerWidget.h"
+#include "wizard/GBaseStep.h"
 #include "wizard/GPrinterButton.h"
+#include "wizard/GStepJobList.h"
+#include "wizard/JobListWizard.h"
 #include "wizard/WizardSteps.h"
 
 #include <QAbstractItemView>
@@ -34,6 +40,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -256,12 +263,11 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
+        // A user who wants to go on: OK, or Yes where there is no OK (Home leaves the new job the
+        // walk started).
         PromptService::setAnswerer([](const PromptService::Message& m) {
             std::fprintf(stderr, "message: %s\n", qPrintable(m.text));
-            // Home leaves the new job the walk started.
-            if (m.text == QLatin1String("Are you sure you want to exit this job?"))
-                return QMessageBox::Yes;
-            return QMessageBox::Ok;
+            return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
         });
     }
     void TearDown() override
@@ -404,6 +410,108 @@ TEST_P(PageWalk, EveryPageNamesItsControlsAndFitsTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Qualify, PageWalk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
+
+namespace {
+
+// The workflows' pages past the job list on the unit, in both modes.
+class WorkflowsOnUnit : public PageWalk {
+protected:
+    JobListWizard* wizard() const { return dynamic_cast<JobListWizard*>(window->activeWizard()); }
+    GBaseStep* step() const { return wizard()->stepAt(wizard()->currentIndex); }
+    bool idle() const { return !wizard()->stepBusy && wizard()->targetIndex == -1 && window->ui.buttonHome->isEnabled(); }
+    GStepJobList* jobList() const { return dynamic_cast<GStepJobList*>(wizard()->stepAt(0)->activeStep()); }
+
+    // The workflow's job list, in the mode asked for.
+    void openWorkflow(QAbstractButton* button, bool easy)
+    {
+        if (window->easyMode() != easy)
+            press(window->ui.pushButtonAdvanced);
+        press(button);
+        ASSERT_NE(wizard(), nullptr);
+        ASSERT_TRUE(waitFor([&] { return wizard()->currentIndex == 0 && idle() && jobList(); }, 20000));
+    }
+
+    // The page on show looked at under "<prefix>-<its title>"; a page's own scroll area (one of
+    // the pages' forms, not a list) shows no scrollbar either.
+    void lookAtStep(const QString& prefix)
+    {
+        const QString name = prefix + u'-' + step()->title.toLower().replace(u' ', u'-');
+        QStringList faults = look(name, window.get());
+        for (QScrollArea* area : step()->findChildren<QScrollArea*>(QStringLiteral("scrollArea")))
+            for (const QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                if (area->isVisible() && bar->isVisible())
+                    faults << QStringLiteral("the page scrolls within itself, %1 px").arg(bar->maximum());
+        EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // Next until the step `until` says it is reached (or `pages` pages later), looking at each.
+    void nextUntil(const QString& prefix, const std::function<bool()>& until, int pages = 6)
+    {
+        for (int page = 0; page < pages && !until(); ++page) {
+            GBaseStep* from = step();
+            QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton);
+            // The page changes, or the one shown works until the unit is ready and moves on.
+            waitFor([&] { return step() != from || wizard()->stepBusy; }, 5000);
+            ASSERT_TRUE(waitFor([&] { return idle(); }, 120000)) << "on " << step()->title.toStdString();
+            lookAtStep(prefix);
+        }
+        ASSERT_TRUE(until()) << "on " << step()->title.toStdString();
+    }
+
+    void home()
+    {
+        press(window->ui.buttonHome);
+        ASSERT_TRUE(waitFor([&] { return wizard()->currentIndex == 0 && idle(); }, 20000));
+    }
+};
+
+} // namespace
+
+TEST_P(WorkflowsOnUnit, EverySpotAndMeasurementSettingsPageNamesItsControlsAndFitsTheScreen)
+{
+    tessora::test::SimulatorProcess sim("qmx-pvq");
+    ASSERT_TRUE(sim.Started());
+    window = shownMainWindowOnSimulator(sim.tcpPort);
+    ASSERT_TRUE(mainWindowConnected(*window));
+    const auto titled = [this](const char* title) { return [this, title] { return step()->title == QLatin1String(title); }; };
+    for (const bool easy : {true, false}) {
+        const QString mode = easy ? QStringLiteral("easy") : QStringLiteral("advanced");
+        SCOPED_TRACE(mode.toStdString());
+        // Spot: a new job to its Finalize, named and saved; the job again to Manual Measure.
+        ASSERT_NO_FATAL_FAILURE(openWorkflow(window->ui.buttonSpotMeasurement, easy));
+        const QString spot = QStringLiteral("spot-") + mode;
+        lookAtStep(spot);
+        press(jobList()->jobsContainer()->newJobButtonWidget());
+        ASSERT_NO_FATAL_FAILURE(nextUntil(spot + QStringLiteral("-new"), titled("Finalize")));
+        auto* name = step()->findChild<QLineEdit*>(QStringLiteral("lineEditJobName"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("Walk_") + mode);
+        QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return wizard()->currentIndex == 0 && idle(); }, 60000)) << "saved, back on the job list";
+        JobButton* job = jobList()->jobsContainer()->buttons.value(QStringLiteral("Walk_") + mode);
+        ASSERT_NE(job, nullptr);
+        press(job);
+        ASSERT_NO_FATAL_FAILURE(nextUntil(spot, titled("Manual Measure")));
+        ASSERT_NO_FATAL_FAILURE(home());
+
+        // Chart: a new job's pages up to its measurement settings, where the mode shows them.
+        if (easy)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(openWorkflow(window->ui.buttonChartMeasurement, easy));
+        press(jobList()->jobsContainer()->newJobButtonWidget());
+        ASSERT_NO_FATAL_FAILURE(nextUntil(QStringLiteral("chart-") + mode, titled("Chart Templates")));
+        auto* templates = step()->findChild<QListWidget*>(QStringLiteral("listWidgetTemplates"));
+        ASSERT_NE(templates, nullptr);
+        const QList<QListWidgetItem*> shipped = templates->findItems(QStringLiteral("Tessora CMYK 200"), Qt::MatchExactly);
+        ASSERT_EQ(shipped.size(), 1);
+        templates->setCurrentItem(shipped.first());
+        ASSERT_NO_FATAL_FAILURE(nextUntil(QStringLiteral("chart-") + mode, titled("Measurement Settings")));
+        ASSERT_NO_FATAL_FAILURE(home());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualify, WorkflowsOnUnit, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
 
 int main(int argc, char** argv)
