@@ -25,6 +25,7 @@
 #include "tools/ToolsWizard.h"
 #include "jobs/GJobsContainerWidget.h"
 #include "wizard/GBaseStep.h"
+#include "wizard/GNoxFoldersView.h"
 #include "wizard/GPrinterButton.h"
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
@@ -47,6 +48,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -274,6 +276,8 @@ protected:
     {
         window.reset();
         PromptService::setAnswerer({});
+        PromptService::setFileAnswerer({});
+        PromptService::setDialogAnswerer({});
     }
 
     // The faults of the top-level widget on show, with a picture of the screen.
@@ -508,6 +512,52 @@ TEST_P(WorkflowsOnUnit, EverySpotAndMeasurementSettingsPageNamesItsControlsAndFi
         templates->setCurrentItem(shipped.first());
         ASSERT_NO_FATAL_FAILURE(nextUntil(QStringLiteral("chart-") + mode, titled("Measurement Settings")));
         ASSERT_NO_FATAL_FAILURE(home());
+    }
+}
+
+// The spot job list of a handheld unit, fetched when the unit connects, in both modes: its tab,
+// with the button that deletes the unit's folder, and its job.
+TEST_P(WorkflowsOnUnit, AHandheldUnitsSpotJobListNamesItsControlsAndFitsTheScreen)
+{
+    tessora::test::SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    QByteArray bytes;
+    {
+        QTemporaryDir scratch;
+        Job job(scratch.path());
+        job.name = QStringLiteral("UNIT");
+        job.kind = Utils::SpotKind;
+        job.createDefaultTarget();
+        ASSERT_TRUE(job.save());
+        QFile file(job.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    ASSERT_EQ(sim.Control("fsputhex \\NOX\\SPOT\\TEMPLATE\\UNIT.xml " + bytes.toHex().toStdString()), "ok");
+    // No file is chosen and the program's own dialogs are closed, each told in the log.
+    PromptService::setFileAnswerer([](const PromptService::FileRequest& request) {
+        std::fprintf(stderr, "file dialog: %s\n", qPrintable(request.caption));
+        return QString();
+    });
+    PromptService::setDialogAnswerer([](QDialog& dialog) {
+        std::fprintf(stderr, "dialog: %s\n", qPrintable(dialog.windowTitle()));
+        return int(QDialog::Rejected);
+    });
+    // The new unit's question is answered Yes: its jobs are fetched into their mirrors.
+    window = shownMainWindowOnSimulator(sim.tcpPort);
+    ASSERT_TRUE(mainWindowConnected(*window));
+    for (const bool easy : {true, false}) {
+        const QString mode = easy ? QStringLiteral("easy") : QStringLiteral("advanced");
+        SCOPED_TRACE(mode.toStdString());
+        ASSERT_NO_FATAL_FAILURE(openWorkflow(window->ui.buttonSpotMeasurement, easy));
+        auto* view = dynamic_cast<GNoxFoldersView*>(wizard()->stepAt(0));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            return !view->unitTabs.isEmpty() && view->unitTabs.first()->jobsContainer()->buttons.contains(QStringLiteral("UNIT"));
+        }, 120000)) << "the unit's job fetched";
+        view->tabWidget()->setCurrentWidget(view->unitTabs.first());
+        press(view->unitTabs.first()->jobsContainer()->buttons.value(QStringLiteral("UNIT")));
+        lookAtStep(QStringLiteral("unit-spot-") + mode);
     }
 }
 
