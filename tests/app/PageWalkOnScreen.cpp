@@ -191,6 +191,18 @@ Page editJobTab(const char* name, int tab)
     return page;
 }
 
+// Output control's new-printer dialog opened by keyboard: the key on the focused "Add New Printer"
+// button, as a user without a mouse adds a printer.
+Page newPrinterByKey(const char* name, Qt::Key key)
+{
+    return {name, false, [key](Tessora& w) {
+                if (GPrinterButton* add = buttonNamed<GPrinterButton>(w, QStringLiteral("Add New Printer"))) {
+                    add->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(add, key);
+                }
+            }, true};
+}
+
 // The widget of that name on the page on show.
 template <typename T>
 T* onPage(Tessora& w, const char* name)
@@ -229,13 +241,8 @@ const Page pages[] = {
          waitForStep(w, 0);
      }},
     {"output-control-advanced", false, [](Tessora& w) { press(w.ui.buttonVeltane); }},
-    // By keyboard: Enter on the focused button, as a user without a mouse adds a printer.
-    {"output-control-new-printer", false, [](Tessora& w) {
-         if (GPrinterButton* add = buttonNamed<GPrinterButton>(w, QStringLiteral("Add New Printer"))) {
-             add->setFocus(Qt::TabFocusReason);
-             QTest::keyClick(add, Qt::Key_Return);
-         }
-     }, true},
+    newPrinterByKey("output-control-new-printer", Qt::Key_Return),
+    newPrinterByKey("output-control-new-printer-by-space", Qt::Key_Space),
     {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
     {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
