@@ -522,9 +522,9 @@ TEST_P(WorkflowsOnUnit, EverySpotAndMeasurementSettingsPageNamesItsControlsAndFi
     }
 }
 
-// The spot job list of a handheld unit, fetched when the unit connects, in both modes: its tab,
-// with the button that deletes the unit's folder, and its job.
-TEST_P(WorkflowsOnUnit, AHandheldUnitsSpotJobListNamesItsControlsAndFitsTheScreen)
+// A handheld unit's spot job, fetched when the unit connects, in both modes: the job list with the
+// unit's tab (its button deletes the unit's folder) and the View Measurement page that Next opens.
+TEST_P(WorkflowsOnUnit, AHandheldUnitsSpotJobNamesItsControlsAndFitsTheScreen)
 {
     tessora::test::SimulatorProcess sim("nox");
     ASSERT_TRUE(sim.Started());
@@ -564,7 +564,11 @@ TEST_P(WorkflowsOnUnit, AHandheldUnitsSpotJobListNamesItsControlsAndFitsTheScree
         }, 120000)) << "the unit's job fetched";
         view->tabWidget()->setCurrentWidget(view->unitTabs.first());
         press(view->unitTabs.first()->jobsContainer()->buttons.value(QStringLiteral("UNIT")));
-        lookAtStep(QStringLiteral("unit-spot-") + mode);
+        const QString prefix = QStringLiteral("unit-spot-") + mode;
+        lookAtStep(prefix);
+        // Next opens the unit's measurements for viewing; nothing on the way starts the instrument.
+        ASSERT_NO_FATAL_FAILURE(nextUntil(prefix, [this] { return step()->title == QLatin1String("View Measurement"); }, 1));
+        ASSERT_NO_FATAL_FAILURE(home());
     }
 }
 
