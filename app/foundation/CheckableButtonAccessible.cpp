@@ -1,6 +1,7 @@
 #include "foundation/CheckableButtonAccessible.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -51,9 +52,17 @@ QStringList CheckableButtonAccessible::actionNames() const
 void CheckableButtonAccessible::doAction(const QString& actionName)
 {
     if (actionName == pressAction() || actionName == toggleAction()) {
+        if (!widget()->isEnabled())
+            return;
+        if (actionName == pressAction()) {
+            QEvent press(pressEventType());
+            press.setAccepted(false);
+            QCoreApplication::sendEvent(button(), &press);
+            if (press.isAccepted())
+                return;
+        }
         // As a mouse click: pressed, the new check state, released and clicked, in that order.
-        if (widget()->isEnabled())
-            button()->animateClick();
+        button()->animateClick();
         return;
     }
     QAccessibleWidget::doAction(actionName);
@@ -81,11 +90,24 @@ QAccessibleInterface* CheckableButtonAccessible::factory(const QString& /*classN
     return nullptr;
 }
 
+namespace {
+
+bool factoryInstalled = false;
+
+} // namespace
+
 void CheckableButtonAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&CheckableButtonAccessible::factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    if (factoryInstalled)
+        return;
+    QAccessible::installFactory(&CheckableButtonAccessible::factory);
+    factoryInstalled = true;
+    // Qt forgets its factories with the application object; so does the flag.
+    qAddPostRoutine([] { factoryInstalled = false; });
+}
+
+QEvent::Type CheckableButtonAccessible::pressEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }

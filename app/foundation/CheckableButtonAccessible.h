@@ -1,10 +1,12 @@
 // What a screen reader sees of a push or tool button. Qt offers a checkable one only the action
 // "Toggle", which flips its check state without a click: the program's handlers, which answer a
 // press or a click, never ran. Here a checkable button offers "Press" and "Toggle", a plain one
-// "Press", and each acts as a click does.
+// "Press", and each acts as a click does. A button whose own activation is more than a click (as
+// Enter or Space does it) answers the press event itself, and "Press" sends it that event.
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QEvent>
 
 class QAbstractButton;
 
@@ -21,8 +23,11 @@ public:
     // The accessibility factory: this interface for a QPushButton or QToolButton without a menu,
     // nothing (Qt's own) for everything else.
     static QAccessibleInterface* factory(const QString& className, QObject* object);
-    // Installs the factory once per process.
+    // Installs the factory once per application object.
     static void install();
+    // The event "Press" sends first; a button that accepts it has done its own activation, any
+    // other is clicked.
+    static QEvent::Type pressEventType();
 
 private:
     QAbstractButton* button() const;

@@ -82,6 +82,7 @@ void PatchItem::initDisplay(int displayValues, int densityStandard, bool makeRef
     ui.backWidget->setStyleSheet(kFrameStyle + colour);
 
     ui.spotName->setText(SpotTexts::name(*record));
+    setAccessibleName(ui.spotName->text());
     ui.lblMeasureTime->setText(SpotTexts::measuringTime(record->Measure_Time));
 
     if (makeReference)
@@ -99,8 +100,12 @@ void PatchItem::addValueRow(int valueBit, int densityStandard)
     auto* label = new QLabel(tr(row->label));
     label->setStyleSheet(QStringLiteral("QLabel {background:none; }"));
     line->addWidget(label);
-    for (const QString& text : SpotValueRows::fields(*record, valueBit, densityStandard)) {
-        auto* field = new QLineEdit(text);
+    // A screen reader names each value by its row and place ("LAB, value 1 of 3").
+    const QString rowName = label->text().remove(QLatin1Char(':')).trimmed();
+    const QStringList texts = SpotValueRows::fields(*record, valueBit, densityStandard);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        auto* field = new QLineEdit(texts[i]);
+        field->setAccessibleName(texts.size() > 1 ? tr("%1, value %2 of %3").arg(rowName).arg(i + 1).arg(texts.size()) : rowName);
         field->setReadOnly(true);
         field->setStyleSheet(QStringLiteral("QLineEdit {background:none; border:1px solid #CCC }"));
         field->setFixedWidth(42);
@@ -176,6 +181,7 @@ void PatchItem::changeSpotName()
         PromptService::information(this, QCoreApplication::translate("SpotMeasurement", "Spot name"),
                                    SpotTexts::shortenedNameText(typed, *record));
     }
+    setAccessibleName(ui.spotName->text());
     emit spotNameChanged();
 }
 

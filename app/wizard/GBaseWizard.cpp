@@ -295,7 +295,9 @@ void GBaseWizard::leaveCurrentStep()
     // Pages that only the advanced mode shows still give the job their values. Next from the last
     // shown page wraps to the first: the pages passed over are then the ones after the current page
     // (a template chosen in easy mode becomes a job on the hidden pages after it).
-    const int advancedBit = jobSelected ? AdvancedJob : AdvancedNoJob;
+    // A handheld unit's spot job passes over only its own advanced pages: never the insertion and
+    // the measuring of the table, which would start the instrument (and wait on it) unseen.
+    const int advancedBit = noxSpotJobSelected ? AdvancedUnitSpotJob : jobSelected ? AdvancedJob : AdvancedNoJob;
     const int passedOverEnd = targetIndex > currentIndex ? targetIndex : stepCount();
     for (int i = currentIndex + 1; i < passedOverEnd; ++i) {
         GBaseStep* hidden = stepAt(i);

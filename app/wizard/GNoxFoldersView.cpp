@@ -80,6 +80,22 @@ void GNoxFoldersView::updateTabsClosable()
 {
     tabs->setTabsClosable(jobKind == Utils::SpotKind || jobKind == Utils::ChartKind || jobKind == Utils::VltKind
                           || jobKind == Utils::PictalKind);
+    nameCloseButtons();
+}
+
+void GNoxFoldersView::nameCloseButtons()
+{
+    for (auto it = unitTabs.cbegin(); it != unitTabs.cend(); ++it) {
+        const int index = tabs->indexOf(it.value());
+        if (index < 0)
+            continue;
+        const QString name = tr("Delete the folder %1 on this computer").arg(it.key());
+        for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabs->tabBar()->tabButton(index, side)) {
+                button->setAccessibleName(name);
+                button->setToolTip(name);
+            }
+    }
 }
 
 void GNoxFoldersView::setCloseButtonVisible(int index, bool visible)
@@ -120,6 +136,7 @@ void GNoxFoldersView::JobManagerAdded(QString folderName, QObject* jobsManager)
     tabs->addTab(step, offline(folderName));
     step->setJobsManager(manager);
     unitTabs.insert(folderName, step);
+    nameCloseButtons();
 }
 
 int GNoxFoldersView::tabIndexOf(const QString& folderName) const

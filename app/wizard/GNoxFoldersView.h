@@ -70,6 +70,8 @@ private:
     void takeOutcome(const GBaseStep* step);
     int tabIndexOf(const QString& folderName) const;
     void setCloseButtonVisible(int index, bool visible);
+    // Names each unit tab's close button, which Qt makes nameless, by what it does.
+    void nameCloseButtons();
 
     QTabWidget* tabs;
     GStepJobList* local;

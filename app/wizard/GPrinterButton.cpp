@@ -2,12 +2,14 @@
 
 #include "wizard/GStepJobListPrinters.h"
 
+#include "foundation/CheckableButtonAccessible.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
 #include "jobs/GJobsManager.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -56,9 +58,9 @@ GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* own
     name = new JobButton::JobNameText(this);
     name->setDisplayText(addButton ? tr("Add New Printer") : printer);
     if (addButton)
-        setToolTip(tr("Double-click to add a printer."));
+        setToolTip(tr("Double-click, or press Enter, to add a printer."));
     row->addWidget(name);
-    setAccessibleDescription(addButton ? tr("Shows the jobs of all printers. A double-click adds a printer.")
+    setAccessibleDescription(addButton ? tr("Shows the jobs of all printers. A double-click, Enter or Space adds a printer.")
                                        : tr("Shows the jobs of this printer. Its context menu renames or deletes it."));
     row->addSpacerItem(new QSpacerItem(addButton ? 20 : 10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (!addButton) {
@@ -155,6 +157,54 @@ void GPrinterButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && isAddButton() && list)
         list->addNewPrinter();
+}
+
+bool GPrinterButton::activatesAddButton(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && !(event->modifiers() & ~Qt::KeypadModifier);
+}
+
+void GPrinterButton::keyPressEvent(QKeyEvent* event)
+{
+    if (isAddButton() && activatesAddButton(event)) {
+        if (!event->isAutoRepeat())
+            addPrinter();
+        event->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+void GPrinterButton::keyReleaseEvent(QKeyEvent* event)
+{
+    // The press did all; the button was never held down.
+    if (isAddButton() && activatesAddButton(event)) {
+        event->accept();
+        return;
+    }
+    QToolButton::keyReleaseEvent(event);
+}
+
+bool GPrinterButton::event(QEvent* event)
+{
+    if (event->type() == CheckableButtonAccessible::pressEventType() && isAddButton()) {
+        addPrinter();
+        event->accept();
+        return true;
+    }
+    return QToolButton::event(event);
+}
+
+void GPrinterButton::addPrinter()
+{
+    if (!list || !isEnabled())
+        return;
+    click();
+    // The name is asked for after the key or the screen reader's call has returned: the dialog
+    // runs a loop of its own.
+    QMetaObject::invokeMethod(list, [owner = list] { owner->addNewPrinter(); }, Qt::QueuedConnection);
 }
 
 void GPrinterButton::RenamePrinterAction()

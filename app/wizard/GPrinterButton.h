@@ -51,11 +51,18 @@ public slots:
     void DeletePrinterAction();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     GPrinterButton(const QString& printer, GStepJobListPrinters* list, bool addButton);
+    // What a double-click does on the "Add New Printer" button: all printers shown, then a new
+    // printer asked for.
+    void addPrinter();
+    static bool activatesAddButton(const QKeyEvent* event);
 
     GStepJobListPrinters* list;
     QMap<int, QVariant> values;

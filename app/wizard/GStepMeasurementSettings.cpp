@@ -436,8 +436,8 @@ void GStepMeasurementSettings::applyInstrumentRules()
 
 void GStepMeasurementSettings::updatePositioningOptions()
 {
-    showWidgets({ui.labelPositioningNote, ui.labelTargetRecognitionNotSupported, ui.labelAutoposNotSupported,
-                ui.labelTargetRecognitionNotSupportedHint, ui.labelAutoposNotSupportedHint},
+    showWidgets({ui.widgetPositioningNotes, ui.labelPositioningNote, ui.labelTargetRecognitionNotSupported,
+                ui.labelAutoposNotSupported, ui.labelTargetRecognitionNotSupportedHint, ui.labelAutoposNotSupportedHint},
                false);
     const WizardInstrument& i = current;
     const bool spot = isSpotWizard();
@@ -463,10 +463,12 @@ void GStepMeasurementSettings::updatePositioningOptions()
             enableWidgets({option.button, option.label}, available);
             if (available)
                 continue;
-            showWidgets({ui.labelPositioningNote, option.note}, true);
+            // The notes run below the whole row, one line each, where the narrow positioning
+            // column would stack them taller than the page.
+            showWidgets({ui.widgetPositioningNotes, ui.labelPositioningNote, option.note}, !ui.groupBoxAutoposition->isHidden());
             if (!reason.isEmpty()) {
                 option.hint->setText(reason);
-                option.hint->show();
+                option.hint->setVisible(!ui.groupBoxAutoposition->isHidden());
             }
         }
         return;

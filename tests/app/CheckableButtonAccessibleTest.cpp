@@ -70,3 +70,42 @@ TEST_F(CheckableButtonAccessibility, APlainButtonIsPressedOnlyAndOtherControlsKe
     EXPECT_EQ(CheckableButtonAccessible::factory(QStringLiteral("QCheckBox"), &box), nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&box)->role(), QAccessible::CheckBox);
 }
+
+namespace {
+
+// A button whose activation is more than a click: it answers the press event itself.
+class ActivatedButton : public QToolButton {
+public:
+    int activations = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != CheckableButtonAccessible::pressEventType())
+            return QToolButton::event(event);
+        ++activations;
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(CheckableButtonAccessibility, PressLeavesItsActivationToAButtonThatAnswersThePressEvent)
+{
+    ActivatedButton own;
+    own.setCheckable(true);
+    QSignalSpy clicked(&own, &QAbstractButton::clicked);
+    actionsOf(own)->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(own.activations, 1);
+    // "Toggle" stays a click.
+    actionsOf(own)->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(waitFor([&] { return clicked.count() == 1; }, 5000));
+    EXPECT_EQ(own.activations, 1);
+
+    // A button that leaves the event alone is clicked.
+    QToolButton plain;
+    QSignalSpy plainClicked(&plain, &QAbstractButton::clicked);
+    actionsOf(plain)->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitFor([&] { return plainClicked.count() == 1; }, 5000));
+}

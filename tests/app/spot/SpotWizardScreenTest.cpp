@@ -2,6 +2,8 @@
 // a real X display at 1366 x 768 and saved as pictures to look at.
 #include "SpotWizardFixture.h"
 
+#include "../OnScreenFaults.h"
+
 #include "wizard/WizardSteps.h"
 
 #include <QGuiApplication>
@@ -13,7 +15,7 @@ namespace {
 
 class SpotWizardScreen : public SpotWizardFixture {
 protected:
-    void showPage(GBaseStep* page)
+    void showPage(GBaseStep* page, QSize size = QSize(1366, 768))
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on an X display";
         for (int i = 0; i < wizard->stepCount(); ++i) {
@@ -27,7 +29,7 @@ protected:
         page->selectStepItem();
         wizard->steps->setCurrentWidget(page);
         window->stack->setCurrentWidget(wizard);
-        window->resize(1366, 768);
+        window->resize(size);
         window->move(0, 0);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -57,23 +59,31 @@ TEST_F(SpotWizardScreen, FinalizeOfANewJob)
     savePicture(QStringLiteral("spot-finalize-new-job"));
 }
 
+// In both modes, at the size the main window gives its pages (with their breadcrumb and buttons) on
+// a screen of 1366 x 768: nothing cut, every control named.
 TEST_F(SpotWizardScreen, ViewMeasurementWithSpots)
 {
     build();
-    window->easy = true;
     selectStoredJob(QStringLiteral("Unit job"));
     wizard->noxSpotJobSelected = true;
     GStepViewMeasurement* page = view();
     page->enterStep();
     addSpots(page, {QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Yellow")});
     page->ui.labelMeasurementFile->setText(QStringLiteral("Unit spots"));
-    showPage(page);
-    EXPECT_TRUE(page->ui.groupBoxSpotMeasurementFile->isVisible());
-    EXPECT_FALSE(page->ui.groupBoxMeasurement->isVisible());
-    EXPECT_FALSE(page->ui.groupBoxPositionOnPatch->isVisible());
-    EXPECT_FALSE(page->ui.groupBoxCommandList->isVisible());
-    EXPECT_EQ(page->itemCount(), 3);
-    savePicture(QStringLiteral("spot-view-measurement"));
+    const QRect pageArea(0, 0, 1106, 545);
+    for (const bool easy : {true, false}) {
+        SCOPED_TRACE(easy ? "easy" : "advanced");
+        window->setEasy(easy);
+        showPage(page, pageArea.size());
+        EXPECT_TRUE(page->ui.groupBoxSpotMeasurementFile->isVisible());
+        EXPECT_FALSE(page->ui.groupBoxMeasurement->isVisible());
+        EXPECT_FALSE(page->ui.groupBoxPositionOnPatch->isVisible());
+        EXPECT_FALSE(page->ui.groupBoxCommandList->isVisible());
+        EXPECT_EQ(page->itemCount(), 3);
+        savePicture(easy ? QStringLiteral("spot-view-measurement-easy") : QStringLiteral("spot-view-measurement-advanced"));
+        const QStringList faults = onscreen::unnamedControls(page) + onscreen::offScreen(window.get(), pageArea);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
 }
 
 } // namespace

@@ -105,6 +105,26 @@ TEST_F(WizardNavigationTest, EasyModePassesHiddenPagesSilently)
     EXPECT_EQ(wizard->currentIndex, 3);
 }
 
+// A handheld unit's spot job passes over only the advanced pages of its own mode: a page that
+// advanced mode shows for a table instrument's job (the insertion, the measuring) is never run.
+TEST_F(WizardNavigationTest, AUnitSpotJobInEasyModePassesOverOnlyItsOwnAdvancedPages)
+{
+    window->setEasy(true);
+    wizard->page(3)->modeMask = GBaseWizard::AdvancedJob;
+    wizard->page(4)->modeMask = GBaseWizard::AdvancedUnitSpotJob;
+    wizard->noxSpotJobSelected = true;
+    wizard->jobSelected = true;
+    wizard->updateStepVisibility();
+    ASSERT_TRUE(navigate(window->next));
+    ASSERT_TRUE(navigate(window->next));
+    ASSERT_EQ(wizard->currentIndex, 2);
+    ASSERT_TRUE(navigate(window->next));
+    EXPECT_EQ(wizard->currentIndex, 5);
+    EXPECT_EQ(wizard->page(3)->entered, 0) << "a table instrument's page";
+    EXPECT_EQ(wizard->page(4)->entered, 1) << "the unit job's own advanced page";
+    EXPECT_EQ(wizard->page(4)->left, 1);
+}
+
 // Next from the last page shown wraps to the first: the hidden pages after the current one still
 // run (a template chosen in easy mode becomes a job on them), and one that refuses keeps the page.
 TEST_F(WizardNavigationTest, EasyModeNextThatWrapsPassesTheHiddenPagesAfterIt)

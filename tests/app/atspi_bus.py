@@ -1,0 +1,124 @@
+"""Tessora read and driven from outside over the AT-SPI bus, as a screen reader does: the program
+started under Xvfb at 1366 x 768 in a D-Bus session of its own, and the helpers that find its
+controls, read their names and run their actions. Used by the scripts beside it."""
+import contextlib
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+
+XVFB = str(pathlib.Path(__file__).resolve().parents[1] / "support" / "xvfb.py")
+BOUND = 90  # seconds for the program to show itself and a page to come up on a busy machine
+
+
+def walk(node, keep, found, depth=0):
+    """What keep(node) returns for each showing node below node (None: nothing)."""
+    from gi.repository import Atspi
+    try:
+        if not node.get_state_set().contains(Atspi.StateType.SHOWING):
+            return found
+        kept = keep(node)
+        if kept is not None:
+            found.append(kept)
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None and depth < 60:
+                walk(child, keep, found, depth + 1)
+    except Exception:  # a widget gone while it is read
+        pass
+    return found
+
+
+def controls(node, found=None):
+    """The showing buttons, switches and tabs below node: (name, role, description, node)."""
+    from gi.repository import Atspi
+    kinds = {Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.RADIO_BUTTON,
+             Atspi.Role.PAGE_TAB}
+    return walk(node, lambda n: (n.get_name() or "", n.get_role_name(), n.get_description() or "", n)
+                if n.get_role() in kinds else None, [] if found is None else found)
+
+
+def labels(node):
+    """The texts of the showing labels below node."""
+    from gi.repository import Atspi
+    return walk(node, lambda n: (n.get_name() or "") if n.get_role() == Atspi.Role.LABEL else None, [])
+
+
+def text_fields(node):
+    """The showing editable text fields below node."""
+    from gi.repository import Atspi
+    return walk(node, lambda n: n if n.get_role() in (Atspi.Role.TEXT, Atspi.Role.ENTRY)
+                and n.get_state_set().contains(Atspi.StateType.EDITABLE) else None, [])
+
+
+def application(name):
+    from gi.repository import Atspi
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and name in (app.get_name() or "").lower():
+            return app
+    return None
+
+
+def until(what, check):
+    deadline = time.monotonic() + BOUND
+    while time.monotonic() < deadline:
+        result = check()
+        if result:
+            return result
+        time.sleep(0.2)
+    raise AssertionError("waited in vain for " + what)
+
+
+def unnamed(found):
+    return [f"{role} ({description})" for name, role, description, _ in found if not name.strip()]
+
+
+def act(app, name, action):
+    """Runs the named action of the showing control of that name, as a screen reader does."""
+    node = next((n for found, _, _, n in controls(app) if found == name), None)
+    assert node is not None, ("no control named", name, [found for found, *_ in controls(app)])
+    actions = node.get_action_iface()
+    names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
+    assert action in names, (name, "offers", names)
+    assert actions.do_action(names.index(action)), (name, action)
+
+
+@contextlib.contextmanager
+def tessora_on_bus(tessora):
+    """Tessora started with an empty home folder; yields its application on the bus once its main
+    window shows its buttons."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    home = tempfile.TemporaryDirectory()
+    env = dict(os.environ, HOME=home.name, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("XDG_CONFIG_HOME", None)
+    program = subprocess.Popen([tessora], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        app = until("Tessora on the accessibility bus", lambda: application("tessora"))
+        until("the main window's buttons", lambda: len(controls(app)) > 5)
+        yield app
+    finally:
+        program.terminate()
+        program.wait(timeout=60)
+        home.cleanup()
+
+
+def main(script, doc, inner):
+    """The script's entry: `script <Tessora>` runs itself again as `--inner` under Xvfb in a D-Bus
+    session of its own, where inner(<Tessora>) does the work."""
+    if len(sys.argv) == 3 and sys.argv[1] == "--inner":
+        return inner(sys.argv[2])
+    if len(sys.argv) != 2:
+        print(doc, file=sys.stderr)
+        return 2
+    # The accessibility bus keeps its socket in the runtime folder: one of its own per run, so that
+    # runs side by side do not meet on one bus.
+    with tempfile.TemporaryDirectory() as runtime:
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        return subprocess.call(["dbus-run-session", "--", sys.executable, XVFB, "1366x768x24", sys.executable,
+                                os.path.abspath(script), "--inner", sys.argv[1]], timeout=600, env=env)
