@@ -328,7 +328,8 @@ protected:
         const int result = Zudiruv_MeasureSpotMode_d(&*device);
         device.protocol().DoEventsHandler = nullptr;
         EXPECT_FALSE(spotWait.cancelled) << "no reading within 90 s: the operator's reading was lost";
-        spotWait = SpotWait{};
+        spotWait.sim = nullptr;
+        spotWait.device = nullptr;
         return result;
     }
 
@@ -347,6 +348,7 @@ protected:
 TEST_F(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
 {
     ASSERT_EQ(MeasureSpotMode(OperatorTakesAReading), 1);
+    EXPECT_TRUE(spotWait.pushed);
     ExpectThePatchUnderTheHead();
     ASSERT_EQ(Zudiruv_DisableSpotMode_d(&*device), 1);
     EXPECT_NE(sim.Control("spot"), "ok") << "no binary output after spot mode";
