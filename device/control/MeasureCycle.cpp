@@ -21,10 +21,15 @@ constexpr double kDenseDensity = 2.1;
 constexpr double kDarkDensity = 1.1;
 constexpr int kLongExposureFactor = 10;
 
-// The reception starts over: nothing half received survives into the next attempt.
-void ResetReception(CMeasuringProtocol& p)
+// The reception starts over: nothing half received survives into the next attempt. A wait
+// without a start command keeps what the link already holds: the operator may have taken the
+// reading just before the wait began, and that reading is the one awaited.
+void ResetReception(CMeasuringProtocol& p, bool keepLinkInput = false)
 {
-    p.PurgePort();
+    if (keepLinkInput)
+        p.ForgetReceived();
+    else
+        p.PurgePort();
     p.bTextCollect = 0;
     p.bBinaryMode = 0;
     p.bBlockComplete = 0;
@@ -165,7 +170,7 @@ int CZudiruvOperations::DoMessen(int mode, int noStart)
     int attempts = 0;
     int last = 0;
     while (attempts < kAttempts) {
-        ResetReception(p);
+        ResetReception(p, noStart != 0);
         if (noStart == 0) {
             char command[32];
             std::snprintf(command, sizeof command, "M%i\r", MeasuringCommandNumber(mode));

@@ -76,6 +76,9 @@ public:
     void FlushSendBuffer(const std::uint8_t* bytes, int count);
     int ReadChar(int handle, std::uint8_t* byte, int* count);
     void PurgePort();
+    // The reception half of a purge: what was received so far is forgotten, while what the link
+    // still holds stays for the next reader.
+    void ForgetReceived();
     // Takes one waiting byte from the current path without blocking; every poller reads here.
     bool ReadWaitingByte(std::uint8_t& byte);
     // Bytes waiting in the receive block, taking a block from the link when it is empty; -1 when

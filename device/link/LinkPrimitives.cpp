@@ -154,6 +154,11 @@ void CInstrumentProtocol::PurgePort()
 {
     nReceiveBegin = nReceiveEnd = 0;
     Link->purge(*this);
+    ForgetReceived();
+}
+
+void CInstrumentProtocol::ForgetReceived()
+{
     if (!ReplyBuffer.empty())
         std::memset(ReplyBuffer.data(), 0, kPurgeClearBytes);
     nReplyLength = 0;

@@ -49,6 +49,7 @@ class Instrument:
         self.faults = []  # [name, remaining count, argument]
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
         self.late_acks = {}  # command text (CR removed) -> ms its frames wait for their acknowledgement
+        self.behind = {}  # command text (CR removed) -> bytes sent right behind its next answer
         self.transcript = []
         self.session = None  # the connection that spoke last: where an operator's reading goes
         self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
@@ -87,6 +88,15 @@ class Instrument:
                 self.refused[text] = left - 1
                 return True
         return False
+
+    def send_behind(self, text, data):
+        """Arms `data` to go out in the same write as the next answer to the command `text`."""
+        with self.lock:
+            self.behind[text] = bytes(data)
+
+    def take_behind(self, text):
+        with self.lock:
+            return self.behind.pop(text, b"")
 
     def wait_until_present(self):
         """A unit that restarts (after installing firmware) takes no connection before it is back."""
@@ -248,7 +258,7 @@ class Session:
         if raw:
             self._write(bytes(lines))
             return
-        self._reply(lines, framed and inst.framed_replies)
+        self._reply(lines, framed and inst.framed_replies, inst.take_behind(text.rstrip("\r")))
 
     def _answer_packet(self, handler, payload):
         """One reply frame, sent once: the library does not acknowledge packet replies."""
@@ -273,33 +283,38 @@ class Session:
                 return
             self._write(chunk if isinstance(chunk, bytes) else (chunk + "\r").encode("latin-1"))
 
-    def _reply(self, lines, framed):
+    def _reply(self, lines, framed, behind=b""):
+        """Sends the answer; `behind` goes out in the same write as its last line."""
         if not framed:
             data = "".join(line + "\r" for line in lines).encode("latin-1")
             pause = self.instrument.take_fault("trickle")
             if pause is None:
-                self._write(data)
+                self._write(data + behind)
                 return
             for i in range(len(data)):  # a slow instrument: one byte every `pause` ms
                 if self.cancel.wait(pause / 1000.0):
                     return
                 self._write(data[i:i + 1])
+            if behind:
+                self._write(behind)
             return
         for index, line in enumerate(lines):
             self.tx_sequence = (self.tx_sequence + 1) % 10
             repeat = index == 0 and self.instrument.take_fault("repeat") is not None
-            if not self._send_frame(line.encode("latin-1")):
+            if not self._send_frame(line.encode("latin-1"), behind=behind if index == len(lines) - 1 else b""):
                 return
             if repeat:
                 self._send_frame(line.encode("latin-1"), again=True)
 
-    def _send_frame(self, payload, again=False):
-        """Sends one reply frame until the library acknowledges it; False when it never does."""
+    def _send_frame(self, payload, again=False, behind=b""):
+        """Sends one reply frame until the library acknowledges it; False when it never does. `behind`
+        follows the first send at once, before the acknowledgement."""
         while not self.acks.empty():
             self.acks.get_nowait()
         for attempt in range(FRAME_SEND_ATTEMPTS):
             corrupt = not again and self.instrument.take_fault("badcrc") is not None
-            self._write(codec.build_frame(self.tx_sequence, attempt, payload, corrupt_crc=corrupt))
+            frame = codec.build_frame(self.tx_sequence, attempt, payload, corrupt_crc=corrupt)
+            self._write(frame + (behind if attempt == 0 else b""))
             try:
                 answer = self.acks.get(timeout=ACK_WAIT_S)
             except queue.Empty:

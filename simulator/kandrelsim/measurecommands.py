@@ -19,9 +19,12 @@ transcript as "reading <command> <kind> <scale> <256 counts>".
 Control lines:
   darkfail <count> refuse|drop   the next <count> dark readings answer "ERROR" / nothing at all
   hangupat <command>             the link closes halfway through the next reading of <command> ("X", "M0")
-  spot [<column> <row>]          the operator takes a spot reading at the unit: in spot mode with
+  spot [<column> <row>] [behind <command>]
+                                 the operator takes a spot reading at the unit: in spot mode with
                                  "AUTOPRINT=BINARY" its data block goes out unasked; with a chart
-                                 patch the unit reads that patch, else whatever lies under the head
+                                 patch the unit reads that patch, else whatever lies under the head;
+                                 with "behind" the key is pressed just as the unit answers its next
+                                 <command>, and the block goes out in the same write as that answer
   onwhite <0|1>                  the operator sets the head on its white reference / lifts it off again
                                  (a unit without table commands cannot be driven there)
   sheet <top|none>               the sheet's paper begins at y = top; above it the head sees the dark
@@ -285,6 +288,9 @@ def _spot(sim, args):
     if condition is None or not getattr(state, "autoprint", False) or instrument.session is None:
         raise ValueError("not in spot mode with binary output")
     sample = None
+    behind = None
+    if len(args) >= 2 and args[-2] == "behind":
+        behind, args = args[-1], args[:-2]
     if args:
         if len(args) != 2:
             raise ValueError("spot takes a chart patch as <column> <row>")
@@ -293,4 +299,8 @@ def _spot(sim, args):
         if not (0 <= column < chart.columns and chart.first_row <= row < chart.first_row + chart.rows):
             raise ValueError("no patch %d %d on the chart" % (column, row))
         sample = state.chart.spectrum(column, row)
-    instrument.session.push(reading(instrument, "M%d" % condition, lamp_on=True, spectrum=sample))
+    block = reading(instrument, "M%d" % condition, lamp_on=True, spectrum=sample)
+    if behind is not None:
+        instrument.send_behind(behind, block)
+    else:
+        instrument.session.push(block)

@@ -249,64 +249,119 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-SimulatorProcess* spotSim = nullptr;
-CZudiruvOperations* spotDevice = nullptr;
-bool spotPushed = false;
+// One spot-mode wait as the program's spot-mode thread makes it. The operator's part runs on the
+// library's message pump; a wait that outlives a generous bound is cancelled, so a reading the
+// library lost fails the test instead of holding it for ever.
+struct SpotWait {
+    SimulatorProcess* sim = nullptr;
+    CZudiruvOperations* device = nullptr;
+    void (*operatorPart)() = nullptr;
+    std::chrono::steady_clock::time_point bound;
+    bool pushed = false;
+    bool cancelled = false;
+};
+SpotWait spotWait;
+
+void PumpDuringSpotWait()
+{
+    if (!spotWait.device)
+        return;
+    if (std::chrono::steady_clock::now() > spotWait.bound) {
+        spotWait.cancelled = true;
+        Zudiruv_Set_s_bCancel_d(1, spotWait.device);
+        return;
+    }
+    if (spotWait.operatorPart)
+        spotWait.operatorPart();
+}
 
 // The operator presses the unit's key once the library waits for the reading: the first message
-// pump after the reading's calibration check has been answered. A reading pushed while that answer
-// is awaited would be purged with it, and the library would wait for ever.
+// pump after the reading's calibration check has been answered.
 void OperatorTakesAReading()
 {
-    if (spotPushed || !spotSim || !spotDevice)
+    if (spotWait.pushed)
         return;
     // The reading's own calibration check ("GCT": the unit's tag is unchanged) is the last command,
     // its answer has come ("GCT=" in the reply text) and the link holds nothing since.
-    const auto sent = spotSim->Commands();
+    const auto sent = spotWait.sim->Commands();
     const auto spot = std::find(sent.begin(), sent.end(), "SPOTMODE=M1\\r");
     if (spot == sent.end() || sent.back() != "GCT\\r" || sent.end() - spot < 3)
         return;
-    if (!std::strstr(spotDevice->linkSettings.s_RxBuffer, "GCT=") || spotDevice->Protocol.nReplyLength != 0)
+    CZudiruvOperations& d = *spotWait.device;
+    if (!std::strstr(d.linkSettings.s_RxBuffer, "GCT=") || d.Protocol.nReplyLength != 0)
         return;
-    spotPushed = true;
-    EXPECT_EQ(spotSim->Control("spot"), "ok");
+    spotWait.pushed = true;
+    EXPECT_EQ(spotWait.sim->Control("spot"), "ok");
 }
-
-} // namespace
 
 // The handheld unit in spot mode: the library switches it on ("AUTOPRINT=BINARY", "SPOTMODE=M1"),
 // the operator takes a reading at the unit, its data block arrives unasked and gives the patch's
 // colour.
-TEST(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
-{
-    SimulatorProcess sim("nox");
-    LinkTestDevice device;
-    ASSERT_TRUE(sim.Started());
-    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
-    Configure(device, PersonaSetup{"nox", "Zudiruv nox", 580, 50});
-    device->calibration.s_nCalibrationMode = 1;
-    ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
-    EXPECT_NE(sim.Control("spot"), "ok") << "no reading before spot mode";
-    ASSERT_EQ(Zudiruv_EnableSpotMode_d(1, &*device), 1);
-    const auto sent = sim.Commands();
-    ASSERT_GE(sent.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
-              (std::vector<std::string>{"SCREEN_HOME\\r", "AUTOPRINT=BINARY\\r", "SPOTMODE=M1\\r"}));
+class SpotModeOnTheHandheld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
+        Configure(device, PersonaSetup{"nox", "Zudiruv nox", 580, 50});
+        // Real time: the library awaits a frame's acknowledgement 2 s, which a busy machine's
+        // simulator keeps; scaled down, the library sends again and loses the first answer.
+        kandrel::Clock::setScaleForTests(1.0);
+        device->calibration.s_nCalibrationMode = 1;
+        ASSERT_EQ(Zudiruv_Calibrate_d(&*device), 1);
+        EXPECT_NE(sim.Control("spot"), "ok") << "no reading before spot mode";
+        ASSERT_EQ(Zudiruv_EnableSpotMode_d(1, &*device), 1);
+        const auto sent = sim.Commands();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+                  (std::vector<std::string>{"SCREEN_HOME\\r", "AUTOPRINT=BINARY\\r", "SPOTMODE=M1\\r"}));
+        device->linkSettings.s_RxBuffer[0] = 0; // an earlier calibration check's answer is not this reading's
+    }
 
-    spotSim = &sim;
-    spotDevice = &*device;
-    spotPushed = false;
-    device->linkSettings.s_RxBuffer[0] = 0; // an earlier calibration check's answer is not this reading's
-    device.protocol().DoEventsHandler = OperatorTakesAReading;
-    ASSERT_EQ(Zudiruv_MeasureSpotMode_d(&*device), 1);
-    device.protocol().DoEventsHandler = nullptr;
-    spotSim = nullptr;
-    spotDevice = nullptr;
-    EXPECT_TRUE(spotPushed);
-    const auto truth = TrueLab(Numbers(sim.Control("spectrum 0 0")));
-    EXPECT_LT(DeltaE(Record(device), truth), 0.1) << "L*a*b* " << Record(device).Lab_L << " " << Record(device).Lab_a
-                                                  << " " << Record(device).Lab_b << " truth " << truth[0] << " "
-                                                  << truth[1] << " " << truth[2];
+    void TearDown() override { device.protocol().DoEventsHandler = nullptr; }
+
+    int MeasureSpotMode(void (*operatorPart)())
+    {
+        spotWait = SpotWait{&sim, &*device, operatorPart, std::chrono::steady_clock::now() + std::chrono::seconds(90)};
+        Zudiruv_Set_s_bCancel_d(0, &*device);
+        device.protocol().DoEventsHandler = PumpDuringSpotWait;
+        const int result = Zudiruv_MeasureSpotMode_d(&*device);
+        device.protocol().DoEventsHandler = nullptr;
+        EXPECT_FALSE(spotWait.cancelled) << "no reading within 90 s: the operator's reading was lost";
+        spotWait.sim = nullptr;
+        spotWait.device = nullptr;
+        return result;
+    }
+
+    void ExpectThePatchUnderTheHead()
+    {
+        const auto truth = TrueLab(Numbers(sim.Control("spectrum 0 0")));
+        const ZudiruvData& r = Record(device);
+        EXPECT_LT(DeltaE(r, truth), 0.1) << "L*a*b* " << r.Lab_L << " " << r.Lab_a << " " << r.Lab_b << " truth "
+                                         << truth[0] << " " << truth[1] << " " << truth[2];
+    }
+
+    SimulatorProcess sim{"nox"};
+    LinkTestDevice device;
+};
+
+TEST_F(SpotModeOnTheHandheld, OperatorsReadingArrivesAndIsRight)
+{
+    ASSERT_EQ(MeasureSpotMode(OperatorTakesAReading), 1);
+    EXPECT_TRUE(spotWait.pushed);
+    ExpectThePatchUnderTheHead();
     ASSERT_EQ(Zudiruv_DisableSpotMode_d(&*device), 1);
     EXPECT_NE(sim.Control("spot"), "ok") << "no binary output after spot mode";
 }
+
+// The operator takes the reading just as the unit answers the reading's calibration check: the
+// block follows that answer at once, before the library begins to wait, and is the one it reads.
+TEST_F(SpotModeOnTheHandheld, AReadingRightBehindTheCalibrationCheckIsRead)
+{
+    ASSERT_EQ(sim.Control("spot behind GCT"), "ok");
+    ASSERT_EQ(MeasureSpotMode(nullptr), 1);
+    ExpectThePatchUnderTheHead();
+    EXPECT_EQ(sim.Commands().back(), "GCT\\r") << "the reading came right behind the check's answer";
+}
+
+} // namespace
