@@ -71,7 +71,7 @@ bool GStepRptQCReport::checkJobData()
         measurementPath.clear();
         return true;
     }
-    GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), loadCodeText(code), false);
+    reportRunFailure(wizard, nullptr, tr("VLT wizard"), loadCodeText(code), false);
     return false;
 }
 
@@ -143,7 +143,7 @@ void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& mea
     if (written)
         return;
     if (showFailure) {
-        GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), Utils::lastVltError(), false);
+        reportRunFailure(wizard, nullptr, tr("VLT wizard"), Utils::lastVltError(), false);
         Utils::clearLastVltError();
     } else {
         writeErrorLog(QStringLiteral("QC report: the report XML of %1 could not be written").arg(measurement));

@@ -312,7 +312,7 @@ void GStepSpotFinalize::reportSaveFailure(const QString& text, bool logged)
 {
     if (!logged)
         writeErrorLog(text);
-    GBaseWizard::reportFailure(wizard, this, spotWizardTitle(), text);
+    reportRunFailure(wizard, this, spotWizardTitle(), text);
 }
 
 QString GStepSpotFinalize::allowedCommandLinePath(const QString& path)

@@ -105,7 +105,7 @@ QString GStepReferenceVLT::vltReferencesFolder() const
 
 void GStepReferenceVLT::warn(const QString& text)
 {
-    GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), text, false);
+    reportRunFailure(wizard, nullptr, tr("VLT wizard"), text, false);
 }
 
 QString GStepReferenceVLT::chartReferencePath() const

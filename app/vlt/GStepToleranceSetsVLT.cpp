@@ -172,7 +172,7 @@ void GStepToleranceSetsVLT::fillFormulaList()
 
 void GStepToleranceSetsVLT::warn(const QString& text, bool critical)
 {
-    GBaseWizard::reportFailure(wizard, nullptr, tr("VLT wizard"), text, critical);
+    reportRunFailure(wizard, nullptr, tr("VLT wizard"), text, critical);
 }
 
 void GStepToleranceSetsVLT::setSettingsGroupsVisible(bool visible)

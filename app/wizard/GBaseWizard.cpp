@@ -514,8 +514,8 @@ void GBaseWizard::deletePagesAfterFirst()
     }
 }
 
-void GBaseWizard::reportFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
-                                bool critical)
+void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
+                      bool critical)
 {
     if (!run || !run->commandLineRun) {
         if (critical)
@@ -526,8 +526,8 @@ void GBaseWizard::reportFailure(const GBaseWizard* run, QWidget* parent, const Q
     }
     std::fputs(("ERROR\t" + text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
-    if (run->host_)
-        run->host_->endProgram(1);
+    if (WizardHost* host = run->host())
+        host->endProgram(1);
 }
 
 void GBaseWizard::returnToStart()

@@ -79,11 +79,6 @@ public:
     bool isStepVisible(const GBaseStep* step) const;
     void updateStepVisibility();
     void returnToStart();
-    // A failure that stops the page of `run` (null for a page shown alone): a box on screen. A
-    // command-line run has nobody to close a box: it prints "ERROR<tab><text>" for its caller and
-    // ends with exit code 1.
-    static void reportFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
-                              bool critical = true);
 
     // Job services.
     void applyTemplateToJob();
@@ -215,3 +210,9 @@ private:
     // Made on demand by const lookups, hence mutable.
     mutable QList<WaitingStep> waitingSteps;
 };
+
+// A failure that stops the page of `run` (null for a page shown alone): a box on screen. A
+// command-line run has nobody to close a box: it prints "ERROR<tab><text>" for its caller and
+// ends with exit code 1.
+void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
+                      bool critical = true);

@@ -49,7 +49,7 @@ QString GStepFinalizePrinterJob::commandLineMeasurementName(bool ownFolderOnly)
     if (Utils::WriteRecordText(t->Output_File_Name, name))
         Utils::WriteRecordText(t->Output_File_Name_Ext, QStringLiteral("txt"));
     else
-        GBaseWizard::reportFailure(wizard, this, wizardTitle(), tr("The measurement file name is too long."), false);
+        reportRunFailure(wizard, this, wizardTitle(), tr("The measurement file name is too long."), false);
     return name;
 }
 
@@ -90,7 +90,7 @@ bool GStepFinalizePrinterJob::nameJob(const QString& media, const QString& candi
 bool GStepFinalizePrinterJob::failSave(const QString& logText, const QString& shownText)
 {
     writeErrorLog(logText);
-    GBaseWizard::reportFailure(wizard, this, wizardTitle(), shownText);
+    reportRunFailure(wizard, this, wizardTitle(), shownText);
     nameEdit->setFocus();
     return false;
 }

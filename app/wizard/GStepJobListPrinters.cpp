@@ -103,7 +103,7 @@ void GStepJobListPrinters::leaveStep()
                 added->setChecked(true);
         } else {
             PromptService::information(this, QStringLiteral("Tessora"),
-                tr("Please choose a printer for a new job, or a job. To add a printer, double-click \"Add New Printer\"."));
+                tr("Please choose a printer for a new job, or a job. To add a printer, double-click \"Add New Printer\" or press Enter on it."));
         }
         if (allPrinters() && !currentJob)
             return;

@@ -594,13 +594,13 @@ void GStepMeasurementSettings::showMeasurementConditionWarning()
         // These units switch their filters themselves.
         if (current.pvq || current.vqSpectralUnit)
             return;
-        GBaseWizard::reportFailure(wizard, this, tr("Warning"),
+        reportRunFailure(wizard, this, tr("Warning"),
             Zudiruv_Get_s_nPolFilter() == 1
                 ? tr("Warning: Measurement Condition M2 requires the UV cut filter.\nThe polarization filter might be mounted.\nPlease mount the UV cut filter and click OK.")
                 : tr("Warning: Measurement Condition M2 requires the UV cut filter.\nPlease mount the UV cut filter and click OK."),
             false);
     } else if (ui.pushButtonConditionM3->isChecked() && Zudiruv_Get_s_nPolFilter() == 0) {
-        GBaseWizard::reportFailure(wizard, this, tr("Warning"),
+        reportRunFailure(wizard, this, tr("Warning"),
             tr("Warning: Measurement Condition M3 requires the polarization filter.\nPlease mount the polarization filter and click OK."),
             false);
     }
@@ -745,7 +745,7 @@ void GStepMeasurementSettings::fillFromJob()
             }
             const bool reasoned = (i.pvq || i.typeQmxVq) && !reason.isEmpty();
             // Unattended, the fallback to manual positioning could not go on.
-            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), reasoned ? reason : unsupported, false);
+            reportRunFailure(wizard, nullptr, tr("Tessora"), reasoned ? reason : unsupported, false);
             ui.radioBtnManualPositioning->setChecked(true);
         };
         if (t->Use_AutoRecognition == 1 || t->Use_AutoRecognition == 2)
@@ -839,7 +839,7 @@ void GStepMeasurementSettings::leaveStep()
     if (!message.isEmpty() && !wizard->lastMoveBackward) {
         // A command-line run has nobody to answer whether to go on: it stops as on a blocking message.
         if (blocking || wizard->commandLineRun) {
-            GBaseWizard::reportFailure(wizard, this, tr("Tessora"), message, false);
+            reportRunFailure(wizard, this, tr("Tessora"), message, false);
             accepted = false;
             return;
         }

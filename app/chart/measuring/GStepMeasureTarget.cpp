@@ -51,7 +51,7 @@ QMessageBox::StandardButton askBox(const GBaseWizard* run, PromptService::Kind k
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     if (run && run->commandLineRun) {
-        GBaseWizard::reportFailure(run, nullptr, QObject::tr("Tessora"), text);
+        reportRunFailure(run, nullptr, QObject::tr("Tessora"), text);
         return QMessageBox::NoButton;
     }
     return PromptService::ask({kind, nullptr, QObject::tr("Tessora"), text, buttons, defaultButton});
@@ -419,13 +419,13 @@ void GStepMeasureTarget::StartMeasureTarget()
             setNavigation(true, true, true);
             ui.labelProgressInfo->setText(tr("Measurement successfully loaded."));
         } else {
-            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("The measurement file is invalid."), false);
+            reportRunFailure(wizard, nullptr, tr("Tessora"), tr("The measurement file is invalid."), false);
             setBusy(false);
         }
         return;
     }
     if (!now.connected) {
-        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
+        reportRunFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
         return;
     }
     if (wizard->oneClickRun && showBusyLoadWindow(false))

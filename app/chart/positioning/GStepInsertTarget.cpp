@@ -180,7 +180,7 @@ void GStepInsertTarget::enterStep()
             Zudiruv_WaitFor(3, 0);
         }
     } else if (!givenMeasurement()) {
-        GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
+        reportRunFailure(wizard, nullptr, tr("Tessora"), tr("Please connect the instrument."), false);
         return;
     }
 
@@ -333,7 +333,7 @@ void GStepInsertTarget::moveHomeAndResetImage()
         ui.labelCurrentStatus->setText(statusText);
         ui.labelCurrentStatus->setVisible(!statusText.isEmpty());
         if (!errorText.isEmpty())
-            GBaseWizard::reportFailure(wizard, nullptr, tr("Tessora"), errorText);
+            reportRunFailure(wizard, nullptr, tr("Tessora"), errorText);
         errorText.clear();
     }
     // Nothing waits for the key any more: the instruction is the one for a new start.
@@ -410,7 +410,7 @@ void GStepInsertTarget::showQuestion()
     QMessageBox::StandardButton clicked = QMessageBox::Cancel;
     if (wizard && wizard->commandLineRun) {
         // Nobody answers: the run ends, and the worker hears the question declined.
-        GBaseWizard::reportFailure(wizard, nullptr, title, text);
+        reportRunFailure(wizard, nullptr, title, text);
     } else {
         const bool splashShown = activeLoadWindow && activeLoadWindow->isVisible();
         if (splashShown)

@@ -198,8 +198,8 @@ TEST_F(VltJobListTest, AllPrintersShowEveryJobHideNewJobAndRefuseLeaving)
     EXPECT_FALSE(list->accepted);
     EXPECT_EQ(wizard->job, nullptr);
     // Next says what to choose.
-    EXPECT_EQ(messages, QStringList{"Please choose a printer for a new job, or a job. To add a printer, double-click \"Add New Printer\"."});
-    EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->toolTip(), QStringLiteral("Double-click to add a printer."));
+    EXPECT_EQ(messages, QStringList{"Please choose a printer for a new job, or a job. To add a printer, double-click \"Add New Printer\" or press Enter on it."});
+    EXPECT_EQ(list->printerButtons.value(QStringLiteral("<All>"))->toolTip(), QStringLiteral("Double-click, or press Enter, to add a printer."));
 }
 
 // Without any printer, Next asks for the first one and goes on with a new job of it.
