@@ -243,6 +243,16 @@ TEST_F(CalibrationFaults, DriftFitWithZeroWhitePeakKeepsTheHint)
         EXPECT_TRUE(std::isfinite(v));
 }
 
+// A white reading the unit refuses leaves no white: the calibration fails instead of keeping the
+// counts of the white before.
+TEST_F(CalibrationFaults, ARefusedWhiteReadingFailsTheCalibration)
+{
+    ASSERT_EQ(sim.Control("refuse M0 10"), "ok"); // every repetition too
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), 0);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
+    EXPECT_GE(Count("M0\\r"), 1);
+}
+
 // A white taken with an exposure of 0 is no white: every patch read against it would be stored with
 // an integration time of 0, which is a record holding no measurement. Whether the unit says 0 or the
 // current target asks for a translucency white with exposure 0, the calibration fails with its
