@@ -107,8 +107,7 @@ Job& Job::operator=(const Job& other)
 Job::~Job()
 {
     emit aboutToBeDeleted(this);
-    // The record's patch storage is never the job's: only the block goes.
-    delete target;
+    discardTarget(target);
 }
 
 ZudiruvTarget* Job::allocateTarget()
@@ -128,8 +127,21 @@ void Job::setTarget(ZudiruvTarget* record)
 {
     if (record == target)
         return;
-    delete target;
+    discardTarget(target);
     target = record;
+}
+
+void Job::discardTarget(ZudiruvTarget* record)
+{
+    if (!record)
+        return;
+    // The record's patch storage is never the job's: only the block goes. The device library may
+    // still hold the block as its current target (a new job's record is made so), and the next
+    // calibration would read the translucency settings of memory given back; freeing a record with
+    // empty storage slots makes the library forget it and releases nothing else.
+    clearAddressSlots(*record);
+    Zudiruv_FreeTarget(record);
+    delete record;
 }
 
 void Job::clearAddressSlots(ZudiruvTarget& record)

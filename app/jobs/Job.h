@@ -96,6 +96,8 @@ public:
     static void releaseRows(ZudiruvTarget& record);
 
 private:
+    // Gives back a record block this job owned, never its patch storage.
+    static void discardTarget(ZudiruvTarget* record);
     void copyTargetFrom(const Job& other);
     void releasePatchStorage();
 };

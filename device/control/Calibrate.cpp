@@ -137,12 +137,28 @@ int CZudiruvOperations::Calibrate()
     const bool qmx = p.Caps.qmxContactlessSwitch;
     if (qmx && measuring.MeasuringMode != 0)
         SendParameter(p, 56, 1);
-    int result = p.CurrentTarget && p.CurrentTarget->Translucency_Mode == 1 ? CalibrateTranslucency()
-                                                                              : CalibrateStandard();
-    if (qmx && measuring.s_nContactlessMode == 0)
-        SendParameter(p, 56, 0, &result);
+    const ZudiruvTarget* current = p.CurrentTarget;
+    const bool translucency = current && current->Translucency_Mode == 1;
+    int result = 0;
+    if (translucency && p.bCalibratingInRun != 1 && current->Translucency_IntTime <= 0)
+        kandrel::Report(p, kandrel::err::CalibrationWithoutExposure); // the unit is not set to expose for 0
+    else
+        result = translucency ? CalibrateTranslucency() : CalibrateStandard();
+    if (qmx && measuring.s_nContactlessMode == 0) {
+        int sent = 0;
+        SendParameter(p, 56, 0, &sent);
+        if (sent != 1)
+            result = 0;
+    }
     if (t40)
         p.moveabsxy(x0, y0);
+    // Readings against a white taken with no exposure are no colours, and a patch stored with an
+    // integration time of 0 counts as not measured: such a calibration failed. (Old firmware's
+    // scaled time reads 0 for its shortest exposures, which are real ones.)
+    if (result == 1 && r.Integration_Time == 0 && !p.Caps.scaledIntegrationTime) {
+        kandrel::Report(p, kandrel::err::CalibrationWithoutExposure);
+        result = 0;
+    }
     r.White_Calibrated = result == 1 ? 1 : 0;
     return result;
 }

@@ -159,13 +159,16 @@ int CZudiruvOperations::CalibrateStandard()
 
     int result = 0;
     if (p.bPortClosed == 0 && p.CancelState() == 0) {
+        bool white = false;
         if (!p.Caps.whiteWithS2) {
-            if (DoMessen(1, 0) == 1 && p.bCalibratingInRun == 0)
+            white = DoMessen(1, 0) == 1;
+            if (white && p.bCalibratingInRun == 0)
                 p.Saveref();
         } else {
             p.SendCommand("S2\r");
             p.SendString("M1\r");
-            if (p.bPortClosed == 0 && p.WaitMeasurement() == 1)
+            white = p.bPortClosed == 0 && p.WaitMeasurement() == 1;
+            if (white)
                 p.Saveref();
         }
         if (transmission) {
@@ -195,8 +198,9 @@ int CZudiruvOperations::CalibrateStandard()
             if (!code50)
                 Clock::sleepMs(1500);
         }
-        // A link lost during the readings leaves no white reference to speak of.
-        result = p.bPortClosed == 0 ? 1 : 0;
+        // A link lost during the readings, or a white reading that failed, leaves no white
+        // reference to speak of.
+        result = p.bPortClosed == 0 && white ? 1 : 0;
     }
     if (conditions.s_bMultiMeasurementConditionEnabled == 1 && conditions.nMultiMeasurementCondition == 1) {
         int sent = 0;

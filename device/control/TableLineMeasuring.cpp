@@ -36,23 +36,22 @@ void SetUpFastOrStep(CZudiruvOperations& d, ZudiruvTarget& t)
     }
 }
 
-// Step mode calibrates at the start of a page, when the frequency says so or after a recognition.
-void StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
+// Step mode calibrates at the start of a page, when the frequency says so or after a recognition;
+// false when that calibration failed.
+bool StepCalibration(CZudiruvOperations& d, ZudiruvTarget& t, int line)
 {
     const auto& caps = d.Protocol.Caps;
     const bool qmxPlatform = caps.qmx && caps.networkUnit;
-    if (line % 2 != 0) {
-        if (qmxPlatform && NewRecognition(t) == 1)
-            d.Calibrate();
-        return;
-    }
+    if (line % 2 != 0)
+        return !(qmxPlatform && NewRecognition(t) == 1) || d.Calibrate() == 1;
     if (line == 0 || d.calibration.s_nCalibrationFrequency <= 0 || NewRecognition(t) == 1) {
-        if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)))
-            d.Calibrate();
+        if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)) && d.Calibrate() != 1)
+            return false;
         d.Protocol.nRoundsSinceCalibration = 0;
         if (line == 0)
             d.SetInstrumentInfo(&t);
     }
+    return true;
 }
 
 // Whether a row-scan or step-mode line calibrates before its first reading by its own rules.
@@ -69,14 +68,17 @@ bool LineCalibratesItself(const CZudiruvOperations& d, ZudiruvTarget& t, int lin
 // A line that does not calibrate by itself is still read against a fresh white when the caller
 // asks for one (the calibrate-before-line flag of a resumed measurement) or when this session has
 // no white calibration yet: readings against a session's start values are no colours at all.
-void CalibrateWhenDue(CZudiruvOperations& d, ZudiruvTarget& t, int line, bool stepMode)
+// False when that calibration failed.
+bool CalibrateWhenDue(CZudiruvOperations& d, ZudiruvTarget& t, int line, bool stepMode)
 {
     const bool wanted = NewRecognition(t) == 1 || d.measuring.s_ZudiruvData.White_Calibrated == 0;
     if (wanted && !LineCalibratesItself(d, t, line, stepMode)) {
         Trace("Calibration before line %i\n", line);
-        d.Calibrate();
+        if (d.Calibrate() != 1)
+            return false;
         d.Protocol.nRoundsSinceCalibration = 0;
     }
+    return true;
 }
 
 // Steps after the last line of the target.
@@ -184,18 +186,19 @@ int CMeasuringProtocol::MeasureTableLine(ZudiruvTarget* target)
         if (result < 0)
             return 0; // ended before the end-of-line steps
     } else if (t.Fast_Measuring_Mode != 0) {
-        CalibrateWhenDue(d, t, line, false);
-        result = RowScanLine(d, t, line, rowBase);
+        if (CalibrateWhenDue(d, t, line, false))
+            result = RowScanLine(d, t, line, rowBase);
         if (d.run.s_bCancel != 0)
             return 0;
-    } else {
-        CalibrateWhenDue(d, t, line, true);
-        StepCalibration(d, t, line);
+    } else if (CalibrateWhenDue(d, t, line, true) && StepCalibration(d, t, line)) {
         result = StepModeLine(d, t, line, rowBase, nullptr);
     }
     const int last = columns ? t.Patches_X - 1 : t.Patches_Y - 1;
-    if (line == last)
-        result = FinishTarget(d, t, result);
+    if (line == last) {
+        // The steps after the last line run either way; a failed line stays failed.
+        const int finished = FinishTarget(d, t, result);
+        result = result != 0 ? finished : 0;
+    }
     if (NewRecognition(t) == 1)
         NewRecognition(t) = 0;
     return d.run.s_bCancel != 0 ? 0 : result;

@@ -230,16 +230,17 @@ int RowScanLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase)
         if (line == 0 || d.calibration.s_nCalibrationFrequency == 0 || p.nRoundsSinceCalibration >= d.calibration.s_nCalibrationFrequency) {
             if (caps.qmx && !caps.networkUnit)
                 p.moveabsxy(d.table.s_nXYTableMaxX - 50, p.nTablePosY);
-            if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)))
-                d.Calibrate();
+            // Without a white the row's readings would be stored as patches that hold no measurement.
+            if (!(qmxPlatform && NewRecognition(t) != 1 && (t.Current_Page != 1 || line != 0)) && d.Calibrate() != 1)
+                return 0;
             p.nRoundsSinceCalibration = 0;
             if (line == 0) {
                 d.SetInstrumentInfo(&t);
                 FilterCheck(d, t, false);
             }
         }
-    } else if (qmxPlatform && NewRecognition(t) == 1) {
-        d.Calibrate();
+    } else if (qmxPlatform && NewRecognition(t) == 1 && d.Calibrate() != 1) {
+        return 0;
     }
     return ScanRowRepeats(d, t, line, rowBase, RunContext{});
 }

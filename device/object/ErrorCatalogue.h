@@ -104,6 +104,9 @@ inline constexpr ErrorMessage UnableToOpenPort{0x1205, "Error: Unable to open Po
 inline constexpr ErrorMessage UnableToConfigurePort{0x1206, "Error: Unable to configure the serial Port.\n"};
 inline constexpr ErrorMessage UnableToSetTimeouts{0x1207, "Error: Unable to set the timeout parameters.\n"};
 inline constexpr ErrorMessage CalibrationTimeout{0x1208, "Error: Timeout error on serial port during calibration.\n"};
+// A white calibration that ended with an exposure of 0: every reading against it would be none.
+inline constexpr ErrorMessage CalibrationWithoutExposure{0x1208,
+    "Error: Calibration failed: the integration time is 0. Check the measurement settings and calibrate again.\n"};
 inline constexpr ErrorMessage SerialTimeout{0x1209, "Error: Timeout on serial port.\n"};
 inline constexpr ErrorMessage UsbDriverTooOld{0x120A,
     "Error: Please update USB Driver or use COM Port Setting.\nActual USB Library Version: %s.\n"};

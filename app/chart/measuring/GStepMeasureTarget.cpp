@@ -670,6 +670,15 @@ void GStepMeasureTarget::ChartMeasureFinished()
         setButtons(false);
         continuousDelay.start(std::max(0, t.Continuous_Measurement_Delay) * 1000);
     } else {
+        // A run that ended without error but left patches of the page it measured without a
+        // reading (a calibration without a usable white) failed: it never counts as complete.
+        const int measuredPage = t.Current_Page - 1;
+        if (!measureThread->lineChosen && measuredPage >= 1 && measuredPage <= t.Number_of_Pages
+            && !MeasuringLines::pageMeasured(t, measuredPage)) {
+            t.Current_Page = measuredPage; // Start measures that page again
+            ChartMeasureError(tr("Measurement of page %1 failed: not every patch was measured.").arg(measuredPage));
+            return;
+        }
         const int unmeasuredPage = MeasuringLines::firstUnmeasuredPage(t) - 1;
         if (unmeasuredPage < 0 || measureThread->lineChosen) {
             ui.labelProgressInfo->setText(tr("Measurement successfully completed."));

@@ -447,6 +447,38 @@ TEST_F(GStepMeasureTargetTest, ContinuousModesWaitGoOnWithoutAskingAndCancelTheW
     Zudiruv_CloseTcpConnection();
 }
 
+// A run that ended without an error but left patches of the page it measured without a reading
+// (a calibration that gave no usable white) failed: the page says so, and Start measures that page
+// again. A page measured whole is completed and the next page is asked for.
+TEST_F(GStepMeasureTargetTest, APageLeftWithUnmeasuredPatchesFailsInsteadOfCompleting)
+{
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "page measured whole" : "a patch not measured");
+        makeJob(2);
+        wizard->job->target->Use_AutoPositioning = 0;
+        page()->needsRebuild = true;
+        page()->prepareMeasuringTarget();
+        page()->targetPositioned = true;
+        ZudiruvTarget& t = *page()->chart->record();
+        for (int r = 0; r < t.Patches_Y; ++r)
+            for (int c = 0; c < t.Patches_X; ++c)
+                t.Row_Table[r][c].Measured = whole || r != 0 || c != 0 ? 1 : 0;
+        t.Current_Page = 2;
+        page()->measureThread = new MeasureThread(page());
+        page()->measureThread->target = &t;
+        page()->measureThread->result = MeasureThread::Done;
+        page()->measureTargetThreadFinished();
+
+        EXPECT_EQ(page()->ui.labelProgressInfo->text(),
+                  whole ? "Measurement of page 1 is completed. Insert Page 2 and press \"Start\" to continue."
+                        : "Measurement of page 1 failed: not every patch was measured.");
+        EXPECT_EQ(t.Current_Page, whole ? 2 : 1);
+        EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+        delete page()->measureThread;
+        page()->measureThread = nullptr;
+    }
+}
+
 TEST_F(GStepMeasureTargetTest, AutopositioningBoxHoldsForOneMeasurementOnly)
 {
     makeJob(1);

@@ -7,6 +7,8 @@
 
 #include "wizard/InstrumentParking.h"
 
+#include "jobs/Job.h"
+
 #include "support/ChartTruth.h"
 #include "support/SimulatorFixture.h"
 
@@ -18,6 +20,7 @@
 #include "kandrel/target.h"
 #include "kandrel/table.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -371,6 +374,30 @@ TEST_F(ManualMeasureOnSimulator, ARecordParsedForAMomentDoesNotChooseTheCalibrat
     page->Measure();
     ASSERT_EQ(page->spotList().size(), 1u);
     EXPECT_LT(tessora::test::DeltaEab(tessora::test::LabOf(*page->spotList().front()), truthAt(1550, 1050)), 1.0);
+}
+
+// A new job's record is made the device's current target; once the job gives its record back (the
+// job deleted, or given another record) the record must not choose how the unit is calibrated: the
+// block is gone, and what lies there may say "translucency, exposure 0", as these records do.
+TEST_F(ManualMeasureOnSimulator, ARecordAJobGaveBackDoesNotChooseTheCalibration)
+{
+    connect("t50");
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "job deleted" : "record replaced");
+        auto job = std::make_unique<Job>(QDir::tempPath());
+        job->createDefaultTarget();
+        ASSERT_NE(job->target, nullptr);
+        job->target->Translucency_Mode = 1;
+        job->target->Translucency_IntTime = 0;
+        Zudiruv_UpdateTargetData(job->target);
+        if (deleted)
+            job.reset();
+        else
+            job->setTarget(Job::allocateTarget());
+        ASSERT_EQ(sim->Control("clear"), "ok");
+        EXPECT_EQ(Zudiruv_Calibrate(), 1);
+        EXPECT_EQ(count("V1=0"), 0) << "no exposure of 0 set for the white";
+    }
 }
 
 // A reading no sample can give (a white lost on the way, a block that parsed but was garbled) is

@@ -2,9 +2,12 @@
 // with the golden transcripts in golden/.
 #include "SimulatedTableUnit.h"
 #include "../../support/SimulatorFixture.h"
+#include "../../support/TableChart.h"
 #include "kandrel/calibration.h"
 #include "kandrel/errors.h"
+#include "kandrel/lines.h"
 #include "kandrel/settings.h"
+#include "kandrel/target.h"
 
 #include <gtest/gtest.h>
 
@@ -239,5 +242,62 @@ TEST_F(CalibrationFaults, DriftFitWithZeroWhitePeakKeepsTheHint)
     for (double v : {device->measuring.s_ZudiruvData.Lab_L, device->measuring.s_ZudiruvData.Ref_L})
         EXPECT_TRUE(std::isfinite(v));
 }
+
+// A white reading the unit refuses leaves no white: the calibration fails instead of keeping the
+// counts of the white before.
+TEST_F(CalibrationFaults, ARefusedWhiteReadingFailsTheCalibration)
+{
+    ASSERT_EQ(sim.Control("refuse M0 10"), "ok"); // every repetition too
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), 0);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
+    EXPECT_GE(Count("M0\\r"), 1);
+}
+
+// A white taken with an exposure of 0 is no white: every patch read against it would be stored with
+// an integration time of 0, which is a record holding no measurement. Whether the unit says 0 or the
+// current target asks for a translucency white with exposure 0, the calibration fails with its
+// reason, the unit is never set to expose for 0, and the line that needed the white is not scanned.
+enum class NoExposure { UnitSaysZero, TranslucencyOfZero };
+
+class CalibrationWithoutExposure : public CalibrationFaults, public ::testing::WithParamInterface<NoExposure> {};
+
+TEST_P(CalibrationWithoutExposure, FailsTheCalibrationAndTheLine)
+{
+    ZudiruvTarget job{};
+    ASSERT_EQ(Zudiruv_ParseFile_d(&job, nullptr, &*device), 1);
+    tessora::test::LayTableChart(job, 12, 2);
+    ASSERT_EQ(Zudiruv_InitTarget_d(&job, &*device), 1);
+    if (GetParam() == NoExposure::UnitSaysZero) {
+        ASSERT_EQ(device->SetParameter(1, 0), 1);
+    } else {
+        job.Translucency_Mode = 1;
+        job.Translucency_IntTime = 0;
+        device.protocol().CurrentTarget = &job;
+    }
+    ASSERT_EQ(sim.Control("clear"), "ok");
+
+    EXPECT_EQ(Zudiruv_Calibrate_d(&*device), 0);
+    EXPECT_EQ(device->run.nLastError, 0x1208);
+    EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
+    ASSERT_FALSE(errorTexts.empty());
+    EXPECT_NE(errorTexts.back().find("integration time is 0"), std::string::npos) << errorTexts.back();
+    if (GetParam() == NoExposure::TranslucencyOfZero)
+        EXPECT_EQ(Count("V1=0\\r"), 0) << "the unit is not set to expose for 0";
+
+    EXPECT_EQ(Zudiruv_MeasureLine_d(&job, 0, &*device), 0);
+    const auto sent = sim.Commands();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("ML", 0) == 0; }), 0)
+        << "no scan without a white";
+    for (int column = 0; column < job.Patches_X; ++column)
+        EXPECT_EQ(Zudiruv_Get_s_ZudiruvTargetSD(&job, 1, column, 0)->Measured, 0) << "column " << column;
+    device.protocol().CurrentTarget = nullptr;
+    Zudiruv_FreeTarget_d(&job, &*device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, CalibrationWithoutExposure,
+                         ::testing::Values(NoExposure::UnitSaysZero, NoExposure::TranslucencyOfZero),
+                         [](const auto& info) {
+                             return std::string(info.param == NoExposure::UnitSaysZero ? "UnitSaysZero" : "TranslucencyOfZero");
+                         });
 
 } // namespace
