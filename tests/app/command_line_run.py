@@ -10,8 +10,9 @@ its files and ends with exit code 0.
   untoleranced the same job without a tolerance file: the run ends with exit code 1 and an "ERROR" line
   unwritable   the spot job whose output lies below a plain file: the save fails and the run ends with
                exit code 1 and an "ERROR" line, waiting on nobody
+  chart_unwritable  the chart job with its output below a plain file: the same
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|unwritable
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|unwritable|chart_unwritable
 """
 import math
 import os
@@ -123,12 +124,22 @@ def reference_labs():
     return {fields[0]: [float(v) for v in fields[6:9]] for fields in lab_rows(path)}
 
 
+def blocked_folder(data):
+    """A plain file where an output's folder should be: nothing can be written below it."""
+    blocker = data / "blocker"
+    blocker.parent.mkdir(parents=True, exist_ok=True)
+    blocker.write_text("a file where the output's folder should be")
+    return blocker
+
+
 def lay_job(mode, home, data, control_port):
     """Lays the sheet on the simulator's table and writes the job file (named after its job)."""
-    if mode == "chart":
+    if mode in ("chart", "chart_unwritable"):
         # The sheet of 10 x 5 patches of 10 mm as the job describes it.
         assert control(control_port, "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
         name, job_text = "C", CHART_JOB
+        if mode == "chart_unwritable":
+            job_text = job_text.replace("Illuminant=D50\n", "Illuminant=D50\nOutput_File_Name=%s/C\n" % blocked_folder(data))
     elif mode in ("control", "untoleranced"):
         spectra = os.path.join(home, "printed.txt")
         subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
@@ -137,12 +148,7 @@ def lay_job(mode, home, data, control_port):
         tolerances = "<VLTSettingsFile>Tolerances/T3_wide.xml</VLTSettingsFile>\n " if mode == "control" else ""
         name, job_text = "P_Gloss", CONTROL_JOB.replace("TOLERANCES", tolerances)
     else:
-        output = ""
-        if mode == "unwritable":
-            blocker = data / "blocker"
-            blocker.parent.mkdir(parents=True)
-            blocker.write_text("a file where the output's folder should be")
-            output = "Output_File_Name=%s/S\n" % blocker
+        output = "Output_File_Name=%s/S\n" % blocked_folder(data) if mode == "unwritable" else ""
         name, job_text = "S", SPOT_JOB.replace("OUTPUT", output)
     job = os.path.join(home, name + ".xml")
     pathlib.Path(job).write_text(job_text)
@@ -153,11 +159,13 @@ def failed_run_problems(mode, code, printed, log_text, data):
     problems = []
     if code != 1:
         problems.append("exit code %s, not 1" % code)
-    if mode == "unwritable":
+    if mode in ("unwritable", "chart_unwritable"):
         if not printed.startswith("ERROR\t"):
             problems.append("standard output %r, no ERROR line" % printed)
-        if "Measurement=Failed" not in log_text:
+        if mode == "unwritable" and "Measurement=Failed" not in log_text:
             problems.append("the log does not say the measurement failed")
+        if "Measurement=OK" in log_text:
+            problems.append("the log says a measurement was stored")
     else:
         if printed != "ERROR\tNo tolerance file is set.\n":
             problems.append("standard output %r, not the missing tolerance file's ERROR line" % printed)
@@ -235,7 +243,7 @@ def main():
         finally:
             sim.kill()
             sim.wait()
-        if mode in ("unwritable", "untoleranced"):
+        if mode in ("unwritable", "untoleranced", "chart_unwritable"):
             problems = failed_run_problems(mode, code, printed, text(), data)
         else:
             problems = stored_run_problems(mode, code, text(), data)

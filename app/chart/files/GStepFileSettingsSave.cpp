@@ -117,7 +117,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     auto* measuring = dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget));
     ZudiruvTarget* record = measuring ? measuring->measuringRecord() : nullptr;
     if (!record) {
-        PromptService::critical(this, tessoraTitle(), tr("There is no measurement to save."));
+        reportRunFailure(wizard, this, tessoraTitle(), tr("There is no measurement to save."));
         refuse(false);
         return false;
     }
@@ -136,7 +136,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     }
     Utils::TruncateFileName(target.folder, target.name);
     if (target.name.isEmpty()) {
-        PromptService::critical(this, tessoraTitle(),
+        reportRunFailure(wizard, this, tessoraTitle(),
             tr("The path is too long. Please select a different measurement folder or a shorter filename."));
         refuse(true);
         return false;
@@ -156,7 +156,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         && QFileInfo(base + QStringLiteral(".bin")).isFile();
     if (!saved) {
         // The crash backup and the interrupted-measurement mark stay: the measurement is not safe yet.
-        PromptService::critical(this, tessoraTitle(),
+        reportRunFailure(wizard, this, tessoraTitle(),
             tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
         refuse(false);
         return false;
