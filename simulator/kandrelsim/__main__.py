@@ -56,9 +56,13 @@ def main(argv=None):
     sim = Simulator(options)
     signal.signal(signal.SIGTERM, lambda *_: sim.stop_requested.set())
     print(sim.ready_line(), flush=True)
+    # A simulator outlives nothing that started it: a test or script killed outright (a time-out)
+    # would otherwise leave it serving, and its load, for good.
+    parent = os.getppid()
     try:
         while not sim.stop_requested.wait(0.5):
-            pass
+            if os.getppid() != parent:
+                break
     except KeyboardInterrupt:
         pass
     return 0

@@ -6,6 +6,8 @@
 // another port.
 #pragma once
 
+#include "EndsWithTheTest.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -82,8 +84,10 @@ private:
         if (me)
             config << "user " << me->pw_name << "\n"; // a broker started as root keeps its rights
         config.close();
+        const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            EndWithTheTest(test);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);
@@ -124,8 +128,10 @@ private:
 
     static int Run(const char* program, const std::vector<const char*>& args)
     {
+        const pid_t test = ::getpid();
         const pid_t pid = ::fork();
         if (pid == 0) {
+            EndWithTheTest(test);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
             ::dup2(null, STDERR_FILENO);

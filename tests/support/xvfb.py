@@ -14,12 +14,16 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ends_with_the_test import end_with_the_test  # noqa: E402
+
 
 def start_server(screen="1920x1080x24"):
     """Starts Xvfb; returns the server process and its DISPLAY text (":<n>"). The caller ends it."""
     server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                                "-noreset"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              preexec_fn=end_with_the_test())
     number = server.stdout.readline().strip()
     if not number:
         server.kill()

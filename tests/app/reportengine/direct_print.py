@@ -13,6 +13,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from ends_with_the_test import end_with_the_test  # noqa: E402
+
 CUPSD = "/usr/sbin/cupsd"
 BACKEND = "/usr/lib/cups/backend/cups-pdf"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"
@@ -51,7 +54,8 @@ def main(test_program):
             f"PageLog {root}/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nSandboxing Relaxed\n")
         shutil.copy(root / "cupsd.conf", root / "etc" / "cupsd.conf")
         daemon = subprocess.Popen([CUPSD, "-f", "-c", str(root / "cupsd.conf"), "-s", str(root / "cups-files.conf")],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=end_with_the_test())
         try:
             if not wait_for(socket.exists):
                 print("direct printing not checked: the private cupsd did not start")

@@ -3,6 +3,7 @@
 #include "LinkTestDevice.h"
 #include "link/Discovery.h"
 #include "../../support/SimulatorFixture.h"
+#include "../../support/EndsWithTheTest.h"
 
 #include "kandrel/devices.h"
 #include "kandrel/files.h"
@@ -171,8 +172,10 @@ namespace {
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& output)
 {
+    const pid_t test = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        tessora::test::EndWithTheTest(test);
         const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, STDOUT_FILENO);
         ::dup2(fd, STDERR_FILENO);
