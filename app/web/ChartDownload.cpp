@@ -143,7 +143,10 @@ void ChartDownload::ReplyFinished(QNetworkReply* reply)
     }
     if (reply->error() != QNetworkReply::NoError) {
         writeErrorLog(QStringLiteral("Error: ChartDownload::ReplyFinished: ") + reply->errorString());
-        ui->labelStatus->setText(tr("The list of online charts is not available: %1").arg(reply->errorString()));
+        // Missing details leave their values at "-"; the status belongs to the list and the package,
+        // and a details answer that comes late must not overwrite theirs.
+        if (!reply->property(DetailsReply).toBool())
+            ui->labelStatus->setText(tr("The list of online charts is not available: %1").arg(reply->errorString()));
         return;
     }
     QDomDocument document;

@@ -8,6 +8,7 @@
 
 #include "ui_ChartDownload.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -233,6 +234,29 @@ TEST_F(ChartDownloadTest, AnAnswerThatIsNoPackageLetsTheUserTryAgain)
     ASSERT_TRUE(download(*dialog));
     EXPECT_TRUE(dialog->form()->labelStatus->text().startsWith(QStringLiteral("The chart could not be downloaded")));
     EXPECT_EQ(dialog->chartsLeft(), 3);
+}
+
+TEST_F(ChartDownloadTest, AFailedDetailsAnswerArrivingLateLeavesTheDownloadsFailureShown)
+{
+    stub.script({listRule(TwoNewCharts),
+        QJsonObject{{QStringLiteral("form"), QJsonObject{{QStringLiteral("action"), QStringLiteral("chartinfo")}}},
+            {QStringLiteral("status"), 500}, {QStringLiteral("delay"), 1.0}},
+        QJsonObject{{QStringLiteral("form"), QJsonObject{{QStringLiteral("action"), QStringLiteral("downloadchart")}}},
+            {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), QStringLiteral("text/html")}}},
+            {QStringLiteral("body"), QStringLiteral("<html>maintenance</html>")}}});
+    auto dialog = openWithList(Utils::ChartKind);
+    ASSERT_TRUE(download(*dialog));
+    // Both answers are handled once both failures are logged.
+    QFile log(Utils::GetLogFolder() + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+              + QStringLiteral(" ErrorLog.txt"));
+    const auto logged = [&log] {
+        log.close();
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitFor([&] { return logged().count("ChartDownload::ReplyFinished") >= 2; }, 30000)) << logged().toStdString();
+    EXPECT_TRUE(dialog->form()->labelStatus->text().startsWith(QStringLiteral("The chart could not be downloaded")))
+        << dialog->form()->labelStatus->text().toStdString();
+    EXPECT_EQ(dialog->form()->labelVersion->text(), QStringLiteral("-"));
 }
 
 TEST_F(ChartDownloadTest, WithoutInternetConnectionTheListSaysSoAndNothingIsSent)
