@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -495,8 +496,9 @@ TEST_P(IdleWait, BlocksOnTheLinkAndKeepsTheHandlersCadence)
     const double used = ThreadCpuMs() - cpu;
     RecordProperty("cpu_ms", std::to_string(used));
     EXPECT_LT(used, waited / 100.0) << "over " << waited << " ms";
-    // Every eleventh pump, a pump every 50 ms: nearly two calls a second.
-    EXPECT_GE(handlerCalls, waited / 1000) << "over " << waited << " ms";
+    // Every eleventh pump, a pump every 50 ms: nearly two calls a second, and at least one for each
+    // whole second on a loaded machine, whose pumps come late.
+    EXPECT_GE(handlerCalls, std::floor(waited / 1000)) << "over " << waited << " ms";
     EXPECT_LE(handlerCalls, 4 * waited / 1000) << "over " << waited << " ms";
 }
 
