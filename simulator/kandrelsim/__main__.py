@@ -41,6 +41,10 @@ class Simulator:
 
 
 def main(argv=None):
+    # A simulator outlives nothing that started it: a test or script killed outright (a time-out)
+    # would otherwise leave it serving, and its load, for good. The parent is taken first, before
+    # READY lets the starter go on (and perhaps end).
+    parent = os.getppid()
     parser = argparse.ArgumentParser(prog="zudiruv-sim", description="Instrument simulator")
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=9760, help="instrument TCP port (0 = any free port)")
@@ -56,9 +60,6 @@ def main(argv=None):
     sim = Simulator(options)
     signal.signal(signal.SIGTERM, lambda *_: sim.stop_requested.set())
     print(sim.ready_line(), flush=True)
-    # A simulator outlives nothing that started it: a test or script killed outright (a time-out)
-    # would otherwise leave it serving, and its load, for good.
-    parent = os.getppid()
     try:
         while not sim.stop_requested.wait(0.5):
             if os.getppid() != parent:
