@@ -40,14 +40,21 @@ void ToleranceSetWidget::setUpFields(const QList<Binding>& bindings)
         // No mask: a mask of digits and a "." made "3,5" typed in German into 35.
         field->setInputMask(QString());
         field->setAlignment(Qt::AlignCenter);
+        // Room for a value of four digits before the decimals, the 1000 of a threshold left unset.
+        const int fits = field->fontMetrics().horizontalAdvance(QStringLiteral("0000,00")) + 12;
+        if (field->minimumWidth() < fits)
+            field->setFixedWidth(fits);
         connect(field, &QLineEdit::textChanged, this, &ToleranceSetWidget::unsavedChanges);
     }
 }
 
 void ToleranceSetWidget::showValues(const ToleranceSettings& settings, const QList<Binding>& bindings, int decimals)
 {
+    // No group separators: "1000,00", never "1.000,00", which reads back as no number.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     for (const Binding& binding : bindings)
-        binding.field->setText(QLocale().toString(double(settings.*binding.threshold), 'f', decimals));
+        binding.field->setText(locale.toString(double(settings.*binding.threshold), 'f', decimals));
 }
 
 bool ToleranceSetWidget::readValues(ToleranceSettings& settings, const QList<Binding>& bindings, QString& refusal)

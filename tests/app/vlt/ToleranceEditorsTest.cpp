@@ -164,7 +164,11 @@ TEST_F(ToleranceEditorsTest, DecimalsLargeValuesAndTextsThatAreNoNumber)
         }
         // An emptied field is no number: refused, naming the field, and the record stays whole.
         const ToleranceSettings before = read;
-        QLineEdit* emptied = editor->findChildren<QLineEdit*>().first();
+        QLineEdit* emptied = nullptr;
+        for (QLineEdit* field : editor->findChildren<QLineEdit*>())
+            if (!emptied && !field->text().isEmpty())
+                emptied = field;
+        ASSERT_NE(emptied, nullptr);
         emptied->selectAll();
         QTest::keyClick(emptied, Qt::Key_Delete);
         EXPECT_FALSE(editor->readSettings(read, refusal));
@@ -205,8 +209,9 @@ TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
             QString refusal;
             EXPECT_EQ(editor->readSettings(read, refusal), c.read) << c.typed;
             EXPECT_FLOAT_EQ(read.averageTotalError, c.read ? c.value : 9.0f) << c.typed;
-            if (!c.read)
+            if (!c.read) {
                 EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.typed))) << refusal.toStdString();
+            }
         }
     }
     QLocale::setDefault(desktop);
@@ -246,7 +251,7 @@ TEST_F(ToleranceEditorsTest, LabelsAndGroupsByReportType)
     const auto psd2022 = editorOf(QStringLiteral("FOGRA_PSD_2022"));
     for (QLineEdit* field : psd2022->findChildren<QLineEdit*>()) {
         EXPECT_TRUE(field->inputMask().isEmpty());
-        EXPECT_EQ(field->maximumWidth(), 50);
-        EXPECT_EQ(field->minimumWidth(), 50);
+        EXPECT_GE(field->minimumWidth(), field->fontMetrics().horizontalAdvance(QStringLiteral("1000,00")));
+        EXPECT_EQ(field->maximumWidth(), field->minimumWidth());
     }
 }

@@ -219,7 +219,7 @@ TEST_F(ToleranceSetsStepTest, LeavingChecksTheChoiceAndStoresIt)
     // Unsaved edits are saved on leaving; going back drops the set but keeps the type.
     auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
     average->selectAll();
-    QTest::keyClicks(average, QStringLiteral("0325"));
+    QTest::keyClicks(average, QStringLiteral("3.25"));
     EXPECT_TRUE(leave());
     EXPECT_FLOAT_EQ(loaded(tolerances + QStringLiteral("/x.xml")).averageTotalError, 3.25f);
     EXPECT_TRUE(leave(true));
