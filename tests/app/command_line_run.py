@@ -29,6 +29,9 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xvfb  # noqa: E402
+import numpy  # noqa: E402
+if not hasattr(numpy, "asscalar"):  # colormath 3.0 predates its removal
+    numpy.asscalar = lambda a: a.item()
 from colormath.color_diff import delta_e_cie2000  # noqa: E402
 from colormath.color_objects import LabColor  # noqa: E402
 import xml.etree.ElementTree as ET  # noqa: E402
@@ -161,8 +164,9 @@ def tolerance(data, key):
 
 
 def report_problems(mode, printed, data):
-    """The report of a judged print: its PDF and XML beside the measurement, a verdict that agrees
-    with the CIEDE2000 differences recomputed from the measured Lab file and the reference."""
+    """The report of a judged print: its PDF and XML beside the measurement, average and maximum as
+    recomputed (CIEDE2000) from the measured Lab file and the reference, and a verdict that follows the
+    deciding criteria."""
     problems = []
     if printed.strip():
         problems.append("standard output %r" % printed)
@@ -181,7 +185,15 @@ def report_problems(mode, printed, data):
     for name, value in (("AverageTotal", average), ("MaximumTotal", maximum)):
         if abs(shown[name] - value) > 0.05:
             problems.append("%s %s, recomputed %.2f" % (name, shown[name], value))
-    failed = average >= tolerance(data, "averageTotalError") or maximum >= tolerance(data, "maximumTotalError")
+    # The deciding criteria against the set's thresholds: the average and maximum as recomputed, the
+    # primaries, paper white and grey balance as the report gives them.
+    def criterion(name):
+        element = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None)
+        return None if element.text is None else float(element.text)
+    deciding = [(average, "averageTotalError"), (maximum, "maximumTotalError"),
+                (criterion("Primaries"), "primaryColorsTotalError"), (criterion("Media"), "paperWhiteTotalError"),
+                (criterion("AverageGrayscale"), "grayBalanceError")]
+    failed = any(value is not None and round(value, 2) >= round(tolerance(data, key), 2) for value, key in deciding)
     verdict = report.find("GlobalPassed").text
     if (verdict == "Not Passed") != failed:
         problems.append("GlobalPassed %s; recomputed average %.2f, maximum %.2f" % (verdict, average, maximum))
