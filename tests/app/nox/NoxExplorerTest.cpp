@@ -297,7 +297,9 @@ TEST_F(NoxExplorerTest, ListedNamesThatWouldLeaveTheFolderWriteNothing)
     pickNox(*explorer, QStringLiteral("A"));
     explorer->onNoxToLocal();
     ASSERT_TRUE(transferEnded(*explorer));
-    EXPECT_EQ(prompts, QStringList{"Error: Failed getting file/s."});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QLatin1String("Error: Failed getting file/s.\n"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QLatin1String("not a plain name"))) << "the message says why";
     EXPECT_TRUE(QFile::exists(inner + QStringLiteral("/A/ok.txt")));
     QDirIterator it(local.path(), QDir::Files, QDirIterator::Subdirectories);
     QStringList written;
