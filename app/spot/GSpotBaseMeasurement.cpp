@@ -2,6 +2,7 @@
 
 #include "spot/HandTypedSpot.h"
 #include "spot/PatchItem.h"
+#include "spot/ReplacedExportFiles.h"
 #include "spot/SpotReference.h"
 #include "spot/SpotTexts.h"
 
@@ -454,11 +455,18 @@ bool GSpotBaseMeasurement::saveSpotExports(const QString& folder, const QString&
         target->Observer = job->target->Observer;
     }
     applyJobColourConditions(*target);
-    Utils::WriteRecordText(target->Output_File_Name, plain);
     Utils::WriteRecordText(target->Output_File_Name_Ext, extension);
-    const bool first = saveWithoutMadeUpValues(folder, name, extension, *target);
-    Utils::WriteRecordText(target->Output_File_Name, dated);
-    const bool second = saveWithoutMadeUpValues(folder, name, extension, *target);
+    // Each name ends up holding this save's files alone.
+    const auto saveUnder = [&](const QString& stem) {
+        ReplacedExportFiles earlier(stem, extension);
+        Utils::WriteRecordText(target->Output_File_Name, stem);
+        const bool saved = saveWithoutMadeUpValues(folder, name, extension, *target);
+        if (saved)
+            earlier.commit();
+        return saved;
+    };
+    const bool first = saveUnder(plain);
+    const bool second = saveUnder(dated);
     return first && second;
 }
 
