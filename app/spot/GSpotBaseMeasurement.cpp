@@ -3,6 +3,7 @@
 #include "evaluation/HandTypedSpot.h"
 #include "evaluation/SpotListExports.h"
 #include "spot/PatchItem.h"
+#include "spot/ReplacedExportFiles.h"
 #include "spot/SpotReference.h"
 #include "spot/SpotTexts.h"
 
@@ -455,10 +456,17 @@ bool GSpotBaseMeasurement::saveSpotExports(const QString& folder, const QString&
         target->Observer = job->target->Observer;
     }
     applyJobColourConditions(*target);
-    Utils::WriteRecordText(target->Output_File_Name, plain);
     Utils::WriteRecordText(target->Output_File_Name_Ext, extension);
-    const bool first = SpotListExports::save(folder, name, extension, *target);
-    Utils::WriteRecordText(target->Output_File_Name, dated);
-    const bool second = SpotListExports::save(folder, name, extension, *target);
+    // Each name ends up holding this save's files alone.
+    const auto saveUnder = [&](const QString& stem) {
+        ReplacedExportFiles earlier(stem, extension);
+        Utils::WriteRecordText(target->Output_File_Name, stem);
+        const bool saved = SpotListExports::save(folder, name, extension, *target);
+        if (saved)
+            earlier.commit();
+        return saved;
+    };
+    const bool first = saveUnder(plain);
+    const bool second = saveUnder(dated);
     return first && second;
 }
