@@ -5,6 +5,7 @@
 #include "chart/wizards/ChartJobEditing.h"
 #include "vlt/VltJobEditing.h"
 #include "pictal/PictalJobEditing.h"
+#include "spot/SpotJobEditing.h"
 #include "chart/definition/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
@@ -179,6 +180,7 @@ Tessora::Tessora(bool commandLineRun)
     registerChartJobEditing();
     registerVltJobEditing();
     registerPictalJobEditing();
+    registerSpotJobEditing();
     JobButton::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
     ui.buttonHL->hide();

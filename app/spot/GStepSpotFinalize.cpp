@@ -98,6 +98,10 @@ void GStepSpotFinalize::setUrlOpener(UrlOpener opener)
 void GStepSpotFinalize::enterStep()
 {
     savedOnEnter = false;
+    if (inJobDialog()) {
+        showJobNameForEditing();
+        return;
+    }
     const bool selected = wizard->jobSelected;
     ui->groupBox->setTitle(selected ? tr("File name") : tr("Job name"));
     ui->groupBox->setVisible(!selected);
@@ -134,8 +138,56 @@ void GStepSpotFinalize::enterStep()
     }
 }
 
+void GStepSpotFinalize::showJobNameForEditing()
+{
+    ui->groupBox->setTitle(tr("Job name"));
+    ui->groupBox->show();
+    ui->labelFileInfo->hide();
+    ui->labelFilePath->clear();
+    ui->labelFilePath->hide();
+    ui->buttonmeasurements->hide();
+    ui->lineEditJobName->setText(wizard->job ? wizard->job->name : QString());
+}
+
+QString GStepSpotFinalize::typedJobName()
+{
+    const QString name = ui->lineEditJobName->text().trimmed();
+    if (name.isEmpty()) {
+        PromptService::warning(this, spotWizardTitle(), tr("Please enter a job name."));
+        ui->lineEditJobName->setFocus();
+    }
+    return name;
+}
+
+bool GStepSpotFinalize::storeJobNameForEditing()
+{
+    QString name = typedJobName();
+    Job* job = wizard->job;
+    if (name.isEmpty() || !job)
+        return false;
+    // The same name the new-job road would save under; the job button checks it against the
+    // other jobs and saves or renames the job once the dialog is accepted.
+    GJobsManager* manager = wizard->getJobsManager();
+    Utils::MakeValidFileName(name, false);
+    Utils::TruncateFileName(manager ? manager->folder : job->folder, name);
+    job->name = name;
+    if (job->target)
+        job->target->Spot_Measurement = 1;
+    return true;
+}
+
+bool GStepSpotFinalize::inJobDialog() const
+{
+    return wizard->host() == nullptr;
+}
+
 void GStepSpotFinalize::leaveStep()
 {
+    if (inJobDialog()) {
+        inputError = !storeJobNameForEditing();
+        accepted = !inputError;
+        return;
+    }
     if (wizard->lastMoveBackward) {
         accepted = true;
         return;
@@ -176,14 +228,9 @@ bool GStepSpotFinalize::finalizeStepCompleted(bool* saved)
         if (WizardHost* host = wizard->host())
             parkInstrument(host->connectedInstrument());
 
-        const QString name = ui->lineEditJobName->text().trimmed();
-        if (name.isEmpty()) {
-            PromptService::warning(this, spotWizardTitle(), tr("Please enter a job name."));
-            ui->lineEditJobName->setFocus();
-            return false;
-        }
+        const QString name = typedJobName();
         Job* job = wizard->job;
-        if (!job)
+        if (name.isEmpty() || !job)
             return false;
         if (job->target)
             job->target->Spot_Measurement = 1;

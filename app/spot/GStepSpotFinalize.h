@@ -1,6 +1,7 @@
 // The spot wizard's last page. For a selected job it parks the instrument and saves, on entering,
 // the spot measurement (its exports, the native file in debug mode) with the job; for a new job it
-// proposes a name and, on Next, saves the job under the name the user typed.
+// proposes a name and, on Next, saves the job under the name the user typed. In the edit-job dialog
+// it only names the job.
 #pragma once
 
 #include "wizard/GBaseStep.h"
@@ -53,6 +54,13 @@ public slots:
     void OpenMeasFolder();
 
 private:
+    // In the edit-job dialog (a wizard without main window) the page only names the job: it parks
+    // nothing and writes no file, as the dialog's caller saves the job.
+    bool inJobDialog() const;
+    // The name typed, trimmed; empty after telling the user a name is needed.
+    QString typedJobName();
+    void showJobNameForEditing();
+    bool storeJobNameForEditing();
     bool saveNewJob(QString name, bool* saved);
     bool writeJob(Job& job, const QString& path);
     // Saves the spot measurement when the job carries unsaved spots; false when that failed.

@@ -169,7 +169,8 @@ int CZudiruvOperations::CalibrateForTarget()
     if (calibration.s_nCalMode == 0)
         return Calibrate();
     p.bCalibratingInRun = 1;
-    if (Calibrate() == 1) {
+    const int calibrated = Calibrate();
+    if (calibrated == 1) {
         ZudiruvData& r = measuring.s_ZudiruvData;
         const auto& saved = p.SavedWhiteCounts;
         const auto pixel = [&](double nm) {
@@ -202,5 +203,5 @@ int CZudiruvOperations::CalibrateForTarget()
         p.Saveref();
     }
     p.bCalibratingInRun = 0;
-    return 1;
+    return calibrated;
 }

@@ -120,8 +120,9 @@ bool EdgeCorrectionDue(const CZudiruvOperations& d, const ZudiruvTarget& t, int 
     return t.Target_Size_X / t.Patches_X < 8.0 || t.Target_Size_X > 300.0;
 }
 
-// Calibration before an even column; false when "L1" was refused.
-bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, RunContext* run, int& result)
+// Calibration before an even column; the column's result when it must not be scanned ("L1"
+// refused, or the calibration failed), else 1 with the provisional result in `result`.
+int CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, RunContext* run, int& result)
 {
     CMeasuringProtocol& p = d.Protocol;
     const auto& caps = p.Caps;
@@ -136,16 +137,19 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
         }
     } else if (!(t.Current_Page > 1 && t.AutoPositioning_Mode == 2)) {
         if (!p.SendCommand("L1\r"))
-            return false;
+            return kColumnEnded;
+        // Readings against a white that failed are no colours: such a column is not scanned.
+        int calibrated = 1;
         if (run) {
             if (line == 0) {
                 p.fCalibrationHint = d.corrections.s_fA1;
                 p.bCalibrationHintPending = 1;
-                d.Calibrate();
+                if (d.Calibrate() != 1)
+                    return kColumnWithoutWhite;
                 d.SetInstrumentInfo(&t);
             } else if (d.calibration.s_nCalibrationFrequency == 0 ||
                        (run->readingsSinceCalibration && *run->readingsSinceCalibration >= d.calibration.s_nCalibrationFrequency)) {
-                d.CalibrateForTarget();
+                calibrated = d.CalibrateForTarget();
             }
         } else {
             if (d.measuring.MeasuringMode == 0) {
@@ -156,18 +160,21 @@ bool CalibrateBeforeColumn(CZudiruvOperations& d, ZudiruvTarget& t, int line, Ru
                 p.moverelxy(-40, 200);
             }
             if (line == 0) {
-                d.Calibrate();
+                if (d.Calibrate() != 1)
+                    return kColumnWithoutWhite;
                 d.SetInstrumentInfo(&t);
                 FilterCheck(d, t, true);
             } else if (caps.vqScanner ? NewRecognition(t) == 1
                                                    : (d.calibration.s_nCalibrationFrequency == 0 ||
                                                       p.nRoundsSinceCalibration >= d.calibration.s_nCalibrationFrequency)) {
-                d.Calibrate();
+                calibrated = d.Calibrate();
             }
         }
+        if (calibrated != 1)
+            return kColumnWithoutWhite;
     }
     result = p.SendCommand("L1\r");
-    return true;
+    return 1;
 }
 
 } // namespace
@@ -192,12 +199,20 @@ int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, R
     const int c = X - 1 - line;
     const bool even = line % 2 == 0;
     int result = 0;
-    if (even && !CalibrateBeforeColumn(d, t, line, run, result))
-        return -1;
+    if (even) {
+        const int calibration = CalibrateBeforeColumn(d, t, line, run, result);
+        if (calibration != 1)
+            return calibration;
+    }
+    // A column that took no white of its own is still read against a valid one: after a failed
+    // calibration, or before any in this session, it calibrates first and is not scanned when that
+    // fails too.
+    if (d.measuring.s_ZudiruvData.White_Calibrated == 0 && d.Calibrate() != 1)
+        return kColumnWithoutWhite;
     if (EdgeCorrectionDue(d, t, line))
         EdgeCorrection(d, t, line, c, run);
     if (even && d.run.s_bCancel != 0)
-        return -1;
+        return kColumnEnded;
 
     Received received;
     received.Reset(Y);

@@ -183,8 +183,10 @@ int CMeasuringProtocol::MeasureTableLine(ZudiruvTarget* target)
     int result = 0;
     if (columns) {
         result = ColumnScan(d, t, line, rowBase, nullptr);
-        if (result < 0)
+        if (result == kColumnEnded)
             return 0; // ended before the end-of-line steps
+        if (result == kColumnWithoutWhite)
+            result = 0; // not scanned; the steps after the last line still run
     } else if (t.Fast_Measuring_Mode != 0) {
         if (CalibrateWhenDue(d, t, line, false))
             result = RowScanLine(d, t, line, rowBase);

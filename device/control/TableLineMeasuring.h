@@ -30,7 +30,10 @@ int RowScanLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase);
 int StepModeLine(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, RunContext* run);
 // The density strip along the last row of the page.
 int DensityStrip(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase);
-// One column of a column-scan model; -1 when the line ended before its end-of-line steps.
+// What a column scan gives besides the line's result (1 measured, 0 failed).
+constexpr int kColumnEnded = -1;        // ended before its end-of-line steps
+constexpr int kColumnWithoutWhite = -2; // the calibration before it failed: nothing was scanned
+// One column of a column-scan model.
 int ColumnScan(CZudiruvOperations& d, ZudiruvTarget& t, int line, int rowBase, RunContext* run);
 // Calibration interval of the column scan.
 int ColumnCalibrationInterval(const CZudiruvOperations& d, const ZudiruvTarget& t);

@@ -94,7 +94,9 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
             p.SendCommand("L1\r");
             p.fCalibrationHint = d.corrections.s_fA1;
             p.bCalibrationHintPending = 1;
-            d.Calibrate();
+            // No row is read against a white that failed.
+            if (d.Calibrate() != 1)
+                return 0;
             d.SetInstrumentInfo(&t);
         }
         result = p.SendCommand("L1\r");
@@ -106,7 +108,7 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
         t.Current_Row = line;
         result = ColumnScan(d, t, line, rowBase, &run);
         if (result < 0)
-            return 0;
+            return 0; // cancelled, refused, or no valid white: the columns after it are not scanned
         if (InvalidLineCount(t) != before && d.run.s_bCancel == 0)
             continue; // the same column again from its first patch
         ++line;
@@ -119,7 +121,8 @@ int ColumnTarget(CZudiruvOperations& d, ZudiruvTarget& t, int rowBase, RunContex
 enum class CalibrationDue { Reached, Exceeded };
 
 // The rows of a whole target: network platforms measure each as a table line (its result is the
-// target's); other models calibrate on even rows when due, then `measureRow` measures the row.
+// target's); other models calibrate on even rows when due, then `measureRow` measures the row. A
+// failed calibration ends the rows with `result` 0.
 template <typename MeasureRow>
 void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, CalibrationDue due, int& result,
                       MeasureRow measureRow)
@@ -135,7 +138,11 @@ void ForEachTargetRow(CZudiruvOperations& d, ZudiruvTarget& t, RunContext& run, 
         const bool countDue = due == CalibrationDue::Reached ? readings >= d.calibration.s_nCalibrationFrequency
                                                               : readings > d.calibration.s_nCalibrationFrequency;
         if (line % 2 == 0 && (line == 0 || d.calibration.s_nCalibrationFrequency == 0 || countDue)) {
-            d.Calibrate();
+            // No row is read against a white that failed: the target ends there, failed.
+            if (d.Calibrate() != 1) {
+                result = 0;
+                return;
+            }
             *run.readingsSinceCalibration = 0;
             if (line == 0)
                 d.SetInstrumentInfo(&t);

@@ -5,6 +5,7 @@
 
 #include "chart/wizards/ChartJobEditing.h"
 #include "pictal/PictalJobEditing.h"
+#include "spot/SpotJobEditing.h"
 #include "vlt/VltJobEditing.h"
 
 #include "foundation/PromptService.h"
@@ -58,10 +59,11 @@ protected:
         registerChartJobEditing();
         registerVltJobEditing();
         registerPictalJobEditing();
+        registerSpotJobEditing();
     }
     void TearDown() override
     {
-        for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::PictalKind})
+        for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::PictalKind, Utils::SpotKind})
             GEditJobDialog::registerKind(kind, {});
         PromptService::setAnswerer({});
     }
@@ -75,7 +77,10 @@ protected:
         job->kind = kind;
         job->name = QStringLiteral("P1_Gloss");
         job->createDefaultTarget();
-        shapeSmallStrip(*job->target);
+        if (kind == Utils::SpotKind)
+            job->target->Spot_Measurement = 1;
+        else
+            shapeSmallStrip(*job->target);
         if (kind == Utils::VltKind) {
             write(Utils::GetDataFolder() + QStringLiteral("/VLTReportTemplate/QUENVARI_VLT/VLTReport.xml"), "<Report/>");
             ToleranceSettings set(1.5f);
@@ -100,7 +105,11 @@ TEST_F(EditJobDialogScreenTest, EveryKindFitsTheScreenAndOkIsPressedOnEveryTab)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
-    for (const Kind& k : {Kind{Utils::VltKind, "output-control"}, Kind{Utils::ChartKind, "chart"}, Kind{Utils::PictalKind, "image-quality"}}) {
+    // Pictures of each locale the test runs in apart.
+    const QString locale = qEnvironmentVariable("LC_ALL").section(QLatin1Char('.'), 0, 0);
+    const QString prefix = locale.isEmpty() || locale == QStringLiteral("C") ? QString() : locale + QLatin1Char('-');
+    for (const Kind& k : {Kind{Utils::VltKind, "output-control"}, Kind{Utils::ChartKind, "chart"},
+             Kind{Utils::PictalKind, "image-quality"}, Kind{Utils::SpotKind, "spot"}}) {
         SCOPED_TRACE(k.name);
         std::unique_ptr<Job> job = jobOfKind(k.kind);
         GJobsManager manager;
@@ -127,7 +136,7 @@ TEST_F(EditJobDialogScreenTest, EveryKindFitsTheScreenAndOkIsPressedOnEveryTab)
             // The whole screen, to be looked at, once the page on show is painted.
             dialog.repaint();
             QGuiApplication::primaryScreen()->grabWindow(0).save(
-                QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/edit-job-%1-tab%2.png").arg(QLatin1String(k.name)).arg(tab + 1));
+                QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/edit-job-%1%2-tab%3.png").arg(prefix, QLatin1String(k.name)).arg(tab + 1));
         }
         QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << messages.join(" | ").toStdString();

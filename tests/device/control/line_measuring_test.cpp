@@ -133,6 +133,17 @@ int Nearest(const ZudiruvData& r, const std::vector<std::array<double, 3>>& colo
     return nearest;
 }
 
+// Patches of the page that hold a measurement, by record column.
+std::vector<int> MeasuredPerColumn(const ZudiruvTarget& target)
+{
+    std::vector<int> counts(static_cast<std::size_t>(target.Patches_X), 0);
+    for (int row = 0; row < target.Patches_Y; ++row)
+        for (int column = 0; column < target.Patches_X; ++column)
+            if (kandrel::TargetPatch(target, row, column)->Measured != 0)
+                ++counts[static_cast<std::size_t>(column)];
+    return counts;
+}
+
 TEST_F(LineMeasuring, RowScanOfATargetMatchesTheChart)
 {
     EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 1);
@@ -320,6 +331,27 @@ TEST_F(LineMeasuring, WholeTargetCalibrationEdgeDiffersByMode)
         EXPECT_EQ(calibrated, c.calibratedRows);
         EXPECT_EQ(readings, 10);
     }
+}
+
+// A whole target of rows, scanned or in step mode, whose first calibration fails reads no row
+// against that missing white and fails.
+TEST_F(LineMeasuring, AWholeTargetWhoseCalibrationFailsReadsNoRow)
+{
+    for (int fast : {1, 0}) {
+        SCOPED_TRACE(fast ? "row target" : "step mode");
+        ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
+        target.Fast_Measuring_Mode = fast;
+        ASSERT_EQ(device->InitTarget(&target), 1);
+        EXPECT_EQ(sim.Control("clear"), "ok");
+        EXPECT_EQ(sim.Control("refuse M0 1000"), "ok");
+        device->run.nLastError = 0;
+        EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 0);
+        EXPECT_TRUE(Sent("ML=").empty());
+        EXPECT_TRUE(Sent("M1").empty());
+        EXPECT_EQ(MeasuredPerColumn(target), std::vector<int>(10, 0));
+        EXPECT_NE(device->run.nLastError, 0);
+    }
+    EXPECT_EQ(sim.Control("clear"), "ok");
 }
 
 class HandheldLine : public LineMeasuring {
@@ -513,6 +545,73 @@ TEST_F(ColumnScanLine, TransmissionTargetTakesItsReferenceOnPageOne)
                       c.expected);
         EXPECT_EQ(Sent("ML=").size(), 10u);
     }
+}
+
+// The progressor's call after which the simulator refuses every white reading ("M0"), so that each
+// calibration from then on fails.
+int RefuseWhitesAfter = -1;
+tessora::test::SimulatorProcess* RefusingSim = nullptr;
+
+void RefuseWhitesOnCue(int row, int column)
+{
+    RecordProgress(row, column);
+    if (RefusingSim && static_cast<int>(Progress().size()) == RefuseWhitesAfter)
+        RefusingSim->Control("refuse M0 1000");
+}
+
+// A column read against a white that failed would store colours measured against no valid white as
+// measured patches. A failed calibration fails the column before its scan, with the library's
+// error; a whole target stops there, and a line measured after it calibrates again first.
+TEST_F(ColumnScanLine, AFailedCalibrationScansNoColumnAfterIt)
+{
+    device.Identify({.model = "Zudiruv T40", .firmware = 419, .modelCode = 50});
+    device->handlers.Progressor = RefuseWhitesOnCue;
+    RefusingSim = &sim;
+    struct Case {
+        const char* what;
+        bool wholeTarget;
+        int line;          // of a single line
+        int refuseAfter;   // readings before the whites are refused
+        std::size_t scans; // "ML=" sent
+        std::vector<int> measured;
+    };
+    const std::vector<int> none(10, 0);
+    std::vector<int> eightColumns(10, 10);
+    eightColumns[8] = eightColumns[9] = 0;
+    const Case cases[] = {
+        {"line 0 calibrates and fails", false, 0, 0, 0, none},
+        {"line 1 after it calibrates again and fails", false, 1, 0, 0, none},
+        {"a whole target fails at its first column", true, 0, 0, 0, none},
+        // 10 rows: the whole target calibrates again at line 8.
+        {"a whole target fails at its second calibration", true, 0, 80, 8, eightColumns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(tessora::test::LayTarget(device, target, 10, 10));
+        device->measuring.MeasuringMode = 1;
+        device->calibration.s_nCalibrationFrequency = 0;
+        Progress().clear();
+        EXPECT_EQ(sim.Control("clear"), "ok"); // and the refusals of the case before
+        RefuseWhitesAfter = c.refuseAfter;
+        if (c.refuseAfter == 0) {
+            EXPECT_EQ(sim.Control("refuse M0 1000"), "ok");
+        }
+        device->run.nLastError = 0;
+
+        if (c.wholeTarget) {
+            EXPECT_EQ(Zudiruv_MeasureTarget_d(&target, &*device), 0);
+        } else {
+            EXPECT_EQ(Zudiruv_MeasureLine_d(&target, c.line, &*device), 0);
+        }
+        const auto sent = sim.Commands();
+        EXPECT_GT(std::count(sent.begin(), sent.end(), "M0\\r"), 0) << "a white was asked";
+        EXPECT_EQ(Sent("ML=").size(), c.scans);
+        EXPECT_EQ(MeasuredPerColumn(target), c.measured);
+        EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
+        EXPECT_NE(device->run.nLastError, 0) << "the calibration's error reaches the client";
+    }
+    RefusingSim = nullptr;
+    EXPECT_EQ(sim.Control("clear"), "ok");
 }
 
 class VqColumnTarget : public LineMeasuring {
