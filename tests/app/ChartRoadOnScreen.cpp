@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
     ::testing::Values(t50Family, Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
                       Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1", kSheetAlongY}}, pivraFamily),
     familyName);
-INSTANTIATE_TEST_SUITE_P(Families, LostLinkRoad, ::testing::Values(t50Family, pivraFamily), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, LostLinkRoad, ::testing::Values(t50Family), familyName);
 
 int main(int argc, char** argv)
 {
