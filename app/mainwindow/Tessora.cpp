@@ -14,6 +14,7 @@
 #include "foundation/Constants.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/LoadWindow.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
 #include "foundation/PromptService.h"
@@ -519,6 +520,15 @@ void Tessora::displayZudiruvWarningBox(const char* warningStr, char** optArgs)
             text.replace(at, 2, QString::fromLocal8Bit(*argument));
     }
     writeErrorLog(text);
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    if (connection && connection->connected && LinkLoss::isExchangeFailure(text)) {
+        // A link lost mid-operation reports every command it cut: the status check says once what
+        // happened when the operation has ended.
+        LinkLoss::hold(text);
+        if (!statusTimer_.isActive())
+            statusTimer_.start(1500);
+        return;
+    }
     PromptService::warning(nullptr, tr("Kandrel"), text);
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/LoadWindow.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -20,6 +21,7 @@
 #include "tools/ToolFirmwareUpload.h"
 #include "tools/ToolsWizard.h"
 #include "web/SoapManager.h"
+#include "wizard/GBaseWizard.h"
 
 #include "kandrel/library.h"
 #include "kandrel/link.h"
@@ -48,11 +50,18 @@ bool workflowButtonChecked(const MainWindowForm& ui)
 
 void Tessora::connectInstrument()
 {
+    // Connect shows only while no instrument is connected: a wizard past its first page (its link
+    // lost while it measured) connects from where it stands, as long as no worker uses the library.
+    const bool connected = currentInstrumentConnection && currentInstrumentConnection->connected;
     if (workflowButtonChecked(ui)) {
-        const WorkflowPage* wizard = activeWizard();
-        if (!wizard || !wizard->allowsConnectionChange())
+        const WorkflowPage* page = activeWizard();
+        const auto* wizard = dynamic_cast<const GBaseWizard*>(page);
+        const bool waitsForInstrument = !connected && wizard && !wizard->stepBusy;
+        if (!page || !(page->allowsConnectionChange() || waitsForInstrument))
             return;
     }
+    if (!connected && InstrumentUse::busy())
+        return;
     showConnectingLoadWindow();
 }
 
@@ -344,7 +353,7 @@ void Tessora::OnCheckStatusTimerEvent()
         return;
     QString lost;
     // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
-    InstrumentUse::poll([&] {
+    const bool polled = InstrumentUse::poll([&] {
         if (connection->tcpConnection) {
             if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
                 qDebug() << "TCP connection lost";
@@ -354,12 +363,24 @@ void Tessora::OnCheckStatusTimerEvent()
             unsigned rx = 0, tx = 0, events = 0;
             if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
                 lost = QStringLiteral("Check status: USB connection lost");
+        } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
+            // A serial link is checked only after failed exchanges: the library refuses to write
+            // to a port it found closed.
+            lost = QStringLiteral("Check status: serial connection lost");
         }
     });
-    if (lost.isEmpty())
+    if (!polled)
         return;
+    const QStringList held = LinkLoss::takeHeld();
+    if (lost.isEmpty()) {
+        if (!held.isEmpty())
+            PromptService::warning(nullptr, tr("Kandrel"), LinkLoss::heldMessages(held));
+        return;
+    }
     writeMeasurementLog(lost, false);
     disconnectInstrumentNow();
+    LinkLoss::noteLost();
+    PromptService::warning(this, tr("Tessora"), LinkLoss::lostMessage());
 }
 
 void Tessora::followInstrumentConnection(InstrumentConnection* connection)

@@ -18,15 +18,25 @@ int CZudiruvOperations::SetInstrumentInfo(ZudiruvTarget* target)
     using kandrel::FieldText;
     if (!target)
         return 0;
-    // Model, serial, module and the unit's own versions: a network unit's version text lists its
-    // units but not the unit itself.
+    // Model (with its firmware), serial, module and the unit's own versions: a network unit's
+    // version text lists its units but not the unit itself. A unit before firmware 4.00 tells
+    // neither serial nor module number: its parameter block's serial names it, once, and no
+    // empty module number is written.
+    const std::string_view serial = kandrel::UnitSerialNumber(*this);
+    const std::string_view module = FieldText(identity.s_pModulNumber);
+    const std::string_view other =
+        Protocol.Caps.networkUnit ? FieldText(identity.s_pInstrumentVersion) : FieldText(identity.s_pSerialNumber);
     std::string info(FieldText(identity.s_pModel));
     info += ",SN=";
-    info += kandrel::UnitSerialNumber(*this);
-    info += ",MN=";
-    info += FieldText(identity.s_pModulNumber);
-    info += ',';
-    info += Protocol.Caps.networkUnit ? FieldText(identity.s_pInstrumentVersion) : FieldText(identity.s_pSerialNumber);
+    info += serial;
+    if (!module.empty()) {
+        info += ",MN=";
+        info += module;
+    }
+    if (!other.empty() && other != serial) {
+        info += ',';
+        info += other;
+    }
     kandrel::SetFieldText(target->Instrument_Info, info);
 
     std::string mode = measuring.MeasuringMode != 0 ? "Mode=Reflection" : "Mode=Transmission";

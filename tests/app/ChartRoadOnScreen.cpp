@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -42,6 +43,9 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+
+#include <csignal>
+#include <sys/wait.h>
 
 using tessora::test::SimulatorProcess;
 using tessora::test::fileBytes;
@@ -130,6 +134,30 @@ QString measurementBase(JobListWizard* wizard)
         return {};
     const QFileInfo saved(files->lastSavedFile);
     return saved.absolutePath() + "/" + saved.completeBaseName();
+}
+
+// The unit named in the files: its model with its firmware, its serial number once, and its module
+// number where the unit tells one (from firmware 4.00 on); never an empty field.
+void expectNamesTheUnit(const QString& named, const Family& family)
+{
+    EXPECT_TRUE(named.startsWith(QLatin1String(family.model))) << named.toStdString();
+    EXPECT_TRUE(named.contains(QRegularExpression("\\d+\\.\\d+"))) << "firmware: " << named.toStdString();
+    EXPECT_FALSE(named.contains("SN=,")) << "a serial number: " << named.toStdString();
+    EXPECT_EQ(named.count(QLatin1String(family.serial)), 1) << "named once: " << named.toStdString();
+    EXPECT_FALSE(named.contains("MN=,") || named.endsWith("MN=")) << "no empty module number: " << named.toStdString();
+    if (family.module[0]) {
+        EXPECT_TRUE(named.contains(QStringLiteral(",MN=") + QLatin1String(family.module))) << named.toStdString();
+    }
+}
+
+// Every patch of both pages read back by independent tools, nearest its own truth and within 1 delta E.
+bool everyPatchRight(const QString& base)
+{
+    QProcess check;
+    check.setProcessChannelMode(QProcess::ForwardedChannels);
+    check.start("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/app/chart/check_chart_measurement.py", IT8DUMP_PATH,
+                                     TESSORA_SHARED_DIR "/data/schemas/CxF3_Core.xsd", base, "10", "10", "2"});
+    return check.waitForFinished(120000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
 }
 
 } // namespace
@@ -272,14 +300,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     const QString named = match.captured(1);
     std::fprintf(stderr, "INSTRUMENTATION %s; files: %s\n", qPrintable(named),
                  qPrintable(QDir(QFileInfo(base).absolutePath()).entryList(QDir::Files).join(' ')));
-    EXPECT_TRUE(named.contains(QLatin1String(family.model))) << named.toStdString();
-    EXPECT_TRUE(named.contains(QLatin1String(family.serial))) << named.toStdString();
-    EXPECT_TRUE(named.contains(QRegularExpression("\\d+\\.\\d+"))) << "firmware: " << named.toStdString();
-    EXPECT_FALSE(named.contains("SN=,")) << "a serial number: " << named.toStdString();
-    // Units from firmware 4.00 on tell their module number.
-    if (family.module[0]) {
-        EXPECT_TRUE(named.contains(QStringLiteral(",MN=") + QLatin1String(family.module))) << named.toStdString();
-    }
+    expectNamesTheUnit(named, family);
 
     // CxF3: every patch named as in the CGATS file and dated by its measurement.
     const QString cxf = QString::fromUtf8(fileBytes(base + ".cxf"));
@@ -315,13 +336,7 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_TRUE(log.contains("ComPort=")) << measurementLogPath().toStdString();
     EXPECT_FALSE(log.contains("ComPort=USB")) << "a TCP link";
 
-    // Every patch of both pages read back by independent tools, nearest its own truth and within 1 delta E.
-    QProcess check;
-    check.setProcessChannelMode(QProcess::ForwardedChannels);
-    check.start("/usr/bin/python3", {TESSORA_SOURCE_DIR "/tests/app/chart/check_chart_measurement.py", IT8DUMP_PATH,
-                                     TESSORA_SHARED_DIR "/data/schemas/CxF3_Core.xsd", base, "10", "10", "2"});
-    ASSERT_TRUE(check.waitForFinished(120000));
-    EXPECT_EQ(check.exitCode(), 0) << "the measured colours";
+    EXPECT_TRUE(everyPatchRight(base)) << "the measured colours";
 }
 
 // Advanced mode shows the pages that easy mode skips (Chart Definition, Measurement Settings, File
@@ -363,18 +378,194 @@ TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
     waitFor([&] { return !wizard->stepBusy; }, 120000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
-    ::testing::Values(Family{"t50", "Zudiruv T50 RT", "SN000001", "", {"firmware 360", "operator 1"}},
-                      Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
-                      Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1", kSheetAlongY}},
-                      Family{"pivra", "Zudiruv Pivra", "SN000001", "", {"operator 1", kSheetAlongY}}),
-    [](const ::testing::TestParamInfo<Family>& info) {
-        std::string name = info.param.persona;
-        for (char& c : name)
-            if (c == '-')
-                c = '_';
-        return name;
+// The link lost while page 2, the last page, measures: the unit's simulator killed. The program
+// says once that the connection was lost; Next saves nothing and offers to measure the missing
+// patches; the page stays, Connect on it connects to the unit started again, Start measures the
+// rest, and the chart is saved whole: every patch right, and the files name the unit.
+class LostLinkRoad : public ChartRoad {};
+
+TEST_P(LostLinkRoad, ALinkLostMidPageIsNeverSavedAndTheChartIsFinishedAfterConnecting)
+{
+    const Family& family = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openShippedTemplate(true, true, "lost-templates.png"));
+    GJobsManager* manager = wizard->getJobsManager();
+    ASSERT_NE(manager, nullptr);
+    QStringList questions;
+    // The boxes this road changed, pictured as the user sees them.
+    const auto shootBox = [&](const PromptService::Message& m, const QString& name, const PromptService::ButtonTexts& texts) {
+        QMessageBox box(m.kind == PromptService::Kind::Question ? QMessageBox::Question : QMessageBox::Warning, m.title, m.text,
+                        m.buttons);
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            box.button(it.key())->setText(it.value());
+        box.show();
+        waitFor([] { return false; }, 200);
+        box.grab().save(shots + "/" + prefix + "-" + name);
+    };
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
+        messages << m.text;
+        if (m.buttons.testFlag(QMessageBox::Retry)) {
+            if (questions.isEmpty())
+                shootBox(m, "leave-question.png", {{QMessageBox::Retry, "Measure again"}, {QMessageBox::Close, "Leave the job"}});
+            questions << m.text;
+            return QMessageBox::Retry; // measure again
+        }
+        if (m.text.startsWith("The connection to the instrument was lost."))
+            shootBox(m, "lost-link-box.png", {});
+        if (m.text.contains("continue the interrupted measurement"))
+            shootBox(m, "resume-question.png", {});
+        return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
     });
+    PromptService::setDialogAnswerer([&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(manager->folder + "/Cut run.xml");
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Accepted); // the page begun before: measurement continued
+    });
+    ASSERT_TRUE(next("Jobs List"));
+    Job* job = manager->job("Cut run");
+    ASSERT_NE(job, nullptr);
+    auto* list = dynamic_cast<GStepJobList*>(wizard->stepAt(0)->activeStep());
+    ASSERT_NE(list, nullptr);
+    const auto chooseJob = [&] {
+        JobButton* button = list->jobsContainer()->buttons.value("Cut run");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return list->selectedJob() && list->selectedJob()->name == "Cut run"; }, 5000));
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseJob());
+    GStepMeasureTarget* measure = nullptr;
+    const auto label = [&] { return measure ? measure->ui.labelProgressInfo->text() : QString(); };
+    // Next through what the unit needs until the measuring page.
+    const auto toMeasureTarget = [&] {
+        clickNext();
+        for (int step = 0; step < 8 && title() != "Measure Target"; ++step) {
+            waitFor([&] { return title() == "Measure Target" || (!wizard->stepBusy && wizard->targetIndex == -1 && title() != "Jobs List"); },
+                    120000);
+            if (title() == "Measure Target")
+                break;
+            clickNext();
+            waitFor([] { return false; }, 500);
+        }
+        measure = current<GStepMeasureTarget>();
+    };
+    const auto nextPageRun = [&](const char* done) {
+        for (int step = 0; step < 8; ++step) {
+            if (waitFor([&] { return (title() == "Measure Target" && (label().startsWith(done) || label().contains("cancel") || label().contains("rror")))
+                                     || (title() != "Measure Target" && !wizard->stepBusy && wizard->targetIndex == -1); },
+                        300000)
+                && title() == "Measure Target")
+                break;
+            clickNext();
+            waitFor([] { return false; }, 500);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(toMeasureTarget());
+    ASSERT_NE(measure, nullptr) << title().toStdString();
+    nextPageRun("Measurement of page 1 is completed.");
+    ASSERT_TRUE(label().startsWith("Measurement of page 1 is completed.")) << label().toStdString();
+    // Page 2 measures: the unit dies with some of its patches measured (rows on the T50, columns on
+    // the Pivra), not all of them.
+    const auto page2Started = [&] {
+        const ZudiruvTarget* t = measure->chart ? measure->chart->record() : nullptr;
+        int measured = 0;
+        for (int row = 10; t && t->Row_Table && row < 20; ++row)
+            for (int column = 0; column < 10; ++column)
+                measured += t->Row_Table[row][column].Measured != 0;
+        return measured >= 15 && measured < 80;
+    };
+    // Start measures at once on the T50; other units lead through their insertion first.
+    measure->ui.pushButtonStart->click();
+    for (int step = 0; step < 8 && !page2Started(); ++step) {
+        waitFor([&] { return page2Started() || (title() != "Measure Target" && idle()); }, 300000);
+        if (page2Started() || title() == "Measure Target")
+            break;
+        clickNext();
+        waitFor([] { return false; }, 500);
+    }
+    ASSERT_TRUE(waitFor(page2Started, 300000)) << label().toStdString();
+    const int port = sim->tcpPort;
+    ::kill(sim->Pid(), SIGKILL);
+    ::waitpid(sim->Pid(), nullptr, 0);
+    sim.reset();
+    ASSERT_TRUE(waitFor([&] { return !wizard->stepBusy && messages.filter("connection to the instrument was lost").size() == 1; }, 120000))
+        << messages.join(" | ").toStdString();
+    waitFor([] { return false; }, 2000);
+    EXPECT_EQ(messages.filter("connection to the instrument was lost").size(), 1) << "said once";
+    EXPECT_TRUE(messages.filter(QRegularExpression("0x12|serial port|force close")).isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(window->ui.buttonConnect->isVisible()) << "Connect offered";
+    shoot("lost-link.png");
+
+    // Next saves nothing: the page asks, stays, and is ready to measure again once connected.
+    const QString folder = manager->measurementsFolder(true);
+    const auto exportsWritten = [&] {
+        return QDir(folder).entryList({"*.cie", "*.cxf", "*.txt", "*.CIE"}, QDir::Files);
+    };
+    clickNext();
+    ASSERT_TRUE(waitFor([&] { return questions.size() == 1; }, 10000));
+    waitFor([] { return false; }, 500);
+    EXPECT_TRUE(questions.first().contains("page 2 is incomplete")) << questions.first().toStdString();
+    EXPECT_EQ(title(), "Measure Target");
+    EXPECT_EQ(label(), "Page 2 is not completely measured. Connect the instrument, then press 'Start' to measure it.");
+    EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
+    shoot("lost-link-next.png");
+
+    // Connect on the measuring page connects to the unit started again.
+    sim = std::make_unique<SimulatorProcess>(family.persona, port);
+    ASSERT_TRUE(sim->Started());
+    for (const std::string& control : family.controls)
+        ASSERT_EQ(sim->Control(control), "ok") << control;
+    QTest::mouseClick(window->ui.buttonConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return mainWindowConnected(*window); }, 60000)) << "connected from Measure Target";
+    EXPECT_EQ(title(), "Measure Target");
+    EXPECT_TRUE(measure->ui.pushButtonStart->isEnabled());
+    shoot("reconnected.png");
+
+    // Start measures the missing patches: page 2 goes on after its last measured line.
+    measure->ui.pushButtonStart->click();
+    nextPageRun("Measurement successfully completed.");
+    ASSERT_EQ(label(), "Measurement successfully completed.") << messages.join(" | ").toStdString();
+    EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
+    shoot("lost-link-finished.png");
+    waitFor([&] { return title() != "Measure Target"; }, 1500);
+    if (title() == "Measure Target")
+        clickNext();
+    ASSERT_TRUE(waitFor([&] { return settled("Finalize"); }, 60000)) << title().toStdString();
+    EXPECT_EQ(questions.size(), 1) << "a whole chart goes on without a question";
+    shoot("lost-link-finalize.png");
+
+    const QString base = measurementBase(wizard);
+    ASSERT_FALSE(base.isEmpty());
+    const QString named = QRegularExpression("INSTRUMENTATION\\s+\"([^\"]*)\"").match(QString::fromLatin1(fileBytes(base + ".cie"))).captured(1);
+    std::fprintf(stderr, "INSTRUMENTATION after the resume: %s\n", qPrintable(named));
+    expectNamesTheUnit(named, family);
+    const QByteArray log = fileBytes(measurementLogPath());
+    EXPECT_EQ(log.count("Measurement=OK"), 1) << "one save, of the whole chart";
+    EXPECT_TRUE(everyPatchRight(base)) << "the measured colours";
+}
+
+namespace {
+
+const Family t50Family{"t50", "Zudiruv T50 RT", "SN000001", "", {"firmware 360", "operator 1"}};
+const Family pivraFamily{"pivra", "Zudiruv Pivra", "SN000001", "", {"operator 1", kSheetAlongY}};
+
+std::string familyName(const ::testing::TestParamInfo<Family>& info)
+{
+    std::string name = info.param.persona;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
+    ::testing::Values(t50Family, Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
+                      Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1", kSheetAlongY}}, pivraFamily),
+    familyName);
+INSTANTIATE_TEST_SUITE_P(Families, LostLinkRoad, ::testing::Values(t50Family), familyName);
 
 int main(int argc, char** argv)
 {

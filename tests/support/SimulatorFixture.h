@@ -25,8 +25,10 @@ namespace tessora::test {
 
 class SimulatorProcess {
 public:
-    explicit SimulatorProcess(const std::string& persona = "t100")
+    // `port` 0 takes any free TCP port; a test that restarts a unit it killed gives the old one.
+    explicit SimulatorProcess(const std::string& persona = "t100", int port = 0)
     {
+        const std::string portText = std::to_string(port);
         char folder[] = "/tmp/zudiruv-simtest-XXXXXX";
         if (!::mkdtemp(folder))
             return;
@@ -39,7 +41,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
-            ::execl("/usr/bin/python3", "python3", script.c_str(), "--port", "0", "--pty", "--persona",
+            ::execl("/usr/bin/python3", "python3", script.c_str(), "--port", portText.c_str(), "--pty", "--persona",
                     persona.c_str(), "--usb-socket", usbSocket.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

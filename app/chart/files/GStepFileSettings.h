@@ -68,6 +68,8 @@ public:
     Ui_ChartStep_FileSettings* form() const { return ui.get(); }
 
     QString lastSavedFile;
+    // The last save held patches without a reading: the log and Finalize say it is incomplete.
+    bool lastSaveIncomplete = false;
     QString measurementFolder;
     QString proposedMeasurementName;
     // The profiling program started last; it runs detached, so leaving or re-entering never ends it.

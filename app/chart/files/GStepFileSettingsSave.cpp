@@ -6,6 +6,7 @@
 #include "ui_GStepFileSettings.h"
 
 #include "chart/definition/ChartPageText.h"
+#include "evaluation/core/PatchPlacement.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -175,7 +176,10 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         if (!wizard->commandLineRun)
             t->Output_File_Name[0] = '\0';
     }
-    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
+    // A chart saved with patches that hold no reading (a handheld unit's chosen line) is no whole
+    // measurement: its log never calls it one.
+    lastSaveIncomplete = firstPageWithUnmeasuredPatch(*record) != 0;
+    writeMeasurementLog(lastSaveIncomplete ? QStringLiteral("Measurement=Incomplete") : QStringLiteral("Measurement=OK"), false);
     // Once the exports are written: the layouts that split them into ".lab.txt", ".CIE.txt" and the
     // like write no file of this very name, and the log then names their common stem instead.
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + (QFileInfo::exists(lastSavedFile) ? lastSavedFile : base), false);

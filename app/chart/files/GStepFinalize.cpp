@@ -96,9 +96,12 @@ void GStepFinalize::showLight(Light light)
 
 void GStepFinalize::enterStep()
 {
-    ui->labelFileInfo->setText(tr("Measuring data saved in file:"));
-    ui->labelCloudFileUploadStatus->clear();
     auto* files = dynamic_cast<GStepFileSettings*>(wizard->findStep(StepKind::FileSettings));
+    const bool incomplete = files && files->lastSaveIncomplete;
+    ui->labelFileInfo->setText(incomplete ? tr("Incomplete measurement: not every patch was measured. Measuring data "
+                                               "saved in file:")
+                                          : tr("Measuring data saved in file:"));
+    ui->labelCloudFileUploadStatus->clear();
     const QString savedFile = files ? files->lastSavedFile : QString();
     const QString path = cieExport(savedFile);
     ui->labelFilePath->setText(path);
@@ -108,7 +111,7 @@ void GStepFinalize::enterStep()
     ui->labelFileInfo->setVisible(exported);
     ui->labelFilePath->setVisible(exported);
     if (exported)
-        showLight(lightForFile(path));
+        showLight(incomplete ? Light::Red : lightForFile(path));
 
     // The native file is kept only in the debug mode, and only removed once its exports exist:
     // without them it is the one copy of the measurement.

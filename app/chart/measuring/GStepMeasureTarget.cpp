@@ -6,6 +6,7 @@
 #include "chart/measuring/RemeasurePageOptionsDlg.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "evaluation/TargetUtil.h"
+#include "evaluation/core/PatchPlacement.h"
 #include "foundation/Constants.h"
 #include "foundation/GEvent.h"
 #include "foundation/ImagePreview.h"
@@ -305,6 +306,48 @@ void GStepMeasureTarget::leaveStep()
 {
     Zudiruv_SetErrorHandler(Utils::ZudiruvErrorCallback);
     accepted = true;
+    if (wizard && !wizard->lastMoveBackward && !leavingWithUnmeasuredPatchesAllowed())
+        accepted = false;
+}
+
+bool GStepMeasureTarget::leavingWithUnmeasuredPatchesAllowed()
+{
+    if (readOnly || complete || !chart || !chart->record() || !chart->record()->Row_Table)
+        return true;
+    const ZudiruvTarget& t = *chart->record();
+    const int page = firstPageWithUnmeasuredPatch(t);
+    if (page == 0)
+        return true;
+    // A measurement with patches that hold no reading is never saved as a whole one: its empty
+    // patches would go into every file as colours. The backup keeps what was measured.
+    const QString text =
+        tr("Not every patch of this chart has been measured: page %1 is incomplete.\nAn incomplete measurement "
+           "is not saved. The patches measured so far are kept, and the measurement can be continued later.\n\n"
+           "Measure the missing patches now, or leave the job?")
+            .arg(page);
+    const QMessageBox::StandardButton answer =
+        wizard->commandLineRun
+            ? askBox(wizard, PromptService::Kind::Warning, text, QMessageBox::Ok)
+            : PromptService::ask({PromptService::Kind::Question, nullptr, tr("Tessora"), text,
+                                  QMessageBox::Retry | QMessageBox::Close, QMessageBox::Retry},
+                                 {{QMessageBox::Retry, tr("Measure again")}, {QMessageBox::Close, tr("Leave the job")}});
+    if (answer == QMessageBox::Close) {
+        // Home leaves the job without a save. The next entry builds the page from the job again and
+        // offers the backup, with what cut the measurement off.
+        needsRebuild = true;
+        runBetweenPages.clear();
+        QMetaObject::invokeMethod(wizard, "HomeButtonClicked", Qt::QueuedConnection);
+        return false;
+    }
+    ui.tabWidgetMain->setCurrentIndex(page - 1);
+    ui.labelProgressInfo->setText(
+        instrument().connected
+            ? tr("Page %1 is not completely measured. Press 'Start' to measure it.").arg(page)
+            : tr("Page %1 is not completely measured. Connect the instrument, then press 'Start' to measure it.")
+                  .arg(page));
+    setButtons(true);
+    ui.pushButtonStart->setEnabled(instrument().connected);
+    return false;
 }
 
 void GStepMeasureTarget::instrumentConnectionChanged(bool connected)
@@ -559,6 +602,7 @@ void GStepMeasureTarget::StartMeasureTarget()
     }
     setBusy(true);
     setNavigation(false, false, false);
+    unfinishedRunStarted = QDateTime::currentDateTime();
     if (!wizard->oneClickRun)
         ui.labelProgressInfo->setText(tr("Starting measurement..."));
     setButtons(false);
@@ -683,6 +727,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
         if (unmeasuredPage < 0 || measureThread->lineChosen) {
             ui.labelProgressInfo->setText(tr("Measurement successfully completed."));
             complete = true;
+            unfinishedJob.clear();
             forgetThread();
             setButtons(true);
             chart->setRowSelectionEnabled(true);
@@ -729,8 +774,15 @@ void GStepMeasureTarget::startNextContinuousRun()
         StartMeasureTarget();
 }
 
+void GStepMeasureTarget::noteUnfinishedRun()
+{
+    if (job())
+        unfinishedJob = job()->name;
+}
+
 void GStepMeasureTarget::ChartMeasureError(QString text)
 {
+    noteUnfinishedRun();
     if (!errorShown) {
         ui.labelProgressInfo->setText(text.isEmpty() ? tr("Measurement error.") : text);
         errorShown = true;
@@ -753,6 +805,7 @@ void GStepMeasureTarget::AutopositionFailed()
 {
     if (ModelWords::hasNox(instrument().modelName, ModelWords::Case::AnyCase))
         return;
+    noteUnfinishedRun();
     forgetThread();
     ui.checkBoxUseAutopos->show();
     if (!errorShown) {
@@ -770,6 +823,7 @@ void GStepMeasureTarget::AutopositionFailed()
 
 void GStepMeasureTarget::MeasureTargetCanceled()
 {
+    noteUnfinishedRun();
     forgetThread();
     const int homeX = Zudiruv_Get_s_nXYTableHomeX(), homeY = Zudiruv_Get_s_nXYTableHomeY();
     subtractPositionOffsets();

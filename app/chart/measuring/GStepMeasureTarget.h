@@ -13,6 +13,7 @@
 
 #include "ui_GStepMeasureTarget.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,6 +53,8 @@ public:
     void checkAbortedMeasurement();
     void resumeMeasurement(const QString& path);
     bool pageChoiceNeeded() const;
+    // The question that offers a backup found on entry, naming what cut the measurement off.
+    QString interruptionQuestion() const;
     // The start line of a page begun before: the re-measure dialog decides it; the first line is
     // calibrated before in every case.
     void askStartLine();
@@ -70,6 +73,10 @@ public:
     bool needsRebuild = true;
     // The job whose run this page left between two pages: its backup is this run's, not a crash's.
     QString runBetweenPages;
+    // The job whose last run this page left unfinished (cancelled, failed, its link lost) and when
+    // that run began: the question on its backup names what ended it.
+    QString unfinishedJob;
+    QDateTime unfinishedRunStarted;
     bool noxInstrument = false;
     bool readOnly = false;
     bool errorShown = false;
@@ -110,6 +117,7 @@ private:
     // The auto-positioning result beside the status line; hidden while there is none.
     void showAutopositioningResult(const QString& text);
     void forgetThread();
+    void noteUnfinishedRun();
     void subtractPositionOffsets();
     void removeStoredCorners();
     bool checkTransmissionCalibration();
@@ -117,6 +125,9 @@ private:
     void clearBackupAfterSave();
     int currentPageForRun() const;
     void startNextContinuousRun();
+    // Whether Next may leave the page: a measurement with unmeasured patches asks to measure them
+    // or to leave the job without a save, and is never passed on to be saved.
+    bool leavingWithUnmeasuredPatchesAllowed();
     void showOneClickTask();
     void setAutoPositioning(bool on);
 

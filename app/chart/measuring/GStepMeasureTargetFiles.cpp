@@ -8,6 +8,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Constants.h"
 #include "foundation/InstrumentModelWords.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -31,6 +32,7 @@ void GStepMeasureTarget::clearBackupAfterSave()
 {
     if (!wizard)
         return;
+    unfinishedJob.clear();
     Settings::setValue(Settings::CurrentMeasureJob, QString());
     const QString backup = measurementsFolder() + "/" + Constants::CurrentMeasurementFile;
     if (QFileInfo::exists(backup) && !QFile::remove(backup))
@@ -130,12 +132,9 @@ void GStepMeasureTarget::checkAbortedMeasurement()
             const bool loadWindowShown = activeLoadWindow && activeLoadWindow->isVisible();
             if (loadWindowShown)
                 activeLoadWindow->hide();
-            const auto answer = PromptService::ask(
-                {PromptService::Kind::Information, nullptr, tr("Tessora"),
-                 tr("Quenvari Tessora has detected that the last measurement was interrupted unexpectedly (eg. by a "
-                    "force close).\nThe already measured data was backed up.\nWould you like to continue the aborted "
-                    "measurement?\n"),
-                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+            const auto answer = PromptService::ask({PromptService::Kind::Information, nullptr, tr("Tessora"),
+                                                    interruptionQuestion(), QMessageBox::Yes | QMessageBox::No,
+                                                    QMessageBox::NoButton});
             // The session ended with the question open: the backup stays for the next start.
             if (terminationRequested())
                 return;
@@ -157,6 +156,23 @@ void GStepMeasureTarget::checkAbortedMeasurement()
     }
     ui.labelProgressInfo->setText(tr("Please select the page and click \"Start\"."));
     closeLoadWindow();
+}
+
+QString GStepMeasureTarget::interruptionQuestion() const
+{
+    // A run of this page that ended unfinished says what ended it; a backup no run of this program
+    // left behind was cut off by the program's own end.
+    const bool thisRun = !unfinishedJob.isEmpty() && job() && unfinishedJob == job()->name;
+    if (!thisRun)
+        return tr("Quenvari Tessora has detected that the last measurement was interrupted unexpectedly (eg. by a "
+                  "force close).\nThe already measured data was backed up.\nWould you like to continue the aborted "
+                  "measurement?\n");
+    const QDateTime lost = LinkLoss::lastLost();
+    if (lost.isValid() && lost >= unfinishedRunStarted)
+        return tr("The last measurement of this job was interrupted: the connection to the instrument was lost.\n"
+                  "The already measured data was backed up.\nWould you like to continue the interrupted measurement?\n");
+    return tr("The last measurement of this job was stopped before every patch was measured.\nThe already measured "
+              "data was backed up.\nWould you like to continue the interrupted measurement?\n");
 }
 
 void GStepMeasureTarget::resumeMeasurement(const QString& path)

@@ -16,6 +16,7 @@
 
 #include <kandrel/calibration.h>
 #include <kandrel/errors.h>
+#include <kandrel/formats.h>
 #include <kandrel/library.h>
 #include <kandrel/lines.h>
 #include <kandrel/records.h>
@@ -242,6 +243,9 @@ bool MeasureThread::setUpMeasuring()
         Zudiruv_Calibrate();
         calibrateFirst = false;
     }
+    // Every run names the instrument in the record, not only one that begins a page: a run that
+    // resumes a page in its middle would otherwise save files that name no instrument.
+    Zudiruv_SetInstrumentInfo(target);
     if (cancelled())
         setCancelled();
     else

@@ -232,7 +232,12 @@ LoadResult load(const std::string& path, ZudiruvTarget& target, bool updateOnly,
         return LoadResult::Loaded;
     }
 
-    // Update-only: the grid both share, each record at its own page, row and column.
+    // Update-only: the grid both share, each record at its own page, row and column. The patches
+    // come with the texts that name the instrument which measured them.
+    if (stored->Instrument_Info[0] != '\0') {
+        std::memcpy(target.Instrument_Info, stored->Instrument_Info, sizeof target.Instrument_Info);
+        std::memcpy(target.Info_0, stored->Info_0, sizeof target.Info_0);
+    }
     if (patches == 0 || !rowsCover(target))
         return LoadResult::Loaded;
     const int pages = std::min(stored->Number_of_Pages, target.Number_of_Pages);

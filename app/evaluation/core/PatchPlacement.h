@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+struct ZudiruvTarget;
+
 enum class PatchOrderRule { RowsLeftToRight, RowsRightToLeft, ColumnsLeftToRight, ColumnsRightToLeft, ByPosition };
 
 struct PatchCell {
@@ -25,3 +27,8 @@ PatchCell patchCell(PatchOrderRule rule, int index, int columns, int rows, int p
 // PrismaProfiler layout, other programs' names). Names compare exactly, or without regard to the
 // case of ASCII letters.
 std::optional<PatchOrderRule> measurementPlacementRule(std::string_view layoutName, bool ignoreCase = false);
+
+// The first page (1-based) holding a patch of the chart that has no reading, by the order of the
+// record's layout; 0 when every patch has one. Cells after the chart's last patch carry none and
+// are not counted.
+int firstPageWithUnmeasuredPatch(const ZudiruvTarget& target);

@@ -217,6 +217,16 @@ protected:
     QMessageBox::StandardButton answer = QMessageBox::Ok;
 };
 
+// A chart saved with a patch that holds no reading is logged as incomplete, never as OK.
+TEST_F(FileSettingsStepTest, ASaveWithAnUnmeasuredPatchIsLoggedIncomplete)
+{
+    wizard->measure->measuringRecord()->Row_Table[0][1].Measured = 0;
+    ASSERT_TRUE(save(QStringLiteral("cut"), folder)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(wizard->files->lastSaveIncomplete);
+    EXPECT_TRUE(log().contains(QStringLiteral("Measurement=Incomplete"))) << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("Measurement=OK"))) << log().toStdString();
+}
+
 TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)
 {
     ASSERT_TRUE(save(QStringLiteral("run"), folder)) << boxes.join(QLatin1Char('|')).toStdString();

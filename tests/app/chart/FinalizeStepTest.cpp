@@ -51,6 +51,15 @@ TEST_F(FinalizeStepTest, TheLightFollowsTheRepeatabilityOfEqualDeviceValues)
         EXPECT_FALSE(pages->finalize->form()->labelLight->isHidden()) << c.spread;
         EXPECT_EQ(pages->finalize->form()->labelFilePath->text(), base + QStringLiteral(".cie")) << c.spread;
     }
+    // A save that held patches without a reading is never shown green, whatever its values.
+    for (const bool incomplete : {true, false}) {
+        saveMeasurement(rgbExport("0.00"));
+        pages->files->lastSaveIncomplete = incomplete;
+        pages->finalize->enterStep();
+        EXPECT_EQ(pages->finalize->light(), incomplete ? GStepFinalize::Light::Red : GStepFinalize::Light::Green);
+        EXPECT_EQ(pages->finalize->form()->labelFileInfo->text().startsWith("Incomplete measurement"), incomplete);
+    }
+    pages->files->lastSaveIncomplete = false;
     // Lab values only: green whatever the values.
     const QString lab = home.filePath(QStringLiteral("lab.cie"));
     ASSERT_TRUE(write(lab, "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"

@@ -10,6 +10,7 @@
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Constants.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -222,6 +223,44 @@ TEST_F(GStepMeasureTargetTest, AnsweredYesResumesAfterTheLastMeasuredRow)
     EXPECT_EQ(page()->chart->record()->Current_Row, 3);
     EXPECT_EQ(page()->chart->record()->Positions_Valid, 1) << "calibrate before the first line";
     EXPECT_TRUE(asked.contains("Please connect the instrument."));
+}
+
+// The question on a backup names what cut the measurement off: a run of this page stopped before
+// its end, or one whose link was lost while it ran; a backup no run of this program left behind
+// keeps the question about the program's own end.
+TEST_F(GStepMeasureTargetTest, TheResumeQuestionNamesWhatEndedTheRun)
+{
+    struct Case {
+        const char* what;
+        bool thisRun;
+        bool linkLost;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"stopped", true, false, "The last measurement of this job was stopped before every patch was measured.\n"},
+        {"link lost", true, true, "The last measurement of this job was interrupted: the connection to the instrument was lost.\n"},
+        {"program ended", false, true, Question},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeJob(1);
+        page()->needsRebuild = true;
+        window->instrument.connected = false;
+        QDir().mkpath(Utils::GetChartFolder() + "/Measurements");
+        writeBackup(Utils::GetChartFolder() + "/Measurements/currentMeasurement.bin", 3, "", "March 5, 2024  14:07");
+        page()->unfinishedJob = c.thisRun ? QStringLiteral("Chart job") : QString();
+        // A loss noted before the run began is not what ended it.
+        page()->unfinishedRunStarted = QDateTime::currentDateTime().addSecs(c.linkLost ? -5 : 1);
+        if (c.linkLost)
+            LinkLoss::noteLost();
+        asked.clear();
+        answer = QMessageBox::Yes;
+        page()->enterStep();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.first().startsWith(QLatin1String(c.question))) << asked.first().toStdString();
+        EXPECT_FALSE(c.thisRun && asked.first().contains("force close")) << asked.first().toStdString();
+        EXPECT_TRUE(page()->resumed);
+    }
 }
 
 TEST_F(GStepMeasureTargetTest, ContinuousModeFiveCopiesWithoutAsking)
@@ -441,6 +480,65 @@ TEST_F(GStepMeasureTargetTest, RemeasureDialogDecidesTheStartLine)
         EXPECT_EQ(t.Current_Row, c.startLine) << c.dialog << c.remeasure << c.confirm;
         EXPECT_EQ(t.Positions_Valid, 1);
     }
+}
+
+// Next from a page left with patches that have no reading (a cancel, a lost link) never passes the
+// measurement on to be saved: it asks to measure them (the page stays, its Start ready for the
+// first incomplete page) or to leave the job (Home, nothing saved). A chart whose patches all have
+// a reading goes on without a question, also when the cells after its last patch have none.
+TEST_F(GStepMeasureTargetTest, NextWithUnmeasuredPatchesOffersToMeasureThemOrToLeaveTheJob)
+{
+    struct Case {
+        const char* what;
+        int patches;          // of the chart's 200 cells
+        bool lastRowMeasured; // row 10 of page 2
+        QMessageBox::StandardButton answer;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"measured whole", 200, true, QMessageBox::Retry, false},
+        {"the cells after the last patch empty", 190, false, QMessageBox::Retry, false},
+        {"a row cut off, measured again", 200, false, QMessageBox::Retry, true},
+        {"a row cut off, the job left", 200, false, QMessageBox::Close, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeJob(2);
+        wizard->job->target->Number_of_Patches = c.patches;
+        page()->needsRebuild = true;
+        page()->prepareMeasuringTarget();
+        ZudiruvTarget& t = *page()->chart->record();
+        for (int row = 0; row < 2 * t.Patches_Y; ++row)
+            for (int column = 0; column < t.Patches_X; ++column)
+                t.Row_Table[row][column].Measured = row < 2 * t.Patches_Y - 1 || c.lastRowMeasured ? 1 : 0;
+        page()->ui.tabWidgetMain->setCurrentIndex(0);
+        asked.clear();
+        answer = c.answer;
+        wizard->lastNavigation = 0;
+        wizard->lastMoveBackward = false;
+        page()->leaveStep();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page()->accepted, !c.asks);
+        ASSERT_EQ(asked.size(), c.asks ? 1 : 0) << asked.join(" | ").toStdString();
+        if (!c.asks)
+            continue;
+        EXPECT_TRUE(asked.first().startsWith("Not every patch of this chart has been measured: page 2 is incomplete."))
+            << asked.first().toStdString();
+        if (c.answer == QMessageBox::Retry) {
+            EXPECT_EQ(page()->ui.tabWidgetMain->currentIndex(), 1);
+            EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Page 2 is not completely measured. Press 'Start' to measure it.");
+            EXPECT_TRUE(page()->ui.pushButtonStart->isEnabled());
+            EXPECT_EQ(wizard->lastNavigation, 0) << "the wizard stays";
+        } else {
+            EXPECT_EQ(wizard->lastNavigation, 3) << "Home leaves the job";
+        }
+    }
+    // Previous leaves without a question.
+    asked.clear();
+    wizard->lastMoveBackward = true;
+    page()->leaveStep();
+    EXPECT_TRUE(page()->accepted);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(GStepMeasureTargetTest, RotateWritesTheJobProperty)

@@ -242,13 +242,19 @@ TEST_F(CgatsWriters, SetInstrumentInfoDescribesTheUnit)
         EXPECT_STREQ(t.Instrument_Info, c.Instrument);
         EXPECT_STREQ(t.Info_0, c.Info);
     }
-    // A unit that tells no serial number of its own (firmware before 4.00) is named by its
-    // parameter block's.
+    // A unit that tells no serial or module number of its own (firmware before 4.00) is named by
+    // its parameter block's serial, once, and gets no empty module number.
     Device->identity.s_pSerialNumber2[0] = '\0';
     Device->identity.s_pModulNumber[0] = '\0';
     tessora::test::Identify(*Device, {.model = "Zudiruv T50 RT ver: 3.19"});
     EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
-    EXPECT_STREQ(t.Instrument_Info, "Zudiruv T50 RT ver: 3.19,SN=S1,MN=,S1");
+    EXPECT_STREQ(t.Instrument_Info, "Zudiruv T50 RT ver: 3.19,SN=S1");
+    // A unit whose two serial texts agree is not named twice.
+    std::snprintf(Device->identity.s_pSerialNumber2, 50, "S1");
+    std::snprintf(Device->identity.s_pModulNumber, 50, "MN7");
+    tessora::test::Identify(*Device, {.model = "Zudiruv QMX ver: 6.10"});
+    EXPECT_EQ(Device->SetInstrumentInfo(&t), 1);
+    EXPECT_STREQ(t.Instrument_Info, "Zudiruv QMX ver: 6.10,SN=S1,MN=MN7");
 }
 
 // CGATS strings have no escape: a double quote inside the instrument text (it comes from the unit

@@ -136,6 +136,17 @@ TEST(NativeMeasurementFile, UpdateOnlyFillsTheCommonGrid)
     EXPECT_DOUBLE_EQ(three.patch(2, 1).Lab_L, 7);
     EXPECT_DOUBLE_EQ(three.patch(4, 1).Lab_L, -7);
     EXPECT_STREQ(three.record.File_Format, "mine");
+    EXPECT_STREQ(three.record.Instrument_Info, "") << "a file that names no instrument leaves the record's texts";
+
+    // The patches come with the instrument that measured them: a resumed measurement whose last
+    // page was measured before names it in every file saved afterwards.
+    std::strcpy(two.record.Instrument_Info, "Zudiruv T50 RT ver: 3.19,SN=SN000001");
+    std::strcpy(two.record.Info_0, "Mode=Reflection,Aperture=6,IntegrationTime=120");
+    ASSERT_TRUE(nmf::save(dir.file("named.bin"), two.record, header));
+    ASSERT_EQ(nmf::load(dir.file("named.bin"), three.record, true, acceptAll), nmf::LoadResult::Loaded);
+    EXPECT_STREQ(three.record.Instrument_Info, "Zudiruv T50 RT ver: 3.19,SN=SN000001");
+    EXPECT_STREQ(three.record.Info_0, "Mode=Reflection,Aperture=6,IntegrationTime=120");
+    EXPECT_STREQ(three.record.File_Format, "mine");
 
     // A file with a wider grid: each record lands at its own row and column.
     evaltest::Target narrow(2, 2, 1);
