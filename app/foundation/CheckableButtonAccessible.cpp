@@ -21,10 +21,12 @@ QString CheckableButtonAccessible::text(QAccessible::Text kind) const
         return QAccessibleWidget::text(kind);
     // A button says its own text; only a name set for it replaces that. Qt's widget default would
     // offer the title of the group box around it or a label that names it as buddy instead, and
-    // every button of a group would read alike.
+    // every button of a group would read alike. A button that shows only a picture keeps that
+    // default: the label beside it that names it.
     if (!widget()->accessibleName().isEmpty())
         return widget()->accessibleName();
-    return withoutMnemonics(button()->text());
+    const QString own = withoutMnemonics(button()->text());
+    return own.isEmpty() ? QAccessibleWidget::text(kind) : own;
 }
 
 QString CheckableButtonAccessible::withoutMnemonics(QString text)

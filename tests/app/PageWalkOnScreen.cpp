@@ -13,6 +13,7 @@
 #include "OnScreenFaults.h"
 #include "TestHome.h"
 
+#include "foundation/CheckableButtonAccessible.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
@@ -280,6 +281,9 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
+        // The buttons answer a screen reader as they do in the program, whose application object
+        // installs this.
+        CheckableButtonAccessible::install();
         // A user who wants to go on: OK, or Yes where there is no OK (Home leaves the new job the
         // walk started).
         PromptService::setAnswerer([](const PromptService::Message& m) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What a screen reader hears of a running program's controls: over the AT-SPI bus, every showing
-button, text field, spin box and combo box of the program with that process id, one line each:
-role<TAB>x<TAB>y<TAB>width<TAB>height<TAB>name (the extents on the screen). Item views are not entered.
+button (check boxes and radio buttons too), text field, spin box and combo box of the program with
+that process id, one line each: role<TAB>x<TAB>y<TAB>width<TAB>height<TAB>name (the extents on the
+screen). Item views are not entered.
 A program that asks this of itself waits for it with its event loop running, so that it answers.
 
 usage: atspi_names.py <process id>
@@ -22,7 +23,9 @@ def main():
     from gi.repository import Atspi
     bus.patient()
     pid = int(sys.argv[1])
-    kinds = {Atspi.Role.PUSH_BUTTON: "button", Atspi.Role.TOGGLE_BUTTON: "button", Atspi.Role.SPIN_BUTTON: "spin",
+    # A checkable push or tool button reaches the bus as a check box or radio button.
+    kinds = {Atspi.Role.PUSH_BUTTON: "button", Atspi.Role.TOGGLE_BUTTON: "button", Atspi.Role.CHECK_BOX: "button",
+             Atspi.Role.RADIO_BUTTON: "button", Atspi.Role.SPIN_BUTTON: "spin",
              Atspi.Role.TEXT: "field", Atspi.Role.ENTRY: "field", Atspi.Role.COMBO_BOX: "combo"}
     views = {Atspi.Role.TABLE, Atspi.Role.TREE, Atspi.Role.TREE_TABLE, Atspi.Role.LIST}
 
