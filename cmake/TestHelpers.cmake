@@ -28,7 +28,13 @@ endfunction()
 # Each program gets one more entry, <program>_screen_tests_registered: every test named exists, and
 # a program that is not also registered whole by tessora_add_gtest has no test left out.
 function(tessora_add_screen_tests prefix)
-  cmake_parse_arguments(ARG "" "TARGET;SCREEN;SUITE;INSTANCE;COST;TIMEOUT" "TESTS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "ATSPI" "TARGET;SCREEN;SUITE;INSTANCE;COST;TIMEOUT" "TESTS;ARGS;ENV" ${ARGN})
+  # ATSPI: in a D-Bus session of its own with an accessibility bus and Qt's bridge on, where the
+  # test reads its controls from outside as a screen reader does (TESSORA_ATSPI_NAMES).
+  set(session "")
+  if(ARG_ATSPI)
+    set(session "XDG_RUNTIME_DIR=$(mktemp -d) QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 TESSORA_ATSPI_NAMES=1 dbus-run-session -- ")
+  endif()
   set(args "")
   foreach(arg IN LISTS ARG_ARGS)
     string(APPEND args " \"${arg}\"")
@@ -40,7 +46,7 @@ function(tessora_add_screen_tests prefix)
   foreach(test IN LISTS ARG_TESTS)
     set(filter "${ARG_SUITE}.${test}${instance}")
     add_test(NAME ${prefix}_${test}
-      COMMAND sh -c "cd \"$(mktemp -d)\" && HOME=$(mktemp -d) ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\"${args} \"--gtest_filter=${filter}\"")
+      COMMAND sh -c "cd \"$(mktemp -d)\" && HOME=$(mktemp -d) ${session}${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN} \"$<TARGET_FILE:${ARG_TARGET}>\"${args} \"--gtest_filter=${filter}\"")
     if(ARG_COST)
       set_tests_properties(${prefix}_${test} PROPERTIES COST ${ARG_COST})
     endif()

@@ -17,13 +17,23 @@ QAbstractButton* CheckableButtonAccessible::button() const
 
 QString CheckableButtonAccessible::text(QAccessible::Text kind) const
 {
-    QString text = QAccessibleWidget::text(kind);
-    if (kind == QAccessible::Name && text.isEmpty()) {
-        text = button()->text();
-        // "&Tools" is read "Tools".
-        for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0; i = text.indexOf(QLatin1Char('&'), i + 1))
-            text.remove(i, 1);
-    }
+    if (kind != QAccessible::Name)
+        return QAccessibleWidget::text(kind);
+    // A button says its own text; only a name set for it replaces that. Qt's widget default would
+    // offer the title of the group box around it or a label that names it as buddy instead, and
+    // every button of a group would read alike. A button that shows only a picture keeps that
+    // default: the label beside it that names it.
+    if (!widget()->accessibleName().isEmpty())
+        return widget()->accessibleName();
+    const QString own = withoutMnemonics(button()->text());
+    return own.isEmpty() ? QAccessibleWidget::text(kind) : own;
+}
+
+QString CheckableButtonAccessible::withoutMnemonics(QString text)
+{
+    // "&Tools" is read "Tools", "Save && Close" "Save & Close".
+    for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0; i = text.indexOf(QLatin1Char('&'), i + 1))
+        text.remove(i, 1);
     return text;
 }
 

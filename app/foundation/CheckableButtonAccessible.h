@@ -28,6 +28,8 @@ public:
     // The event "Press" sends first; a button that accepts it has done its own activation, any
     // other is clicked.
     static QEvent::Type pressEventType();
+    // A button's text as it is read: without the "&" that marks its shortcut key.
+    static QString withoutMnemonics(QString text);
 
 private:
     QAbstractButton* button() const;

@@ -1,16 +1,19 @@
 // Walks the pages of the main window under an X server of 1366 x 768, as a new user without an
 // instrument would, and on each page shown looks for what a screen reader or a laptop screen
-// would miss: an interactive widget without an accessible name, a widget that lies off the
-// screen, and a scrollbar on the main window's own scroll area. A screenshot per page.
+// would miss: an interactive widget without an accessible name, a button announced over AT-SPI by
+// anything but its own text, a widget that lies off the screen, and a scrollbar on the main
+// window's own scroll area. A screenshot per page.
 // The tools that need an instrument are walked on the simulator's network unit (ToolsOnUnit), and
 // so are the spot pages from a new job to Manual Measure and the chart's measurement settings.
 // Usage (HOME an empty folder): PageWalkOnScreen --gtest_filter=Qualify/PageWalk.*/off|on <screenshot folder>
 //        PageWalkOnScreen --gtest_filter=ToolsOnUnit.* <screenshot folder>
 //        PageWalkOnScreen --gtest_filter=Qualify/WorkflowsOnUnit.*/off|on <screenshot folder>
+#include "HeardNames.h"
 #include "MainWindowOnSimulator.h"
 #include "OnScreenFaults.h"
 #include "TestHome.h"
 
+#include "foundation/CheckableButtonAccessible.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
@@ -253,6 +256,12 @@ const Page pages[] = {
     {"tools-measurement-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Measurement Analyzer")); }},
     {"about", false, [](Tessora& w) { w.ui.actionAbout->trigger(); }, true, [](QWidget*) { closeLoadWindow(); }},
     {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
+    // A unit on the network: the address and port fields show.
+    {"settings-tcp-ip", false, [](Tessora& w) {
+         auto* port = onPage<QComboBox>(w, "cmbPort");
+         ASSERT_NE(port, nullptr);
+         port->setCurrentIndex(port->findText(QStringLiteral("TCP/IP")));
+     }},
     {"chart-easy", true, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"output-control-easy", true, [](Tessora& w) { press(w.ui.buttonVeltane); }},
     {"spot-easy", true, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
@@ -272,6 +281,9 @@ protected:
     void SetUp() override
     {
         TestHome::SetUp();
+        // The buttons answer a screen reader as they do in the program, whose application object
+        // installs this.
+        CheckableButtonAccessible::install();
         // A user who wants to go on: OK, or Yes where there is no OK (Home leaves the new job the
         // walk started).
         PromptService::setAnswerer([](const PromptService::Message& m) {
@@ -293,6 +305,8 @@ protected:
         settle();
         QGuiApplication::primaryScreen()->grabWindow(0).copy(screenRect).save(shots + QStringLiteral("/%1.png").arg(name));
         QStringList faults = unnamedControls(top) + offScreen(top, screenRect);
+        if (heard::wanted())
+            faults += heard::faults(top);
         if (top == window.get())
             faults += mainScrollbars(*window);
         return faults;

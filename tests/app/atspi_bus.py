@@ -11,10 +11,21 @@ import time
 
 XVFB = str(pathlib.Path(__file__).resolve().parents[1] / "support" / "xvfb.py")
 BOUND = 90  # seconds for the program to show itself and a page to come up on a busy machine
+# Milliseconds a call on the bus waits for the program's answer: a program under a loaded machine
+# (ASan, a build beside it) may take seconds to answer, where libatspi's own default gives up after
+# less than one.
+CALL_MS = 30000
 
 
-def walk(node, keep, found, depth=0):
-    """What keep(node) returns for each showing node below node (None: nothing)."""
+def patient():
+    """Calls on the bus wait for slow answers instead of failing."""
+    from gi.repository import Atspi
+    Atspi.set_timeout(CALL_MS, BOUND * 1000)
+
+
+def walk(node, keep, found, depth=0, skip=()):
+    """What keep(node) returns for each showing node below node (None: nothing); nodes of a role in
+    skip are kept or not but not entered."""
     from gi.repository import Atspi
     try:
         if not node.get_state_set().contains(Atspi.StateType.SHOWING):
@@ -22,10 +33,12 @@ def walk(node, keep, found, depth=0):
         kept = keep(node)
         if kept is not None:
             found.append(kept)
+        if node.get_role() in skip:
+            return found
         for i in range(node.get_child_count()):
             child = node.get_child_at_index(i)
             if child is not None and depth < 60:
-                walk(child, keep, found, depth + 1)
+                walk(child, keep, found, depth + 1, skip)
     except Exception:  # a widget gone while it is read
         pass
     return found
@@ -63,14 +76,32 @@ def application(name):
     return None
 
 
+def application_of(pid):
+    from gi.repository import Atspi
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
 def until(what, check):
+    """check()'s first true result within BOUND seconds; a call on the bus that fails on the way
+    (a program too busy to answer in time) is asked again."""
+    from gi.repository import GLib
     deadline = time.monotonic() + BOUND
+    last = None
     while time.monotonic() < deadline:
-        result = check()
+        try:
+            result = check()
+        except GLib.Error as error:
+            last = error
+            result = None
         if result:
             return result
         time.sleep(0.2)
-    raise AssertionError("waited in vain for " + what)
+    raise AssertionError(f"waited in vain for {what}" + (f" (last: {last})" if last else ""))
 
 
 def unnamed(found):
@@ -79,8 +110,8 @@ def unnamed(found):
 
 def act(app, name, action):
     """Runs the named action of the showing control of that name, as a screen reader does."""
-    node = next((n for found, _, _, n in controls(app) if found == name), None)
-    assert node is not None, ("no control named", name, [found for found, *_ in controls(app)])
+    node = until(f"a control named {name}",
+                 lambda: next((n for found, _, _, n in controls(app) if found == name), None))
     actions = node.get_action_iface()
     names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
     assert action in names, (name, "offers", names)
@@ -93,6 +124,7 @@ def tessora_on_bus(tessora):
     window shows its buttons."""
     import gi
     gi.require_version("Atspi", "2.0")
+    patient()
     home = tempfile.TemporaryDirectory()
     env = dict(os.environ, HOME=home.name, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)

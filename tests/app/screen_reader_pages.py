@@ -4,7 +4,8 @@ at 1366 x 768 in a D-Bus session of its own. The checkable workflow buttons, the
 the Easy/Advanced switch are worked through the actions the bus offers for them ("Toggle", as a
 screen reader offers a checkable button, and "Press"); each must open its page as a click does.
 Every button, switch and tab on show on each workflow's first page and on the Tools page, in both
-modes, has a name. Output control's "Add New Printer" adds a printer by "Press".
+modes, has a name. Output control's "Add New Printer" adds a printer by "Press". Settings' buttons
+in titled groups are found by their own texts.
 
 usage: screen_reader_pages.py <Tessora>
 """
@@ -83,6 +84,18 @@ def inner(tessora):
         add_printer(app, "Proof1", lambda: act(app, "Add New Printer", "Press"))
         add_printer(app, "Proof2", lambda: act(app, "Add New Printer", "Press"))
         check_names(app, "Veltane with two printers")
+        # Buttons in a titled group say their own texts, not the group's title.
+        act(app, "Settings", "Press")
+        act(app, "Enable Cloud Connection", "Toggle")
+        seen = []
+
+        def test_account_shown():
+            seen[:] = check_names(app, "Settings")
+            return "Test Account" in seen
+        try:
+            bus.until("Settings' buttons by their own texts", test_account_shown)
+        except AssertionError:
+            raise AssertionError(("no Test Account among", seen))
     return 0
 
 

@@ -2,6 +2,7 @@
 // decoded from RGB 5-6-5 and kept as JPEG (read back by python3-pil), short files, names that
 // would leave the folder; and the pictures of the explorer and the viewer under Xvfb.
 #include "NoxExplorerFixture.h"
+#include "../OnScreenFaults.h"
 
 #include "nox/ImageWidget.h"
 #include "nox/ScreenshotDecoder.h"
@@ -211,6 +212,10 @@ TEST_F(UnitPageScreens, TheExplorerInBothModesAndTheViewerWithAPicture)
     steps->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(steps.get()));
     save(steps.get(), QStringLiteral("nox-explorer.png"));
+    // The icon-only create-folder and delete buttons are named for a screen reader, and apart.
+    const QStringList unnamed = onscreen::unnamedControls(steps.get());
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+    EXPECT_NE(onscreen::accessibleName(explorer->ui->buttonCreateDir), onscreen::accessibleName(explorer->ui->buttonDelete));
     explorer->ui->checkBoxAdvanced->setChecked(true);
     enter(*explorer, QStringLiteral("NOX"));
     explorer->ui->widgetProgressBar->show();

@@ -19,8 +19,9 @@ inline void SetUpTableUnit(LinkTestDevice& device, const char* model, int modelC
     device->table.s_nXYTableMaxX = 4000;
     device->table.s_nXYTableMaxY = 3000;
     // Fast enough for the suite, slow enough that a loaded machine still answers a reading within
-    // the instrument's own time-outs (a late reading would add a retry to the transcript).
-    kandrel::Clock::setScaleForTests(5.0);
+    // the instrument's own time-outs (a late reading would add a retry to the transcript): a
+    // command's acknowledgement (two clock seconds) keeps a real second.
+    kandrel::Clock::setScaleForTests(2.0);
 }
 
 // The commands of golden/<name>.txt, one per line, as the simulator's transcript shows them.

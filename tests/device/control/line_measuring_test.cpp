@@ -53,8 +53,9 @@ protected:
         ASSERT_EQ(device->ParseFile(&target, nullptr), 1);
         GlobalDeviceInstance = &*device;
         ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 695));
-        // Slow enough that a loaded machine still streams every reading within the scan's time-outs.
-        kandrel::Clock::setScaleForTests(5.0);
+        // Slow enough that a loaded machine still streams every reading within the scan's time-outs:
+        // a command's acknowledgement (two clock seconds) keeps a real second.
+        kandrel::Clock::setScaleForTests(2.0);
         ASSERT_TRUE(tessora::test::PrepareTable(device));
         device->handlers.Progressor = RecordProgress;
         Progress().clear();

@@ -187,9 +187,10 @@ protected:
         ::unsetenv("KANDREL_SIMFTDI_VERSION");
         ASSERT_EQ(kandrel::LoadFtdiLibrary(), 0);
         device.protocol().nUsbLibraryVersion = kandrel::FtdiLibraryVersion();
-        // Rates that find nothing cost about a second each, yet the right rate still gives a loaded
-        // machine's simulator 0.4 s per try to answer (at 200x a busy ASan run missed it).
-        kandrel::Clock::setScaleForTests(5.0);
+        // Rates that find nothing cost two seconds each, and the right rate gives a loaded machine's
+        // simulator a real second per try to answer (at 200x a busy ASan run missed it, and 5x left
+        // 0.4 s).
+        kandrel::Clock::setScaleForTests(2.0);
     }
     void TearDown() override
     {

@@ -30,7 +30,8 @@ using tessora::test::SimulatorProcess;
 namespace {
 
 constexpr int kWhiteX = 3600, kWhiteY = 200; // the simulator's white tile
-constexpr double kClockScale = 10.0;
+// A command's acknowledgement (two clock seconds) keeps a real second on a loaded machine.
+constexpr double kClockScale = 2.0;
 
 struct PersonaSetup {
     const char* persona;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -376,10 +377,27 @@ TEST_F(InstrumentAutoPositioning, FirmwareAndWhiteLinesRefusals)
     EXPECT_EQ(ApCommands(), std::vector<std::string>{"AP=200,300,2,1\\r"});
 }
 
+// Each "AP" goes out at the fixture's pace, so that the unit's acknowledgement has more than a second
+// of real time on a loaded machine; once it is acknowledged, the reply wait that is meant to run out
+// (240 s of the library clock) runs 400 times fast.
+bool apOnItsWay = false;
+void FastOnlyWhileNoReplyComes(const char* text)
+{
+    tessora::test::CollectDebug(text);
+    if (std::strstr(text, "AP=")) {
+        apOnItsWay = true;
+        kandrel::Clock::setScaleForTests(2.0);
+    } else if (apOnItsWay && std::strncmp(text, "Send: ", 6) == 0 && std::strstr(text, ",1\n")) {
+        apOnItsWay = false;
+        kandrel::Clock::setScaleForTests(400.0);
+    }
+}
+
 TEST_F(InstrumentAutoPositioning, NoReplyWithinTheWaitFailsWithoutReport)
 {
     // 240 s of the library clock, twice: the command is sent once more after the first wait.
-    kandrel::Clock::setScaleForTests(400.0);
+    apOnItsWay = false;
+    device.protocol().DebugMessageHandler = FastOnlyWhileNoReplyComes;
     Unit("Zudiruv T50 ver: 4.00", 400);
     Reply("none");
     Clear();
