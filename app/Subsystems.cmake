@@ -102,8 +102,14 @@ endfunction()
 #
 # A subsystem split into rooms by concern, each its own tessora_subsystem(<folder>/<room> ...) added
 # here in the order given (bottom up), whose headers keep the folder's spelling "<folder>/Name.h".
-# Tessora_<folder> stands for all rooms, so that "USES <folder>" names the whole subsystem.
+# Tessora_<folder> stands for all rooms, so that "USES <folder>" names the whole subsystem. A file
+# left beside the rooms would be built by none of them: it stops the configuration.
 function(tessora_subsystem_rooms folder)
+  file(GLOB strays CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  if(strays)
+    message(FATAL_ERROR "app/${folder} holds files in none of its rooms (${ARGN}): ${strays}")
+  endif()
   set(TESSORA_ROOMS_OF ${folder})
   set(rooms)
   foreach(room IN LISTS ARGN)

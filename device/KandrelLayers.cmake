@@ -73,8 +73,14 @@ function(kandrel_layer folder)
 endfunction()
 
 # kandrel_layer_rooms(<folder> <room>...): the layer folder <folder> split into rooms, each
-# sub-folder's kandrel_layer(<folder>/<room> ...) added here in the order given (bottom up).
+# sub-folder's kandrel_layer(<folder>/<room> ...) added here in the order given (bottom up). A file
+# left beside the rooms would be built by none of them: it stops the configuration.
 function(kandrel_layer_rooms folder)
+  file(GLOB strays CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(strays)
+    message(FATAL_ERROR "device/${folder} holds files in none of its rooms (${ARGN}): ${strays}")
+  endif()
   foreach(room ${ARGN})
     add_subdirectory(${room})
     set_property(GLOBAL APPEND PROPERTY KANDREL_ROOMS_${folder} ${folder}/${room})
