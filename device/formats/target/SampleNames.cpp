@@ -69,9 +69,9 @@ int WriteNamedSample(const ZudiruvTarget* t, int position, int line, int page, s
     const long long id = (static_cast<long long>(page - 1) * t->Patches_Y + line) * t->Patches_X + position + 1;
     const ZudiruvData& patch = t->Row_Table[line + (page - 1) * t->Patches_Y][position];
     std::string name(FieldText(patch.Sample_Name));
-    // Blanks and control characters would split or break the tab-separated row.
+    // Control characters and tabs would break the tab-separated row; a blank stays, in quotes.
     for (char& c : name)
-        if (static_cast<unsigned char>(c) <= ' ')
+        if (static_cast<unsigned char>(c) < ' ')
             c = '_';
     out.clear();
     AppendId(out, id);

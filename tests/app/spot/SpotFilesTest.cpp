@@ -156,8 +156,8 @@ TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
         EXPECT_TRUE(dump.contains(QStringLiteral("sets 4\n"))) << dump.toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("field SAMPLE_NAME\n")));
         EXPECT_TRUE(dump.contains(QStringLiteral("field DATE_MEASURED\n"))) << dump.toStdString();
-        // Whole names, the Cyrillic and the Latin one with its blank made an underscore.
-        for (const QString& sample : {QStringLiteral("Magenta"), QStringLiteral("Эталон_186"), QStringLiteral("Gelb_ä")})
+        // Whole names, the Cyrillic and the Latin one with its blank (a quoted value in the file).
+        for (const QString& sample : {QStringLiteral("Magenta"), QStringLiteral("Эталон_186"), QStringLiteral("Gelb ä")})
             EXPECT_TRUE(dump.contains(QStringLiteral("\t") + sample + QStringLiteral("\t")) || dump.contains(sample + u'\n'))
                 << sample.toStdString() << "\n" << dump.toStdString();
         const QString xml = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),

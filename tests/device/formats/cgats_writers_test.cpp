@@ -168,12 +168,12 @@ TEST_F(CgatsWriters, NamedSamplesCarryTheirNamesAndDates)
     ASSERT_EQ(dump.Fields.size(), 6u);
     EXPECT_EQ(dump.Fields[5], "DATE_MEASURED");
     ASSERT_EQ(dump.Rows.size(), 2u);
-    EXPECT_EQ(dump.Rows[0][1], "Paper_white");
+    EXPECT_EQ(dump.Rows[0][1], "Paper white") << "a blank stays in the quoted name";
     EXPECT_EQ(dump.Rows[1][1], "Cyan_100");
     // Little CMS glues an unquoted cell that starts with digits to the one before; the text holds
     // the cells apart.
     const std::string text = ReadFile(file);
-    EXPECT_NE(text.find("\tPaper_white\t0.000\t0.250\t0.000\t" + kandrel::FormatIsoLocal(0) + "\t\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t\"Paper white\"\t0.000\t0.250\t0.000\t" + kandrel::FormatIsoLocal(0) + "\t\r\n"), std::string::npos);
     EXPECT_TRUE(text.find("-1.000\t" + kandrel::FormatIsoLocal(before) + "\t\r\n") != std::string::npos
         || text.find("-1.000\t" + kandrel::FormatIsoLocal(before + 1) + "\t\r\n") != std::string::npos);
     // The column variants have no date column.

@@ -107,7 +107,7 @@ TEST(SampleNames, NamedSamplesUseTheStoredName)
     std::string out;
     for (auto format : {kandrel::FormatSampleName, kandrel::FormatSampleNameColumnwise}) {
         EXPECT_EQ(format(&target->t, 2, 1, 2, out), 1);
-        EXPECT_EQ(out, "12\tPaper_white_12345678\t");
+        EXPECT_EQ(out, "12\t\"Paper white 12345678\"\t") << "the blank is kept, the name quoted";
     }
 }
 
@@ -122,6 +122,8 @@ TEST(SampleNames, NamesThatAreNoBareWordsAreQuoted)
     const Case cases[] = {
         {"Cyan", "Cyan"},
         {"Sample_1", "Sample_1"},
+        {"Warm Red", "\"Warm Red\""},
+        {"Tab\tbed", "Tab_bed"},
         {"\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD_186", "\"\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD_186\""},
         {"M\xC3\xBCller", "\"M\xC3\xBCller\""},
         {"186", "\"186\""},
