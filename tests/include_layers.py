@@ -5,10 +5,14 @@ Tessora: each app/<folder>/CMakeLists.txt declares its subsystem with
 `tessora_subsystem(<folder> USES <folder>... SEES <folder>...)`. A file of that folder (sub-folders
 included) may include its own headers and those of the folders it names, nothing of the others. A
 subsystem split into parts declares each part in its own sub-folder as `<folder>/<part>` (included as
-"<folder>/<part>/Name.h"); naming `<folder>` names all its parts.
+"<folder>/<part>/Name.h"); naming `<folder>` names all its parts. A folder split into rooms
+(`tessora_subsystem_rooms(<folder> <room>...)`) declares each room the same way as `<folder>/<room>`,
+but its headers keep the folder's spelling ("<folder>/Name.h"): such an include lands in the room
+that holds the file.
 
 Kandrel64: each device/<folder>/CMakeLists.txt declares its layer the same way with
-`kandrel_layer(<folder> USES <folder>...)`; the public headers ("kandrel/...") are open to all.
+`kandrel_layer(<folder> USES <folder>...)`; the public headers ("kandrel/...") are open to all. Rooms
+are declared by `kandrel_layer_rooms(<folder> <room>...)` and `kandrel_layer(<folder>/<room> ...)`.
 
 An include reaches a layer through any include root the build sets up, not only through the
 layer's own name: the links a CMakeLists.txt makes (`file(CREATE_LINK <folder> <root>/<alias>)`,
@@ -24,9 +28,10 @@ import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)/[^"/]+"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)/([^"/]+)"', re.M)
 DECLARATIONS = {"app": re.compile(r"tessora_subsystem\(\s*([\w/]+)([^)]*)\)", re.S),
-                "device": re.compile(r"kandrel_layer\(\s*(\w+)([^)]*)\)", re.S)}
+                "device": re.compile(r"kandrel_layer\(\s*([\w/]+)([^)]*)\)", re.S)}
+ROOMS = re.compile(r"(?:tessora_subsystem|kandrel_layer)_rooms\(\s*(\w+)([^)]*)\)", re.S)
 LINK = re.compile(r"file\(\s*CREATE_LINK\s+(\S+)\s+(\S+)\s+SYMBOLIC\s*\)")
 SHARED_CORE = re.compile(r"tessora_shared_core\(\s*\w+\s+(\w+)")
 INCLUDE_DIRECTORIES = re.compile(r"target_include_directories\(\s*\S+([^)]*)\)", re.S)
@@ -74,12 +79,16 @@ def layers_of(root, base):
 
 
 def include_roots(root, layers):
-    """(alias -> folders) and the plain source folders an include is looked up in."""
-    aliases, folders = {}, []
+    """(alias -> folders), the aliases whose folders are rooms (an include lands in the room that
+    holds the file) and the plain source folders an include is looked up in."""
+    aliases, rooms, folders = {}, set(), []
     for name, (folder, _) in layers.items():
         aliases.setdefault(name, set()).add(folder)
     for cmake in cmake_files(root):
         text = cmake.read_text()
+        for folder, names in ROOMS.findall(text):
+            aliases.setdefault(folder, set()).update((cmake.parent / room).resolve() for room in names.split())
+            rooms.add(folder)
         variables = {"CMAKE_CURRENT_SOURCE_DIR": cmake.parent, "CMAKE_CURRENT_LIST_DIR": cmake.parent,
                      "PROJECT_SOURCE_DIR": root, "CMAKE_SOURCE_DIR": root}
         for name, value in SETTING.findall(text):
@@ -98,18 +107,22 @@ def include_roots(root, layers):
                 path = expand(word, variables) if "${" in word else None
                 if path is not None and path.resolve().is_relative_to(root):
                     folders.append(path.resolve())
-    return aliases, folders
+    return aliases, rooms, folders
 
 
-def reached_by(directory, aliases, folders):
+def reached_by(directory, name, aliases, rooms, folders):
     """The folders an include's directory ("chart/measuring", "gamut") lands in: through the longest
-    alias it starts with, and through every plain include folder."""
+    alias it starts with (for rooms, the room that holds the file), and through every plain include
+    folder."""
     parts = directory.split("/")
     reached = set()
     for length in range(len(parts), 0, -1):
         alias = "/".join(parts[:length])
         if alias in aliases:
-            reached |= {folder.joinpath(*parts[length:]) for folder in aliases[alias]}
+            landed = {folder.joinpath(*parts[length:]) for folder in aliases[alias]}
+            if alias in rooms and length == len(parts):
+                landed = {folder for folder in landed if (folder / name).exists()}
+            reached |= landed
             break
     reached |= {folder / directory for folder in folders if (folder / directory).is_dir()}
     return reached
@@ -125,7 +138,7 @@ def owner(path, layer_folders):
     return best
 
 
-def violations(root, base, layers, aliases, folders):
+def violations(root, base, layers, aliases, rooms, folders):
     layer_folders = {name: folder for name, (folder, _) in layers.items()}
     rooted = {folder for targets in aliases.values() for folder in targets}
     found = []
@@ -136,8 +149,8 @@ def violations(root, base, layers, aliases, folders):
         if home is None and not any(folder == source.parent or folder in source.parents for folder in rooted):
             continue  # the program's own main file stands above every layer
         allowed = layers[home][1] if home else set()
-        for first in sorted(set(INCLUDE.findall(source.read_text(errors="replace")))):
-            for target in sorted(reached_by(first, aliases, folders)):
+        for first, name in sorted(set(INCLUDE.findall(source.read_text(errors="replace")))):
+            for target in sorted(reached_by(first, name, aliases, rooms, folders)):
                 layer = owner(target.resolve(), layer_folders)
                 if layer is not None and not any(layer == use or layer.startswith(use + "/") for use in allowed):
                     where = f"{base}/{home}" if home else str(source.parent.relative_to(root))
@@ -151,8 +164,8 @@ def main():
     found = []
     for base in ("device", "app"):
         layers = layers_of(root, base)
-        aliases, folders = include_roots(root, layers)
-        found += violations(root, base, layers, aliases, folders)
+        aliases, rooms, folders = include_roots(root, layers)
+        found += violations(root, base, layers, aliases, rooms, folders)
     for line in found:
         print(line)
     if found:

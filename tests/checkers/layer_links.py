@@ -3,7 +3,8 @@
 it does not name (directly or through the layers it names) defines.
 
 usage: layer_links.py <layer-objects.txt> <pending.txt>
-layer-objects.txt: one line per layer, "<target>\t<uses;...>\t<object;...>" (made by CMake).
+layer-objects.txt: one line per layer, "<folder>\t<uses;...>\t<object;...>" (made by CMake; a room's
+folder is "<folder>/<room>").
 pending.txt: "<layer> -> <symbol>" lines still waiting to move down; each must still occur, so the
 list only shrinks. Lines starting with "#" are comments.
 """
@@ -30,15 +31,11 @@ def symbols(objects):
     return defined, needed
 
 
-def folder(target):
-    return target[len("Kandrel"):].lower()
-
-
 def main():
     layers = {}
     for line in open(sys.argv[1], encoding="utf-8"):
-        target, uses, objects = line.rstrip("\n").split("\t")
-        layers[folder(target)] = ({u for u in uses.split(";") if u}, [o for o in objects.split(";") if o])
+        folder, uses, objects = line.rstrip("\n").split("\t")
+        layers[folder] = ({u for u in uses.split(";") if u}, [o for o in objects.split(";") if o])
     pending = {l.strip() for l in open(sys.argv[2], encoding="utf-8") if l.strip() and not l.startswith("#")}
 
     def reachable(layer, seen):
