@@ -15,7 +15,7 @@ JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind
     , listFactory(std::move(makeList))
 {
     jobKind = kind;
-    manager.setFolder(kind, folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder, true);
+    ownFolder = folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder;
     if (steps)
         createSteps(false);
 }
@@ -25,6 +25,15 @@ JobListWizard::~JobListWizard()
     deleteAllPages();
     delete steps;
     steps = nullptr;
+}
+
+GJobsMeasurementsManager& JobListWizard::ownJobs()
+{
+    if (!ownJobsRead) {
+        ownJobsRead = true;
+        manager.setFolder(jobKind, ownFolder, true);
+    }
+    return manager;
 }
 
 GStepJobList* JobListWizard::createJobListStep()
@@ -52,13 +61,13 @@ void JobListWizard::createSteps(bool keepFirst)
             folders->init(jobKind);
         }
         if (!folders || !folders->jobsManager(GNoxFoldersManagerBase::localTabName()))
-            view->localJobList()->setJobsManager(&manager);
+            view->localJobList()->setJobsManager(&ownJobs());
         if (folders)
             view->setFoldersManager(folders);
     } else if (!keepFirst) {
         GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);
-        list->setJobsManager(&manager);
+        list->setJobsManager(&ownJobs());
     }
     createFollowingSteps();
 }
@@ -68,7 +77,7 @@ GJobsMeasurementsManager& JobListWizard::jobsManager()
     const auto* view = dynamic_cast<GNoxFoldersView*>(stepAt(0));
     const GStepJobList* local = view ? view->localJobList() : nullptr;
     GJobsMeasurementsManager* shown = local ? local->measurementsManager() : nullptr;
-    return shown ? *shown : manager;
+    return shown ? *shown : ownJobs();
 }
 
 bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement)
