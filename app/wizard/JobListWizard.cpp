@@ -15,7 +15,7 @@ JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind
     , listFactory(std::move(makeList))
 {
     jobKind = kind;
-    ownFolder = folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder;
+    manager.setFolder(kind, folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder, true);
     if (steps)
         createSteps(false);
 }
@@ -25,15 +25,6 @@ JobListWizard::~JobListWizard()
     deleteAllPages();
     delete steps;
     steps = nullptr;
-}
-
-GJobsMeasurementsManager& JobListWizard::ownJobs()
-{
-    if (!ownJobsRead) {
-        ownJobsRead = true;
-        manager.setFolder(jobKind, ownFolder, true);
-    }
-    return manager;
 }
 
 GStepJobList* JobListWizard::createJobListStep()
@@ -61,13 +52,13 @@ void JobListWizard::createSteps(bool keepFirst)
             folders->init(jobKind);
         }
         if (!folders || !folders->jobsManager(GNoxFoldersManagerBase::localTabName()))
-            view->localJobList()->setJobsManager(&ownJobs());
+            view->localJobList()->setJobsManager(&manager);
         if (folders)
             view->setFoldersManager(folders);
     } else if (!keepFirst) {
         GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);
-        list->setJobsManager(&ownJobs());
+        list->setJobsManager(&manager);
     }
     createFollowingSteps();
 }
@@ -77,7 +68,7 @@ GJobsMeasurementsManager& JobListWizard::jobsManager()
     const auto* view = dynamic_cast<GNoxFoldersView*>(stepAt(0));
     const GStepJobList* local = view ? view->localJobList() : nullptr;
     GJobsMeasurementsManager* shown = local ? local->measurementsManager() : nullptr;
-    return shown ? *shown : ownJobs();
+    return shown ? *shown : manager;
 }
 
 bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement)

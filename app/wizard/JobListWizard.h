@@ -41,13 +41,7 @@ protected:
     virtual void createFollowingSteps() {}
 
 private:
-    // The wizard's own jobs, read from the folder when first needed: a folders view bound to the
-    // kind's folders manager shows that manager's jobs, and the folder is then read once, there.
-    GJobsMeasurementsManager& ownJobs();
-
     GJobsMeasurementsManager manager;
-    QString ownFolder;
-    bool ownJobsRead = false;
     bool inFoldersView;
     ListFactory listFactory;
 };

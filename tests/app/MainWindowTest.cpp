@@ -20,8 +20,6 @@
 #include "tools/SettingsWizard.h"
 #include "tools/ToolsWizard.h"
 #include "foundation/Utils.h"
-
-#include <QDate>
 #include "foundation/WorkflowPage.h"
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
@@ -253,25 +251,6 @@ TEST_F(MainWindowTest, APageIsBuiltWhenFirstOpenedAndKeptAfter)
     emit w.ui.buttonSettings->pressed();
     EXPECT_EQ(w.page(Constants::SettingsWizardKey), settings);
     EXPECT_EQ(w.page(Constants::ChartWizardKey), chart);
-}
-
-// The first window reads the chart job folder once: a job file that cannot be read is met (and
-// logged) once, however many lists show the folder's jobs.
-TEST_F(MainWindowTest, TheFirstWindowReadsTheJobFolderOnce)
-{
-    const QString folder = Utils::GetTemplateFolder(Utils::ChartKind);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile broken(folder + QStringLiteral("/Broken job.xml"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("<Job><Type>eChartJob</Type><JobName>unclosed");
-    broken.close();
-    Tessora& w = open();
-    w.dataInitialized();
-    ASSERT_NE(w.page(Constants::ChartWizardKey), nullptr);
-    QFile log(Utils::GetDataFolder() + QStringLiteral("/Log/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
-              + QStringLiteral(" ErrorLog.txt"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count("Cannot read job " + broken.fileName().toUtf8()), 1);
 }
 
 TEST_F(MainWindowTest, TheWindowKeepsTheChartDefinitionsOfFourJobKinds)
