@@ -15,6 +15,9 @@ namespace FolderOpening {
 // Opens `path`; false after telling the user when the desktop could not.
 bool open(QWidget* parent, const QString& path);
 
+// Tells the user that the desktop could not open `path`, and where it is.
+void tellWhere(QWidget* parent, const QString& path);
+
 // The desktop call; tests replace it (an empty function restores the desktop's).
 using Opener = std::function<bool(const QUrl&)>;
 void setOpener(Opener opener);

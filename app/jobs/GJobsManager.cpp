@@ -282,11 +282,16 @@ void GJobsManager::registerPrinterAndMedia(Job* j, const QString& printerKey, co
     }
 }
 
+QString GJobsManager::siblingsRoot() const
+{
+    return folder.isEmpty() ? jobKindRootFolder(kind) : QDir::cleanPath(folder + QStringLiteral("/.."));
+}
+
 QString GJobsManager::siblingFolder(const QString& name, bool create) const
 {
     if (folder.isEmpty())
         return jobKindRootFolder(kind) + '/' + name;
-    const QString path = QDir::cleanPath(folder + QStringLiteral("/../") + name);
+    const QString path = QDir::cleanPath(siblingsRoot() + '/' + name);
     if (create && !QDir(path).exists())
         QDir().mkpath(path);
     return path;

@@ -53,6 +53,10 @@ public:
     void registerVltPrinterAndMedia(Job* job);
     void registerPictalPrinterAndMedia(Job* job);
 
+    // The folder that holds the jobs folder and its siblings below (Measurements, Tolerances,
+    // VLTReferences): the kind's data folder while the manager has no jobs folder of its own, as in
+    // a command-line run.
+    QString siblingsRoot() const;
     QString measurementsFolder(bool create) const;
     QString vltReferencesFolder(bool create) const;
     QString colorLibraryFolder(bool create) const;

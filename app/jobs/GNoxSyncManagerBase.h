@@ -8,6 +8,7 @@
 #include "jobs/GCopyJobsFromNoxThread.h"
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 
 #include <functional>
@@ -61,6 +62,9 @@ public:
     virtual void startSync() {}
     // The walk again from the first kind, without questions.
     virtual void synchronize() {}
+
+    // What the last walk over the kinds left out, each "<file>: <reason>"; the footer names them.
+    QStringList leftOut;
 
     // New jobs and measurements on the unit summed over the pages; -1 until a page reported.
     int deviceJobsCount = -1;

@@ -2,6 +2,7 @@
 
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,18 @@ GZudiruvNoxFS* GZudiruvNoxFS::instance()
     if (!installed())
         installed() = std::make_unique<GZudiruvNoxFS>();
     return installed().get();
+}
+
+void GZudiruvNoxFS::noteLeftOut(const QString& fileName, const QString& reason)
+{
+    QMutexLocker lock(&leftOutLock);
+    leftOut << fileName + QStringLiteral(": ") + reason;
+}
+
+QStringList GZudiruvNoxFS::takeLeftOut()
+{
+    QMutexLocker lock(&leftOutLock);
+    return std::exchange(leftOut, {});
 }
 
 GZudiruvNoxFS* GZudiruvNoxFS::install(GZudiruvNoxFS* fileSystem)

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -87,9 +88,18 @@ public:
     // are left alone. Returns the names removed.
     QStringList deleteMeasurementFile(int kind, const QString& baseName, const QMap<QString, NoxFileInfo>& listing);
 
+    // Files a synchronisation left out, on the unit or on the computer, as "<file>: <reason>", for the
+    // user at the end of the walk over the kinds. Noted by the worker, taken by the GUI thread.
+    void noteLeftOut(const QString& fileName, const QString& reason);
+    QStringList takeLeftOut();
+
     // Read by every copy loop between files; set by whoever cancels a transfer.
     std::atomic<bool> cancel{false};
     // Set by a transfer that lost the link to the unit (with cancel): the run ends there and the
     // user is told once; cleared when the next run begins.
     std::atomic<bool> linkLost{false};
+
+private:
+    QMutex leftOutLock;
+    QStringList leftOut; // under leftOutLock
 };

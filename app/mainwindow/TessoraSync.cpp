@@ -44,6 +44,20 @@ void Tessora::ShowSyncGlobalInf()
     }
     ui.SyncInfoWidget->show();
     const GNoxSyncManagerBase* manager = GNoxSyncManagerBase::lookup();
+    // What the last synchronisation left out comes first: the files stay where they were and the
+    // user has to act (rename a job, look at a measurement) before a synchronisation can take them.
+    if (manager && !manager->leftOut.isEmpty()) {
+        QStringList names;
+        for (const QString& note : manager->leftOut)
+            names << note.section(QStringLiteral(": "), 0, 0);
+        ui.SyncInfoImage->setPixmap(syncPicture(QStringLiteral(":/General/Images/NotSynchronized.png")));
+        ui.SyncInfoLabel1->setText(tr("Zudiruvnox synchronization incomplete"));
+        ui.SyncInfoLabel1->setStyleSheet(QStringLiteral("font: bold; color: #b35900;"));
+        ui.SyncInfoLabel2->setText(tr("Left out: %1").arg(names.join(QStringLiteral(", "))));
+        ui.SyncInfoWidget->setToolTip(manager->leftOut.join(QLatin1Char('\n')));
+        return;
+    }
+    ui.SyncInfoWidget->setToolTip(QString());
     const int jobs = manager ? std::max(0, manager->deviceJobsCount) : 0;
     const int measurements = manager ? std::max(0, manager->deviceMeasurementsCount) : 0;
     if (jobs != 0 || measurements != 0) {

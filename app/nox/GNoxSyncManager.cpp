@@ -69,6 +69,8 @@ GNoxFoldersManagerBase* GNoxSyncManager::beginWalk()
     thread.rejected = false;
     GZudiruvNoxFS::instance()->cancel = false;
     GZudiruvNoxFS::instance()->linkLost = false;
+    GZudiruvNoxFS::instance()->takeLeftOut();
+    leftOut.clear();
     currentIndex = 0;
     return foldersManagers.value(0, nullptr);
 }
@@ -125,6 +127,13 @@ void GNoxSyncManager::syncNextFoldersManager()
                                tr("The connection to the unit was lost during the synchronisation.\nThe measurements "
                                   "that arrived are kept on this computer; the others stay on the unit and are "
                                   "copied at the next synchronisation."));
+    leftOut = GZudiruvNoxFS::instance()->takeLeftOut();
+    if (!leftOut.isEmpty() && !shuttingDown_)
+        PromptService::warning(nullptr, tr("Tessora"),
+                               tr("These files were left out of the synchronisation:\n%1\nFiles on the unit stay there "
+                                  "and are tried again at the next synchronisation.")
+                                   .arg(leftOut.join(QLatin1Char('\n'))));
+    emit deviceFilesCounted();
 }
 
 void GNoxSyncManager::setDeviceFilesCount(QObject* page, int jobs, int measurements, bool add)

@@ -1,9 +1,12 @@
 #include "nox/GZudiruvNoxDeviceFS.h"
 
 #include "nox/SpotListReader.h"
+#include "nox/UnitLabValues.h"
 #include "nox/WaitCursor.h"
 
+#include "evaluation/HandTypedSpot.h"
 #include "evaluation/ProfilingFiles.h"
+#include "evaluation/SpotListExports.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/NativeMeasurementFile.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -45,6 +48,29 @@ void showProgress(int percent, const char* text)
 }
 
 void log(int kind, const QString& text) { writeInstrumentJobLog(kind, text); }
+
+// A unit measurement the conversion cannot take whole stays on the unit; the user hears which and why.
+void leaveOnUnit(GZudiruvNoxFS& fs, int kind, const QString& name, const QString& logText, const QString& reason)
+{
+    log(kind, logText + name);
+    writeErrorLog(QStringLiteral("Unit measurement left on the unit: ") + name + QStringLiteral(" (") + logText.trimmed()
+                  + QLatin1Char(')'));
+    fs.noteLeftOut(name, reason);
+}
+
+// Whether the whole measurement lacks a spectrum (a Lab-only file): its exports then carry the
+// L*a*b* alone instead of spectra and densities of zeros.
+bool holdsNoSpectrum(const ZudiruvTarget& record)
+{
+    if (!record.Row_Table)
+        return true;
+    const int lines = std::max(1, record.Patches_Y) * std::max(1, record.Number_of_Pages);
+    for (int line = 0; line < lines; ++line)
+        for (int column = 0; record.Row_Table[line] && column < std::max(1, record.Patches_X); ++column)
+            if (HandTypedSpot::hasSpectrum(record.Row_Table[line][column]))
+                return false;
+    return true;
+}
 
 // The device library numbers its communication errors (link lost, no answer) 0x12xx.
 bool isCommunicationError(int code)
@@ -342,7 +368,8 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         log(kind, QStringLiteral("Measurement file related to job was found"));
         QByteArray unitPath;
         if (!staging.isValid() || !isPlainUnitName(name) || !unitText(kind, unitFolder + name, unitPath)) {
-            writeErrorLog(QStringLiteral("Unit measurement refused, not a plain file name: ") + name);
+            leaveOnUnit(*this, kind, name, QStringLiteral("Unit measurement refused, not a plain file name: "),
+                        tr("name refused, not a plain Latin-1 file name"));
             continue;
         }
         const QString staged = staging.path() + QLatin1Char('/') + name;
@@ -359,16 +386,18 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
                 cancel = true;
                 break;
             }
+            noteLeftOut(name, tr("the file did not arrive on the computer"));
             continue;
         }
         const QByteArray download = fileBytes(staged);
         if (!entry.md5.isEmpty() && md5Text(download).compare(entry.md5, Qt::CaseInsensitive) != 0) {
             log(kind, QStringLiteral("Measurement file arrived damaged, left on the unit: ") + name);
             writeErrorLog(QStringLiteral("Unit measurement differs from the unit's checksum, left on the unit: ") + name);
+            noteLeftOut(name, tr("the file arrived damaged (it differs from the unit's checksum)"));
             continue;
         }
         if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData())) {
-            log(kind, QStringLiteral("Couldn't parse measurement file"));
+            leaveOnUnit(*this, kind, name, QStringLiteral("Couldn't parse measurement file: "), tr("the file could not be read"));
             continue;
         }
         log(kind, QStringLiteral("file was correctly copied on computer"));
@@ -384,6 +413,26 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         }
         if (localStem != (running ? base : stem))
             log(kind, QStringLiteral("A measurement of that name is already on the computer; this one is kept as ") + localStem);
+        // The device library reads spectra only: a file of L*a*b* rows gets them here, and a file that
+        // holds neither (or rows without a place) stays on the unit instead of arriving as black.
+        const SpotList spotList = kind == Utils::SpotKind ? readSpotList(download) : SpotList();
+        if (!running && spotList.samples.isEmpty()) {
+            const UnitLabValues labValues = readUnitLabValues(download);
+            QString problem;
+            if (!labValues.spectral) {
+                if (!labValues.problem.isEmpty())
+                    problem = labValues.problem;
+                else if (!labValues.lab)
+                    problem = QStringLiteral("The file holds neither spectral nor L*a*b* values");
+                else
+                    storeUnitLabValues(*record, labValues, problem);
+            }
+            if (!problem.isEmpty()) {
+                leaveOnUnit(*this, kind, name, problem + QStringLiteral(", left on the unit: "),
+                            tr("its values could not be converted (%1)").arg(problem));
+                continue;
+            }
+        }
         QString listPath = staged;
         bool kept = false;
         if (running) {
@@ -409,6 +458,7 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             // Not deleted on the unit: the next synchronisation fetches it again.
             log(kind, QStringLiteral("Measurement file couldn't be kept on computer, left on the unit: ") + name);
             writeErrorLog(QStringLiteral("Unit measurement not kept on the computer, left on the unit: ") + name);
+            noteLeftOut(name, tr("its converted files could not be written on the computer"));
             continue;
         }
         fetched << name;
@@ -422,6 +472,8 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     const QString stem = folder + QLatin1Char('/') + baseName;
     Utils::WriteRecordText(record->Output_File_Name, stem);
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
+    if (holdsNoSpectrum(*record))
+        record->Save_Spectral = record->Save_Density = 0;
     TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
     log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
 
@@ -460,6 +512,9 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
     const SpotList list = readSpotList(file.readAll());
     for (const QString& line : list.skipped)
         log(Utils::SpotKind, QStringLiteral("Spot list line left out: ") + line.left(200));
+    if (!list.skipped.isEmpty())
+        noteLeftOut(unitFileName, tr("%n line(s) of the spot list could not be read and are not in the converted files",
+                                     nullptr, int(list.skipped.size())));
     if (list.samples.isEmpty())
         return; // nothing to write: a converted measurement of the same name stays as it is
 
@@ -490,9 +545,8 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
     for (int i = 0; i < count; ++i) {
         const SpotSample& sample = list.samples[i];
         auto patch = std::make_unique<ZudiruvData>();
-        patch->Lab_L = sample.L;
-        patch->Lab_a = sample.a;
-        patch->Lab_b = sample.b;
+        // The unit's L*a*b* and what follows from it under the job's illuminant and observer.
+        HandTypedSpot::setLab(*patch, sample.L, sample.a, sample.b, record->Illuminant, record->Observer);
         patch->Measured = 1;
         storeSampleName(*patch, sample.name, i);
         patch->Measure_Time = sample.measured.isValid() ? qint32(sample.measured.toSecsSinceEpoch()) : -1;
@@ -504,7 +558,8 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
     record->Named_Samples = 1;
     record->Save_CxF = 1;
-    TargetUtil::saveCIEFile(measurementsFolder, base, QStringLiteral("txt"), record, Utils::ChartKind);
+    // Samples the unit read as L*a*b* alone are in the colour files, not as spectra of zeros.
+    SpotListExports::save(measurementsFolder, base, QStringLiteral("txt"), *record);
     TargetUtil::saveMeasurement(measurementsFolder, base, QStringLiteral("bin"), record);
 }
 

@@ -109,6 +109,8 @@ private:
     // Enters the shown unit folder; false unless the unit answered "OK".
     bool enterShownNoxFolder();
     void tell(const QString& text);
+    // The message followed by what failed and why, each "<name>: <reason>".
+    static QString withReasons(const QString& message, const QStringList& reasons);
     NoxTransfer currentTransfer() const;
 
     std::shared_ptr<std::atomic<bool>> closing = std::make_shared<std::atomic<bool>>(false);

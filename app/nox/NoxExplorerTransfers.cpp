@@ -2,6 +2,7 @@
 #include "nox/NoxExplorer.h"
 
 #include "foundation/DeviceWaitPump.h"
+#include "foundation/Logs.h"
 #include "nox/FileItem.h"
 #include "nox/Format.h"
 #include "ui_NoxExplorer.h"
@@ -37,6 +38,18 @@ void NoxExplorer::transferProgressCallback(int percent, const char* text)
 {
     if (NoxExplorer* explorer = live())
         emit explorer->progressChanged(percent, QString::fromLocal8Bit(text ? text : ""));
+}
+
+QString NoxExplorer::withReasons(const QString& message, const QStringList& reasons)
+{
+    // A long folder transfer names its first failures; the log keeps them all.
+    constexpr qsizetype Shown = 10;
+    if (reasons.isEmpty())
+        return message;
+    QString text = message + QLatin1Char('\n') + reasons.mid(0, Shown).join(QLatin1Char('\n'));
+    if (reasons.size() > Shown)
+        text += QLatin1Char('\n') + tr("... and %1 more").arg(reasons.size() - Shown);
+    return text;
 }
 
 NoxTransfer NoxExplorer::currentTransfer() const
@@ -132,7 +145,8 @@ void NoxExplorer::sendFinished()
     if (cancel != 0)
         tell(tr("Action cancelled/s."));
     else if (!transferResult)
-        tell(sendThread->mode == 0 ? tr("Error: Failed getting file/s.") : tr("Error: Failed sending file/s."));
+        tell(withReasons(sendThread->mode == 0 ? tr("Error: Failed getting file/s.") : tr("Error: Failed sending file/s."),
+                         *sendThread->transfer.failures));
     if (sendThread->mode == 0)
         BuildLocalList();
     else
@@ -199,12 +213,16 @@ void NoxExplorer::onExportJob()
     beginTransferUi();
     const QByteArray job = QFile::encodeName(localFolder + selectedLocalItem->name);
     int exported = 0;
+    Utils::clearLastZudiruvError();
     {
         DeviceWaitPump pump;
         exported = Zudiruv_ExportToNox(job.constData(), &NoxExplorer::transferProgressCallback);
     }
-    if (exported == 0)
-        tell(tr("Error: Failed exporting job."));
+    if (exported == 0) {
+        const QString reason = Utils::lastZudiruvError().trimmed();
+        tell(withReasons(tr("Error: Failed exporting job."),
+                         reason.isEmpty() ? QStringList() : QStringList{selectedLocalItem->name + QStringLiteral(": ") + reason}));
+    }
     busy = false;
     endTransferUi();
 }

@@ -6,11 +6,17 @@
 #include "kandrel/files.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 struct NoxTransfer {
     QString noxFolder;   // "\...\"
     QString localFolder; // ".../"
     ZudiruvFileProgress progress = nullptr;
+    // Every entry that failed, as "<name>: <reason>", in the words of the log; written by the thread
+    // that runs the transfer, read once it has ended.
+    std::shared_ptr<QStringList> failures = std::make_shared<QStringList>();
 
     // Copies the unit entry `name` (relative to noxFolder, "\"-joined) into localFolder. A folder
     // comes with its content; a listed name that is no plain name is skipped, logged and fails

@@ -23,13 +23,14 @@ bool readSample(const QString& line, SpotSample& sample)
         return false;
     sample.measured = QDateTime::fromString(line.left(colon).trimmed(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     const QString values = line.mid(colon + 2);
+    // A sample name may hold blanks ("Warm Red"): it runs up to the number before "L".
     static const QRegularExpression pattern(
-        QStringLiteral("^(\\S+)\\s+[-+]?\\d+\\s+L\\s*(\\S+)\\s+a\\s*(\\S+)\\s+b\\s*([^\\s\\t]+)"));
+        QStringLiteral("^(\\S.*?)\\s+[-+]?\\d+\\s+L\\s*(\\S+)\\s+a\\s*(\\S+)\\s+b\\s*([^\\s\\t]+)"));
     const QRegularExpressionMatch match = pattern.match(values.section(QLatin1Char('\t'), 0, 0));
     if (!match.hasMatch() || !readNumber(match.captured(2), sample.L) || !readNumber(match.captured(3), sample.a)
         || !readNumber(match.captured(4), sample.b))
         return false;
-    sample.name = match.captured(1);
+    sample.name = match.captured(1).trimmed();
     static const QRegularExpression entry(QStringLiteral("^SD(\\d{1,4}) (\\S+)"));
     const QStringList pieces = line.split(QLatin1Char('\t'));
     for (qsizetype i = 1; i < pieces.size(); ++i) {

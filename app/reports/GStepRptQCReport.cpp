@@ -133,8 +133,10 @@ void GStepRptQCReport::createReportEngine(const QString& templatePath)
 
 void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure)
 {
-    // The report library finds the job's references and tolerance set below the folder above the jobs.
-    const QString folder = jobsManager ? jobsManager->folder + QStringLiteral("/..") : Utils::GetVltFolder();
+    // The report library finds the job's references and tolerance set where this page found them:
+    // below the folder above the jobs, or the VLT folder in a command-line run, whose jobs manager
+    // has no jobs folder.
+    const QString folder = jobsManager ? jobsManager->siblingsRoot() : Utils::GetVltFolder();
     Zudiruv_VLT_SetAppVersion(QStringLiteral("Tessora %1").arg(programVersion()).toUtf8().constData());
     if (showFailure)
         Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);

@@ -269,7 +269,7 @@ double QcEvaluation::statisticOf(int id) const
     return criterionStatistic(*statistics, id, isMediaRelative());
 }
 
-void QcEvaluation::evaluateResult(const QString&)
+void QcEvaluation::evaluateResult(const QString& type)
 {
     verdict = vltcore::Passed;
     if (checker) {
@@ -279,7 +279,8 @@ void QcEvaluation::evaluateResult(const QString&)
     if (!toleranceSettings)
         return;
     const double paper[3] = {statistics->paperDeltaL, statistics->paperDeltaA, statistics->paperDeltaB};
-    verdict = vltcore::fixedRulesVerdict([this](int id) { return statisticOf(id); }, paper, *toleranceSettings);
+    verdict = vltcore::fixedRulesVerdict([this](int id) { return statisticOf(id); }, paper, *toleranceSettings,
+                                         type.toStdString());
 }
 
 int QcEvaluation::patchCount() const
@@ -384,7 +385,7 @@ QString QcEvaluation::patchStatus(int patch, double deltaE) const
     const ReferenceFileSet* chartRow = rowOf(chartReference.get(), patch);
     if (checker)
         return statusWord(checker->checkPatch(patch, chartRow));
-    if (std::isnan(deltaE) || !toleranceSettings)
+    if (!toleranceSettings)
         return QStringLiteral("GRAY");
     using vltcore::PatchClass;
     PatchClass patchClass = PatchClass::Other;

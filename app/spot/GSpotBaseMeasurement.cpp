@@ -1,7 +1,9 @@
 #include "spot/GSpotBaseMeasurement.h"
 
-#include "spot/HandTypedSpot.h"
+#include "evaluation/HandTypedSpot.h"
+#include "evaluation/SpotListExports.h"
 #include "spot/PatchItem.h"
+#include "spot/ReplacedExportFiles.h"
 #include "spot/SpotReference.h"
 #include "spot/SpotTexts.h"
 
@@ -454,53 +456,17 @@ bool GSpotBaseMeasurement::saveSpotExports(const QString& folder, const QString&
         target->Observer = job->target->Observer;
     }
     applyJobColourConditions(*target);
-    Utils::WriteRecordText(target->Output_File_Name, plain);
     Utils::WriteRecordText(target->Output_File_Name_Ext, extension);
-    const bool first = saveWithoutMadeUpValues(folder, name, extension, *target);
-    Utils::WriteRecordText(target->Output_File_Name, dated);
-    const bool second = saveWithoutMadeUpValues(folder, name, extension, *target);
-    return first && second;
-}
-
-bool GSpotBaseMeasurement::saveWithoutMadeUpValues(const QString& folder, const QString& name,
-                                                   const QString& extension, ZudiruvTarget& spots)
-{
-    const int rows = spots.Row_Table ? spots.Patches_Y : 0;
-    std::vector<const ZudiruvData*> measured;
-    for (int i = 0; i < rows; ++i)
-        if (spots.Row_Table[i] && HandTypedSpot::hasSpectrum(spots.Row_Table[i][0]))
-            measured.push_back(&spots.Row_Table[i][0]);
-    if (int(measured.size()) == rows)
-        return TargetUtil::saveCIEFile(folder, name, extension, &spots, Utils::ChartKind);
-
-    // Spots typed in by hand have no spectrum and no densities: the spectral and density files list
-    // the measured spots alone instead of zeros for the others.
-    const auto kept = std::make_tuple(spots.Save_Lab, spots.Save_XYZ, spots.Save_CxF, spots.Save_Spectral,
-                                      spots.Save_Density);
-    const bool colourFiles = spots.Save_Lab || spots.Save_XYZ || spots.Save_CxF
-        || !(spots.Save_Spectral || spots.Save_Density);
-    const bool measuredFiles = (spots.Save_Spectral || spots.Save_Density) && !measured.empty();
-    bool saved = true;
-    if (colourFiles) {
-        spots.Save_Spectral = spots.Save_Density = 0;
-        saved = TargetUtil::saveCIEFile(folder, name, extension, &spots, Utils::ChartKind);
-    }
-    std::tie(spots.Save_Lab, spots.Save_XYZ, spots.Save_CxF, spots.Save_Spectral, spots.Save_Density) = kept;
-    if (!measuredFiles)
+    // Each name ends up holding this save's files alone.
+    const auto saveUnder = [&](const QString& stem) {
+        ReplacedExportFiles earlier(stem, extension);
+        Utils::WriteRecordText(target->Output_File_Name, stem);
+        const bool saved = SpotListExports::save(folder, name, extension, *target);
+        if (saved)
+            earlier.commit();
         return saved;
-
-    ZudiruvTarget only = spots;
-    Job::clearAddressSlots(only);
-    only.Patches_X = 1;
-    only.Patches_Y = only.Number_of_Patches = int(measured.size());
-    only.Number_of_Pages = 1;
-    if (!Zudiruv_InitTarget(&only))
-        return false;
-    only.Named_Samples = spots.Named_Samples; // allocating the rows resets it
-    for (std::size_t i = 0; i < measured.size(); ++i)
-        only.Row_Table[i][0] = *measured[i];
-    only.Save_Lab = only.Save_XYZ = only.Save_CxF = 0;
-    saved = TargetUtil::saveCIEFile(folder, name, extension, &only, Utils::ChartKind) && saved;
-    Zudiruv_FreeTarget(&only);
-    return saved;
+    };
+    const bool first = saveUnder(plain);
+    const bool second = saveUnder(dated);
+    return first && second;
 }

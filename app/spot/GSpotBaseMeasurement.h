@@ -39,9 +39,6 @@ public:
     // Writes the export under the plain name and under name-yyyyMMddHHmmss of the last spot;
     // true when both were written. Names that do not fit the target record write nothing.
     bool saveSpotExports(const QString& folder, const QString& name, const QString& extension);
-    // The exports of the record's spots, each file with what was measured for it.
-    static bool saveWithoutMadeUpValues(const QString& folder, const QString& name, const QString& extension,
-                                        ZudiruvTarget& spots);
     // The first "Sample_%i" from `first` on that no spot of the list is named.
     QString nextFreeSampleName(int first) const;
     void assignDefaultName(ZudiruvData* record) const;

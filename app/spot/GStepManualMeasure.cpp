@@ -567,8 +567,10 @@ void GStepManualMeasure::InsertTarget()
     if (busy() || spotModeThread.isRunning())
         return;
     setBusy(true);
+    // The step back goes through the library, which keeps the head's position: tables without a
+    // position query tell it no other way, and the fields and Measure go by it.
     if (Zudiruv_InsertTarget(kEjectTimeoutSeconds) == 1)
-        device.sendCommand("GL=PR0,-120\r");
+        Zudiruv_moverelxy(0, -120);
     setXYControlsPos(device.xpos(), device.ypos());
     setBusy(false);
 }

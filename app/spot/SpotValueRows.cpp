@@ -1,6 +1,6 @@
 #include "spot/SpotValueRows.h"
 
-#include "spot/HandTypedSpot.h"
+#include "evaluation/HandTypedSpot.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -6,6 +6,7 @@
 #include "chart/measuring/GStepMeasureTarget.h"
 #include "chart/measuring/MeasureChartTarget.h"
 #include "evaluation/TargetUtil.h"
+#include "evaluation/core/NativeMeasurementFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -20,6 +21,7 @@
 #include "kandrel/target.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -27,6 +29,18 @@ namespace {
 
 // What the layout entries carry as item data.
 constexpr int LayoutItemData = 10;
+
+// A measurement file holds its text header zero-padded to a fixed block, then the binary record: at
+// least header and record long, with a zero byte in the header block. A text file (CGATS, CxF) has
+// neither, and its words must not be read as a header that asks about program versions.
+bool looksLikeMeasurementFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < qint64(NativeMeasurementFile::PatchOffset))
+        return false;
+    const QByteArray header = file.read(qint64(NativeMeasurementFile::HeaderSize));
+    return header.contains('\0') && !header.contains("BEGIN_DATA") && !header.startsWith("<?xml");
+}
 
 } // namespace
 
@@ -83,6 +97,12 @@ void LoadMeasurementsPage::loadMeasurement()
 
     view_->chart.reset();
     loaded.reset();
+    if (!looksLikeMeasurementFile(path)) {
+        PromptService::warning(nullptr, tr("Tessora"),
+                               tr("Error loading measurement file.\n%1 is not a measurement file of this program (*.bin).")
+                                   .arg(QFileInfo(path).fileName()));
+        return;
+    }
     Record record(new ZudiruvTarget{});
     if (!TargetUtil::loadMeasurement(path, record.get(), false)) {
         PromptService::warning(nullptr, tr("Tessora"), tr("Error loading measurement file."));

@@ -5,6 +5,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
+#include "tools/AnalyzerPairing.h"
 #include "tools/DeltaESummary.h"
 
 #include <QFile>
@@ -137,11 +138,23 @@ void MeasurementAnalyzer::loadMeasurementFile()
         loadLabFile(path, tr("Error loading measurement file."), tr("Measurement file does not contain Lab data."));
     if (!file)
         return;
-    if (!step_->chart) {
-        step_->chart = std::make_unique<MeasureChartTarget>(nullptr, step_->ui.tabWidgetMain, nullptr, 0, step_->noxInstrument, true, 1);
-    }
     const GamutViewerWidget::LabRows rows = labRows(*file);
-    step_->chart->showMeasurementData(std::move(file));
+    // A reference shown already is laid out and paired with this measurement anew.
+    std::unique_ptr<ReferenceFile> reference;
+    if (!referencePath_.isEmpty() && step_->chart && step_->chart->hasReferenceData()) {
+        reference = std::make_unique<ReferenceFile>();
+        if (!reference->load(QFile::encodeName(referencePath_).toStdString()) || !reference->hasLab)
+            reference.reset();
+    }
+    if (reference) {
+        showPair(std::move(reference), std::move(file));
+    } else {
+        if (!step_->chart)
+            step_->chart = std::make_unique<MeasureChartTarget>(nullptr, step_->ui.tabWidgetMain, nullptr, 0,
+                                                                step_->noxInstrument, true, 1);
+        AnalyzerPairing::layOut(*file, nullptr);
+        step_->chart->showMeasurementData(std::move(file));
+    }
     if (ui.checkBoxShowMeasurement->isChecked()) {
         viewer_->addMeasurementGamut(&rows);
         showICCChecked(ui.checkBoxShowICC->checkState());
@@ -163,14 +176,15 @@ void MeasurementAnalyzer::loadReferenceFile()
     if (!file)
         return;
     GamutViewerWidget::LabRows rows = labRows(*file);
-    step_->showMeasurementData(std::move(file));
-    // The new chart starts empty: a measurement loaded before is laid over the reference again, so
-    // that both load orders compare the same files.
+    // A measurement loaded before is laid over the new reference again, so that both load orders
+    // compare the same files.
+    std::unique_ptr<ReferenceFile> measurement;
     if (!measurementPath_.isEmpty() && step_->chart) {
-        auto measurement = std::make_unique<ReferenceFile>();
-        if (measurement->load(QFile::encodeName(measurementPath_).toStdString()) && measurement->hasLab)
-            step_->chart->showMeasurementData(std::move(measurement));
+        measurement = std::make_unique<ReferenceFile>();
+        if (!measurement->load(QFile::encodeName(measurementPath_).toStdString()) || !measurement->hasLab)
+            measurement.reset();
     }
+    showPair(std::move(file), std::move(measurement));
     if (ui.checkBoxShowReference->isChecked())
         viewer_->setReference(std::move(rows));
     showMeasurementChecked(ui.checkBoxShowMeasurement->checkState());
@@ -178,6 +192,38 @@ void MeasurementAnalyzer::loadReferenceFile()
     resetValueLabels();
     updateStatistics();
     showFileNames();
+}
+
+void MeasurementAnalyzer::showPair(std::unique_ptr<ReferenceFile> reference, std::unique_ptr<ReferenceFile> measurement)
+{
+    QString note;
+    if (measurement) {
+        AnalyzerPairing::layOut(*reference, measurement.get());
+        AnalyzerPairing::layOut(*measurement, reference.get());
+        const AnalyzerPairing::Match match =
+            AnalyzerPairing::pair(*reference, AnalyzerPairing::sampleIds(referencePath_), *measurement,
+                                  AnalyzerPairing::sampleIds(measurementPath_));
+        const int references = int(reference->sets.size()), measured = int(measurement->sets.size());
+        if (references != measured)
+            note = tr("The files hold %1 and %2 patches: the first %3 are paired by their position.")
+                       .arg(references)
+                       .arg(measured)
+                       .arg(std::min(references, measured));
+        else if (match == AnalyzerPairing::Match::ByPosition)
+            note = tr("The files do not name the same patches by SAMPLE_ID: the patches are paired by their position.");
+    } else {
+        AnalyzerPairing::layOut(*reference, nullptr);
+    }
+    step_->showMeasurementData(std::move(reference));
+    if (measurement && step_->chart)
+        step_->chart->showMeasurementData(std::move(measurement));
+    showNote(note);
+}
+
+void MeasurementAnalyzer::showNote(const QString& note)
+{
+    ui.labelPairing->setText(note);
+    ui.labelPairing->setVisible(!note.isEmpty());
 }
 
 void MeasurementAnalyzer::loadICCProfile()
@@ -223,6 +269,14 @@ void MeasurementAnalyzer::updateStatistics()
     statistics_.compute(chart->referenceData(), chart->record(), nullptr);
     // Without a channel reference compute leaves the summary out; the mean and maximum come from it.
     statistics_.summarize();
+    if (statistics_.evaluatedDeltaE.empty()) {
+        // Zeros would read as a perfect match.
+        for (QLabel* label : {ui.labelAvgTotal, ui.labelAvgBest90, ui.labelAvgWorst10, ui.labelDevTotal, ui.labelDevBest90,
+                              ui.labelDevWorst10, ui.labelMaxTotal, ui.labelMaxBest90, ui.labelMaxWorst10})
+            label->setText(QStringLiteral("-"));
+        showNote(tr("No patch of the measurement could be paired with a patch of the reference: there is nothing to judge."));
+        return;
+    }
     ui.labelAvgTotal->setText(figure(std::max(statistics_.avgDeltaE, 0.0)));
     ui.labelMaxTotal->setText(figure(std::max(statistics_.maxDeltaE, 0.0)));
     const DeltaESummary summary = summarizeDeltaE(statistics_.evaluatedDeltaE);

@@ -51,6 +51,10 @@ private:
     // The file as a data set with Lab values, or null after the warning.
     std::unique_ptr<ReferenceFile> loadLabFile(const QString& path, const QString& loadError, const QString& noLab) const;
     void resetValueLabels();
+    // Lays out and pairs the reference (and the measurement, when one is loaded) and shows them;
+    // the pairing note says how the rows were paired.
+    void showPair(std::unique_ptr<ReferenceFile> reference, std::unique_ptr<ReferenceFile> measurement);
+    void showNote(const QString& note);
     // The chart view's mode and job labels name the analysis and its files.
     void showFileNames();
 

@@ -98,7 +98,8 @@ void ToolGetServiceReport::getServiceReport()
         links.relayWarnings(worker);
 
     LoadWindow* window = showBusyLoadWindow(false);
-    showLoadWindowTask(tr("Creating service report. Please wait up to 20 minutes to complete."));
+    // Two lines: the busy window is narrower than the whole sentence.
+    showLoadWindowTask(tr("Creating service report.\nPlease wait up to 20 minutes to complete."));
     connect(window, &LoadWindow::cancelButtonClickedSignal, this, &ToolGetServiceReport::cancelServiceReportGeneration);
     running = true;
     userCancelled = false;
@@ -134,7 +135,7 @@ QString ToolGetServiceReport::setAsideIncompleteReport(const QString& filePath)
     return {};
 }
 
-void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath)
+void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath, bool linkLost)
 {
     running = false;
     setProgressShown(false);
@@ -168,8 +169,11 @@ void ToolGetServiceReport::serviceReportCreated(int nRetv, QString filePath)
     const QString aside = setAsideIncompleteReport(filePath);
     if (nRetv == 0 && !cancelled) {
         const QString name = ui->lineEditServiceReportName->text();
-        QString text = tr("The service report failed: the instrument did not complete its tests, or the connection "
-                          "to it was lost.\nNo service report was saved under:\n") + name;
+        QString text = linkLost
+            ? tr("The service report failed: the connection to the instrument was lost.\nNo service report was saved "
+                 "under:\n") + name
+            : tr("The service report failed: the instrument did not complete its tests, or the connection "
+                 "to it was lost.\nNo service report was saved under:\n") + name;
         if (!aside.isEmpty())
             text += tr("\n\nWhat was written before it stopped was kept as:\n") + aside;
         tell(text);

@@ -32,7 +32,7 @@ public:
 public slots:
     void cancelWizard();
     void getServiceReport();
-    void serviceReportCreated(int nRetv, QString filePath);
+    void serviceReportCreated(int nRetv, QString filePath, bool linkLost = false);
     void serviceReportCreationStarted();
     void cancelServiceReportGeneration();
 

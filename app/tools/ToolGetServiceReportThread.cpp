@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include <vector>
+
 #include <kandrel/errors.h>
 #include <kandrel/service.h>
 #include <kandrel/settings.h>
@@ -24,9 +26,25 @@ ToolGetServiceReportThread::~ToolGetServiceReportThread()
 
 int ToolGetServiceReportThread::warningCallback(const char* text, const char** arguments, void* context)
 {
-    if (auto* thread = static_cast<ToolGetServiceReportThread*>(context))
-        emit thread->displayZudiruvWarning(text, const_cast<char**>(arguments));
+    auto* thread = static_cast<ToolGetServiceReportThread*>(context);
+    if (!thread)
+        return 0;
+    Warning warning{QByteArray(text ? text : ""), {}};
+    for (const char** argument = arguments; argument && *argument; ++argument)
+        warning.arguments << QByteArray(*argument);
+    thread->heldWarnings << warning;
     return 0;
+}
+
+void ToolGetServiceReportThread::relayHeldWarnings()
+{
+    for (const Warning& warning : std::as_const(heldWarnings)) {
+        std::vector<char*> arguments;
+        for (const QByteArray& argument : warning.arguments)
+            arguments.push_back(const_cast<char*>(argument.constData()));
+        arguments.push_back(nullptr);
+        emit displayZudiruvWarning(warning.text.constData(), arguments.data());
+    }
 }
 
 void ToolGetServiceReportThread::cancel()
@@ -41,8 +59,23 @@ void ToolGetServiceReportThread::run()
     // through the warning boxes.
     Zudiruv_SetErrorHandler(nullptr);
     Zudiruv_SetWarningBoxHandler(&ToolGetServiceReportThread::warningCallback, this);
+    heldWarnings.clear();
     const int result = Zudiruv_GetServiceReport(QFile::encodeName(filePath).constData(), mode);
+    // The library numbers its communication errors (link lost, no answer) 0x12xx.
+    const bool linkLost = result <= 0 && (Zudiruv_ErrorGetLast() & 0xFF00) == 0x1200;
     Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
-    emit serviceReportCreated(result, filePath);
+    if (result > 0) {
+        relayHeldWarnings();
+    } else {
+        for (const Warning& warning : std::as_const(heldWarnings)) {
+            QString text = QString::fromLocal8Bit(warning.text);
+            for (const QByteArray& argument : warning.arguments)
+                if (const qsizetype at = text.indexOf(QLatin1String("%s")); at >= 0)
+                    text.replace(at, 2, QString::fromLocal8Bit(argument));
+            writeErrorLog(QStringLiteral("Service report: ") + text.trimmed());
+        }
+    }
+    heldWarnings.clear();
+    emit serviceReportCreated(result, filePath, linkLost);
 }

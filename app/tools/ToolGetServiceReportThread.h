@@ -2,6 +2,8 @@
 // holds the instrument for its run, so the status poll keeps off the link.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThread>
 
@@ -16,7 +18,8 @@ public:
     static int warningCallback(const char* text, const char** arguments, void* context);
 
 signals:
-    void serviceReportCreated(int result, QString filename);
+    // linkLost: the run ended on a lost link to the instrument (a communication error).
+    void serviceReportCreated(int result, QString filename, bool linkLost);
     void displayZudiruvWarning(const char* warningStr, char** args);
 
 public slots:
@@ -26,6 +29,15 @@ protected:
     void run() override;
 
 private:
+    // A warning of the library, copied: shown after a report that completed; after a failed one the
+    // page tells the user once in its own words and the warnings go to the log.
+    struct Warning {
+        QByteArray text;
+        QList<QByteArray> arguments;
+    };
+    void relayHeldWarnings();
+
     QString filePath;
     int mode;
+    QList<Warning> heldWarnings;
 };

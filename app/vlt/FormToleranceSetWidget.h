@@ -12,7 +12,10 @@ public:
     Form* form() const { return ui.get(); }
 
     void showSettings(ToleranceSettings settings) override { showValues(settings, bindings(), decimals); }
-    void readSettings(ToleranceSettings& settings) override { readValues(settings, bindings()); }
+    bool readSettings(ToleranceSettings& settings, QString& refusal) override
+    {
+        return readValues(settings, bindings(), refusal);
+    }
 
 protected:
     FormToleranceSetWidget(QWidget* parent, int decimals)

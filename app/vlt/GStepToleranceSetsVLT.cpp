@@ -379,8 +379,12 @@ bool GStepToleranceSetsVLT::saveRecord(const QString& path)
 
 bool GStepToleranceSetsVLT::writeCurrentSet()
 {
-    if (ToleranceSetWidget* editor = currentEditor())
-        editor->readSettings(settings);
+    // A field that holds no number stops the save: the stored set stays as it is.
+    QString refusal;
+    if (ToleranceSetWidget* editor = currentEditor(); editor && !editor->readSettings(settings, refusal)) {
+        PromptService::critical(nullptr, tr("Tessora"), refusal);
+        return false;
+    }
     settings.colorDistanceFormula = ui->comboBoxColorDistanceFormula->currentIndex();
     if (!saveRecord(toleranceFile))
         return false;
@@ -499,8 +503,12 @@ void GStepToleranceSetsVLT::leaveStep()
         accepted = true;
         return;
     }
-    if (ui->pushButtonToleranceSave->isEnabled())
+    if (ui->pushButtonToleranceSave->isEnabled()) {
         onSaveToleranceSet();
+        // Changes that could not be saved keep the page: leaving would judge by the old set.
+        if (ui->pushButtonToleranceSave->isEnabled())
+            return;
+    }
 
     QString path;
     if ((wizard && wizard->commandLineRun) || ui->cbToleranceSet->currentIndex() < 0)

@@ -1,27 +1,22 @@
 #include "vlt/ToleranceSetWidget.h"
 
+#include "foundation/TypedNumber.h"
+
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 
-// A field that shows a value its mask cannot hold ("00.00": no sign, two integer digits) carries
-// the value's text here until the user edits it; it is then not read back, so that 1000.0 does not
-// come back as the 10.00 the mask made of it.
-constexpr char UnfitValue[] = "unfitValue";
-
-bool fitsMask(float value, int decimals)
+// The text of the label that names `field`, as a screen reader says it.
+QString fieldName(const QLineEdit* field)
 {
-    const double shown = QString::number(value, 'f', decimals).toDouble();
-    return shown >= 0.0 && shown < 100.0;
-}
-
-void markUnfit(QLineEdit* field, const QString& value)
-{
-    field->setProperty(UnfitValue, value);
-    field->setStyleSheet(value.isEmpty() ? QString() : QStringLiteral("color: red;"));
-    field->setToolTip(value.isEmpty() ? QString()
-                                      : ToleranceSetWidget::tr("The stored value %1 does not fit this field; "
-                                                               "it is kept unless you type a new one.").arg(value));
+    for (const QLabel* label : field->window()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return label->text().remove(QLatin1Char('&'));
+    return field->accessibleName();
 }
 
 } // namespace
@@ -42,31 +37,44 @@ void ToleranceSetWidget::setUpFields(const QList<Binding>& bindings)
 {
     for (const Binding& binding : bindings) {
         QLineEdit* field = binding.field;
-        field->setInputMask(QStringLiteral("00.00"));
+        // No mask: a mask of digits and a "." made "3,5" typed in German into 35.
+        field->setInputMask(QString());
         field->setAlignment(Qt::AlignCenter);
+        // Room for a value of four digits before the decimals, the 1000 of a threshold left unset.
+        const int fits = field->fontMetrics().horizontalAdvance(QStringLiteral("0000,00")) + 12;
+        if (field->minimumWidth() < fits)
+            field->setFixedWidth(fits);
         connect(field, &QLineEdit::textChanged, this, &ToleranceSetWidget::unsavedChanges);
-        connect(field, &QLineEdit::textEdited, field, [field] { markUnfit(field, QString()); });
     }
 }
 
 void ToleranceSetWidget::showValues(const ToleranceSettings& settings, const QList<Binding>& bindings, int decimals)
 {
-    for (const Binding& binding : bindings) {
-        const float value = settings.*binding.threshold;
-        const QString text = QString::number(value, 'f', decimals);
-        // The mask's two integer places: a one-digit value takes the second ("4.00" would fill the
-        // first and show "4 .00").
-        binding.field->setText(text.rightJustified(decimals + 3, QLatin1Char(' ')));
-        markUnfit(binding.field, fitsMask(value, decimals) ? QString() : text);
-    }
+    // No group separators: "1000,00", never "1.000,00", which reads back as no number.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    for (const Binding& binding : bindings)
+        binding.field->setText(locale.toString(double(settings.*binding.threshold), 'f', decimals));
 }
 
-void ToleranceSetWidget::readValues(ToleranceSettings& settings, const QList<Binding>& bindings)
+bool ToleranceSetWidget::readValues(ToleranceSettings& settings, const QList<Binding>& bindings, QString& refusal)
 {
+    ToleranceSettings read = settings;
     for (const Binding& binding : bindings) {
-        if (!binding.field->property(UnfitValue).toString().isEmpty())
-            continue;
-        // Text that is no number, an empty field among them, reads as 0.
-        settings.*binding.threshold = binding.field->text().remove(QLatin1Char(' ')).toFloat();
+        const QString typed = binding.field->text();
+        const std::optional<double> value = typedNumber(typed);
+        // The label that names the field tells the user which one to mend.
+        const QString name = fieldName(binding.field);
+        if (!value || !std::isfinite(*value)) {
+            refusal = name.isEmpty() ? notANumberText(typed) : name + QLatin1Char(' ') + notANumberText(typed);
+            return false;
+        }
+        if (*value < 0.0) {
+            refusal = tr("A tolerance cannot be negative: %1 %2").arg(name, typed);
+            return false;
+        }
+        read.*binding.threshold = static_cast<float>(*value);
     }
+    settings = read;
+    return true;
 }

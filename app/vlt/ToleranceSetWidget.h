@@ -19,7 +19,9 @@ public:
     // Puts the editor's own thresholds into its fields.
     virtual void showSettings(ToleranceSettings settings) = 0;
     // Writes the editor's own thresholds from its fields into the record; nothing else changes.
-    virtual void readSettings(ToleranceSettings& settings) = 0;
+    // A field that holds no number, or a negative one, leaves the record as it was: false, with
+    // the reason in `refusal`.
+    virtual bool readSettings(ToleranceSettings& settings, QString& refusal) = 0;
 
 signals:
     // Any field's text changed.
@@ -37,8 +39,9 @@ public:
 
 protected:
 
-    // Gives each field the "00.00" mask and connects its changes to unsavedChanges.
+    // Fields take numbers in the user's locale or in the C form; each change signals unsavedChanges.
     void setUpFields(const QList<Binding>& bindings);
+    // Each value in the user's locale with the editor's decimals ("6,00" in German).
     static void showValues(const ToleranceSettings& settings, const QList<Binding>& bindings, int decimals);
-    static void readValues(ToleranceSettings& settings, const QList<Binding>& bindings);
+    static bool readValues(ToleranceSettings& settings, const QList<Binding>& bindings, QString& refusal);
 };

@@ -13,25 +13,23 @@ bool isIdeAlliance(std::string_view reportType)
     return reportType == "IDEAllianceDCS_2009" || reportType == "IDEAllianceCW_2013";
 }
 
-// Hundredths: values and thresholds are compared as the report shows them, with two decimals, so
-// that "3.00" against a limit of "3.00" is judged the same way in every place that shows it.
-long long hundredths(double value)
+// Values and thresholds are compared as the report shows them, with two decimals, so that a value
+// shown "3.00" against a limit shown "3.00" reads the same in the marker, the XML and the verdict.
+double hundredths(double value)
 {
-    return std::llround(value * 100.0);
+    return std::round(value * 100.0);
 }
 
-// A threshold of 0 or less judges nothing: the shipped sets leave the thresholds a report type
-// does not use at 0.
-bool judged(float threshold)
-{
-    return hundredths(threshold) > 0;
-}
-
-// Whether `value` fails `threshold`: at or above it, as shown. A threshold that judges nothing and
-// a value that is no number never fail.
+// A criterion fails at or above its threshold; a value that is no number never fails.
 bool reaches(double value, float threshold)
 {
-    return judged(threshold) && !std::isnan(value) && hundredths(value) >= hundredths(threshold);
+    return hundredths(value) >= hundredths(threshold);
+}
+
+// A patch fails only strictly above its threshold.
+bool exceeds(double value, float threshold)
+{
+    return hundredths(value) > hundredths(threshold);
 }
 
 bool paperDifferenceFails(const double differences[3], const ToleranceRecord& t)
@@ -89,33 +87,31 @@ std::string criterionValueText(double statistic, std::string_view reportType)
 CriterionJudgement judgeCriterion(int id, double statistic, const ToleranceRecord& tolerances,
                                   const double paperDifferences[3])
 {
-    if (id == 14) {
-        if (!judged(tolerances.paperWhiteTotalLError) && !judged(tolerances.paperWhiteTotalaError)
-            && !judged(tolerances.paperWhiteTotalbError))
-            return {"GRAY", " 0.00"};
+    if (id == 14)
         return {paperDifferenceFails(paperDifferences, tolerances) ? "RED" : "GREEN", "< 0.00"};
-    }
     float ToleranceRecord::*field = criterionThreshold(id);
-    if (!field || !judged(tolerances.*field))
+    if (!field)
         return {"GRAY", " 0.00"};
-    const double threshold = tolerances.*field;
     if (std::isnan(statistic) || (statistic == NotComputed && testedForNotComputed(id)))
         return {"GRAY", " "};
-    return {reaches(statistic, tolerances.*field) ? "RED" : "GREEN", "< " + formatFixed(threshold, 2)};
+    return {reaches(statistic, tolerances.*field) ? "RED" : "GREEN", "< " + formatFixed(tolerances.*field, 2)};
 }
 
 std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRecord& t, std::string_view reportType)
 {
-    const bool aboveMaximum = reaches(deltaE, t.maximumTotalError);
+    // A difference that is no number was not measured: never shown as passed.
+    if (std::isnan(deltaE))
+        return "GRAY";
+    const bool aboveMaximum = exceeds(deltaE, t.maximumTotalError);
     switch (patchClass) {
     case PatchClass::Primary:
-        return aboveMaximum || reaches(deltaE, t.primaryColorsTotalError) ? "RED" : "GREEN";
+        return aboveMaximum || exceeds(deltaE, t.primaryColorsTotalError) ? "RED" : "GREEN";
     case PatchClass::Paper:
         if (isIdeAlliance(reportType))
             return aboveMaximum ? "RED" : "GREEN";
-        return aboveMaximum || reaches(deltaE, t.paperWhiteTotalError) ? "RED" : "GREEN";
+        return aboveMaximum || exceeds(deltaE, t.paperWhiteTotalError) ? "RED" : "GREEN";
     case PatchClass::GrayBalance:
-        return aboveMaximum ? "RED" : reaches(deltaE, t.grayBalanceError) ? "YELLOW" : "GREEN";
+        return aboveMaximum ? "RED" : exceeds(deltaE, t.grayBalanceError) ? "YELLOW" : "GREEN";
     case PatchClass::Other:
         break;
     }
@@ -123,13 +119,18 @@ std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRec
 }
 
 int fixedRulesVerdict(const std::function<double(int id)>& statistic, const double paperDifferences[3],
-                      const ToleranceRecord& t)
+                      const ToleranceRecord& t, std::string_view reportType)
 {
-    // The report shows every criterion's colour: the verdict fails exactly when one of them is red.
-    for (int id = 0; id <= LastFixedCriterion; ++id)
-        if (id != 11 && judgeCriterion(id, statistic(id), t, paperDifferences).status == "RED")
-            return Failed;
-    return Passed;
+    // The criteria that decide, judged as their markers show them. The others (the 95th percentile,
+    // the weighted and G7 figures among them) are shown, but do not fail the report.
+    auto red = [&](int id) { return judgeCriterion(id, statistic(id), t, paperDifferences).status == "RED"; };
+    bool failed = red(0) || red(1) || red(5);
+    if (!isIdeAlliance(reportType))
+        failed = failed || red(4);
+    failed = failed || red(2);
+    if (t.hasReportType("IDEAllianceCW_2013") || t.hasReportType("IDEAllianceDCS_2009"))
+        failed = failed || red(12) || red(13) || red(14);
+    return failed ? Failed : Passed;
 }
 
 } // namespace vltcore

@@ -34,24 +34,26 @@ struct CriterionJudgement {
     std::string limit;  // "< 2.50", or " 2.50" when not computed
 };
 // Without a checker a criterion fails at or above its threshold, both compared with the two
-// decimals the report shows; a threshold of 0 judges nothing. Not computed (-1.0 where the
-// criterion is tested for it) or no number is "GRAY" with the limit " "; ids without a threshold,
-// or whose threshold is 0, are "GRAY" with the limit " 0.00". Id 14 compares the paper white's L*,
-// a* and b* differences (`paperDifferences`) with their three thresholds.
+// decimals the report shows, so a threshold of 0 fails every value it judges ("< 0.00", "RED").
+// Not computed (-1.0 where the criterion is tested for it) or no number is "GRAY" with the limit
+// " "; ids without a threshold are "GRAY" with the limit " 0.00". Id 14 compares the paper white's
+// L*, a* and b* differences (`paperDifferences`) with their three thresholds.
 CriterionJudgement judgeCriterion(int id, double statistic, const ToleranceRecord& tolerances,
                                   const double paperDifferences[3]);
 
 // The colour class of a patch as the patch rules see it.
 enum class PatchClass { Primary, Paper, GrayBalance, Other };
-// Without a checker a patch fails as a criterion does, at or above a threshold that judges:
-// "GREEN", "YELLOW" or "RED".
+// Without a checker a patch fails only strictly above its threshold (as shown, two decimals):
+// "GREEN", "YELLOW" or "RED"; "GRAY" when its difference is no number.
 std::string patchStatus(PatchClass patchClass, double deltaE, const ToleranceRecord& tolerances,
                         std::string_view reportType);
 
-// The verdict of report types without a checker over the criterion statistics (by id) and the
-// paper white's L*, a*, b* differences: failed exactly when a criterion's status (judgeCriterion)
-// is "RED", so that the verdict never contradicts a criterion the report shows.
+// The verdict of report types without a checker: failed when one of the deciding criteria is red
+// as judgeCriterion shows it: the average (0), maximum (1) and primaries (5), the paper white (4)
+// unless `reportType` is one of the IDEAlliance types, the grey balance (2), and for a tolerance set
+// of an IDEAlliance type its grey patches (12), special grey (13) and paper white L*a*b* (14).
+// Every other criterion is shown but decides nothing.
 int fixedRulesVerdict(const std::function<double(int id)>& statistic, const double paperDifferences[3],
-                      const ToleranceRecord& tolerances);
+                      const ToleranceRecord& tolerances, std::string_view reportType);
 
 } // namespace vltcore

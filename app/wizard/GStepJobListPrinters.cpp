@@ -4,6 +4,7 @@
 #include "wizard/GPrinterButton.h"
 #include "wizard/NameInfoDialog.h"
 
+#include "foundation/FolderOpening.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
@@ -127,9 +128,10 @@ void GStepJobListPrinters::ShowQCReport()
     if (!selectedMeasurement(&folder, &name))
         return;
     const QString pdf = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
-    if (QFileInfo::exists(pdf))
-        openOnDesktop(QUrl::fromLocalFile(pdf));
-    else if (!makeReport(folder, name))
+    if (QFileInfo::exists(pdf)) {
+        if (!openOnDesktop(QUrl::fromLocalFile(pdf)))
+            FolderOpening::tellWhere(this, pdf);
+    } else if (!makeReport(folder, name))
         reportNotMade();
 }
 

@@ -4,9 +4,11 @@
 
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/GNoxSyncManagerBase.h"
+#include "jobs/GZudiruvNoxFS.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 
+#include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 
@@ -105,9 +107,20 @@ void GStepJobList::CopyJobsToNox()
                                                                          QDir::Files, QDir::NoSort))
             manager->loadJob(file.absoluteFilePath());
     QList<Job*> toSend;
-    for (Job* job : std::as_const(manager->jobs))
-        if (!job->onUnit)
-            toSend << job;
+    for (Job* job : std::as_const(manager->jobs)) {
+        if (job->onUnit)
+            continue;
+        // The unit stores names in Latin-1: a name it cannot hold is refused before anything is
+        // sent, and the end of the synchronisation names it.
+        if (!Utils::IsValidUnitName(job->name)) {
+            writeErrorLog(QStringLiteral("Unit name refused, not Latin-1: ") + job->name);
+            GZudiruvNoxFS::instance()->noteLeftOut(
+                job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml")),
+                tr("not sent: the name cannot be written in Latin-1, the encoding of the unit"));
+            continue;
+        }
+        toSend << job;
+    }
     if (toSend.isEmpty()) {
         sendAfterCopy = false;
         updateNewOnDeviceInfo();

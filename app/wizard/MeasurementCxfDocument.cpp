@@ -1,5 +1,6 @@
 #include "wizard/MeasurementCxfDocument.h"
 #include "foundation/RecordText.h"
+#include "evaluation/HandTypedSpot.h"
 
 #include "evaluation/core/ReferenceFile.h"
 #include "kandrel/records.h"
@@ -101,13 +102,22 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
         // The patch's own date when the measurement gave it one, as the CGATS and CxF3 files give it.
         b.add(object, QStringLiteral("cc:CreationDate"),
               patch.Measure_Time > 0 ? QDateTime::fromSecsSinceEpoch(patch.Measure_Time, Qt::UTC).toString(Qt::ISODate) : b.now());
-        QStringList values;
-        for (int i = 0; i < SpectrumValues; ++i)
-            values << number(variant.spectrumAtMostOne ? std::min(patch.Spectrum[i], 1.0) : patch.Spectrum[i], 6);
-        QDomElement spectrum =
-            b.add(b.add(object, QStringLiteral("cc:ColorValues")), QStringLiteral("cc:ReflectanceSpectrum"), values.join(' '));
-        spectrum.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
-        spectrum.setAttribute(QStringLiteral("ColorSpecification"), specification);
+        QDomElement colourValues = b.add(object, QStringLiteral("cc:ColorValues"));
+        if (HandTypedSpot::hasSpectrum(patch)) {
+            QStringList values;
+            for (int i = 0; i < SpectrumValues; ++i)
+                values << number(variant.spectrumAtMostOne ? std::min(patch.Spectrum[i], 1.0) : patch.Spectrum[i], 6);
+            QDomElement spectrum = b.add(colourValues, QStringLiteral("cc:ReflectanceSpectrum"), values.join(' '));
+            spectrum.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
+            spectrum.setAttribute(QStringLiteral("ColorSpecification"), specification);
+        } else {
+            // A measurement of L*a*b* alone carries its L*a*b*, not a spectrum of zeros.
+            QDomElement lab = b.add(colourValues, QStringLiteral("cc:ColorCIELab"));
+            lab.setAttribute(QStringLiteral("ColorSpecification"), specification);
+            b.add(lab, QStringLiteral("cc:L"), number(patch.Lab_L, 3));
+            b.add(lab, QStringLiteral("cc:A"), number(patch.Lab_a, 3));
+            b.add(lab, QStringLiteral("cc:B"), number(patch.Lab_b, 3));
+        }
         // Column carries the row and Row the column: outside readers expect the tags this way.
         QDomElement location = b.add(object, QStringLiteral("cc:TagCollection"));
         location.setAttribute(QStringLiteral("Name"), QStringLiteral("Location"));

@@ -222,10 +222,17 @@ int CZudiruvOperations::ExportToNox(const char* jobPath, ZudiruvFileProgress pro
             kind.workflow = Workflow::Spot;
     }
     const std::string root = RootOf(kind.workflow);
+    // The job's name is host text (UTF-8); the unit keeps its names in Latin-1.
+    std::string unitJobName;
+    if (!UnitNameOf(jobName, unitJobName)) {
+        const char* parameters[] = {jobName.c_str(), "Job name not Latin-1", nullptr};
+        Protocol.ReportError(0x1106, "Error sending file <%s>. Code %s.\n", parameters);
+        return 0;
+    }
     Protocol.SendCommand("zudiruv_cd \\\r");
 
     Export exporter(*this, progress);
-    if (!exporter.SendJob(job.string(), root + "\\TEMPLATES\\" + jobName)) {
+    if (!exporter.SendJob(job.string(), root + "\\TEMPLATES\\" + unitJobName)) {
         Debug(*this, "\nError: Failed sending job file.\n");
         return 0;
     }

@@ -44,6 +44,25 @@ void AppendIlluminantObserver(std::string& out, const CZudiruvOperations& device
     AppendQuoted(out, "OBSERVER", TableName(s_pObserver, device.conditions.s_nObserver));
 }
 
+// The client's text leads the file as its type word. A text that is no single word would make the
+// file unreadable there, so the first line carries the word made of it, and the text itself follows
+// whole as a keyword line.
+void AppendCustomTextLines(std::string& out, std::string_view custom)
+{
+    if (custom.empty())
+        return;
+    const std::string word = CgatsFileTypeWord(custom);
+    out += word;
+    out += kCrLf;
+    if (word == custom)
+        return;
+    std::string text(custom);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    AppendQuoted(out, "CUSTOM_TEXT", text);
+}
+
 } // namespace
 
 const char* DensityStandardText(int density)
@@ -69,11 +88,7 @@ void AppendJobTextPieces(std::string& out, const ZudiruvTarget& target)
 
 int WriteCgatsHeader(CZudiruvOperations& device, ZudiruvTarget& t, std::string& out, int densityFlag)
 {
-    const std::string_view custom = FieldText(t.CustomTextInOutputFile);
-    if (!custom.empty()) {
-        out += custom;
-        out += kCrLf;
-    }
+    AppendCustomTextLines(out, FieldText(t.CustomTextInOutputFile));
     out += FieldText(t.Originator_Line);
     AppendQuoted(out, "DESCRIPTOR", "Output Characterisation");
     if (FieldText(t.Created_Text).empty())
@@ -98,6 +113,8 @@ int WriteCgatsHeader(CZudiruvOperations& device, ZudiruvTarget& t, std::string& 
     if (densityFlag) {
         AppendSource(out, device, DensityStandardText(t.Density), FilterText(t));
         AppendQuoted(out, "FILTER_STATUS", DensityStandardText(t.Density));
+        // Named as keywords too, as in the other files, for readers that do not parse the source text.
+        AppendIlluminantObserver(out, device);
     } else {
         AppendSource(out, device, nullptr, FilterText(t));
         AppendIlluminantObserver(out, device);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <climits>
+#include <cctype>
 #include <cmath>
 
 namespace kandrel {
@@ -61,6 +62,50 @@ std::string CgatsStringValue(std::string_view value)
         if (c == '"')
             c = '\'';
     return text;
+}
+
+bool IsCgatsBareWord(std::string_view text)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))
+        return false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 127 || c == '"' || c == '\'' || c == '#')
+            return false;
+    }
+    return true;
+}
+
+void AppendCgatsTextCell(std::string& out, std::string_view text)
+{
+    if (IsCgatsBareWord(text)) {
+        out += text;
+        return;
+    }
+    out += '"';
+    out += CgatsStringValue(text);
+    out += '"';
+}
+
+std::string CgatsFileTypeWord(std::string_view text)
+{
+    constexpr std::size_t kLongest = 100;
+    std::string word;
+    bool meaningful = false;
+    for (const char c : text) {
+        if (word.size() >= kLongest)
+            break;
+        const auto u = static_cast<unsigned char>(c);
+        if (u > ' ' && u < 127 && c != '"' && c != '\'' && c != '#') {
+            word += c;
+            meaningful = meaningful || std::isalnum(u);
+        } else if (!word.empty() && word.back() != '_') {
+            word += '_';
+        }
+    }
+    while (!word.empty() && word.back() == '_')
+        word.pop_back();
+    return meaningful ? word : std::string("CGATS.17");
 }
 
 void AppendQuoted(std::string& out, std::string_view keyword, std::string_view value, std::size_t width)

@@ -36,6 +36,19 @@ void AppendPadded(std::string& out, std::string_view keyword, std::size_t width 
 // A value as it may stand between a CGATS string's double quotes: the format has no escape, and the
 // readers end the string at the next double quote, so one inside becomes a single quote.
 std::string CgatsStringValue(std::string_view value);
+// Whether CGATS readers (Little CMS's among them) take `text` as one bare word of a data row:
+// printable ASCII without quotes or the comment sign, not starting like a number. Little CMS reads
+// an unquoted cell that starts like a number but is none ("2A1", a date) glued to the cell before.
+bool IsCgatsBareWord(std::string_view text);
+// A data cell that is text, not a number: bare when it is a bare word, else in double quotes
+// (see CgatsStringValue). An empty text is written "" (a bare empty cell would shift the columns
+// after it), but Little CMS reads "" as the text cell before it: callers give every cell a text.
+void AppendCgatsTextCell(std::string& out, std::string_view text);
+// The first line of a file for a client's text: CGATS readers take that line as the file's type,
+// one word of printable ASCII (Little CMS refuses a file whose first line holds more words, or more
+// than 131 characters). Blanks and other characters are made "_"; a text with no letter or digit
+// left gives "CGATS.17".
+std::string CgatsFileTypeWord(std::string_view text);
 // Keyword, the value in double quotes (see CgatsStringValue), CR LF.
 void AppendQuoted(std::string& out, std::string_view keyword, std::string_view value, std::size_t width = 20);
 // Keyword and a number, CR LF.

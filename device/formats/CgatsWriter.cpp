@@ -91,12 +91,16 @@ int WriteCgatsFile(CZudiruvOperations& device, ZudiruvTarget* target, const char
     AppendNumber(out, "NUMBER_OF_SETS", sets);
     AppendNumber(out, "LGOROWLENGTH", layout.RowLength);
     out += kCrLf;
-    out += "BEGIN_DATA";
-    out += kCrLf;
-    out += data;
-    out += "END_DATA";
-    out += kCrLf;
-    out += kCrLf;
+    // Little CMS refuses an empty data section ("NUMBER_OF_SETS was 0, found 1"): a file without
+    // rows ends after its counts.
+    if (sets > 0) {
+        out += "BEGIN_DATA";
+        out += kCrLf;
+        out += data;
+        out += "END_DATA";
+        out += kCrLf;
+        out += kCrLf;
+    }
     out += kCrLf;
     return file.Commit(out) ? 1 : 0;
 }
@@ -118,7 +122,7 @@ long long AppendRowOrder(const ZudiruvTarget& t, int direction, bool date, const
                 rows += cells;
                 values(rows, patch);
                 if (withDate) {
-                    rows += DateMeasured(patch);
+                    AppendCgatsTextCell(rows, DateMeasured(patch));
                     rows += '\t';
                 }
                 rows += kCrLf;

@@ -35,7 +35,8 @@ int WriteCgatsFile(CZudiruvOperations& device, ZudiruvTarget* target, const char
 
 // Whether the target carries a DATE_MEASURED column.
 bool HasDateColumn(const ZudiruvTarget& target);
-// The patch's measuring time, or now when it has none, as local "%Y-%m-%dT%H:%M:%S".
+// The patch's measuring time, or now when it has none, as local "%Y-%m-%dT%H:%M:%S"; rows write it
+// as a quoted text cell, since it starts like a number.
 std::string DateMeasured(const ZudiruvData& patch);
 
 // Rows in row order, each line left to right (direction 1) or right to left (0), named row-wise.

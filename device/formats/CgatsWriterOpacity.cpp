@@ -67,7 +67,7 @@ long long AppendSegments(const ZudiruvTarget& t, std::string& rows)
                 }
                 if (HasDateColumn(t)) {
                     const long long dated = std::clamp<long long>(j - trim, 0, columns - 1);
-                    rows += DateMeasured(PatchAt(t, page, line, static_cast<int>(dated)));
+                    AppendCgatsTextCell(rows, DateMeasured(PatchAt(t, page, line, static_cast<int>(dated))));
                     rows += '\t';
                 }
                 rows += kCrLf;

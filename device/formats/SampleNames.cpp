@@ -30,20 +30,6 @@ int MillimetreOffset(const ZudiruvTarget* t, int position)
     return TruncateToInt(t->Target_Size_X / columns * position);
 }
 
-// What CGATS readers (Little CMS's among them) take as a bare word: printable ASCII without quotes
-// or the comment sign, not starting like a number. Any other name is written as a quoted string.
-bool BareWord(std::string_view name)
-{
-    if (name.empty() || name[0] == '-' || name[0] == '+' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u >= 127 || c == '"' || c == '\'' || c == '#')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string SampleLetter(int index)
@@ -69,19 +55,17 @@ int WriteNamedSample(const ZudiruvTarget* t, int position, int line, int page, s
     const long long id = (static_cast<long long>(page - 1) * t->Patches_Y + line) * t->Patches_X + position + 1;
     const ZudiruvData& patch = t->Row_Table[line + (page - 1) * t->Patches_Y][position];
     std::string name(FieldText(patch.Sample_Name));
-    // Blanks and control characters would split or break the tab-separated row.
+    // Control characters and tabs would break the tab-separated row; a blank stays, in quotes.
     for (char& c : name)
-        if (static_cast<unsigned char>(c) <= ' ')
+        if (static_cast<unsigned char>(c) < ' ')
             c = '_';
+    // No cell may be empty: Little CMS reads "" as the text cell before it. A patch without a name
+    // is named as the spot workflow names its unnamed spots.
+    if (name.empty())
+        name = "Sample_" + std::to_string(id);
     out.clear();
     AppendId(out, id);
-    if (name.empty() || BareWord(name)) {
-        out += name;
-    } else {
-        out += '"';
-        out += CgatsStringValue(name);
-        out += '"';
-    }
+    AppendCgatsTextCell(out, name);
     out += '\t';
     return 1;
 }
@@ -93,15 +77,13 @@ int FormatSampleName(const ZudiruvTarget* t, int position, int line, int page, s
     const long long runningLine = static_cast<long long>(page - 1) * t->Patches_Y + line;
     const std::string group = t->Number_of_Pages == 1 ? SampleLetter(line)
                                                       : SampleGroupName(static_cast<int>(runningLine));
+    std::string name = group + std::to_string(position + 1);
+    if (MillimetreNames(t))
+        name += '-' + std::to_string(MillimetreOffset(t, position)) + "mm";
     out.clear();
     AppendId(out, runningLine * t->Patches_X + position + 1);
-    out += group;
-    out += std::to_string(position + 1);
-    if (MillimetreNames(t)) {
-        out += '-';
-        out += std::to_string(MillimetreOffset(t, position));
-        out += "mm";
-    }
+    // Group names of later lines start with a digit ("2A1"): quoted, so that readers keep them whole.
+    AppendCgatsTextCell(out, name);
     out += '\t';
     return 1;
 }
@@ -115,8 +97,7 @@ int FormatSampleNameColumnwise(const ZudiruvTarget* t, int position, int line, i
                                                       : SampleGroupName(static_cast<int>(runningPosition));
     out.clear();
     AppendId(out, runningPosition * t->Patches_Y + line + 1);
-    out += group;
-    out += std::to_string(line + 1);
+    AppendCgatsTextCell(out, group + std::to_string(line + 1));
     out += '\t';
     return 1;
 }

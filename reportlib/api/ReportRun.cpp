@@ -54,6 +54,8 @@ KANDRELVLT_API unsigned char Zudiruv_Generate_Xml_VltReport(const char* jobFile,
     try {
         return kandrelvlt::runReport(jobFile, measurementPath, folder) ? 1 : 0;
     } catch (...) {
+        // Whatever stopped the run, the caller shows the handler's last text: it must say so.
+        kandrelvlt::reportError(kandrelvlt::currentErrorHandler(), "The report could not be generated.");
         return 0;
     }
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -22,6 +24,13 @@ std::string lowerAscii(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return text;
+}
+
+// A folder opens for reading on this platform but holds no job: it is read as a job of no form.
+bool isFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 bool canOpen(const std::string& path)
@@ -80,11 +89,16 @@ bool Job::load(const std::string& path)
     }
     bool read = false;
     const std::string lower = lowerAscii(path);
-    if (lower.size() >= 4) {
-        if (lower.find(".txt") != std::string::npos)
-            read = readVersion3Job(path);
-        else if (lower.find(".xml") != std::string::npos)
-            read = readVersion4Job(path);
+    try {
+        if (lower.size() >= 4 && !isFolder(path)) {
+            if (lower.find(".txt") != std::string::npos)
+                read = readVersion3Job(path);
+            else if (lower.find(".xml") != std::string::npos)
+                read = readVersion4Job(path);
+        }
+    } catch (const std::exception&) {
+        // A file that fails while it is read (a read error, no memory) is no job either.
+        read = false;
     }
     hash_.clear();
     measuringMode_ = Zudiruv_Get_MeasuringMode();

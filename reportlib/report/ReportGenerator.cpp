@@ -173,7 +173,7 @@ bool ReportGenerator::evaluate()
         return false;
     verdict_ = evaluation_.checker ? evaluation_.checker->checkOverall()
                                    : vltcore::fixedRulesVerdict([this](int id) { return evaluation_.statisticOf(id); },
-                                                                evaluation_.paperDifferences, *toleranceSettings_);
+                                                                evaluation_.paperDifferences, *toleranceSettings_, reportType());
     return true;
 }
 

@@ -18,8 +18,8 @@ Control commands:
   fsblock <bytes>              block length of fetched files (default 4096, at most 5000)
   fsrawname <folder> <name>    a listing line naming <name> as it stands (e.g. "..\\evil.txt")
   fsputhex <path> <hex>        a file of the given bytes (hexadecimal, no blanks)
-  fsfixtures <cr|lf>           the handheld fixtures (see unitfixtures.py); the spot list with CR
-                               or LF line ends
+  fsfixtures <cr|lf|lab>       the handheld fixtures (see unitfixtures.py); the spot list with CR
+                               or LF line ends; "lab": the L*a*b*-only set
   fsrefusename [<name>]        "sendrefuse" strikes only a file whose name ends so (none: any)
   fsreset                      the empty standard tree
   fsrawline <folder> <hex>     a plain-listing line of <folder> as it stands (hexadecimal, so it may

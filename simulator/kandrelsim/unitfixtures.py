@@ -1,6 +1,8 @@
 """Files a handheld unit holds after a day's work, for the tests of the program's handheld file
 system: a chart job naming its reference, an M3 measurement of it as Lab and as spectral file, a
-spot job and the running spot list of that job.
+spot job and the running spot list of that job. "fsfixtures lab" gives instead a measurement of
+L*a*b* alone, one of densities alone, and a spot list with a blank in a sample name and a sample
+without spectrum.
 
 The spot list has one sample a line: "dd.MM.yyyy HH:mm:ss: <name> <number> L <v>  a <v>  b <v>"
 and tab-separated "SD<nm> <value>" entries; -1 marks a value the unit did not measure, and the unit
@@ -90,7 +92,46 @@ def spot_list(ending):
     return (separator.join(lines) + separator).encode("latin-1")
 
 
+def lab_measurement():
+    """A chart measurement the unit took as L*a*b* alone: no spectral twin."""
+    info = 'QUENVARI_INFO_1 "Patches_X=2,Patches_Y=1,Number_of_Patches=2,Measurement_Condition=M1,"'
+    return crlf([info, "BEGIN_DATA_FORMAT", "SAMPLE_ID\tLAB_L\tLAB_A\tLAB_B", "END_DATA_FORMAT", "BEGIN_DATA",
+                 "1\t60.00\t-20.00\t-40.00", "2\t35.50\t12.25\t8.75", "END_DATA"])
+
+
+def valueless_measurement():
+    """A measurement whose columns no conversion takes (densities alone)."""
+    info = 'QUENVARI_INFO_1 "Patches_X=2,Patches_Y=1,Number_of_Patches=2,"'
+    return crlf([info, "BEGIN_DATA_FORMAT", "SAMPLE_ID\tD_RED\tD_GREEN\tD_BLUE", "END_DATA_FORMAT", "BEGIN_DATA",
+                 "1\t0.10\t1.20\t1.30", "2\t1.10\t0.20\t0.30", "END_DATA"])
+
+
+def named_spot_list():
+    """Four samples: a name with a blank, and one the unit read as L*a*b* alone (no SD entries)."""
+    lines = [
+        spot_sample("05.03.2024 14:07:09", "Red", 1, (45.10, 60.20, 30.30), 0),
+        spot_sample("05.03.2024 14:08:00", "Warm Red", 2, (50.00, 55.00, 40.00), 2),
+        spot_sample("05.03.2024 14:09:00", "Blue", 3, (30.00, 10.50, -55.25), 1),
+        "05.03.2024 14:10:00: Pale Green 4 L 80.00  a -15.00  b 10.00",
+    ]
+    return ("\r\n".join(lines) + "\r\n").encode("latin-1")
+
+
+def lab_files():
+    """The unit after a day of L*a*b* work: "fsfixtures lab"."""
+    return {
+        "\\NOX\\CHART\\TEMPLATE\\JOB1.xml": CHART_JOB,
+        "\\NOX\\CHART\\REFERENCES\\REF.ref": REFERENCE,
+        "\\NOX\\CHART\\MEASUREMENTS\\LAB-p1.txt": lab_measurement(),
+        "\\NOX\\CHART\\MEASUREMENTS\\DENS-p1.txt": valueless_measurement(),
+        "\\NOX\\SPOT\\TEMPLATE\\JOB.xml": SPOT_JOB,
+        "\\NOX\\SPOT\\MEASUREMENTS\\JOB-p3.TMP": named_spot_list(),
+    }
+
+
 def files(ending):
+    if ending == "lab":
+        return lab_files()
     return {
         "\\NOX\\CHART\\TEMPLATE\\JOB1.xml": CHART_JOB,
         "\\NOX\\CHART\\REFERENCES\\REF.ref": REFERENCE,

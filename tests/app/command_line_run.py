@@ -8,15 +8,19 @@ its files and ends with exit code 0.
   control      an output-control job with its tolerance file on the shipped chart as printed, found by
                auto-positioning; its first measurement becomes its reference
   untoleranced the same job without a tolerance file: the run ends with exit code 1 and an "ERROR" line
+  report_passed  the job judged against the chart's reference under VLT/VLTReferences: the run writes the
+               report's PDF and XML beside the measurement and ends with 0; the print passes
+  report_failed  the same with the chart printed 15 % darker: the report fails, the run still ends with 0
   unwritable   the spot job whose output lies below a plain file: the save fails and the run ends with
                exit code 1 and an "ERROR" line, waiting on nobody
   chart_unwritable  the chart job with its output below a plain file: the same
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|unwritable|chart_unwritable
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable
 """
 import math
 import os
 import pathlib
+import shutil
 import signal
 import socket
 import subprocess
@@ -25,6 +29,12 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xvfb  # noqa: E402
+import numpy  # noqa: E402
+if not hasattr(numpy, "asscalar"):  # colormath 3.0 predates its removal
+    numpy.asscalar = lambda a: a.item()
+from colormath.color_diff import delta_e_cie2000  # noqa: E402
+from colormath.color_objects import LabColor  # noqa: E402
+import xml.etree.ElementTree as ET  # noqa: E402
 
 SPOT_JOB = """<Job>
  <Type>eSpotJob</Type>
@@ -132,6 +142,70 @@ def blocked_folder(data):
     return blocker
 
 
+def darken(spectra, factor):
+    """Every reflectance of a CGATS spectra file times `factor`: the chart printed darker."""
+    lines, in_data = [], False
+    for line in pathlib.Path(spectra).read_text().splitlines():
+        words = line.split("\t")
+        if words[0] == "END_DATA":
+            in_data = False
+        if in_data:
+            line = "\t".join([words[0]] + ["%.5f" % (float(w) * factor) for w in words[1:]])
+        if words[0] == "BEGIN_DATA":
+            in_data = True
+        lines.append(line)
+    pathlib.Path(spectra).write_text("\n".join(lines) + "\n")
+
+
+def tolerance(data, key):
+    """A threshold of the shipped set T3_wide the run judges by."""
+    root = ET.parse(data / "VLT" / "Tolerances" / "T3_wide.xml").getroot()
+    return float(root.find(".//" + key).text)
+
+
+def report_problems(mode, printed, data):
+    """The report of a judged print: its PDF and XML beside the measurement, average and maximum as
+    recomputed (CIEDE2000) from the measured Lab file and the reference, and a verdict that follows the
+    deciding criteria."""
+    problems = []
+    if printed.strip():
+        problems.append("standard output %r" % printed)
+    measurements = data / "VLT" / "Measurements"
+    labs = sorted(measurements.glob("P_Gloss-*.lab.txt"))
+    reports = sorted(measurements.glob("P_Gloss-*.xml"))
+    pdfs = sorted(measurements.glob("P_Gloss-*.pdf"))
+    if len(labs) != 1 or len(reports) != 1 or len(pdfs) != 1:
+        return problems + ["files: %s" % sorted(p.name for p in measurements.iterdir())]
+    truth = reference_labs()
+    differences = [delta_e_cie2000(LabColor(*truth[f[0]]), LabColor(*[float(v) for v in f[2:5]]))
+                   for f in lab_rows(labs[0])]
+    average, maximum = sum(differences) / len(differences), max(differences)
+    report = ET.parse(reports[0]).getroot()
+    shown = {name: float(report.find(name).text) for name in ("AverageTotal", "MaximumTotal")}
+    for name, value in (("AverageTotal", average), ("MaximumTotal", maximum)):
+        if abs(shown[name] - value) > 0.05:
+            problems.append("%s %s, recomputed %.2f" % (name, shown[name], value))
+    # The deciding criteria against the set's thresholds: the average and maximum as recomputed, the
+    # primaries, paper white and grey balance as the report gives them.
+    def criterion(name):
+        element = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None)
+        return None if element.text is None else float(element.text)
+    deciding = [(average, "averageTotalError"), (maximum, "maximumTotalError"),
+                (criterion("Primaries"), "primaryColorsTotalError"), (criterion("Media"), "paperWhiteTotalError"),
+                (criterion("AverageGrayscale"), "grayBalanceError")]
+    failed = any(value is not None and round(value, 2) >= round(tolerance(data, key), 2) for value, key in deciding)
+    verdict = report.find("GlobalPassed").text
+    if (verdict == "Not Passed") != failed:
+        problems.append("GlobalPassed %s; recomputed average %.2f, maximum %.2f" % (verdict, average, maximum))
+    wanted = "Passed" if mode == "report_passed" else "Not Passed"
+    if verdict != wanted:
+        problems.append("GlobalPassed %s, not %s" % (verdict, wanted))
+    text = subprocess.run(["pdftotext", str(pdfs[0]), "-"], capture_output=True, text=True).stdout
+    if "%.2f" % shown["AverageTotal"] not in text:
+        problems.append("the PDF does not show the average %.2f" % shown["AverageTotal"])
+    return problems
+
+
 def lay_job(mode, home, data, control_port):
     """Lays the sheet on the simulator's table and writes the job file (named after its job)."""
     if mode in ("chart", "chart_unwritable"):
@@ -140,13 +214,22 @@ def lay_job(mode, home, data, control_port):
         name, job_text = "C", CHART_JOB
         if mode == "chart_unwritable":
             job_text = job_text.replace("Illuminant=D50\n", "Illuminant=D50\nOutput_File_Name=%s/C\n" % blocked_folder(data))
-    elif mode in ("control", "untoleranced"):
+    elif mode in ("control", "untoleranced", "report_passed", "report_failed"):
         spectra = os.path.join(home, "printed.txt")
         subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
                         "--spectra", SHIPPED_CHART, spectra], check=True)
+        if mode == "report_failed":
+            darken(spectra, 0.85)
         assert control(control_port, "chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra) == "ok"
-        tolerances = "<VLTSettingsFile>Tolerances/T3_wide.xml</VLTSettingsFile>\n " if mode == "control" else ""
+        tolerances = "<VLTSettingsFile>Tolerances/T3_wide.xml</VLTSettingsFile>\n " if mode != "untoleranced" else ""
         name, job_text = "P_Gloss", CONTROL_JOB.replace("TOLERANCES", tolerances)
+        if mode.startswith("report_"):
+            # Judged against the chart as printed, kept as the job's own reference.
+            references = data / "VLT" / "VLTReferences"
+            references.mkdir(parents=True, exist_ok=True)
+            shutil.copy(SOURCE / "resources" / "charts" / "References" / (SHIPPED_CHART + ".txt"), references / "Print.txt")
+            job_text = job_text.replace("<ReferenceType>2</ReferenceType>",
+                                        "<ReferenceType>3</ReferenceType>\n <VLTReferenceFile>VLTReferences/Print.txt</VLTReferenceFile>")
     else:
         output = "Output_File_Name=%s/S\n" % blocked_folder(data) if mode == "unwritable" else ""
         name, job_text = "S", SPOT_JOB.replace("OUTPUT", output)
@@ -207,7 +290,7 @@ def stored_run_problems(mode, code, log_text, data):
         pages = [line for line in log_text.splitlines() if line.startswith(";Measurement of page")]
         if pages != [";Measurement of page 1 is complete. Every page of the chart is measured."]:
             problems.append("the log's page lines: %s" % pages)
-    if mode == "control":
+    if mode in ("control", "report_passed"):
         # Each patch where the chart as printed has it.
         truth = reference_labs()
         for fields in rows:
@@ -247,6 +330,8 @@ def main():
             problems = failed_run_problems(mode, code, printed, text(), data)
         else:
             problems = stored_run_problems(mode, code, text(), data)
+            if mode.startswith("report_"):
+                problems += report_problems(mode, printed, data)
         if problems:
             print("measurement log:\n" + text())
             print("FAIL: " + "; ".join(problems))

@@ -1,6 +1,7 @@
 /* Independent check of CGATS files: loads a file with Little CMS's IT8 reader and prints what it
    found, one item per line:
      tables <n>
+     sheet <type>
      property <name>=<value>
      fields <n>
      field <name>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     if (!it8)
         return 1;
     printf("tables %u\n", (unsigned)cmsIT8TableCount(it8));
+    const char* sheet = cmsIT8GetSheetType(it8);
+    printf("sheet %s\n", sheet ? sheet : "");
     char** names = NULL;
     cmsUInt32Number count = cmsIT8EnumProperties(it8, &names);
     for (cmsUInt32Number k = 0; k < count; ++k) {

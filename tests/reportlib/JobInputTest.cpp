@@ -79,6 +79,9 @@ TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
     }
     vlt.write("VLTReferences/Seven.txt", seven);
     vlt.write("References/Seven.ref", seven);
+    // Folders named as job files.
+    std::filesystem::create_directories(vlt.folder + "/Template/dir.xml");
+    std::filesystem::create_directories(vlt.folder + "/Template/dir.txt");
     struct Case {
         std::string job;
         std::string text;
@@ -89,6 +92,8 @@ TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
         {vlt.write("Template/no-target.xml", "<Job><Type>eVLTJob</Type></Job>"), Invalid},
         {vlt.write("Template/job.dat", "<Job/>"), Invalid},
         {vlt.write("Template/bad.xml", "<Job><Type>eVLTJob</Type>"), Invalid},
+        {vlt.folder + "/Template/dir.xml", Invalid},
+        {vlt.folder + "/Template/dir.txt", Invalid},
         {vlt.xmlJob("ref0.xml", vltJobKeys("0")), NoReference},
         {vlt.xmlJob("ref4.xml", vltJobKeys("4")), NoReference},
         {vlt.xmlJob("refabc.xml", vltJobKeys("abc")), NoReference},

@@ -87,29 +87,47 @@ def tolerance_set(types, formula, thresholds):
             ' <settings class_id="0" tracking_level="0" version="1">\n' + body + " </settings>\n</boost_serialization>\n")
 
 
-def fixed_rules_verdict(report, thresholds):
-    # A criterion fails at or above a threshold that judges (above 0), both as shown with two
-    # decimals; the report's verdict fails exactly when one of its criteria does.
-    def value(name):
-        # The criterion, not the media name of the same element name.
-        text = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None).text
-        return None if text is None else float(text)
-    def fails(name, key):
-        v = value(name)
-        limit = thresholds.get(key, 0.0)
-        return v is not None and round(limit * 100) > 0 and round(v * 100) >= round(limit * 100)
-    failed = fails("AverageTotal", "averageTotalError") or fails("MaximumTotal", "maximumTotalError") \
-        or fails("Primaries", "primaryColorsTotalError") or fails("AverageGrayscale", "grayBalanceError") \
-        or fails("Media", "paperWhiteTotalError")
-    return "Not Passed" if failed else "Passed"
+# The criteria without a checker and their thresholds; a threshold the set does not name is 1000.
+CRITERION_THRESHOLDS = {"AverageTotal": "averageTotalError", "MaximumTotal": "maximumTotalError",
+                        "AverageGrayscale": "grayBalanceError", "Media": "paperWhiteTotalError",
+                        "Primaries": "primaryColorsTotalError", "Quantile95": "deviationBest90Error",
+                        "AverageWDeltaLstar": "averageWDeltaLstarError"}
 
 
-def criteria_agree(report):
-    # Every judged criterion of the report against its verdict: the verdict fails exactly when one does.
-    statuses = [e.get("WithinTolerance") for e in report if e.get("WithinTolerance") is not None
-                and not e.tag.startswith("FograPSD2022-")]
-    any_failed = "Not Passed" in statuses
-    return any_failed == (report.find("GlobalPassed").text == "Not Passed")
+def criterion_value(report, name):
+    # The criterion, not the media name of the same element name.
+    text = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None).text
+    return None if text is None else float(text)
+
+
+def reaches(value, limit):
+    # At or above the threshold, both as shown with two decimals; a threshold of 0 fails every value.
+    return value is not None and round(value * 100) >= round(limit * 100)
+
+
+def fixed_rules_verdict(report, thresholds, report_type):
+    # Only the deciding criteria fail the report: average, maximum, primaries, paper white (not for
+    # the IDEAlliance types) and grey balance.
+    def fails(name):
+        return reaches(criterion_value(report, name), thresholds.get(CRITERION_THRESHOLDS[name], 1000.0))
+    deciding = ["AverageTotal", "MaximumTotal", "Primaries", "AverageGrayscale"]
+    if report_type not in ("IDEAllianceDCS_2009", "IDEAllianceCW_2013"):
+        deciding.append("Media")
+    return "Not Passed" if any(fails(name) for name in deciding) else "Passed"
+
+
+def criteria_problems(report, thresholds):
+    # Each criterion's mark against its own value and threshold, deciding or not.
+    problems = []
+    for name, key in CRITERION_THRESHOLDS.items():
+        value = criterion_value(report, name)
+        if value is None:
+            continue
+        mark = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None).get("WithinTolerance")
+        expected = "Not Passed" if reaches(value, thresholds.get(key, 1000.0)) else "Passed"
+        if mark != expected:
+            problems.append(f"{name} {value} marked {mark}, not {expected}")
+    return problems
 
 
 def main():
@@ -117,9 +135,18 @@ def main():
     reference = lab_rows_of_cgats(os.path.join(fixtures, "quoted-header.txt"))
     measured = lab_rows_of_cxf(os.path.join(fixtures, "measurement.cxf"))
     runs = [("QUENVARI_VLT", f, {"averageTotalError": 3.0, "maximumTotalError": 6.0}) for f in range(5)]
+    # Thresholds just above the average and maximum as shown pass the report, whatever the criteria
+    # that do not decide show; the average's threshold at the average as shown fails it.
+    shown = [FORMULAS[4](LabColor(*r), LabColor(*m)) for r, m in zip(reference, measured)]
+    average, maximum = round(sum(shown) / len(shown), 2), round(max(shown), 2)
+    just_above = {"averageTotalError": average + 0.01, "maximumTotalError": maximum + 0.01,
+                  "deviationBest90Error": 0.0, "averageWDeltaLstarError": 0.0}
+    runs += [("QUENVARI_VLT", 4, just_above, "Passed"),
+             ("QUENVARI_VLT", 4, dict(just_above, averageTotalError=average), "Not Passed")]
     runs += [
         ("QUENVARI_VLT", 4, {"averageTotalError": 1.0}),
-        # Thresholds a type does not judge are 0 in the shipped sets: they judge nothing.
+        # Thresholds a type does not use are 0 in the shipped sets: their criteria are red ("< 0.00"),
+        # and the report still passes on the criteria that decide.
         ("QUENVARI_VLT", 4, {"averageTotalError": 3.0, "deviationBest90Error": 0.0, "averageWDeltaLstarError": 0.0}),
         ("FOGRA_PSD", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
         ("IDEAllianceDCS_2009", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
@@ -131,7 +158,7 @@ def main():
         ("IDEAllianceG7MasterPassFail-Colorspace-Press", 4, {}),
     ]
     failures = 0
-    for number, (report_type, formula, thresholds) in enumerate(runs):
+    for number, (report_type, formula, thresholds, *wanted) in enumerate(runs):
         with tempfile.TemporaryDirectory() as tmp:
             vlt = pathlib.Path(tmp) / "VLT"
             for sub in ("Template", "Tolerances", "VLTReferences", "References", "Measurements"):
@@ -167,12 +194,15 @@ def main():
                     print(f"{where}: {name} {report.find(name).text}, colormath {text}")
                     failures += 1
             if report_type not in CHECKER_TYPES:
-                verdict = fixed_rules_verdict(report, thresholds)
+                verdict = fixed_rules_verdict(report, thresholds, report_type)
                 if report.find("GlobalPassed").text != verdict:
                     print(f"{where}: GlobalPassed {report.find('GlobalPassed').text}, derived {verdict}")
                     failures += 1
-                if not criteria_agree(report):
-                    print(f"{where}: GlobalPassed {report.find('GlobalPassed').text} disagrees with its criteria")
+                if wanted and verdict != wanted[0]:
+                    print(f"{where}: derived {verdict}, the run wants {wanted[0]}")
+                    failures += 1
+                for problem in criteria_problems(report, thresholds):
+                    print(f"{where}: {problem}")
                     failures += 1
             fogra = [e for e in report if e.tag.startswith("FograPSD2022-")]
             if len(fogra) != 22:

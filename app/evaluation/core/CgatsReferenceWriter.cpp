@@ -27,6 +27,26 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
     return text;
 }
 
+// A sample name as Little CMS's writer is to put it. The writer quotes a text only when it holds a
+// blank; its reader then takes a bare text that starts like a number ("2A1") or holds non-ASCII
+// bytes glued to the cell before. Such a name is handed over quoted; a quote inside it would end
+// the text early and becomes a single quote.
+std::string sampleNameCell(std::string name)
+{
+    for (char& c : name)
+        if (c == '"')
+            c = '\'';
+    if (name.empty() || name.find(' ') != std::string::npos)
+        return name;
+    const auto first = static_cast<unsigned char>(name[0]);
+    bool bare = !(first == '-' || first == '+' || first == '.' || (first >= '0' && first <= '9'));
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        bare = bare && u > ' ' && u < 127 && c != '\'' && c != '#';
+    }
+    return bare ? name : '"' + name + '"';
+}
+
 } // namespace
 
 std::vector<std::string> ReferenceFile::channelNames() const
@@ -137,7 +157,7 @@ bool ReferenceFile::saveCGATS(const std::string& outputPath) const
         if (hasSampleId)
             cell(row.sampleId == -1 ? static_cast<double>(j + 1) : row.sampleId);
         if (hasSampleName)
-            cmsIT8SetDataRowCol(it8, r, c++, row.sampleName.c_str());
+            cmsIT8SetDataRowCol(it8, r, c++, sampleNameCell(row.sampleName).c_str());
         if (hasLocation) {
             cell(row.locX);
             cell(row.locY);

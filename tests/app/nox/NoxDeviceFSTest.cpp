@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -443,6 +444,110 @@ TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
         EXPECT_EQ(run.copiedMeasurements, QStringList{QStringLiteral("JOB-p1.txt")});
         EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("JOB-p1.spd.txt")});
     }
+}
+
+// The CGATS exports of one measurement as Little CMS reads them, by file name.
+QMap<QString, QString> cgatsDumps(const QString& folder, const QString& stem, const QString& skipped = QString())
+{
+    QMap<QString, QString> dumps;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({stem + QStringLiteral("*.txt")}, QDir::Files)) {
+        if (info.fileName() == skipped)
+            continue;
+        int code = 0;
+        const QString dump = run(QStringLiteral(IT8DUMP_PATH), {info.filePath()}, &code);
+        EXPECT_EQ(code, 0) << info.fileName().toStdString() << dump.toStdString();
+        dumps.insert(info.fileName(), dump);
+    }
+    return dumps;
+}
+
+TEST_P(NoxDeviceFS, ALabOnlyMeasurementKeepsItsValuesAndWhatCannotBeConvertedStaysOnTheUnit)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lab"), "ok");
+    InstalledDeviceFS installed;
+    GJobsManager mirrorManager;
+    mirrorManager.setFolder(3, mirror + QStringLiteral("/Template"), false);
+    mirrorManager.GetZudiruvNoxJobsInfo(3);
+    mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
+    CopyRun copy;
+    copy.manager = &mirrorManager;
+    copy.kind = 3;
+    copy.measurementEntries = mirrorManager.noxMeasurements.values();
+    QSignalSpy ended(&copy, &GCopyJobsFromNoxThread::syncEnded);
+    copy.start();
+    ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
+    ASSERT_TRUE(copy.wait(60000));
+
+    EXPECT_EQ(copy.copiedMeasurements, QStringList{QStringLiteral("LAB-p1.txt")});
+    EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("DENS-p1.txt")})
+        << "a file without values the conversion takes stays on the unit";
+    const QStringList leftOut = GZudiruvNoxFS::instance()->takeLeftOut();
+    ASSERT_EQ(leftOut.size(), 1) << leftOut.join('\n').toStdString();
+    EXPECT_TRUE(leftOut[0].startsWith(QLatin1String("DENS-p1.txt: "))) << leftOut[0].toStdString();
+    EXPECT_TRUE(leftOut[0].contains(QLatin1String("neither spectral nor L*a*b*"))) << leftOut[0].toStdString();
+
+    const QString measurements = mirrorManager.measurementsFolder(false);
+    auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    ASSERT_TRUE(TargetUtil::loadMeasurement(measurements + QStringLiteral("/LAB-p1.bin"), read.get(), false));
+    const ZudiruvData& first = read->Row_Table[0][0];
+    EXPECT_DOUBLE_EQ(first.Lab_L, 60.0);
+    EXPECT_DOUBLE_EQ(first.Lab_a, -20.0);
+    EXPECT_DOUBLE_EQ(first.Lab_b, -40.0);
+    EXPECT_DOUBLE_EQ(read->Row_Table[0][1].Lab_L, 35.5);
+    // Y of L* 60 by the CIE definition, whatever the white point.
+    EXPECT_NEAR(first.XYZ[1], 100.0 * std::pow(76.0 / 116.0, 3), 1e-6) << "derived values follow the L*a*b*";
+
+    const QMap<QString, QString> dumps = cgatsDumps(measurements, QStringLiteral("LAB-p1"));
+    ASSERT_FALSE(dumps.isEmpty());
+    bool labRow = false;
+    for (auto it = dumps.cbegin(); it != dumps.cend(); ++it) {
+        EXPECT_FALSE(it.value().contains(QLatin1String("field SPECTRAL_"))) << it.key().toStdString() << " has no spectrum of zeros";
+        labRow = labRow || it.value().contains(QRegularExpression(QStringLiteral("row [^\n]*\t60(\\.0+)?\t-20(\\.0+)?\t-40(\\.0+)?\n")));
+    }
+    EXPECT_TRUE(labRow) << dumps.first().toStdString();
+    int code = 0;
+    const QString mxf = measurements + QStringLiteral("/LAB-p1.mxf");
+    const QString lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(CXF3_SCHEMA), mxf}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+    QFile cxf(mxf);
+    ASSERT_TRUE(cxf.open(QIODevice::ReadOnly));
+    const QByteArray xml = cxf.readAll();
+    EXPECT_EQ(xml.count("<cc:ReflectanceSpectrum"), 0);
+    EXPECT_EQ(xml.count("<cc:ColorCIELab"), 2);
+    EXPECT_TRUE(xml.contains("<cc:L>60.000</cc:L>")) << xml.left(3000).toStdString();
+}
+
+TEST_P(NoxDeviceFS, SpotSamplesWithBlanksInTheirNamesOrWithoutSpectrumAreAllConverted)
+{
+    ASSERT_EQ(sim.Control("fsfixtures lab"), "ok");
+    const QString spotMirror = root.path() + QStringLiteral("/Spot");
+    fs.copyJobFromNox(2, QStringLiteral("JOB.xml"), spotMirror + QStringLiteral("/Template"));
+    QStringList fetched;
+    const QString measurements = spotMirror + QStringLiteral("/Measurements");
+    fs.copyMeasurementsFromNox(2, listing(kSpotMeasurements).values(), measurements, {}, fetched, localNames);
+    EXPECT_EQ(fetched, QStringList{QStringLiteral("JOB-p3.TMP")});
+    EXPECT_TRUE(fs.takeLeftOut().isEmpty());
+
+    auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    ASSERT_TRUE(TargetUtil::loadMeasurement(measurements + QStringLiteral("/JOB-p3.bin"), read.get(), false));
+    ASSERT_EQ(read->Number_of_Patches, 4);
+    const char* names[] = {"Red", "Warm Red", "Blue", "Pale Green"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(read->Row_Table[i][0].Sample_Name, names[i]);
+    EXPECT_DOUBLE_EQ(read->Row_Table[1][0].Lab_a, 55.0);
+    EXPECT_DOUBLE_EQ(read->Row_Table[3][0].Lab_L, 80.0);
+    EXPECT_GT(read->Row_Table[3][0].XYZ[1], 50.0) << "the Lab-only sample's XYZ follows its L*";
+
+    const QMap<QString, QString> dumps = cgatsDumps(measurements, QStringLiteral("JOB-p3"), QStringLiteral("JOB-p3.txt"));
+    ASSERT_FALSE(dumps.isEmpty());
+    bool named = false;
+    for (const QString& dump : dumps) {
+        EXPECT_FALSE(dump.contains(QLatin1String("Warm_Red")));
+        if (dump.contains(QLatin1String("field SPECTRAL_")))
+            EXPECT_TRUE(dump.contains(QLatin1String("sets 3"))) << "no spectrum of zeros for Pale Green: " << dump.toStdString();
+        named = named || (dump.contains(QLatin1String("\tWarm Red\t")) && dump.contains(QLatin1String("sets 4")));
+    }
+    EXPECT_TRUE(named) << dumps.first().toStdString();
 }
 
 // L* of the first patch of a local measurement file; -1 when it does not load.

@@ -8,7 +8,10 @@
 #include "nox/Nox_Dialog.h"
 
 #include "jobs/Job.h"
+#include "foundation/Logs.h"
+#include "foundation/RecordText.h"
 
+#include "kandrel/errors.h"
 #include "kandrel/files.h"
 
 #include <QCryptographicHash>
@@ -276,7 +279,7 @@ TEST_F(NoxExplorerTest, ARefusedFolderChangeFailsTheSendAndSendsNothingInto)
     ASSERT_EQ(sim.Control("inject error 2"), "ok");
     explorer->onLocalToNox();
     ASSERT_TRUE(transferEnded(*explorer));
-    EXPECT_EQ(prompts, QStringList{"Error: Failed sending file/s."});
+    EXPECT_EQ(prompts, QStringList{"Error: Failed sending file/s.\nL/: The unit did not enter the folder"});
     for (const QString& f : unitFiles())
         EXPECT_FALSE(f.contains(QLatin1String("F.TXT"))) << f.toStdString();
 }
@@ -294,7 +297,9 @@ TEST_F(NoxExplorerTest, ListedNamesThatWouldLeaveTheFolderWriteNothing)
     pickNox(*explorer, QStringLiteral("A"));
     explorer->onNoxToLocal();
     ASSERT_TRUE(transferEnded(*explorer));
-    EXPECT_EQ(prompts, QStringList{"Error: Failed getting file/s."});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QLatin1String("Error: Failed getting file/s.\n"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QLatin1String("not a plain name"))) << "the message says why";
     EXPECT_TRUE(QFile::exists(inner + QStringLiteral("/A/ok.txt")));
     QDirIterator it(local.path(), QDir::Files, QDirIterator::Subdirectories);
     QStringList written;
@@ -425,6 +430,60 @@ TEST_F(NoxExplorerTest, ExportJobPutsTheJobOnTheUnit)
     const QStringList onUnit = unitFiles();
     EXPECT_EQ(onUnit.filter(QRegularExpression(QStringLiteral("^\\\\NOX\\\\CHART\\\\TEMPLATES?\\\\SENT\\.XML$"))).size(), 1)
         << onUnit.join('|').toStdString();
+}
+
+// A job named in Latin-1 reaches the unit in Latin-1, as the synchronisation sends it; a failed
+// export and a refused send say which file failed and why.
+TEST_F(NoxExplorerTest, ExportAndSendsGoInLatin1AndAFailureSaysWhy)
+{
+    Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
+    Job job(local.path());
+    job.name = QStringLiteral("B\u00fc");
+    job.kind = Utils::ChartKind;
+    job.createDefaultTarget();
+    ASSERT_TRUE(job.save());
+    std::unique_ptr<NoxExplorer> explorer(openExplorer());
+    pickLocal(*explorer, QFileInfo(job.filePath()).fileName());
+    explorer->onExportJob();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+    // The unit keeps names in upper case: the one Latin-1 byte of Ü, not the two of UTF-8.
+    std::vector<std::string> listed;
+    for (std::string line = sim.Control("fslist"); line != "." && !line.empty(); line = sim.ReadControlLine())
+        listed.push_back(line.substr(0, line.rfind(' ')));
+    EXPECT_EQ(std::count_if(listed.cbegin(), listed.cend(),
+                            [](const std::string& f) { return f.size() > 7 && f.compare(f.size() - 7, 7, "\\B\xdc.XML") == 0; }),
+              1);
+    EXPECT_TRUE(std::none_of(listed.cbegin(), listed.cend(), [](const std::string& f) { return f.find("\xc3") != std::string::npos; }))
+        << "no UTF-8 bytes read as Latin-1";
+
+    // A job naming a reference that is not on this computer.
+    Job missing(local.path());
+    missing.name = QStringLiteral("NOREF");
+    missing.kind = Utils::ChartKind;
+    missing.createDefaultTarget();
+    Utils::WriteRecordText(missing.target->Reference_File_Name, QStringLiteral("References/REF.ref"));
+    ASSERT_TRUE(missing.save());
+    explorer->BuildLocalList();
+    pickLocal(*explorer, QFileInfo(missing.filePath()).fileName());
+    prompts.clear();
+    explorer->onExportJob();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QLatin1String("Error: Failed exporting job.\nNOREF.xml: "))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QLatin1String("REF.ref"))) << prompts[0].toStdString();
+
+    // A name Latin-1 cannot carry is refused before anything is sent.
+    ASSERT_TRUE(writeFile(local.path() + QStringLiteral("/\u0422\u0435\u0441\u0442.txt"), "t"));
+    explorer->BuildLocalList();
+    pickLocal(*explorer, QStringLiteral("\u0422\u0435\u0441\u0442.txt"));
+    prompts.clear();
+    const std::size_t commandsBefore = sim.Commands().size();
+    explorer->onLocalToNox();
+    ASSERT_TRUE(transferEnded(*explorer));
+    // Only the unit list shown again afterwards.
+    const auto commands = sim.Commands();
+    for (std::size_t k = commandsBefore; k < commands.size(); ++k)
+        EXPECT_EQ(commands[k].rfind("zudiruv_lsp", 0), 0u) << commands[k];
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Error: Failed sending file/s.\n\u0422\u0435\u0441\u0442.txt: Unit name refused, not Latin-1")});
 }
 
 TEST_F(NoxExplorerTest, FormattingSendsItsCommandsInOrderAndEmptiesTheUnit)

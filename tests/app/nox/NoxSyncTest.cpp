@@ -402,6 +402,46 @@ TEST_F(NoxSyncTransfers, ASendRunLandsItsJobsOnTheUnitAndACancelAfterTwoSendsNoT
     }
 }
 
+// A job whose name the unit cannot hold (not Latin-1) is refused before anything is sent; the others
+// go, and the end of the walk names the refused one in a message and in the manager's left-out list.
+TEST_F(NoxSyncTransfers, AJobNamedOutsideLatin1IsRefusedBeforeSendingAndTheEndNamesIt)
+{
+    GJobsMeasurementsManager* chartMirror = folders[0]->mirrors.value(QStringLiteral("Zudiruvnox-S1"));
+    ASSERT_NE(chartMirror, nullptr);
+    GStepJobList* step = view(0)->unitTabs.value(QStringLiteral("Zudiruvnox-S1"));
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(sim.Control("fsreset"), "ok");
+    const QString cyrillic = QStringLiteral("\u0422\u0435\u0441\u0442");
+    for (const QString& name : {QStringLiteral("SENDA"), cyrillic})
+        ASSERT_TRUE(writeFile(mirror(0) + QStringLiteral("/Template/") + name + QStringLiteral(".xml"),
+                              jobBytes(name, Utils::ChartKind)));
+    chartMirror->clear();
+    chartMirror->loadFolder(QDir(mirror(0) + QStringLiteral("/Template")));
+    for (Job* job : std::as_const(chartMirror->jobs))
+        job->onUnit = job->name != QLatin1String("SENDA") && job->name != cyrillic;
+    ASSERT_NE(chartMirror->job(cyrillic), nullptr);
+    sync->leftOut.clear();
+    questions.clear();
+    GEventCounter sendEnds(step, GEvent::SendingToUnitEnded);
+    sync->thread.rejected = false;
+    GZudiruvNoxFS::instance()->cancel = false;
+    sync->currentIndex = 3;
+    step->CopyJobsToNox();
+    ASSERT_TRUE(waitUntil([&] { return sendEnds.count == 1 && !sync->thread.isRunning() && !sync->dialog.isVisible(); }));
+    ASSERT_TRUE(waitForWalk());
+    const QStringList onUnit = unitFiles();
+    EXPECT_TRUE(onUnit.contains(QStringLiteral("\\NOX\\CHART\\TEMPLATE\\SENDA.xml"), Qt::CaseInsensitive))
+        << onUnit.join('|').toStdString();
+    EXPECT_TRUE(onUnit.filter(QStringLiteral("TEMPLATE\\")).size() == 1) << onUnit.join('|').toStdString();
+    for (const QString& command : transcriptCommands())
+        EXPECT_FALSE(command.contains(QStringLiteral("\u00d0"))) << "no UTF-8 bytes of the name went out";
+    ASSERT_EQ(sync->leftOut.size(), 1);
+    EXPECT_TRUE(sync->leftOut[0].startsWith(cyrillic + QStringLiteral(".xml: "))) << sync->leftOut[0].toStdString();
+    EXPECT_TRUE(sync->leftOut[0].contains(QLatin1String("Latin-1")));
+    ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    EXPECT_TRUE(questions[0].contains(cyrillic + QStringLiteral(".xml"))) << questions[0].toStdString();
+}
+
 TEST_F(NoxSync, TwoFoldersOfOneStampGroupChangedInOneTickAreBothRescanned)
 {
     startProgram();

@@ -49,4 +49,22 @@ TEST(SpotListReader, ValuesDatesAndSpectralSlots)
     EXPECT_DOUBLE_EQ(s.spectrum[40], 0.75) << "780 nm is the last slot; 790 nm is dropped";
 }
 
+TEST(SpotListReader, SampleNamesKeepTheirBlanks)
+{
+    const struct {
+        QByteArray line;
+        const char* name;
+    } cases[] = {
+        {"05.03.2024 14:07:09: Warm Red 3 L 45.10  a 60.20  b -30.30\tSD380 0.25", "Warm Red"},
+        {"05.03.2024 14:07:09: Pantone 185 C 12 L 45.10  a 60.20  b -30.30\tSD380 0.25", "Pantone 185 C"},
+        {"05.03.2024 14:07:09: Red 1 L 45.10  a 60.20  b -30.30", "Red"},
+    };
+    for (const auto& c : cases) {
+        const SpotList list = readSpotList(c.line + "\n");
+        ASSERT_EQ(list.samples.size(), 1) << c.name;
+        EXPECT_EQ(list.samples[0].name, QString::fromLatin1(c.name));
+        EXPECT_DOUBLE_EQ(list.samples[0].b, -30.30) << c.name;
+    }
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "jobs/ChartTemplate.h"
 #include "reports/ToleranceSettings.h"
 #include "vltcore/CriterionRules.h"
+#include "vltcore/NumberText.h"
 #include "wizard/GBaseWizard.h"
 
 #include <QAbstractButton>
@@ -184,8 +185,9 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
         double average, paper, special;
         int verdict;
     };
-    // Thresholds: average 2, paper 3, grey balance (also the IDEAlliance grey patches) 1. The verdict
-    // fails exactly when a criterion the report shows is red, whatever the report type.
+    // Thresholds: average 2, paper 3, grey balance (also the IDEAlliance grey patches) 1. Only the
+    // deciding criteria fail the report: the paper white not for the IDEAlliance report types, the
+    // IDEAlliance grey patches only for a tolerance set of those types.
     const Case cases[] = {
         {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 0.5, 1},
         {"QUENVARI_VLT", "QUENVARI_VLT", 2.0, 1.0, 0.5, 3},  // at the threshold fails
@@ -193,8 +195,9 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
         {"QUENVARI_VLT", "QUENVARI_VLT", 1.994, 1.0, 0.5, 1}, // as shown, "1.99"
         {"QUENVARI_VLT", "QUENVARI_VLT", -1.0, -1.0, -1.0, 1}, // not computed never fails
         {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 4.0, 0.5, 3},
-        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 3}, // the grey patches' criterion is red
-        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 0.5, 3}, // the paper-white criterion is red
+        {"QUENVARI_VLT", "QUENVARI_VLT", 1.0, 1.0, 9.0, 1}, // the grey patches decide only for IDEAlliance sets
+        {"IDEAllianceCW_2013", "QUENVARI_VLT", 1.0, 4.0, 0.5, 1}, // no paper-white criterion
+        {"IDEAllianceDCS_2009", "QUENVARI_VLT", 1.0, 4.0, 0.5, 1},
         {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 9.0, 3},
         {"IDEAllianceCW_2013", "IDEAllianceCW_2013", 1.0, 1.0, 0.5, 1},
     };
@@ -213,34 +216,74 @@ TEST_F(QcReportStepTest, FixedRulesJudgeWithoutAChecker)
     }
 }
 
-// A value is judged alike by the criterion's marker, the patch list and the verdict: failed at or
-// above its tolerance as the report shows both (two decimals); a tolerance of 0 judges nothing.
-TEST_F(QcReportStepTest, AValueAtItsToleranceIsJudgedAlikeEverywhere)
+// A criterion fails at or above its tolerance and a patch only strictly above it, both as the
+// report shows them (two decimals); a tolerance of 0 is "< 0.00" and fails every value it judges.
+// The verdict follows the deciding criterion's marker.
+TEST_F(QcReportStepTest, ACriterionFailsAtItsToleranceAPatchOnlyAboveIt)
 {
     struct Case {
         float tolerance;
         double value;
-        bool fails;
+        bool criterionFails, patchFails;
     };
     const Case cases[] = {
-        {0.0f, 0.0, false}, {0.0f, 0.004, false}, {0.0f, 0.01, false}, {0.0f, 3.0, false},
-        {2.5f, 2.5, true}, {2.5f, 2.496, true}, {2.5f, 2.504, true}, {2.5f, 2.494, false}, {2.5f, 0.0, false},
-        {0.3f, 0.3, true}, {0.3f, 0.29, false},
+        {0.0f, 0.0, true, false}, {0.0f, 0.004, true, false}, {0.0f, 0.01, true, true}, {0.0f, 3.0, true, true},
+        {2.5f, 2.5, true, false}, {2.5f, 2.496, true, false}, {2.5f, 2.504, true, false}, {2.5f, 2.51, true, true},
+        {2.5f, 2.494, false, false}, {2.5f, 0.0, false, false}, {0.3f, 0.3, true, false}, {0.3f, 0.29, false, false},
     };
     const double paper[3] = {0.0, 0.0, 0.0};
     for (const Case& c : cases) {
-        vltcore::ToleranceRecord limits = vltcore::ToleranceRecord::withThreshold(0.0f);
+        vltcore::ToleranceRecord limits = vltcore::ToleranceRecord::withThreshold(1000.0f);
         limits.maximumTotalError = c.tolerance;
-        const std::string marker = vltcore::judgeCriterion(1, c.value, limits, paper).status;
+        const vltcore::CriterionJudgement marker = vltcore::judgeCriterion(1, c.value, limits, paper);
         const std::string patch = vltcore::patchStatus(vltcore::PatchClass::Other, c.value, limits, "QUENVARI_VLT");
         const int verdict = vltcore::fixedRulesVerdict(
-            [&](int id) { return id == 1 ? c.value : vltcore::NotComputed; }, paper, limits);
-        EXPECT_EQ(marker == "RED", c.fails) << c.tolerance << " " << c.value << " " << marker;
-        EXPECT_EQ(patch == "RED", c.fails) << c.tolerance << " " << c.value;
-        EXPECT_EQ(verdict == vltcore::Failed, c.fails) << c.tolerance << " " << c.value;
-        if (c.tolerance == 0.0f)
-            EXPECT_EQ(marker, "GRAY") << "a tolerance of 0 judges nothing";
+            [&](int id) { return id == 1 ? c.value : vltcore::NotComputed; }, paper, limits, "QUENVARI_VLT");
+        EXPECT_EQ(marker.status, c.criterionFails ? "RED" : "GREEN") << c.tolerance << " " << c.value;
+        EXPECT_EQ(marker.limit, "< " + vltcore::formatFixed(c.tolerance, 2)) << c.tolerance;
+        EXPECT_EQ(patch, c.patchFails ? "RED" : "GREEN") << c.tolerance << " " << c.value;
+        EXPECT_EQ(verdict == vltcore::Failed, c.criterionFails) << c.tolerance << " " << c.value;
     }
+}
+
+// Thresholds just above the measured average and maximum pass the report, whatever the criteria
+// that do not decide show: the media-relative average above the average's threshold, the 95th
+// percentile and the weighted lightness against tolerances of 0 are red, the report passes.
+TEST_F(QcReportStepTest, ThresholdsJustAboveTheAverageAndMaximumPass)
+{
+    QcEvaluation evaluation;
+    // The shipped set's other thresholds: those the report type does not use are 0.
+    evaluation.toleranceSettings = std::make_unique<ToleranceSettings>(0.0f);
+    evaluation.toleranceSettings->reportTypes = {"QUENVARI_VLT"};
+    evaluation.toleranceSettings->primaryColorsTotalError = 5.0f;
+    evaluation.toleranceSettings->paperWhiteTotalError = 3.0f;
+    evaluation.toleranceSettings->grayBalanceError = 3.0f;
+    MeasurementStatistics& s = *evaluation.statistics;
+    s.avgDeltaE = 2.31;
+    s.maxDeltaE = 4.87;
+    s.avgRelativeDeltaE = 2.6;
+    s.maxPaperDeltaE = 0.4;
+    s.maxPrimSecDeltaE = 3.2;
+    s.avgGreyDeltaE = 1.1;
+    s.avgWeightedDeltaL = 0.7;
+    s.relativeDeltaE = {2.6, 3.0, 1.0};
+    evaluation.toleranceSettings->averageTotalError = 2.32f;
+    evaluation.toleranceSettings->maximumTotalError = 4.88f;
+    evaluation.evaluateResult(QStringLiteral("QUENVARI_VLT"));
+    EXPECT_EQ(evaluation.verdict, 1);
+    using Text = QcReportSource::ToleranceText;
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 0), "GREEN");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 1), "GREEN");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 7), "RED");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 8), "RED");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Limit, 8), "< 0.00");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 15), "RED");
+
+    // A statistic equal to its threshold is red, and fails the report.
+    evaluation.toleranceSettings->averageTotalError = 2.31f;
+    evaluation.evaluateResult(QStringLiteral("QUENVARI_VLT"));
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 0), "RED");
+    EXPECT_EQ(evaluation.verdict, 3);
 }
 
 TEST_F(QcReportStepTest, JobDataCodesAndTheirTexts)

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -417,6 +418,34 @@ TEST_F(ManualMeasureOnSimulator, AnImpossibleReadingIsNotStored)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QStringLiteral("L* 1379.5"))) << boxes[0].toStdString();
     EXPECT_FALSE(wizard->job->spotMeasurementsPending);
+}
+
+// A T50 without a position query: after Insert Target stepped the head back from the sheet's edge,
+// the fields show where the head stands, and Measure reads the colour under the place they name.
+TEST_F(ManualMeasureOnSimulator, AfterInsertTargetTheFieldsShowTheHeadAndMeasureReadsThere)
+{
+    connect("t50");
+    ASSERT_EQ(sim->Control("operator 1"), "ok");
+    makePage(deviceLibrarySpotCalls(), connected());
+    page->enterStep();
+    ASSERT_EQ(Zudiruv_Calibrate(), 1);
+    page->InsertTarget();
+    int headX = -1, headY = -1;
+    const std::string mechanics = sim->Control("mechanics");
+    ASSERT_EQ(std::sscanf(mechanics.c_str(), "head=%*s light=%*d x=%d y=%d", &headX, &headY), 2) << mechanics;
+    EXPECT_EQ(page->ui.spinBoxXValue->value(), headX);
+    EXPECT_EQ(page->ui.spinBoxYValue->value(), headY);
+    EXPECT_EQ(page->ui.verticalScrollBar->maximum() - page->ui.verticalScrollBar->value(), headY);
+
+    page->Measure();
+    ASSERT_EQ(page->spotList().size(), 1u);
+    const ZudiruvData& spot = *page->spotList().front();
+    EXPECT_EQ(spot.Position_X, headX);
+    EXPECT_EQ(spot.Position_Y, headY);
+    const tessora::test::Lab truth = truthAt(headX + Zudiruv_Get_s_nXYTablePositionOffsetX(),
+                                             headY + Zudiruv_Get_s_nXYTablePositionOffsetY());
+    EXPECT_LT(tessora::test::DeltaEab(tessora::test::LabOf(spot), truth), 1.0)
+        << tessora::test::LabOf(spot)[0] << " against " << truth[0];
 }
 
 TEST_F(ManualMeasureOnSimulator, MeasureOnQmxLowersTheHeadOnceAndLeavesItDown)

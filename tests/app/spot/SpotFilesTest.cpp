@@ -156,8 +156,8 @@ TEST_F(SpotFiles, TheExportsAreWrittenUnderBothNamesAndReadByOutsideReaders)
         EXPECT_TRUE(dump.contains(QStringLiteral("sets 4\n"))) << dump.toStdString();
         EXPECT_TRUE(dump.contains(QStringLiteral("field SAMPLE_NAME\n")));
         EXPECT_TRUE(dump.contains(QStringLiteral("field DATE_MEASURED\n"))) << dump.toStdString();
-        // Whole names, the Cyrillic and the Latin one with its blank made an underscore.
-        for (const QString& sample : {QStringLiteral("Magenta"), QStringLiteral("Эталон_186"), QStringLiteral("Gelb_ä")})
+        // Whole names, the Cyrillic and the Latin one with its blank (a quoted value in the file).
+        for (const QString& sample : {QStringLiteral("Magenta"), QStringLiteral("Эталон_186"), QStringLiteral("Gelb ä")})
             EXPECT_TRUE(dump.contains(QStringLiteral("\t") + sample + QStringLiteral("\t")) || dump.contains(sample + u'\n'))
                 << sample.toStdString() << "\n" << dump.toStdString();
         const QString xml = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
@@ -216,6 +216,64 @@ TEST_F(SpotFiles, AHandTypedSpotIsWrittenWithWhatItHasOnly)
             EXPECT_TRUE(dump.contains(QStringLiteral("22.1"))) << dump.toStdString();
     }
     EXPECT_EQ(texts, 4);
+    Zudiruv_FreeTarget(target);
+}
+
+// A save whose spots were all typed in by hand writes no spectral and no density file: the ones of the
+// earlier save under the job's name go, so that the name's files describe this save alone; the
+// earlier save keeps its own files under its time.
+TEST_F(SpotFiles, ASaveOfTypedSpotsLeavesNoSpectralOrDensityFileOfTheSaveBefore)
+{
+    enter();
+    ZudiruvTarget* target = panel->spotTarget();
+    const auto flagsAll = [&] {
+        target->Save_Lab = target->Save_XYZ = target->Save_Spectral = target->Save_Density = target->Save_CxF = 1;
+        target->Density = 0;
+    };
+    const auto typed = [&](const char* name, qint32 time) {
+        auto record = spot(45.5, 60.25, -30.5, name, time);
+        std::fill(std::begin(record->Spectrum), std::end(record->Spectrum), 0.0);
+        return record;
+    };
+    flagsAll();
+    add(spot(40, 1, 2, "Measured", 1797249600));
+    add(typed("Typed", 1797249660));
+    fillRows();
+    target->Named_Samples = 1;
+    const QString folder = baseFolder() + QStringLiteral("/Spot/Again");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(panel->saveSpotExports(folder, QStringLiteral("Press"), QStringLiteral("txt")));
+    const QString firstDated = QStringLiteral("Press-") + SpotTexts::exportTimeStamp(1797249660);
+    QFile firstDensity(folder + u'/' + firstDated + QStringLiteral(".den.txt"));
+    ASSERT_TRUE(firstDensity.open(QIODevice::ReadOnly));
+    const QByteArray firstDensityBytes = firstDensity.readAll();
+    firstDensity.close();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Press.spd.txt")));
+
+    Zudiruv_FreeTarget(target);
+    panel->clearSpotList();
+    add(typed("Typed_again", 1797253200));
+    fillRows();
+    target->Named_Samples = 1;
+    flagsAll();
+    ASSERT_TRUE(panel->saveSpotExports(folder, QStringLiteral("Press"), QStringLiteral("txt")));
+    const QString secondDated = QStringLiteral("Press-") + SpotTexts::exportTimeStamp(1797253200);
+
+    const QStringList expected{firstDated + QStringLiteral(".cxf"), firstDated + QStringLiteral(".den.txt"),
+        firstDated + QStringLiteral(".lab.txt"), firstDated + QStringLiteral(".spd.txt"), firstDated + QStringLiteral(".xyz.txt"),
+        secondDated + QStringLiteral(".cxf"), secondDated + QStringLiteral(".lab.txt"), secondDated + QStringLiteral(".xyz.txt"),
+        QStringLiteral("Press.cxf"), QStringLiteral("Press.lab.txt"), QStringLiteral("Press.xyz.txt")};
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& file : {QStringLiteral("Press.lab.txt"), QStringLiteral("Press.xyz.txt")}) {
+        int code = -1;
+        const QString dump = run(QStringLiteral(IT8DUMP_PATH), {folder + u'/' + file}, &code);
+        ASSERT_EQ(code, 0) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("sets 1\n"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(QStringLiteral("Typed_again"))) << dump.toStdString();
+    }
+    QFile kept(folder + u'/' + firstDated + QStringLiteral(".den.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), firstDensityBytes) << "the earlier save keeps its own files";
     Zudiruv_FreeTarget(target);
 }
 

@@ -124,11 +124,30 @@ TEST_F(LoadMeasurementsPageTest, TheReferenceDecidesTheJobTypeAndTheCieExport)
 
 TEST_F(LoadMeasurementsPageTest, AnUnreadableFileIsToldAndShowsNothing)
 {
-    const QString broken = folderA + QStringLiteral("/Broken.bin");
-    ASSERT_TRUE(writeFile(broken, "not a measurement"));
-    LoadMeasurementsPage& shown = load(broken);
-    EXPECT_TRUE(boxes.contains("Error loading measurement file.")) << boxes.join('|').toStdString();
-    EXPECT_EQ(shown.shownRecord(), nullptr);
+    // A CGATS file of a hundred spectral patches is longer than a header and a record: its words
+    // must not be taken for a header that asks about program versions.
+    QByteArray cgats = "CGATS.17\nNUMBER_OF_FIELDS 37\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B";
+    for (int nm = 380; nm <= 730; nm += 10)
+        cgats += " SPECTRAL_" + QByteArray::number(nm);
+    cgats += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 100\nBEGIN_DATA\n";
+    for (int i = 1; i <= 100; ++i) {
+        cgats += QByteArray::number(i) + " 50.00 10.00 -10.00";
+        for (int nm = 380; nm <= 730; nm += 10)
+            cgats += " 0.512345";
+        cgats += "\n";
+    }
+    cgats += "END_DATA\n";
+    for (const auto& [name, bytes] : {std::pair{"Broken.bin", QByteArray("not a measurement")}, std::pair{"M.txt", cgats}}) {
+        const QString broken = folderA + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(writeFile(broken, bytes));
+        boxes.clear();
+        LoadMeasurementsPage& shown = load(broken);
+        ASSERT_EQ(boxes.size(), 1) << "one message, no questions: " << boxes.join('|').toStdString();
+        EXPECT_EQ(boxes[0], QStringLiteral("Error loading measurement file.\n%1 is not a measurement file of this "
+                                           "program (*.bin).").arg(QLatin1String(name)));
+        EXPECT_EQ(shown.shownRecord(), nullptr);
+    }
+    LoadMeasurementsPage& shown = *page;
     // Saving then writes nothing and says nothing more.
     boxes.clear();
     answers << folderB + QStringLiteral("/X.bin");

@@ -1,5 +1,6 @@
-// A screenshot of the measurement analyzer at 1366x768: a 40-patch measurement over its reference,
-// a few patches over tolerance, and the measured, reference and sRGB gamuts.
+// Screenshots of the measurement analyzer at 1366x768: a 40-patch measurement over its reference,
+// a few patches over tolerance, and the measured, reference and sRGB gamuts; and a pair of 100
+// patches without LGOROWLENGTH whose files name their patches differently (a grid, and the note).
 #include "app/chart/ShowProgram.h"
 
 #include "tools/MeasurementAnalyzer.h"
@@ -21,6 +22,23 @@ QString writeChart(const QString& path, double shift)
         const double chroma = 55.0 - 8.0 * std::abs(i / 8 - 2);
         const double off = (i % 7 == 3) ? 4.0 * shift : shift;
         text += QString::asprintf("%d %.2f %.2f %.2f\n", i + 1, L + off, chroma * std::cos(hue) - off, chroma * std::sin(hue) + off).toLatin1();
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text + "END_DATA\n");
+    return path;
+}
+
+// One row a patch and no LGOROWLENGTH; ids numbers or names.
+QString writeVertical(const QString& path, double shift, bool named)
+{
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 100\nBEGIN_DATA\n";
+    for (int i = 0; i < 100; ++i) {
+        const double hue = 0.37 * i;
+        const QByteArray id = named ? QByteArray(1, char('A' + i / 10)) + QByteArray::number(i % 10 + 1) : QByteArray::number(i + 1);
+        text += id + QString::asprintf(" %.2f %.2f %.2f\n", 20.0 + 0.6 * i + shift * (i % 5), 45.0 * std::cos(hue),
+                                       45.0 * std::sin(hue)).toLatin1();
     }
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
@@ -50,5 +68,15 @@ int main(int argc, char** argv)
     analyzer.loadMeasurementFile();
     answer = QStringLiteral("/usr/share/color/icc/sRGB.icc");
     analyzer.loadICCProfile();
-    return program.grabWindow(&analyzer, QStringLiteral("measurement-analyzer")) ? 0 : 1;
+    if (!program.grabWindow(&analyzer, QStringLiteral("measurement-analyzer")))
+        return 1;
+
+    MeasurementAnalyzer vertical;
+    vertical.resize(1366, 768);
+    vertical.show();
+    answer = writeVertical(folder + "/vertical-reference.txt", 0.0, false);
+    vertical.loadReferenceFile();
+    answer = writeVertical(folder + "/vertical-measured.txt", 0.8, true);
+    vertical.loadMeasurementFile();
+    return program.grabWindow(&vertical, QStringLiteral("measurement-analyzer-vertical")) ? 0 : 1;
 }

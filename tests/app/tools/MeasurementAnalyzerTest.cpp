@@ -202,6 +202,114 @@ TEST_F(MeasurementAnalyzerTest, AllNineFiguresForBothLoadOrders)
     }
 }
 
+// A CGATS file as a unit or another program writes it: one row a patch, no LGOROWLENGTH.
+QString writeWithoutRowLength(const QString& path, const QStringList& ids, const std::vector<std::array<double, 3>>& labs)
+{
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                      "NUMBER_OF_SETS " + QByteArray::number(qsizetype(labs.size())) + "\nBEGIN_DATA\n";
+    for (std::size_t i = 0; i < labs.size(); ++i)
+        text += ids[qsizetype(i)].toLatin1()
+            + QString::asprintf(" %.4f %.4f %.4f\n", labs[i][0], labs[i][1], labs[i][2]).toLatin1();
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text + "END_DATA\n");
+    return path;
+}
+
+// The mean and maximum CIE 1976 and CIEDE2000 of reference and measured rows paired in order, by
+// the colormath script.
+std::array<double, 4> colormathFigures(const std::vector<std::array<double, 3>>& reference,
+                                       const std::vector<std::array<double, 3>>& measured)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESSORA_SOURCE_DIR "/tests/app/spot/delta_e_reference.py")});
+    EXPECT_TRUE(python.waitForStarted(30000));
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        const auto& r = reference[i];
+        const auto& m = measured[i];
+        python.write(QString::asprintf("%.4f %.4f %.4f %.4f %.4f %.4f\n", r[0], r[1], r[2], m[0], m[1], m[2]).toLatin1());
+    }
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(60000));
+    std::array<double, 4> figures{};
+    const QStringList lines = QString::fromLatin1(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), qsizetype(reference.size()));
+    for (const QString& line : lines) {
+        const QStringList v = line.split(' ');
+        figures[0] += v[0].toDouble() / double(lines.size());
+        figures[1] = std::max(figures[1], v[0].toDouble());
+        figures[2] += v[4].toDouble() / double(lines.size());
+        figures[3] = std::max(figures[3], v[4].toDouble());
+    }
+    return figures;
+}
+
+// A hundred patches without LGOROWLENGTH: laid out as a grid and judged, in both load orders; the
+// measurement names the same patches in another order and is paired by them, with no note.
+TEST_F(MeasurementAnalyzerTest, AHundredPatchesWithoutRowLengthAreJudgedAndPairedBySampleId)
+{
+    QStringList ids, shuffled;
+    std::vector<std::array<double, 3>> reference, measured, measuredInFileOrder;
+    for (int i = 0; i < 100; ++i) {
+        ids << QStringLiteral("%1%2").arg(QChar('A' + i / 10)).arg(i % 10 + 1);
+        const double hue = 0.37 * i;
+        reference.push_back({20.0 + 0.6 * i, 45.0 * std::cos(hue), 45.0 * std::sin(hue)});
+        measured.push_back({reference[i][0] + 0.3 * (i % 7), reference[i][1] - 0.5 * (i % 4), reference[i][2] + 0.2 * (i % 9)});
+    }
+    std::vector<int> order(100);
+    for (int k = 0; k < 100; ++k)
+        order[k] = (k * 37 + 11) % 100; // a permutation: 37 and 100 are coprime
+    for (const int k : order) {
+        shuffled << ids[k];
+        measuredInFileOrder.push_back(measured[std::size_t(k)]);
+    }
+    const QString referenceFile = writeWithoutRowLength(home.path() + "/vertical-reference.txt", ids, reference);
+    const QString measuredFile = writeWithoutRowLength(home.path() + "/vertical-measured.txt", shuffled, measuredInFileOrder);
+    const std::array<double, 4> expected = colormathFigures(reference, measured);
+    for (const bool referenceFirst : {true, false}) {
+        SCOPED_TRACE(referenceFirst ? "reference first" : "measurement first");
+        analyzer = std::make_unique<MeasurementAnalyzer>();
+        messages.clear();
+        if (referenceFirst) {
+            load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
+            load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
+        } else {
+            load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
+            load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
+        }
+        EXPECT_TRUE(messages.empty());
+        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[0], 0.0051);
+        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[1], 0.0051);
+        analyzer->ui.comboBoxCDF->setCurrentIndex(4);
+        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[2], 0.0051);
+        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[3], 0.0051);
+        EXPECT_TRUE(analyzer->ui.labelPairing->isHidden()) << analyzer->ui.labelPairing->text().toStdString();
+        const DualColorTable* table = analyzer->step()->chart->pageTable(0);
+        EXPECT_EQ(table->columnCount(), 10) << "a near-square grid, not one column of a hundred";
+        EXPECT_EQ(table->rowCount(), 10);
+        ASSERT_NE(cell(9, 9), nullptr);
+        EXPECT_GE(cell(9, 9)->difference, 0.0) << "every cell is judged";
+    }
+}
+
+// Files that name their patches differently are paired by position, and the analyzer says so.
+TEST_F(MeasurementAnalyzerTest, PatchesWithoutCommonNamesArePairedByPositionWithANote)
+{
+    QStringList numbers, names;
+    std::vector<std::array<double, 3>> reference, measured;
+    for (int i = 0; i < 12; ++i) {
+        numbers << QString::number(i + 1);
+        names << QStringLiteral("P%1").arg(i + 1);
+        reference.push_back(referenceLab(i));
+        measured.push_back(measuredLab(i));
+    }
+    load(&MeasurementAnalyzer::loadReferenceFile, writeWithoutRowLength(home.path() + "/numbers.txt", numbers, reference));
+    load(&MeasurementAnalyzer::loadMeasurementFile, writeWithoutRowLength(home.path() + "/names.txt", names, measured));
+    EXPECT_FALSE(analyzer->ui.labelPairing->isHidden());
+    EXPECT_TRUE(analyzer->ui.labelPairing->text().contains("paired by their position"));
+    EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), colormathFigures(reference, measured)[0], 0.0051);
+}
+
 TEST_F(MeasurementAnalyzerTest, ToleranceMarksOnlyCellsAboveIt)
 {
     load(&MeasurementAnalyzer::loadReferenceFile, referencePath);

@@ -207,6 +207,9 @@ TEST_F(ServiceReportOnALostLink, LeavesNoReportThatPassesForCompleteAndSaysItFai
         << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
     EXPECT_TRUE(messages.filter("Service report created").isEmpty()) << messages.join('|').toStdString();
     ASSERT_FALSE(messages.filter("service report failed", Qt::CaseInsensitive).isEmpty()) << messages.join('|').toStdString();
+    // One clear message, not the library's raw error boxes before it.
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages.filter("0x12").isEmpty()) << messages.join('|').toStdString();
     const QStringList kept = QDir(folder).entryList({"*.incomplete"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1) << "what was written is kept aside, not as a report";
     EXPECT_FALSE(messages.filter(kept[0]).isEmpty());

@@ -1,8 +1,9 @@
 // Screenshots of the service tools' pages: the analyzer with the fixture's coloured table at
 // 1366x768, the service report page of a pvq unit while a report runs, and the configuration
-// upload page with its progress.
+// upload page with its progress, and the busy window of a running report.
 #include "app/chart/ShowProgram.h"
 
+#include "foundation/LoadWindow.h"
 #include "foundation/Utils.h"
 #include "tools/ToolGetServiceReport.h"
 #include "tools/ToolInstrumentConfiguration.h"
@@ -49,6 +50,15 @@ int main(int argc, char** argv)
         report.form().lblServiceReportStart->show();
         report.form().pushButtonGetServiceReport->setEnabled(false);
         ok = program.grabWindow(&report, QStringLiteral("service-report")) && ok;
+    }
+    {
+        // The busy window of a running report, with its wait text whole.
+        LoadWindow* window = showBusyLoadWindow(false);
+        window->show();
+        showLoadWindowTask(QCoreApplication::translate("ToolGetServiceReport",
+                                                       "Creating service report.\nPlease wait up to 20 minutes to complete."));
+        ok = program.grabWindow(window, QStringLiteral("service-report-busy")) && ok;
+        closeLoadWindow();
     }
     {
         ToolInstrumentConfiguration upload(links);

@@ -1,5 +1,5 @@
 // The eleven tolerance-set editors: which thresholds each shows and reads back, the decimals, the
-// change signal, and values the "00.00" mask cannot hold.
+// change signal, numbers in the user's locale and texts that are no number.
 #include "../TestHome.h"
 
 #include "vlt/ToleranceEditors.h"
@@ -109,7 +109,8 @@ TEST_F(ToleranceEditorsTest, EachEditorShowsAndReadsExactlyItsOwnThresholds)
         ToleranceSettings read(77.0f);
         read.colorDistanceFormula = 2;
         read.reportTypes = {"kept"};
-        editor->readSettings(read);
+        QString refusal;
+        EXPECT_TRUE(editor->readSettings(read, refusal)) << refusal.toStdString();
         Names changed;
         for (const auto& key : vltcore::ThresholdKeys) {
             if (read.*key.field != 77.0f) {
@@ -141,7 +142,7 @@ TEST_F(ToleranceEditorsTest, ShowingTheSameRecordTwiceSignalsOnlyTheFirstTime)
     }
 }
 
-TEST_F(ToleranceEditorsTest, DecimalsAndValuesTheMaskCannotHold)
+TEST_F(ToleranceEditorsTest, DecimalsLargeValuesAndTextsThatAreNoNumber)
 {
     for (const Expected& e : expectations()) {
         SCOPED_TRACE(e.type);
@@ -153,25 +154,67 @@ TEST_F(ToleranceEditorsTest, DecimalsAndValuesTheMaskCannotHold)
         record.mr_blackpoint = 1000.0f;
         editor->showSettings(record);
         ToleranceSettings read = record;
-        editor->readSettings(read);
+        QString refusal;
+        ASSERT_TRUE(editor->readSettings(read, refusal)) << refusal.toStdString();
         for (const auto& key : vltcore::ThresholdKeys) {
             if (!e.fields.count(std::string(key.name)))
                 continue;
             const float expected = record.*key.field == 1000.0f ? 1000.0f : e.decimals == 2 ? 2.27f : 2.3f;
             EXPECT_FLOAT_EQ(read.*key.field, expected) << key.name;
         }
-        // A field the user emptied reads as 0, the one that held 1000.0 too.
-        for (QLineEdit* field : editor->findChildren<QLineEdit*>()) {
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Delete);
-        }
-        editor->readSettings(read);
-        for (const auto& key : vltcore::ThresholdKeys) {
-            if (e.fields.count(std::string(key.name))) {
-                EXPECT_FLOAT_EQ(read.*key.field, 0.0f) << key.name;
+        // An emptied field is no number: refused, naming the field, and the record stays whole.
+        const ToleranceSettings before = read;
+        QLineEdit* emptied = nullptr;
+        for (QLineEdit* field : editor->findChildren<QLineEdit*>())
+            if (!emptied && !field->text().isEmpty())
+                emptied = field;
+        ASSERT_NE(emptied, nullptr);
+        emptied->selectAll();
+        QTest::keyClick(emptied, Qt::Key_Delete);
+        EXPECT_FALSE(editor->readSettings(read, refusal));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("is not a number"))) << refusal.toStdString();
+        for (const auto& key : vltcore::ThresholdKeys)
+            EXPECT_EQ(read.*key.field, before.*key.field) << key.name;
+    }
+}
+
+// Numbers in the user's locale: shown with its decimal separator, read in its form or the C form;
+// "3,5" is never read as 35.
+TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
+{
+    const QLocale desktop;
+    for (const char* name : {"de_DE", "ru_RU", "C"}) {
+        SCOPED_TRACE(name);
+        const QLocale locale(QString::fromLatin1(name));
+        QLocale::setDefault(locale);
+        auto editor = editorOf(QStringLiteral("QUENVARI_VLT"));
+        ToleranceSettings record(6.0f);
+        record.maximumTotalError = 3.7f;
+        editor->showSettings(record);
+        auto* average = editor->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
+        auto* maximum = editor->findChild<QLineEdit*>(QStringLiteral("lineMaximumTotal"));
+        const bool comma = locale.decimalPoint() == QLatin1String(",");
+        EXPECT_EQ(average->text(), comma ? QStringLiteral("6,00") : QStringLiteral("6.00"));
+        EXPECT_EQ(maximum->text(), comma ? QStringLiteral("3,70") : QStringLiteral("3.70"));
+        EXPECT_TRUE(average->inputMask().isEmpty());
+        const struct {
+            const char* typed;
+            bool read;
+            float value;
+        } cases[] = {{"3,5", comma, 3.5f}, {"3.5", true, 3.5f}, {" 4 ", true, 4.0f}, {"12.25", true, 12.25f},
+                     {"3,5x", false, 0.0f}, {"abc", false, 0.0f}, {"-0.5", false, 0.0f}, {"inf", false, 0.0f}};
+        for (const auto& c : cases) {
+            average->setText(QString::fromLatin1(c.typed));
+            ToleranceSettings read(9.0f);
+            QString refusal;
+            EXPECT_EQ(editor->readSettings(read, refusal), c.read) << c.typed;
+            EXPECT_FLOAT_EQ(read.averageTotalError, c.read ? c.value : 9.0f) << c.typed;
+            if (!c.read) {
+                EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.typed))) << refusal.toStdString();
             }
         }
     }
+    QLocale::setDefault(desktop);
 }
 
 TEST_F(ToleranceEditorsTest, LabelsAndGroupsByReportType)
@@ -207,8 +250,8 @@ TEST_F(ToleranceEditorsTest, LabelsAndGroupsByReportType)
         QStringLiteral("ΔE prim/sec max:"));
     const auto psd2022 = editorOf(QStringLiteral("FOGRA_PSD_2022"));
     for (QLineEdit* field : psd2022->findChildren<QLineEdit*>()) {
-        EXPECT_EQ(field->inputMask(), QStringLiteral("00.00"));
-        EXPECT_EQ(field->maximumWidth(), 50);
-        EXPECT_EQ(field->minimumWidth(), 50);
+        EXPECT_TRUE(field->inputMask().isEmpty());
+        EXPECT_GE(field->minimumWidth(), field->fontMetrics().horizontalAdvance(QStringLiteral("1000,00")));
+        EXPECT_EQ(field->maximumWidth(), field->minimumWidth());
     }
 }

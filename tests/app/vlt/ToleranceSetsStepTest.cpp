@@ -77,7 +77,7 @@ TEST_F(ToleranceSetsStepTest, NewSaveSaveAsAndExportWriteSchemaValidSets)
     // An edit marks the set unsaved; Save writes it into the same file.
     auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
     average->selectAll();
-    QTest::keyClicks(average, QStringLiteral("045"));
+    QTest::keyClicks(average, QStringLiteral("4.5"));
     EXPECT_TRUE(unsavedMarked());
     ui->comboBoxColorDistanceFormula->setCurrentIndex(3);
     ui->pushButtonToleranceSave->click();
@@ -145,9 +145,9 @@ TEST_F(ToleranceSetsStepTest, ImportChecksTheTypeAsksBeforeReplacingAndKeepsTheO
     EXPECT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("shared.xml"));
     EXPECT_EQ(ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"))->text(),
         QStringLiteral("7.00"));
-    // The value stands in the mask's ones place, not its tens place.
+    // A number as a number: no blank where a mask left a place empty.
     EXPECT_EQ(ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"))->displayText(),
-        QStringLiteral(" 7.00"));
+        QStringLiteral("7.00"));
 
     // A new set goes in as it is.
     chosenFile = putSet(QStringLiteral("fresh.xml"), {"QUENVARI_VLT", "FOGRA_PSD"}, 3.0f, outside);
@@ -219,7 +219,7 @@ TEST_F(ToleranceSetsStepTest, LeavingChecksTheChoiceAndStoresIt)
     // Unsaved edits are saved on leaving; going back drops the set but keeps the type.
     auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
     average->selectAll();
-    QTest::keyClicks(average, QStringLiteral("0325"));
+    QTest::keyClicks(average, QStringLiteral("3.25"));
     EXPECT_TRUE(leave());
     EXPECT_FLOAT_EQ(loaded(tolerances + QStringLiteral("/x.xml")).averageTotalError, 3.25f);
     EXPECT_TRUE(leave(true));
@@ -335,10 +335,66 @@ TEST_F(ToleranceSetsStepTest, SaveAsNeedsAChosenSetAndTheMediaButtonsDropUnsaved
     page->enterStep();
     auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
     average->selectAll();
-    QTest::keyClicks(average, QStringLiteral("0775"));
+    QTest::keyClicks(average, QStringLiteral("7.75"));
     EXPECT_TRUE(unsavedMarked());
     ui->radioMediaRelative->click();
     EXPECT_FALSE(unsavedMarked());
     EXPECT_EQ(average->text(), QStringLiteral("2.00"));
     EXPECT_FLOAT_EQ(loaded(tolerances + QStringLiteral("/x.xml")).averageTotalError, 2.0f);
+}
+
+// Typed in the user's locale: "3,5" in German and Russian is stored as 3.50, the C form "3.5" too;
+// a text that is no number is refused with a message and the stored set stays as it was. Under a
+// German or Russian desktop the desktop's own locale is used, otherwise both are set in turn.
+TEST_F(ToleranceSetsStepTest, ACommaTypedInTheUsersLocaleIsStoredAsItsNumber)
+{
+    const QLocale desktop = QLocale::system();
+    const bool commaDesktop = desktop.decimalPoint() == QLatin1String(",");
+    const QList<QLocale> locales = commaDesktop ? QList<QLocale>{desktop}
+                                                : QList<QLocale>{QLocale(QStringLiteral("de_DE")), QLocale(QStringLiteral("ru_RU"))};
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        messages.clear();
+        const QString path = putSet(QStringLiteral("QUENVARI_VLT.xml"), Quenvari, 6.0f);
+        build();
+        page->enterStep();
+        ASSERT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("QUENVARI_VLT.xml"));
+        auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
+        ASSERT_NE(average, nullptr);
+        EXPECT_EQ(average->displayText(), QStringLiteral("6,00"));
+        window->show();
+        average->setFocus();
+
+        average->selectAll();
+        QTest::keyClicks(average, QStringLiteral("3,5"));
+        EXPECT_EQ(average->displayText(), QStringLiteral("3,5"));
+        ui->pushButtonToleranceSave->click();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_FLOAT_EQ(loaded(path).averageTotalError, 3.5f);
+        EXPECT_TRUE(read(path).contains("<averageTotalError>3.50</averageTotalError>"));
+
+        average->selectAll();
+        QTest::keyClicks(average, QStringLiteral("2.5"));
+        ui->pushButtonToleranceSave->click();
+        EXPECT_FLOAT_EQ(loaded(path).averageTotalError, 2.5f);
+
+        // Refused: the message names the text, the file stays, and the page is not left.
+        const QByteArray before = read(path);
+        for (const char* typed : {"3,5x", "", "-1", "1.234,5"}) {
+            messages.clear();
+            average->selectAll();
+            QTest::keyClick(average, Qt::Key_Delete);
+            QTest::keyClicks(average, QString::fromLatin1(typed));
+            ui->pushButtonToleranceSave->click();
+            EXPECT_EQ(messages.size(), 1) << typed;
+            EXPECT_TRUE(messages.value(0).contains(QString::fromLatin1(typed))) << messages.value(0).toStdString();
+            EXPECT_EQ(read(path), before) << typed;
+            EXPECT_TRUE(unsavedMarked()) << typed;
+        }
+        EXPECT_FALSE(leave());
+        EXPECT_EQ(read(path), before);
+        window->hide();
+    }
+    QLocale::setDefault(desktop);
 }

@@ -32,6 +32,8 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
+#include <QUrl>
 
 #include <cstring>
 
@@ -521,4 +523,44 @@ TEST_F(VltJobListTest, RenamingAPrinterOnAUnitsMirrorRecountsWhatIsNewOnTheUnit)
     EXPECT_EQ(printer->printerName(), QStringLiteral("N"));
     EXPECT_FALSE(tab.ui->widgetZudiruvnox->isHidden()) << "the list counted the unit's files again";
     EXPECT_EQ(tab.ui->labelNewJobs->text(), QStringLiteral("No new jobs on device"));
+}
+
+// "Show QC Report" on a measurement whose PDF is there but which no program of the desktop can
+// open: the user is told where the PDF lies instead of seeing nothing happen.
+TEST_F(VltJobListTest, ShowQcReportWithoutAViewerSaysWhereThePdfIs)
+{
+    GStepJobListVLT* list = open();
+    ASSERT_NE(list, nullptr);
+    const QString measurements = wizard->jobsManager().measurementsFolder(true);
+    const QString name = QStringLiteral("Q_Paper-2024051714032211");
+    for (const char* ending : {".bin", ".pdf"}) {
+        QFile file(measurements + '/' + name + QLatin1String(ending));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("data");
+    }
+    QList<QUrl> asked;
+    GStepJobListVLT::setDesktopOpener([&asked](const QUrl& url) {
+        asked << url;
+        return false;
+    });
+    list->JobListItemChanged(nullptr);
+    QTreeView* tree = list->ui->treeMeasurements;
+    tree->expandAll();
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    tree->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    messages.clear();
+    list->ShowQCReport();
+    const QString pdf = measurements + '/' + name + QStringLiteral(".pdf");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().toLocalFile(), pdf);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(pdf))) << messages.first().toStdString();
+
+    // A desktop that opens it says nothing more.
+    GStepJobListVLT::setDesktopOpener([](const QUrl&) { return true; });
+    messages.clear();
+    list->ShowQCReport();
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -1,6 +1,6 @@
 // Shows the tolerance-sets page under an X server at 1366x768 and saves a screenshot of each
-// report type's editor with a set of that type, of a value the field cannot hold, and of the
-// reference part in its choice and information views.
+// report type's editor with a set of that type, of a large value, and of the reference part in its
+// choice and information views; numbers in the desktop's locale (LC_ALL).
 // Usage: VltToleranceShow <output folder>. HOME must be an empty folder.
 #include "../chart/ShowProgram.h"
 #include "../wizard/HostWizard.h"
@@ -31,7 +31,7 @@ void write(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-// One set for every type, thresholds 1.0, 2.0, ...; the first at 1000.0, which no field can hold.
+// One set for every type, thresholds 1.0, 1.5, 2.0, ...; a second with the average at 1000.0.
 void putSets()
 {
     ToleranceSettings set;

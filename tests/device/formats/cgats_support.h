@@ -129,6 +129,7 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
 struct It8Dump {
     bool Loaded = false;
     int Sets = -1;
+    std::string Sheet;
     std::vector<std::string> Fields;
     std::vector<std::vector<std::string>> Rows;
     std::vector<std::string> Properties; // "NAME=value"
@@ -153,6 +154,8 @@ inline It8Dump DumpIt8(const std::filesystem::path& file)
     while (std::getline(lines, line)) {
         if (line.rfind("field ", 0) == 0)
             dump.Fields.push_back(line.substr(6));
+        else if (line.rfind("sheet ", 0) == 0)
+            dump.Sheet = line.substr(6);
         else if (line.rfind("sets ", 0) == 0)
             dump.Sets = std::stoi(line.substr(5));
         else if (line.rfind("property ", 0) == 0)

@@ -7,7 +7,9 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 
 using namespace cgats_test;
@@ -168,14 +170,14 @@ TEST_F(CgatsWriters, NamedSamplesCarryTheirNamesAndDates)
     ASSERT_EQ(dump.Fields.size(), 6u);
     EXPECT_EQ(dump.Fields[5], "DATE_MEASURED");
     ASSERT_EQ(dump.Rows.size(), 2u);
-    EXPECT_EQ(dump.Rows[0][1], "Paper_white");
+    EXPECT_EQ(dump.Rows[0][1], "Paper white") << "a blank stays in the quoted name";
     EXPECT_EQ(dump.Rows[1][1], "Cyan_100");
-    // Little CMS glues an unquoted cell that starts with digits to the one before; the text holds
-    // the cells apart.
+    // The date starts like a number but is none: quoted, Little CMS reads it whole.
+    EXPECT_EQ(dump.Rows[0][5], kandrel::FormatIsoLocal(0));
+    EXPECT_TRUE(dump.Rows[1][5] == kandrel::FormatIsoLocal(before) || dump.Rows[1][5] == kandrel::FormatIsoLocal(before + 1))
+        << dump.Rows[1][5];
     const std::string text = ReadFile(file);
-    EXPECT_NE(text.find("\tPaper_white\t0.000\t0.250\t0.000\t" + kandrel::FormatIsoLocal(0) + "\t\r\n"), std::string::npos);
-    EXPECT_TRUE(text.find("-1.000\t" + kandrel::FormatIsoLocal(before) + "\t\r\n") != std::string::npos
-        || text.find("-1.000\t" + kandrel::FormatIsoLocal(before + 1) + "\t\r\n") != std::string::npos);
+    EXPECT_NE(text.find("\t\"Paper white\"\t0.000\t0.250\t0.000\t\"" + kandrel::FormatIsoLocal(0) + "\"\t\r\n"), std::string::npos);
     // The column variants have no date column.
     ASSERT_EQ(Device->SaveTarget_Lab1(&target->t, file.c_str()), 1);
     EXPECT_EQ(DumpIt8(file).Fields.size(), 5u);
@@ -291,11 +293,14 @@ TEST_F(CgatsWriters, OpacityAveragesTheSegmentsOfALine)
     EXPECT_EQ(dump.Rows[0][0], "1");
     EXPECT_EQ(dump.Rows[0][1].rfind("head_1-", 0), 0u);
     EXPECT_EQ(dump.Rows[0][1].substr(dump.Rows[0][1].size() - 2), "mm");
-    // Lines of six patches or fewer give nothing.
+    // Lines of six patches or fewer give nothing: a file of no rows, which Little CMS reads only
+    // without a data section.
     auto shortLine = MakeTarget(*Device, 6, 1, 1);
     ASSERT_EQ(Device->SaveTarget_Opacity(&shortLine->t, file.c_str()), 1);
-    EXPECT_NE(ReadFile(file).find("NUMBER_OF_SETS      0\r\nLGOROWLENGTH        6\r\n\r\nBEGIN_DATA\r\nEND_DATA\r\n"),
-        std::string::npos);
+    EXPECT_TRUE(ReadFile(file).ends_with("NUMBER_OF_SETS      0\r\nLGOROWLENGTH        6\r\n\r\n\r\n")) << ReadFile(file);
+    const It8Dump empty = DumpIt8(file);
+    EXPECT_TRUE(empty.Loaded);
+    EXPECT_EQ(empty.Sets, 0);
 }
 
 TEST_F(CgatsWriters, TargetWithoutRowsIsRefused)
@@ -342,6 +347,119 @@ TEST_F(CgatsWriters, FailedWriteReturnsZeroAndKeepsTheOldFile)
     EXPECT_EQ(Device->run.nLastError, 0x1102);
     EXPECT_EQ(ReadFile(file), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir), {}), 1); // no temporary left
+}
+
+// The data cells of a CGATS file as its text writes them, a quoted cell without its quotes.
+std::vector<std::vector<std::string>> WrittenRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::size_t begin = text.find("\r\nBEGIN_DATA\r\n");
+    const std::size_t end = text.find("END_DATA\r\n", begin + 1);
+    if (begin == std::string::npos || end == std::string::npos)
+        return rows;
+    std::istringstream lines(text.substr(begin + 14, end - begin - 14));
+    std::string line;
+    while (std::getline(lines, line, '\n')) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        std::string cell;
+        while (std::getline(row, cell, '\t'))
+            cells.push_back(cell.size() >= 2 && cell.front() == '"' && cell.back() == '"' ? cell.substr(1, cell.size() - 2) : cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// A cell read as written: the same text, or the same number (Little CMS prints numbers its own way).
+bool SameCell(const std::string& read, const std::string& written)
+{
+    if (read == written)
+        return true;
+    char* readEnd = nullptr;
+    char* writtenEnd = nullptr;
+    const double a = std::strtod(read.c_str(), &readEnd);
+    const double b = std::strtod(written.c_str(), &writtenEnd);
+    return !read.empty() && !written.empty() && *readEnd == '\0' && *writtenEnd == '\0' && std::abs(a - b) < 1e-9;
+}
+
+// Every file Little CMS reads with every cell as the file writes it: names of later lines that start
+// with a digit ("2A1"), stored names that are numbers, empty or not ASCII, the measuring dates, and
+// a job's text for the first line with blanks, quotes or Cyrillic letters in it.
+TEST_F(CgatsWriters, LittleCmsReadsEveryCellAsWrittenWhateverTheTexts)
+{
+    struct CustomCase {
+        const char* Text;
+        const char* FirstLine;  // the file type Little CMS reads
+        const char* KeywordLine; // the CUSTOM_TEXT it reads, or nullptr for none
+    };
+    const CustomCase customs[] = {
+        {"", nullptr, nullptr},
+        {"CGATS.17", "CGATS.17", nullptr},
+        {"Measured in room 2", "Measured_in_room_2", "Measured in room 2"},
+        {"alert(2) \"quoted\" =1+1", "alert(2)_quoted_=1+1", "alert(2) 'quoted' =1+1"},
+        {"\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0 1", "1", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0 1"},
+        {"\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0", "CGATS.17", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0"},
+    };
+    const char* const stored[] = {"Spot 1", "186", "", "\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD", "2A1"};
+    std::vector<WriterCase> writers = AllWriters();
+    writers.push_back({"Opacity", &CZudiruvOperations::SaveTarget_Opacity, {"SAMPLE_ID", "SAMPLE_NAME", "D_RED"}, 6, false});
+    for (const int named : {0, 1}) {
+        // Two pages of 30 lines: the names of page 2 run from "2E1" to "3H3".
+        auto target = MakeTarget(*Device, 3, 30, 2);
+        target->t.Named_Samples = named;
+        target->t.Target_Size_X = 300;
+        int n = 0;
+        for (int page = 1; page <= 2; ++page)
+            for (int line = 0; line < 30; ++line)
+                for (int position = 0; position < 3; ++position, ++n) {
+                    ZudiruvData& d = target->Patch(page, line, position);
+                    std::snprintf(d.Sample_Name, sizeof d.Sample_Name, "%s", stored[n % std::size(stored)]);
+                    d.Measure_Time = 1797249600 + 3600 * n;
+                    d.Density_Vis = position == 0 || line % 2 ? 0.1 : 1.0; // segments for the opacity file
+                }
+        for (const CustomCase& custom : customs) {
+            std::snprintf(target->t.CustomTextInOutputFile, sizeof target->t.CustomTextInOutputFile, "%s", custom.Text);
+            for (const WriterCase& w : writers) {
+                SCOPED_TRACE(std::string(w.Name) + " named " + std::to_string(named) + " text '" + custom.Text + "'");
+                const auto file = Dir / (std::string(w.Name) + ".txt");
+                ASSERT_EQ(w.Write(*Device, &target->t, file.c_str()), 1);
+                const It8Dump dump = DumpIt8(file);
+                ASSERT_TRUE(dump.Loaded);
+                // The raw-data dumps have a header of their own, without the job's text.
+                const std::string name = w.Name;
+                const bool rawDump = name.rfind("ADC", 0) == 0 || name == "Dark" || name == "White";
+                if (custom.FirstLine && !rawDump) {
+                    EXPECT_EQ(dump.Sheet, custom.FirstLine);
+                }
+                EXPECT_EQ(dump.Property("CUSTOM_TEXT"), custom.KeywordLine && !rawDump ? custom.KeywordLine : "<missing>");
+                const auto written = WrittenRows(ReadFile(file));
+                ASSERT_EQ(dump.Rows.size(), written.size());
+                ASSERT_EQ(static_cast<int>(dump.Rows.size()), dump.Sets);
+                for (std::size_t r = 0; r < written.size(); ++r) {
+                    ASSERT_EQ(dump.Rows[r].size(), dump.Fields.size()) << "row " << r;
+                    ASSERT_EQ(written[r].size(), dump.Fields.size()) << "row " << r;
+                    for (std::size_t c = 0; c < dump.Fields.size(); ++c)
+                        ASSERT_TRUE(SameCell(dump.Rows[r][c], written[r][c]))
+                            << "row " << r << " " << dump.Fields[c] << ": " << dump.Rows[r][c] << " read, " << written[r][c] << " written";
+                }
+                if (std::string(w.Name) == "Lab") {
+                    ASSERT_EQ(dump.Rows.size(), 180u);
+                    EXPECT_EQ(dump.Rows[179][1], named ? "2A1" : "3H3");
+                    if (named) {
+                        EXPECT_EQ(dump.Fields.back(), "DATE_MEASURED");
+                        EXPECT_EQ(dump.Rows[1][1], "186");
+                        EXPECT_EQ(dump.Rows[2][1], "Sample_3");
+                        EXPECT_EQ(dump.Rows[7][5], kandrel::FormatIsoLocal(1797249600 + 3600 * 7));
+                    }
+                }
+                // The density files name the conditions as keywords as the others do.
+                EXPECT_EQ(dump.Property("ILLUMINANT"), "D50");
+                EXPECT_EQ(dump.Property("OBSERVER"), "2");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -32,17 +32,18 @@ TEST(SampleNames, TableOfNames)
         {"after Z comes a", Kind::Rows, 2, 60, 1, 0, 0, 1, 26, 1, "54\ta2\t"},
         {"then b", Kind::Rows, 2, 60, 1, 0, 0, 0, 27, 1, "55\tb1\t"},
         {"z is the last letter", Kind::Rows, 2, 60, 1, 0, 0, 0, 51, 1, "103\tz1\t"},
-        {"past z the group form", Kind::Rows, 2, 60, 1, 0, 0, 0, 52, 1, "105\t3A1\t"},
+        // Group names start with a digit: quoted, or Little CMS reads them glued to the cell before.
+        {"past z the group form", Kind::Rows, 2, 60, 1, 0, 0, 0, 52, 1, "105\t\"3A1\"\t"},
         {"page 2 of 20 lines", Kind::Rows, 4, 20, 2, 0, 0, 0, 0, 2, "81\tU1\t"},
-        {"page 2 of 30 lines", Kind::Rows, 4, 30, 2, 0, 0, 0, 0, 2, "121\t2E1\t"},
-        {"group 51", Kind::Rows, 1, 26, 2, 0, 0, 0, 25, 2, "52\t2Z1\t"},
+        {"page 2 of 30 lines", Kind::Rows, 4, 30, 2, 0, 0, 0, 0, 2, "121\t\"2E1\"\t"},
+        {"group 51", Kind::Rows, 1, 26, 2, 0, 0, 0, 25, 2, "52\t\"2Z1\"\t"},
         {"millimetres", Kind::Rows, 30, 2, 1, 106, 300.0, 6, 0, 1, "7\tA7-60mm\t"},
         {"millimetres without width", Kind::Rows, 30, 2, 1, 106, 0.0, 6, 0, 1, "7\tA7-0mm\t"},
         {"millimetres on page 2", Kind::Rows, 10, 2, 2, 107, 100.0, 3, 1, 2, "34\tD4-30mm\t"},
         {"column-wise", Kind::Columns, 5, 10, 1, 0, 0, 2, 4, 1, "25\tC5\t"},
         {"column-wise ignores mm", Kind::Columns, 5, 10, 1, 106, 100, 2, 4, 1, "25\tC5\t"},
-        {"column-wise page 2", Kind::Columns, 30, 2, 2, 0, 0, 0, 1, 2, "62\t2E2\t"},
-        {"column-wise past z", Kind::Columns, 60, 1, 1, 0, 0, 55, 0, 1, "56\t3D1\t"},
+        {"column-wise page 2", Kind::Columns, 30, 2, 2, 0, 0, 0, 1, 2, "62\t\"2E2\"\t"},
+        {"column-wise past z", Kind::Columns, 60, 1, 1, 0, 0, 55, 0, 1, "56\t\"3D1\"\t"},
     };
     auto device = MakeDevice();
     for (const NameCase& c : cases) {
@@ -107,7 +108,7 @@ TEST(SampleNames, NamedSamplesUseTheStoredName)
     std::string out;
     for (auto format : {kandrel::FormatSampleName, kandrel::FormatSampleNameColumnwise}) {
         EXPECT_EQ(format(&target->t, 2, 1, 2, out), 1);
-        EXPECT_EQ(out, "12\tPaper_white_12345678\t");
+        EXPECT_EQ(out, "12\t\"Paper white 12345678\"\t") << "the blank is kept, the name quoted";
     }
 }
 
@@ -122,13 +123,15 @@ TEST(SampleNames, NamesThatAreNoBareWordsAreQuoted)
     const Case cases[] = {
         {"Cyan", "Cyan"},
         {"Sample_1", "Sample_1"},
+        {"Warm Red", "\"Warm Red\""},
+        {"Tab\tbed", "Tab_bed"},
         {"\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD_186", "\"\xD0\xAD\xD1\x82\xD0\xB0\xD0\xBB\xD0\xBE\xD0\xBD_186\""},
         {"M\xC3\xBCller", "\"M\xC3\xBCller\""},
         {"186", "\"186\""},
         {"-3", "\"-3\""},
         {"a#b", "\"a#b\""},
         {"say\"hi\"", "\"say'hi'\""},
-        {"", ""},
+        {"", "Sample_1"}, // no empty cell: Little CMS would read the one before it
     };
     auto device = MakeDevice();
     auto target = MakeTarget(*device, 1, 1, 1);

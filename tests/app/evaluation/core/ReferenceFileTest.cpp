@@ -406,6 +406,34 @@ TEST(ReferenceFileWriter, TheSameFileAndValuesInEveryLocale)
     }
 }
 
+// Names Little CMS's own writer leaves bare but its reader would glue to the cell before (a later
+// page's "2A1", non-ASCII letters) are written quoted: both readers take every name back whole.
+TEST(ReferenceFileWriter, EveryNameReadsBackWhole)
+{
+    TempDir dir;
+    ReferenceFile out;
+    out.hasSampleId = out.hasSampleName = out.hasLab = true;
+    const std::vector<std::string> names = {"A1", "2A1", "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0", "x y", "3E12", "Z9"};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        auto s = std::make_unique<ReferenceFileSet>(&out);
+        s->sampleId = int(k + 1);
+        s->sampleName = names[k];
+        s->labL = 10.0 * double(k);
+        out.sets.push_back(std::move(s));
+    }
+    ASSERT_TRUE(out.saveCGATS(dir.file("names.txt")));
+    ReferenceFile back;
+    ASSERT_TRUE(back.load(dir.file("names.txt")));
+    ASSERT_EQ(back.sets.size(), names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(back.sets[k]->sampleName, names[k]);
+        EXPECT_DOUBLE_EQ(back.sets[k]->labL, 10.0 * double(k));
+    }
+    const std::string dump = evaltest::run(std::string(IT8DUMP_PATH) + " " + dir.file("names.txt"));
+    for (std::size_t k = 0; k < names.size(); ++k)
+        EXPECT_NE(dump.find("row " + std::to_string(k + 1) + "\t" + names[k] + "\t"), std::string::npos) << names[k] << "\n" << dump;
+}
+
 TEST(ReferenceFileWriter, ChannelInfoOnlyWhenEveryChannelHasLab)
 {
     TempDir dir;

@@ -1,6 +1,6 @@
-// A spot typed in by hand: its L*a*b* and what follows from them alone under the job's illuminant
-// and observer (XYZ, chromaticity, L*u*v*, LCh). What only a measurement gives (a spectrum,
-// densities) stays unset.
+// A colour known by its L*a*b* alone (a spot typed in by hand, a unit measurement of L*a*b* only):
+// its L*a*b* and what follows from them alone under the job's illuminant and observer (XYZ,
+// chromaticity, L*u*v*, LCh). What only a spectrum gives (the spectrum, densities) stays unset.
 #pragma once
 
 #include "kandrel/records.h"

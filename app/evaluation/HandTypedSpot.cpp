@@ -1,4 +1,4 @@
-#include "spot/HandTypedSpot.h"
+#include "evaluation/HandTypedSpot.h"
 
 #include <lcms2.h>
 
