@@ -10,6 +10,7 @@
 #include "foundation/ShutdownSignals.h"
 #include "foundation/StartUpWarmUp.h"
 #include "foundation/VersionTexts.h"
+#include "foundation/WarningRelay.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Task.h"
 #include "evaluation/EvaluationColourTransforms.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
             exitCode = 1;
         }
         setTerminationHandler({});
+        // No box is shown any more: a worker waiting for one gives up before the pages wait for it.
+        WarningRelay::endAll();
         tcpDiscovererInstance->close();
         delete tcpDiscovererInstance;
         tcpDiscovererInstance = nullptr;

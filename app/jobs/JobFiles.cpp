@@ -103,10 +103,16 @@ bool Job::ReadVersion4Job(const QString& path)
         writeErrorLog(QStringLiteral("ReadVersion4Job: Cannot read job ") + path);
         return false;
     }
+    if (read.end == jobcore::Version4Job::End::ValueTooLong) {
+        writeErrorLog(QStringLiteral("ReadVersion4Job: Job ") + path + QStringLiteral(" holds a value longer than any job holds."));
+        return false;
+    }
     kind = read.type ? jobTypeFromName(QString::fromStdString(*read.type)) : 3;
     name = jobNameFromFile(path);
     for (const auto& [key, value] : read.properties)
         properties.append({QString::fromStdString(key), QString::fromStdString(value)});
+    if (read.target && !read.targetParsed)
+        writeErrorLog(QStringLiteral("Error: Invalid Job File <") + path + QStringLiteral(">."));
     if (read.target)
         setTarget(read.target.release());
     if (read.commandList) {

@@ -13,7 +13,6 @@
 
 #include "kandrel/settings.h"
 
-#include <QSemaphore>
 
 #include <memory>
 
@@ -35,10 +34,9 @@ GNoxSyncManager::GNoxSyncManager(WarningBox warningBox)
     connect(&thread, &GSyncThread::createReportWidget, this, &GNoxSyncManager::CreateReportWidget);
     connect(&thread, &GSyncThread::updateReportWidget, this, &GNoxSyncManager::UpdateReportWidget);
     connect(&thread, &GSyncThread::deleteReportWidget, this, &GNoxSyncManager::DeleteReportWidget);
-    // In place of a blocking queued connection: the worker waits for the box, but gives up once
-    // the program quits, so that the main window's wait for it cannot hang.
-    connect(&thread, &GThread::displayZudiruvWarning, this,
-            [this](const char* text, char** arguments) { relayWarning(text, arguments); }, Qt::DirectConnection);
+    // The worker waits for the box, but gives up once the manager shuts down, so that the main
+    // window's wait for it cannot hang.
+    thread.relayWarningsTo(this, warningBox_);
     const QStringList names = {QStringLiteral("ChartNoxFoldersManager"), QStringLiteral("VLTNoxFoldersManager"),
                                QStringLiteral("SpotNoxFoldersManager"), QStringLiteral("PictalNoxFoldersManager")};
     for (int i = 0; i < names.size(); ++i)
@@ -56,27 +54,12 @@ GNoxSyncManager::~GNoxSyncManager()
 void GNoxSyncManager::shutdown()
 {
     shuttingDown_ = true;
+    thread.giveUpWarnings();
     thread.cancelRun();
     // A transfer waiting on the link ends at the device library's cancel.
     Zudiruv_Set_s_bCancel(1);
     thread.wait();
     Zudiruv_Set_s_bCancel(0);
-}
-
-void GNoxSyncManager::relayWarning(const char* text, char** arguments)
-{
-    if (shuttingDown_ || !warningBox_) {
-        writeErrorLog(QString::fromLocal8Bit(text ? text : ""));
-        return;
-    }
-    const auto shown = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(this, [this, text, arguments, shown] {
-        warningBox_(text, arguments);
-        shown->release();
-    }, Qt::QueuedConnection);
-    while (!shown->tryAcquire(1, 50))
-        if (shuttingDown_)
-            return;
 }
 
 GNoxFoldersManagerBase* GNoxSyncManager::beginWalk()

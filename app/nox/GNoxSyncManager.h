@@ -61,7 +61,6 @@ public slots:
 private:
     // A walk from the first kind, when none runs: its folders manager.
     GNoxFoldersManagerBase* beginWalk();
-    void relayWarning(const char* text, char** arguments);
 
     WarningBox warningBox_;
     std::atomic<bool> shuttingDown_{false};

@@ -1,10 +1,8 @@
 #include "nox/UnitWarningRelay.h"
 
 #include "foundation/GThread.h"
-#include "foundation/Logs.h"
 
 #include <QCoreApplication>
-#include <QSemaphore>
 
 namespace UnitWarningRelay {
 
@@ -22,22 +20,14 @@ void setWarningBox(WarningBox box) { installedBox() = std::move(box); }
 
 void attach(GThread& worker, const std::shared_ptr<std::atomic<bool>>& abandoned)
 {
-    QObject::connect(&worker, &GThread::displayZudiruvWarning, &worker, [abandoned](const char* text, char** arguments) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (*abandoned || !installedBox() || !app) {
-            writeErrorLog(QString::fromLocal8Bit(text ? text : ""));
-            return;
-        }
-        const auto shown = std::make_shared<QSemaphore>();
-        QMetaObject::invokeMethod(app, [text, arguments, shown, abandoned] {
-            if (!*abandoned && installedBox())
-                installedBox()(text, arguments);
-            shown->release();
-        }, Qt::QueuedConnection);
-        while (!shown->tryAcquire(1, 50))
-            if (*abandoned)
-                return;
-    }, Qt::DirectConnection);
+    // The box installed when the warning comes is the one shown.
+    const WarningBox box = [](const char* text, char** arguments) {
+        if (installedBox())
+            installedBox()(text, arguments);
+    };
+    QObject::connect(&worker, &GThread::displayZudiruvWarning, &worker,
+                     WarningRelay::waitingRelay(QCoreApplication::instance(), installedBox() ? box : WarningBox{}, abandoned),
+                     Qt::DirectConnection);
 }
 
 } // namespace UnitWarningRelay

@@ -1,6 +1,8 @@
 #include "vltcore/NumberText.h"
 
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace vltcore {
@@ -60,6 +62,24 @@ std::optional<double> scanDouble(std::string_view text)
     if (result.ptr == text.data() || result.ec != std::errc())
         return std::nullopt;
     return negative ? -value : value;
+}
+
+bool notFiniteNumber(std::string_view text)
+{
+    bool negative = false;
+    text = numberStart(text, negative);
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc())
+        return !std::isfinite(value);
+    if (result.ec != std::errc::result_out_of_range)
+        return false;
+    // Out of range either way: too large, or so small that it reads as 0.
+    long double wide = 0.0L;
+    if (std::from_chars(text.data(), result.ptr, wide).ec == std::errc())
+        return std::fabs(wide) > static_cast<long double>(DBL_MAX);
+    const std::string_view matched(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+    return matched.find("e-") == std::string_view::npos && matched.find("E-") == std::string_view::npos;
 }
 
 } // namespace vltcore

@@ -17,4 +17,9 @@ std::string formatFixed(double value, int decimals);
 std::optional<int> scanInt(std::string_view text);
 std::optional<double> scanDouble(std::string_view text);
 
+// True when the text starts with a number that is not finite: "nan", "inf", or one beyond double's
+// range ("1e400"). A reader refuses such a value rather than judge or store it; a number too small
+// for double (it reads as 0) and a text that is no number at all are not meant.
+bool notFiniteNumber(std::string_view text);
+
 } // namespace vltcore

@@ -80,6 +80,9 @@ bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceR
         const XMLElement* element = settings->FirstChildElement(std::string(key.name).c_str());
         if (!element)
             continue;
+        // No limit is judged against a value that is not a number.
+        if (notFiniteNumber(textOf(element)))
+            return false;
         if (const auto value = scanDouble(textOf(element)))
             record.*key.field = static_cast<float>(*value);
     }

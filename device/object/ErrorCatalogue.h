@@ -86,6 +86,8 @@ inline constexpr ErrorMessage CieMissingReference{0x1109, "CIE file not created 
 inline constexpr ErrorMessage LabTxtFileOpen{0x110A, "Error opening .lab.txt file: <%s>. Code %s.\n"};
 inline constexpr ErrorMessage TxtFileOpen{0x110B, "Error opening .txt file <%s>. Code %s.\n"};
 inline constexpr ErrorMessage InputFileError{0x110C, "Error in Input File <%s>. Code %s.\n"};
+// A file that opened but cannot be read as what it should be; the reason in plain words.
+inline constexpr ErrorMessage InputFileUnreadable{0x110C, "Error in Input File <%s>: %s\n"};
 inline constexpr ErrorMessage ConfigFileExtension{0x110E, "Error: Configuration file must have the extension <.txt>.\n"};
 inline constexpr ErrorMessage FirmwareExtension{0x1110, "Error: Firmware file must have the extension <.bin>.\n"};
 inline constexpr ErrorMessage FirmwareIsBootrom{0x1111, "Error: Firmware file must be different from <bootrom.bin>.\n"};

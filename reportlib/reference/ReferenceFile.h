@@ -73,8 +73,10 @@ public:
     // Reads a CGATS file (the input is never changed). Appends its rows; false when the file
     // cannot be read or no parse accepts it.
     bool load(const std::string& path);
-    // Reads a CxF file; a layout name beginning "QUENVARI" gives rows with 41 spectral values.
-    bool loadCxf(const std::string& path, const std::string& layoutName);
+    // Reads a CxF file; a layout name beginning "QUENVARI" gives rows with 41 spectral values. A
+    // file of more target objects than `maxRows` is refused before it is read whole.
+    bool loadCxf(const std::string& path, const std::string& layoutName,
+                 std::size_t maxRows = std::numeric_limits<std::size_t>::max());
 
     // The row of chart patch `index` under the layout, or none.
     const ReferenceFileSet* rowForPatch(bool columnFirst, int index, const std::string& layoutName) const;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <istream>
 #include <iterator>
+#include <limits>
+#include <string_view>
 
 namespace kandrelvlt {
 namespace {
@@ -32,14 +35,77 @@ std::vector<double> spectrumValues(std::string_view all)
     return values;
 }
 
+// Counts the target objects (an ObjectType beginning "Target", as the lenient reader takes them) in
+// pieces, and stops at the first beyond `limit`: a huge file is refused without being held whole.
+bool targetObjectsWithin(std::istream& in, std::size_t limit)
+{
+    constexpr std::size_t Piece = 1u << 20;
+    constexpr std::string_view Attribute = "ObjectType";
+    constexpr std::string_view Target = "Target";
+    std::string window;
+    std::string piece(Piece, '\0');
+    std::size_t count = 0;
+    for (;;) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        window.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        const bool last = !in;
+        std::size_t keepFrom = std::string::npos;
+        for (std::size_t at = window.find(Attribute); at != std::string::npos; at = window.find(Attribute, at)) {
+            std::size_t k = at + Attribute.size();
+            while (k < window.size() && std::string_view(" \t\r\n=\"'").find(window[k]) != std::string_view::npos)
+                ++k;
+            if (k + Target.size() > window.size() && !last) {
+                keepFrom = at; // the value goes on in the next piece
+                break;
+            }
+            if (window.compare(k, Target.size(), Target) == 0 && ++count > limit)
+                return false;
+            at = k;
+        }
+        if (last)
+            return true;
+        // Keep what may begin an attribute name cut by the piece's end, never a whole one.
+        if (keepFrom == std::string::npos)
+            keepFrom = window.size() - std::min(window.size(), Attribute.size() - 1);
+        window.erase(0, keepFrom);
+    }
+}
+
+// A measurement with a value that is not a finite number is no measurement to judge.
+bool holdsNotFiniteNumber(const cxf::Target& target)
+{
+    auto anyIn = [](const cxf::Values& values) {
+        return values.present && std::any_of(values.texts.begin(), values.texts.end(),
+                                             [](const std::string& text) { return vltcore::notFiniteNumber(text); });
+    };
+    if (anyIn(target.lab) || anyIn(target.density) || anyIn(target.rgb) || anyIn(target.cmyk) || anyIn(target.cmykPlusN))
+        return true;
+    if (!target.spectrum)
+        return false;
+    std::string_view all = *target.spectrum;
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t blank = std::min(all.find(' ', start), all.size());
+        if (vltcore::notFiniteNumber(all.substr(start, blank - start)))
+            return true;
+        start = blank + 1;
+    }
+    return false;
+}
+
 } // namespace
 
-bool ReferenceFile::loadCxf(const std::string& path, const std::string& layoutName)
+bool ReferenceFile::loadCxf(const std::string& path, const std::string& layoutName, std::size_t maxRows)
 {
     path_ = path;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
+    if (maxRows != std::numeric_limits<std::size_t>::max()) {
+        if (!targetObjectsWithin(file, maxRows))
+            return false;
+        file.clear();
+        file.seekg(0);
+    }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::optional<cxf::Document> document = cxf::readDocument(text, {.lenient = true});
     if (!document)
@@ -48,6 +114,8 @@ bool ReferenceFile::loadCxf(const std::string& path, const std::string& layoutNa
     rowLength_ = 1;
     const bool quenvari = layoutName.rfind("QUENVARI", 0) == 0;
     for (const cxf::Target& target : document->targets) {
+        if (holdsNotFiniteNumber(target))
+            return false;
         const int position = rowCount();
         std::unique_ptr<ReferenceFileSet> row = quenvari ? std::make_unique<QuenvariReferenceFileSet>(*this, position)
                                                          : std::make_unique<ReferenceFileSet>(*this, position);

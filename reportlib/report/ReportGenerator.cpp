@@ -140,7 +140,10 @@ bool ReportGenerator::loadMeasurement(const std::string& path)
     const std::string layout =
         jobTarget ? std::string(jobTarget->File_Format, strnlen(jobTarget->File_Format, sizeof jobTarget->File_Format)) : std::string();
     ReferenceFile measured;
-    if (!jobTarget || !measured.loadCxf(path, layout) || measured.rowCount() != jobTarget->Number_of_Patches) {
+    // More rows than the chart's patches cannot be its measurement: such a file is not read whole.
+    if (!jobTarget || jobTarget->Number_of_Patches < 0
+        || !measured.loadCxf(path, layout, static_cast<std::size_t>(jobTarget->Number_of_Patches))
+        || measured.rowCount() != jobTarget->Number_of_Patches) {
         report("Measurement file is invalid.");
         return false;
     }

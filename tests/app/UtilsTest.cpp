@@ -2,13 +2,18 @@
 
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSet>
+
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -87,6 +92,37 @@ TEST_F(UtilsTest, UniqueNameTakesTheFirstFreeNumberWhateverTheCase)
     EXPECT_EQ(Utils::GetUniqueName(folder, "Other"), "Other-1");
     EXPECT_EQ(Utils::GetUniqueName("", "Job"), "");
     EXPECT_EQ(Utils::GetUniqueName(folder, ""), "");
+}
+
+// Saves that race for one name, as two programs on one data folder do in the same minute: each
+// gets a name of its own, and none takes a name that any file of the folder has.
+TEST_F(UtilsTest, ReservedNamesAreUniqueAlsoWhenSavesRace)
+{
+    const QString folder = home.path() + "/Measurements";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    touch(folder + "/Z big-2026121519500000.lab.txt"); // an export whose native file is gone
+    constexpr int Threads = 8;
+    constexpr int SavesEach = 10;
+    std::vector<QStringList> taken(Threads);
+    std::vector<std::thread> savers;
+    for (int k = 0; k < Threads; ++k)
+        savers.emplace_back([&, k] {
+            for (int n = 0; n < SavesEach; ++n)
+                taken[static_cast<std::size_t>(k)] << Utils::ReserveUniqueName(folder, "Z big-2026121519500000", "bin");
+        });
+    for (std::thread& saver : savers)
+        saver.join();
+    QSet<QString> names;
+    for (const QStringList& list : taken)
+        for (const QString& name : list) {
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_NE(name, "Z big-2026121519500000");
+            EXPECT_TRUE(QFileInfo::exists(folder + '/' + name + ".bin")) << name.toStdString();
+            names.insert(name);
+        }
+    EXPECT_EQ(names.size(), Threads * SavesEach);
+    EXPECT_EQ(Utils::ReserveUniqueName(home.path() + "/missing", "M", "bin"), "");
+    EXPECT_EQ(Utils::ReserveUniqueName(folder, "", "bin"), "");
 }
 
 TEST_F(UtilsTest, NumberedFileNameCountsOnlyItsExtension)

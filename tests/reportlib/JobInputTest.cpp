@@ -120,6 +120,65 @@ TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
     ::unsetenv("TMPDIR");
 }
 
+// A value that is not a finite number is never judged: the file that holds it is refused with its
+// own text and no report is written, whichever of the three inputs holds it.
+TEST_F(ReportRun, ValuesThatAreNotFiniteNumbersRefuseTheirFile)
+{
+    const auto fixture = [](const std::string& name) {
+        std::ifstream in(tessora::test::FixtureFolder + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string cxf = fixture("measurement.cxf");
+    const std::string cgats = fixture("quoted-header.txt");
+    const std::string tolerances = vltcore::writeToleranceXml([] {
+        vltcore::ToleranceRecord set = vltcore::ToleranceRecord::cleared();
+        set.reportTypes = {"QUENVARI_VLT"};
+        set.averageTotalError = 3.0f;
+        return set;
+    }());
+    const std::string limit = "<averageTotalError>3.00</averageTotalError>";
+    ASSERT_NE(tolerances.find(limit), std::string::npos);
+    struct Case {
+        std::string file;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"Measurements/m.cxf", replaced(cxf, "<cc:L>95.8000</cc:L>", "<cc:L>nan</cc:L>"), MeasurementInvalid},
+        {"Measurements/m.cxf", replaced(cxf, "<cc:A>-0.1000</cc:A>", "<cc:A>inf</cc:A>"), MeasurementInvalid},
+        {"Measurements/m.cxf", replaced(cxf, "<cc:B>-0.9000</cc:B>", "<cc:B>1e400</cc:B>"), MeasurementInvalid},
+        {"Measurements/m.cxf", replaced(cxf, "0.050000 0.060000", "0.050000 -inf"), MeasurementInvalid},
+        {"VLTReferences/Ref.txt", replaced(cgats, "95.00 0.50 -2.00", "nan 0.50 -2.00"), ReferenceFailed},
+        {"VLTReferences/Ref.txt", replaced(cgats, "95.00 0.50 -2.00", "95.00 inf -2.00"), ReferenceFailed},
+        {"VLTReferences/Ref.txt", replaced(cgats, "95.00 0.50 -2.00", "95.00 0.50 1e400"), ReferenceFailed},
+        {"References/Strip.ref", replaced(cgats, "16.00 0.00 0.00", "16.00 NaN 0.00"), ChartReferenceFailed},
+        {"Tolerances/Press.xml", replaced(tolerances, limit, "<averageTotalError>nan</averageTotalError>"), ToleranceFailed},
+        {"Tolerances/Press.xml", replaced(tolerances, limit, "<averageTotalError>inf</averageTotalError>"), ToleranceFailed},
+        {"Tolerances/Press.xml", replaced(tolerances, limit, "<averageTotalError>1e400</averageTotalError>"), ToleranceFailed},
+    };
+    const std::string job = vlt.xmlJob("press.xml", vltJobKeys());
+    const std::string report = vlt.folder + "/Measurements/m.xml";
+    for (const Case& c : cases) {
+        const std::string path = vlt.folder + "/" + c.file;
+        std::ifstream in(path, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), {});
+        vlt.write(c.file, c.text);
+        std::filesystem::remove(report);
+        EXPECT_EQ(failingRun(job), std::vector<std::string>{c.expected}) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(report)) << c.file << ": a report was written";
+        vlt.write(c.file, kept);
+    }
+    // The same files with their numbers make a report.
+    Received.clear();
+    EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(job.c_str(), (vlt.folder + "/Measurements/m").c_str(), vlt.folder.c_str()), 1);
+    EXPECT_TRUE(Received.empty());
+    EXPECT_TRUE(std::filesystem::exists(report));
+}
+
 TEST_F(ReportRun, WithoutAHandlerTheTextsAreDropped)
 {
     Zudiruv_VLT_SetErrorHandler(nullptr);

@@ -16,6 +16,13 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using kandrelvlt::MeasurementPlacement;
 using kandrelvlt::ReferenceFile;
 
@@ -160,6 +167,63 @@ TEST(ReferenceInput, CxfRowsFollowTheLayoutAndTheObjectType)
         EXPECT_DOUBLE_EQ(values[static_cast<std::size_t>(count) - 1], 0.1 * count) << spectrum;
         EXPECT_EQ(values[static_cast<std::size_t>(count)], 0.0) << spectrum;
     }
+}
+
+// A line longer than any real reference's (a DESCRIPTOR of a megabyte) refuses the file before
+// the parser copies it around.
+TEST(ReferenceInput, ALineLongerThanAnyRealOneRefusesTheCgatsFile)
+{
+    const tessora::test::VltFolder vlt;
+    const std::string good = readBytes(Fixtures + "quoted-header.txt");
+    std::string huge = good;
+    huge.replace(huge.find("Offset reference A"), 18, "\"" + std::string(1u << 20, 'D') + "\"");
+    ReferenceFile accepted;
+    EXPECT_TRUE(accepted.load(vlt.write("VLTReferences/good.txt", good)));
+    ReferenceFile refused;
+    EXPECT_FALSE(refused.load(vlt.write("VLTReferences/huge.txt", huge)));
+}
+
+// A measurement of more target objects than the chart has patches is refused once its objects
+// outnumber them, without reading the rest: here the rest never ends before the reader is gone.
+TEST(ReferenceInput, ACxfOfMoreTargetsThanPatchesIsRefusedBeforeItIsReadWhole)
+{
+    char pattern[] = "/tmp/kandrelvlt-fifo-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string path = folder + "/m.cxf";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ::signal(SIGPIPE, SIG_IGN);
+    constexpr long long Offered = 256LL << 20;
+    std::atomic<long long> written{0};
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        std::string text = "<?xml version=\"1.0\"?>\n<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
+                           "<cc:Resources><cc:ObjectCollection>\n";
+        const std::string object = "<cc:Object ObjectType=\"Target\" Name=\"P\" Id=\"A\"><cc:ColorValues><cc:ColorCIELab>"
+                                   "<cc:L>50</cc:L><cc:A>0</cc:A><cc:B>0</cc:B></cc:ColorCIELab></cc:ColorValues></cc:Object>\n";
+        while (text.size() < (64u << 10))
+            text += object;
+        while (written < Offered) {
+            const ssize_t n = ::write(fd, text.data(), text.size());
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        ::close(fd);
+    });
+    ReferenceFile file;
+    EXPECT_FALSE(file.loadCxf(path, "QUENVARI - Horizontal (default)", 6));
+    writer.join();
+    EXPECT_LT(written.load(), Offered) << "the reader read on after the seventh target";
+    std::filesystem::remove_all(folder);
+
+    // Within the chart's patches the file reads as ever.
+    ReferenceFile six;
+    ASSERT_TRUE(six.loadCxf(Fixtures + "measurement.cxf", "Onyx", 6));
+    EXPECT_EQ(six.rowCount(), 6);
+    ReferenceFile five;
+    EXPECT_FALSE(five.loadCxf(Fixtures + "measurement.cxf", "Onyx", 5));
 }
 
 namespace {

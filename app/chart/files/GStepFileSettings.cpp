@@ -12,12 +12,14 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/MeasurementFileName.h"
 #include "wizard/MeasuringTargetExport.h"
 #include "wizard/WizardHost.h"
 
 #include "kandrel/records.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -107,7 +109,7 @@ void GStepFileSettings::fillForm()
             }
             ui->lineEditJobName->setText(name);
         } else {
-            proposedMeasurementName = GBaseWizard::makeMeasurementFileName(wizard->jobKind, jobName, wizard);
+            proposedMeasurementName = measurementNameNow(jobName);
             ui->lineEditJobName->setText(proposedMeasurementName);
             ui->lineEditMeasurementPath->setText(measurementFolder);
         }
@@ -202,6 +204,15 @@ bool GStepFileSettings::storeSettings()
     j->Run_Profiler = ui->groupBoxRunProfiler->isChecked() ? 1 : 0;
     j->Cloud_Connection = ui->groupBoxEnableCloudConnection->isChecked() ? 1 : 0;
     return true;
+}
+
+// A chart measurement is named when it is saved: the stored "lastMeasurement" may be an earlier
+// measurement (this one was cut short), whose time no name of this one may carry.
+QString GStepFileSettings::measurementNameNow(const QString& jobName) const
+{
+    if (wizard->jobKind == Utils::ChartKind)
+        return measurementFileNameAt(Utils::ChartKind, jobName, QDateTime::currentDateTime(), false, false);
+    return GBaseWizard::makeMeasurementFileName(wizard->jobKind, jobName, wizard);
 }
 
 void GStepFileSettings::OnBrowseMeasurement()

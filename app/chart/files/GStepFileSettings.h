@@ -103,6 +103,8 @@ private:
     bool receiveList(void (GStepFileSettings::*request)(), const QString& timeoutText, const QString& errorText);
     void refuse(bool inputErrorToo);
     bool saveMeasurement(const QString& typed);
+    // The name a measurement of the job is proposed or saved under now.
+    QString measurementNameNow(const QString& jobName) const;
     bool saveNewJob(QString name);
     void finish();
     bool runProfiler(const QString& folder, const QString& name, bool exported);

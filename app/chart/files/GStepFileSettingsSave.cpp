@@ -11,6 +11,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/JobsFileDialog.h"
@@ -124,7 +125,8 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     }
     MeasurementTarget target;
     const bool typedPath = typed.contains(QLatin1Char('/')) || typed.contains(QLatin1Char('\\'));
-    QString name = typed;
+    // A proposal kept as it was is the time of this save.
+    QString name = typed == proposedMeasurementName && wizard->job ? measurementNameNow(wizard->job->name) : typed;
     if (typedPath) {
         Utils::MakeValidFileName(name, true);
         const QFileInfo info(withSlashes(name));
@@ -142,9 +144,20 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         refuse(true);
         return false;
     }
+    // A path given on the command line is the caller's to replace; every other save takes a name no
+    // file of the folder has, created at once so that no other save can take it meanwhile.
     const bool keepExisting = !(typedPath && wizard->commandLineRun);
-    if (keepExisting && QFile::exists(target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin")))
-        target.name = Utils::GetUniqueName(target.folder, typedPath ? QFileInfo(withSlashes(name)).completeBaseName() : target.name);
+    QString reserved;
+    if (keepExisting) {
+        reserved = Utils::ReserveUniqueName(target.folder, target.name, QStringLiteral("bin"));
+        if (reserved.isEmpty()) {
+            reportRunFailure(wizard, this, tessoraTitle(),
+                tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
+            refuse(false);
+            return false;
+        }
+        target.name = reserved;
+    }
     if (typedPath)
         wizard->displayTaskInSplashScreen(tr("Saving measurements"));
     QApplication::processEvents();
@@ -157,6 +170,8 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         && QFileInfo(base + QStringLiteral(".bin")).isFile();
     if (!saved) {
         // The crash backup and the interrupted-measurement mark stay: the measurement is not safe yet.
+        if (!reserved.isEmpty() && QFileInfo(base + QStringLiteral(".bin")).size() == 0)
+            QFile::remove(base + QStringLiteral(".bin"));
         reportRunFailure(wizard, this, tessoraTitle(),
             tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
         refuse(false);

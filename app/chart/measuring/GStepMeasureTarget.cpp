@@ -104,6 +104,8 @@ GStepMeasureTarget::~GStepMeasureTarget()
     // The thread outlives its runs (one object for every page): only a run still going is cancelled,
     // and its cancel ends with it, or it would cut the next command anyone sends (a picture, a move).
     if (measureThread && measureThread->isRunning()) {
+        // Waited for here: a warning it would wait on is no longer shown.
+        measureThread->giveUpWarnings();
         measureThread->cancelRequested = true;
         Zudiruv_Set_s_bCancel(1);
         measureThread->wait();
@@ -561,10 +563,9 @@ void GStepMeasureTarget::StartMeasureTarget()
         connect(&m, &MeasureThread::measureRow, this, &GStepMeasureTarget::CurrentMeasureRow);
         connect(&m, &MeasureThread::displayAutorecognitionImagePreview, this,
                 &GStepMeasureTarget::DisplayAutorecognitionImagePreview);
-        if (QObject* mainWindow = host ? host->hostWidget() : nullptr;
-            mainWindow && mainWindow->metaObject()->indexOfSlot("displayZudiruvWarningBox(const char*,char**)") >= 0)
-            connect(&m, SIGNAL(displayZudiruvWarning(const char*, char**)), mainWindow,
-                    SLOT(displayZudiruvWarningBox(const char*, char**)), Qt::BlockingQueuedConnection);
+        if (QObject* mainWindow = host ? host->hostWidget() : nullptr)
+            if (WarningRelay::Box box = WarningRelay::slotBox(mainWindow))
+                m.relayWarningsTo(mainWindow, std::move(box));
         m.calibrateFirst = resumed && (now.qmx || now.pivra);
         if (now.pvq || now.vqSpectralUnit) {
             const bool noPagesYet = wizard->stepValues.value(Constants::MeasuredPagesKey).toList().isEmpty();

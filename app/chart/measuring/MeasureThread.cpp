@@ -9,6 +9,7 @@
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 #include "wizard/GBaseWizard.h"
@@ -302,29 +303,46 @@ bool MeasureThread::saveCurrentMeasurement()
     return false;
 }
 
+void MeasureThread::forgetCreationTime()
+{
+    target->Created_Text[0] = '\0';
+    target->Created_Iso[0] = '\0';
+}
+
 bool MeasureThread::saveMeasurementFiles()
 {
     Settings::setValue(Settings::CurrentMeasureJob, jobName);
+    // This pass's time, not that of the pass the record was first stored in.
+    forgetCreationTime();
     if (!TargetUtil::saveMeasurement(measurementsFolder, "lastMeasurement", "bin", target)) {
         writeLog("Error: MeasureThread could not save lastMeasurement.bin", ErrorLogKind);
         return false;
     }
     // The name carries the measurement's date (and verdict), so each pass gets its own pair; a name
-    // taken already gets the next free number.
+    // taken already, by this program or another on the folder, gets the next free number.
     // A cancel (the step closing waits for the run) stores the pass under the job's plain name.
-    QString name = GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard, [this] { return cancelled(); });
-    if (QFileInfo::exists(measurementsFolder + '/' + name + ".bin"))
-        name = Utils::GetUniqueName(measurementsFolder, name);
-    if (!Utils::WriteRecordText(target->Output_File_Name, measurementsFolder + '/' + name)
-        || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt"))) {
-        writeLog(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name), ErrorLogKind);
+    const QString name = Utils::ReserveUniqueName(
+        measurementsFolder, GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard, [this] { return cancelled(); }),
+        QStringLiteral("bin"));
+    if (name.isEmpty()) {
+        writeLog("Error: MeasureThread could not create a measurement file in " + measurementsFolder, ErrorLogKind);
         return false;
     }
+    // A failed save leaves no empty file to pass for a measurement.
+    const QString reserved = measurementsFolder + '/' + name + ".bin";
+    const auto failed = [&reserved](const QString& line) {
+        if (QFileInfo(reserved).size() == 0)
+            QFile::remove(reserved);
+        writeLog(line, ErrorLogKind);
+        return false;
+    };
+    if (!Utils::WriteRecordText(target->Output_File_Name, measurementsFolder + '/' + name)
+        || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt")))
+        return failed(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name));
     if (TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) &&
         TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target))
         return true;
-    writeLog("Error: MeasureThread could not save measurement files", ErrorLogKind);
-    return false;
+    return failed(QStringLiteral("Error: MeasureThread could not save measurement files"));
 }
 
 void MeasureThread::logAfterMeasurement(bool integration, bool cf, bool communication)

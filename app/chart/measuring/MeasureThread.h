@@ -111,6 +111,8 @@ private:
     void reportPageProgress();
     bool saveCurrentMeasurement();
     bool saveMeasurementFiles();
+    // Forgets the record's creation time, so that its next store stamps the time of this measurement.
+    void forgetCreationTime();
     void logAfterMeasurement(bool integration, bool cf, bool communication);
     void progress(const QString& text);
 

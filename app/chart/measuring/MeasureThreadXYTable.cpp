@@ -396,6 +396,8 @@ void MeasureThread::returnTableAfterFailedPageMode2()
 
 void MeasureThread::storeLastMeasurement()
 {
+    // The measurement's time is when it ended here: a record measured before keeps no earlier time.
+    forgetCreationTime();
     if (TargetUtil::saveMeasurement(measurementsFolder, "lastMeasurement", "bin", target)) {
         result = Done;
         errorText.clear();

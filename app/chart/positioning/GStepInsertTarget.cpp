@@ -52,9 +52,8 @@ GStepInsertTarget::GStepInsertTarget(GBaseWizard* wizard)
     connect(ui.cancelButton, &QToolButton::clicked, this, &GStepInsertTarget::CancelButtonClicked);
     // The worker waits while the main window shows a warning of the device library.
     QWidget* mainWindow = wizard && wizard->host() ? wizard->host()->hostWidget() : nullptr;
-    if (mainWindow && mainWindow->metaObject()->indexOfSlot("displayZudiruvWarningBox(const char*,char**)") >= 0)
-        connect(&worker, SIGNAL(displayZudiruvWarning(const char*, char**)), mainWindow,
-            SLOT(displayZudiruvWarningBox(const char*, char**)), Qt::BlockingQueuedConnection);
+    if (WarningRelay::Box box = WarningRelay::slotBox(mainWindow))
+        worker.relayWarningsTo(mainWindow, std::move(box));
 }
 
 GStepInsertTarget::~GStepInsertTarget()
@@ -62,8 +61,10 @@ GStepInsertTarget::~GStepInsertTarget()
     // Only a running worker needs ending: cancelling marks the wizard cancelled, and that mark
     // would outlive the page (rebuilt when the wizard returns to its start) and cancel the next
     // measurement.
-    if (worker.isRunning())
+    if (worker.isRunning()) {
+        worker.giveUpWarnings();
         cancelInsert();
+    }
 }
 
 WizardInstrument GStepInsertTarget::currentInstrument() const

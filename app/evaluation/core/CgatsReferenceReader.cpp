@@ -8,6 +8,7 @@
 #include "evaluationcore/ReferenceColourTransforms.h"
 #include "evaluationcore/TextUtil.h"
 #include "util/CLocaleScope.h"
+#include "vltcore/NumberText.h"
 
 #include <lcms2.h>
 
@@ -21,6 +22,9 @@ using namespace textutil;
 namespace {
 
 constexpr std::size_t MaxFileSize = 256u << 20;
+// No line of a real reference comes near this (a data line of every spectral band and channel is a
+// few kilobytes); a longer one is refused before the parser copies it around.
+constexpr std::size_t MaxLineLength = 64u << 10;
 constexpr int MaxRows = 0x7ffe; // the IT8 parser's own limit
 constexpr int MaxExtraColumns = 11;
 
@@ -102,6 +106,51 @@ int processClrChannel(const std::string& name)
 bool isChannelLine(const std::string& line)
 {
     return startsWith(line, "ChannelInfo") && (contains(line, "Lab") || contains(line, "RGB"));
+}
+
+// A value of the data that is not a finite number ("nan", "inf", "1e400") would be read as 0, or
+// garble its neighbours in the IT8 parser, and then be judged: such a file is refused. Quoted texts
+// (sample names) are no values.
+bool dataHoldsNotFiniteNumber(std::string_view bytes)
+{
+    bool inData = false;
+    for (const std::string& line : splitLines(bytes)) {
+        const std::string_view text = trim(line);
+        if (!inData) {
+            inData = startsWith(text, "BEGIN_DATA") && !startsWith(text, "BEGIN_DATA_FORMAT");
+            continue;
+        }
+        if (startsWith(text, "END_DATA"))
+            return false;
+        bool quoted = false;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= text.size(); ++k) {
+            const bool end = k == text.size() || (!quoted && (text[k] == ' ' || text[k] == '\t'));
+            if (k < text.size() && text[k] == '"')
+                quoted = !quoted;
+            if (!end)
+                continue;
+            const std::string_view token = text.substr(start, k - start);
+            if (!token.empty() && token.front() != '"' && vltcore::notFiniteNumber(token))
+                return true;
+            start = k + 1;
+        }
+    }
+    return false;
+}
+
+bool linesWithin(std::string_view bytes, std::size_t limit)
+{
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if ((end == std::string_view::npos ? bytes.size() : end) - start > limit)
+            return false;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -234,6 +283,8 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     // Little CMS reads and writes CGATS numbers through the C library, in the thread's locale.
     const kandrel::CLocaleScope cLocale;
     path = boundedText(filePath, PathLimit);
+    if (!linesWithin(original, MaxLineLength) || dataHoldsNotFiniteNumber(original))
+        return false;
     const std::string bytes = quoteCgatsHeaderValues(original);
     readHeader(bytes);
 

@@ -1,10 +1,12 @@
 // Utils: unique and numbered file names, file-name checks and repair, version texts, searches.
 #include "foundation/Utils.h"
+#include "foundation/ReservedFileName.h"
 
 #include "foundation/Logs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSet>
 #include <QTextStream>
@@ -45,6 +47,36 @@ QString GetUniqueName(const QString& folder, const QString& name)
             taken.insert(value);
     }
     return prefix + QString::number(smallestFreeNumber(taken));
+}
+
+QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension)
+{
+    if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        return {};
+    // Another file of the name (an export left without its native file) keeps its name too.
+    const auto othersOfTheName = [&folder](const QString& candidate, const QString& reserved) {
+        const QString stem = candidate + '.';
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        return std::any_of(files.cbegin(), files.cend(), [&](const QString& file) {
+            return file.startsWith(stem, Qt::CaseInsensitive) && file != reserved;
+        });
+    };
+    constexpr int Attempts = 1000;
+    QString candidate = name;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QString file = candidate + '.' + extension;
+        QFile reservation(folder + '/' + file);
+        if (reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            reservation.close();
+            if (!othersOfTheName(candidate, file))
+                return candidate;
+            reservation.remove();
+        }
+        const QString next = GetUniqueName(folder, name);
+        // The numbers are taken by files of the name: one that was just reserved elsewhere counts.
+        candidate = next == candidate ? name + '-' + QString::number(attempt + 2) : next;
+    }
+    return {};
 }
 
 bool HasFileWithBaseName(const QString& folder, const QString& baseName)

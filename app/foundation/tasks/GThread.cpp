@@ -15,8 +15,21 @@ GThread::GThread(QObject* parent)
 
 GThread::~GThread()
 {
+    giveUpWarnings();
     quit();
     wait();
+}
+
+void GThread::relayWarningsTo(QObject* receiver, WarningRelay::Box box)
+{
+    *warningsGivenUp_ = false;
+    connect(this, &GThread::displayZudiruvWarning, this,
+            WarningRelay::waitingRelay(receiver, std::move(box), warningsGivenUp_), Qt::DirectConnection);
+}
+
+void GThread::giveUpWarnings()
+{
+    *warningsGivenUp_ = true;
 }
 
 int GThread::warningBoxCallback(const char* text, const char** arguments, void* context)

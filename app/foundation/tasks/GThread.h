@@ -1,8 +1,11 @@
 // Base of the worker threads that drive the instrument. While a worker runs, the device library's
-// warning boxes reach the GUI through displayZudiruvWarning, which the starter connects to the
-// main window with a blocking queued connection: the worker waits until the user closed the box.
+// warning boxes reach the GUI through displayZudiruvWarning, which the starter relays to the main
+// window (relayWarningsTo): the worker waits until the user closed the box, but not once its owner
+// gives up on it or the program ends.
 // A running worker also counts as a use of the instrument, so the status poll leaves the link alone.
 #pragma once
+
+#include "foundation/WarningRelay.h"
 
 #include <QThread>
 
@@ -10,12 +13,20 @@ class GThread : public QThread {
     Q_OBJECT
 public:
     explicit GThread(QObject* parent = nullptr);
-    // Asks the event loop to quit and waits for run() to return.
+    // Gives up the warnings, asks the event loop to quit and waits for run() to return.
     ~GThread() override;
+
+    // Shows this worker's warnings through `box` in `receiver`'s thread, the worker waiting for it.
+    void relayWarningsTo(QObject* receiver, WarningRelay::Box box);
+    // The owner is about to wait for this worker: a warning it waits on, or raises later, is only logged.
+    void giveUpWarnings();
 
     // The device library's warning-box handler; context is the GThread that installed it.
     static int warningBoxCallback(const char* text, const char** arguments, void* context);
 
 signals:
     void displayZudiruvWarning(const char* text, char** arguments);
+
+private:
+    WarningRelay::GiveUp warningsGivenUp_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -25,6 +25,16 @@ std::string textOf(const tinyxml2::XMLElement* element)
     return text;
 }
 
+// Longer than any value a job holds: a name or setting is a line, a target text a few hundred keys,
+// a command list a few thousand commands. Such a text is refused before anything uses it.
+constexpr std::size_t MaxValueLength = 64u << 10;
+constexpr std::size_t MaxBlockLength = 4u << 20;
+
+std::size_t lengthLimitOf(std::string_view tag)
+{
+    return tag == "ZudiruvTarget" || tag == "CommandList" ? MaxBlockLength : MaxValueLength;
+}
+
 } // namespace
 
 std::vector<std::string> splitCommandList(std::string_view text)
@@ -55,6 +65,11 @@ Version4Job readVersion4(std::string_view bytes, const Version4Rules& rules)
         for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
             const std::string_view tag = child->Name();
             std::string text = textOf(child);
+            if (text.size() > lengthLimitOf(tag)) {
+                Version4Job refused;
+                refused.end = Version4Job::End::ValueTooLong;
+                return refused;
+            }
             if (tag == "Type") {
                 if (!rules.acceptType(text)) {
                     job.end = Version4Job::End::TypeRefused;
@@ -69,6 +84,7 @@ Version4Job readVersion4(std::string_view bytes, const Version4Rules& rules)
                 }
                 ParsedTarget parsed = parseTargetText(rules.header ? rules.header(job.properties) : std::string(), text);
                 job.target = std::move(parsed.record);
+                job.targetParsed = parsed.parsed;
                 if (rules.refusedTargetEnds && (!job.target || !parsed.parsed)) {
                     job.end = Version4Job::End::TargetRefused;
                     return job;

@@ -33,11 +33,13 @@ struct Version4Job {
         TypeRefused,   // a "Type" text that the rules refuse
         EmptyTarget,   // a "ZudiruvTarget" without text
         TargetRefused, // a target text refused under `refusedTargetEnds`
+        ValueTooLong,  // an element's text longer than any job holds (nothing of the job is kept)
     };
     End end = End::NotXml;
     std::optional<std::string> type; // the text of the last "Type" element read
     Properties properties;
     TargetRecordPtr target; // from the last "ZudiruvTarget" read, with the properties before it
+    bool targetParsed = false; // the device library took that target text
     std::optional<std::vector<std::string>> commandList; // present once a "CommandList" had text
     std::optional<std::string> cloudSettings;
 };

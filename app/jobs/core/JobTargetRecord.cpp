@@ -2,6 +2,7 @@
 
 #include "kandrel/target.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -72,6 +73,31 @@ std::string withLineFeeds(std::string_view text, bool dropTabs)
     return out;
 }
 
+// The device library takes a text as a target only below a line that names a version other than 0;
+// without one it refuses the text and names the file it read, here a temporary copy that no user
+// knows. Such a text is refused here, and the caller says which file it came from.
+bool holdsVersionLine(std::string_view text)
+{
+    constexpr std::string_view VersionKey = "Zudiruv_xy_version";
+    const std::size_t key = text.find(VersionKey);
+    if (key == std::string_view::npos)
+        return false;
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", key), text.size());
+    const std::size_t lineStart = text.find_last_of("\r\n", key);
+    const std::string_view line = text.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1,
+                                              lineEnd - (lineStart == std::string_view::npos ? 0 : lineStart + 1));
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    std::string_view value = line.substr(equals + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    if (!value.empty() && (value.front() == '+' || value.front() == '-'))
+        value.remove_prefix(1);
+    const std::size_t digits = value.find_first_not_of("0123456789");
+    return value.substr(0, digits).find_first_not_of('0') != std::string_view::npos;
+}
+
 } // namespace
 
 void TargetRecordDeleter::operator()(ZudiruvTarget* target) const
@@ -102,9 +128,15 @@ ParsedTarget parseTargetText(std::string_view header, std::string_view targetTex
     result.record = makeEmptyTargetRecord();
     if (!result.record)
         return result;
+    const std::string headerLines = withLineFeeds(header, false);
+    const std::string targetLines = withLineFeeds(targetText, true);
+    if (!holdsVersionLine(headerLines + targetLines)) {
+        Zudiruv_ParseFile(result.record.get(), nullptr);
+        releaseRows(*result.record);
+        return result;
+    }
     TemporaryFile file;
-    if (file.isOpen() && file.write(withLineFeeds(header, false)) && file.write(withLineFeeds(targetText, true))
-        && file.close())
+    if (file.isOpen() && file.write(headerLines) && file.write(targetLines) && file.close())
         result.parsed = Zudiruv_ParseFile(result.record.get(), file.path().c_str()) != 0;
     else
         Zudiruv_ParseFile(result.record.get(), nullptr); // the library's defaults, refused as a parse

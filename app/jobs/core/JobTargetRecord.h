@@ -30,7 +30,9 @@ struct ParsedTarget {
 // A new record parsed by the device library from `header` (the job-data lines above the target
 // text) followed by `targetText`, through a private temporary file. Tabs are dropped from the text
 // and a carriage return is a line feed in both. Without a temporary file the record holds the
-// library's defaults and counts as refused. The record comes without rows.
+// library's defaults and counts as refused, as does a text without a version line (refused before
+// the device library reads it, so that no message names the temporary copy). The record comes
+// without rows.
 ParsedTarget parseTargetText(std::string_view header, std::string_view targetText);
 
 } // namespace jobcore

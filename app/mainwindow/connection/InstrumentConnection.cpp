@@ -100,8 +100,9 @@ void InstrumentConnection::start(bool retryUntilTimeout)
                      },
                      Qt::QueuedConnection);
     if (mainWindow)
-        QObject::connect(connectThread, &GThread::displayZudiruvWarning, mainWindow, &Tessora::displayZudiruvWarningBox,
-                         Qt::BlockingQueuedConnection);
+        connectThread->relayWarningsTo(mainWindow, [window = mainWindow](const char* text, char** arguments) {
+            window->displayZudiruvWarningBox(text, arguments);
+        });
     connectThread->start();
 }
 
@@ -112,6 +113,7 @@ void InstrumentConnection::cancel()
         return;
     Zudiruv_Set_s_bCancel(1);
     cancelRequested = true;
+    connectThread->giveUpWarnings();
     while (connectThread->isRunning())
         QThread::msleep(150);
     delete connectThread;

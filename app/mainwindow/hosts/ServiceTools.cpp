@@ -1,5 +1,7 @@
 #include "mainwindow/ServiceTools.h"
 
+#include "foundation/GThread.h"
+
 #include "mainwindow/CalibrationToolPage.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
@@ -7,6 +9,7 @@
 #include "tools/ToolCommandMode.h"
 #include "tools/ToolFirmwareUpload.h"
 #include "tools/ToolGetServiceReport.h"
+#include "tools/ToolGetServiceReportThread.h"
 #include "tools/ToolInstrumentConfiguration.h"
 #include "tools/ToolRegistry.h"
 #include "tools/ToolServiceReportAnalyzer.h"
@@ -25,9 +28,14 @@ ServiceToolLinks linksTo(Tessora* mainWindow)
         return getInstrumentConfigurationFile(found, interactive);
     };
     links.relayWarnings = [window](QObject* worker) {
-        if (window)
-            QObject::connect(worker, SIGNAL(displayZudiruvWarning(const char*, char**)), window,
-                             SLOT(displayZudiruvWarningBox(const char*, char**)), Qt::BlockingQueuedConnection);
+        if (!window)
+            return;
+        WarningRelay::Box box = WarningRelay::slotBox(window);
+        if (auto* thread = qobject_cast<GThread*>(worker))
+            thread->relayWarningsTo(window, std::move(box));
+        else if (auto* report = qobject_cast<ToolGetServiceReportThread*>(worker))
+            QObject::connect(report, &ToolGetServiceReportThread::displayZudiruvWarning, report,
+                             WarningRelay::waitingRelay(window, std::move(box)), Qt::DirectConnection);
     };
     links.restartProgram = [window] {
         if (window)

@@ -413,6 +413,10 @@ void GStepJobList::enterStep()
     // Back from a run: the wizard's modes follow what the list now shows.
     if (wizard && wizard->currentIndex != 0)
         takeSelectionIntoWizard();
+    // On the list no job runs: the title names none.
+    if (WizardHost* host = wizard ? wizard->host() : nullptr)
+        if (QLabel* title = host->wizardNameLabel())
+            title->setText(wizard->title());
     container->applyFilter();
     updateJobProperties(selected);
     // Back from a run the list shows what it saved, also when the job's changes were dropped: the
@@ -437,7 +441,7 @@ void GStepJobList::leaveStep()
         job = new Job(*selected);
         if (WizardHost* host = wizard->host())
             if (QLabel* title = host->wizardNameLabel())
-                title->setText(title->text() + QStringLiteral(" - ") + job->name);
+                title->setText(wizard->title() + QStringLiteral(" - ") + job->name);
     } else {
         job = new Job(manager->folder);
         job->createDefaultTarget();

@@ -1,6 +1,7 @@
 #include "formats/NoxFileReader.h"
 
 #include "object/DebugMessage.h"
+#include "object/ErrorReport.h"
 #include "object/NameTables.h"
 #include "object/ZudiruvOperations.h"
 #include "formats/CgatsFile.h"
@@ -103,7 +104,13 @@ bool WholeNumber(std::string_view text, double& value)
     return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(value);
 }
 
-enum class LineResult { Line, End, TooLong };
+// Binary: a NUL byte, which no text of a unit holds (a binary file, or UTF-16 text).
+enum class LineResult { Line, End, TooLong, Binary };
+
+constexpr const char* kBinaryText = "The file is not a handheld unit's measurement: it holds binary data or text that is "
+                                    "not in an 8-bit encoding (UTF-16).";
+constexpr const char* kNoMeasurementText = "The file is not a handheld unit's measurement: it has no QUENVARI_INFO and "
+                                           "no BEGIN_DATA line.";
 
 class NoxReader {
 public:
@@ -140,6 +147,7 @@ private:
     long long FirstBand = 0;
     long long LastBand = 0;
     long long PatchesAllocated = 0;
+    bool SawUnitLine = false;
 };
 
 LineResult NoxReader::ReadLine()
@@ -147,6 +155,8 @@ LineResult NoxReader::ReadLine()
     Line.clear();
     int c;
     while ((c = std::getc(File)) != EOF) {
+        if (c == '\0')
+            return LineResult::Binary;
         Line += static_cast<char>(c);
         if (c == '\n')
             return LineResult::Line;
@@ -161,9 +171,10 @@ void NoxReader::Debug(std::string_view text) const
     DebugMessage_d((std::string(text) + "\n").c_str(), &Device);
 }
 
+// The file opened: what fails now is its content, said as such.
 bool NoxReader::Fail(const std::string& reason) const
 {
-    ReportFileError(Device, Path.c_str(), reason.c_str());
+    Report(Device.Protocol, err::InputFileUnreadable, {Path.c_str(), reason.c_str()});
     return false;
 }
 
@@ -295,6 +306,8 @@ bool NoxReader::ReadData()
             return true;
         if (result == LineResult::TooLong)
             return Fail("Line too long.");
+        if (result == LineResult::Binary)
+            return Fail(kBinaryText);
         if (StartsWithNoCase(Line, "END_DATA"))
             return true;
         const std::vector<std::string_view> fields = SplitFields(Line);
@@ -329,14 +342,21 @@ int NoxReader::Run()
 {
     for (;;) {
         const LineResult result = ReadLine();
-        if (result == LineResult::End)
+        if (result == LineResult::End) {
+            if (!SawUnitLine)
+                return Fail(kNoMeasurementText), 0;
             return Allocated() || Allocate() ? 1 : 0;
+        }
         if (result == LineResult::TooLong)
             return Fail("Line too long."), 0;
+        if (result == LineResult::Binary)
+            return Fail(kBinaryText), 0;
         if (Line.find_first_not_of(" \t\r\n") != std::string::npos)
             Debug(Line);
         const std::string_view line = Line;
         const std::string_view value = QuotedValue(line);
+        if (StartsWithNoCase(line, "QUENVARI_INFO_") || StartsWithNoCase(line, "BEGIN_DATA"))
+            SawUnitLine = true;
         if (StartsWithNoCase(line, "QUENVARI_INFO_")) {
             if (!ApplyInfoLine(line.substr(14)))
                 return 0;

@@ -25,6 +25,7 @@
 #include "kandrel/target.h"
 #include "kandrel/records.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QComboBox>
 #include <QFile>
@@ -239,6 +240,67 @@ TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)
     EXPECT_TRUE(log().contains(QRegularExpression(
         QStringLiteral("Output_File_Name=") + QRegularExpression::escape(folder + QStringLiteral("/run")) + QStringLiteral("\\r?\\n"))))
         << log().toStdString();
+}
+
+// The proposed name carries the time of the save, never that of an earlier measurement (the stored
+// "lastMeasurement" of a measurement before this one), and no save takes a name any file of the
+// folder has: not the native file of another save, not the exports an earlier set left behind.
+TEST_F(FileSettingsStepTest, EverySaveOfTheProposalGetsANameOfItsOwnWithTheTimeOfTheSave)
+{
+    // The stored measurement is an earlier one.
+    GJobsManager jobs;
+    jobs.setFolder(Utils::ChartKind, Utils::GetChartFolder() + QStringLiteral("/Template"), true);
+    wizard->ownJobsManager = &jobs;
+    wizard->hasOwnJobsManager = true;
+    GJobsManager::setMeasurementLoader([](const QString&, ZudiruvTarget* record) {
+        std::strcpy(record->Created_Text, "March 5, 2026  09:07");
+        return true;
+    });
+    QDir().mkpath(jobs.measurementsFolder(true));
+    QFile stored(jobs.measurementsFolder(true) + QStringLiteral("/lastMeasurement.bin"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.close();
+    QStringList saved;
+    for (int k = 0; k < 3; ++k) {
+        const QDateTime before = QDateTime::currentDateTime();
+        wizard->files->enterStep();
+        const QString proposal = wizard->files->form()->lineEditJobName->text();
+        EXPECT_FALSE(proposal.contains(QStringLiteral("202603050907"))) << proposal.toStdString();
+        wizard->files->form()->lineEditMeasurementPath->setText(folder);
+        wizard->lastMoveBackward = false;
+        wizard->files->leaveStep();
+        ASSERT_TRUE(wizard->files->accepted) << boxes.join(QLatin1Char('|')).toStdString();
+        const QString name = QFileInfo(wizard->files->lastSavedFile).completeBaseName();
+        const QRegularExpressionMatch stamp = QRegularExpression(QStringLiteral("^Press-(\\d{14})00(-\\d+)?$")).match(name);
+        ASSERT_TRUE(stamp.hasMatch()) << name.toStdString();
+        const QDateTime at = QDateTime::fromString(stamp.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+        EXPECT_GE(at, before.addSecs(-1)) << name.toStdString();
+        EXPECT_LE(at, QDateTime::currentDateTime().addSecs(1)) << name.toStdString();
+        EXPECT_FALSE(saved.contains(name)) << name.toStdString();
+        saved << name;
+    }
+    for (const QString& name : saved)
+        EXPECT_GT(QFileInfo(folder + '/' + name + QStringLiteral(".bin")).size(), 0) << name.toStdString();
+    GJobsManager::setMeasurementLoader({});
+    wizard->ownJobsManager = nullptr;
+    wizard->hasOwnJobsManager = false;
+}
+
+// What another save left under the typed name (exports whose native file is gone, or another
+// program's files) keeps its content: the save takes the next free name.
+TEST_F(FileSettingsStepTest, ANameThatAnyFileOfTheFolderHasIsNotTaken)
+{
+    for (const char* suffix : {".lab.txt", ".CIE.txt"}) {
+        QFile other(folder + QStringLiteral("/run") + QLatin1String(suffix));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another measurement");
+    }
+    ASSERT_TRUE(save(QStringLiteral("run"), folder)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFileInfo(wizard->files->lastSavedFile).completeBaseName(), QStringLiteral("run-1"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/run.bin")));
+    for (const char* suffix : {".lab.txt", ".CIE.txt"})
+        EXPECT_EQ(contents(folder + QStringLiteral("/run") + QLatin1String(suffix)), QByteArray("another measurement")) << suffix;
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/run-1.bin")).size(), 0);
 }
 
 TEST_F(FileSettingsStepTest, ATypedPathGivesFolderNameAndExtension)

@@ -9,12 +9,14 @@
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
 #include "support/ChartTruth.h"
+#include "support/SessionEndChild.h"
 #include "support/SimulatorFixture.h"
 
 #include <kandrel/errors.h>
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QToolButton>
 
@@ -27,6 +29,16 @@ using tessora::test::ConnectSimulatedTable;
 using tessora::test::SimulatorProcess;
 
 namespace {
+
+// A main window that shows the device library's warnings in a box, as the program's does.
+class WarningBoxWindow : public TestMainWindow {
+    Q_OBJECT
+public slots:
+    void displayZudiruvWarningBox(const char* text, char**)
+    {
+        PromptService::warning(this, QStringLiteral("Kandrel"), QString::fromLocal8Bit(text ? text : ""));
+    }
+};
 
 long countOf(const std::vector<std::string>& commands, const std::string& prefix)
 {
@@ -271,6 +283,13 @@ TEST_F(GStepMeasureTargetTest, MeasuresUntilKilled)
     const bool sessionEnd = qEnvironmentVariableIsSet("TESSORA_MEASURE_CHILD_SESSION_END");
     if (sessionEnd)
         quitOnTerminationSignals();
+    if (qEnvironmentVariableIsSet("TESSORA_MEASURE_CHILD_WARNING_BOXES")) {
+        wizard.reset();
+        auto boxes = std::make_unique<WarningBoxWindow>();
+        boxes->instrument = window->instrument;
+        window = std::move(boxes);
+        wizard = std::make_unique<MeasureWizard>(window.get());
+    }
     ASSERT_TRUE(ConnectSimulatedTable(port));
     makeJob(1, "Killed job");
     // Colours under D50, 2 degrees: the simulator's truth is given so.
@@ -300,6 +319,37 @@ TEST_F(GStepMeasureTargetTest, EndedSessionMidPageKeepsItsBackupAndEndsWithZero)
     EXPECT_GT(rows, 0);
 
     ASSERT_NO_FATAL_FAILURE(resumeIsOffered(rows));
+}
+
+// The session ends while the instrument is slow to acknowledge a reading: the failed command's
+// warning comes after the event loop has ended, while the page waits for its worker. It is only
+// logged, and the process ends by itself.
+TEST_F(GStepMeasureTargetTest, EndedSessionWhileAWarningIsDueEndsBySelf)
+{
+    SimulatorProcess sim("t50");
+    ASSERT_TRUE(sim.Started());
+    makeJob(1, "Killed job");
+    QProcess child;
+    QProcessEnvironment boxes;
+    boxes.insert("TESSORA_MEASURE_CHILD_WARNING_BOXES", "1");
+    startMeasuringChild(child, sim.tcpPort, true, boxes);
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] { return backupHoldsAMeasuredLine() || child.state() == QProcess::NotRunning; }, 90000));
+    ASSERT_EQ(child.state(), QProcess::Running);
+    ASSERT_EQ(sim.Control("clear"), "ok");
+    ASSERT_EQ(sim.Control("lateack S1 8000"), "ok");
+    ASSERT_TRUE(sim.WaitForTranscript([](const std::vector<std::vector<std::string>>& events) {
+        return std::any_of(events.begin(), events.end(), [](const std::vector<std::string>& e) {
+            return e.size() > 2 && e[0] == "cmd" && e[2].rfind("S1", 0) == 0;
+        });
+    }, 60000));
+    QElapsedTimer took;
+    took.start();
+    const bool ended = tessora::test::terminateChild(child, 60000);
+    ASSERT_TRUE(ended) << "the process waited for a warning box that was never shown";
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST_F(GStepMeasureTargetTest, KilledMidPageIsOfferedAgainOnTheNextEntry)
@@ -552,3 +602,5 @@ TEST_F(GStepMeasureTargetTest, HandheldRowKeysWrapAndOtherUnitsIgnoreThem)
 }
 
 } // namespace
+
+#include "GStepMeasureTargetRunsTest.moc"

@@ -101,9 +101,11 @@ protected:
     // Starts this test program again as a measuring process (`MeasuresUntilKilled`) on the simulated
     // table at `port`, in this test's folders, for a test that kills or freezes it.
     // With `sessionEnd` it ends as the program does when the session ends (SIGTERM).
-    void startMeasuringChild(QProcess& child, int port, bool sessionEnd = false)
+    void startMeasuringChild(QProcess& child, int port, bool sessionEnd = false, const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& key : extra.keys())
+            environment.insert(key, extra.value(key));
         environment.insert("TESSORA_MEASURE_CHILD_PORT", QString::number(port));
         if (sessionEnd)
             environment.insert("TESSORA_MEASURE_CHILD_SESSION_END", "1");

@@ -1,6 +1,7 @@
 // Job files: version 4 XML written and read back, version 3 text read, checked with xmllint,
 // md5sum and an independent element-order check.
 #include "JobsTestHome.h"
+#include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 
 #include "jobs/Job.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+
+#include "kandrel/errors.h"
 
 namespace {
 
@@ -207,6 +210,47 @@ TEST_F(JobFilesTest, BrokenFilesFailWithTheirLogLines)
     ASSERT_TRUE(writeFile(emptyTarget, "<Job><Type>eChartJob</Type><ZudiruvTarget></ZudiruvTarget></Job>"));
     EXPECT_FALSE(other.load(emptyTarget));
     EXPECT_TRUE(errorLog().contains(("ReadVersion4Job: Parsing job " + emptyTarget + " failed.").toUtf8()));
+}
+
+// A target text the device library would refuse is logged under the user's file, never under the
+// name of the temporary copy the library reads.
+TEST_F(JobFilesTest, ARefusedTargetIsLoggedUnderTheUsersFile)
+{
+    Zudiruv_SetErrorHandler(Utils::ZudiruvErrorCallback);
+    const QString broken = dir.filePath(QStringLiteral("F huge.xml"));
+    for (const char* target : {"Patches_X=4", "Zudiruv_xy_version=0\nPatches_X=4", "Zudiruv_xy_version=\nPatches_X=4"}) {
+        ASSERT_TRUE(writeFile(broken, QByteArray("<Job><Type>eChartJob</Type><ZudiruvTarget>") + target
+                                          + "</ZudiruvTarget></Job>"));
+        Job job(dir.path());
+        job.load(broken);
+        EXPECT_TRUE(errorLog().contains(("Invalid Job File <" + broken + ">").toUtf8())) << target;
+        EXPECT_FALSE(errorLog().contains("tessora-job")) << target << "\n" << errorLog().toStdString();
+    }
+    // A version line other than 0 is read as before.
+    ASSERT_TRUE(writeFile(broken, "<Job><Type>eChartJob</Type><ZudiruvTarget>Zudiruv_xy_version=2\nPatches_X=4</ZudiruvTarget></Job>"));
+    Job job(dir.path());
+    ASSERT_TRUE(job.load(broken));
+    ASSERT_NE(job.target, nullptr);
+    EXPECT_EQ(job.target->Patches_X, 4);
+    Zudiruv_SetErrorHandler(nullptr);
+}
+
+// A value longer than any job holds (a job name of megabytes) refuses the job before the program
+// uses it anywhere.
+TEST_F(JobFilesTest, AValueLongerThanAnyJobHoldsRefusesTheJob)
+{
+    const QString path = dir.filePath(QStringLiteral("huge.xml"));
+    const QByteArray target = "<ZudiruvTarget>Zudiruv_xy_version=2\nPatches_X=4</ZudiruvTarget>";
+    for (const QByteArray& element : {QByteArray("JobName"), QByteArray("VLTPrinter"), QByteArray("CustomTextInOutputFile")}) {
+        ASSERT_TRUE(writeFile(path, "<Job><Type>eChartJob</Type><" + element + ">" + QByteArray(2 << 20, 'N') + "</"
+                                        + element + ">" + target + "</Job>"));
+        Job job(dir.path());
+        EXPECT_FALSE(job.load(path)) << element.toStdString();
+        EXPECT_TRUE(errorLog().contains(("ReadVersion4Job: Job " + path + " holds a value longer than any job holds.").toUtf8()));
+    }
+    ASSERT_TRUE(writeFile(path, "<Job><Type>eChartJob</Type><JobName>" + QByteArray(1000, 'N') + "</JobName>" + target + "</Job>"));
+    Job job(dir.path());
+    EXPECT_TRUE(job.load(path));
 }
 
 TEST_F(JobFilesTest, TargetBlockRules)

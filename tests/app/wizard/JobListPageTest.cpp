@@ -183,6 +183,26 @@ TEST_F(JobListPageTest, WithoutAJobNextMakesANewJobOfTheKindWithDefaults)
     }
 }
 
+// The title names the job of the run only: a job left for another (refused, or back on the list)
+// leaves no trace in it.
+TEST_F(JobListPageTest, TheTitleNamesOnlyTheJobOfTheRun)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("F huge"), Utils::ChartKind);
+    saveJob(folder, QStringLiteral("G negative"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    window->label->setText(wizard->title());
+    for (const char* name : {"F huge", "G negative"}) {
+        page()->enterStep();
+        EXPECT_EQ(window->label->text(), wizard->title());
+        select(QString::fromLatin1(name));
+        page()->leaveStep();
+        ASSERT_TRUE(page()->accepted);
+        EXPECT_EQ(window->label->text(), wizard->title() + QStringLiteral(" - ") + QString::fromLatin1(name));
+    }
+    delete wizard;
+}
+
 TEST_F(JobListPageTest, AJobOfAMirrorMustBeCopiedFirstButSpotJobsOpen)
 {
     const QString folder = makeFolder(QStringLiteral("Zudiruvnox_4711/Template"));

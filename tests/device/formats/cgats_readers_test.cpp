@@ -240,14 +240,50 @@ TEST_F(CgatsReaders, MalformedHandheldFilesFailCleanly)
             "QUENVARI_INFO_1 \"Patches_X=1,Patches_Y=6000,\"\r\nBEGIN_DATA\r\nEND_DATA\r\n", 1},
         {"no end of data", format + "1\t" + Values(1, 41), 1},
         {"endless line", "BEGIN_DATA_FORMAT\r\n" + std::string(200000, 'S'), 0},
-        {"binary", std::string("\0\xff\"QUENVARI_INFO_0\r\n\x01,,,=", 22), 1},
     };
     for (const Case& c : cases) {
         Device->run.nLastError = 0;
         EXPECT_EQ(Parse(c.Text), c.Result) << c.What;
         if (c.Result == 0) {
-            EXPECT_EQ(Device->run.nLastError, 0x1102) << c.What;
+            // The file opened: the error is about what it holds, not an open error.
+            EXPECT_EQ(Device->run.nLastError, 0x110C) << c.What;
         }
+    }
+}
+
+// A file that is no handheld measurement at all fails with words that say so, never as a target of
+// one patch.
+TEST_F(CgatsReaders, FilesThatAreNoHandheldMeasurementFail)
+{
+    std::string random(4096, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : random) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    std::string utf16 = "\xff\xfe";
+    for (char c : std::string("QUENVARI_INFO_1 \"Patches_X=2,Patches_Y=2,\"\r\nBEGIN_DATA\r\nEND_DATA\r\n"))
+        utf16 += std::string{c, '\0'};
+    struct Case { const char* What; std::string Text; const char* Words; };
+    const Case cases[] = {
+        {"random bytes", random, "binary data"},
+        {"UTF-16 text", utf16, "UTF-16"},
+        {"a NUL after a good start", std::string("QUENVARI_INFO_0 \"x\"\r\n\0\xff", 22), "binary data"},
+        {"text of another kind", "Dear customer,\r\nyour order has shipped.\r\n", "no QUENVARI_INFO"},
+        {"empty file", "", "no QUENVARI_INFO"},
+    };
+    static std::string reported;
+    Device->Protocol.ErrorHandler = [](const char* text) {
+        reported = text;
+        return 1;
+    };
+    for (const Case& c : cases) {
+        reported.clear();
+        Device->run.nLastError = 0;
+        EXPECT_EQ(Parse(c.Text), 0) << c.What;
+        EXPECT_EQ(Device->run.nLastError, 0x110C) << c.What;
+        EXPECT_NE(reported.find(c.Words), std::string::npos) << c.What << ": " << reported;
+        EXPECT_EQ(reported.find("Unable to open"), std::string::npos) << c.What << ": " << reported;
     }
 }
 
