@@ -125,8 +125,10 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     }
     MeasurementTarget target;
     const bool typedPath = typed.contains(QLatin1Char('/')) || typed.contains(QLatin1Char('\\'));
-    // A proposal kept as it was is the time of this save.
-    QString name = typed == proposedMeasurementName && wizard->job ? measurementNameNow(wizard->job->name) : typed;
+    // The proposal carries the time the page was entered, after the measurement; the reservation
+    // below keeps it from taking another save's name. Renaming it here would save under a name the
+    // user was never shown.
+    QString name = typed;
     if (typedPath) {
         Utils::MakeValidFileName(name, true);
         const QFileInfo info(withSlashes(name));
