@@ -151,6 +151,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     const bool keepExisting = !(typedPath && wizard->commandLineRun);
     QString reserved;
     if (keepExisting) {
+        QDir().mkpath(target.folder); // a typed folder that does not exist yet is made, as the save makes it
         reserved = Utils::ReserveUniqueName(target.folder, target.name, QStringLiteral("bin"));
         if (reserved.isEmpty()) {
             reportRunFailure(wizard, this, tessoraTitle(),
