@@ -396,7 +396,9 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             noteLeftOut(name, tr("the file arrived damaged (it differs from the unit's checksum)"));
             continue;
         }
-        if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData())) {
+        // A unit's spot list is no measurement file of the library's: its samples are read here.
+        const SpotList spotList = kind == Utils::SpotKind ? readSpotList(download) : SpotList();
+        if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData()) && spotList.samples.isEmpty()) {
             leaveOnUnit(*this, kind, name, QStringLiteral("Couldn't parse measurement file: "), tr("the file could not be read"));
             continue;
         }
@@ -415,7 +417,6 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             log(kind, QStringLiteral("A measurement of that name is already on the computer; this one is kept as ") + localStem);
         // The device library reads spectra only: a file of L*a*b* rows gets them here, and a file that
         // holds neither (or rows without a place) stays on the unit instead of arriving as black.
-        const SpotList spotList = kind == Utils::SpotKind ? readSpotList(download) : SpotList();
         if (!running && spotList.samples.isEmpty()) {
             const UnitLabValues labValues = readUnitLabValues(download);
             QString problem;
