@@ -226,6 +226,11 @@ void GStepMeasureTarget::resumeMeasurement(const QString& path)
         if (point.startLine >= 0)
             t.Current_Row = point.startLine;
         ui.tabWidgetMain->setCurrentIndex(point.page - 1);
+        // A later page found by auto positioning goes on without the insert-target step: nothing
+        // placed the target for this page's first run, so the run inserts it itself, as every run
+        // after the first does.
+        if (point.page > 1 && t.Use_AutoPositioning != 0)
+            firstRun = false;
         ui.labelProgressInfo->setText(tr("Measurement file loaded. Press 'Start' to resume."));
     }
     t.Positions_Valid = resumed ? 1 : 0;
