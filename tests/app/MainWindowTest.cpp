@@ -12,6 +12,7 @@
 #include "foundation/CopyWindow.h"
 #include "foundation/GThread.h"
 #include "foundation/InstrumentUse.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 #include "foundation/PromptService.h"
@@ -495,6 +496,21 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
     const int pollsAfter = InstrumentUse::pollsRun();
     EXPECT_TRUE(waitFor([&] { return InstrumentUse::pollsRun() > pollsAfter; }, 20000));
     EXPECT_TRUE(currentInstrumentConnection->connected);
+}
+
+// A connection attempt whose set-up failed after the link's first failed exchange (held back while
+// the attempt counted as connected) has said so itself: the status check finds no link to call lost.
+TEST_F(MainWindowTest, AFailedConnectionAttemptIsNotReportedAsALostLinkAfterwards)
+{
+    Tessora& w = open();
+    ASSERT_NE(currentInstrumentConnection, nullptr);
+    ASSERT_FALSE(currentInstrumentConnection->connected);
+    prompts.clear();
+    LinkLoss::hold(QStringLiteral("0x1203 Error: Command failed: S1\r.\n"));
+    w.statusTimer().start(10);
+    ASSERT_TRUE(waitFor([&] { return !w.statusTimer().isActive(); }, 20000));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+    EXPECT_FALSE(LinkLoss::holding());
 }
 
 TEST_F(MainWindowTest, CancellingAConnectionAttemptReturnsWithinASecond)

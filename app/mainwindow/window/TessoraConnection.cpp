@@ -351,6 +351,13 @@ void Tessora::OnCheckStatusTimerEvent()
     InstrumentConnection* connection = currentInstrumentConnection;
     if (!connection || isToolBusy())
         return;
+    if (!connection->connected && !InstrumentUse::busy()) {
+        // A connection attempt that failed has said so itself; what it held back is in the log, and
+        // there is no link left to find lost.
+        statusTimer_.stop();
+        LinkLoss::takeHeld();
+        return;
+    }
     QString lost;
     // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
     const bool polled = InstrumentUse::poll([&] {

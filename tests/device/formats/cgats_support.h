@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace cgats_test {
 
 inline std::unique_ptr<CZudiruvOperations> MakeDevice()
@@ -88,7 +90,9 @@ inline std::unique_ptr<Target> MakeTarget(CZudiruvOperations& device, int column
 inline std::filesystem::path TempDir()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "tessora-cgats" / (std::string(info->test_suite_name()) + "." + info->name());
+    // The process id keeps two test runs on one machine out of each other's files.
+    auto dir = std::filesystem::temp_directory_path() / ("tessora-cgats-" + std::to_string(::getpid()))
+               / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
