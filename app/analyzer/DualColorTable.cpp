@@ -90,6 +90,7 @@ void DualColorTable::setTableSize(int columns, int rowCount)
     highlightedRow = -1;
     selectedColumn = selectedRowOfCell = -1;
     textsChanged();
+    keepCellsReachable();
     fitCells();
     updateGeometry();
     update();
@@ -298,6 +299,7 @@ void DualColorTable::refreshToolTip(Cell& c) const
 void DualColorTable::setFitCellsToWidget(bool on)
 {
     fitToWidget = on;
+    keepCellsReachable();
     fitCells();
     update();
 }
@@ -324,6 +326,14 @@ void DualColorTable::fitCells()
     const int size = std::min(static_cast<int>(width() * 0.95 / cells.size()), static_cast<int>(height() * 0.95 / rows));
     cellWidth = cellHeight = std::clamp(size, MinCell, MaxCell);
     textsChanged();
+}
+
+void DualColorTable::keepCellsReachable()
+{
+    // Never smaller than the grid at its smallest cells: a view that scrolls the table then reaches
+    // every cell of a chart taller or wider than itself.
+    const int cell = fitToWidget ? MinCell : cellWidth;
+    setMinimumSize(std::max(1, static_cast<int>(cells.size())) * cell + 2, std::max(1, rows) * cell + 2);
 }
 
 void DualColorTable::resizeEvent(QResizeEvent* event)

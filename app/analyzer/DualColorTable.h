@@ -105,6 +105,7 @@ private:
     Cell* at(int column, int row);
     QRect cellRect(int column, int row) const;
     void fitCells();
+    void keepCellsReachable();
     void refreshToolTip(Cell& cell) const;
     void textsChanged() { sharedTextSize.reset(); }
 

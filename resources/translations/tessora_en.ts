@@ -159,6 +159,22 @@
         <source>Options</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Connected instrument</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disconnects the instrument</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instrument properties</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-Click</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindowContents</name>
@@ -216,6 +232,22 @@
     </message>
     <message>
         <source>Home</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switches between the easy and the advanced mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Online colour-data service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Workflow steps</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

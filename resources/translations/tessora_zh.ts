@@ -159,6 +159,22 @@
         <source>Options</source>
         <translation>选项</translation>
     </message>
+    <message>
+        <source>Connected instrument</source>
+        <translation>已连接的仪器</translation>
+    </message>
+    <message>
+        <source>Disconnects the instrument</source>
+        <translation>断开与仪器的连接</translation>
+    </message>
+    <message>
+        <source>Instrument properties</source>
+        <translation>仪器属性</translation>
+    </message>
+    <message>
+        <source>One-Click</source>
+        <translation>一键</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowContents</name>
@@ -217,6 +233,22 @@
     <message>
         <source>Home</source>
         <translation>主页</translation>
+    </message>
+    <message>
+        <source>Advanced mode</source>
+        <translation>高级模式</translation>
+    </message>
+    <message>
+        <source>Switches between the easy and the advanced mode</source>
+        <translation>在简易模式和高级模式之间切换</translation>
+    </message>
+    <message>
+        <source>Online colour-data service</source>
+        <translation>在线颜色数据服务</translation>
+    </message>
+    <message>
+        <source>Workflow steps</source>
+        <translation>工作流程步骤</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,7 @@
 // a button with text of its own announced by anything but that text or a name set for it (its
 // group's title, a label that names it); two buttons of one window announced alike whose texts
 // differ; two fields or spin boxes of a group both announced by the group's title instead of labels
-// of their own.
+// of their own; a button the caller names that is not heard by its own text.
 // Runs where the test's environment sets TESSORA_ATSPI_NAMES (a D-Bus session with an accessibility
 // bus, Qt's bridge on).
 #pragma once
@@ -103,8 +103,9 @@ inline QString groupTitle(const QWidget* w)
     return group ? CheckableButtonAccessible::withoutMnemonics(group->title()) : QString();
 }
 
-// The faults of the window top as the bus names its controls.
-inline QStringList faults(QWidget* top)
+// The faults of the window top as the bus names its controls; each of mustHear is the name of a
+// button on show whose own text it is (a button named by anything else is not found by it).
+inline QStringList faults(QWidget* top, const QStringList& mustHear = {})
 {
     QString error;
     const auto controls = overTheBus(&error);
@@ -113,6 +114,7 @@ inline QStringList faults(QWidget* top)
     QStringList found;
     QHash<QString, QSet<QString>> textsByName; // the buttons' own texts under each name heard
     QHash<const QWidget*, QStringList> fieldsByGroupTitle; // fields a group's title names, by group
+    QSet<QString> heardByOwnText; // buttons heard as their own texts
     int buttonsHeard = 0;
     int buttonsShown = 0;
     for (QWidget* w : top->findChildren<QWidget*>()) {
@@ -129,6 +131,8 @@ inline QStringList faults(QWidget* top)
                 found << QStringLiteral("button \"%1\" is announced \"%2\": %3").arg(own, c->name, describe(w));
             if (!c->name.isEmpty())
                 textsByName[c->name].insert(own);
+            if (c->name == own)
+                heardByOwnText.insert(own);
             continue;
         }
         const bool field = qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
@@ -151,6 +155,9 @@ inline QStringList faults(QWidget* top)
         if (it->size() > 1)
             found << QStringLiteral("buttons with the texts \"%1\" are all announced \"%2\"")
                          .arg(QStringList(it->cbegin(), it->cend()).join(QStringLiteral("\", \"")), it.key());
+    for (const QString& name : mustHear)
+        if (!heardByOwnText.contains(name))
+            found << QStringLiteral("no button on show is heard as its own text \"%1\"").arg(name);
     if (buttonsShown > 0 && buttonsHeard == 0)
         found << QStringLiteral("none of the %1 buttons on show was heard over AT-SPI").arg(buttonsShown);
     return found;

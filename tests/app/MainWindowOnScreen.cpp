@@ -286,6 +286,71 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     objectRegistry().registerObject<GNoxSyncManagerBase>(QStringLiteral("NoxSyncManager"), counts);
 }
 
+// Jobs whose names the unit cannot hold (Cyrillic) stay on this computer: the synchronisation that
+// the connection starts ends with the footer saying it is incomplete and naming them, as many as its
+// two lines hold and how many more, every line inside the panel; its tool tip names each with its
+// reason.
+TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    // The unit's chart mirror exists (a known unit, synchronised on connecting) and holds jobs made
+    // on this computer that are not on the unit yet.
+    const QStringList refused{QStringLiteral("\u0422\u0435\u0441\u0442"), QStringLiteral("\u041f\u0440\u043e\u0431\u0430 \u0441\u0438\u043d\u0435\u0433\u043e"),
+                              QStringLiteral("\u041e\u0431\u0440\u0430\u0437\u0435\u0446 \u0434\u043b\u044f \u043a\u043b\u0438\u0435\u043d\u0442\u0430"), QStringLiteral("\u0417\u0430\u043a\u0430\u0437 2026-11")};
+    const QString mirror = Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-SN000001/Template");
+    ASSERT_TRUE(QDir().mkpath(mirror));
+    for (const QString& name : refused) {
+        Job job(mirror);
+        job.kind = Utils::ChartKind;
+        job.name = name;
+        job.createDefaultTarget();
+        ASSERT_TRUE(job.save());
+    }
+    Tessora& w = open(CommandLine{});
+    w.resize(1366, 740);
+    w.dataInitialized();
+    ASSERT_TRUE(connectTo(sim));
+    GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup();
+    ASSERT_NE(sync, nullptr);
+    ASSERT_TRUE(waitFor([&] { return sync->leftOut.size() == refused.size(); }, 180000))
+        << sync->leftOut.join(QLatin1Char('|')).toStdString() << "; messages: " << messages.join(" | ").toStdString();
+    ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible(); }, 10000));
+    // The footer's layout takes the new texts in before anything is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(w.ui.SyncInfoLabel1->text(), QStringLiteral("Zudiruvnox synchronization incomplete"));
+    EXPECT_FALSE(w.ui.SyncInfoImage->pixmap().toImage() ==
+                 QPixmap(":/General/Images/Synchronized.png").scaled(50, 50).toImage());
+    const QString shown = w.ui.SyncInfoLabel2->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Left out: "))) << shown.toStdString();
+    qsizetype named = 0;
+    for (const QString& name : refused) {
+        named += shown.contains(name + QStringLiteral(".xml")) ? 1 : 0;
+        EXPECT_TRUE(w.ui.SyncInfoWidget->toolTip().contains(name + QStringLiteral(".xml: "))) << w.ui.SyncInfoWidget->toolTip().toStdString();
+    }
+    EXPECT_GE(named, 1) << shown.toStdString();
+    if (named < refused.size())
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(" and %1 more").arg(refused.size() - named))) << shown.toStdString();
+    EXPECT_TRUE(w.ui.SyncInfoWidget->toolTip().contains(QStringLiteral("Latin-1")));
+    // Every line of both texts shows: each label is as tall as its wrapped text needs, and lies
+    // inside the panel, which lies inside the window.
+    const QRect window = w.rect();
+    for (QLabel* label : {w.ui.SyncInfoLabel1, w.ui.SyncInfoLabel2}) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        const QRect onWindow(label->mapTo(&w, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(window.contains(onWindow)) << label->text().toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), w.ui.SyncInfoWidget->size())
+                        .contains(QRect(label->mapTo(w.ui.SyncInfoWidget, QPoint(0, 0)), label->size())))
+            << label->text().toStdString();
+    }
+    EXPECT_LE(w.minimumSizeHint().width(), 1366) << "the panel keeps the window on a laptop screen";
+    shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-incomplete.png"));
+    shoot(&w, QStringLiteral("sync-panel-incomplete-window.png"));
+}
+
 // A laptop screen of 1366 x 768: the positioning pages of a T50 and the recognition page of a pvq
 // unit fit the window's step area, so Next, Previous, Home and the step list show without scrolling,
 // and the corner pictures show whole.

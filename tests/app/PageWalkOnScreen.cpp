@@ -38,6 +38,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -120,15 +121,26 @@ void waitForStep(Tessora& w, int index)
 // The chart job the walk edits: made before the program starts, as a user's earlier work.
 const char* const EditedJob = "P1_Gloss";
 
-void makeChartJob()
+// An output-control job of the printer "Proof", edited on its tolerance sets.
+const char* const EditedVltJob = "Proof_Check";
+
+void makeJob(int kind, const char* name, const QString& printerKey = {})
 {
-    const QString folder = Utils::GetTemplateFolder(Utils::ChartKind);
+    const QString folder = Utils::GetTemplateFolder(kind);
     QDir().mkpath(folder);
     Job job(folder);
-    job.kind = Utils::ChartKind;
-    job.name = QString::fromLatin1(EditedJob);
+    job.kind = kind;
+    job.name = QString::fromLatin1(name);
+    if (!printerKey.isEmpty())
+        job.setValue(printerKey, QStringLiteral("Proof"));
     job.createDefaultTarget();
     EXPECT_TRUE(job.save());
+}
+
+void makeChartJob()
+{
+    makeJob(Utils::ChartKind, EditedJob);
+    makeJob(Utils::VltKind, EditedVltJob, QStringLiteral("VLTPrinter"));
 }
 
 // The button of a job or printer on the page on show, found by its accessible name.
@@ -159,7 +171,16 @@ struct Page {
     std::vector<std::function<void(QWidget*)>> thenClose = {};
     // The program's message boxes are shown while the page is walked, not answered by the walk.
     bool boxes = false;
+    // Buttons that must be on show there and heard over AT-SPI by their own texts.
+    QStringList heard = {};
 };
+
+// The page with the buttons it must be heard to hold.
+Page hearing(Page page, const QStringList& names)
+{
+    page.heard = names;
+    return page;
+}
 
 // Answers a message box with its button of that role, as a user's click does.
 std::function<void(QWidget*)> answer(QMessageBox::StandardButton wanted)
@@ -178,18 +199,22 @@ const std::function<void(QWidget*)> dismiss = [](QWidget* dialog) {
         d->reject();
 };
 
-// The edit-job dialog of the walk's chart job, on one of its tabs.
-Page editJobTab(const char* name, int tab)
+// The edit-job dialog of a job of the walk, on its tab of that title.
+Page editJobTab(const char* name, const char* edited, const char* tabTitle)
 {
-    Page page{name, false, [](Tessora& w) {
-                  if (JobButton* job = buttonNamed<JobButton>(w, QString::fromLatin1(EditedJob)))
+    Page page{name, false, [edited](Tessora& w) {
+                  if (JobButton* job = buttonNamed<JobButton>(w, QString::fromLatin1(edited)))
                       job->editAction->trigger();
               }, true};
-    page.prepare = [tab](QWidget* dialog) {
+    page.prepare = [tabTitle](QWidget* dialog) {
         auto* tabs = dialog->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
-        ASSERT_LT(tab, tabs->count());
-        tabs->setCurrentIndex(tab);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QLatin1String(tabTitle)) {
+                tabs->setCurrentIndex(i);
+                return;
+            }
+        ADD_FAILURE() << "no tab " << tabTitle;
     };
     return page;
 }
@@ -230,9 +255,9 @@ const Page pages[] = {
     {"chart-advanced", false, [](Tessora& w) { press(w.ui.buttonChartMeasurement); }},
     {"chart-measurements-calendar", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
     {"chart-measurements", false, [](Tessora& w) { press(onPage<QAbstractButton>(w, "calendarButton")); }},
-    editJobTab("chart-edit-job-chart-definition", 0),
-    editJobTab("chart-edit-job-measurement-settings", 1),
-    editJobTab("chart-edit-job-file-settings", 2),
+    hearing(editJobTab("chart-edit-job-chart-definition", EditedJob, "Chart Definition"), {"...", "Export Chart"}),
+    editJobTab("chart-edit-job-measurement-settings", EditedJob, "Measurement Settings"),
+    editJobTab("chart-edit-job-file-settings", EditedJob, "File Settings"),
     {"chart-new-job", false, [](Tessora& w) {
          if (JobButton* job = buttonNamed<JobButton>(w, QStringLiteral("New Job")))
              press(job);
@@ -249,6 +274,8 @@ const Page pages[] = {
     {"output-control-tolerances", false, [](Tessora& w) { showTab(w, "tabTolerances"); }},
     {"output-control-references", false, [](Tessora& w) { showTab(w, "tabVLTReferences"); }},
     {"output-control-spot-colour-libraries", false, [](Tessora& w) { showTab(w, "tabSpotcolorLibraries"); }},
+    hearing(editJobTab("output-control-edit-job-tolerance-sets", EditedVltJob, "Tolerance Sets"),
+            {"Import...", "Export...", "New...", "Save...", "Save as..."}),
     {"spot-advanced", false, [](Tessora& w) { press(w.ui.buttonSpotMeasurement); }},
     {"image-quality-advanced", false, [](Tessora& w) { press(w.ui.buttonImageQuality); }},
     {"tools-advanced", false, [](Tessora& w) { press(w.ui.buttonTools); }},
@@ -256,6 +283,12 @@ const Page pages[] = {
     {"tools-measurement-analyzer", false, [](Tessora& w) { openTool(w, QStringLiteral("Measurement Analyzer")); }},
     {"about", false, [](Tessora& w) { w.ui.actionAbout->trigger(); }, true, [](QWidget*) { closeLoadWindow(); }},
     {"settings", false, [](Tessora& w) { press(w.ui.buttonSettings); }},
+    // The cloud connection on: its account test shows.
+    hearing({"settings-cloud", false, [](Tessora& w) {
+                 auto* cloud = onPage<QCheckBox>(w, "cbUseCloudConnection");
+                 ASSERT_NE(cloud, nullptr);
+                 cloud->setChecked(true);
+             }}, {"Test Account"}),
     // A unit on the network: the address and port fields show.
     {"settings-tcp-ip", false, [](Tessora& w) {
          auto* port = onPage<QComboBox>(w, "cmbPort");
@@ -300,13 +333,13 @@ protected:
     }
 
     // The faults of the top-level widget on show, with a picture of the screen.
-    QStringList look(const QString& name, QWidget* top)
+    QStringList look(const QString& name, QWidget* top, const QStringList& heardNames = {})
     {
         settle();
         QGuiApplication::primaryScreen()->grabWindow(0).copy(screenRect).save(shots + QStringLiteral("/%1.png").arg(name));
         QStringList faults = unnamedControls(top) + offScreen(top, screenRect);
         if (heard::wanted())
-            faults += heard::faults(top);
+            faults += heard::faults(top, heardNames);
         if (top == window.get())
             faults += mainScrollbars(*window);
         return faults;
@@ -318,7 +351,7 @@ protected:
             press(window->ui.pushButtonAdvanced);
         if (!page.dialog) {
             page.open(*window);
-            return look(QString::fromLatin1(page.name), window.get());
+            return look(QString::fromLatin1(page.name), window.get(), page.heard);
         }
         PromptService::Answerer answerer;
         if (page.boxes)
@@ -341,7 +374,7 @@ protected:
             const QString name = seen == 0 ? QString::fromLatin1(page.name) : QStringLiteral("%1-%2").arg(page.name).arg(seen + 1);
             if (seen == 0)
                 page.prepare(dialog);
-            for (const QString& fault : look(name, dialog))
+            for (const QString& fault : look(name, dialog, seen == 0 ? page.heard : QStringList()))
                 faults << name + QStringLiteral(": ") + fault;
             (seen == 0 ? page.close : page.thenClose[seen - 1])(dialog);
             ++seen;
@@ -462,7 +495,10 @@ protected:
     void lookAtStep(const QString& prefix)
     {
         const QString name = prefix + u'-' + step()->title.toLower().replace(u' ', u'-');
-        QStringList faults = look(name, window.get());
+        // Manual Measure's buttons sit in titled groups: each must still say its own text.
+        const QStringList heardNames = step()->title == QLatin1String("Manual Measure")
+            ? QStringList{QStringLiteral("Measure"), QStringLiteral("Add Spot")} : QStringList();
+        QStringList faults = look(name, window.get(), heardNames);
         for (QScrollArea* area : step()->findChildren<QScrollArea*>(QStringLiteral("scrollArea")))
             for (const QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
                 if (area->isVisible() && bar->isVisible())

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollArea>
 #include <QStringList>
 #include <QTabWidget>
 
@@ -41,6 +42,20 @@ QString group(const char* name, std::initializer_list<double> values, int decima
     for (double v : values)
         parts << QString::number(v, 'f', decimals);
     return QString::fromLatin1(name) + parts.join(',') + ") ";
+}
+
+// A page's table fills its tab; a chart taller or wider than the tab (a strip of a hundred patches)
+// scrolls instead of losing the cells beyond its edge.
+QScrollArea* scrollingPage(DualColorTable* table)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(table);
+    // The tab's own background shows around the cells, as without the scroll area.
+    area->viewport()->setAutoFillBackground(false);
+    table->setAutoFillBackground(false);
+    return area;
 }
 
 } // namespace
@@ -74,8 +89,7 @@ MeasureChartTarget::~MeasureChartTarget()
 {
     MeasureChartTarget* self = this;
     current.compare_exchange_strong(self, nullptr);
-    qDeleteAll(pageTables);
-    pageTables.clear();
+    removePageTables();
     reference.reset();
     if (labToRgb)
         cmsDeleteTransform(labToRgb);
@@ -96,10 +110,18 @@ DualColorTable* MeasureChartTarget::pageTable(int pageIndex) const
     return pageIndex >= 0 && pageIndex < pageTables.size() ? pageTables[pageIndex] : nullptr;
 }
 
+void MeasureChartTarget::removePageTables()
+{
+    // Each table goes with the scrolling page that holds it.
+    for (const QPointer<QScrollArea>& page : std::as_const(pageViews))
+        delete page.data();
+    pageViews.clear();
+    pageTables.clear();
+}
+
 void MeasureChartTarget::prepareReference(int kind)
 {
-    qDeleteAll(pageTables);
-    pageTables.clear();
+    removePageTables();
     QString name = Utils::ReadRecordText(target->Reference_File_Name);
     hasReference = !name.isEmpty();
     reference = std::make_unique<ReferenceFile>();
@@ -130,7 +152,8 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
         auto* table = new DualColorTable(nullptr, rowClickSelection, fitCellsToWidget);
         table->setMarkerMode(markerMode);
         table->setTableSize(t.Patches_X, t.Patches_Y);
-        tabWidget->addTab(table, "Page " + QString::number(page));
+        pageViews.append(scrollingPage(table));
+        tabWidget->addTab(pageViews.last(), "Page " + QString::number(page));
         pageTables.append(table);
     }
 

@@ -23,6 +23,7 @@
 
 class DualColorTable;
 class GJobsManager;
+class QScrollArea;
 #include <QTabWidget>
 class ReferenceFile;
 union ZudiruvData;
@@ -93,6 +94,7 @@ signals:
 private:
     void prepareReference(int jobKind);
     void buildPageTables(const ReferenceFile* dataSet);
+    void removePageTables();
     // A one-page record for the rows of a data set: its row length as columns.
     void layOutRows(const ReferenceFile& dataSet);
     // The display row of a record row: auto-positioning mode 2 measures the page upside down.
@@ -116,6 +118,7 @@ private:
     QPointer<QTabWidget> tabWidget;
     std::unique_ptr<ReferenceFile> reference;
     QList<DualColorTable*> pageTables;
+    QList<QPointer<QScrollArea>> pageViews; // the tabs' pages, each scrolling one table
     int jobKind = 0;
     QList<int> patchReferenceIndex;
     GJobsManager* jobs = nullptr;

@@ -10,9 +10,12 @@
 #include "mainwindow/ServiceFactories.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -26,6 +29,24 @@ bool anInstrumentIsConnected()
 QPixmap syncPicture(const QString& path)
 {
     return QPixmap(path).scaled(50, 50, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The files a synchronisation left out, named in the footer's second line as far as two lines of the
+// label at its narrowest hold, and how many more there are: the footer has no room for a third line,
+// and the panel's tool tip and the box at the synchronisation's end name them all.
+QString leftOutText(const QStringList& names, const QLabel& label)
+{
+    const QFontMetrics metrics(label.font());
+    const QRect room(0, 0, std::max(label.minimumWidth(), 1), std::numeric_limits<int>::max() / 2);
+    QString text;
+    for (qsizetype shown = names.size(); shown >= 1; --shown) {
+        const QString list = names.mid(0, shown).join(QStringLiteral(", "));
+        text = shown == names.size() ? Tessora::tr("Left out: %1").arg(list)
+                                     : Tessora::tr("Left out: %1 and %2 more").arg(list).arg(names.size() - shown);
+        if (metrics.boundingRect(room, Qt::TextWordWrap, text).height() <= 2 * metrics.lineSpacing())
+            break;
+    }
+    return text;
 }
 
 } // namespace
@@ -53,7 +74,7 @@ void Tessora::ShowSyncGlobalInf()
         ui.SyncInfoImage->setPixmap(syncPicture(QStringLiteral(":/General/Images/NotSynchronized.png")));
         ui.SyncInfoLabel1->setText(tr("Zudiruvnox synchronization incomplete"));
         ui.SyncInfoLabel1->setStyleSheet(QStringLiteral("font: bold; color: #b35900;"));
-        ui.SyncInfoLabel2->setText(tr("Left out: %1").arg(names.join(QStringLiteral(", "))));
+        ui.SyncInfoLabel2->setText(leftOutText(names, *ui.SyncInfoLabel2));
         ui.SyncInfoWidget->setToolTip(manager->leftOut.join(QLatin1Char('\n')));
         return;
     }

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -29,10 +31,10 @@ QString writeChart(const QString& path, double shift)
     return path;
 }
 
-// One row a patch and no LGOROWLENGTH; ids numbers or names.
-QString writeVertical(const QString& path, double shift, bool named)
+// One row a patch and no LGOROWLENGTH (or the given one); ids numbers or names.
+QString writeVertical(const QString& path, double shift, bool named, const QByteArray& rowLength = {})
 {
-    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+    QByteArray text = "CGATS.17\n" + (rowLength.isEmpty() ? QByteArray() : "LGOROWLENGTH " + rowLength + "\n") + "NUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
                       "END_DATA_FORMAT\nNUMBER_OF_SETS 100\nBEGIN_DATA\n";
     for (int i = 0; i < 100; ++i) {
         const double hue = 0.37 * i;
@@ -78,5 +80,22 @@ int main(int argc, char** argv)
     vertical.loadReferenceFile();
     answer = writeVertical(folder + "/vertical-measured.txt", 0.8, true);
     vertical.loadMeasurementFile();
-    return program.grabWindow(&vertical, QStringLiteral("measurement-analyzer-vertical")) ? 0 : 1;
+    if (!program.grabWindow(&vertical, QStringLiteral("measurement-analyzer-vertical")))
+        return 1;
+
+    // A chart that really is one column of a hundred patches: its page scrolls, here to its end.
+    MeasurementAnalyzer tall;
+    tall.resize(1366, 768);
+    tall.show();
+    answer = writeVertical(folder + "/tall-reference.txt", 0.0, true, "1");
+    tall.loadReferenceFile();
+    answer = writeVertical(folder + "/tall-measured.txt", 0.8, true, "1");
+    tall.loadMeasurementFile();
+    QScrollArea* page = tall.findChild<QScrollArea*>();
+    if (!expectShown(page != nullptr, "the chart's page scrolls"))
+        return 1;
+    if (!program.grabWindow(&tall, QStringLiteral("measurement-analyzer-tall")))
+        return 1;
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    return program.grabWindow(&tall, QStringLiteral("measurement-analyzer-tall-end")) ? 0 : 1;
 }

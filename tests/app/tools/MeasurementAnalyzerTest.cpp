@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -59,9 +61,9 @@ protected:
         PromptService::setAnswerer({});
         PromptService::setFileAnswerer({});
     }
-    QString write(const QString& name, std::array<double, 3> (*lab)(int), int count = patchCount)
+    QString write(const QString& name, std::array<double, 3> (*lab)(int), int count = patchCount, int rowLength = 4)
     {
-        QByteArray text = "CGATS.17\nLGOROWLENGTH 4\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+        QByteArray text = "CGATS.17\nLGOROWLENGTH " + QByteArray::number(rowLength) + "\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
                           "END_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(count) + "\nBEGIN_DATA\n";
         for (int i = 0; i < count; ++i) {
             const auto v = lab(i);
@@ -289,6 +291,69 @@ TEST_F(MeasurementAnalyzerTest, AHundredPatchesWithoutRowLengthAreJudgedAndPaire
         EXPECT_EQ(table->rowCount(), 10);
         ASSERT_NE(cell(9, 9), nullptr);
         EXPECT_GE(cell(9, 9)->difference, 0.0) << "every cell is judged";
+    }
+}
+
+// A chart one patch wide and a hundred tall, or a hundred wide and one tall, scrolls in the analyzer
+// shown at 1366 x 768: its page has a scroll bar, and scrolling to the end brings the last cell into
+// view, judged. A chart that fits shows no scroll bar and its cells fill the page as before.
+TEST_F(MeasurementAnalyzerTest, AChartTallerOrWiderThanTheViewScrollsToItsLastCell)
+{
+    struct Case {
+        const char* name;
+        int count, rowLength;
+        Qt::Orientation scrolls;
+        bool fits;
+    };
+    for (const Case& c : {Case{"one column of 100", 100, 1, Qt::Vertical, false},
+                          Case{"one row of 100", 100, 100, Qt::Horizontal, false},
+                          Case{"4 x 3", patchCount, 4, Qt::Vertical, true}}) {
+        SCOPED_TRACE(c.name);
+        analyzer = std::make_unique<MeasurementAnalyzer>();
+        analyzer->resize(1366, 768);
+        analyzer->show();
+        ASSERT_TRUE(waitFor([&] { return analyzer->isVisible(); }, 10000));
+        load(&MeasurementAnalyzer::loadReferenceFile, write("strip-reference.txt", referenceLab, c.count, c.rowLength));
+        load(&MeasurementAnalyzer::loadMeasurementFile, write("strip-measured.txt", measuredLab, c.count, c.rowLength));
+        ASSERT_TRUE(messages.empty()) << messages.front().text.toStdString();
+        DualColorTable* table = analyzer->step()->chart->pageTable(0);
+        ASSERT_NE(table, nullptr);
+        const int columns = table->columnCount();
+        const int rows = table->rowCount();
+        EXPECT_EQ(columns * rows, c.count);
+        EXPECT_EQ(columns, std::min(c.rowLength, c.count)) << "the file's own layout is kept";
+        QScrollArea* area = nullptr;
+        for (QWidget* up = table->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(area, nullptr) << "the page can scroll";
+        QScrollBar* bar = c.scrolls == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+        ASSERT_TRUE(waitFor([&] { return table->isVisible(); }, 10000));
+        QCoreApplication::processEvents();
+        if (c.fits) {
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(table->size(), area->viewport()->size()) << "the cells fit the page as they did";
+            continue;
+        }
+        ASSERT_TRUE(bar->isVisible()) << "a scroll bar for the cells beyond the page";
+        EXPECT_GT(bar->maximum(), 0);
+        // The last cell along the scrolled direction under the far edge of the page on show.
+        const auto lastShown = [&] {
+            const QWidget* view = area->viewport();
+            const QPoint edge = c.scrolls == Qt::Vertical ? QPoint(view->width() / 2, view->height() - 2)
+                                                          : QPoint(view->width() - 2, view->height() / 2);
+            int column = -1, row = -1;
+            if (!table->cellAt(table->mapFrom(view, edge), &column, &row))
+                return -1;
+            return c.scrolls == Qt::Vertical ? row : column;
+        };
+        EXPECT_LT(lastShown(), c.count - 1) << "the last cell lies beyond the page at first";
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lastShown(), c.count - 1) << "scrolled to the end, the last cell shows";
+        const DualColorTable::Cell* last = c.scrolls == Qt::Vertical ? cell(0, c.count - 1) : cell(c.count - 1, 0);
+        ASSERT_NE(last, nullptr);
+        EXPECT_GE(last->difference, 0.0) << "and it is judged";
     }
 }
 
