@@ -126,6 +126,10 @@ int CMeasuringProtocol::GetFile(CZudiruvOperations* device, char* devicePath, co
         int position = 0;
         int length = 0;
         const int answer = RequestFileBlock(block, &count, &position, &length, data.data(), devicePath);
+        if (answer == 0 && device->run.s_bCancel) {
+            cancelled = true;
+            break;
+        }
         if (answer == 0) {
             Report(*this, kErrorNoAnswer, "Error: No answer from instrument.\n", {});
             result = 0;
@@ -240,7 +244,9 @@ int CMeasuringProtocol::SendFile(CZudiruvOperations* device, const char* localPa
             trace("\n");
             result = 1;
         } else {
-            if (answer == 0) {
+            if (answer == 0 && device->run.s_bCancel) {
+                // Cancelled under the block: the unit is not at fault.
+            } else if (answer == 0) {
                 Report(*this, kErrorNoAnswer, "Error: No answer from instrument.\n", {});
             } else {
                 const std::string code = std::to_string(answer);
