@@ -11,6 +11,7 @@
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
+#include "evaluationcore/PatchPlacement.h"
 #include "evaluationcore/ReferenceFile.h"
 
 #include "kandrel/exchange.h"
@@ -186,6 +187,22 @@ long long patchCount(const ZudiruvTarget& t)
     return static_cast<long long>(std::max(0, t.Patches_X)) * std::max(0, t.Patches_Y) * std::max(0, t.Number_of_Pages);
 }
 
+// A patch without a reading of a record that marks its readings is left out of every export, as
+// the device library leaves it out: its zeros are no colour. `unreadRowWise` counts those among
+// the first `count` patches row by row.
+bool leftOut(bool marks, const ZudiruvData* patch)
+{
+    return marks && patch && patch->Measured == 0;
+}
+
+long long unreadRowWise(const ZudiruvTarget& t, bool marks, long long count)
+{
+    long long unread = 0;
+    for (long long n = 0; marks && n < count; ++n)
+        unread += leftOut(marks, rowWisePatch(t, n)) ? 1 : 0;
+    return unread;
+}
+
 bool isRgb(const ReferenceFile& r)
 {
     return r.hasRgb;
@@ -231,13 +248,16 @@ void writePressSign(ExportFile& out, const ZudiruvTarget* target, const Referenc
     out.line("END_DATA_FORMAT");
     const long long sets = hasReference && !reference.sets.empty() ? static_cast<long long>(reference.sets.size())
                                                                    : target->Number_of_Patches;
-    out.line(padded("NUMBER_OF_SETS") + QByteArray::number(sets));
-    out.line("BEGIN_DATA");
     const long long count = std::min(sets, patchCount(*target));
+    const bool marks = marksReadings(*target);
+    out.line(padded("NUMBER_OF_SETS") + QByteArray::number(sets - unreadRowWise(*target, marks, count)));
+    out.line("BEGIN_DATA");
     for (long long n = 0; n < count; ++n) {
         const ZudiruvData* p = rowWisePatch(*target, n);
         if (!p)
             break;
+        if (leftOut(marks, p))
+            continue;
         const ReferenceFileSet* row = n < static_cast<long long>(reference.sets.size()) ? reference.sets[static_cast<std::size_t>(n)].get() : nullptr;
         if (rgb && row)
             out.format("%i\t%0.3f\t%0.3f\t%0.3f\t", row->sampleId, row->red, row->green, row->blue);
@@ -256,6 +276,9 @@ void writePressSign(ExportFile& out, const ZudiruvTarget* target, const Referenc
 void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const ReferenceFile& reference, const LayoutChoice&)
 {
     const QByteArray instrumentation = "INSTRUMENTATION\t" + quoted(field(target->Instrument_Info));
+    const long long count = std::min<long long>(target->Number_of_Patches, patchCount(*target));
+    const bool marks = marksReadings(*target);
+    const long long unread = unreadRowWise(*target, marks, count);
     bool instrumentationWritten = false;
     const auto& lines = reference.headerLines;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -280,16 +303,17 @@ void writeRasterLink(ExportFile& out, const ZudiruvTarget* target, const Referen
             out.line(k + 2 < lines.size() ? QByteArray::fromStdString(lines[k + 2]) : QByteArray("END_DATA_FORMAT"));
             k += 2;
         } else if (line.contains("NUMBER_OF_SETS")) {
-            out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches));
+            out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches - unread));
         }
     }
     out.line("BEGIN_DATA");
-    const long long count = std::min<long long>(target->Number_of_Patches, patchCount(*target));
     for (long long n = 0; n < count; ++n) {
         const ZudiruvData* p = rowWisePatch(*target, n);
         // Every data line needs its reference row: without one the data end there.
         if (!p || n >= static_cast<long long>(reference.sets.size()))
             break;
+        if (leftOut(marks, p))
+            continue;
         const ReferenceFileSet& row = *reference.sets[static_cast<std::size_t>(n)];
         out.format("%i\t%s\t", row.sampleId, row.sampleName.c_str());
         out.format("%0.0f\t%0.0f\t%0.0f\t%0.0f\t", row.cyan, row.magenta, row.yellow, row.black);
@@ -338,13 +362,16 @@ void writeMimakiProfiling(ExportFile& out, const ZudiruvTarget* target, const Re
     out.line(names);
     out.line("END_DATA_FORMAT");
     const long long sets = static_cast<long long>(reference.sets.size());
-    out.line("NUMBER_OF_SETS\t" + QByteArray::number(sets));
-    out.line("BEGIN_DATA");
     const long long count = std::min(sets, patchCount(*target));
+    const bool marks = marksReadings(*target);
+    out.line("NUMBER_OF_SETS\t" + QByteArray::number(sets - unreadRowWise(*target, marks, count)));
+    out.line("BEGIN_DATA");
     for (long long n = 0; n < count; ++n) {
         const ZudiruvData* p = rowWisePatch(*target, n);
         if (!p)
             break;
+        if (leftOut(marks, p))
+            continue;
         const ReferenceFileSet& row = *reference.sets[static_cast<std::size_t>(n)];
         out.format("%i\t%s\t", row.sampleId, row.sampleName.c_str());
         if (rgb)
@@ -386,11 +413,27 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
+    const int columns = std::max(0, target->Patches_X), rows = std::max(0, target->Patches_Y);
+    // The patches page by page, columns right to left, each top to bottom.
+    const auto walk = [&](const auto& visit) {
+        long long visited = 0;
+        for (int page = 0; page < target->Number_of_Pages && visited < target->Number_of_Patches; ++page)
+            for (int column = columns - 1; column >= 0 && visited < target->Number_of_Patches; --column)
+                for (int row = 0; row < rows && visited < target->Number_of_Patches; ++row, ++visited)
+                    if (!visit(rowWisePatch(*target, (static_cast<long long>(page) * rows + row) * columns + column)))
+                        return;
+    };
+    const bool marks = marksReadings(*target);
+    long long unread = 0;
+    walk([&](const ZudiruvData* p) {
+        unread += leftOut(marks, p) ? 1 : 0;
+        return true;
+    });
     out.line("DUP_TAB");
     out.format("%-17s\t\"%d,%d,%d  %02d:%02d\"\r\n", "CREATED", now.date().month(), now.date().day(), now.date().year(),
         now.time().hour(), now.time().minute());
-    out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches));
-    out.line("NUMBER_OF_POINTS\t" + QByteArray::number(target->Number_of_Patches));
+    out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches - unread));
+    out.line("NUMBER_OF_POINTS\t" + QByteArray::number(target->Number_of_Patches - unread));
     out.line("NUMBER_OF_FIELDS\t48");
     out.line("BEGIN_DATA_FORMAT");
     QByteArray names = "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\tLAB_L\tLAB_A\tLAB_B";
@@ -421,28 +464,23 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         return false;
     }
     out.line("BEGIN_DATA");
-    long long written = 0;
     qsizetype next = 0;
-    const int columns = std::max(0, target->Patches_X), rows = std::max(0, target->Patches_Y);
-    for (int page = 0; page < target->Number_of_Pages && written < target->Number_of_Patches; ++page)
-        for (int column = columns - 1; column >= 0 && written < target->Number_of_Patches; --column)
-            for (int row = 0; row < rows && written < target->Number_of_Patches; ++row) {
-                if (next >= dataLines.size() || dataLines[next].value(0).contains("END_DATA"))
-                    goto done;
-                const ZudiruvData* p = rowWisePatch(*target, (static_cast<long long>(page) * rows + row) * columns + column);
-                if (!p)
-                    goto done;
-                const QList<QByteArray>& words = dataLines[next++];
-                for (int w = 0; w < 9 && w < words.size(); ++w)
-                    if (!words[w].contains("END_DATA"))
-                        out.raw(words[w] + '\t');
-                out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
-                for (int k = 0; k < 36; ++k) // 380 nm to 730 nm
-                    out.format(k ? "\t%0.5f" : "%0.5f", p->Spectrum[k]);
-                out.line();
-                ++written;
-            }
-done:
+    walk([&](const ZudiruvData* p) {
+        if (next >= dataLines.size() || dataLines[next].value(0).contains("END_DATA") || !p)
+            return false;
+        const QList<QByteArray>& words = dataLines[next++];
+        // An unread patch keeps its reference line from the next patch, but is not listed.
+        if (leftOut(marks, p))
+            return true;
+        for (int w = 0; w < 9 && w < words.size(); ++w)
+            if (!words[w].contains("END_DATA"))
+                out.raw(words[w] + '\t');
+        out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
+        for (int k = 0; k < 36; ++k) // 380 nm to 730 nm
+            out.format(k ? "\t%0.5f" : "%0.5f", p->Spectrum[k]);
+        out.line();
+        return true;
+    });
     out.line("END_DATA");
     out.line();
     out.line();

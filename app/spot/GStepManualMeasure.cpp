@@ -567,10 +567,8 @@ void GStepManualMeasure::InsertTarget()
     if (busy() || spotModeThread.isRunning())
         return;
     setBusy(true);
-    // The step back goes through the library, which keeps the head's position: tables without a
-    // position query tell it no other way, and the fields and Measure go by it.
-    if (Zudiruv_InsertTarget(kEjectTimeoutSeconds) == 1)
-        Zudiruv_moverelxy(0, -120);
+    // The fields and Measure go by the position the library keeps.
+    insertTargetAndStepBack(kEjectTimeoutSeconds);
     setXYControlsPos(device.xpos(), device.ypos());
     setBusy(false);
 }

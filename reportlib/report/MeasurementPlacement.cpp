@@ -46,6 +46,15 @@ bool MeasurementPlacement::placeOrdered(PatchOrderRule rule)
     if (columns < 1 || rows < 1)
         return true;
     const int count = std::min(target_.Number_of_Patches, measured_.rowCount());
+    // A file that leaves out the patches without a reading lists the rest with gaps: where each of
+    // its rows names its place, the place decides.
+    bool byPlace = count > 0 && count < target_.Number_of_Patches;
+    for (int i = 0; byPlace && i < count; ++i) {
+        const ReferenceFileSet& row = measured_.rowAt(i);
+        byPlace = row.page != -1 && row.column != -1 && row.row != -1;
+    }
+    if (byPlace)
+        return placeByRowNumbers();
     for (int i = 0; i < count; ++i) {
         const PatchCell cell = patchCell(rule, i, columns, rows, pages);
         if (cell.page >= pages)

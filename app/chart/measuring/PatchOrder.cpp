@@ -5,6 +5,7 @@
 #include <kandrel/records.h>
 #include <kandrel/target.h>
 
+#include <algorithm>
 #include <string_view>
 
 std::optional<PatchOrderRule> loadedMeasurementRule(const QByteArray& layoutName)
@@ -30,10 +31,15 @@ bool applyLayoutToMeasurement(ZudiruvTarget& target, const ReferenceFile& data, 
     const int columns = target.Patches_X, rows = target.Patches_Y, pages = target.Number_of_Pages;
     if (columns < 1 || rows < 1)
         return false;
+    // A file that leaves out the patches without a reading (a chart saved before every patch was
+    // read) lists the rest with gaps: where each of its rows names its place, the place decides.
+    const bool byPlace = static_cast<long long>(data.sets.size()) < target.Number_of_Patches && !data.sets.empty()
+        && std::all_of(data.sets.begin(), data.sets.end(),
+            [](const auto& set) { return set->page != -1 && set->locX != -1 && set->locY != -1; });
     for (int i = 0; i < static_cast<int>(data.sets.size()); ++i) {
         const ReferenceFileSet& set = *data.sets[static_cast<std::size_t>(i)];
         PatchCell cell;
-        if (*rule == PatchOrderRule::ByPosition) {
+        if (*rule == PatchOrderRule::ByPosition || byPlace) {
             if (set.page != -1 && set.locX != -1 && set.locY != -1)
                 cell = {set.page, set.locY, set.locX};
         } else {

@@ -301,13 +301,14 @@ bool GStepInsertTarget::insertIntoTable()
             Zudiruv_moveabsxy(tableHomeX, tableHomeY);
         }
     }
-    if (Zudiruv_InsertTarget(300) != 1) {
+    // The step back from the sheet's edge goes through the library, so that its idea of the head's
+    // position holds for the moves that follow.
+    if (!insertTargetAndStepBack(300)) {
         if (!wizardCancelled() && !cancelledByUser)
             statusText = tr("The target was not taken in: the instrument's key was not pressed in time or the sheet "
                             "was not found. Insert the target and click Next to try again.");
         return false;
     }
-    Zudiruv_SendCommand("GL=PR0,-120\r");
     return true;
 }
 

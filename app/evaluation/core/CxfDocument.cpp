@@ -72,6 +72,22 @@ Target targetOf(const XMLElement& object)
     const XMLElement* custom = child(device, "cc:ColorCustom");
     target.hasCustom = custom != nullptr;
     target.customSpots = spotsOf(custom);
+    for (const XMLElement* tags = child(&object, "cc:TagCollection"); tags;
+         tags = tags->NextSiblingElement("cc:TagCollection")) {
+        if (!tags->Attribute("Name", "Location"))
+            continue;
+        for (const XMLElement* tag = child(tags, "cc:Tag"); tag; tag = tag->NextSiblingElement("cc:Tag")) {
+            int value = -1;
+            if (tag->QueryIntAttribute("Value", &value) != tinyxml2::XML_SUCCESS || value < 0)
+                value = -1;
+            if (tag->Attribute("Name", "Row"))
+                target.locationRow = value;
+            else if (tag->Attribute("Name", "Column"))
+                target.locationColumn = value;
+            else if (tag->Attribute("Name", "Page"))
+                target.locationPage = value;
+        }
+    }
     return target;
 }
 

@@ -37,6 +37,9 @@ struct Target {
     std::vector<Spot> plusNSpots; // the spot colours of the CMYK+N element
     bool hasCustom = false;
     std::vector<Spot> customSpots;
+    // The "Location" tags the program writes: "Row" the patch's place in its line, "Column" its
+    // line, "Page" its page from 1; -1 where missing or not a number.
+    int locationRow = -1, locationColumn = -1, locationPage = -1;
 };
 
 // A channel of the maker's channel information with all four attributes.

@@ -70,6 +70,12 @@ bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::strin
         set->sampleId = ++targetCount;
         if (target.id)
             set->sampleName = boundedText(*target.id, ReferenceFileSet::SampleNameLimit);
+        // The place the program's own files give each patch (page from 0, line, place in the line).
+        if (target.locationPage >= 1 && target.locationColumn >= 0 && target.locationRow >= 0) {
+            set->page = target.locationPage - 1;
+            set->locY = target.locationColumn;
+            set->locX = target.locationRow;
+        }
 
         if (target.lab.present) {
             hasLab = true;

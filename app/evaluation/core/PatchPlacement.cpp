@@ -107,3 +107,16 @@ int firstPageWithUnmeasuredPatch(const ZudiruvTarget& target)
     }
     return first;
 }
+
+bool marksReadings(const ZudiruvTarget& target)
+{
+    if (!target.Row_Table || target.Patches_X < 1 || target.Patches_Y < 1 || target.Number_of_Pages < 1)
+        return false;
+    const long long rows = static_cast<long long>(target.Patches_Y) * target.Number_of_Pages;
+    for (long long row = 0; row < rows; ++row)
+        if (const ZudiruvData* line = target.Row_Table[row])
+            for (int column = 0; column < target.Patches_X; ++column)
+                if (line[column].Measured != 0)
+                    return true;
+    return false;
+}

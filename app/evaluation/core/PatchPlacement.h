@@ -32,3 +32,9 @@ std::optional<PatchOrderRule> measurementPlacementRule(std::string_view layoutNa
 // record's layout; 0 when every patch has one. Cells after the chart's last patch carry none and
 // are not counted.
 int firstPageWithUnmeasuredPatch(const ZudiruvTarget& target);
+
+// Whether the record tells read patches from unread ones: a measuring run marks every patch it
+// read, a record filled another way may mark none. Exports of a record that marks its readings
+// leave the unread patches out, as the device library's exports do, so that no reader takes their
+// zeros for colours.
+bool marksReadings(const ZudiruvTarget& target);

@@ -12,6 +12,9 @@ namespace {
 // 1 after "D\r" was sent, 0 after "U\r"; read by worker threads and the GUI thread alike.
 std::atomic<int> HeadLowered{0};
 
+// How far the head steps back from the sheet's edge once the sheet is in, in table units.
+constexpr int kStepBackFromEdge = 120;
+
 // The Pivra table is moved back at most this many times while its key reads pressed.
 constexpr int kPivraHomeRounds = 11;
 constexpr int kPivraResetY = 500;
@@ -40,6 +43,14 @@ void moveTableBackWhileKeyHeld()
         Zudiruv_moverelxy(0, 0);
         Zudiruv_moverelxy(0, -y);
     }
+}
+
+bool insertTargetAndStepBack(int timeoutSeconds)
+{
+    if (Zudiruv_InsertTarget(timeoutSeconds) != 1)
+        return false;
+    Zudiruv_moverelxy(0, -kStepBackFromEdge);
+    return true;
 }
 
 void parkInstrument(const WizardInstrument& instrument)

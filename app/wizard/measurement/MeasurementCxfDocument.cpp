@@ -2,6 +2,7 @@
 #include "foundation/RecordText.h"
 #include "evaluation/HandTypedSpot.h"
 
+#include "evaluation/core/PatchPlacement.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "kandrel/records.h"
 
@@ -88,6 +89,7 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
     if (!measuring.Row_Table || columns <= 0 || rows <= 0)
         return;
     int written = 0;
+    const bool leavesOutUnread = marksReadings(measuring);
     const auto addPatch = [&](int page, int row, int column) {
         if (written >= measuring.Number_of_Patches)
             return;
@@ -95,6 +97,11 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
         if (!line)
             return;
         const ZudiruvData& patch = line[column];
+        // A patch without a reading gets no object; the others keep their place in the chart.
+        if (leavesOutUnread && patch.Measured == 0) {
+            ++written;
+            return;
+        }
         QDomElement object = b.add(collection, QStringLiteral("cc:Object"));
         object.setAttribute(QStringLiteral("ObjectType"), condition);
         object.setAttribute(QStringLiteral("Name"), condition + QString::number(n));

@@ -88,6 +88,11 @@ int WriteCgatsFile(CZudiruvOperations& device, ZudiruvTarget* target, const char
     // The rows come first so that NUMBER_OF_SETS always says how many follow.
     std::string data;
     const long long sets = rows(data);
+    const long long leftOut = layout.RowPerPatch ? PatchesToWrite(t) - sets : 0;
+    if (leftOut > 0) {
+        AppendWord(out, "KEYWORD", "UNMEASURED_PATCHES");
+        AppendNumber(out, "UNMEASURED_PATCHES", leftOut);
+    }
     AppendNumber(out, "NUMBER_OF_SETS", sets);
     AppendNumber(out, "LGOROWLENGTH", layout.RowLength);
     out += kCrLf;
@@ -109,15 +114,18 @@ long long AppendRowOrder(const ZudiruvTarget& t, int direction, bool date, const
 {
     const long long limit = PatchesToWrite(t);
     const bool withDate = date && HasDateColumn(t);
-    long long written = 0;
+    const bool marksReadings = MarksReadings(t);
+    long long visited = 0, written = 0;
     std::string cells;
     for (int page = 1; page <= t.Number_of_Pages; ++page)
         for (int line = 0; line < t.Patches_Y; ++line)
             for (int k = 0; k < t.Patches_X; ++k) {
-                if (written >= limit)
+                if (visited++ >= limit)
                     return written;
                 const int position = direction == 0 ? t.Patches_X - 1 - k : k;
                 const ZudiruvData& patch = PatchAt(t, page, line, position);
+                if (LeftOutOfExports(marksReadings, patch))
+                    continue;
                 FormatSampleName(&t, position, line, page, cells);
                 rows += cells;
                 values(rows, patch);
@@ -134,17 +142,21 @@ long long AppendRowOrder(const ZudiruvTarget& t, int direction, bool date, const
 long long AppendColumnOrder(const ZudiruvTarget& t, bool rightToLeft, const PatchValues& values, std::string& rows)
 {
     const long long limit = PatchesToWrite(t);
-    long long written = 0;
+    const bool marksReadings = MarksReadings(t);
+    long long visited = 0, written = 0;
     std::string cells;
     for (int page = 1; page <= t.Number_of_Pages; ++page)
         for (int k = 0; k < t.Patches_X; ++k)
             for (int line = 0; line < t.Patches_Y; ++line) {
-                if (written >= limit)
+                if (visited++ >= limit)
                     return written;
                 const int position = rightToLeft ? t.Patches_X - 1 - k : k;
+                const ZudiruvData& patch = PatchAt(t, page, line, position);
+                if (LeftOutOfExports(marksReadings, patch))
+                    continue;
                 FormatSampleNameColumnwise(&t, position, line, page, cells);
                 rows += cells;
-                values(rows, PatchAt(t, page, line, position));
+                values(rows, patch);
                 rows += kCrLf;
                 ++written;
             }

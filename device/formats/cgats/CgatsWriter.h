@@ -21,6 +21,7 @@ struct CgatsLayout {
     std::vector<std::string> Fields; // SAMPLE_ID and SAMPLE_NAME included, DATE_MEASURED not
     bool DateColumn = false;         // DATE_MEASURED last when the target has named samples
     int RowLength = 0;               // LGOROWLENGTH
+    bool RowPerPatch = false;        // one row for each of Number_of_Patches, unread ones left out
 };
 
 // Appends the data rows and returns how many there are.
@@ -29,7 +30,8 @@ using CgatsRows = std::function<long long(std::string& rows)>;
 using PatchValues = std::function<void(std::string& row, const ZudiruvData& patch)>;
 
 // Writes one CGATS file: 1 when written, 0 after a reported failure (no rows: 0x1302; the file
-// cannot be created or written: 0x1102).
+// cannot be created or written: 0x1102). A file of a row per patch that leaves unread patches out
+// says how many in UNMEASURED_PATCHES; the rows it keeps keep their SAMPLE_ID and SAMPLE_NAME.
 int WriteCgatsFile(CZudiruvOperations& device, ZudiruvTarget* target, const char* path, const CgatsLayout& layout,
     const CgatsRows& rows);
 
@@ -39,7 +41,8 @@ bool HasDateColumn(const ZudiruvTarget& target);
 // as a quoted text cell, since it starts like a number.
 std::string DateMeasured(const ZudiruvData& patch);
 
-// Rows in row order, each line left to right (direction 1) or right to left (0), named row-wise.
+// Rows in row order, each line left to right (direction 1) or right to left (0), named row-wise;
+// both orders leave out the patches without a reading (LeftOutOfExports).
 long long AppendRowOrder(const ZudiruvTarget& target, int direction, bool date, const PatchValues& values,
     std::string& rows);
 // Rows in column order, columns left to right or right to left, named column-wise.

@@ -19,6 +19,7 @@ int WriteColumns(CZudiruvOperations& device, ZudiruvTarget* target, const char* 
     layout.Header = header;
     layout.Fields = std::move(fields);
     layout.RowLength = target->Patches_Y;
+    layout.RowPerPatch = true;
     return WriteCgatsFile(device, target, path, layout,
         [&](std::string& rows) { return AppendColumnOrder(*target, rightToLeft, values, rows); });
 }

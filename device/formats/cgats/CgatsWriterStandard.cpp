@@ -42,6 +42,7 @@ CgatsLayout RowLayout(const ZudiruvTarget& t, CgatsHeaderKind header, std::vecto
     layout.Fields.insert(layout.Fields.end(), values.begin(), values.end());
     layout.DateColumn = true;
     layout.RowLength = t.Patches_X;
+    layout.RowPerPatch = true;
     return layout;
 }
 

@@ -200,7 +200,11 @@ void WriteCxfObjects(ExportText& file, const ZudiruvTarget* target, CxfVariant v
     walk.order = variant == CxfVariant::Full ? WalkOrder::Rows : WalkOrder::Columns;
     // The count is compared after each object, so even a count of 0 or less yields one object.
     walk.limit = target->Number_of_Patches > 0 ? target->Number_of_Patches : 1;
-    WalkPatches(*target, walk, [&](const ZudiruvData&, int position, int line, int page) {
+    // A patch without a reading is no colour: it gets no object, and the ids of the others stay.
+    const bool marksReadings = MarksReadings(*target);
+    WalkPatches(*target, walk, [&](const ZudiruvData& patch, int position, int line, int page) {
+        if (LeftOutOfExports(marksReadings, patch))
+            return true;
         // Ids run on across pages: the schema wants every object id unique within the file.
         const long number = (static_cast<long>(page - 1) * target->Patches_Y + line) * target->Patches_X + position + 1;
         const std::string id = "c" + std::to_string(number) + idSuffix;

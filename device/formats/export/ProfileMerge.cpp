@@ -465,12 +465,15 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
     merged.Line("%.*s", static_cast<int>(referenceFormatEnd->size()), referenceFormatEnd->data());
 
     long rows = -1;
+    bool patchesLeftOut = false;
     for (;;) {
         const auto line = lab.Next();
         if (!line)
             return fail(lab, "BEGIN_DATA not found");
         if (StartsWith(*line, "NUMBER_OF_SETS"))
             rows = KeywordNumber(*line);
+        if (StartsWith(*line, "UNMEASURED_PATCHES"))
+            patchesLeftOut = KeywordNumber(*line) > 0;
         merged.Line("%.*s", static_cast<int>(line->size()), line->data());
         if (StartsWith(*line, "BEGIN_DATA"))
             break;
@@ -518,6 +521,10 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
         const auto found = referenceByName.find(SecondField(labRow));
         byName = byName && found != referenceByName.end() && found->second < referenceRows.size();
     }
+    // A measurement that leaves its unread patches out no longer lists its patches in the
+    // reference's order: only the names can pair them.
+    if (patchesLeftOut && !byName)
+        return fail(lab, "Patches without a reading are left out and the reference names them differently");
     for (size_t i = 0; i < labRows.size(); ++i) {
         const std::string_view referenceRow = referenceRows[byName ? referenceByName.at(SecondField(labRows[i])) : i];
         const std::string referenceCells = referenceColumns.Select(Rest(referenceRow));

@@ -1,6 +1,7 @@
 // Save-as: the target's layout name decides which export files are written, and with which writer.
 #include "object/ZudiruvOperations.h"
 #include "formats/ExportPath.h"
+#include "formats/PatchWalk.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -38,6 +39,11 @@ private:
 
 using Writer = int (CZudiruvOperations::*)(ZudiruvTarget*, const char*);
 
+constexpr int kWarningPositionalFile = 0x1116;
+constexpr const char* kPositionalFileText =
+    "Warning: <%s> was not written: %s patches of the chart have no reading, and this file tells its patches "
+    "by their place in the list alone.\n";
+
 // The files of one save: the paths made from the output name, and the writer groups the layouts share.
 class SaveAsFiles {
 public:
@@ -55,8 +61,26 @@ public:
     std::string Path(std::string_view suffix) const { return JoinExportPath(parts, suffix, extension); }
     std::string CxfPath() const { return JoinExportPath(parts, "", ".cxf"); }
 
-    // One file under the output name as given.
-    void Main(Writer writer) { Add(writer, Path("")); }
+    // One file under the output name as given. A file that tells its patches by their place alone
+    // can leave none out: for a chart with unread patches it is not written (and said so), since
+    // every reader would take their zeros as colours or shift the patches after them.
+    void Main(Writer writer)
+    {
+        if (writer == &CZudiruvOperations::SaveTarget_GmgColor || !LeftOutForPlaces(Path("")))
+            Add(writer, Path(""));
+        else
+            Add(1); // the other files of the save, and the native one, still go
+    }
+    bool LeftOutForPlaces(const std::string& path)
+    {
+        const long long unread = UnreadPatches(target);
+        if (unread == 0)
+            return false;
+        const std::string count = std::to_string(unread);
+        const char* parameters[] = {path.c_str(), count.c_str(), nullptr};
+        device.Protocol.ReportError(kWarningPositionalFile, kPositionalFileText, parameters);
+        return true;
+    }
     void Add(Writer writer, const std::string& path) { outcome.Add((device.*writer)(&target, path.c_str())); }
     void Add(int result) { outcome.Add(result); }
 
@@ -118,7 +142,9 @@ public:
             Add(&CZudiruvOperations::SaveTarget_White, Path(".white"));
             Add(&CZudiruvOperations::SaveTarget_ADCWhite, Path(".adc_white"));
         }
-        if (prismaProfiler)
+        if (prismaProfiler && LeftOutForPlaces(Path(".prisma")))
+            Add(1);
+        else if (prismaProfiler)
             outcome.Add(device.SaveTarget_PrismaProfilerFrom(&target, Path(".prisma").c_str(), reference));
     }
 

@@ -43,19 +43,29 @@ int CZudiruvOperations::SaveTarget_GmgColor(ZudiruvTarget* target, const char* p
     file.Line("SampleID\tSAMPLE_NAME\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\t");
     file.Line("END_DATA_FORMAT");
     file.EndLine();
-    file.Line("%-20s%i", "NUMBER_OF_SETS", target->Number_of_Patches);
-    file.Line("%-20s%i", "LGOROWLENGTH", target->Patches_Y);
-    file.EndLine();
-    file.Line("BEGIN_DATA");
+    // The rows come first: a patch without a reading is left out, and NUMBER_OF_SETS counts
+    // the rest.
+    ExportText rows;
+    long long leftOut = 0;
+    const bool marksReadings = MarksReadings(*target);
     WalkPatches(*target, {WalkOrder::Columns, false, target->Number_of_Patches},
                 [&](const ZudiruvData& patch, int position, int line, int page) {
+                    if (LeftOutOfExports(marksReadings, patch)) {
+                        ++leftOut;
+                        return true;
+                    }
                     std::string cells;
                     FormatSampleNameColumnwise(target, position, line, page, cells);
-                    file.Raw(cells.c_str());
-                    file.Line("%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t", patch.XYZ[0], patch.XYZ[1], patch.XYZ[2],
+                    rows.Raw(cells.c_str());
+                    rows.Line("%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t%0.3f\t", patch.XYZ[0], patch.XYZ[1], patch.XYZ[2],
                               patch.Lab_L, patch.Lab_a, patch.Lab_b);
                     return true;
                 });
+    file.Line("%-20s%lli", "NUMBER_OF_SETS", target->Number_of_Patches - leftOut);
+    file.Line("%-20s%i", "LGOROWLENGTH", target->Patches_Y);
+    file.EndLine();
+    file.Line("BEGIN_DATA");
+    file.Raw(rows.Data());
     file.Line("END_DATA");
     file.EndLine();
     file.EndLine();

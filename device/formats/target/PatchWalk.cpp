@@ -1,5 +1,7 @@
 #include "formats/PatchWalk.h"
 
+#include <algorithm>
+
 namespace kandrel {
 
 namespace {
@@ -24,6 +26,35 @@ const ZudiruvData& PatchAt(const ZudiruvTarget& target, int page, int line, int 
         return empty;
     const ZudiruvData* buffer = target.Row_Table[row];
     return buffer ? buffer[position] : empty;
+}
+
+bool MarksReadings(const ZudiruvTarget& target)
+{
+    if (!target.Row_Table || !AllocationTrusted(target) || target.Patches_X < 1 || target.Patches_Y < 1
+        || target.Number_of_Pages < 1)
+        return false;
+    const long long rows = std::min(static_cast<long long>(target.Patches_Y) * target.Number_of_Pages,
+        static_cast<long long>(target.Alloc_Rows) * target.Alloc_Pages);
+    const int columns = std::min(target.Patches_X, target.Alloc_Columns);
+    for (long long row = 0; row < rows; ++row)
+        if (const ZudiruvData* buffer = target.Row_Table[row])
+            for (int position = 0; position < columns; ++position)
+                if (buffer[position].Measured != 0)
+                    return true;
+    return false;
+}
+
+long long UnreadPatches(const ZudiruvTarget& target)
+{
+    const bool marksReadings = MarksReadings(target);
+    long long unread = 0;
+    if (marksReadings)
+        WalkPatches(target, {WalkOrder::Rows, false, target.Number_of_Patches > 0 ? target.Number_of_Patches : 0},
+            [&](const ZudiruvData& patch, int, int, int) {
+                unread += LeftOutOfExports(marksReadings, patch) ? 1 : 0;
+                return true;
+            });
+    return unread;
 }
 
 Densities PatchDensities(const ZudiruvData& patch, int standard)

@@ -64,6 +64,21 @@ struct Densities {
 
 Densities PatchDensities(const ZudiruvData& patch, int standard);
 
+// Whether the record tells read patches from unread ones: a measuring run marks every patch it
+// read (`Measured`), while a record filled another way (read back from a file) may mark none.
+bool MarksReadings(const ZudiruvTarget& target);
+
+// A patch that the exports leave out: one without a reading in a record that marks its readings.
+// A chart saved before every patch was read (a handheld unit's chosen line) would otherwise give
+// every reader its unread patches as colours (L*a*b* 0/0/0, zero spectra and densities).
+inline bool LeftOutOfExports(bool marksReadings, const ZudiruvData& patch)
+{
+    return marksReadings && patch.Measured == 0;
+}
+
+// How many of the patches an export lists (the first Number_of_Patches, row by row) it leaves out.
+long long UnreadPatches(const ZudiruvTarget& target);
+
 // Whether the patch holds a spectrum: a spectrum of exact zeros is none (a colour typed in by hand
 // has its L*a*b* alone); no sample reads exactly zero at every wavelength.
 bool HasSpectrum(const ZudiruvData& patch);

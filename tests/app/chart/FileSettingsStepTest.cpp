@@ -221,11 +221,21 @@ protected:
 // A chart saved with a patch that holds no reading is logged as incomplete, never as OK.
 TEST_F(FileSettingsStepTest, ASaveWithAnUnmeasuredPatchIsLoggedIncomplete)
 {
-    wizard->measure->measuringRecord()->Row_Table[0][1].Measured = 0;
+    wizard->measure->measuringRecord()->Row_Table[0][1] = ZudiruvData{};
     ASSERT_TRUE(save(QStringLiteral("cut"), folder)) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(wizard->files->lastSaveIncomplete);
     EXPECT_TRUE(log().contains(QStringLiteral("Measurement=Incomplete"))) << log().toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("Measurement=OK"))) << log().toStdString();
+    // The patch without a reading is in no export as a colour: the Lab file lists the 49 others
+    // under their own ids, and a reference that names no patch pairs none of them by guess.
+    QFile lab(folder + QStringLiteral("/cut.lab.txt"));
+    ASSERT_TRUE(lab.open(QIODevice::ReadOnly));
+    const QByteArray text = lab.readAll();
+    EXPECT_TRUE(text.contains("NUMBER_OF_SETS      49\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n1\tA1\t20.000\t")) << text.toStdString();
+    EXPECT_FALSE(text.contains("\r\n2\tA2\t")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\n3\tA3\t22.000\t")) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/cut.CIE.txt")));
 }
 
 TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -171,6 +172,26 @@ TEST_F(InsertTargetTest, ATableAsksForItsKeyOnlyWhileItWaitsForIt)
         << "the failure line and the instruction are not shown together: "
         << page()->ui.labelCurrentStatus->text().toStdString();
 }
+
+// After the sheet is taken in, the head steps back from its edge; the library's idea of the head's
+// position must be where the unit has it, since tables without a position query learn it no other
+// way and every later relative move starts from it.
+class InsertOnTable : public InsertTargetTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InsertOnTable, TheLibraryKnowsWhereTheHeadStandsAfterTheInsertion)
+{
+    start(GetParam(), Family::Table);
+    ASSERT_EQ(sim->Control("operator 1"), "ok"); // lays the sheet and presses the key when asked
+    ASSERT_TRUE(run());
+    EXPECT_EQ(wizard->currentIndex, 2) << prompts.join('|').toStdString();
+    int headX = -1, headY = -1;
+    const std::string mechanics = sim->Control("mechanics");
+    ASSERT_EQ(std::sscanf(mechanics.c_str(), "head=%*s light=%*d x=%d y=%d", &headX, &headY), 2) << mechanics;
+    EXPECT_EQ(Zudiruv_get_xpos(), headX);
+    EXPECT_EQ(Zudiruv_get_ypos(), headY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, InsertOnTable, ::testing::Values("t50", "t40", "pivra"));
 
 struct ApertureCase {
     double patchWidth;

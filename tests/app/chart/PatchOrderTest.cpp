@@ -3,14 +3,21 @@
 #include "chart/measuring/PatchOrder.h"
 #include "evaluation/core/ReferenceFile.h"
 
+#include "../LibraryHome.h"
+
+#include <kandrel/exchange.h>
 #include <kandrel/records.h>
 #include <kandrel/target.h>
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -172,4 +179,48 @@ TEST(PatchOrder, UnknownLayoutWritesNothing)
     Record r(3, 2, 1);
     EXPECT_FALSE(applyLayoutToMeasurement(r.target, *dataSet(6), "Onyx "));
     EXPECT_EQ(r.patch(0, 0, 0).Measured, 0);
+}
+
+// A chart saved before every patch was read leaves the unread patches out of its CxF3 file; loaded
+// back (to resume, or to look at), every read patch lands on its own cell and the unread ones stay
+// unread, instead of the later patches moving up into the gaps.
+// The device library writes the file, as the program has it initialised.
+class PartialChartCxf : public LibraryHome {};
+
+TEST_F(PartialChartCxf, EveryReadPatchLandsOnItsOwnCell)
+{
+    Record saved(3, 2, 2);
+    std::strcpy(saved.target.File_Format, "QUENVARI - Horizontal (default)");
+    saved.target.Save_CxF = 1;
+    const std::vector<int> unread = {1, 6, 7, 8};
+    for (int n = 0; n < 12; ++n) {
+        ZudiruvData& patch = saved.target.Row_Table[n / 3][n % 3];
+        if (std::find(unread.begin(), unread.end(), n) != unread.end())
+            continue;
+        patch.Lab_L = 10 + n;
+        patch.Lab_a = 1;
+        patch.Lab_b = 2;
+        patch.Measured = 1;
+    }
+    const QByteArray stem = QFile::encodeName(home.filePath(QStringLiteral("partial")));
+    ASSERT_LT(stem.size(), static_cast<int>(sizeof saved.target.Output_File_Name));
+    std::strcpy(saved.target.Output_File_Name, stem.constData());
+    std::strcpy(saved.target.Output_File_Name_Ext, "txt");
+    ASSERT_EQ(Zudiruv_SaveTarget(&saved.target), 1);
+
+    ReferenceFile data;
+    ASSERT_TRUE(data.loadCxf((stem + ".cxf").toStdString()));
+    ASSERT_EQ(data.sets.size(), 8u);
+    Record loaded(3, 2, 2);
+    ASSERT_TRUE(applyLayoutToMeasurement(loaded.target, data, "QUENVARI - Horizontal (default)", {}));
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        const ZudiruvData& patch = loaded.patch(n / 6, n % 6 / 3, n % 3);
+        if (std::find(unread.begin(), unread.end(), n) != unread.end()) {
+            EXPECT_EQ(patch.Measured, 0);
+        } else {
+            EXPECT_NE(patch.Measured, 0);
+            EXPECT_DOUBLE_EQ(patch.Lab_L, 10 + n);
+        }
+    }
 }

@@ -281,3 +281,42 @@ TEST_F(ExportLayoutsTest, TheLightBoxRoadSettlesItsProfilingFileUnderTheCustomNa
     EXPECT_EQ(QString::fromUtf8(target.Profile_File_Name), home.path() + "/lit_custom.CIE");
     EXPECT_STREQ(target.Output_File_Name, "/nonexistent/decoy");
 }
+
+// A chart saved before every patch was read: the patch without a reading (here patch 1, reference
+// row 2) is in none of the layouts written after the reference, and each says how many rows follow.
+TEST_F(ExportLayoutsTest, APatchWithoutAReadingIsLeftOutOfEveryReferenceLayout)
+{
+    for (int n = 0; n < 4; ++n)
+        target.Row_Table[n / 2][n % 2].Measured = 1;
+    target.Row_Table[0][1] = ZudiruvData{};
+    const struct {
+        const char* layout;
+        QString file;
+        QByteArray absentRow; // the row the unread patch would have had
+        bool readByLittleCms;
+    } cases[] = {
+        {"Bodoni Systems pressSIGN", output + ".txt", "\r\n2\t100\t", true},
+        {"Mimaki Profiling", output + ".txt", "\r\n2\tA2\t", true},
+        {"Mimaki RasterLink", output + ".txt", "\r\n2\tA2\t", false},
+        {"DuPont Cromanet CS", home.path() + "/dupont/chart.clb", "\r\n1\tA1\t", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::strcpy(target.File_Format, c.layout);
+        target.Save_Lab = 1;
+        ASSERT_TRUE(TargetUtil::saveCIEFile(home.path() + "/dupont", "chart", "txt", &target, Utils::ChartKind));
+        QFile f(c.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        EXPECT_FALSE(text.contains(c.absentRow)) << text.toStdString();
+        EXPECT_TRUE(text.contains("NUMBER_OF_SETS\t3\r\n") || text.contains("NUMBER_OF_SETS      3\r\n"))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("\t0.00000\t0.00000\t0.00000\t") || text.contains("\t0.000\t0.000\t0.000\t"))
+            << text.toStdString();
+        if (c.readByLittleCms) {
+            const QString dump = it8dump(c.file);
+            EXPECT_TRUE(dump.contains("sets 3\n")) << dump.toStdString();
+            EXPECT_EQ(dump.count("\nrow "), 3) << dump.toStdString();
+        }
+    }
+}

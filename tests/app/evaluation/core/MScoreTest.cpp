@@ -4,6 +4,8 @@
 
 #include "evaluationcore/MScore.h"
 
+#include <lcms2.h>
+
 #include <cmath>
 #include <sstream>
 
@@ -116,4 +118,40 @@ TEST(MScore, ProfileFromColprof)
     EXPECT_NEAR(r.dE_avg, 0.6, 1e-4);
     EXPECT_NEAR(r.dE_max, 0.6, 1e-4);
     EXPECT_DOUBLE_EQ(r.mScore, 0);
+}
+
+// The temporary CGATS file made of a profile's characterisation target: the header the IT8 writer
+// gives it and the profile's own text after it. Little CMS reads every column back as the profile
+// holds it, names with blanks, non-ASCII names, names that start like numbers and dates included.
+TEST(MScore, TheProfileTargetFileReadsBackAsTheProfileHoldsIt)
+{
+    TempDir dir;
+    const std::string target = "CGATS.17\nLGOROWLENGTH 2\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\n"
+                               "SAMPLE_ID SAMPLE_NAME DATE_MEASURED LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                               "NUMBER_OF_SETS 4\nBEGIN_DATA\n"
+                               "1 \"Patch 1\" \"2026-12-15T19:11:19\" 50 1 -2\n"
+                               "2 \"M\xc3\xbcller\" \"2026-12-15T19:11:20\" 51 1 -2\n"
+                               "3 \"2A1\" \"2026-12-15T19:11:21\" 52 1 -2\n"
+                               "4 plain \"2026-12-15T19:11:22\" 53 1 -2\nEND_DATA\n";
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    ASSERT_NE(profile, nullptr);
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    ASSERT_TRUE(cmsMLUsetASCII(text, cmsNoLanguage, cmsNoCountry, target.c_str()));
+    ASSERT_TRUE(cmsWriteTag(profile, cmsSigCharTargetTag, text));
+    cmsMLUfree(text);
+    ASSERT_TRUE(cmsSaveProfileToFile(profile, dir.file("target.icc").c_str()));
+    cmsCloseProfile(profile);
+
+    const MScoreResult r = score(dir.file("target.icc"));
+    EXPECT_TRUE(r.hasLab);
+    int status = -1;
+    const std::string dump = evaltest::run(std::string(IT8DUMP_PATH) + " '" + dir.file("target.icc.tmp") + "'", &status);
+    ASSERT_EQ(status, 0) << dump;
+    EXPECT_NE(dump.find("property ORIGINATOR=QUENVARI electronics\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("sets 4\n"), std::string::npos) << dump;
+    for (const char* row : {"row 1\tPatch 1\t2026-12-15T19:11:19\t50\t1\t-2\n",
+                            "row 2\tM\xc3\xbcller\t2026-12-15T19:11:20\t51\t1\t-2\n",
+                            "row 3\t2A1\t2026-12-15T19:11:21\t52\t1\t-2\n",
+                            "row 4\tplain\t2026-12-15T19:11:22\t53\t1\t-2\n"})
+        EXPECT_NE(dump.find(row), std::string::npos) << row << dump;
 }
