@@ -126,7 +126,8 @@ int CMeasuringProtocol::GetFile(CZudiruvOperations* device, char* devicePath, co
         int position = 0;
         int length = 0;
         const int answer = RequestFileBlock(block, &count, &position, &length, data.data(), devicePath);
-        if (answer == 0 && device->run.s_bCancel) {
+        // The client's cancel ends the fetch quietly; a lost link (which sets the cancel too) is said.
+        if (answer == 0 && device->run.s_bCancel && bPortClosed == 0) {
             cancelled = true;
             break;
         }
@@ -244,8 +245,8 @@ int CMeasuringProtocol::SendFile(CZudiruvOperations* device, const char* localPa
             trace("\n");
             result = 1;
         } else {
-            if (answer == 0 && device->run.s_bCancel) {
-                // Cancelled under the block: the unit is not at fault.
+            if (answer == 0 && device->run.s_bCancel && bPortClosed == 0) {
+                // Cancelled by the client under the block: the unit is not at fault.
             } else if (answer == 0) {
                 Report(*this, kErrorNoAnswer, "Error: No answer from instrument.\n", {});
             } else {
