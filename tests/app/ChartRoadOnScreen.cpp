@@ -43,6 +43,7 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <functional>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -379,170 +380,245 @@ TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
 }
 
 // The link lost while page 2, the last page, measures: the unit's simulator killed. The program
-// says once that the connection was lost; Next saves nothing and offers to measure the missing
-// patches; the page stays, Connect on it connects to the unit started again, Start measures the
-// rest, and the chart is saved whole: every patch right, and the files name the unit.
-class LostLinkRoad : public ChartRoad {};
+// says once that the connection was lost and Next saves nothing: it offers to measure the missing
+// patches or to leave the job. Measured again, the page stays and Connect on it connects to the unit
+// started again; left, the job is opened again from the job list and its backup resumed. Either way
+// Start measures the rest and the chart is saved once, whole: every patch right, the unit named.
+class LostLinkRoad : public ChartRoad {
+protected:
+    // The answer to the question Next asks about the cut page.
+    QMessageBox::StandardButton cutPageAnswer = QMessageBox::Retry;
+    GJobsManager* manager = nullptr;
+    GStepJobList* list = nullptr;
+    GStepMeasureTarget* measure = nullptr;
+    QStringList questions; // the questions about the cut page
+    QStringList resumeQuestions;
+    int port = 0; // where the killed unit is started again
 
-TEST_P(LostLinkRoad, ALinkLostMidPageIsNeverSavedAndTheChartIsFinishedAfterConnecting)
-{
-    const Family& family = GetParam();
-    ASSERT_NO_FATAL_FAILURE(openShippedTemplate(true, true, "lost-templates.png"));
-    GJobsManager* manager = wizard->getJobsManager();
-    ASSERT_NE(manager, nullptr);
-    QStringList questions;
+    QString label() const { return measure ? measure->ui.labelProgressInfo->text() : QString(); }
+    QStringList exportsWritten() const
+    {
+        return QDir(manager->measurementsFolder(true)).entryList({"*.cie", "*.cxf", "*.txt", "*.CIE"}, QDir::Files);
+    }
+
     // The boxes this road changed, pictured as the user sees them.
-    const auto shootBox = [&](const PromptService::Message& m, const QString& name, const PromptService::ButtonTexts& texts) {
+    void shootBox(const PromptService::Message& m, const QString& name, const PromptService::ButtonTexts& texts)
+    {
         QMessageBox box(m.kind == PromptService::Kind::Question ? QMessageBox::Question : QMessageBox::Warning, m.title, m.text,
                         m.buttons);
         for (auto it = texts.begin(); it != texts.end(); ++it)
             box.button(it.key())->setText(it.value());
         box.show();
-        waitFor([] { return false; }, 200);
+        QTest::qWaitForWindowExposed(&box);
         box.grab().save(shots + "/" + prefix + "-" + name);
-    };
-    PromptService::setAnswerer([&](const PromptService::Message& m) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        messages << m.text;
-        if (m.buttons.testFlag(QMessageBox::Retry)) {
-            if (questions.isEmpty())
-                shootBox(m, "leave-question.png", {{QMessageBox::Retry, "Measure again"}, {QMessageBox::Close, "Leave the job"}});
-            questions << m.text;
-            return QMessageBox::Retry; // measure again
-        }
-        if (m.text.startsWith("The connection to the instrument was lost."))
-            shootBox(m, "lost-link-box.png", {});
-        if (m.text.contains("continue the interrupted measurement"))
-            shootBox(m, "resume-question.png", {});
-        return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
-    });
-    PromptService::setDialogAnswerer([&](QDialog& dialog) {
-        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
-            files->selectFile(manager->folder + "/Cut run.xml");
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Accepted); // the page begun before: measurement continued
-    });
-    ASSERT_TRUE(next("Jobs List"));
-    Job* job = manager->job("Cut run");
-    ASSERT_NE(job, nullptr);
-    auto* list = dynamic_cast<GStepJobList*>(wizard->stepAt(0)->activeStep());
-    ASSERT_NE(list, nullptr);
-    const auto chooseJob = [&] {
+    }
+
+    void chooseJob()
+    {
         JobButton* button = list->jobsContainer()->buttons.value("Cut run");
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return list->selectedJob() && list->selectedJob()->name == "Cut run"; }, 5000));
-    };
-    ASSERT_NO_FATAL_FAILURE(chooseJob());
-    GStepMeasureTarget* measure = nullptr;
-    const auto label = [&] { return measure ? measure->ui.labelProgressInfo->text() : QString(); };
-    // Next through what the unit needs until the measuring page.
-    const auto toMeasureTarget = [&] {
-        clickNext();
-        for (int step = 0; step < 8 && title() != "Measure Target"; ++step) {
-            waitFor([&] { return title() == "Measure Target" || (!wizard->stepBusy && wizard->targetIndex == -1 && title() != "Jobs List"); },
-                    120000);
-            if (title() == "Measure Target")
-                break;
-            clickNext();
-            waitFor([] { return false; }, 500);
-        }
-        measure = current<GStepMeasureTarget>();
-    };
-    const auto nextPageRun = [&](const char* done) {
-        for (int step = 0; step < 8; ++step) {
-            if (waitFor([&] { return (title() == "Measure Target" && (label().startsWith(done) || label().contains("cancel") || label().contains("rror")))
-                                     || (title() != "Measure Target" && !wizard->stepBusy && wizard->targetIndex == -1); },
-                        300000)
-                && title() == "Measure Target")
-                break;
-            clickNext();
-            waitFor([] { return false; }, 500);
-        }
-    };
-    ASSERT_NO_FATAL_FAILURE(toMeasureTarget());
-    ASSERT_NE(measure, nullptr) << title().toStdString();
-    nextPageRun("Measurement of page 1 is completed.");
-    ASSERT_TRUE(label().startsWith("Measurement of page 1 is completed.")) << label().toStdString();
-    // Page 2 measures: the unit dies with some of its patches measured (rows on the T50, columns on
-    // the Pivra), not all of them.
-    const auto page2Started = [&] {
-        const ZudiruvTarget* t = measure->chart ? measure->chart->record() : nullptr;
-        int measured = 0;
-        for (int row = 10; t && t->Row_Table && row < 20; ++row)
-            for (int column = 0; column < 10; ++column)
-                measured += t->Row_Table[row][column].Measured != 0;
-        return measured >= 15 && measured < 80;
-    };
-    // Start measures at once on the T50; other units lead through their insertion first.
-    measure->ui.pushButtonStart->click();
-    for (int step = 0; step < 8 && !page2Started(); ++step) {
-        waitFor([&] { return page2Started() || (title() != "Measure Target" && idle()); }, 300000);
-        if (page2Started() || title() == "Measure Target")
-            break;
-        clickNext();
-        waitFor([] { return false; }, 500);
     }
-    ASSERT_TRUE(waitFor(page2Started, 300000)) << label().toStdString();
-    const int port = sim->tcpPort;
-    ::kill(sim->Pid(), SIGKILL);
-    ::waitpid(sim->Pid(), nullptr, 0);
-    sim.reset();
-    ASSERT_TRUE(waitFor([&] { return !wizard->stepBusy && messages.filter("connection to the instrument was lost").size() == 1; }, 120000))
-        << messages.join(" | ").toStdString();
-    waitFor([] { return false; }, 2000);
-    EXPECT_EQ(messages.filter("connection to the instrument was lost").size(), 1) << "said once";
-    EXPECT_TRUE(messages.filter(QRegularExpression("0x12|serial port|force close")).isEmpty()) << messages.join(" | ").toStdString();
-    EXPECT_TRUE(window->ui.buttonConnect->isVisible()) << "Connect offered";
-    shoot("lost-link.png");
 
-    // Next saves nothing: the page asks, stays, and is ready to measure again once connected.
-    const QString folder = manager->measurementsFolder(true);
-    const auto exportsWritten = [&] {
-        return QDir(folder).entryList({"*.cie", "*.cxf", "*.txt", "*.CIE"}, QDir::Files);
-    };
-    clickNext();
-    ASSERT_TRUE(waitFor([&] { return questions.size() == 1; }, 10000));
-    waitFor([] { return false; }, 500);
-    EXPECT_TRUE(questions.first().contains("page 2 is incomplete")) << questions.first().toStdString();
+    // Next on every page a run leads through, once that page is idle, until `done` holds (bounded).
+    bool nextUntil(const std::function<bool()>& done)
+    {
+        QString from = title();
+        for (int step = 0; step < 8; ++step) {
+            if (!waitFor([&] { return done() || (title() != "Measure Target" && title() != from && idle()); }, 300000))
+                return false;
+            if (done())
+                return true;
+            from = title();
+            clickNext();
+        }
+        return done();
+    }
+
+    // Next from the job list through what the unit needs until the measuring page.
+    void toMeasureTarget()
+    {
+        clickNext();
+        nextUntil([&] { return title() == "Measure Target"; });
+        measure = current<GStepMeasureTarget>();
+    }
+
+    // Until the measuring page ends its run with `done`, a cancel or an error.
+    void runToTheEnd(const char* done)
+    {
+        nextUntil([&] {
+            return title() == "Measure Target" && (label().startsWith(done) || label().contains("cancel") || label().contains("rror"));
+        });
+    }
+
+    // A job from the shipped template, page 1 measured, the unit killed while page 2 measures with
+    // some of its lines done (rows on the T50, columns on the Pivra); one box says so.
+    void cutTheLastPage()
+    {
+        ASSERT_NO_FATAL_FAILURE(openShippedTemplate(true, true, "lost-templates.png"));
+        manager = wizard->getJobsManager();
+        ASSERT_NE(manager, nullptr);
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
+            messages << m.text;
+            if (m.buttons.testFlag(QMessageBox::Retry)) {
+                if (questions.isEmpty())
+                    shootBox(m, "leave-question.png", {{QMessageBox::Retry, "Measure again"}, {QMessageBox::Close, "Leave the job"}});
+                questions << m.text;
+                return cutPageAnswer;
+            }
+            if (m.text.startsWith("The connection to the instrument was lost."))
+                shootBox(m, "lost-link-box.png", {});
+            if (m.text.contains("continue the interrupted measurement")) {
+                resumeQuestions << m.text;
+                shootBox(m, "resume-question.png", {});
+            }
+            return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+        });
+        PromptService::setDialogAnswerer([&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(manager->folder + "/Cut run.xml");
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Accepted); // the page begun before: measurement continued
+        });
+        ASSERT_TRUE(next("Jobs List"));
+        ASSERT_NE(manager->job("Cut run"), nullptr);
+        list = dynamic_cast<GStepJobList*>(wizard->stepAt(0)->activeStep());
+        ASSERT_NE(list, nullptr);
+        ASSERT_NO_FATAL_FAILURE(chooseJob());
+        ASSERT_NO_FATAL_FAILURE(toMeasureTarget());
+        ASSERT_NE(measure, nullptr) << title().toStdString();
+        runToTheEnd("Measurement of page 1 is completed.");
+        ASSERT_TRUE(label().startsWith("Measurement of page 1 is completed.")) << label().toStdString();
+        const auto page2Started = [&] {
+            const ZudiruvTarget* t = measure->chart ? measure->chart->record() : nullptr;
+            int measured = 0;
+            for (int row = 10; t && t->Row_Table && row < 20; ++row)
+                for (int column = 0; column < 10; ++column)
+                    measured += t->Row_Table[row][column].Measured != 0;
+            return measured >= 15 && measured < 80;
+        };
+        // Start measures at once on the T50; other units lead through their insertion first.
+        measure->ui.pushButtonStart->click();
+        ASSERT_TRUE(nextUntil(page2Started)) << label().toStdString();
+        port = sim->tcpPort;
+        ::kill(sim->Pid(), SIGKILL);
+        ::waitpid(sim->Pid(), nullptr, 0);
+        sim.reset();
+        ASSERT_TRUE(waitFor([&] { return !wizard->stepBusy && messages.filter("connection to the instrument was lost").size() == 1; }, 120000))
+            << messages.join(" | ").toStdString();
+        EXPECT_TRUE(window->ui.buttonConnect->isVisible()) << "Connect offered";
+        shoot("lost-link.png");
+
+        // Next saves nothing: it asks what to do with the missing patches.
+        clickNext();
+        ASSERT_TRUE(waitFor([&] { return questions.size() == 1; }, 10000));
+        EXPECT_TRUE(questions.first().contains("page 2 is incomplete")) << questions.first().toStdString();
+        EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
+    }
+
+    // The unit started again on its port, as the user left it, and Connect clicked.
+    void reconnect()
+    {
+        sim = std::make_unique<SimulatorProcess>(GetParam().persona, port);
+        ASSERT_TRUE(sim->Started());
+        for (const std::string& control : GetParam().controls)
+            ASSERT_EQ(sim->Control(control), "ok") << control;
+        QTest::mouseClick(window->ui.buttonConnect, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return mainWindowConnected(*window); }, 60000)) << "connected on " << title().toStdString();
+    }
+
+    // Start measures the missing patches and Next saves the chart once, whole; the box about the
+    // lost link was the only one of its kind, no library box showed.
+    void finishTheChart(const char* shotName)
+    {
+        measure->ui.pushButtonStart->click();
+        runToTheEnd("Measurement successfully completed.");
+        ASSERT_EQ(label(), "Measurement successfully completed.") << messages.join(" | ").toStdString();
+        EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
+        shoot(QString(shotName) + "-finished.png");
+        waitFor([&] { return title() != "Measure Target"; }, 1500);
+        if (title() == "Measure Target")
+            clickNext();
+        ASSERT_TRUE(waitFor([&] { return settled("Finalize"); }, 60000)) << title().toStdString();
+        EXPECT_EQ(questions.size(), 1) << "a whole chart goes on without a question";
+        shoot(QString(shotName) + "-finalize.png");
+        EXPECT_EQ(messages.filter(QRegularExpression("^The connection to the instrument was lost")).size(), 1) << "said once";
+        EXPECT_TRUE(messages.filter(QRegularExpression("0x12|serial port|force close")).isEmpty()) << messages.join(" | ").toStdString();
+
+        const QString base = measurementBase(wizard);
+        ASSERT_FALSE(base.isEmpty());
+        const QString named =
+            QRegularExpression("INSTRUMENTATION\\s+\"([^\"]*)\"").match(QString::fromLatin1(fileBytes(base + ".cie"))).captured(1);
+        std::fprintf(stderr, "INSTRUMENTATION after the resume: %s\n", qPrintable(named));
+        expectNamesTheUnit(named, GetParam());
+        const QByteArray log = fileBytes(measurementLogPath());
+        EXPECT_EQ(log.count("Measurement=OK"), 1) << "one save, of the whole chart";
+        EXPECT_EQ(log.count("Measurement="), 1) << "no other save";
+        EXPECT_TRUE(everyPatchRight(base)) << "the measured colours";
+    }
+};
+
+TEST_P(LostLinkRoad, ALinkLostMidPageIsNeverSavedAndTheChartIsFinishedAfterConnecting)
+{
+    cutPageAnswer = QMessageBox::Retry; // measure again
+    ASSERT_NO_FATAL_FAILURE(cutTheLastPage());
+    // The page stays and is ready to measure again once connected.
     EXPECT_EQ(title(), "Measure Target");
     EXPECT_EQ(label(), "Page 2 is not completely measured. Connect the instrument, then press 'Start' to measure it.");
-    EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
     shoot("lost-link-next.png");
-
     // Connect on the measuring page connects to the unit started again.
-    sim = std::make_unique<SimulatorProcess>(family.persona, port);
-    ASSERT_TRUE(sim->Started());
-    for (const std::string& control : family.controls)
-        ASSERT_EQ(sim->Control(control), "ok") << control;
-    QTest::mouseClick(window->ui.buttonConnect, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return mainWindowConnected(*window); }, 60000)) << "connected from Measure Target";
+    ASSERT_NO_FATAL_FAILURE(reconnect());
     EXPECT_EQ(title(), "Measure Target");
     EXPECT_TRUE(measure->ui.pushButtonStart->isEnabled());
     shoot("reconnected.png");
-
     // Start measures the missing patches: page 2 goes on after its last measured line.
-    measure->ui.pushButtonStart->click();
-    nextPageRun("Measurement successfully completed.");
-    ASSERT_EQ(label(), "Measurement successfully completed.") << messages.join(" | ").toStdString();
-    EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
-    shoot("lost-link-finished.png");
-    waitFor([&] { return title() != "Measure Target"; }, 1500);
-    if (title() == "Measure Target")
-        clickNext();
-    ASSERT_TRUE(waitFor([&] { return settled("Finalize"); }, 60000)) << title().toStdString();
-    EXPECT_EQ(questions.size(), 1) << "a whole chart goes on without a question";
-    shoot("lost-link-finalize.png");
+    ASSERT_NO_FATAL_FAILURE(finishTheChart("lost-link"));
+    EXPECT_TRUE(resumeQuestions.isEmpty()) << "the page went on with its own run";
+}
 
-    const QString base = measurementBase(wizard);
-    ASSERT_FALSE(base.isEmpty());
-    const QString named = QRegularExpression("INSTRUMENTATION\\s+\"([^\"]*)\"").match(QString::fromLatin1(fileBytes(base + ".cie"))).captured(1);
-    std::fprintf(stderr, "INSTRUMENTATION after the resume: %s\n", qPrintable(named));
-    expectNamesTheUnit(named, family);
-    const QByteArray log = fileBytes(measurementLogPath());
-    EXPECT_EQ(log.count("Measurement=OK"), 1) << "one save, of the whole chart";
-    EXPECT_TRUE(everyPatchRight(base)) << "the measured colours";
+TEST_P(LostLinkRoad, ALeftJobIsResumedFromItsBackupThroughTheJobListAndFinished)
+{
+    cutPageAnswer = QMessageBox::Close; // leave the job
+    ASSERT_NO_FATAL_FAILURE(cutTheLastPage());
+    // Home: nothing written, the backup kept for the next entry.
+    ASSERT_TRUE(waitFor([&] { return settled("Jobs List"); }, 30000)) << title().toStdString();
+    EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
+    const QString backup = manager->measurementsFolder(true) + "/currentMeasurement.bin";
+    EXPECT_TRUE(QFileInfo::exists(backup)) << "the backup stays";
+    shoot("left-job.png");
+
+    // The job opened again: the measuring page asks to go on with the backup and names what cut it
+    // off; the answer loads it with page 2's missing patches to measure.
+    ASSERT_NO_FATAL_FAILURE(chooseJob());
+    shoot("left-job-chosen.png");
+    ASSERT_NO_FATAL_FAILURE(toMeasureTarget());
+    ASSERT_NE(measure, nullptr) << title().toStdString();
+    ASSERT_TRUE(waitFor([&] { return resumeQuestions.size() == 1 && idle(); }, 60000)) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(resumeQuestions.first().contains("the connection to the instrument was lost")) << resumeQuestions.first().toStdString();
+    ASSERT_NE(measure->chart, nullptr);
+    const ZudiruvTarget& t = *measure->chart->record();
+    int measured = 0;
+    for (int row = 0; t.Row_Table && row < 20; ++row)
+        for (int column = 0; column < 10; ++column)
+            measured += t.Row_Table[row][column].Measured != 0;
+    EXPECT_GE(measured, 110) << "page 1 and the lines of page 2 measured before the loss (the cut one cleared)";
+    EXPECT_LT(measured, 200);
+    EXPECT_EQ(measure->ui.tabWidgetMain->currentIndex(), 1) << "page 2 shown";
+    shoot("resumed-from-backup.png");
+
+    // Connected again, Start measures the rest of page 2.
+    ASSERT_NO_FATAL_FAILURE(reconnect());
+    if (title() != "Measure Target") {
+        ASSERT_NO_FATAL_FAILURE(toMeasureTarget());
+    }
+    ASSERT_EQ(title(), "Measure Target");
+    ASSERT_TRUE(waitFor([&] { return measure->ui.pushButtonStart->isEnabled(); }, 10000));
+    shoot("resumed-reconnected.png");
+    ASSERT_NO_FATAL_FAILURE(finishTheChart("resumed"));
+    EXPECT_EQ(resumeQuestions.size(), 1);
 }
 
 namespace {
@@ -565,7 +641,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ChartRoad,
     ::testing::Values(t50Family, Family{"qmx-pvq", "Zudiruv QMX Pvq", "SN000001", "MN006082", {}},
                       Family{"t40", "Zudiruv T40", "SN000001", "MN004019", {"operator 1", kSheetAlongY}}, pivraFamily),
     familyName);
-INSTANTIATE_TEST_SUITE_P(Families, LostLinkRoad, ::testing::Values(t50Family), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, LostLinkRoad, ::testing::Values(t50Family, pivraFamily), familyName);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "chart/measuring/GStepMeasureTarget.h"
 
 #include "analyzer/DualColorTable.h"
+#include "chart/measuring/InterruptedMeasurement.h"
 #include "chart/measuring/MeasuringLines.h"
 #include "chart/camera/QrCodeReader.h"
 #include "chart/measuring/RemeasurePageOptionsDlg.h"
@@ -603,7 +604,7 @@ void GStepMeasureTarget::StartMeasureTarget()
     }
     setBusy(true);
     setNavigation(false, false, false);
-    unfinishedRunStarted = QDateTime::currentDateTime();
+    runStarted = QDateTime::currentDateTime();
     if (!wizard->oneClickRun)
         ui.labelProgressInfo->setText(tr("Starting measurement..."));
     setButtons(false);
@@ -728,7 +729,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
         if (unmeasuredPage < 0 || measureThread->lineChosen) {
             ui.labelProgressInfo->setText(tr("Measurement successfully completed."));
             complete = true;
-            unfinishedJob.clear();
+            InterruptedMeasurement::forgetUnfinishedRun();
             forgetThread();
             setButtons(true);
             chart->setRowSelectionEnabled(true);
@@ -778,7 +779,7 @@ void GStepMeasureTarget::startNextContinuousRun()
 void GStepMeasureTarget::noteUnfinishedRun()
 {
     if (job())
-        unfinishedJob = job()->name;
+        InterruptedMeasurement::noteUnfinishedRun(job()->name, runStarted);
 }
 
 void GStepMeasureTarget::ChartMeasureError(QString text)

@@ -73,10 +73,8 @@ public:
     bool needsRebuild = true;
     // The job whose run this page left between two pages: its backup is this run's, not a crash's.
     QString runBetweenPages;
-    // The job whose last run this page left unfinished (cancelled, failed, its link lost) and when
-    // that run began: the question on its backup names what ended it.
-    QString unfinishedJob;
-    QDateTime unfinishedRunStarted;
+    // When the last run of this page began (noted as unfinished when it ends so).
+    QDateTime runStarted;
     bool noxInstrument = false;
     bool readOnly = false;
     bool errorShown = false;

@@ -32,7 +32,7 @@ void GStepMeasureTarget::clearBackupAfterSave()
 {
     if (!wizard)
         return;
-    unfinishedJob.clear();
+    InterruptedMeasurement::forgetUnfinishedRun();
     Settings::setValue(Settings::CurrentMeasureJob, QString());
     const QString backup = measurementsFolder() + "/" + Constants::CurrentMeasurementFile;
     if (QFileInfo::exists(backup) && !QFile::remove(backup))
@@ -162,13 +162,14 @@ QString GStepMeasureTarget::interruptionQuestion() const
 {
     // A run of this page that ended unfinished says what ended it; a backup no run of this program
     // left behind was cut off by the program's own end.
-    const bool thisRun = !unfinishedJob.isEmpty() && job() && unfinishedJob == job()->name;
+    const InterruptedMeasurement::UnfinishedRun unfinished = InterruptedMeasurement::unfinishedRun();
+    const bool thisRun = !unfinished.job.isEmpty() && job() && unfinished.job == job()->name;
     if (!thisRun)
         return tr("Quenvari Tessora has detected that the last measurement was interrupted unexpectedly (eg. by a "
                   "force close).\nThe already measured data was backed up.\nWould you like to continue the aborted "
                   "measurement?\n");
     const QDateTime lost = LinkLoss::lastLost();
-    if (lost.isValid() && lost >= unfinishedRunStarted)
+    if (lost.isValid() && lost >= unfinished.started)
         return tr("The last measurement of this job was interrupted: the connection to the instrument was lost.\n"
                   "The already measured data was backed up.\nWould you like to continue the interrupted measurement?\n");
     return tr("The last measurement of this job was stopped before every patch was measured.\nThe already measured "
@@ -225,6 +226,11 @@ void GStepMeasureTarget::resumeMeasurement(const QString& path)
         if (point.startLine >= 0)
             t.Current_Row = point.startLine;
         ui.tabWidgetMain->setCurrentIndex(point.page - 1);
+        // A later page found by auto positioning goes on without the insert-target step: nothing
+        // placed the target for this page's first run, so the run inserts it itself, as every run
+        // after the first does.
+        if (point.page > 1 && t.Use_AutoPositioning != 0)
+            firstRun = false;
         ui.labelProgressInfo->setText(tr("Measurement file loaded. Press 'Start' to resume."));
     }
     t.Positions_Valid = resumed ? 1 : 0;

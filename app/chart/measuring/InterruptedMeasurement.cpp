@@ -108,4 +108,29 @@ ResumePoint resumePoint(const ZudiruvTarget& t, bool columnsAreLines)
     return point;
 }
 
+namespace {
+
+UnfinishedRun& lastUnfinished()
+{
+    static UnfinishedRun run;
+    return run;
+}
+
+} // namespace
+
+void noteUnfinishedRun(const QString& job, const QDateTime& started)
+{
+    lastUnfinished() = {job, started};
+}
+
+void forgetUnfinishedRun()
+{
+    lastUnfinished() = {};
+}
+
+UnfinishedRun unfinishedRun()
+{
+    return lastUnfinished();
+}
+
 } // namespace InterruptedMeasurement

@@ -3,6 +3,7 @@
 // on; the measure-target page asks the user and loads.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 struct ZudiruvTarget;
@@ -32,5 +33,17 @@ struct ResumePoint {
     int startLine = -1;
 };
 ResumePoint resumePoint(const ZudiruvTarget& record, bool columnsAreLines);
+
+// The last run of this program that ended with patches unmeasured (cancelled, failed, its link
+// lost): its job and when it began. It outlives the measuring page, which Home builds anew, so the
+// question on the backup names what ended that run; it dies with the program, whose own end cut off
+// any other backup.
+struct UnfinishedRun {
+    QString job;
+    QDateTime started;
+};
+void noteUnfinishedRun(const QString& job, const QDateTime& started);
+void forgetUnfinishedRun();
+UnfinishedRun unfinishedRun();
 
 } // namespace InterruptedMeasurement

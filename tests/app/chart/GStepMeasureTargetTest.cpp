@@ -248,9 +248,12 @@ TEST_F(GStepMeasureTargetTest, TheResumeQuestionNamesWhatEndedTheRun)
         window->instrument.connected = false;
         QDir().mkpath(Utils::GetChartFolder() + "/Measurements");
         writeBackup(Utils::GetChartFolder() + "/Measurements/currentMeasurement.bin", 3, "", "March 5, 2024  14:07");
-        page()->unfinishedJob = c.thisRun ? QStringLiteral("Chart job") : QString();
         // A loss noted before the run began is not what ended it.
-        page()->unfinishedRunStarted = QDateTime::currentDateTime().addSecs(c.linkLost ? -5 : 1);
+        const QDateTime started = QDateTime::currentDateTime().addSecs(c.linkLost ? -5 : 1);
+        if (c.thisRun)
+            InterruptedMeasurement::noteUnfinishedRun(QStringLiteral("Chart job"), started);
+        else
+            InterruptedMeasurement::forgetUnfinishedRun();
         if (c.linkLost)
             LinkLoss::noteLost();
         asked.clear();

@@ -615,6 +615,52 @@ TEST_F(ColumnScanLine, AFailedCalibrationScansNoColumnAfterIt)
     EXPECT_EQ(sim.Control("clear"), "ok");
 }
 
+class PivraColumnScan : public LineMeasuring {
+protected:
+    PivraColumnScan() : LineMeasuring("pivra") {}
+};
+
+// The unit restarted in the middle of a page (its link lost, the library connected to it again):
+// the new session holds no white of the unit, only its placeholder. A column measured then on a
+// line the column scan does not calibrate before takes the unit's white first, and reads as it does
+// against a white taken on purpose (read against the placeholder it lay 3 to 12 delta E off, each
+// patch nearest another one).
+TEST_F(PivraColumnScan, AColumnMeasuredInANewSessionTakesTheUnitsWhiteFirst)
+{
+    device.Identify({.model = "Zudiruv Pivra", .firmware = 372, .modelCode = 50});
+    device->measuring.MeasuringMode = 1;
+    ASSERT_EQ(Zudiruv_MeasureLine_d(&target, 0, &*device), 1) << "line 0 calibrates";
+    ASSERT_EQ(Zudiruv_MeasureLine_d(&target, 1, &*device), 1);
+
+    // The session's files go beside the simulator's socket, which the simulator removes.
+    const std::string folder = sim.usbSocket.substr(0, sim.usbSocket.rfind('/'));
+    std::snprintf(device->paths.s_pZudiruvPath, sizeof device->paths.s_pZudiruvPath, "%s", folder.c_str());
+    struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd() { std::remove(path.c_str()); }
+    } const parameters{folder + "/Zudiruv_ini.txt"};
+    ASSERT_EQ(device->Init(0, 0), 1) << "a new session";
+    ASSERT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
+    device->measuring.MeasuringMode = 1;
+    ASSERT_EQ(sim.Control("clear"), "ok");
+    ASSERT_EQ(Zudiruv_MeasureLine_d(&target, 2, &*device), 1);
+    const auto sent = sim.Commands();
+    const auto white = std::find(sent.begin(), sent.end(), "M0\\r");
+    const auto scan = std::find_if(sent.begin(), sent.end(), [](const std::string& c) { return c.rfind("ML=", 0) == 0; });
+    ASSERT_NE(scan, sent.end());
+    EXPECT_LT(white, scan) << "a white before the scan: " << ::testing::PrintToString(sent);
+    std::vector<ZudiruvData> continued;
+    for (int row = 0; row < 10; ++row)
+        continued.push_back(*kandrel::TargetPatch(target, row, 2));
+
+    ASSERT_EQ(device->Calibrate(), 1);
+    ASSERT_EQ(Zudiruv_MeasureLine_d(&target, 2, &*device), 1);
+    for (int row = 0; row < 10; ++row) {
+        const ZudiruvData& r = *kandrel::TargetPatch(target, row, 2);
+        EXPECT_LT(DeltaE(continued[static_cast<std::size_t>(row)], {r.Lab_L, r.Lab_a, r.Lab_b}), 0.5) << "row " << row;
+    }
+}
+
 class VqColumnTarget : public LineMeasuring {
 protected:
     VqColumnTarget() : LineMeasuring("pivra-vq") {}
