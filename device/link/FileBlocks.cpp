@@ -45,12 +45,14 @@ std::uint16_t Read16(const std::uint8_t* at)
     return static_cast<std::uint16_t>(at[0] | at[1] << 8);
 }
 
-// Polls for the reply of `command` until it is non-zero or `seconds` have passed.
+// Polls for the reply of `command` until it is non-zero, `seconds` have passed or a cancel has
+// waited its grace.
 int AwaitReply(CInstrumentProtocol& p, std::uint8_t command, int seconds)
 {
     p.bInFrame = 0;
     const std::int64_t deadline = Clock::nowMs() + 1000LL * seconds;
-    while (Clock::nowMs() < deadline && p.bPortClosed == 0) {
+    CInstrumentProtocol::CancelGrace cancel(p);
+    while (Clock::nowMs() < deadline && p.bPortClosed == 0 && !cancel.Over()) {
         if (const int r = p.ReceivePacketReply(command); r != 0)
             return r;
         p.WaitForInput(1);
@@ -77,7 +79,8 @@ int RepeatBlockExchange(CInstrumentProtocol& p, int seconds, Attempt attempt)
     const Attempts plan = BlockAttempts(p, seconds);
     int result = 0;
     int made = 0;
-    for (; made < plan.count && result == 0;) {
+    // A cancelled transfer sends no block again.
+    for (; made < plan.count && result == 0 && (made == 0 || p.CancelState() == 0);) {
         if (made++ > 0)
             ++p.nResendCount;
         result = attempt(plan.seconds);

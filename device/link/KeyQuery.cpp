@@ -3,11 +3,14 @@
 #include "util/Clock.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 constexpr int kReplyData = 100;
 constexpr int kFailuresBeforePause = 4;
+constexpr int kPauseAfterFailuresMs = 40000;
+constexpr int kPauseSliceMs = 100;
 }
 
 int CInstrumentProtocol::QueryKey()
@@ -40,8 +43,14 @@ int CInstrumentProtocol::GetKey()
                 return -2;
             previous = -1;
             if (++failures >= kFailuresBeforePause) {
-                for (int i = 0; i < 4; ++i)
-                    kandrel::Clock::sleepMs(10000);
+                // The unit gets time to recover before the caller hears of the failure; a cancel
+                // ends the pause, so a caller that gives up (the program ending) is not held.
+                const std::int64_t end = kandrel::Clock::nowMs() + kPauseAfterFailuresMs;
+                while (kandrel::Clock::nowMs() < end) {
+                    if (CancelState() != 0)
+                        return -2;
+                    kandrel::Clock::sleepMs(kPauseSliceMs);
+                }
                 return -1;
             }
             continue;

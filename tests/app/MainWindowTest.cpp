@@ -42,6 +42,7 @@
 #include "kandrel/link.h"
 #include "kandrel/settings.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -855,6 +856,34 @@ TEST_F(MainWindowTest, ClosingAUnitTabAsksOnceAndRemovesTheUnitFromEveryBuiltWor
         EXPECT_FALSE(QFileInfo::exists(Utils::GetJobTypeFolder(kind) + QStringLiteral("/Zudiruvnox-S1"))) << kind;
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Local (Zudiruv QMX, Pivra)"));
+}
+
+// The first window reads the chart job folder once, in the folders view's local list: a job whose
+// name is longer than any job holds is met (and logged) once, the readable job is listed, and the
+// unit's mirror folder keeps its tab.
+TEST_F(MainWindowTest, TheFirstWindowReadsTheJobFolderOnceAndKeepsTheUnitTabs)
+{
+    const QString folder = Utils::GetTemplateFolder(Utils::ChartKind);
+    ASSERT_NO_FATAL_FAILURE(saveJob(folder + QStringLiteral("/Readable job.xml"), Utils::ChartKind));
+    ASSERT_TRUE(QDir().mkpath(Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-S1/Template")));
+    QFile huge(folder + QStringLiteral("/Huge name.xml"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("<?xml version=\"1.0\"?><Job><Type>eChartJob</Type><JobName>" + QByteArray(200 * 1024, 'N')
+               + "</JobName></Job>");
+    huge.close();
+
+    Tessora& w = open();
+    w.dataInitialized();
+    auto* chart = dynamic_cast<JobListWizard*>(w.page(Constants::ChartWizardKey));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->jobsManager().jobs.contains(QStringLiteral("Readable job")));
+    const auto* view = dynamic_cast<GNoxFoldersView*>(chart->stepAt(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->unitTabs.value(QStringLiteral("Zudiruvnox-S1")), nullptr);
+    QFile log(Utils::GetDataFolder() + QStringLiteral("/Log/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+              + QStringLiteral(" ErrorLog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count(huge.fileName().toUtf8() + " holds a value longer than any job holds."), 1);
 }
 
 TEST_F(MainWindowTest, AMissingOperatingManualIsSaidNotSilent)

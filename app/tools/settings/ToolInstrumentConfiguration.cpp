@@ -14,6 +14,7 @@
 
 #include <kandrel/service.h>
 #include <kandrel/errors.h>
+#include <kandrel/settings.h>
 
 namespace {
 
@@ -62,9 +63,16 @@ ToolInstrumentConfiguration::ToolInstrumentConfiguration(ServiceToolLinks links,
 ToolInstrumentConfiguration::~ToolInstrumentConfiguration()
 {
     if (uploadThread) {
+        // The upload stops after the line it is at, so a unit that no longer answers does not hold
+        // the tool's end (the program's) for every line left.
+        const bool running = uploadThread->isRunning();
+        if (running)
+            Zudiruv_Set_s_bCancel(1);
         // The worker may wait for a warning box that only this thread shows: keep serving events.
         while (!uploadThread->wait(20))
             QCoreApplication::processEvents();
+        if (running)
+            Zudiruv_Set_s_bCancel(0);
         delete uploadThread;
     }
     ToolInstrumentConfiguration* self = this;

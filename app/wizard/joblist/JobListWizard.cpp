@@ -15,7 +15,10 @@ JobListWizard::JobListWizard(QWidget* mainWindow, const QString& title, int kind
     , listFactory(std::move(makeList))
 {
     jobKind = kind;
-    manager.setFolder(kind, folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder, true);
+    ownFolder = folder.isEmpty() ? Utils::GetTemplateFolder(kind) : folder;
+    // The kind names the folders manager the list binds to; the folder itself is read only when
+    // the wizard's own list is the one shown.
+    manager.kind = kind;
     if (steps)
         createSteps(false);
 }
@@ -25,6 +28,15 @@ JobListWizard::~JobListWizard()
     deleteAllPages();
     delete steps;
     steps = nullptr;
+}
+
+GJobsMeasurementsManager& JobListWizard::ownJobs()
+{
+    if (!ownJobsRead) {
+        ownJobsRead = true;
+        manager.setFolder(jobKind, ownFolder, true);
+    }
+    return manager;
 }
 
 GStepJobList* JobListWizard::createJobListStep()
@@ -52,13 +64,13 @@ void JobListWizard::createSteps(bool keepFirst)
             folders->init(jobKind);
         }
         if (!folders || !folders->jobsManager(GNoxFoldersManagerBase::localTabName()))
-            view->localJobList()->setJobsManager(&manager);
+            view->localJobList()->setJobsManager(&ownJobs());
         if (folders)
             view->setFoldersManager(folders);
     } else if (!keepFirst) {
         GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);
-        list->setJobsManager(&manager);
+        list->setJobsManager(&ownJobs());
     }
     createFollowingSteps();
 }
@@ -68,12 +80,14 @@ GJobsMeasurementsManager& JobListWizard::jobsManager()
     const auto* view = dynamic_cast<GNoxFoldersView*>(stepAt(0));
     const GStepJobList* local = view ? view->localJobList() : nullptr;
     GJobsMeasurementsManager* shown = local ? local->measurementsManager() : nullptr;
-    return shown ? *shown : manager;
+    return shown ? *shown : ownJobs();
 }
 
 bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement)
 {
-    // The job goes where the list looks: with a folders manager bound, its local jobs.
+    // The job goes where the list looks: with a folders manager bound, its local jobs. The list
+    // holds that job alone, so the wizard's own folder need not be read first.
+    ownJobsRead = true;
     GJobsMeasurementsManager& manager = jobsManager();
     // No folder: the list holds the given job alone, and nothing of the kind's job folder.
     manager.setFolder(jobKind, QString(), true);

@@ -41,7 +41,13 @@ protected:
     virtual void createFollowingSteps() {}
 
 private:
+    // The wizard's own jobs, read from its folder when first needed: a folders view bound to the
+    // kind's folders manager shows that manager's local jobs, and the folder is read there alone.
+    GJobsMeasurementsManager& ownJobs();
+
     GJobsMeasurementsManager manager;
+    QString ownFolder;
+    bool ownJobsRead = false;
     bool inFoldersView;
     ListFactory listFactory;
 };

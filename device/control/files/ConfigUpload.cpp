@@ -50,7 +50,13 @@ int CZudiruvOperations::SetConfig(const char* path, ZudiruvFileProgress progress
         Protocol.DebugMessageHandler(text.c_str());
     }
     char buffer[kLineLimit];
+    bool cancelled = false;
     while (std::fgets(buffer, sizeof buffer, file)) {
+        // A cancel stops the upload between two lines: each line is one whole command.
+        if (run.s_bCancel) {
+            cancelled = true;
+            break;
+        }
         if (buffer[0] == ';' || buffer[0] == '\n' || buffer[0] == '\r')
             continue;
         // The line end of the file, whatever its form, becomes the command's carriage return.
@@ -77,6 +83,8 @@ int CZudiruvOperations::SetConfig(const char* path, ZudiruvFileProgress progress
         Clock::sleepMs(line.find("50=") != std::string::npos ? 1000 : 200);
     }
     std::fclose(file);
+    if (cancelled)
+        return 0;
     if (Protocol.DebugMessageHandler)
         Protocol.DebugMessageHandler("Download Instrument Configuration File successful");
     return 1;

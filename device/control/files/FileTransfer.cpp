@@ -126,6 +126,11 @@ int CMeasuringProtocol::GetFile(CZudiruvOperations* device, char* devicePath, co
         int position = 0;
         int length = 0;
         const int answer = RequestFileBlock(block, &count, &position, &length, data.data(), devicePath);
+        // The client's cancel ends the fetch quietly; a lost link (which sets the cancel too) is said.
+        if (answer == 0 && device->run.s_bCancel && bPortClosed == 0) {
+            cancelled = true;
+            break;
+        }
         if (answer == 0) {
             Report(*this, kErrorNoAnswer, "Error: No answer from instrument.\n", {});
             result = 0;
@@ -240,7 +245,9 @@ int CMeasuringProtocol::SendFile(CZudiruvOperations* device, const char* localPa
             trace("\n");
             result = 1;
         } else {
-            if (answer == 0) {
+            if (answer == 0 && device->run.s_bCancel && bPortClosed == 0) {
+                // Cancelled by the client under the block: the unit is not at fault.
+            } else if (answer == 0) {
                 Report(*this, kErrorNoAnswer, "Error: No answer from instrument.\n", {});
             } else {
                 const std::string code = std::to_string(answer);

@@ -341,6 +341,32 @@ TEST_F(InsertTargetTest, UnmeasuredPagesAreListedInQrPageMode)
 
 namespace {
 
+// The program ends while the table keeps refusing the key query: after four failed queries the
+// library pauses (40 s) before it reports the failure. The page's end cancels its worker and waits
+// for it; the pause ends with the cancel, so the end is not held.
+TEST_F(InsertTargetTest, ThePagesEndIsNotHeldByTheKeyQuerysPause)
+{
+    start("t50", Family::Table);
+    ASSERT_EQ(sim->Control("firmware 360"), "ok");
+    window->next->click();
+    const auto keyQueries = [this] {
+        int count = 0;
+        for (const std::vector<std::string>& e : sim->Transcript())
+            count += e.size() > 2 && e[0] == "cmd" && e[2].rfind("GK", 0) == 0;
+        return count;
+    };
+    ASSERT_TRUE(waitFor([&] { return keyQueries() > 0; }, 60000)) << "the worker waits for the key";
+    ASSERT_EQ(sim->Control("clear"), "ok");
+    ASSERT_EQ(sim->Control("refuse GK 4"), "ok");
+    ASSERT_TRUE(waitFor([&] { return keyQueries() >= 4; }, 60000));
+    ASSERT_TRUE(page()->worker.isRunning());
+    QElapsedTimer took;
+    took.start();
+    window.reset();
+    EXPECT_LT(took.elapsed(), 10000) << "the page's end waited for the pause";
+    EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0) << "the cancel ends with the run";
+}
+
 TEST_F(InsertTargetTest, CancelWhileAQuestionIsOpenEndsTheRun)
 {
     start("qmx-pvq-nosensing", Family::Pvq);

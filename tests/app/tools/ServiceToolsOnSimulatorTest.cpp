@@ -26,6 +26,8 @@
 #include "ui_ToolServiceReportAnalyzer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QProcess>
 
 #include <kandrel/settings.h>
@@ -290,6 +292,35 @@ TEST_F(ServiceToolsOnSimulator, ConfigurationUploadSendsEveryCommandLine)
     tool->startUpload();
     ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 60000));
     EXPECT_EQ(messages.filter("Error during upload configuration.").size(), 1) << messages.join('|').toStdString();
+}
+
+// The program ends while an upload waits for a unit that stopped answering: the tool's end cancels
+// the upload, which stops after the line it waits on instead of waiting out its time-out (30 s on
+// the network) and sending the lines left.
+TEST_F(ServiceToolsOnSimulator, TheEndDuringAnUnansweredUploadIsNotHeldByIt)
+{
+    const QString file = Utils::GetConfigFilesFolder() + "/config.txt";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("V80=0\nV12=3\nV14=2\n");
+    }
+    tools->uploadConfigurationSelected();
+    auto* tool = qobject_cast<ToolInstrumentConfiguration*>(tools->openTool(ToolKind::InstrumentConfiguration));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->form().comboBoxFiles->currentText(), "config.txt");
+    ASSERT_EQ(sim->Control("clear"), "ok");
+    ASSERT_EQ(sim->Control("inject drop 1"), "ok");
+    tool->startUpload();
+    // The file's lines; the window's own end sends commands too.
+    const auto linesSent = [&] { return commands().filter(QRegularExpression("^V(80|12|14)=")).size(); };
+    ASSERT_TRUE(waitFor([&] { return linesSent() > 0; }, 60000));
+    QElapsedTimer took;
+    took.start();
+    window.reset();
+    EXPECT_LT(took.elapsed(), 10000) << "the end waited for the unanswered line";
+    EXPECT_EQ(linesSent(), 1) << "no line after the cancel: " << commands().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
 }
 
 TEST_F(ServiceToolsOnSimulator, RetrieveListsOnlyAFileThatArrivedAndSaysWhereTheServerIsSet)

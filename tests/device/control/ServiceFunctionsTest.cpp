@@ -61,6 +61,25 @@ TEST(ConfigUpload, CommentsAreSkippedAndARefusedLineIsReportedOnce)
     fs::remove_all(file.parent_path());
 }
 
+// A cancel during an upload stops it after the line it is at: the lines left are not sent and the
+// upload is no success.
+TEST(ConfigUpload, ACancelStopsTheUploadBetweenTwoLines)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    LinkTestDevice device;
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 580));
+    const fs::path file = Scratch("cancelled.txt");
+    std::ofstream(file, std::ios::binary) << "V7=300\r\nV8=2\r\nV2=10\r\n";
+    static CZudiruvOperations* cancelled = nullptr;
+    cancelled = &*device;
+    EXPECT_EQ(Zudiruv_SetConfig(file.c_str(), [](int, const char*) { cancelled->run.s_bCancel = 1; }), 0);
+    device->run.s_bCancel = 0;
+    // The wait of the line under way sends the cancel's "STOP".
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"V7=300\\r", "STOP\\r"}));
+    fs::remove_all(file.parent_path());
+}
+
 // ---- light-box fit ----
 
 namespace {

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include <poll.h>
 
 using tessora::test::DebugLog;
 using tessora::test::LinkTestDevice;
@@ -217,6 +222,36 @@ TEST_P(FileTransfer, CancelledFetchReturnsZeroAndRemovesItsTemporaryFile)
     EXPECT_EQ(Read(local), "previous");
     EXPECT_FALSE(fs::exists(folder / "big.tmp1"));
     device->run.s_bCancel = 0;
+}
+
+// The unit stops answering block requests and the client cancels (the program ends): the block
+// wait ends within the cancel's grace and the request is not sent again, so the fetch returns long
+// before the three ten-second attempts would have passed; no error is reported for it.
+TEST_P(FileTransfer, ACancelledFetchIsNotHeldByAUnitThatStoppedAnswering)
+{
+    ASSERT_EQ(sim.Control("fsput \\NOX\\CHART\\MEASUREMENTS\\BIG.BIN 20000"), "ok");
+    ASSERT_EQ(sim.Control("inject drop 3"), "ok");
+    const fs::path local = folder / "big.bin";
+    char devicePath[] = "\\NOX\\CHART\\MEASUREMENTS\\BIG.BIN";
+    std::atomic<bool> fetched{false};
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::thread canceller([&] {
+        // Cancelled once the first request is on its way unanswered.
+        while (Count("block-request") == 0 && !fetched)
+            ::poll(nullptr, 0, 10);
+        cancelledAt = std::chrono::steady_clock::now();
+        device->run.s_bCancel = 1;
+    });
+    const int result = device->GetFile(devicePath, local.c_str(), nullptr);
+    const auto returned = std::chrono::steady_clock::now();
+    fetched = true;
+    canceller.join();
+    device->run.s_bCancel = 0;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Count("block-request"), 1);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - cancelledAt).count(), 8000);
+    EXPECT_EQ(reportedError, 0);
+    EXPECT_FALSE(fs::exists(local));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, FileTransfer, ::testing::Values("tcp", "pty"));
