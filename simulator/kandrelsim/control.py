@@ -1,6 +1,7 @@
 """Control interface for tests: one text command per line on a loopback TCP port.
 
-  inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup
+  inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup,
+                                      slowack (argument ms: the unit acts on the library's next acknowledgement that late)
   refuse <command> [count]            that exact command (e.g. "C1", "X") is answered "ERROR" (count times, default 1)
   lateack <command> <ms>              every frame holding that exact command is acknowledged <ms> late, as by a unit
                                       busy elsewhere (0 acknowledges at once again)

@@ -14,7 +14,7 @@ from .personas import persona as find_persona
 ACK_WAIT_S = 1.0
 FRAME_SEND_ATTEMPTS = 3
 FAULTS = ("drop", "delay", "trickle", "error", "nak", "badcrc", "repeat", "hangup", "badblock", "garble",
-          "md5bad", "blockrefuse", "sendrefuse", "holdback", "wildblock", "blockhangup")
+          "md5bad", "blockrefuse", "sendrefuse", "holdback", "wildblock", "blockhangup", "slowack")
 # Packet handlers by command byte (payload -> reply payload); modules register theirs here.
 PACKETS = {}
 
@@ -66,6 +66,11 @@ class Instrument:
                     fault[1] -= 1
                     return fault[2]
         return None
+
+    def fault_armed(self, name):
+        """Whether an injected fault waits for its next use, without using it."""
+        with self.lock:
+            return any(fault[0] == name and fault[1] > 0 for fault in self.faults)
 
     def inject(self, name, count=1, argument=0):
         if name not in FAULTS:
@@ -164,6 +169,9 @@ class Session:
                 self.frame = bytearray((b,))
             elif b in (codec.ACK, codec.NAK):
                 self.instrument.record("ack" if b == codec.ACK else "nak", self.transport)
+                slow = self.instrument.take_fault("slowack")
+                if slow:
+                    time.sleep(slow / 1000.0)  # a unit that acts on the acknowledgement late
                 self.acks.put(b)
             else:
                 self.line.append(b)
@@ -298,23 +306,39 @@ class Session:
             if behind:
                 self._write(behind)
             return
+        # A closing "OK" leaves in the same write as the line before it, as a unit sends it at once. The
+        # library reads a one-line answer and drops what follows when it next sends; sent only after
+        # the acknowledgement, a slow simulator's "OK" could arrive after that and pass for the next
+        # command's answer.
+        together = len(lines) >= 2 and lines[-1] == "OK" and not any(
+            self.instrument.fault_armed(fault) for fault in ("badcrc", "repeat"))
         for index, line in enumerate(lines):
             self.tx_sequence = (self.tx_sequence + 1) % 10
+            if together and index == len(lines) - 2:
+                closing = codec.build_frame((self.tx_sequence + 1) % 10, 0, b"OK")
+                if not self._send_frame(line.encode("latin-1"), behind=closing + behind):
+                    return
+                self.tx_sequence = (self.tx_sequence + 1) % 10
+                self._send_frame(b"OK", written=True)
+                return
             repeat = index == 0 and self.instrument.take_fault("repeat") is not None
             if not self._send_frame(line.encode("latin-1"), behind=behind if index == len(lines) - 1 else b""):
                 return
             if repeat:
                 self._send_frame(line.encode("latin-1"), again=True)
 
-    def _send_frame(self, payload, again=False, behind=b""):
+    def _send_frame(self, payload, again=False, behind=b"", written=False):
         """Sends one reply frame until the library acknowledges it; False when it never does. `behind`
-        follows the first send at once, before the acknowledgement."""
-        while not self.acks.empty():
-            self.acks.get_nowait()
+        follows the first send at once, before the acknowledgement. `written`: the first send went out
+        already, behind the frame before it, so its acknowledgement may be waiting."""
+        if not written:
+            while not self.acks.empty():
+                self.acks.get_nowait()
         for attempt in range(FRAME_SEND_ATTEMPTS):
-            corrupt = not again and self.instrument.take_fault("badcrc") is not None
-            frame = codec.build_frame(self.tx_sequence, attempt, payload, corrupt_crc=corrupt)
-            self._write(frame + (behind if attempt == 0 else b""))
+            if not (written and attempt == 0):
+                corrupt = not again and self.instrument.take_fault("badcrc") is not None
+                frame = codec.build_frame(self.tx_sequence, attempt, payload, corrupt_crc=corrupt)
+                self._write(frame + (behind if attempt == 0 else b""))
             try:
                 answer = self.acks.get(timeout=ACK_WAIT_S)
             except queue.Empty:

@@ -26,6 +26,7 @@ using tessora::test::SimulatorProcess;
 namespace {
 
 constexpr int kComPort = 7;
+constexpr int kDataReply = 100; // the reply wait's code for an answer that is data
 
 class SimulatorLink : public ::testing::Test {
 protected:
@@ -135,6 +136,22 @@ TEST_F(SimulatorLink, RepeatedReplyFrameIsAcknowledgedButReadOnce)
     ASSERT_TRUE(sim.WaitForTranscript([](const auto& t) {
         return std::count_if(t.begin(), t.end(), [](const auto& e) { return e[0] == "ack"; }) == 3;
     }));
+}
+
+// A one-line query leaves the answer's closing "OK" unread, and the next command's frame drops it.
+// The unit sends that "OK" at once; a unit (or a busy machine's simulator) that acts late on the
+// acknowledgement must still never have it taken for the next command's answer.
+TEST_F(SimulatorLink, AClosingOkLeftUnreadIsNeverTheNextCommandsAnswer)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        sim.Inject("slowack", 1, 300);
+        ASSERT_EQ(device.protocol().SendAndWait("GXY\r", 1, 3, 0), kDataReply);
+        EXPECT_EQ(std::string(device->linkSettings.s_RxBuffer).rfind("GXY=", 0), 0u) << device->linkSettings.s_RxBuffer;
+    }
+    EXPECT_EQ(device.protocol().SendCommand("V56=0\r"), 1);
+    EXPECT_EQ(device.protocol().SendAndWait("GXY\r", 1, 3, 0), kDataReply) << device->linkSettings.s_RxBuffer;
 }
 
 namespace {
