@@ -50,6 +50,7 @@ class Instrument:
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
         self.late_acks = {}  # command text (CR removed) -> ms its frames wait for their acknowledgement
         self.behind = {}  # command text (CR removed) -> bytes sent right behind its next answer
+        self.holds = []  # [command start, uses still let through, ms the next use waits]
         self.transcript = []
         self.session = None  # the connection that spoke last: where an operator's reading goes
         self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
@@ -77,6 +78,19 @@ class Instrument:
             raise ValueError("unknown fault %r" % name)
         with self.lock:
             self.faults.append([name, count, argument])
+
+    def take_hold(self, text):
+        """Milliseconds the command `text` waits before it is carried out (None: none), when a hold
+        armed for commands that start as it does has let its earlier uses through."""
+        with self.lock:
+            for hold in self.holds:
+                if text.startswith(hold[0]):
+                    if hold[1] > 0:
+                        hold[1] -= 1
+                        return None
+                    self.holds.remove(hold)
+                    return hold[2]
+        return None
 
     def ack_delay_s(self, payload):
         """Seconds a command frame waits before the unit acknowledges it (0: at once)."""
@@ -243,7 +257,9 @@ class Session:
             inst.record("dropped", self.transport, show(text))
             return
         delay = inst.take_fault("delay")
-        if delay is not None and self.cancel.wait(delay / 1000.0):
+        held = inst.take_hold(text.rstrip("\r"))
+        waits = [ms for ms in (delay, held) if ms is not None]
+        if waits and self.cancel.wait(max(waits) / 1000.0):
             inst.record("cancelled", self.transport, show(text))
             return
         if not text.rstrip("\r"):

@@ -102,11 +102,12 @@ TEST_F(GStepMeasureTargetTest, CancelOnAT40WithItsKeyHeldMovesTheSheetBackAndCle
     page()->resize(1113, 789);
     page()->show();
     ASSERT_EQ(sim.Control("clear"), "ok");
+    // Mid-page: two column scans go through; the third hangs until the STOP. Armed before the run,
+    // so that the hang is that scan's however late the test sees it come.
+    ASSERT_EQ(sim.Control("hold ML= 30000 2"), "ok");
     page()->enterStep(); // a single page starts by itself
     EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Starting measurement...");
-    // Mid-page: the first column scans are in; the next command then hangs until the STOP.
-    ASSERT_TRUE(waitFor([&] { return countOf(sim.Commands(), "ML=") >= 2; }, 60000));
-    sim.Inject("delay", 1, 30000);
+    ASSERT_TRUE(waitFor([&] { return countOf(sim.Commands(), "ML=") >= 3; }, 60000));
     ASSERT_EQ(sim.Control("key 1"), "ok");
     page()->ui.pushButtonCancel->click();
     EXPECT_EQ(page()->ui.labelProgressInfo->text(), "Canceling ... Please wait.");
