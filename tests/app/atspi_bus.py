@@ -109,13 +109,26 @@ def unnamed(found):
 
 
 def act(app, name, action):
-    """Runs the named action of the showing control of that name, as a screen reader does."""
+    """Runs the named action of the showing control of that name, as a screen reader does. Every
+    caller then waits for the action's effect, so an action whose answer does not come within
+    CALL_MS is not failed at once: the program carries a page switch out before it answers, and a
+    machine loaded far enough can hold that answer past any fixed reply time. What the program
+    then does, or fails to do, is judged by the wait that follows."""
+    from gi.repository import GLib
     node = until(f"a control named {name}",
                  lambda: next((n for found, _, _, n in controls(app) if found == name), None))
     actions = node.get_action_iface()
     names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
     assert action in names, (name, "offers", names)
-    assert actions.do_action(names.index(action)), (name, action)
+    started = time.monotonic()
+    try:
+        assert actions.do_action(names.index(action)), (name, action)
+    except GLib.Error as error:
+        asked = time.monotonic()
+        # Read past libatspi's cache: the count comes from the program itself.
+        until("the program to answer again", lambda: app.clear_cache() or app.get_child_count() >= 0)
+        print(f"{name} ({action}): no answer within {asked - started:.1f} s ({error.message}); the program answered "
+              f"again {time.monotonic() - asked:.1f} s later", flush=True)
 
 
 @contextlib.contextmanager
