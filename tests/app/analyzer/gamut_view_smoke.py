@@ -12,10 +12,13 @@ import os
 import pathlib
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
 import xvfb  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
+
+BOUND = 60  # seconds a picture may take to show a mouse action on a loaded machine
 
 
 def changed(a, b):
@@ -74,6 +77,18 @@ def main():
             def xdotool(*args):
                 subprocess.run(["xdotool", *args], env=env, check=True, timeout=30)
 
+            def shot_once_changed(name, since):
+                """The view's picture once it differs from since: the mouse goes through the X
+                server and the shot through the program's input, and on a loaded machine the shot
+                can come first. None when it stays the same for BOUND seconds."""
+                deadline = time.monotonic() + BOUND
+                while True:
+                    picture = shot(name)
+                    if changed(since, picture):
+                        return picture
+                    if time.monotonic() > deadline:
+                        return None
+
             with_lines = shot("gamut-view-differences")
             ask("diffs off")
             without = shot("gamut-view-no-differences")
@@ -96,13 +111,12 @@ def main():
 
             centre_x, centre_y = x + width // 2, y + height // 2
             xdotool("mousemove", str(centre_x), str(centre_y), "click", "4")
-            wheeled = shot("gamut-view-wheel")
-            assert changed(with_profile, wheeled), "the wheel changed nothing"
+            wheeled = shot_once_changed("gamut-view-wheel", with_profile)
+            assert wheeled, "the wheel changed nothing"
             xdotool("mousemove", str(centre_x), str(centre_y), "mousedown", "1")
             xdotool("mousemove", str(centre_x + 120), str(centre_y + 40))
             xdotool("mousemove", str(centre_x + 200), str(centre_y + 60), "mouseup", "1")
-            dragged = shot("gamut-view-drag")
-            assert changed(wheeled, dragged), "the drag changed nothing"
+            assert shot_once_changed("gamut-view-drag", wheeled), "the drag changed nothing"
         finally:
             if program.poll() is None:
                 program.stdin.write("quit\n")
