@@ -199,7 +199,7 @@ TEST_F(SimulatorLink, ErrorReplyGivesCodeFour)
     EXPECT_EQ(device->linkSettings.nReturnCode, 4);
 }
 
-// ---- time-outs, with the clock running 200 times faster ----
+// ---- time-outs, with the clock running faster ----
 
 TEST_F(SimulatorLink, CommandTimeoutTable)
 {
@@ -223,9 +223,9 @@ TEST_F(SimulatorLink, CommandTimeoutTable)
         SCOPED_TRACE(row.command);
         EXPECT_EQ(p.CommandTimeout(row.command), row.seconds);
         const double expected = row.waits * row.seconds;
-        // Every row's waits last two real seconds, so that the half the upper bound allows is a
-        // real second, whatever the row.
-        kandrel::Clock::setScaleForTests(expected / 2.0);
+        // Every row's waits last four real seconds, so that the half the upper bound allows is two
+        // real seconds, whatever the row: a loaded machine held one such wait 1.5 s past its end.
+        kandrel::Clock::setScaleForTests(expected / 4.0);
         sim.Inject("drop", row.waits);
         const auto start = kandrel::Clock::nowMs();
         EXPECT_EQ(p.SendCommand(row.command), 0);
@@ -245,10 +245,10 @@ TEST_F(SimulatorLink, WaitLastsAtLeastThreeSecondsAndLongerOnNetworkAndAutoPosit
         return (kandrel::Clock::nowMs() - start) / 1000.0;
     };
     // Deadlines are whole seconds, so a wait of N seconds lasts between N - 1 and N. A loaded machine
-    // can only make it end late, so the upper bound leaves room (each wait lasts two real seconds, of
-    // which it allows at least a second more); the three cases stay far apart.
+    // can only make it end late, so the upper bound leaves room (each wait lasts four real seconds,
+    // of which it allows at least two more); the three cases stay far apart.
     const auto expectWaitOf = [&](int seconds) {
-        kandrel::Clock::setScaleForTests(seconds / 2.0);
+        kandrel::Clock::setScaleForTests(seconds / 4.0);
         const double waited = measure();
         EXPECT_GE(waited, seconds - 1.05);
         EXPECT_LE(waited, seconds * 1.5 + 2.5);
