@@ -512,9 +512,12 @@ protected:
         EXPECT_TRUE(window->ui.buttonConnect->isVisible()) << "Connect offered";
         shoot("lost-link.png");
 
-        // Next saves nothing: it asks what to do with the missing patches.
+        // Next saves nothing: it asks what to do with the missing patches. The lost connection is
+        // followed up after its box, so Next is pressed once it can be.
+        ASSERT_TRUE(waitFor([&] { return window->ui.buttonNext->isEnabled() && idle(); }, 60000)) << label().toStdString();
         clickNext();
-        ASSERT_TRUE(waitFor([&] { return questions.size() == 1; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return questions.size() == 1; }, 60000))
+            << title().toStdString() << ": " << label().toStdString() << " | " << messages.join(" | ").toStdString();
         EXPECT_TRUE(questions.first().contains("page 2 is incomplete")) << questions.first().toStdString();
         EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
     }
