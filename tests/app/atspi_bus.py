@@ -86,9 +86,26 @@ def application_of(pid):
     return None
 
 
-def until(what, check):
+def windows(app):
+    """The program's windows on show, each with its role, title and labels: what a failed wait
+    says, so that a box nobody answered shows in the test's output."""
+    from gi.repository import Atspi
+    shown = []
+    try:
+        app.clear_cache()
+        for i in range(app.get_child_count()):
+            window = app.get_child_at_index(i)
+            if window is not None and window.get_state_set().contains(Atspi.StateType.SHOWING):
+                texts = [text for text in labels(window) if text.strip()]
+                shown.append(f"{window.get_role_name()} \"{window.get_name()}\" {texts[:12]}")
+    except Exception as error:  # the program gone or not answering
+        shown.append(f"(not read: {error})")
+    return "; ".join(shown)
+
+
+def until(what, check, context=None):
     """check()'s first true result within BOUND seconds; a call on the bus that fails on the way
-    (a program too busy to answer in time) is asked again."""
+    (a program too busy to answer in time) is asked again. context() says more on a failure."""
     from gi.repository import GLib
     deadline = time.monotonic() + BOUND
     last = None
@@ -101,7 +118,8 @@ def until(what, check):
         if result:
             return result
         time.sleep(0.2)
-    raise AssertionError(f"waited in vain for {what}" + (f" (last: {last})" if last else ""))
+    raise AssertionError(f"waited in vain for {what}" + (f" (last: {last})" if last else "")
+                         + (f"; on show: {context()}" if context else ""))
 
 
 def unnamed(found):
@@ -116,7 +134,7 @@ def act(app, name, action):
     then does, or fails to do, is judged by the wait that follows."""
     from gi.repository import GLib
     node = until(f"a control named {name}",
-                 lambda: next((n for found, _, _, n in controls(app) if found == name), None))
+                 lambda: next((n for found, _, _, n in controls(app) if found == name), None), lambda: windows(app))
     actions = node.get_action_iface()
     names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
     assert action in names, (name, "offers", names)
@@ -128,17 +146,23 @@ def act(app, name, action):
         # Read past libatspi's cache: the count comes from the program itself.
         until("the program to answer again", lambda: app.clear_cache() or app.get_child_count() >= 0)
         print(f"{name} ({action}): no answer within {asked - started:.1f} s ({error.message}); the program answered "
-              f"again {time.monotonic() - asked:.1f} s later", flush=True)
+              f"again {time.monotonic() - asked:.1f} s later; on show: {windows(app)}", flush=True)
 
 
 @contextlib.contextmanager
-def tessora_on_bus(tessora):
+def tessora_on_bus(tessora, search_instrument=True):
     """Tessora started with an empty home folder; yields its application on the bus once its main
-    window shows its buttons."""
+    window shows its buttons. Without search_instrument the program does not look for an instrument
+    at start: that search gives up after about two minutes with a box, which a long walk through the
+    pages on a loaded machine would meet at any step."""
     import gi
     gi.require_version("Atspi", "2.0")
     patient()
     home = tempfile.TemporaryDirectory()
+    if not search_instrument:
+        base = pathlib.Path(home.name) / "Documents" / "Quenvari" / "Tessora"
+        base.mkdir(parents=True)
+        (base / "Quenvari Tessora.ini").write_text("[General]\nConnect_on_startup=false\n")
     env = dict(os.environ, HOME=home.name, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("XDG_CONFIG_HOME", None)

@@ -27,7 +27,7 @@ def shows_page(app, title):
 def open_page(app, button, action, title, before):
     act(app, button, action)
     bus.until(f"{button} ({action}) to open its page", lambda: shows_page(app, title)
-              and (before == title or not shows_page(app, before)))
+              and (before == title or not shows_page(app, before)), lambda: bus.windows(app))
 
 
 def check_names(app, where):
@@ -60,7 +60,7 @@ def add_printer(app, name, start):
 
 
 def inner(tessora):
-    with bus.tessora_on_bus(tessora) as app:
+    with bus.tessora_on_bus(tessora, search_instrument=False) as app:
         title = "Chart Measurement"  # the first page
         for mode in ("easy", "advanced"):
             for workflow in WORKFLOWS:
