@@ -359,8 +359,13 @@ TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
             QTest::mouseClick(made, Qt::LeftButton);
             ASSERT_TRUE(waitFor([&] { return list->selectedJob() == made->job(); }, 5000));
         }
+        // Every Next leads to another page. On a loaded machine a page may still be settling when
+        // it shows, and a click then is lost: Next is pressed once the page can take it.
+        const QString from = title();
+        ASSERT_TRUE(waitFor([&] { return window->ui.buttonNext->isEnabled() && idle(); }, 120000)) << from.toStdString();
         clickNext();
-        waitFor([&] { return title() == "Measure Target" || (!wizard->stepBusy && wizard->targetIndex == -1); }, 120000);
+        ASSERT_TRUE(waitFor([&] { return title() != from && (title() == "Measure Target" || idle()); }, 120000))
+            << "Next on " << from.toStdString() << " after " << passed.join(" | ").toStdString();
         waitFor([] { return false; }, 400);
         if (title() == "Measure Target")
             break;
