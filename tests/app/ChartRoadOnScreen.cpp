@@ -44,6 +44,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <random>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -67,8 +69,25 @@ struct Family {
 // auto-positioning line must run (the simulator's own sheet lies as the other tables take it).
 const std::string kSheetAlongY = "chart 1000 2500 1000 500 3000 500 10 10";
 
+// A simulator on a TCP port below the range the kernel hands out by itself (32768 and up), for a
+// test that kills the unit and starts it again on its port: a port from that range may be taken in
+// between by another program's connection or listener on a busy machine. A port another test holds
+// is passed over.
+std::unique_ptr<SimulatorProcess> simulatorOnAPortOfItsOwn(const std::string& persona)
+{
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> ports(20000, 32000);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto sim = std::make_unique<SimulatorProcess>(persona, ports(pick));
+        if (sim->Started())
+            return sim;
+    }
+    return std::make_unique<SimulatorProcess>(persona);
+}
+
 class ChartRoad : public MainWindowRoad, public ::testing::WithParamInterface<Family> {
 protected:
+    bool restartsTheUnit = false; // the unit is killed and started again on its port
     void SetUp() override
     {
         MainWindowRoad::SetUp();
@@ -87,7 +106,8 @@ protected:
     // `measurementLog` keeps the log a run from the command line keeps.
     void openShippedTemplate(bool easy, bool measurementLog, const QString& shot)
     {
-        sim = std::make_unique<SimulatorProcess>(GetParam().persona);
+        sim = restartsTheUnit ? simulatorOnAPortOfItsOwn(GetParam().persona)
+                              : std::make_unique<SimulatorProcess>(GetParam().persona);
         ASSERT_TRUE(sim->Started());
         for (const std::string& control : GetParam().controls)
             ASSERT_EQ(sim->Control(control), "ok") << control;
@@ -399,6 +419,8 @@ protected:
     QStringList questions; // the questions about the cut page
     QStringList resumeQuestions;
     int port = 0; // where the killed unit is started again
+
+    LostLinkRoad() { restartsTheUnit = true; }
 
     QString label() const { return measure ? measure->ui.labelProgressInfo->text() : QString(); }
     QStringList exportsWritten() const
