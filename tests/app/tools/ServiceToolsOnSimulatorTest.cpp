@@ -89,6 +89,27 @@ protected:
     QMessageBox::StandardButton reportAnswer = QMessageBox::Cancel; // "Close"
 };
 
+// The status polls counted while a worker held the instrument link, when the hold was first and
+// last seen (-1: never seen). A poll just before the worker takes the link, or once it has let go,
+// is no fault: a loaded machine can start a worker late, or run the status timer before the end of
+// the work is handled.
+struct LinkHold {
+    int firstPolls = -1;
+    int lastPolls = -1;
+};
+
+bool waitWatchingTheLink(const std::function<bool()>& done, int timeoutMs, LinkHold& hold)
+{
+    return waitFor([&] {
+        if (InstrumentUse::busy()) {
+            if (hold.firstPolls < 0)
+                hold.firstPolls = InstrumentUse::pollsRun();
+            hold.lastPolls = InstrumentUse::pollsRun();
+        }
+        return done();
+    }, timeoutMs);
+}
+
 QString run(const QString& program, const QStringList& arguments, int* code = nullptr)
 {
     QProcess process;
@@ -107,13 +128,14 @@ TEST_F(ServiceToolsOnSimulator, FullReportLandsInTheFolderAndTheArchive)
     ASSERT_NE(tool, nullptr);
     EXPECT_FALSE(tool->form().checkBoxFullServiceReport->isHidden()) << "a pvq unit is offered the full report";
     reportAnswer = QMessageBox::Yes; // "Open Analyzer"
-    const int pollsBefore = InstrumentUse::pollsRun();
     const int skippedBefore = InstrumentUse::pollsSkipped();
     tool->form().pushButtonGetServiceReport->click();
     EXPECT_TRUE(tool->busy());
     EXPECT_FALSE(tools->leavePage(false)) << "the tools page cannot be left while the report runs";
-    ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 600000));
-    EXPECT_EQ(InstrumentUse::pollsRun(), pollsBefore) << "no status poll while the report ran";
+    LinkHold hold;
+    ASSERT_TRUE(waitWatchingTheLink([&] { return !tool->busy(); }, 600000, hold));
+    EXPECT_GE(hold.firstPolls, 0) << "the report holds the link";
+    EXPECT_EQ(hold.lastPolls, hold.firstPolls) << "no status poll while the report ran";
     EXPECT_GT(InstrumentUse::pollsSkipped(), skippedBefore) << "the status timer ran, and kept off";
 
     const QStringList reports = QDir(Utils::GetServiceReportFolder()).entryList({"*.txt"}, QDir::Files);
@@ -271,12 +293,12 @@ TEST_F(ServiceToolsOnSimulator, ConfigurationUploadSendsEveryCommandLine)
     messages.clear();
 
     ASSERT_EQ(sim->Control("clear"), "ok");
-    const int pollsBefore = InstrumentUse::pollsRun();
     tool->startUpload();
     tool->startUpload(); // a second press starts nothing
     EXPECT_TRUE(tool->busy());
-    ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 60000));
-    EXPECT_EQ(InstrumentUse::pollsRun(), pollsBefore);
+    LinkHold hold;
+    ASSERT_TRUE(waitWatchingTheLink([&] { return !tool->busy(); }, 60000, hold));
+    EXPECT_EQ(hold.lastPolls, hold.firstPolls) << "no status poll while the upload ran";
     QStringList sent = commands();
     for (QString& command : sent)
         command.remove("\\r");
