@@ -20,6 +20,8 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 
+#include <utility>
+
 #include <kandrel/link.h>
 #include <kandrel/service.h>
 #include <kandrel/settings.h>
@@ -111,12 +113,14 @@ ToolFirmwareUpload::~ToolFirmwareUpload()
         reply->abort();
         reply->deleteLater();
     }
-    if (uploadWorker) {
+    // The worker's end is no longer awaited: while events are served below, its report finds no
+    // worker and shows nothing.
+    if (ThreadFirmwareUpload* worker = std::exchange(uploadWorker, nullptr)) {
+        worker->disconnect(this);
         // The worker may wait for a warning box that only this thread shows: keep serving events.
-        while (!uploadWorker->wait(20))
+        while (!worker->wait(20))
             QCoreApplication::processEvents();
-        delete uploadWorker;
-        uploadWorker = nullptr;
+        delete worker;
     }
     cleanupFirmwareFiles();
     uploadInProgress = false;

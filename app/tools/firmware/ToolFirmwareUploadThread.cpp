@@ -69,6 +69,8 @@ void ToolFirmwareUpload::ThreadFirmwareUpload::run()
 
 void ToolFirmwareUpload::uploadFinished()
 {
+    if (!uploadWorker)
+        return; // the tool is closing
     uploadInProgress = false;
     const FirmwareInstrument updated = instrument();
     const QString serial = QString::fromLatin1(Zudiruv_Get_s_pSerialNumber2());

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <utility>
 
 #include <kandrel/service.h>
 #include <kandrel/errors.h>
@@ -62,18 +63,21 @@ ToolInstrumentConfiguration::ToolInstrumentConfiguration(ServiceToolLinks links,
 
 ToolInstrumentConfiguration::~ToolInstrumentConfiguration()
 {
-    if (uploadThread) {
+    // The worker's end is no longer awaited: while events are served below, its report finds no
+    // worker and shows nothing.
+    if (ThreadUploadConfiguration* worker = std::exchange(uploadThread, nullptr)) {
+        worker->disconnect(this);
         // The upload stops after the line it is at, so a unit that no longer answers does not hold
         // the tool's end (the program's) for every line left.
-        const bool running = uploadThread->isRunning();
+        const bool running = worker->isRunning();
         if (running)
             Zudiruv_Set_s_bCancel(1);
         // The worker may wait for a warning box that only this thread shows: keep serving events.
-        while (!uploadThread->wait(20))
+        while (!worker->wait(20))
             QCoreApplication::processEvents();
         if (running)
             Zudiruv_Set_s_bCancel(0);
-        delete uploadThread;
+        delete worker;
     }
     ToolInstrumentConfiguration* self = this;
     configurationTool.compare_exchange_strong(self, nullptr);
@@ -161,6 +165,8 @@ void ToolInstrumentConfiguration::startUpload()
 
 void ToolInstrumentConfiguration::uploadFinished()
 {
+    if (!uploadThread)
+        return; // the tool is closing
     // Any error the library reported on the way fails the upload, even when it went on.
     const bool ok = uploadThread && uploadThread->succeeded() && Utils::lastZudiruvError().isEmpty();
     if (!ok) {

@@ -1,8 +1,9 @@
 // The firmware tool and its web-service test dialog without an instrument: the manual tab with a
-// firmware file read by the device library, the confirmation's Cancel, a lost connection, and the
-// test dialog's requests as the web stub receives them.
+// firmware file read by the device library, the confirmation's Cancel, a lost connection, the
+// tool's end while its worker finishes, and the test dialog's requests as the web stub receives them.
 #include "../LibraryHome.h"
 #include "../web/WebTestHome.h"
+#include "WorkerEndHeld.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -107,6 +108,25 @@ TEST_F(FirmwareTool, ManualFileShowsItsVersionAndCancelEndsTheUpdate)
     EXPECT_TRUE(tool.form().lineEditFirmwareFilePath->text().isEmpty());
     EXPECT_FALSE(tool.form().pushButtonBrowse->isEnabled());
     EXPECT_FALSE(tool.form().pushButtonStart->isEnabled());
+}
+
+// The tool ends while its worker's end is already on its way to the tool: the end waits for the
+// worker without reporting it, shows no result box and does not crash.
+TEST_F(FirmwareTool, AWorkerThatFinishesWhileTheToolEndsIsWaitedForAndNotReported)
+{
+    const QString file = firmwareFile("t100_v701.bin", "Zudiruv T100 ver: 7.01");
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return file; });
+    ToolFirmwareUpload* tool = nullptr;
+    links.relayWarnings = [&tool](QObject* worker) { holdWorkerAfterItsEnd(worker, tool); };
+    tool = new ToolFirmwareUpload(links, false);
+    tool->form().tabFirmwareWidget->setCurrentIndex(1);
+    tool->browseFilePressed();
+    ASSERT_TRUE(tool->form().pushButtonStart->isEnabled());
+    tool->form().pushButtonStart->click(); // confirmed; no instrument, so the worker fails at once
+    ASSERT_TRUE(tool->busy());
+    messages.clear();
+    delete tool;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 // The check cannot ask the maker's server: the page and the box say why and where that is set.

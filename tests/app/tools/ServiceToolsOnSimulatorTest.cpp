@@ -1,10 +1,11 @@
 // The service report tool and the configuration upload through the main window against the
 // simulated network unit: the report file and its archive entry read back by zipinfo and unzip,
 // a cancel while a reply is held back, a name that would leave the folder, and the upload's
-// commands, failure and single worker.
+// commands, failure and single worker, and a tool that ends while its worker finishes.
 #include "../MainWindowOnSimulator.h"
 #include "OpenToolsPage.h"
 #include "../TestHome.h"
+#include "WorkerEndHeld.h"
 
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
@@ -343,6 +344,35 @@ TEST_F(ServiceToolsOnSimulator, TheEndDuringAnUnansweredUploadIsNotHeldByIt)
     EXPECT_LT(took.elapsed(), 10000) << "the end waited for the unanswered line";
     EXPECT_EQ(linesSent(), 1) << "no line after the cancel: " << commands().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
+}
+
+// The tool ends while its worker's end is already on its way to the tool: the end waits for the
+// worker without reporting it, shows no result box and does not crash.
+class ConfigurationToolEnd : public TestHome {};
+
+TEST_F(ConfigurationToolEnd, AWorkerThatFinishesWhileTheToolEndsIsWaitedForAndNotReported)
+{
+    QStringList messages;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        messages << m.text;
+        return QMessageBox::Ok;
+    });
+    {
+        QFile out(Utils::GetConfigFilesFolder() + "/config.txt");
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("V80=0\n");
+    }
+    ToolInstrumentConfiguration* tool = nullptr;
+    ServiceToolLinks links;
+    links.relayWarnings = [&tool](QObject* worker) { holdWorkerAfterItsEnd(worker, tool); };
+    tool = new ToolInstrumentConfiguration(links);
+    ASSERT_EQ(tool->form().comboBoxFiles->currentText(), "config.txt");
+    tool->startUpload(); // no instrument: the worker fails at once
+    ASSERT_TRUE(tool->busy());
+    delete tool;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(Zudiruv_Get_s_bCancel(), 0);
+    PromptService::setAnswerer({});
 }
 
 TEST_F(ServiceToolsOnSimulator, RetrieveListsOnlyAFileThatArrivedAndSaysWhereTheServerIsSet)
