@@ -379,11 +379,9 @@ TEST_P(ChartRoad, AdvancedModeNamesEveryControlOnTheWayToMeasuring)
             QTest::mouseClick(made, Qt::LeftButton);
             ASSERT_TRUE(waitFor([&] { return list->selectedJob() == made->job(); }, 5000));
         }
-        // Every Next leads to another page. On a loaded machine a page may still be settling when
-        // it shows, and a click then is lost: Next is pressed once the page can take it.
+        // Every Next leads to another page.
         const QString from = title();
-        ASSERT_TRUE(waitFor([&] { return window->ui.buttonNext->isEnabled() && idle(); }, 120000)) << from.toStdString();
-        clickNext();
+        ASSERT_TRUE(clickNextOnceReady(120000)) << from.toStdString();
         ASSERT_TRUE(waitFor([&] { return title() != from && (title() == "Measure Target" || idle()); }, 120000))
             << "Next on " << from.toStdString() << " after " << passed.join(" | ").toStdString();
         waitFor([] { return false; }, 400);
@@ -541,8 +539,7 @@ protected:
 
         // Next saves nothing: it asks what to do with the missing patches. The lost connection is
         // followed up after its box, so Next is pressed once it can be.
-        ASSERT_TRUE(waitFor([&] { return window->ui.buttonNext->isEnabled() && idle(); }, 60000)) << label().toStdString();
-        clickNext();
+        ASSERT_TRUE(clickNextOnceReady(60000)) << label().toStdString();
         ASSERT_TRUE(waitFor([&] { return questions.size() == 1; }, 60000))
             << title().toStdString() << ": " << label().toStdString() << " | " << messages.join(" | ").toStdString();
         EXPECT_TRUE(questions.first().contains("page 2 is incomplete")) << questions.first().toStdString();

@@ -50,6 +50,16 @@ protected:
     // As the user clicks: press and release on the button, through the window's event filters.
     void clickNext() { QTest::mouseClick(window->ui.buttonNext, Qt::LeftButton); }
 
+    // On a loaded machine a page may still be settling when it shows, and a click then is lost:
+    // Next is pressed once the page can take it (bounded; false when it never could).
+    bool clickNextOnceReady(int ms)
+    {
+        if (!waitFor([&] { return window->ui.buttonNext->isEnabled() && idle(); }, ms))
+            return false;
+        clickNext();
+        return true;
+    }
+
     QString title() const { return wizard->stepAt(wizard->currentIndex)->title; }
     bool settled(const QString& t) const { return title() == t && !wizard->stepBusy && wizard->targetIndex == -1; }
     bool idle() const { return !wizard->stepBusy && wizard->targetIndex == -1; }

@@ -51,12 +51,13 @@ def add_printer(app, name, start):
     """Adds a printer as a screen-reader user does: start() opens the name dialog, the name is
     typed into its field and its Ok pressed; the new printer's button shows."""
     start()
-    asked = bus.until("the new printer's name dialog", lambda: name_dialog(app))
+    asked = bus.until("the new printer's name dialog", lambda: name_dialog(app), lambda: bus.windows(app))
     fields = bus.text_fields(asked)
     assert len(fields) == 1, ("one name field", bus.walk(asked, lambda n: (n.get_role_name(), n.get_name()), []))
     assert fields[0].set_text_contents(name)
     act(asked, "Ok", "Press")
-    bus.until(f"a button for the printer {name}", lambda: name in [found for found, *_ in bus.controls(app)])
+    bus.until(f"a button for the printer {name}", lambda: name in [found for found, *_ in bus.controls(app)],
+              lambda: bus.windows(app))
 
 
 def inner(tessora):
@@ -73,12 +74,14 @@ def inner(tessora):
             if mode == "easy":
                 assert "Measurement Analyzer" not in tiles, tiles
                 act(app, "Advanced mode", "Toggle")
-                bus.until("the advanced tiles", lambda: "Measurement Analyzer" in check_names(app, "Tools"))
+                bus.until("the advanced tiles", lambda: "Measurement Analyzer" in check_names(app, "Tools"),
+                          lambda: bus.windows(app))
         # "Press" serves as well, on a workflow button and on the switch.
         open_page(app, "Spot Measurement", "Press", "Spot Measurement", title)
         open_page(app, "Tools", "Press", "Tools", "Spot Measurement")
         act(app, "Advanced mode", "Press")
-        bus.until("the easy tiles only", lambda: "Measurement Analyzer" not in check_names(app, "Tools"))
+        bus.until("the easy tiles only", lambda: "Measurement Analyzer" not in check_names(app, "Tools"),
+                  lambda: bus.windows(app))
         # "Add New Printer" adds a printer by "Press" (its "Toggle" only shows every printer's jobs).
         open_page(app, "Veltane", "Press", "Veltane", "Tools")
         add_printer(app, "Proof1", lambda: act(app, "Add New Printer", "Press"))
