@@ -106,6 +106,12 @@ void MeasureThread::run()
     }
     readStep();
     runRoutine(stepsOf(routineForModel(model)));
+    // The device library cancels a run itself when the link goes down, and a wait that sees that
+    // cancel first marks it handled (2), which the cancel test does not count: whether a lost link
+    // ended the run as cancelled or failed would hang on the moment it went. Any cancel asked during
+    // the run ends it as cancelled.
+    if (result == Failed && Zudiruv_Get_s_bCancel() != 0)
+        setCancelled();
     Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 using namespace measuretest;
@@ -376,6 +377,32 @@ TEST_F(PivraTable, HeaderEdgeSearchNeedsFirmware417)
 
 // A later run of the step with auto positioning first brings the table back: to x 0, then by the
 // density layout's return (or home x), before the target is inserted again.
+// The unit gone mid-page (its simulator killed after the n-th patch): the device library cancels
+// the run, and the run ends cancelled whether the loss came inside a line or just as one ended,
+// when the library's wait had already taken up that cancel. Nothing is stored as measured.
+class PivraLinkLost : public PivraTable, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PivraLinkLost, TheRunEndsCancelledWhereverInThePageTheLinkGoes)
+{
+    layTarget(1);
+    MeasureThread thread;
+    prepare(thread);
+    thread.stepFirstRun = false;
+    watch().onPatch = [&](int seen) {
+        if (seen == GetParam())
+            ::kill(sim.Pid(), SIGKILL);
+    };
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled)
+        << thread.errorText.toStdString() << " cancel flag " << Zudiruv_Get_s_bCancel();
+    EXPECT_TRUE(thread.errorText.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin")) << "no page stored as measured";
+    Zudiruv_Set_s_bCancel(0);
+}
+
+// Patch 10 ends the first line (a column of ten); patch 15 lies inside the second.
+INSTANTIATE_TEST_SUITE_P(BetweenAndInsideLines, PivraLinkLost, ::testing::Values(10, 15));
+
 TEST_F(PivraTable, LaterRunReturnsTheTableBeforeInsertingAgain)
 {
     struct Case {
