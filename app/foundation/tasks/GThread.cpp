@@ -32,6 +32,16 @@ void GThread::giveUpWarnings()
     *warningsGivenUp_ = true;
 }
 
+void GThread::endAbandoned(GThread* worker, QObject* owner)
+{
+    if (!worker)
+        return;
+    worker->disconnect(owner);
+    while (!worker->wait(20))
+        QCoreApplication::processEvents();
+    delete worker;
+}
+
 int GThread::warningBoxCallback(const char* text, const char** arguments, void* context)
 {
     auto* worker = static_cast<GThread*>(context);

@@ -20,6 +20,10 @@ public:
     void relayWarningsTo(QObject* receiver, WarningRelay::Box box);
     // The owner is about to wait for this worker: a warning it waits on, or raises later, is only logged.
     void giveUpWarnings();
+    // Ends a worker whose end its owner no longer awaits (the owner is closing): the worker stops
+    // reporting to `owner`, is waited for while the calling thread serves events (the worker may
+    // wait for a warning box shown there) and is deleted. Does nothing without a worker.
+    static void endAbandoned(GThread* worker, QObject* owner);
 
     // The device library's warning-box handler; context is the GThread that installed it.
     static int warningBoxCallback(const char* text, const char** arguments, void* context);

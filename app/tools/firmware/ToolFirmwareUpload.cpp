@@ -115,13 +115,7 @@ ToolFirmwareUpload::~ToolFirmwareUpload()
     }
     // The worker's end is no longer awaited: while events are served below, its report finds no
     // worker and shows nothing.
-    if (ThreadFirmwareUpload* worker = std::exchange(uploadWorker, nullptr)) {
-        worker->disconnect(this);
-        // The worker may wait for a warning box that only this thread shows: keep serving events.
-        while (!worker->wait(20))
-            QCoreApplication::processEvents();
-        delete worker;
-    }
+    GThread::endAbandoned(std::exchange(uploadWorker, nullptr), this);
     cleanupFirmwareFiles();
     uploadInProgress = false;
     ToolFirmwareUpload* self = this;

@@ -74,7 +74,7 @@ void ToolFirmwareUpload::uploadFinished()
     uploadInProgress = false;
     const FirmwareInstrument updated = instrument();
     const QString serial = QString::fromLatin1(Zudiruv_Get_s_pSerialNumber2());
-    if (uploadWorker && uploadWorker->succeeded()) {
+    if (uploadWorker->succeeded()) {
         firmwareLog(QStringLiteral("Successfully firmware upload"));
         tell(PromptService::Kind::Information,
              networkFamilyUpload ? tr("Firmware correctly copied to instrument. Update now in progress...\nPlease wait up "

@@ -5,7 +5,6 @@
 #include "foundation/Utils.h"
 #include "ui_ToolInstrumentConfiguration.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,18 +65,14 @@ ToolInstrumentConfiguration::~ToolInstrumentConfiguration()
     // The worker's end is no longer awaited: while events are served below, its report finds no
     // worker and shows nothing.
     if (ThreadUploadConfiguration* worker = std::exchange(uploadThread, nullptr)) {
-        worker->disconnect(this);
         // The upload stops after the line it is at, so a unit that no longer answers does not hold
         // the tool's end (the program's) for every line left.
         const bool running = worker->isRunning();
         if (running)
             Zudiruv_Set_s_bCancel(1);
-        // The worker may wait for a warning box that only this thread shows: keep serving events.
-        while (!worker->wait(20))
-            QCoreApplication::processEvents();
+        GThread::endAbandoned(worker, this);
         if (running)
             Zudiruv_Set_s_bCancel(0);
-        delete worker;
     }
     ToolInstrumentConfiguration* self = this;
     configurationTool.compare_exchange_strong(self, nullptr);
@@ -168,7 +163,7 @@ void ToolInstrumentConfiguration::uploadFinished()
     if (!uploadThread)
         return; // the tool is closing
     // Any error the library reported on the way fails the upload, even when it went on.
-    const bool ok = uploadThread && uploadThread->succeeded() && Utils::lastZudiruvError().isEmpty();
+    const bool ok = uploadThread->succeeded() && Utils::lastZudiruvError().isEmpty();
     if (!ok) {
         PromptService::critical(this, tr("Tessora"), tr("Error during upload configuration.\nPlease verify log files."));
     } else {
