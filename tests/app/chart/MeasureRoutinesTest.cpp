@@ -375,8 +375,6 @@ TEST_F(PivraTable, HeaderEdgeSearchNeedsFirmware417)
     EXPECT_EQ(sent("FS="), 0);
 }
 
-// A later run of the step with auto positioning first brings the table back: to x 0, then by the
-// density layout's return (or home x), before the target is inserted again.
 // The unit gone mid-page (its simulator killed after the n-th patch): the device library cancels
 // the run, and the run ends cancelled whether the loss came inside a line or just as one ended,
 // when the library's wait had already taken up that cancel. Nothing is stored as measured.
@@ -403,6 +401,8 @@ TEST_P(PivraLinkLost, TheRunEndsCancelledWhereverInThePageTheLinkGoes)
 // Patch 10 ends the first line (a column of ten); patch 15 lies inside the second.
 INSTANTIATE_TEST_SUITE_P(BetweenAndInsideLines, PivraLinkLost, ::testing::Values(10, 15));
 
+// A later run of the step with auto positioning first brings the table back: to x 0, then by the
+// density layout's return (or home x), before the target is inserted again.
 TEST_F(PivraTable, LaterRunReturnsTheTableBeforeInsertingAgain)
 {
     struct Case {
