@@ -140,6 +140,10 @@ class Session:
         self.work = queue.Queue()
         self.acks = queue.Queue()
         self.cancel = threading.Event()
+        # STOPs taken in so far: each queued item keeps the count it came in under, so that a STOP ends
+        # the commands received before it even when the worker has not begun them yet.
+        self.stops = 0
+        self.stop_lock = threading.Lock()
         self.closed = threading.Event()
         self.line = bytearray()
         self.line_lock = threading.Lock()  # the reader and the idle timer both take pending lines
@@ -212,7 +216,7 @@ class Session:
         handler = PACKETS.get(frame.payload[0]) if frame.payload else None
         if handler is not None:
             # Packets are answered each time they arrive: a repeat means the library lost the answer.
-            self.work.put((handler, frame.payload))
+            self.work.put((handler, frame.payload, self.stops))
             return
         if frame.sub_sequence > 0 and frame.sequence == self.last_rx_sequence:
             return  # a re-send of a packet already executed
@@ -222,7 +226,7 @@ class Session:
 
     def push(self, data):
         """Sends bytes the instrument produces by itself (an operator's reading), behind any reply."""
-        self.work.put((bytes(data), False))
+        self.work.put((bytes(data), False, self.stops))
 
     def _command_received(self, text, framed):
         self.instrument.session = self
@@ -231,19 +235,23 @@ class Session:
             return  # a lone line end asks for nothing
         if text.startswith("STOP"):
             # Ends whatever runs at once; the reply goes out from here, not behind the running command.
-            self.cancel.set()
+            with self.stop_lock:
+                self.stops += 1
+                self.cancel.set()
             self._reply(["OK"], framed=False)
             return
-        self.work.put((text, framed))
+        self.work.put((text, framed, self.stops))
 
     # ---- output side (worker thread) ----
     def _work(self):
         while not self.closed.is_set():
             try:
-                text, framed = self.work.get(timeout=0.2)
+                text, framed, stops_before = self.work.get(timeout=0.2)
             except queue.Empty:
                 continue
-            self.cancel.clear()
+            with self.stop_lock:
+                if self.stops == stops_before:
+                    self.cancel.clear()
             if callable(text):
                 self._answer_packet(text, framed)
             elif isinstance(text, bytes):

@@ -177,6 +177,22 @@ TEST_F(SimulatorLink, CancelSendsExactlyOneStop)
     cancelTarget = nullptr;
 }
 
+// A STOP ends every command the unit took in before it, also one still waiting its turn: a cancel
+// that follows a command at once must not be lost to the unit's own pace.
+TEST_F(SimulatorLink, StopEndsTheCommandsReceivedBeforeItBegunOrNot)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
+    sim.Inject("delay", 2, 60000);
+    ASSERT_EQ(device.protocol().SendString("GXY\rGXY\rSTOP\r"), 1);
+    EXPECT_TRUE(sim.WaitForTranscript([](const auto& entries) {
+        return std::count_if(entries.begin(), entries.end(),
+                   [](const auto& e) { return e.size() > 2 && e[0] == "cancelled" && e[2] == "GXY\\r"; }) == 2;
+    }, 20000)) << "both commands ended by the STOP, not by their 60 s wait";
+    sim.Inject("delay", 1, 500);
+    EXPECT_EQ(device.protocol().SendCommand("GXY\r"), 1) << "a STOP before the command ends nothing";
+    EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr) << device->linkSettings.s_RxBuffer;
+}
+
 TEST_F(SimulatorLink, DroppedLinkMidReplyEndsTheCommand)
 {
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
