@@ -10,6 +10,8 @@
 #include "chart/positioning/GStepManualPositioning.h"
 #include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/ColourTransforms.h"
+#include "foundation/Constants.h"
+#include "foundation/Utils.h"
 #include "support/SimulatorFixture.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/GStepMeasurementSettings.h"
@@ -17,10 +19,14 @@
 #include "ui_GStepChartTemplates.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace endtoend {
 
@@ -114,10 +120,36 @@ struct WizardDriver {
         auto* measure = current<GStepMeasureTarget>();
         ASSERT_NE(measure, nullptr);
         const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
-        ASSERT_TRUE(waitUntil([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 180000))
-            << label().toStdString();
-        ASSERT_EQ(label(), "Measurement successfully completed.");
+        // Every end of the run: a run that failed is told at once, with what the program and the
+        // simulator last did.
+        ASSERT_TRUE(waitUntil([&] {
+            return label() == "Measurement successfully completed." || label().contains("cancel")
+                || label().contains("error", Qt::CaseInsensitive);
+        }, 180000)) << label().toStdString() << runTrail(sim);
+        ASSERT_EQ(label(), "Measurement successfully completed.") << runTrail(sim);
         ASSERT_TRUE(nextTo("File Settings"));
+    }
+
+    // The end of the program's message log and of the simulator's transcript, for a failed run.
+    static std::string runTrail(tessora::test::SimulatorProcess& sim)
+    {
+        std::string trail = "\n-- message log:\n";
+        const QDir logs(Utils::GetDataFolder() + '/' + Constants::LogFolderName);
+        const QStringList files = logs.entryList({"*MessageLog.txt"}, QDir::Files, QDir::Time);
+        QFile log(files.isEmpty() ? QString() : logs.filePath(files.first()));
+        if (log.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = log.readAll().split('\n');
+            for (qsizetype i = std::max<qsizetype>(0, lines.size() - 25); i < lines.size(); ++i)
+                trail += lines[i].toStdString() + '\n';
+        }
+        trail += "-- simulator:\n";
+        const auto entries = sim.Transcript();
+        for (std::size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i) {
+            for (const auto& field : entries[i])
+                trail += field + ' ';
+            trail += '\n';
+        }
+        return trail;
     }
 };
 
