@@ -489,8 +489,8 @@ TEST_F(Identification, CancelEndsTheIdentificationWithoutABox)
     clock.start();
     ASSERT_NE(activeLoadWindow, nullptr);
     activeLoadWindow->ui.buttonCancel->click();
-    ASSERT_TRUE(ended(w, 5000));
-    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(ended(w, 5000)) << sim.TranscriptTail();
+    EXPECT_LT(clock.elapsed(), 5000) << sim.TranscriptTail();
     EXPECT_EQ(canceled.count(), 2);
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(moves(sim.Commands()).back() == std::make_pair(0, 0));

@@ -126,6 +126,19 @@ public:
         return entries;
     }
 
+    // The last `count` entries, a line each: what a failed test shows of the simulator's side.
+    std::string TranscriptTail(std::size_t count = 40)
+    {
+        const auto entries = Transcript();
+        std::string tail;
+        for (std::size_t i = entries.size() > count ? entries.size() - count : 0; i < entries.size(); ++i) {
+            for (const auto& field : entries[i])
+                tail += field + ' ';
+            tail += '\n';
+        }
+        return tail;
+    }
+
     // Entries of one kind ("cmd", "frame", "ack", "nak", "nak-sent", ...).
     std::vector<std::vector<std::string>> Entries(const std::string& kind)
     {

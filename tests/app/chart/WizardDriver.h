@@ -142,14 +142,7 @@ struct WizardDriver {
             for (qsizetype i = std::max<qsizetype>(0, lines.size() - 25); i < lines.size(); ++i)
                 trail += lines[i].toStdString() + '\n';
         }
-        trail += "-- simulator:\n";
-        const auto entries = sim.Transcript();
-        for (std::size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i) {
-            for (const auto& field : entries[i])
-                trail += field + ' ';
-            trail += '\n';
-        }
-        return trail;
+        return trail + "-- simulator:\n" + sim.TranscriptTail();
     }
 };
 

@@ -477,22 +477,38 @@ double WallMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// How long this thread has waited for a processor since it began: a loaded machine's delay, which
+// is none of the library's doing (0 where the kernel does not tell).
+double RunQueueWaitMs()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    double running = 0, waiting = 0;
+    if (!(stat >> running >> waiting))
+        return 0;
+    return waiting / 1e6;
+}
+
 int handlerCalls = 0;
 double cancelAskedAt = 0;
 double stopSentAt = 0;
+double queuedAtCancel = 0;
+double queuedAtStop = 0;
 void CountCall() { ++handlerCalls; }
 // The link's debug text names each command as it goes out: the first "STOP" is timed.
 void TimeTheStop(const char* text)
 {
     tessora::test::CollectDebug(text);
-    if (stopSentAt == 0 && std::strstr(text, "STOP"))
+    if (stopSentAt == 0 && std::strstr(text, "STOP")) {
         stopSentAt = WallMs();
+        queuedAtStop = RunQueueWaitMs();
+    }
 }
 void CountAndCancelOnTheSecond()
 {
     if (++handlerCalls == 2 && cancelTarget) {
         cancelTarget->run.s_bCancel = 1;
         cancelAskedAt = WallMs();
+        queuedAtCancel = RunQueueWaitMs();
     }
 }
 
@@ -541,8 +557,9 @@ TEST_P(IdleWait, BlocksOnTheLinkAndKeepsTheHandlersCadence)
 // Cancel set by the handler is seen by the wait within 50 ms: its "STOP" goes out at once, and the
 // unit's answer to it ends the wait long before the delayed reply. The reply takes a minute, so a
 // loaded machine's slow passes still reach the handler's second call; a healthy run cancels after
-// about a second. The first bound holds the library's own reaction: a second, as a loaded machine
-// held the thread 217 ms; the simulator's answer is given time.
+// about a second. The first bound holds the library's own reaction: a second, not counting the time
+// the thread waited for a processor (two suites beside it held it over two seconds); the
+// simulator's answer is given time.
 TEST_P(IdleWait, CancelIsSeenWithinFiftyMilliseconds)
 {
     ASSERT_TRUE(Open());
@@ -556,8 +573,10 @@ TEST_P(IdleWait, CancelIsSeenWithinFiftyMilliseconds)
     device.protocol().SendCommand("GXY\r");
     ASSERT_GT(cancelAskedAt, 0);
     ASSERT_GT(stopSentAt, 0);
-    EXPECT_LT(stopSentAt - cancelAskedAt, 1000) << "the wait saw the cancel";
-    EXPECT_LT(WallMs() - cancelAskedAt, 5000) << "the STOP ended the wait";
+    const double queued = queuedAtStop - queuedAtCancel;
+    EXPECT_LT(stopSentAt - cancelAskedAt - queued, 1000)
+        << "the wait saw the cancel: " << stopSentAt - cancelAskedAt << " ms, " << queued << " ms of them waiting for a processor";
+    EXPECT_LT(WallMs() - cancelAskedAt - (RunQueueWaitMs() - queuedAtCancel), 5000) << "the STOP ended the wait";
     const auto stops = sim.Entries("cmd");
     const auto stop = std::find_if(stops.begin(), stops.end(), [](const auto& e) { return e[2] == "STOP\\r"; });
     ASSERT_NE(stop, stops.end());
