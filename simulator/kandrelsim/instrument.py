@@ -191,6 +191,8 @@ class Session:
                 if slow:
                     time.sleep(slow / 1000.0)  # a unit that acts on the acknowledgement late
                 self.acks.put(b)
+            elif b == 0x20 and not self.line:
+                continue  # a blank between commands is the program's link check: a unit skips it
             else:
                 self.line.append(b)
                 if b == 13:

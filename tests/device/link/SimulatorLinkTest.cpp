@@ -193,6 +193,21 @@ TEST_F(SimulatorLink, StopEndsTheCommandsReceivedBeforeItBegunOrNot)
     EXPECT_NE(std::strstr(device->linkSettings.s_RxBuffer, "GXY="), nullptr) << device->linkSettings.s_RxBuffer;
 }
 
+// The program's status tick writes a blank to a network unit between commands. The unit skips it:
+// the STOP that follows later, after framed commands, is still a STOP.
+TEST_F(SimulatorLink, StopAfterTheStatusTicksBlankStillEndsTheCommand)
+{
+    ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 319));
+    ASSERT_EQ(device->TcpSocketWrite(" ", 1), 1);
+    sim.Inject("delay", 1, 60000);
+    ASSERT_EQ(device.protocol().SendString("GXY\r"), 1);
+    ASSERT_EQ(device.protocol().SendString("STOP\r"), 1);
+    EXPECT_TRUE(sim.WaitForTranscript([](const auto& entries) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const auto& e) { return e.size() > 2 && e[0] == "cancelled" && e[2] == "GXY\\r"; });
+    }, 20000)) << sim.TranscriptTail();
+}
+
 TEST_F(SimulatorLink, DroppedLinkMidReplyEndsTheCommand)
 {
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 318));
