@@ -182,6 +182,18 @@ TEST_F(LoadWindowTest, BusyWindowWithoutCancelAndItsTasks)
     EXPECT_EQ(cancelled, 1);
 }
 
+// A load window goes with the window it was opened over; what later reports a status finds none.
+TEST_F(LoadWindowTest, AWindowDeletedWithItsParentIsNoLongerTheActiveOne)
+{
+    auto* over = new QWidget;
+    activeLoadWindow = new LoadWindow(over, LoadWindow::Busy);
+    activeLoadWindow->show();
+    delete over;
+    ASSERT_EQ(activeLoadWindow, nullptr);
+    showLoadWindowTask("after the window went");
+    closeLoadWindow();
+}
+
 TEST_F(LoadWindowTest, InformationPanelShowsTheVersionsAndClosesOnAClick)
 {
     activeLoadWindow = new LoadWindow(nullptr, LoadWindow::Information);

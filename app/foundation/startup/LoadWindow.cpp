@@ -124,6 +124,9 @@ LoadWindow::LoadWindow(QWidget* parent, int mode, bool noCancel)
 
 LoadWindow::~LoadWindow()
 {
+    // Deleted with its parent window, it must not stay the window that status texts go to.
+    if (activeLoadWindow == this)
+        activeLoadWindow = nullptr;
     if (animationTimer_) {
         animationTimer_->stop();
         delete animationTimer_;
