@@ -99,7 +99,7 @@ int GSpotBaseMeasurement::itemCount() const
     return flow->count();
 }
 
-void GSpotBaseMeasurement::enterStep()
+void GSpotBaseMeasurement::applyJobSession()
 {
     Job* job = wizard ? wizard->job : nullptr;
     if (job && Zudiruv_Get_MeasuringMode() != job->measuringMode)
@@ -107,6 +107,12 @@ void GSpotBaseMeasurement::enterStep()
     // Readings taken here, and the files written from them, are in the job's illuminant and observer.
     if (job && job->target)
         applyJobColourConditions(*job->target);
+}
+
+void GSpotBaseMeasurement::enterStep()
+{
+    applyJobSession();
+    Job* job = wizard ? wizard->job : nullptr;
 
     formula = SpotTexts::deltaEFormula(job);
     tolerance = SpotTexts::deltaETolerance(job);

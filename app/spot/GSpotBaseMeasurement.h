@@ -73,6 +73,9 @@ public slots:
     void ClearPatches();
 
 protected:
+    // The job's measuring mode, illuminant and observer put into the instrument's session: on entry,
+    // and again on a new link, which holds the unit's own.
+    void applyJobSession();
     // Appends the first patch of each row of a read spot file, row `referenceRow` (1-based; 0 for
     // none) as the reference; a spot without a name gets the next free one.
     void appendRowsOf(const ZudiruvTarget& record, int referenceRow);

@@ -6,6 +6,7 @@
 
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
+#include "wizard/JobMeasurementSession.h"
 #include "wizard/WizardHost.h"
 
 #include "jobs/Job.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPoint>
 #include <QScrollBar>
 #include <QStringListModel>
 
@@ -190,9 +192,7 @@ void GStepManualMeasure::enterStep()
     Job* job = wizard ? wizard->job : nullptr;
     ui.labelSpotModeHint->setVisible(unit.connected && (unit.nox || unit.vqSpectralUnit));
     if (unit.connected && (unit.nox || unit.vqSpectralUnit)) {
-        ui.groupBoxPositionOnPatch->hide();
-        Zudiruv_EnableSpotMode(job && job->target ? job->target->Measurement_Condition : 0);
-        spotModeThread.start();
+        startSpotModeWhereOffered();
     } else if (unit.connected && unit.pvq) {
         if (job && job->target)
             Zudiruv_ResetImage(job->target);
@@ -201,20 +201,60 @@ void GStepManualMeasure::enterStep()
     }
 }
 
+void GStepManualMeasure::startSpotModeWhereOffered()
+{
+    const WizardInstrument unit = instrument();
+    if (!unit.connected || !(unit.nox || unit.vqSpectralUnit) || spotModeThread.isRunning())
+        return;
+    Job* job = wizard ? wizard->job : nullptr;
+    ui.groupBoxPositionOnPatch->hide();
+    Zudiruv_EnableSpotMode(job && job->target ? job->target->Measurement_Condition : 0);
+    spotModeThread.start();
+}
+
+void GStepManualMeasure::setUpSpectralUnit()
+{
+    Job* job = wizard ? wizard->job : nullptr;
+    ZudiruvTarget* jobTarget = job ? job->target : nullptr;
+    if (!instrument().vqSpectralUnit || !jobTarget)
+        return;
+    setBusy(true);
+    const QByteArray condition = "SMC=" + QByteArray::number(jobTarget->Measurement_Condition) + "\r";
+    Zudiruv_SendCommand(condition.constData());
+    Zudiruv_SetAperture(jobTarget->Measuring_Aperture == 0 ? 6 : jobTarget->Measuring_Aperture);
+    jobTarget->Aperture_mm = Zudiruv_GetAperture();
+    setBusy(false);
+}
+
+bool GStepManualMeasure::tableRangesShown() const
+{
+    const WizardInstrument unit = instrument();
+    return unit.connected && (unit.pivra || unit.qmx || unit.nox || !(unit.vqNonQmx || unit.vqSpectralUnit));
+}
+
+bool GStepManualMeasure::positionFieldsDriveHead() const
+{
+    return tableRangesShown() && !instrument().nox && !ModelWords::hasT40(modelText(), ModelWords::Case::Exact);
+}
+
+void GStepManualMeasure::restoreSession()
+{
+    Job* job = wizard ? wizard->job : nullptr;
+    if (job && job->target)
+        restoreInsertedSession(*job->target, instrument());
+    setUpSpectralUnit();
+    applyJobSession();
+    if (tableRangesShown())
+        updateTableRanges();
+    startSpotModeWhereOffered();
+}
+
 void GStepManualMeasure::prepareStep()
 {
     const WizardInstrument unit = instrument();
     Job* job = wizard ? wizard->job : nullptr;
-    ZudiruvTarget* jobTarget = job ? job->target : nullptr;
 
-    if (unit.vqSpectralUnit && jobTarget) {
-        setBusy(true);
-        const QByteArray condition = "SMC=" + QByteArray::number(jobTarget->Measurement_Condition) + "\r";
-        Zudiruv_SendCommand(condition.constData());
-        Zudiruv_SetAperture(jobTarget->Measuring_Aperture == 0 ? 6 : jobTarget->Measuring_Aperture);
-        jobTarget->Aperture_mm = Zudiruv_GetAperture();
-        setBusy(false);
-    }
+    setUpSpectralUnit();
 
     // The panel's own enter: measuring mode, delta E formula and tolerance, display settings,
     // diagram, and the spot list loaded or shown again.
@@ -419,7 +459,7 @@ void GStepManualMeasure::Measure()
         setControlsEnabled(true);
         return;
     }
-    if (!readyToMeasure()) {
+    if (!readyToMeasure() || !headAtShownPosition()) {
         setControlsEnabled(true);
         return;
     }
@@ -466,6 +506,29 @@ bool GStepManualMeasure::readyToMeasure()
     AbsoluteCalibration();
     setControlsEnabled(false);
     return device.whiteCalibrated();
+}
+
+bool GStepManualMeasure::headAtShownPosition()
+{
+    if (!positionFieldsDriveHead())
+        return true;
+    // A spot is filed under the place the page shows: the fields follow the head, wherever it was
+    // moved from, and a head beyond their range goes to the nearest place they can show.
+    const auto shown = [this] { return QPoint(ui.spinBoxXValue->value(), ui.spinBoxYValue->value()); };
+    const auto head = [this] { return QPoint(device.xpos(), device.ypos()); };
+    QPoint at = head();
+    setXYControlsPos(at.x(), at.y());
+    if (shown() == at)
+        return true;
+    device.moveAbsolute(shown().x(), shown().y());
+    at = head();
+    if (shown() == at)
+        return true;
+    setXYControlsPos(at.x(), at.y());
+    PromptService::warning(this, tr("Tessora"),
+        tr("The measuring head could not be moved to the position shown, so nothing was measured.\n"
+           "The position fields now show where the head stands."));
+    return false;
 }
 
 void GStepManualMeasure::addNewSpotMeasurement(int pos_x, int pos_y, QString measurementname, SpotReading reading)
@@ -594,6 +657,8 @@ void GStepManualMeasure::instrumentConnectionChanged(bool connected)
     for (QWidget* w : std::initializer_list<QWidget*>{ui.groupBoxCalibrate, ui.groupBoxMeasurement,
              ui.pushButtonExecuteCommands, ui.pushButtonCancelCommands, ui.groupBoxPositionOnPatch, ui.labelMeasuringMode})
         w->setEnabled(connected);
+    if (connected && !busy() && !interpreter.isRunning())
+        restoreSession();
 }
 
 void GStepManualMeasure::stopSpotMode()

@@ -73,6 +73,20 @@ private:
     // calibrate first; false when nothing is to be measured.
     bool readyToMeasure();
     void stopSpotMode();
+    // Spot mode on the units that read at the operator's key, as on entry.
+    void startSpotModeWhereOffered();
+    // The measurement condition and aperture a vq spectral unit takes from the job.
+    void setUpSpectralUnit();
+    // A new link holds the unit's own settings and none of the session the entry set up: the same
+    // set-up again, and the fields show where the head stands now.
+    void restoreSession();
+    // The unit's table ranges and head position are shown (every unit but the vq ones).
+    bool tableRangesShown() const;
+    // The position fields drive the head on this unit (not on handheld and vq units, nor on the
+    // T40, whose table only returns its sheet home).
+    bool positionFieldsDriveHead() const;
+    // The fields show where the head stands before a reading; false when they cannot.
+    bool headAtShownPosition();
     void showHeadState();
     // The spots of a command-list run that did not finish are not kept.
     void discardSpots();

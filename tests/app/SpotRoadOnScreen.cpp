@@ -36,14 +36,25 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <ostream>
+
+#include <csignal>
+#include <sys/wait.h>
 
 using tessora::test::SimulatorProcess;
+
+// A place on the table as a failed comparison shows it.
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "/" << point.y();
+}
 
 namespace {
 
@@ -179,7 +190,8 @@ protected:
     // 2 degree observer, the job's conditions. The program moves the head by the position fields and
     // reads on Measure; at a vq unit the operator reads the patch, again until the page has it (the
     // unit drops what it sent before the library listened).
-    tessora::test::Lab measureSpot(const Place& place, const QString& name)
+    // `typed` false measures where the head stands, the fields left as the page shows them.
+    tessora::test::Lab measureSpot(const Place& place, const QString& name, bool typed = true)
     {
         auto* page = current<GStepManualMeasure>();
         const std::size_t before = page->spotList().size();
@@ -197,16 +209,16 @@ protected:
             operatorHand.stop();
             spectrum = tessora::test::Numbers(sim->Control("patchspectrum " + patch));
         } else {
-            type(page->ui.spinBoxXValue, QString::number(place.x));
-            type(page->ui.spinBoxYValue, QString::number(place.y));
+            if (typed) {
+                type(page->ui.spinBoxXValue, QString::number(place.x));
+                type(page->ui.spinBoxYValue, QString::number(place.y));
+            }
             waitFor([&] { return !wizard->stepBusy; }, 30000);
             QTest::mouseClick(page->ui.pushButtonMeasure, Qt::LeftButton);
-            // Where the head stands, in the simulator's own words: "head=.. light=.. x=<x> y=<y>".
-            const QRegularExpressionMatch at =
-                QRegularExpression(QStringLiteral("x=(-?\\d+) y=(-?\\d+)")).match(QString::fromStdString(sim->Control("mechanics")));
-            EXPECT_TRUE(at.hasMatch());
+            const QPoint at = headPosition();
+            EXPECT_NE(at, QPoint(-1, -1));
             spectrum = tessora::test::Numbers(
-                sim->Control("spectrum " + at.captured(1).toStdString() + " " + at.captured(2).toStdString()));
+                sim->Control("spectrum " + std::to_string(at.x()) + " " + std::to_string(at.y())));
         }
         if (!waitFor([&] { return page->spotList().size() == before + 1 && !wizard->stepBusy; }, 120000)) {
             ADD_FAILURE() << "not one new spot but " << page->spotList().size() - before << "; boxes: "
@@ -223,6 +235,28 @@ protected:
     }
 
     bool operatorReads() const { return std::string(GetParam().persona) == "vq"; }
+
+    // Where the head stands, in the simulator's own words: "head=.. light=.. x=<x> y=<y>".
+    QPoint headPosition()
+    {
+        const QRegularExpressionMatch at =
+            QRegularExpression(QStringLiteral("x=(-?\\d+) y=(-?\\d+)")).match(QString::fromStdString(sim->Control("mechanics")));
+        return at.hasMatch() ? QPoint(at.captured(1).toInt(), at.captured(2).toInt()) : QPoint(-1, -1);
+    }
+    QPoint shownPosition() const
+    {
+        auto* page = current<GStepManualMeasure>();
+        return page ? QPoint(page->ui.spinBoxXValue->value(), page->ui.spinBoxYValue->value()) : QPoint(-1, -1);
+    }
+    // The place the page files its newest spot under.
+    QPoint lastSpotPosition() const
+    {
+        auto* page = current<GStepManualMeasure>();
+        if (!page || page->spotList().empty())
+            return {-1, -1};
+        const ZudiruvData& spot = *page->spotList().back();
+        return {int(spot.Position_X), int(spot.Position_Y)};
+    }
 
     // Finalize entered from Manual Measure saves; the files of `job` then hold `expected`.
     void finalizeAndCheck(const QString& job, const QMap<QString, tessora::test::Lab>& expected, const QString& shot);
@@ -375,11 +409,68 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     shoot("jobs-list-after.png");
 }
 
+// Two spots measured, the unit killed and started again on its port, Connect on the page: the
+// fields show where the restarted head stands, a spot measured there without typing and one typed
+// are each the simulator's truth under the job's conditions, filed under the place the page shows.
+TEST_P(SpotRoad, ReconnectedMidJobMeasuresRightWhereTheFieldsSay)
+{
+    const Desktop& desktop = GetParam();
+    sim = tessora::test::simulatorOnAPortOfItsOwn(desktop.persona);
+    ASSERT_TRUE(sim->Started());
+    if (desktop.persona[0] == 't') {
+        ASSERT_EQ(sim->Control("operator 1"), "ok");
+    }
+    Settings::setValue(Settings::WizardMode, desktop.easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
+    window = shownMainWindowOnSimulator(sim->tcpPort);
+    ASSERT_TRUE(window->statusTimer().isActive()) << "connected";
+    QTest::mouseClick(window->ui.buttonSpotMeasurement, Qt::LeftButton);
+    wizard = dynamic_cast<JobListWizard*>(window->activeWizard());
+    ASSERT_NE(wizard, nullptr);
+    ASSERT_TRUE(waitFor([&] { return onJobList() && jobList(); }, 10000));
+
+    const QString jobName = QStringLiteral("Wiederverbunden");
+    ASSERT_NO_FATAL_FAILURE(saveNewJob(jobName, QStringLiteral("reconnect-new-job.png")));
+    ASSERT_NO_FATAL_FAILURE(openJob(jobName));
+    QMap<QString, tessora::test::Lab> spots;
+    spots[QStringLiteral("Vorher_1")] = measureSpot({1550, 1050, 2, 1}, QStringLiteral("Vorher_1"));
+    spots[QStringLiteral("Vorher_2")] = measureSpot({2550, 2050, 6, 5}, QStringLiteral("Vorher_2"));
+    ASSERT_EQ(shownPosition(), QPoint(2550, 2050));
+
+    // The unit dies; the program says so and offers Connect.
+    const int port = sim->tcpPort;
+    ::kill(sim->Pid(), SIGKILL);
+    ::waitpid(sim->Pid(), nullptr, 0);
+    sim.reset();
+    ASSERT_TRUE(waitFor([&] { return !mainWindowConnected(*window) && window->ui.buttonConnect->isVisible(); }, 120000))
+        << messages.join(u'|').toStdString();
+
+    // Started again on its port, as the operator leaves it, and Connect clicked on the page.
+    sim = std::make_unique<SimulatorProcess>(desktop.persona, port);
+    ASSERT_TRUE(sim->Started());
+    if (desktop.persona[0] == 't') {
+        ASSERT_EQ(sim->Control("operator 1"), "ok");
+    }
+    QTest::mouseClick(window->ui.buttonConnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return mainWindowConnected(*window) && settledOn<GStepManualMeasure>(); }, 60000));
+    shoot("manual-measure-reconnected.png");
+    EXPECT_EQ(shownPosition(), headPosition()) << "the fields show where the restarted head stands";
+
+    spots[QStringLiteral("Danach_hier")] = measureSpot({}, QStringLiteral("Danach_hier"), false);
+    EXPECT_EQ(lastSpotPosition(), shownPosition());
+    EXPECT_EQ(shownPosition(), headPosition());
+    spots[QStringLiteral("Danach_getippt")] = measureSpot({1900, 2000, 0, 0}, QStringLiteral("Danach_getippt"));
+    EXPECT_EQ(lastSpotPosition(), QPoint(1900, 2000));
+    EXPECT_EQ(shownPosition(), headPosition());
+    shoot("manual-measure-after-reconnect.png");
+    ASSERT_NO_FATAL_FAILURE(finalizeAndCheck(jobName, spots, QStringLiteral("finalize-reconnected.png")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, SpotRoad,
     ::testing::Values(Desktop{"C", "C", "Documents", true, "qmx-pvq"}, Desktop{"de_DE", "de", "Dokumente", true, "qmx-pvq"},
                       Desktop{"ru_RU", "ru", "Документы", true, "qmx-pvq"},
                       Desktop{"ru_RU_advanced", "ru", "Документы", false, "qmx-pvq"},
-                      Desktop{"t50_ru_RU", "ru", "Документы", true, "t50"}, Desktop{"vq_de_DE", "de", "Dokumente", true, "vq"}),
+                      Desktop{"t50_ru_RU", "ru", "Документы", true, "t50"}, Desktop{"t50_de_DE", "de", "Dokumente", true, "t50"},
+                      Desktop{"vq_de_DE", "de", "Dokumente", true, "vq"}),
     [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.label); });
 
 int main(int argc, char** argv)

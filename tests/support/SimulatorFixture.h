@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,5 +216,21 @@ private:
     int control_ = -1;
     std::string folder_;
 };
+
+// A simulator on a TCP port below the range the kernel hands out by itself (32768 and up), for a
+// test that kills the unit and starts it again on its port: a port from that range may be taken in
+// between by another program's connection or listener on a busy machine. A port another test holds
+// is passed over.
+inline std::unique_ptr<SimulatorProcess> simulatorOnAPortOfItsOwn(const std::string& persona)
+{
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> ports(20000, 32000);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto sim = std::make_unique<SimulatorProcess>(persona, ports(pick));
+        if (sim->Started())
+            return sim;
+    }
+    return std::make_unique<SimulatorProcess>(persona);
+}
 
 } // namespace tessora::test

@@ -14,6 +14,7 @@
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
 #include "wizard/JobColourConditions.h"
+#include "wizard/JobMeasurementSession.h"
 
 #include "kandrel/calibration.h"
 #include "kandrel/camera.h"
@@ -38,13 +39,6 @@ void lowerHead()
 {
     Zudiruv_SendCommand("D\r");
     setHeadLowered(true);
-}
-
-// The aperture for a patch size: the large one when the patch takes it both ways.
-int automaticAperture(double patchWidth, double patchHeight)
-{
-    constexpr double LargeApertureMinPatch = 7.5;
-    return patchWidth >= LargeApertureMinPatch && patchHeight >= LargeApertureMinPatch ? 6 : 2;
 }
 
 } // namespace
@@ -319,25 +313,10 @@ void GStepInsertTarget::applyObserverAndIlluminant()
 
 bool GStepInsertTarget::setUpMeasurement()
 {
-    ZudiruvTarget* t = target();
-    if (t->Measuring_Aperture > 0) {
-        Zudiruv_SetAperture(t->Measuring_Aperture);
-    } else if (t->Measuring_Aperture == 0) {
-        const bool patchSizes = t->Zudiruv_xy_version >= 2;
-        const double width = patchSizes ? t->Patch_Size_X_mm : t->Target_Size_X / std::max(1, t->Patches_X);
-        const double height = patchSizes ? t->Patch_Size_Y_mm : t->Target_Size_Y / std::max(1, t->Patches_Y);
-        Zudiruv_SetAperture(automaticAperture(width, height));
-    }
-    t->Aperture_mm = Zudiruv_GetAperture();
+    applyJobAperture(*target());
     if (wizardCancelled())
         return fail();
-    applyObserverAndIlluminant();
-    if (instrument.pvq) {
-        Zudiruv_SetMultiMeasurementCondition(t->Three_Conditions);
-        Zudiruv_SetMeasurementCondition(t->Measurement_Condition);
-    } else if (instrument.vq) {
-        Zudiruv_SetMeasurementCondition(t->Measurement_Condition);
-    }
+    applyJobConditions(*target(), instrument);
     return true;
 }
 
