@@ -7,7 +7,10 @@
 
 #include "chart/definition/GStepChartTemplates.h"
 #include "chart/files/GStepFileSettings.h"
+#include "analyzer/DualColorTable.h"
 #include "chart/measuring/GStepMeasureTarget.h"
+#include "chart/measuring/MeasureChartTarget.h"
+#include "chart/positioning/GStepInsertTarget.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Constants.h"
 #include "foundation/Logs.h"
@@ -45,12 +48,12 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 
 #include <csignal>
 #include <sys/wait.h>
 
 using tessora::test::SimulatorProcess;
+using tessora::test::simulatorOnAPortOfItsOwn;
 using tessora::test::fileBytes;
 
 namespace {
@@ -68,22 +71,6 @@ struct Family {
 // The "T40"/"Pivra" tables take the sheet turned a quarter, its first row along y, where their left
 // auto-positioning line must run (the simulator's own sheet lies as the other tables take it).
 const std::string kSheetAlongY = "chart 1000 2500 1000 500 3000 500 10 10";
-
-// A simulator on a TCP port below the range the kernel hands out by itself (32768 and up), for a
-// test that kills the unit and starts it again on its port: a port from that range may be taken in
-// between by another program's connection or listener on a busy machine. A port another test holds
-// is passed over.
-std::unique_ptr<SimulatorProcess> simulatorOnAPortOfItsOwn(const std::string& persona)
-{
-    std::mt19937 pick(std::random_device{}());
-    std::uniform_int_distribution<int> ports(20000, 32000);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        auto sim = std::make_unique<SimulatorProcess>(persona, ports(pick));
-        if (sim->Started())
-            return sim;
-    }
-    return std::make_unique<SimulatorProcess>(persona);
-}
 
 class ChartRoad : public MainWindowRoad, public ::testing::WithParamInterface<Family> {
 protected:
@@ -416,6 +403,7 @@ protected:
     GStepMeasureTarget* measure = nullptr;
     QStringList questions; // the questions about the cut page
     QStringList resumeQuestions;
+    QStringList connectedInsertTexts; // what Insert Target said while a unit was connected
     int port = 0; // where the killed unit is started again
 
     LostLinkRoad() { restartsTheUnit = true; }
@@ -455,6 +443,8 @@ protected:
                 return false;
             if (done())
                 return true;
+            if (auto* insert = current<GStepInsertTarget>(); insert && mainWindowConnected(*window))
+                connectedInsertTexts << insert->ui.labelUserInstructions->text();
             from = title();
             clickNext();
         }
@@ -557,6 +547,20 @@ protected:
         ASSERT_TRUE(waitFor([&] { return mainWindowConnected(*window); }, 60000)) << "connected on " << title().toStdString();
     }
 
+    // The cells of the chart view that show a measured colour, over every page.
+    int patchesDrawn() const
+    {
+        int drawn = 0;
+        for (int page = 0; measure && measure->chart && measure->chart->pageTable(page); ++page) {
+            const DualColorTable& table = *measure->chart->pageTable(page);
+            for (int column = 0; column < table.columnCount(); ++column)
+                for (int row = 0; row < table.rowCount(); ++row)
+                    if (const DualColorTable::Cell* cell = table.cell(column, row); cell && (cell->twoColors || cell->measuredOnly))
+                        ++drawn;
+        }
+        return drawn;
+    }
+
     // Start measures the missing patches and Next saves the chart once, whole; the box about the
     // lost link was the only one of its kind, no library box showed.
     void finishTheChart(const char* shotName)
@@ -565,6 +569,8 @@ protected:
         runToTheEnd("Measurement successfully completed.");
         ASSERT_EQ(label(), "Measurement successfully completed.") << messages.join(" | ").toStdString();
         EXPECT_TRUE(exportsWritten().isEmpty()) << exportsWritten().join(' ').toStdString();
+        // Painted as they come, before and after the link was lost.
+        EXPECT_TRUE(waitFor([&] { return patchesDrawn() == 200; }, 10000)) << "the view draws " << patchesDrawn() << " of 200";
         shoot(QString(shotName) + "-finished.png");
         waitFor([&] { return title() != "Measure Target"; }, 1500);
         if (title() == "Measure Target")
@@ -585,6 +591,7 @@ protected:
         EXPECT_EQ(log.count("Measurement=OK"), 1) << "one save, of the whole chart";
         EXPECT_EQ(log.count("Measurement="), 1) << "no other save";
         EXPECT_TRUE(everyPatchRight(base)) << "the measured colours";
+        EXPECT_FALSE(connectedInsertTexts.contains("Instrument disconnected.")) << connectedInsertTexts.join(" | ").toStdString();
     }
 };
 
@@ -596,10 +603,11 @@ TEST_P(LostLinkRoad, ALinkLostMidPageIsNeverSavedAndTheChartIsFinishedAfterConne
     EXPECT_EQ(title(), "Measure Target");
     EXPECT_EQ(label(), "Page 2 is not completely measured. Connect the instrument, then press 'Start' to measure it.");
     shoot("lost-link-next.png");
-    // Connect on the measuring page connects to the unit started again.
+    // Connect on the measuring page connects to the unit started again, and the page says so.
     ASSERT_NO_FATAL_FAILURE(reconnect());
     EXPECT_EQ(title(), "Measure Target");
     EXPECT_TRUE(measure->ui.pushButtonStart->isEnabled());
+    EXPECT_EQ(label(), "Page 2 is not completely measured. Press 'Start' to measure it.");
     shoot("reconnected.png");
     // Start measures the missing patches: page 2 goes on after its last measured line.
     ASSERT_NO_FATAL_FAILURE(finishTheChart("lost-link"));
@@ -622,6 +630,8 @@ TEST_P(LostLinkRoad, ALeftJobIsResumedFromItsBackupThroughTheJobListAndFinished)
     ASSERT_NO_FATAL_FAILURE(chooseJob());
     shoot("left-job-chosen.png");
     ASSERT_NO_FATAL_FAILURE(toMeasureTarget());
+    // Nothing is connected: no remark about a connected instrument.
+    EXPECT_TRUE(messages.filter("connected instrument").isEmpty()) << messages.join(" | ").toStdString();
     ASSERT_NE(measure, nullptr) << title().toStdString();
     ASSERT_TRUE(waitFor([&] { return resumeQuestions.size() == 1 && idle(); }, 60000)) << messages.join(" | ").toStdString();
     EXPECT_TRUE(resumeQuestions.first().contains("the connection to the instrument was lost")) << resumeQuestions.first().toStdString();

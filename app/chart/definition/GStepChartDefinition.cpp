@@ -489,6 +489,9 @@ void GStepChartDefinition::checkChartForInstrument(Chart* chart)
         return;
     const WizardHost* host = wizard ? wizard->host() : nullptr;
     const WizardInstrument instrument = host ? host->connectedInstrument() : WizardInstrument();
+    // Without a link there is no instrument to hold the chart against.
+    if (!instrument.connected)
+        return;
     // A template, the page's entry and its leaving all set the same chart; the user hears it once,
     // and again only after choosing another chart.
     const QString key = chart->name + QChar(0) + instrumentModelText(instrument);

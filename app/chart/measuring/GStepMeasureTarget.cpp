@@ -21,6 +21,7 @@
 #include "foundation/VersionTexts.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "wizard/JobMeasurementSession.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
 
@@ -300,7 +301,8 @@ void GStepMeasureTarget::prepareMeasuringTarget()
         [this] { ui.labelMarkerLegend->setVisible(chart && chart->hasMarkedPatches()); });
     ui.checkBoxUseAutopos->setChecked(record->Use_AutoPositioning == 1);
     needsRebuild = false;
-    Zudiruv_SetProgressor(&MeasureChartTarget::onPatchMeasured);
+    incompletePage = 0;
+    listenForMeasuredPatches();
     setButtons(true);
     ui.labelProgressInfo->setText(tr("Press 'Start' to begin measurement."));
 }
@@ -343,14 +345,27 @@ bool GStepMeasureTarget::leavingWithUnmeasuredPatchesAllowed()
         return false;
     }
     ui.tabWidgetMain->setCurrentIndex(page - 1);
-    ui.labelProgressInfo->setText(
-        instrument().connected
-            ? tr("Page %1 is not completely measured. Press 'Start' to measure it.").arg(page)
-            : tr("Page %1 is not completely measured. Connect the instrument, then press 'Start' to measure it.")
-                  .arg(page));
+    incompletePage = page;
+    showIncompletePage();
     setButtons(true);
     ui.pushButtonStart->setEnabled(instrument().connected);
     return false;
+}
+
+void GStepMeasureTarget::showIncompletePage()
+{
+    if (incompletePage <= 0)
+        return;
+    ui.labelProgressInfo->setText(
+        instrument().connected
+            ? tr("Page %1 is not completely measured. Press 'Start' to measure it.").arg(incompletePage)
+            : tr("Page %1 is not completely measured. Connect the instrument, then press 'Start' to measure it.")
+                  .arg(incompletePage));
+}
+
+void GStepMeasureTarget::listenForMeasuredPatches()
+{
+    Zudiruv_SetProgressor(&MeasureChartTarget::onPatchMeasured);
 }
 
 void GStepMeasureTarget::instrumentConnectionChanged(bool connected)
@@ -358,6 +373,22 @@ void GStepMeasureTarget::instrumentConnectionChanged(bool connected)
     ui.pushButtonStart->setEnabled(connected);
     ui.pushButtonCancel->setEnabled(connected);
     setBusy(false);
+    if (connected && chart) {
+        listenForMeasuredPatches();
+        restoreSession();
+    }
+    showIncompletePage();
+}
+
+void GStepMeasureTarget::restoreSession()
+{
+    // The next run sets the measuring mode again; where the insertion calibrated, it calibrates.
+    const bool calibrationLost = jobRecord() && restoreInsertedSession(*jobRecord(), instrument());
+    if (measureThread && !measureThread->isRunning()) {
+        measureThread->measuringModeSet = false;
+        measureThread->calibrateFirst = measureThread->calibrateFirst || calibrationLost;
+    }
+    calibrateAfterReconnect = calibrationLost;
 }
 
 void GStepMeasureTarget::cancelStep()
@@ -567,13 +598,13 @@ void GStepMeasureTarget::StartMeasureTarget()
         if (QObject* mainWindow = host ? host->hostWidget() : nullptr)
             if (WarningRelay::Box box = WarningRelay::slotBox(mainWindow))
                 m.relayWarningsTo(mainWindow, std::move(box));
-        m.calibrateFirst = resumed && (now.qmx || now.pivra);
+        m.calibrateFirst = (resumed && (now.qmx || now.pivra)) || calibrateAfterReconnect;
         if (now.pvq || now.vqSpectralUnit) {
             const bool noPagesYet = wizard->stepValues.value(Constants::MeasuredPagesKey).toList().isEmpty();
             if (continuous)
                 m.calibrateFirst = true;
             else if (!wizard->qrPageTracking)
-                m.calibrateFirst = false;
+                m.calibrateFirst = calibrateAfterReconnect;
             else if (noPagesYet && (t.Current_Page != 1 || t.Current_Row != 0))
                 m.calibrateFirst = true;
             if (now.vqSpectralUnit && t.Current_Page == 1 && t.Current_Row == 0)
@@ -604,6 +635,8 @@ void GStepMeasureTarget::StartMeasureTarget()
     }
     setBusy(true);
     setNavigation(false, false, false);
+    incompletePage = 0;
+    calibrateAfterReconnect = false;
     runStarted = QDateTime::currentDateTime();
     if (!wizard->oneClickRun)
         ui.labelProgressInfo->setText(tr("Starting measurement..."));

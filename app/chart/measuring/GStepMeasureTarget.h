@@ -126,10 +126,20 @@ private:
     // Whether Next may leave the page: a measurement with unmeasured patches asks to measure them
     // or to leave the job without a save, and is never passed on to be saved.
     bool leavingWithUnmeasuredPatchesAllowed();
+    // The page awaiting its missing patches, told as the link stands now.
+    void showIncompletePage();
+    // The device library reports each measured patch to the display; a new link starts without it.
+    static void listenForMeasuredPatches();
+    // A new link holds none of the session the insertion set up: set up again what can be, and
+    // have the next run calibrate where the insertion did.
+    void restoreSession();
     void showOneClickTask();
     void setAutoPositioning(bool on);
 
     int cornerValues[8] = {};
+    // The page Next found incomplete and the status line names, until a run starts.
+    int incompletePage = 0;
+    bool calibrateAfterReconnect = false;
     bool cornersFromJob = false;
     QTimer continuousDelay;
 };

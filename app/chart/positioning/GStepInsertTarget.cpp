@@ -515,6 +515,9 @@ void GStepInsertTarget::instrumentConnectionChanged(bool connected)
         host->previousButton()->setEnabled(true);
         host->homeButton()->setEnabled(true);
     }
+    // The instruction names what the link has now.
+    if (!worker.isRunning())
+        showInstructions();
 }
 
 void GStepInsertTarget::runOneClick()
