@@ -173,6 +173,24 @@ TEST_F(InsertTargetTest, ATableAsksForItsKeyOnlyWhileItWaitsForIt)
         << page()->ui.labelCurrentStatus->text().toStdString();
 }
 
+// The instruction names what the link has now: "Instrument disconnected." once the unit is lost,
+// the unit's own instruction again once it is connected.
+TEST_F(InsertTargetTest, TheInstructionFollowsTheLink)
+{
+    start("t50", Family::Table);
+    const QLabel* instruction = page()->ui.labelUserInstructions;
+    const QString connectedText = instruction->text();
+    ASSERT_NE(connectedText, "Instrument disconnected.");
+
+    window->instrument.connected = false;
+    page()->instrumentConnectionChanged(false);
+    EXPECT_EQ(instruction->text(), "Instrument disconnected.");
+
+    window->instrument.connected = true;
+    page()->instrumentConnectionChanged(true);
+    EXPECT_EQ(instruction->text(), connectedText);
+}
+
 // After the sheet is taken in, the head steps back from its edge; the library's idea of the head's
 // position must be where the unit has it, since tables without a position query learn it no other
 // way and every later relative move starts from it.
