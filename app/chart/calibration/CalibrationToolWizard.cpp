@@ -52,6 +52,11 @@ void CalibrationToolWizard::createSteps(bool /*keepFirst*/)
     addStep(new GStepTargetCalibration(this), advanced);
 }
 
+void CalibrationToolWizard::InstrumentConnectionEnd(bool connected)
+{
+    GChartWizard::passConnectionChange(this, connected);
+}
+
 void CalibrationToolWizard::dispatchGEvent(GEvent event, QObject* watched)
 {
     // No page is a job list: the first page hears every event, the others all but sub-type 0.

@@ -27,6 +27,8 @@ public:
 
     void dispatchGEvent(GEvent event, QObject* watched) override;
     void keyPressed(int, bool) override {}
+    // The page on show hears of a new or lost link, as in the chart workflow.
+    void InstrumentConnectionEnd(bool connected) override;
 
 protected:
     void createSteps(bool keepFirst) override;

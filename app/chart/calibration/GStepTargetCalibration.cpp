@@ -159,6 +159,17 @@ void GStepTargetCalibration::calibrate(const Calibration& calibration)
     calibrating = false;
 }
 
+void GStepTargetCalibration::instrumentConnectionChanged(bool connected)
+{
+    if (!connected) {
+        ui->beginCalibration->setEnabled(false);
+        ui->beginAdditionalHeightCalibration->setEnabled(false);
+        return;
+    }
+    if (!calibrating && !(verifier && verifier->isRunning()))
+        enterStep();
+}
+
 void GStepTargetCalibration::leaveStep()
 {
     if (!wizard)

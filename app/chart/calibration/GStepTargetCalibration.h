@@ -25,6 +25,8 @@ public:
 
     void enterStep() override;
     void leaveStep() override;
+    // A new link: the verification the entry starts, on the unit as it is now.
+    void instrumentConnectionChanged(bool connected) override;
 
     Ui_Step_TargetCalibration* form() const { return ui.get(); }
 

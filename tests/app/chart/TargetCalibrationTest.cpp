@@ -185,6 +185,25 @@ TEST_F(TargetCalibrationPage, WithoutAnInstrumentThePageOnlyAsksForOne)
     EXPECT_EQ(count("&apcmp=210,297"), 0);
 }
 
+// Entered without a link, the page verifies the sensing unit once the unit is connected on it, as
+// its entry would have.
+TEST_F(TargetCalibrationPage, ConnectedOnThePageItVerifiesAsOnEntry)
+{
+    WizardInstrument none;
+    open(true, "APCMP|A|B|C|1 2 3|6 6", none);
+    ASSERT_TRUE(navigate(20000));
+    ASSERT_FALSE(page()->verifier);
+
+    window->instrument = pvq();
+    page()->instrumentConnectionChanged(true);
+    ASSERT_TRUE(page()->verifier);
+    ASSERT_TRUE(waitFor([this] { return page()->verifier->isFinished() && state() != QLatin1String("Verification has started."); }, 90000))
+        << state().toStdString();
+    EXPECT_EQ(state(), Calibrated);
+    EXPECT_TRUE(calibrateButtonsEnabled());
+    EXPECT_EQ(count("&apcmp=210,297"), 1);
+}
+
 struct CalibrationCase {
     bool additionalHeight;
     const char* answer;
