@@ -595,8 +595,8 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
     }
     if (!shortened.isEmpty())
         noteLeftOut(readableUnitName(unitFileName),
-                    tr("a measurement file holds sample names of %n byte(s) at most; shortened: %1", nullptr,
-                       int(sizeof(ZudiruvData::Sample_Name) - 1))
+                    tr("a measurement file holds sample names of at most %1 bytes; shortened: %2")
+                        .arg(int(sizeof(ZudiruvData::Sample_Name) - 1))
                         .arg(shortened.join(QStringLiteral(", "))),
                     false);
     Utils::WriteRecordText(record->Output_File_Name, measurementsFolder + QLatin1Char('/') + base);

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -349,6 +350,47 @@ TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
     EXPECT_LE(w.minimumSizeHint().width(), 1366) << "the panel keeps the window on a laptop screen";
     shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-incomplete.png"));
     shoot(&w, QStringLiteral("sync-panel-incomplete-window.png"));
+}
+
+// A unit that wrote a measurement's and a job's names in UTF-8 (Cyrillic), not its Latin-1: the
+// synchronisation that the connection starts tells them once, readably, why they stay on the unit
+// and without promising a retry; the panel names them readably too.
+TEST_F(OnScreen, UnitNamesInUtf8AreToldOnceReadablyWithoutARetry)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_EQ(sim.Control("fsfixtures names"), "ok");
+    // A known unit: its chart mirror exists, so connecting synchronises it.
+    ASSERT_TRUE(QDir().mkpath(Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-SN000001/Template")));
+    Tessora& w = open(CommandLine{});
+    w.resize(1366, 740);
+    w.dataInitialized();
+    ASSERT_TRUE(connectTo(sim));
+    GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup();
+    ASSERT_NE(sync, nullptr);
+    const QString measurement = QStringLiteral("\u0422\u0435\u0441\u0442-p1.txt");
+    const QString reason = QStringLiteral(": the name cannot be used on the computer");
+    ASSERT_TRUE(waitFor([&] { return !messages.filter(reason).isEmpty(); }, 180000)) << messages.join(" | ").toStdString();
+    ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible() && !sync->leftOut.isEmpty(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+
+    const QStringList told = messages.filter(reason);
+    ASSERT_EQ(told.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_EQ(told[0].count(measurement + reason), 1) << told[0].toStdString();
+    EXPECT_EQ(told[0].count(QStringLiteral("\u0422\u0435\u0441\u0442.xml") + reason), 1) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QChar(0xD0))) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QLatin1String("tried again"))) << told[0].toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("0x1106")).isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(w.ui.SyncInfoLabel2->text().contains(measurement) || w.ui.SyncInfoWidget->toolTip().contains(measurement + reason))
+        << w.ui.SyncInfoLabel2->text().toStdString();
+    EXPECT_FALSE(w.ui.SyncInfoLabel2->text().contains(QChar(0xD0))) << w.ui.SyncInfoLabel2->text().toStdString();
+    shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-utf8-names.png"));
+    // The closing message as the user sees it.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessora"), told[0], QMessageBox::Ok, &w);
+    box.show();
+    ASSERT_TRUE(waitFor([&] { return box.isVisible(); }, 10000));
+    shoot(&box, QStringLiteral("sync-message-utf8-names.png"));
 }
 
 // A laptop screen of 1366 x 768: the positioning pages of a T50 and the recognition page of a pvq
