@@ -71,6 +71,15 @@ protected:
         return *window;
     }
 
+    // The window as a laptop screen of 1366 x 768 shows it, its data read.
+    Tessora& openOnALaptop()
+    {
+        Tessora& w = open(CommandLine{});
+        w.resize(1366, 740);
+        w.dataInitialized();
+        return w;
+    }
+
     bool connectTo(const SimulatorProcess& sim)
     {
         window->setInstrumentAddress(QStringLiteral("127.0.0.1"), QString::number(sim.tcpPort));
@@ -236,9 +245,7 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     const QString unitTime = QStringLiteral("2026-11-02T14:05:00");
     QVariantMap times{{QStringLiteral("Nox SN000123"), unitTime}, {QStringLiteral("Nox SN000124"), QStringLiteral("not a time")}};
     Settings::setValue(Settings::NoxFoldersDateTime, times);
-    Tessora& w = open(CommandLine{});
-    w.resize(1366, 740);
-    w.dataInitialized();
+    Tessora& w = openOnALaptop();
     ASSERT_TRUE(connectTo(sim));
     ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible(); }, 10000));
     // The window's own synchronisation manager reports the counts.
@@ -308,9 +315,7 @@ TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
         job.createDefaultTarget();
         ASSERT_TRUE(job.save());
     }
-    Tessora& w = open(CommandLine{});
-    w.resize(1366, 740);
-    w.dataInitialized();
+    Tessora& w = openOnALaptop();
     ASSERT_TRUE(connectTo(sim));
     GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup();
     ASSERT_NE(sync, nullptr);
@@ -362,9 +367,7 @@ TEST_F(OnScreen, UnitNamesInUtf8AreToldOnceReadablyWithoutARetry)
     ASSERT_EQ(sim.Control("fsfixtures names"), "ok");
     // A known unit: its chart mirror exists, so connecting synchronises it.
     ASSERT_TRUE(QDir().mkpath(Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-SN000001/Template")));
-    Tessora& w = open(CommandLine{});
-    w.resize(1366, 740);
-    w.dataInitialized();
+    Tessora& w = openOnALaptop();
     ASSERT_TRUE(connectTo(sim));
     GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup();
     ASSERT_NE(sync, nullptr);
