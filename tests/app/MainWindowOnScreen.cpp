@@ -357,6 +357,41 @@ TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
     shoot(&w, QStringLiteral("sync-panel-incomplete-window.png"));
 }
 
+// A unit holding a chart job of 3 x 2 measured first as spectra, then as L*a*b* alone: after the
+// synchronisation the connection starts, the Lab-only measurement's files hold no spectrum and no
+// densities, and the spectral one keeps its spectra.
+TEST_F(OnScreen, ALabOnlyUnitMeasurementAfterASpectralOneArrivesWithoutSpectrum)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_EQ(sim.Control("fsfixtures twins"), "ok");
+    const QString unit = Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-SN000001");
+    ASSERT_TRUE(QDir().mkpath(unit + QStringLiteral("/Template")));
+    openOnALaptop();
+    ASSERT_TRUE(connectTo(sim));
+    const QString measurements = unit + QStringLiteral("/Measurements/");
+    const auto unitHoldsMeasurements = [&] {
+        bool any = false;
+        for (std::string line = sim.Control("fslist"); line != "." && !line.empty(); line = sim.ReadControlLine())
+            any = any || line.find("MEASUREMENTS") != std::string::npos;
+        return any;
+    };
+    // Converted, verified and removed on the unit.
+    ASSERT_TRUE(waitFor([&] {
+        return QFileInfo::exists(measurements + QStringLiteral("J-p1.bin")) && QFileInfo::exists(measurements + QStringLiteral("J-p2.bin"))
+            && !unitHoldsMeasurements();
+    }, 180000)) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(measurements + QStringLiteral("J-p2.lab.txt")));
+    EXPECT_FALSE(QFileInfo::exists(measurements + QStringLiteral("J-p2.spd.txt")));
+    EXPECT_FALSE(QFileInfo::exists(measurements + QStringLiteral("J-p2.den.txt")));
+    for (const QString& file : QDir(measurements).entryList({QStringLiteral("J-p2.*")}, QDir::Files)) {
+        const QByteArray bytes = fileBytes(measurements + file);
+        EXPECT_FALSE(bytes.contains("SPECTRAL_") || bytes.contains("ReflectanceSpectrum")) << file.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(measurements + QStringLiteral("J-p1.spd.txt")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
 // A unit that wrote a measurement's and a job's names in UTF-8 (Cyrillic), not its Latin-1: the
 // synchronisation that the connection starts tells them once, readably, why they stay on the unit
 // and without promising a retry; the panel names them readably too.
