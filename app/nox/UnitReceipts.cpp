@@ -2,6 +2,7 @@
 
 #include "foundation/Logs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,7 +11,9 @@
 
 namespace {
 
-const QString FileName = QStringLiteral("/.unit-receipts.txt");
+// Beside the Measurements folder, where no measurement list looks, and not hidden, so that deleting
+// a unit's mirror takes it too.
+const QString FileName = QStringLiteral("/../unit-files-received.txt");
 
 // Far beyond what years of measurements on one unit leave; a larger file is no receipt file.
 constexpr qint64 MaxBytes = 16 * 1024 * 1024;
@@ -19,8 +22,9 @@ constexpr qint64 MaxBytes = 16 * 1024 * 1024;
 
 UnitReceipts::UnitReceipts(const QString& measurementsFolder)
     : folder_(measurementsFolder)
+    , path_(QDir::cleanPath(measurementsFolder + FileName))
 {
-    QFile file(folder_ + FileName);
+    QFile file(path_);
     if (file.size() > MaxBytes || !file.open(QIODevice::ReadOnly))
         return;
     for (const QByteArray& line : file.readAll().split('\n')) {
@@ -50,7 +54,7 @@ bool UnitReceipts::note(const QString& unitName, const QString& md5, const QStri
     QByteArray text;
     for (const Receipt& receipt : std::as_const(receipts_))
         text += (receipt.md5 + QLatin1Char('\t') + receipt.localStem + QLatin1Char('\t') + receipt.unitName).toUtf8() + '\n';
-    QSaveFile file(folder_ + FileName);
+    QSaveFile file(path_);
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
         return true;
     writeErrorLog(QStringLiteral("Receipt of a unit measurement not written: ") + file.fileName());

@@ -1,7 +1,8 @@
-// What synchronisations stored of a unit's measurement files, kept beside them in a hidden file of
-// the Measurements folder: the unit file's MD5 and name and the base name of the local files made
-// of it. A synchronisation cut before it could remove its files on the unit meets them again; the
-// same name with the same content is known here and is not stored a second time.
+// What synchronisations stored of a unit's measurement files, kept in "unit-files-received.txt"
+// beside the Measurements folder of the unit's mirror: the unit file's MD5 and name and the base
+// name of the local files made of it. A synchronisation cut before it could remove its files on the
+// unit meets them again; the same name with the same content is known here and is not stored a
+// second time.
 #pragma once
 
 #include <QList>
@@ -21,6 +22,7 @@ private:
     struct Receipt {
         QString md5, localStem, unitName;
     };
-    QString folder_;
+    QString folder_; // the Measurements folder
+    QString path_;
     QList<Receipt> receipts_;
 };

@@ -292,8 +292,7 @@ TEST_F(NoxSyncTransfers, AUnitUnpluggedMidSyncLosesNothingSaysSoAndTheNextSyncFi
     EXPECT_FALSE(firstStems.isEmpty()) << "what arrived before the link went is kept";
     QMap<QString, QByteArray> kept;
     for (const QString& file : filesBelow(measurements))
-        if (!file.startsWith('.')) // the synchronisation's own notes, not a measurement
-            kept.insert(file, readAll(measurements + QLatin1Char('/') + file));
+        kept.insert(file, readAll(measurements + QLatin1Char('/') + file));
     // The rest is still on the unit.
     const QStringList onUnit = unitMeasurements();
     for (const QString& name : before) {
@@ -538,6 +537,12 @@ TEST_F(NoxSyncTabs, TheConnectedUnitsTabIsCurrentGreenAndOfflineOnceItGoes)
 
 TEST_F(NoxSyncTabs, ClosingATabWarnsWhileConnectedAndDeletesOnlyTheMirrorOnceDisconnected)
 {
+    // Measurements synchronised into the mirror, with what the synchronisation notes beside them.
+    ASSERT_EQ(sim.Control("fsfixtures twins"), "ok");
+    sync->startSync();
+    ASSERT_TRUE(waitForWalk());
+    ASSERT_TRUE(QFileInfo::exists(mirror(0) + QStringLiteral("/Measurements/J-p2.bin")));
+    questions.clear();
     // Outside data the mirror links to: a link is removed, never followed.
     const QString outside = scratch.path() + QStringLiteral("/outside");
     QDir().mkpath(outside);
