@@ -36,16 +36,19 @@ bool save(const QString& folder, const QString& name, const QString& extension, 
     if (!measuredFiles)
         return saved;
 
+    // Every spot keeps its row, and so its SAMPLE_ID: those without a spectrum are marked unread,
+    // which every writer leaves out.
     ZudiruvTarget only = spots;
     NativeMeasurementFile::sanitizeRecord(only);
-    only.Patches_X = 1;
-    only.Patches_Y = only.Number_of_Patches = int(measured.size());
-    only.Number_of_Pages = 1;
     if (!Zudiruv_InitTarget(&only))
         return false;
     only.Named_Samples = spots.Named_Samples; // allocating the rows resets it
-    for (std::size_t i = 0; i < measured.size(); ++i)
-        only.Row_Table[i][0] = *measured[i];
+    for (int i = 0; i < rows; ++i) {
+        if (!spots.Row_Table[i])
+            continue;
+        only.Row_Table[i][0] = spots.Row_Table[i][0];
+        only.Row_Table[i][0].Measured = HandTypedSpot::hasSpectrum(spots.Row_Table[i][0]) ? 1 : 0;
+    }
     only.Save_Lab = only.Save_XYZ = only.Save_CxF = 0;
     saved = TargetUtil::saveCIEFile(folder, name, extension, &only, Utils::ChartKind) && saved;
     Zudiruv_FreeTarget(&only);

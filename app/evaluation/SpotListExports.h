@@ -1,6 +1,7 @@
 // The exports of a list of spots (one column, a spot a row) where some spots have no spectrum (typed
 // in by hand, or read by a unit as L*a*b* alone): the colour files list every spot, the spectral and
-// density files the spots with a spectrum alone, instead of zeros for the others.
+// density files the spots with a spectrum alone, each under its own SAMPLE_ID, instead of zeros for
+// the others.
 #pragma once
 
 #include "kandrel/records.h"

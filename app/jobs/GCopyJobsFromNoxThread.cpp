@@ -47,6 +47,11 @@ void GCopyJobsFromNoxThread::copyFromNox()
             },
             Qt::BlockingQueuedConnection);
         for (const NoxFileInfo& entry : std::as_const(jobEntries)) {
+            // A job named in another encoding than the unit's cannot be fetched, now or later.
+            if (!GZudiruvNoxFS::isUsableUnitName(entry.fileName)) {
+                fs->noteUnusableName(entry.fileName);
+                continue;
+            }
             const QString name = entry.fileName.left(entry.fileName.lastIndexOf('.') < 0 ? entry.fileName.size()
                                                                                           : entry.fileName.lastIndexOf('.'));
             const bool identical = heldHashes.contains(name)

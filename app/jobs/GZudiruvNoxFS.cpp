@@ -1,5 +1,9 @@
 #include "jobs/GZudiruvNoxFS.h"
 
+#include "foundation/RecordText.h"
+#include "foundation/Utils.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 #include <utility>
@@ -32,15 +36,27 @@ GZudiruvNoxFS* GZudiruvNoxFS::instance()
     return installed().get();
 }
 
-void GZudiruvNoxFS::noteLeftOut(const QString& fileName, const QString& reason)
+void GZudiruvNoxFS::noteLeftOut(const QString& fileName, const QString& reason, bool triedAgain)
 {
     QMutexLocker lock(&leftOutLock);
-    leftOut << fileName + QStringLiteral(": ") + reason;
+    const QString note = fileName + QStringLiteral(": ") + reason;
+    leftOut << note;
+    if (!triedAgain)
+        leftOutForGood << note;
 }
 
-QStringList GZudiruvNoxFS::takeLeftOut()
+void GZudiruvNoxFS::noteUnusableName(const QString& listed)
+{
+    noteLeftOut(readableUnitName(listed),
+                QCoreApplication::translate("GZudiruvNoxFS", "the name cannot be used on the computer"), false);
+}
+
+QStringList GZudiruvNoxFS::takeLeftOut(QStringList* notTriedAgain)
 {
     QMutexLocker lock(&leftOutLock);
+    QStringList forGood = std::exchange(leftOutForGood, {});
+    if (notTriedAgain)
+        *notTriedAgain = std::move(forGood);
     return std::exchange(leftOut, {});
 }
 
@@ -71,6 +87,40 @@ bool GZudiruvNoxFS::isPlainUnitName(const QString& name)
         if (c == '/' || c == '\\' || c == ':' || c.unicode() < 32 || c.unicode() == 127)
             return false;
     return true;
+}
+
+namespace {
+
+// The listed bytes as UTF-8 when they are valid UTF-8 holding more than ASCII; null otherwise.
+QString utf8Reading(const QString& listed)
+{
+    for (const QChar c : listed)
+        if (c.unicode() > 0xFF)
+            return {};
+    const QString text = Utils::Utf8OrLatin1(listed.toLatin1());
+    return text == listed ? QString() : text;
+}
+
+} // namespace
+
+bool GZudiruvNoxFS::isUsableUnitName(const QString& listed)
+{
+    return isPlainUnitName(listed) && Utils::IsValidUnitName(listed) && utf8Reading(listed).isNull();
+}
+
+QString GZudiruvNoxFS::readableUnitName(const QString& listed)
+{
+    const QString decoded = utf8Reading(listed);
+    const QString& text = decoded.isNull() ? listed : decoded;
+    QString shown;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            shown += QStringLiteral("\\x") + QString::number(int(u), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 void GZudiruvNoxFS::parseFolderListing(const QString& reply, QMap<QString, NoxFileInfo>& listing)

@@ -37,6 +37,12 @@ public:
     // Whether a name the unit lists may become a PC file name: no separator, "..", drive colon or
     // control character.
     static bool isPlainUnitName(const QString& name);
+    // A listed name (Latin-1, as the unit lists) that the unit's commands can carry and that is no
+    // UTF-8 of characters beyond ASCII, which a Latin-1 reading would store under a garbled name.
+    static bool isUsableUnitName(const QString& listed);
+    // A listed name as the user reads it: UTF-8 decoded, and bytes no character stands for written
+    // as "\xNN".
+    static QString readableUnitName(const QString& listed);
 
     // Whether a handheld unit is connected.
     virtual bool unitConnected() const { return false; }
@@ -90,8 +96,13 @@ public:
 
     // Files a synchronisation left out, on the unit or on the computer, as "<file>: <reason>", for the
     // user at the end of the walk over the kinds. Noted by the worker, taken by the GUI thread.
-    void noteLeftOut(const QString& fileName, const QString& reason);
-    QStringList takeLeftOut();
+    // `triedAgain` false: the next synchronisation meets the same obstacle (a name the computer
+    // cannot use), so the user is promised no retry for it.
+    void noteLeftOut(const QString& fileName, const QString& reason, bool triedAgain = true);
+    // Notes a listed file whose name cannot be used here (not `isUsableUnitName`), readably.
+    void noteUnusableName(const QString& listed);
+    // Every note; `notTriedAgain`, when given, receives those noted without a retry.
+    QStringList takeLeftOut(QStringList* notTriedAgain = nullptr);
 
     // Read by every copy loop between files; set by whoever cancels a transfer.
     std::atomic<bool> cancel{false};
@@ -102,4 +113,5 @@ public:
 private:
     QMutex leftOutLock;
     QStringList leftOut; // under leftOutLock
+    QStringList leftOutForGood; // under leftOutLock: the notes of `leftOut` without a retry
 };

@@ -127,12 +127,24 @@ void GNoxSyncManager::syncNextFoldersManager()
                                tr("The connection to the unit was lost during the synchronisation.\nThe measurements "
                                   "that arrived are kept on this computer; the others stay on the unit and are "
                                   "copied at the next synchronisation."));
-    leftOut = GZudiruvNoxFS::instance()->takeLeftOut();
-    if (!leftOut.isEmpty() && !shuttingDown_)
-        PromptService::warning(nullptr, tr("Tessora"),
-                               tr("These files were left out of the synchronisation:\n%1\nFiles on the unit stay there "
-                                  "and are tried again at the next synchronisation.")
-                                   .arg(leftOut.join(QLatin1Char('\n'))));
+    QStringList forGood;
+    leftOut = GZudiruvNoxFS::instance()->takeLeftOut(&forGood);
+    if (!leftOut.isEmpty() && !shuttingDown_) {
+        // A retry is promised only for what a retry can take.
+        QStringList triedAgain = leftOut;
+        for (const QString& note : std::as_const(forGood))
+            triedAgain.removeOne(note);
+        QStringList parts;
+        if (!triedAgain.isEmpty())
+            parts << tr("These files were left out of the synchronisation:\n%1\nFiles on the unit stay there "
+                        "and are tried again at the next synchronisation.")
+                         .arg(triedAgain.join(QLatin1Char('\n')));
+        if (!forGood.isEmpty())
+            parts << tr("These files could not be taken as they are; a new synchronisation does not change "
+                        "that:\n%1")
+                         .arg(forGood.join(QLatin1Char('\n')));
+        PromptService::warning(nullptr, tr("Tessora"), parts.join(QStringLiteral("\n\n")));
+    }
     emit deviceFilesCounted();
 }
 

@@ -2,6 +2,7 @@
 
 #include "nox/SpotListReader.h"
 #include "nox/UnitLabValues.h"
+#include "nox/UnitReceipts.h"
 #include "nox/WaitCursor.h"
 
 #include "evaluation/HandTypedSpot.h"
@@ -140,12 +141,15 @@ QString freeLocalStem(const QString& folder, const QString& stem, const QByteArr
 }
 
 // The unit's own sample name, cut to whole characters that fit the record; numbered when empty.
-void storeSampleName(ZudiruvData& patch, QString name, int index)
+// False when the name had to be cut.
+bool storeSampleName(ZudiruvData& patch, QString name, int index)
 {
+    const bool whole = Utils::WriteRecordText(patch.Sample_Name, name);
     while (!name.isEmpty() && !Utils::WriteRecordText(patch.Sample_Name, name))
-        name.chop(1);
+        name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     if (name.isEmpty())
         std::snprintf(patch.Sample_Name, sizeof patch.Sample_Name, "SAMPLE_%d", index);
+    return whole;
 }
 
 // "References<rest>" stands for the kind's References folder.
@@ -354,6 +358,7 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
     // ".txt" files make one set of local files.
     QMap<QString, QString> stemOfRun;
     QSet<QString> convertedStems;
+    UnitReceipts receipts(measurementsFolder);
 
     unsigned number = 0;
     for (const NoxFileInfo& entry : entries) {
@@ -362,14 +367,39 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         if (!entry.isNew)
             continue;
         const QString& name = entry.fileName;
-        emit progress(++number, name);
+        const QString shownName = readableUnitName(name);
+        emit progress(++number, shownName);
         if (progressOf)
             progressOf(int(number), int(entries.size()));
         log(kind, QStringLiteral("Measurement file related to job was found"));
         QByteArray unitPath;
-        if (!staging.isValid() || !isPlainUnitName(name) || !unitText(kind, unitFolder + name, unitPath)) {
-            leaveOnUnit(*this, kind, name, QStringLiteral("Unit measurement refused, not a plain file name: "),
-                        tr("name refused, not a plain Latin-1 file name"));
+        if (!isUsableUnitName(name) || !unitText(kind, unitFolder + name, unitPath)) {
+            // No command can carry it, or it would be stored under a garbled name: the same next
+            // time, so no retry is promised.
+            log(kind, QStringLiteral("Unit measurement name cannot be used, left on the unit: ") + shownName);
+            writeErrorLog(QStringLiteral("Unit measurement left on the unit, its name cannot be used: ") + shownName);
+            noteUnusableName(name);
+            continue;
+        }
+        const QString stem = name.section(QLatin1Char('.'), 0, 0);
+        const bool running = name.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive);
+        // Stored by an earlier synchronisation that could not remove it on the unit: its files
+        // are here already and it may go now.
+        if (const QString storedStem = running ? QString() : receipts.storedAs(name, entry.md5);
+            !storedStem.isEmpty() && readsBack(measurementsFolder + QLatin1Char('/') + storedStem + QStringLiteral(".bin"))) {
+            log(kind, QStringLiteral("Measurement file already on the computer as ") + storedStem + QStringLiteral(": ") + name);
+            // Its Lab twin then belongs to the same local files.
+            if (name.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive)) {
+                stemOfRun.insert(stem.toLower(), storedStem);
+                convertedStems.insert(stem.toLower());
+            }
+            fetched << name;
+            localNames.insert(name, storedStem);
+            continue;
+        }
+        if (!staging.isValid()) {
+            leaveOnUnit(*this, kind, name, QStringLiteral("Unit measurement not fetched, no staging folder: "),
+                        tr("its converted files could not be written on the computer"));
             continue;
         }
         const QString staged = staging.path() + QLatin1Char('/') + name;
@@ -398,6 +428,9 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         }
         // A unit's spot list is no measurement file of the library's: its samples are read here.
         const SpotList spotList = kind == Utils::SpotKind ? readSpotList(download) : SpotList();
+        // Every file starts from fresh patches: parsing keeps the patches of a record whose rows
+        // are already of the file's size, and a Lab-only file would carry the last file's spectra.
+        Zudiruv_FreeTarget(record.get());
         if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData()) && spotList.samples.isEmpty()) {
             leaveOnUnit(*this, kind, name, QStringLiteral("Couldn't parse measurement file: "), tr("the file could not be read"));
             continue;
@@ -406,8 +439,6 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
 
         QString base, extension;
         splitFileName(name, base, extension);
-        const QString stem = name.section(QLatin1Char('.'), 0, 0);
-        const bool running = extension.compare(QLatin1String("tmp"), Qt::CaseInsensitive) == 0;
         QString localStem = stemOfRun.value(stem.toLower());
         if (localStem.isEmpty()) {
             localStem = freeLocalStem(measurementsFolder, running ? base : stem, running ? download : QByteArray());
@@ -462,6 +493,8 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             noteLeftOut(name, tr("its converted files could not be written on the computer"));
             continue;
         }
+        if (!running)
+            receipts.note(name, entry.md5, localStem);
         fetched << name;
         localNames.insert(name, localStem);
     }
@@ -537,6 +570,7 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
         break;
     }
     const int count = int(list.samples.size());
+    QStringList shortened;
     record->Patches_X = 1;
     record->Patches_Y = count;
     record->Number_of_Patches = count;
@@ -549,12 +583,22 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
         // The unit's L*a*b* and what follows from it under the job's illuminant and observer.
         HandTypedSpot::setLab(*patch, sample.L, sample.a, sample.b, record->Illuminant, record->Observer);
         patch->Measured = 1;
-        storeSampleName(*patch, sample.name, i);
+        if (!storeSampleName(*patch, sample.name, i)) {
+            log(Utils::SpotKind, QStringLiteral("Sample name longer than the measurement file holds, shortened to ")
+                                     + Utils::ReadRecordText(patch->Sample_Name) + QStringLiteral(": ") + sample.name);
+            shortened << sample.name;
+        }
         patch->Measure_Time = sample.measured.isValid() ? qint32(sample.measured.toSecsSinceEpoch()) : -1;
         for (int k = 0; k < ZUDIRUV_SPECTRUM_COUNT; ++k)
             patch->Spectrum[k] = sample.spectrum[k];
         std::memcpy(&record->Row_Table[i][0], patch.get(), sizeof(ZudiruvData));
     }
+    if (!shortened.isEmpty())
+        noteLeftOut(readableUnitName(unitFileName),
+                    tr("a measurement file holds sample names of at most %1 bytes; shortened: %2")
+                        .arg(int(sizeof(ZudiruvData::Sample_Name) - 1))
+                        .arg(shortened.join(QStringLiteral(", "))),
+                    false);
     Utils::WriteRecordText(record->Output_File_Name, measurementsFolder + QLatin1Char('/') + base);
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
     record->Named_Samples = 1;

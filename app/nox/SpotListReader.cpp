@@ -1,5 +1,7 @@
 #include "nox/SpotListReader.h"
 
+#include "foundation/RecordText.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -59,7 +61,8 @@ SpotList readSpotList(const QByteArray& text)
         for (const QByteArray& piece : rawLine.split('\r')) {
             if (piece.isEmpty())
                 continue;
-            const QString line = QString::fromLatin1(piece);
+            // Sample names written on the unit in UTF-8 read as such, never as Latin-1 pairs.
+            const QString line = Utils::Utf8OrLatin1(piece);
             SpotSample sample;
             if (list.samples.size() < MaxSamples && readSample(line, sample))
                 list.samples.append(sample);

@@ -29,5 +29,5 @@ struct SpotList {
 };
 
 // Lines end at LF; a piece between CRs is one sample line, so CR-only files read too. Reading stops
-// at the first line of one character or none.
+// at the first line of one character or none. A line is UTF-8 when it is valid UTF-8, else Latin-1.
 SpotList readSpotList(const QByteArray& text);

@@ -18,8 +18,10 @@ Control commands:
   fsblock <bytes>              block length of fetched files (default 4096, at most 5000)
   fsrawname <folder> <name>    a listing line naming <name> as it stands (e.g. "..\\evil.txt")
   fsputhex <path> <hex>        a file of the given bytes (hexadecimal, no blanks)
-  fsfixtures <cr|lf|lab>       the handheld fixtures (see unitfixtures.py); the spot list with CR
-                               or LF line ends; "lab": the L*a*b*-only set
+  fsfixtures <cr|lf|lab|twins|names>
+                               the handheld fixtures (see unitfixtures.py); the spot list with CR
+                               or LF line ends; "lab": the L*a*b*-only set; "twins": a spectral and
+                               a Lab-only measurement of one job; "names": names written in UTF-8
   fsrefusename [<name>]        "sendrefuse" strikes only a file whose name ends so (none: any)
   fsreset                      the empty standard tree
   fsrawline <folder> <hex>     a plain-listing line of <folder> as it stands (hexadecimal, so it may
@@ -68,8 +70,13 @@ def split(path):
     return parts
 
 
+def upper(name):
+    """Upper case where it stays one Latin-1 character (not "µ", "ÿ" or "ß"): names are the unit's Latin-1."""
+    return "".join(u if len(u) == 1 and ord(u) < 256 else c for c, u in ((c, c.upper()) for c in name))
+
+
 def key(parts):
-    return "\\" + "\\".join(p.upper() for p in parts)
+    return "\\" + "\\".join(upper(p) for p in parts)
 
 
 class UnitFileSystem:

@@ -2,7 +2,11 @@
 system: a chart job naming its reference, an M3 measurement of it as Lab and as spectral file, a
 spot job and the running spot list of that job. "fsfixtures lab" gives instead a measurement of
 L*a*b* alone, one of densities alone, and a spot list with a blank in a sample name and a sample
-without spectrum.
+without spectrum. "fsfixtures twins" gives a 3 x 2 chart job J measured twice, first as spectra
+("J-p1.spd.txt"), then as L*a*b* alone ("J-p2.txt"). "fsfixtures names" gives names the unit wrote
+in UTF-8, not in its own Latin-1: a chart job "Тест.xml" and measurement "Тест-p1.txt" beside a plain
+"JOB-p5.txt", and a spot list whose first sample has no spectrum and whose sample names are partly
+Cyrillic, one of them longer than a measurement file holds.
 
 The spot list has one sample a line: "dd.MM.yyyy HH:mm:ss: <name> <number> L <v>  a <v>  b <v>"
 and tab-separated "SD<nm> <value>" entries; -1 marks a value the unit did not measure, and the unit
@@ -129,9 +133,79 @@ def lab_files():
     }
 
 
+def utf8_name(text):
+    """A name as a unit that writes UTF-8 holds it: its bytes, one character each on the unit's Latin-1 side."""
+    return text.encode("utf-8").decode("latin-1")
+
+
+def chart_job(columns, rows):
+    return crlf([
+        "<Job>",
+        " <Type>eChartJob</Type>",
+        " <ZudiruvTarget>Zudiruv_xy_version=4",
+        "File_Format=QUENVARI - Horizontal (default)",
+        "Patches_X=%d" % columns,
+        "Patches_Y=%d" % rows,
+        "Number_of_Patches=%d" % (columns * rows),
+        "Number_of_Pages=1",
+        "Measurement_Condition=M0",
+        "</ZudiruvTarget>",
+        "</Job>",
+    ])
+
+
+TWIN_LAB = [(91.5, -0.5, 3.0), (55.0, -37.0, -50.0), (48.0, 74.0, -3.0),
+            (89.0, -5.0, 93.0), (20.5, 1.25, -0.75), (62.0, 10.0, -20.0)]
+
+
+def twin_files():
+    """Chart job J (3 x 2): J-p1 measured as spectra, J-p2 as L*a*b* alone."""
+    info = 'QUENVARI_INFO_1 "Patches_X=3,Patches_Y=2,Number_of_Patches=6,Measurement_Condition=M0,"'
+    spectral = crlf([info, "BEGIN_DATA_FORMAT", "SAMPLE_ID\t" + "\t".join("SPECTRAL_%d" % nm for nm in BANDS),
+                     "END_DATA_FORMAT", "BEGIN_DATA"]
+                    + ["%d\t%s" % (p + 1, "\t".join("%.4f" % reflectance(p, nm) for nm in BANDS)) for p in range(6)]
+                    + ["END_DATA"])
+    lab = crlf([info, "BEGIN_DATA_FORMAT", "SAMPLE_ID\tLAB_L\tLAB_A\tLAB_B", "END_DATA_FORMAT", "BEGIN_DATA"]
+               + ["%d\t%.2f\t%.2f\t%.2f" % ((p + 1,) + TWIN_LAB[p]) for p in range(6)] + ["END_DATA"])
+    return {
+        "\\NOX\\CHART\\TEMPLATE\\J.xml": chart_job(3, 2),
+        "\\NOX\\CHART\\MEASUREMENTS\\J-p1.spd.txt": spectral,
+        "\\NOX\\CHART\\MEASUREMENTS\\J-p2.txt": lab,
+    }
+
+
+def utf8_spot_list():
+    """A Lab-only sample first, then spectral ones; Cyrillic names in UTF-8, the last longer than 19 bytes."""
+    lines = [
+        "05.03.2024 14:10:00: Pale Green 1 L 80.00  a -15.00  b 10.00",
+        spot_sample("05.03.2024 14:11:00", utf8_name("Красный"), 2, (45.10, 60.20, 30.30), 0),
+        spot_sample("05.03.2024 14:12:00", "Blue", 3, (30.00, 10.50, -55.25), 1),
+        spot_sample("05.03.2024 14:13:00", "Cyan_1", 4, (55.00, -37.00, -50.00), 2),
+        spot_sample("05.03.2024 14:14:00", utf8_name("Тёмно-красный"), 5, (35.00, 50.00, 20.00), 3),
+    ]
+    return ("\r\n".join(lines) + "\r\n").encode("latin-1")
+
+
+def name_files():
+    """Names the unit wrote in UTF-8: "fsfixtures names"."""
+    return {
+        "\\NOX\\CHART\\TEMPLATE\\JOB1.xml": CHART_JOB,
+        "\\NOX\\CHART\\REFERENCES\\REF.ref": REFERENCE,
+        "\\NOX\\CHART\\TEMPLATE\\" + utf8_name("Тест.xml"): CHART_JOB,
+        "\\NOX\\CHART\\MEASUREMENTS\\" + utf8_name("Тест-p1.txt"): lab_measurement(),
+        "\\NOX\\CHART\\MEASUREMENTS\\JOB-p5.txt": lab_measurement(),
+        "\\NOX\\SPOT\\TEMPLATE\\JOB.xml": SPOT_JOB,
+        "\\NOX\\SPOT\\MEASUREMENTS\\JOB-p4.TMP": utf8_spot_list(),
+    }
+
+
 def files(ending):
     if ending == "lab":
         return lab_files()
+    if ending == "twins":
+        return twin_files()
+    if ending == "names":
+        return name_files()
     return {
         "\\NOX\\CHART\\TEMPLATE\\JOB1.xml": CHART_JOB,
         "\\NOX\\CHART\\REFERENCES\\REF.ref": REFERENCE,

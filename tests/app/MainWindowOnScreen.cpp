@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScreen>
@@ -68,6 +69,15 @@ protected:
         window = createMainWindow(commandLine);
         prepareMainWindowData(window.get());
         return *window;
+    }
+
+    // The window as a laptop screen of 1366 x 768 shows it, its data read.
+    Tessora& openOnALaptop()
+    {
+        Tessora& w = open(CommandLine{});
+        w.resize(1366, 740);
+        w.dataInitialized();
+        return w;
     }
 
     bool connectTo(const SimulatorProcess& sim)
@@ -235,9 +245,7 @@ TEST_F(OnScreen, TheSynchronisationPanelTellsTheNewFilesOrTheLastSynchronisation
     const QString unitTime = QStringLiteral("2026-11-02T14:05:00");
     QVariantMap times{{QStringLiteral("Nox SN000123"), unitTime}, {QStringLiteral("Nox SN000124"), QStringLiteral("not a time")}};
     Settings::setValue(Settings::NoxFoldersDateTime, times);
-    Tessora& w = open(CommandLine{});
-    w.resize(1366, 740);
-    w.dataInitialized();
+    Tessora& w = openOnALaptop();
     ASSERT_TRUE(connectTo(sim));
     ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible(); }, 10000));
     // The window's own synchronisation manager reports the counts.
@@ -307,9 +315,7 @@ TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
         job.createDefaultTarget();
         ASSERT_TRUE(job.save());
     }
-    Tessora& w = open(CommandLine{});
-    w.resize(1366, 740);
-    w.dataInitialized();
+    Tessora& w = openOnALaptop();
     ASSERT_TRUE(connectTo(sim));
     GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup();
     ASSERT_NE(sync, nullptr);
@@ -349,6 +355,80 @@ TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
     EXPECT_LE(w.minimumSizeHint().width(), 1366) << "the panel keeps the window on a laptop screen";
     shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-incomplete.png"));
     shoot(&w, QStringLiteral("sync-panel-incomplete-window.png"));
+}
+
+// A unit holding a chart job of 3 x 2 measured first as spectra, then as L*a*b* alone: after the
+// synchronisation the connection starts, the Lab-only measurement's files hold no spectrum and no
+// densities, and the spectral one keeps its spectra.
+TEST_F(OnScreen, ALabOnlyUnitMeasurementAfterASpectralOneArrivesWithoutSpectrum)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_EQ(sim.Control("fsfixtures twins"), "ok");
+    const QString unit = Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-SN000001");
+    ASSERT_TRUE(QDir().mkpath(unit + QStringLiteral("/Template")));
+    openOnALaptop();
+    ASSERT_TRUE(connectTo(sim));
+    const QString measurements = unit + QStringLiteral("/Measurements/");
+    const auto unitHoldsMeasurements = [&] {
+        bool any = false;
+        for (std::string line = sim.Control("fslist"); line != "." && !line.empty(); line = sim.ReadControlLine())
+            any = any || line.find("MEASUREMENTS") != std::string::npos;
+        return any;
+    };
+    // Converted, verified and removed on the unit.
+    ASSERT_TRUE(waitFor([&] {
+        return QFileInfo::exists(measurements + QStringLiteral("J-p1.bin")) && QFileInfo::exists(measurements + QStringLiteral("J-p2.bin"))
+            && !unitHoldsMeasurements();
+    }, 180000)) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(measurements + QStringLiteral("J-p2.lab.txt")));
+    EXPECT_FALSE(QFileInfo::exists(measurements + QStringLiteral("J-p2.spd.txt")));
+    EXPECT_FALSE(QFileInfo::exists(measurements + QStringLiteral("J-p2.den.txt")));
+    for (const QString& file : QDir(measurements).entryList({QStringLiteral("J-p2.*")}, QDir::Files)) {
+        const QByteArray bytes = fileBytes(measurements + file);
+        EXPECT_FALSE(bytes.contains("SPECTRAL_") || bytes.contains("ReflectanceSpectrum")) << file.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(measurements + QStringLiteral("J-p1.spd.txt")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// A unit that wrote a measurement's and a job's names in UTF-8 (Cyrillic), not its Latin-1: the
+// synchronisation that the connection starts tells them once, readably, why they stay on the unit
+// and without promising a retry; the panel names them readably too.
+TEST_F(OnScreen, UnitNamesInUtf8AreToldOnceReadablyWithoutARetry)
+{
+    SimulatorProcess sim("nox");
+    ASSERT_TRUE(sim.Started());
+    ASSERT_EQ(sim.Control("fsfixtures names"), "ok");
+    // A known unit: its chart mirror exists, so connecting synchronises it.
+    ASSERT_TRUE(QDir().mkpath(Utils::GetJobTypeFolder(Utils::ChartKind) + QStringLiteral("/Zudiruvnox-SN000001/Template")));
+    Tessora& w = openOnALaptop();
+    ASSERT_TRUE(connectTo(sim));
+    GNoxSyncManagerBase* sync = GNoxSyncManagerBase::lookup();
+    ASSERT_NE(sync, nullptr);
+    const QString measurement = QStringLiteral("\u0422\u0435\u0441\u0442-p1.txt");
+    const QString reason = QStringLiteral(": the name cannot be used on the computer");
+    ASSERT_TRUE(waitFor([&] { return !messages.filter(reason).isEmpty(); }, 180000)) << messages.join(" | ").toStdString();
+    ASSERT_TRUE(waitFor([&] { return w.ui.SyncInfoWidget->isVisible() && !sync->leftOut.isEmpty(); }, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+
+    const QStringList told = messages.filter(reason);
+    ASSERT_EQ(told.size(), 1) << messages.join(" | ").toStdString();
+    EXPECT_EQ(told[0].count(measurement + reason), 1) << told[0].toStdString();
+    EXPECT_EQ(told[0].count(QStringLiteral("\u0422\u0435\u0441\u0442.xml") + reason), 1) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QChar(0xD0))) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QLatin1String("tried again"))) << told[0].toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("0x1106")).isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(w.ui.SyncInfoLabel2->text().contains(measurement) || w.ui.SyncInfoWidget->toolTip().contains(measurement + reason))
+        << w.ui.SyncInfoLabel2->text().toStdString();
+    EXPECT_FALSE(w.ui.SyncInfoLabel2->text().contains(QChar(0xD0))) << w.ui.SyncInfoLabel2->text().toStdString();
+    shoot(w.ui.SyncInfoWidget, QStringLiteral("sync-panel-utf8-names.png"));
+    // The closing message as the user sees it.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tessora"), told[0], QMessageBox::Ok, &w);
+    box.show();
+    ASSERT_TRUE(waitFor([&] { return box.isVisible(); }, 10000));
+    shoot(&box, QStringLiteral("sync-message-utf8-names.png"));
 }
 
 // A laptop screen of 1366 x 768: the positioning pages of a T50 and the recognition page of a pvq

@@ -11,7 +11,11 @@ QString ReadRecordText(const char* field, std::size_t size)
 {
     if (!field || size == 0)
         return {};
-    const QByteArrayView bytes(field, qsizetype(qstrnlen(field, size)));
+    return Utf8OrLatin1(QByteArrayView(field, qsizetype(qstrnlen(field, size))));
+}
+
+QString Utf8OrLatin1(QByteArrayView bytes)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (!utf8.hasError())

@@ -3,6 +3,7 @@
 // older versions of the program hold Latin-1; a field that is not valid UTF-8 is read as Latin-1.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
@@ -10,6 +11,9 @@
 namespace Utils {
 
 QString ReadRecordText(const char* field, std::size_t size);
+
+// Outside text as UTF-8 when its bytes are valid UTF-8, else as Latin-1, where every byte is a character.
+QString Utf8OrLatin1(QByteArrayView bytes);
 
 template <std::size_t N>
 QString ReadRecordText(const char (&field)[N])

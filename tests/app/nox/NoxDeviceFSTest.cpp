@@ -13,6 +13,7 @@
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"
 
+#include "kandrel/errors.h"
 #include "kandrel/files.h"
 #include "kandrel/formats.h"
 #include "kandrel/library.h"
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -118,6 +120,22 @@ protected:
         return job->save() ? std::move(job) : nullptr;
     }
 
+    // The measurements of a fixture set fetched and converted, for the spot kind (2) with the spot
+    // job into a spot mirror, else as chart measurements; the Measurements folder.
+    QString fetchMeasurements(int kind, const std::string& fixtures, QStringList& fetched)
+    {
+        EXPECT_EQ(sim.Control("fsfixtures " + fixtures), "ok");
+        QString folder = mirror;
+        if (kind == 2) {
+            folder = root.path() + QStringLiteral("/Spot");
+            fs.copyJobFromNox(2, QStringLiteral("JOB.xml"), folder + QStringLiteral("/Template"));
+        }
+        const QString measurements = folder + QStringLiteral("/Measurements");
+        fs.copyMeasurementsFromNox(kind, listing(kind == 2 ? kSpotMeasurements : kChartMeasurements).values(),
+                                   measurements, {}, fetched, localNames);
+        return measurements;
+    }
+
     SimulatorProcess sim{"nox"};
     GJobsManager local;
     QString jobs;
@@ -186,10 +204,8 @@ TEST_P(NoxDeviceFS, AJobComesWithItsTemplateFolderAndReferences)
 
 TEST_P(NoxDeviceFS, AnM3MeasurementBecomesNativeCgatsAndCxfFiles)
 {
-    ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
-    const QString measurements = mirror + QStringLiteral("/Measurements");
     QStringList fetched;
-    fs.copyMeasurementsFromNox(3, listing(kChartMeasurements).values(), measurements, {}, fetched, localNames);
+    const QString measurements = fetchMeasurements(3, "lf", fetched);
     EXPECT_EQ(fetched, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
 
     // The unit file's own patch 0, as the device library reads it.
@@ -431,7 +447,9 @@ TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
         EXPECT_TRUE(QFile::exists(mirrorManager.measurementsFolder(false) + QStringLiteral("/JOB-p1.bin")));
         EXPECT_TRUE(listing(kChartMeasurements).isEmpty()) << "fetched measurements leave the unit";
 
-        // A download the unit refuses stays on the unit; the others go.
+        // A download the unit refuses stays on the unit; the others go. The local copies are gone,
+        // so the same files are fetched anew.
+        ASSERT_TRUE(QDir(mirrorManager.measurementsFolder(false)).removeRecursively());
         ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
         mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
         run.jobEntries.clear();
@@ -519,12 +537,8 @@ TEST_P(NoxDeviceFS, ALabOnlyMeasurementKeepsItsValuesAndWhatCannotBeConvertedSta
 
 TEST_P(NoxDeviceFS, SpotSamplesWithBlanksInTheirNamesOrWithoutSpectrumAreAllConverted)
 {
-    ASSERT_EQ(sim.Control("fsfixtures lab"), "ok");
-    const QString spotMirror = root.path() + QStringLiteral("/Spot");
-    fs.copyJobFromNox(2, QStringLiteral("JOB.xml"), spotMirror + QStringLiteral("/Template"));
     QStringList fetched;
-    const QString measurements = spotMirror + QStringLiteral("/Measurements");
-    fs.copyMeasurementsFromNox(2, listing(kSpotMeasurements).values(), measurements, {}, fetched, localNames);
+    const QString measurements = fetchMeasurements(2, "lab", fetched);
     EXPECT_EQ(fetched, QStringList{QStringLiteral("JOB-p3.TMP")});
     EXPECT_TRUE(fs.takeLeftOut().isEmpty());
 
@@ -543,8 +557,9 @@ TEST_P(NoxDeviceFS, SpotSamplesWithBlanksInTheirNamesOrWithoutSpectrumAreAllConv
     bool named = false;
     for (const QString& dump : dumps) {
         EXPECT_FALSE(dump.contains(QLatin1String("Warm_Red")));
-        if (dump.contains(QLatin1String("field SPECTRAL_")))
+        if (dump.contains(QLatin1String("field SPECTRAL_"))) {
             EXPECT_TRUE(dump.contains(QLatin1String("sets 3"))) << "no spectrum of zeros for Pale Green: " << dump.toStdString();
+        }
         named = named || (dump.contains(QLatin1String("\tWarm Red\t")) && dump.contains(QLatin1String("sets 4")));
     }
     EXPECT_TRUE(named) << dumps.first().toStdString();
@@ -610,6 +625,123 @@ TEST_P(NoxDeviceFS, ALaterMeasurementOfTheSameNameNeverReplacesTheSyncedOne)
     EXPECT_NEAR(firstL(measurements + QStringLiteral("/JOB-p1_2.bin")), 116.0 * std::cbrt(0.5) - 16.0, 0.05);
     EXPECT_DOUBLE_EQ(firstL(first), firstL0);
     EXPECT_TRUE(listing(kChartMeasurements).isEmpty()) << "verified on the computer, then removed";
+}
+
+// A Lab-only measurement converted right after a spectral one of the same chart: its files hold
+// its own L*a*b* and nothing of the spectra before it.
+TEST_P(NoxDeviceFS, ALabOnlyMeasurementAfterASpectralOneBorrowsNoSpectrumFromIt)
+{
+    QStringList fetched;
+    const QString measurements = fetchMeasurements(3, "twins", fetched);
+    ASSERT_EQ(fetched, (QStringList{QStringLiteral("J-p1.spd.txt"), QStringLiteral("J-p2.txt")}));
+
+    auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    ASSERT_TRUE(TargetUtil::loadMeasurement(measurements + QStringLiteral("/J-p2.bin"), read.get(), false));
+    const double lab[6][3] = {{91.5, -0.5, 3.0}, {55.0, -37.0, -50.0}, {48.0, 74.0, -3.0},
+                              {89.0, -5.0, 93.0}, {20.5, 1.25, -0.75}, {62.0, 10.0, -20.0}};
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        const ZudiruvData& patch = read->Row_Table[n / 3][n % 3];
+        EXPECT_DOUBLE_EQ(patch.Lab_L, lab[n][0]);
+        EXPECT_DOUBLE_EQ(patch.Lab_a, lab[n][1]);
+        EXPECT_DOUBLE_EQ(patch.Lab_b, lab[n][2]);
+        EXPECT_TRUE(std::all_of(std::begin(patch.Spectrum), std::end(patch.Spectrum), [](double v) { return v == 0.0; }))
+            << "no spectrum the unit did not measure";
+    }
+    const QMap<QString, QString> dumps = cgatsDumps(measurements, QStringLiteral("J-p2"));
+    ASSERT_FALSE(dumps.isEmpty());
+    for (auto it = dumps.cbegin(); it != dumps.cend(); ++it) {
+        EXPECT_FALSE(it.value().contains(QLatin1String("field SPECTRAL_"))) << it.key().toStdString();
+        EXPECT_FALSE(it.value().contains(QRegularExpression(QStringLiteral("field D_|field DENSITY"))))
+            << it.key().toStdString() << it.value().toStdString();
+    }
+    for (const QString& file : QDir(measurements).entryList({QStringLiteral("J-p2.*")}, QDir::Files)) {
+        if (file.endsWith(QLatin1String(".mxf")) || file.endsWith(QLatin1String(".cxf"))) {
+            EXPECT_FALSE(readAll(measurements + QLatin1Char('/') + file).contains("ReflectanceSpectrum")) << file.toStdString();
+        }
+    }
+    // The spectral measurement before it keeps its spectra.
+    EXPECT_EQ(readAll(measurements + QStringLiteral("/J-p1.mxf")).count("<cc:ReflectanceSpectrum"), 6);
+}
+
+// The CGATS exports of a measurement by file name: each sample name with its SAMPLE_ID.
+QMap<QString, QMap<QString, QString>> sampleIds(const QMap<QString, QString>& dumps)
+{
+    QMap<QString, QMap<QString, QString>> ids;
+    for (auto it = dumps.cbegin(); it != dumps.cend(); ++it) {
+        QStringList fields;
+        for (const QString& line : it.value().split('\n')) {
+            if (line.startsWith(QLatin1String("field ")))
+                fields << line.mid(6);
+            if (!line.startsWith(QLatin1String("row ")))
+                continue;
+            const QStringList values = line.mid(4).split('\t');
+            const qsizetype id = fields.indexOf(QStringLiteral("SAMPLE_ID")), name = fields.indexOf(QStringLiteral("SAMPLE_NAME"));
+            if (id >= 0 && name >= 0 && values.size() == fields.size())
+                ids[it.key()].insert(values[name], values[id]);
+        }
+    }
+    return ids;
+}
+
+// A spot list the unit wrote in UTF-8, its first sample without a spectrum: every name arrives as
+// the unit wrote it (one too long for the file shortened and said), and every sample keeps its
+// SAMPLE_ID in every file of the measurement.
+TEST_P(NoxDeviceFS, SpotSampleNamesInUtf8ArriveReadableAndKeepTheirIdsInEveryFile)
+{
+    QStringList fetched;
+    const QString measurements = fetchMeasurements(2, "names", fetched);
+    ASSERT_EQ(fetched, QStringList{QStringLiteral("JOB-p4.TMP")});
+
+    auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    ASSERT_TRUE(TargetUtil::loadMeasurement(measurements + QStringLiteral("/JOB-p4.bin"), read.get(), false));
+    ASSERT_EQ(read->Number_of_Patches, 5);
+    const QString darkRed = QStringLiteral("\u0422\u0451\u043c\u043d\u043e-\u043a\u0440\u0430\u0441\u043d\u044b\u0439");
+    const QStringList names = {QStringLiteral("Pale Green"), QStringLiteral("\u041a\u0440\u0430\u0441\u043d\u044b\u0439"),
+                               QStringLiteral("Blue"), QStringLiteral("Cyan_1")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Utils::ReadRecordText(read->Row_Table[i][0].Sample_Name), names[i]) << i;
+    const QString shortened = Utils::ReadRecordText(read->Row_Table[4][0].Sample_Name);
+    EXPECT_GE(shortened.size(), 8);
+    EXPECT_TRUE(darkRed.startsWith(shortened)) << shortened.toStdString();
+    const QStringList leftOut = fs.takeLeftOut();
+    EXPECT_EQ(leftOut.size(), 1) << leftOut.join('\n').toStdString();
+    EXPECT_TRUE(leftOut.value(0).startsWith(QLatin1String("JOB-p4.TMP: ")) && leftOut.value(0).contains(darkRed))
+        << leftOut.join('\n').toStdString();
+
+    const QMap<QString, QMap<QString, QString>> ids =
+        sampleIds(cgatsDumps(measurements, QStringLiteral("JOB-p4"), QStringLiteral("JOB-p4.txt")));
+    ASSERT_GE(ids.size(), 2) << "colour and spectral files name their samples";
+    bool spectral = false;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(it.value().value(QStringLiteral("Cyan_1")), QStringLiteral("4"));
+        EXPECT_EQ(it.value().value(names[1]), QStringLiteral("2"));
+        spectral = spectral || !it.value().contains(names[0]);
+    }
+    EXPECT_TRUE(spectral) << "a file without the Lab-only sample";
+}
+
+// A unit measurement named in UTF-8 Cyrillic: no command can carry its bytes, so nothing is asked of
+// the unit for it; it stays there, named readably once, without a retry that could not succeed.
+TEST_P(NoxDeviceFS, AMeasurementNamedInUtf8StaysOnTheUnitNamedReadablyOnce)
+{
+    ASSERT_EQ(sim.Control("fsfixtures names"), "ok");
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    QStringList fetched;
+    const QMap<QString, NoxFileInfo> listed = listing(kChartMeasurements);
+    ASSERT_EQ(listed.size(), 2);
+    fs.copyMeasurementsFromNox(3, listed.values(), measurements, {}, fetched, localNames);
+    EXPECT_EQ(fetched, QStringList{QStringLiteral("JOB-p5.txt")});
+    QStringList forGood;
+    const QStringList leftOut = fs.takeLeftOut(&forGood);
+    const QString note = QStringLiteral("\u0422\u0435\u0441\u0442-p1.txt: the name cannot be used on the computer");
+    EXPECT_EQ(leftOut, QStringList{note});
+    EXPECT_EQ(forGood, QStringList{note}) << "no retry is promised";
+    EXPECT_NE(Zudiruv_ErrorGetLast(), 0x1106);
+    EXPECT_FALSE(errorLog().contains("0x1106")) << errorLog().toStdString();
+    EXPECT_TRUE(QDir(measurements).entryList({QStringLiteral("*p1*")}, QDir::Files).isEmpty());
+    EXPECT_EQ(unitFiles().filter(QStringLiteral("-p1.txt"), Qt::CaseInsensitive).size(), 1) << "still on the unit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));

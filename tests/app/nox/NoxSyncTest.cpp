@@ -314,6 +314,16 @@ TEST_F(NoxSyncTransfers, AUnitUnpluggedMidSyncLosesNothingSaysSoAndTheNextSyncFi
         EXPECT_TRUE(localStems().contains(name.section('.', 0, 0))) << name.toStdString();
     }
     EXPECT_TRUE(unitMeasurements().isEmpty()) << unitMeasurements().join(' ').toStdString();
+    // What arrived before the cut is recognised, not stored a second time under "_2".
+    QStringList unitStems;
+    for (const QString& name : before)
+        if (!unitStems.contains(name.section('.', 0, 0)))
+            unitStems << name.section('.', 0, 0);
+    QStringList stems = localStems();
+    stems.removeOne(QStringLiteral("mine-20260101120000"));
+    stems.sort();
+    unitStems.sort();
+    EXPECT_EQ(stems, unitStems) << "one copy of each measurement";
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         EXPECT_EQ(readAll(measurements + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(QFileInfo::exists(mirror(1) + QStringLiteral("/Template/VLTJOB.xml")));
@@ -442,6 +452,37 @@ TEST_F(NoxSyncTransfers, AJobNamedOutsideLatin1IsRefusedBeforeSendingAndTheEndNa
     EXPECT_TRUE(questions[0].contains(cyrillic + QStringLiteral(".xml"))) << questions[0].toStdString();
 }
 
+// Names the unit wrote in UTF-8 (a chart job and measurement in Cyrillic): the end of the synchronisation
+// names the file once, readably, with the reason and no promise of a retry; nothing else arrives
+// garbled and the device library is asked nothing for it.
+TEST_F(NoxSync, AUnitNameInUtf8IsToldOnceReadablyWithoutARetry)
+{
+    ASSERT_EQ(sim.Control("fsfixtures names"), "ok");
+    connectUnit("S1");
+    for (int i = 0; i < 4; ++i) {
+        QDir().mkpath(mirror(i) + QStringLiteral("/Template"));
+        QDir().mkpath(mirror(i) + QStringLiteral("/Measurements"));
+    }
+    startProgram();
+    unitConnectionEnds();
+    ASSERT_TRUE(waitForWalk(120000));
+    const QString cyrillic = QStringLiteral("\u0422\u0435\u0441\u0442-p1.txt");
+    ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    EXPECT_EQ(questions[0].count(cyrillic + QStringLiteral(": the name cannot be used on the computer")), 1)
+        << questions[0].toStdString();
+    EXPECT_EQ(questions[0].count(QStringLiteral("\u0422\u0435\u0441\u0442.xml: the name cannot be used on the computer")), 1)
+        << "a job of such a name too";
+    EXPECT_FALSE(questions[0].contains(QChar(0xD0))) << "no Latin-1 reading of UTF-8 bytes: " << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains(QLatin1String("tried again"))) << questions[0].toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("0x1106")).isEmpty()) << warnings.join('|').toStdString();
+    EXPECT_FALSE(errorLog().contains("0x1106"));
+    EXPECT_EQ(sync->leftOut.filter(cyrillic).size(), 1) << sync->leftOut.join('|').toStdString();
+    for (const QString& file : filesBelow(Utils::GetDataFolder()))
+        EXPECT_FALSE(file.contains(QChar(0xD0))) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(mirror(0) + QStringLiteral("/Measurements/JOB-p5.bin")));
+    EXPECT_TRUE(QFileInfo::exists(mirror(2) + QStringLiteral("/Measurements/JOB-p4.bin")));
+}
+
 TEST_F(NoxSync, TwoFoldersOfOneStampGroupChangedInOneTickAreBothRescanned)
 {
     startProgram();
@@ -496,6 +537,12 @@ TEST_F(NoxSyncTabs, TheConnectedUnitsTabIsCurrentGreenAndOfflineOnceItGoes)
 
 TEST_F(NoxSyncTabs, ClosingATabWarnsWhileConnectedAndDeletesOnlyTheMirrorOnceDisconnected)
 {
+    // Measurements synchronised into the mirror, with what the synchronisation notes beside them.
+    ASSERT_EQ(sim.Control("fsfixtures twins"), "ok");
+    sync->startSync();
+    ASSERT_TRUE(waitForWalk());
+    ASSERT_TRUE(QFileInfo::exists(mirror(0) + QStringLiteral("/Measurements/J-p2.bin")));
+    questions.clear();
     // Outside data the mirror links to: a link is removed, never followed.
     const QString outside = scratch.path() + QStringLiteral("/outside");
     QDir().mkpath(outside);
