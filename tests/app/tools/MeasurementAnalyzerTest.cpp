@@ -1,6 +1,7 @@
 // The measurement analyzer: statistics of a CGATS pair under the five formulas against colormath,
-// tolerance marks on the chart's cells, the labels a reference load resets, its messages, and the
-// gamut view it feeds.
+// pairing by patch names with patches missing on one side, tolerance marks on the chart's cells, the
+// labels a reference load resets, its messages with their reasons, a large file read off the
+// window's thread, and the gamut view it feeds.
 #include "../TestHome.h"
 
 #include "analyzer/DualColorTable.h"
