@@ -287,7 +287,7 @@ void DualColorTable::refreshToolTip(Cell& c) const
         text += QStringLiteral("\nMeasurement Data ") + c.measuredText;
     // A difference is only meaningful where the reference is a colour, not device values.
     if (c.referenceRow && c.difference >= 0.0 && c.twoColors && c.referenceRow->labOnly)
-        text += QStringLiteral("\ndelta E: ") + QString::number(c.difference, 'g', 2);
+        text += QStringLiteral("\ndelta E: ") + QString::number(c.difference, 'f', 2);
     // The red triangle explains itself where it is drawn.
     if (markerMode == 1 && c.twoColors && c.outOfTolerance)
         text += QCoreApplication::translate("DualColorTable",

@@ -11,6 +11,8 @@
 #include <QOpenGLContext>
 #include <QStackedLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr double surfaceResolution = 15.0;
@@ -118,9 +120,14 @@ void GamutViewerWidget::addMeasurementGamut(const LabRows* measurement)
 
     const LabRows* reference = reference_ ? &*reference_ : nullptr;
     const LabRows* source = measurement ? measurement : reference;
+    // A row that is not a number stands for a patch without a partner: neither a point nor a line.
+    const auto given = [](const GamutLab& lab) {
+        return std::isfinite(lab[0]) && std::isfinite(lab[1]) && std::isfinite(lab[2]);
+    };
     if (source) {
         for (const GamutLab& lab : *source)
-            gamut.addPoint(lab);
+            if (given(lab))
+                gamut.addPoint(lab);
         gamut.buildSurface(); // a failure has said so on stderr; the part stays empty
     }
     std::unique_ptr<MeshPart> hull = hullPart(mesh, gamut, true, nullptr);
@@ -136,7 +143,9 @@ void GamutViewerWidget::addMeasurementGamut(const LabRows* measurement)
         n = std::min(measurement->size(), reference->size());
     else if (source)
         n = source->size();
-    const auto point = [&](const GamutLab& lab) {
+    const auto point = [&](const GamutLab& lab) -> MeshVertex* {
+        if (!given(lab))
+            return nullptr;
         return mesh.addVertex(*differences, static_cast<float>(lab[1]), static_cast<float>(lab[2]), static_cast<float>(lab[0]), true);
     };
     for (std::size_t k = 0; k < n; ++k) {

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 std::atomic<MeasureChartTarget*> MeasureChartTarget::current{nullptr};
 
@@ -157,6 +159,9 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
         pageTables.append(table);
     }
 
+    // Each table's display follows the last patch placed on it; set once per table at the end, since
+    // the switch goes over every cell of the table.
+    std::vector<std::optional<bool>> singleColor(std::size_t(pageTables.size()));
     const QString layout = Utils::ReadRecordText(t.File_Format);
     const PatchOrderRule rule = displayRule(layout);
     const int rows = static_cast<int>(dataSet ? dataSet->sets.size() : 0);
@@ -206,7 +211,7 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
                                      QString::number(cell.column + 1) + "|" + QString::number(cell.row + 1));
             measuredShown = colorPatch(cell.page + 1, cell.row, cell.column, t.Patches_Y, false);
         }
-        table->setSingleColorMode(!measuredShown);
+        singleColor[std::size_t(cell.page)] = !measuredShown;
         ++placed;
     }
     // The cells after the last patch stay empty.
@@ -216,8 +221,11 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
         if (cell.page < 0 || cell.page >= pageCount)
             continue;
         pageTables[cell.page]->setReferenceColor(cell.column, cell.row, EmptyCell, QString());
-        pageTables[cell.page]->setSingleColorMode(true);
+        singleColor[std::size_t(cell.page)] = true;
     }
+    for (qsizetype page = 0; page < pageTables.size(); ++page)
+        if (singleColor[std::size_t(page)])
+            pageTables[page]->setSingleColorMode(*singleColor[std::size_t(page)]);
 }
 
 QColor MeasureChartTarget::patchColor(const ZudiruvData& patch, QString* text, const QColor& defaultColor) const
@@ -361,15 +369,20 @@ bool MeasureChartTarget::loadMeasurement(const QString& path, bool& allMeasured,
     if (!target || !TargetUtil::loadMeasurement(path, target, update))
         return false;
     allMeasured = true;
-    for (int i = 0; i < pageTables.size(); ++i)
+    for (int i = 0; i < pageTables.size(); ++i) {
+        // The table's display follows its last measured patch; switched once, not per patch.
+        std::optional<bool> singleColor;
         for (int x = 0; x < target->Patches_X; ++x)
             for (int y = 0; y < target->Patches_Y; ++y) {
                 const ZudiruvData* patch = patchAt(*target, i + 1, y, x, target->Patches_Y);
                 if (patch && patch->Measured != 0)
-                    pageTables[i]->setSingleColorMode(!colorPatch(i + 1, y, x, target->Patches_Y, false));
+                    singleColor = !colorPatch(i + 1, y, x, target->Patches_Y, false);
                 else
                     allMeasured = false;
             }
+        if (singleColor)
+            pageTables[i]->setSingleColorMode(*singleColor);
+    }
     repaintTabs();
     return true;
 }
@@ -414,7 +427,8 @@ void MeasureChartTarget::showMeasurementData(std::unique_ptr<ReferenceFile> data
         if (cell.page >= pageCount)
             break;
         ZudiruvData* patch = patchAt(t, cell.page + 1, cell.row, cell.column, t.Patches_Y);
-        if (!patch)
+        // A patch the data set has no row for stays unmeasured.
+        if (!patch || !dataSet->sets[static_cast<std::size_t>(i)])
             continue;
         const ReferenceFileSet& set = *dataSet->sets[static_cast<std::size_t>(i)];
         patch->Lab_L = set.labL;

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cctype>
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 using namespace textutil;
 
@@ -153,25 +155,63 @@ bool linesWithin(std::string_view bytes, std::size_t limit)
     return true;
 }
 
+// Why bytes that no parser took are no colour data: nothing in them, UTF-16 text (a byte order mark,
+// or a zero byte beside every character), else plainly not CGATS.
+ReferenceFile::LoadFailure unparsedTextFailure(std::string_view bytes)
+{
+    if (trim(bytes).empty())
+        return ReferenceFile::LoadFailure::Empty;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    if (bytes.size() >= 2 && ((byte(0) == 0xff && byte(1) == 0xfe) || (byte(0) == 0xfe && byte(1) == 0xff)))
+        return ReferenceFile::LoadFailure::Utf16;
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 1024);
+    std::size_t zeros = 0;
+    for (std::size_t k = 0; k < sample; ++k)
+        zeros += bytes[k] == '\0' ? 1 : 0;
+    if (sample >= 2 && zeros * 2 >= sample - 1)
+        return ReferenceFile::LoadFailure::Utf16;
+    return ReferenceFile::LoadFailure::NotCgats;
+}
+
+// Distinguishes a file too large to be a reference from one that cannot be read at all.
+ReferenceFile::LoadFailure readFailure(const std::string& filePath)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(filePath, error);
+    return !error && size > MaxFileSize ? ReferenceFile::LoadFailure::TooLarge : ReferenceFile::LoadFailure::Unreadable;
+}
+
 } // namespace
 
 bool ReferenceFile::load(const std::string& filePath)
 {
     path = boundedText(filePath, PathLimit);
+    loadFailure = LoadFailure::None;
     const auto bytes = readFile(filePath, MaxFileSize);
-    if (!bytes)
+    if (!bytes) {
+        loadFailure = readFailure(filePath);
         return false;
+    }
     const auto lines = splitLines(std::string_view(*bytes).substr(0, std::min<std::size_t>(bytes->size(), 1023)));
-    if (!lines.empty() && startsWith(trim(lower(lines.front())), "<"))
-        return loadCxfFromMemory(*bytes);
+    if (!lines.empty() && startsWith(trim(lower(lines.front())), "<")) {
+        if (loadCxfFromMemory(*bytes))
+            return true;
+        loadFailure = LoadFailure::NotCxf;
+        return false;
+    }
     return loadCgatsFromMemory(filePath, *bytes);
 }
 
 bool ReferenceFile::loadCgats(const std::string& filePath)
 {
     path = boundedText(filePath, PathLimit);
+    loadFailure = LoadFailure::None;
     const auto bytes = readFile(filePath, MaxFileSize);
-    return bytes && loadCgatsFromMemory(filePath, *bytes);
+    if (!bytes) {
+        loadFailure = readFailure(filePath);
+        return false;
+    }
+    return loadCgatsFromMemory(filePath, *bytes);
 }
 
 void ReferenceFile::noteMakerHeaderLine(const std::string& line, const std::string& suffix)
@@ -283,20 +323,31 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     // Little CMS reads and writes CGATS numbers through the C library, in the thread's locale.
     const kandrel::CLocaleScope cLocale;
     path = boundedText(filePath, PathLimit);
-    if (!linesWithin(original, MaxLineLength) || dataHoldsNotFiniteNumber(original))
+    loadFailure = LoadFailure::None;
+    if (!linesWithin(original, MaxLineLength)) {
+        loadFailure = LoadFailure::LineTooLong;
         return false;
+    }
+    if (dataHoldsNotFiniteNumber(original)) {
+        loadFailure = LoadFailure::NotFiniteNumber;
+        return false;
+    }
     const std::string bytes = quoteCgatsHeaderValues(original);
     readHeader(bytes);
 
     std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(cmsCreateContext(nullptr, nullptr));
-    if (!context)
+    if (!context) {
+        loadFailure = LoadFailure::Unreadable;
         return false;
+    }
     cmsSetLogErrorHandlerTHR(context.get(), ignoreLcmsError);
     std::unique_ptr<void, It8Deleter> it8(parse(context.get(), bytes));
     if (!it8)
         it8.reset(parse(context.get(), unwrapQuotedCgatsLines(bytes)));
-    if (!it8)
+    if (!it8) {
+        loadFailure = unparsedTextFailure(original);
         return false;
+    }
 
     char** names = nullptr;
     const int columnCount = std::max(0, cmsIT8EnumDataFormat(it8.get(), &names));
@@ -403,8 +454,11 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     auto number = [&](int row, int column) { return column >= 0 ? cmsIT8GetDataRowColDbl(it8.get(), row, column) : 0.0; };
     for (int r = 0; r < rows; ++r) {
         auto set = std::make_unique<ReferenceFileSet>(this);
-        if (hasSampleId)
+        if (hasSampleId) {
             set->sampleId = toInt(number(r, id));
+            const char* text = cmsIT8GetDataRowCol(it8.get(), r, id);
+            set->sampleIdText = boundedText(std::string(trim(text ? text : "")), ReferenceFileSet::SampleNameLimit);
+        }
         if (hasSampleName) {
             const char* text = cmsIT8GetDataRowCol(it8.get(), r, sampleName);
             set->sampleName = boundedText(text ? text : "", ReferenceFileSet::SampleNameLimit);

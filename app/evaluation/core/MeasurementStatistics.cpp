@@ -250,7 +250,7 @@ void MeasurementStatistics::compute(const ReferenceFile* aim, const ZudiruvTarge
     for (int i = 0; i < count; ++i) {
         const ReferenceFileSet* aimRow = rowFor(*aim, i, verticalLayout, layout);
         const ZudiruvData* record = measuredPatch(*target, i, verticalLayout);
-        if (!aimRow || !record)
+        if (!aimRow || !record || (measuredPatchesOnly && record->Measured == 0))
             continue;
         const LabValue ref{aimRow->labL, aimRow->labA, aimRow->labB};
         const LabValue lab{record->Lab_L, record->Lab_a, record->Lab_b};

@@ -36,6 +36,9 @@ public:
     LabValue referencePaperLab{0, 0, 0};
     LabValue measuredPaperLab{0, 0, 0};
     int formula = 0;
+    // Leaves out the patches the record holds as not measured, for a measurement that lacks some of
+    // its reference's patches; otherwise they are judged as measured black.
+    bool measuredPatchesOnly = false;
     Values evaluatedDeltaE;
     Values allDeltaE;
     Values primSecDeltaE;

@@ -44,6 +44,8 @@ public:
     bool isBoundaryColor() const;
 
     int sampleId = -1;
+    // The SAMPLE_ID as the file writes it ("A1" as well as "17"); empty where the file gives none.
+    std::string sampleIdText;
     std::string sampleName; // at most SampleNameLimit characters, Latin-1
     double cyan = Unset, magenta = Unset, yellow = Unset, black = Unset;
     double red = Unset, green = Unset, blue = Unset;
@@ -80,6 +82,9 @@ public:
     static constexpr std::size_t CreatedLimit = 99;
     static constexpr std::size_t TextLimit = 254;
     static constexpr int MaxExtraChannels = ReferenceFileSet::MaxExtraChannels;
+
+    // Why the last load refused its file.
+    enum class LoadFailure { None, Unreadable, TooLarge, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf };
 
     ReferenceFile() = default;
     ~ReferenceFile();
@@ -138,6 +143,7 @@ public:
     // A CGATS file without L*a*b* gets it from its device or XYZ values on loading; readers that
     // must tell given colour from computed colour turn this off.
     bool deriveMissingLab = true;
+    LoadFailure loadFailure = LoadFailure::None;
 
 private:
     bool readHeader(const std::string& bytes);

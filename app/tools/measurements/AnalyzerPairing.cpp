@@ -2,35 +2,68 @@
 
 #include "evaluation/core/ReferenceFile.h"
 
-#include <QFile>
 #include <QHash>
-
-#include <lcms2.h>
 
 #include <cmath>
 #include <memory>
-#include <vector>
+#include <optional>
 
 namespace AnalyzerPairing {
 
-QStringList sampleIds(const QString& path)
+namespace {
+
+// Every row's name of one kind, or none when a row lacks one or two rows share one.
+std::optional<QStringList> distinctNames(const ReferenceFile& file, Match kind)
 {
-    QStringList ids;
-    const QByteArray name = QFile::encodeName(path);
-    std::unique_ptr<void, void (*)(void*)> it8(cmsIT8LoadFromFile(nullptr, name.constData()),
-                                               [](void* h) { cmsIT8Free(h); });
-    if (!it8)
-        return ids;
-    const int column = cmsIT8FindDataFormat(it8.get(), "SAMPLE_ID");
-    if (column < 0)
-        return ids;
-    const int sets = int(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"));
-    for (int row = 0; row < sets; ++row) {
-        const char* text = cmsIT8GetDataRowCol(it8.get(), row, column);
-        ids << QString::fromLatin1(text ? text : "").trimmed();
+    QStringList names;
+    names.reserve(qsizetype(file.sets.size()));
+    QHash<QString, int> seen;
+    seen.reserve(qsizetype(file.sets.size()));
+    for (const auto& set : file.sets) {
+        const std::string& text = kind == Match::BySampleId ? set->sampleIdText : set->sampleName;
+        const QString name = QString::fromLatin1(text.c_str()).trimmed();
+        if (name.isEmpty() || seen.contains(name))
+            return std::nullopt;
+        seen.insert(name, 0);
+        names << name;
     }
-    return ids;
+    return names;
 }
+
+std::optional<Pairing> pairByName(const ReferenceFile& reference, const ReferenceFile& measurement, Match kind)
+{
+    if (kind == Match::BySampleId && !(reference.hasSampleId && measurement.hasSampleId))
+        return std::nullopt;
+    const std::optional<QStringList> referenceNames = distinctNames(reference, kind);
+    const std::optional<QStringList> measuredNames = distinctNames(measurement, kind);
+    if (!referenceNames || !measuredNames || referenceNames->isEmpty() || measuredNames->isEmpty())
+        return std::nullopt;
+    QHash<QString, int> rowOf;
+    rowOf.reserve(measuredNames->size());
+    for (int k = 0; k < measuredNames->size(); ++k)
+        rowOf.insert((*measuredNames)[k], k);
+    Pairing pairing;
+    pairing.match = kind;
+    std::vector<bool> taken(std::size_t(measuredNames->size()), false);
+    for (const QString& name : *referenceNames) {
+        const int row = rowOf.value(name, -1);
+        pairing.measuredRowOf.push_back(row);
+        if (row >= 0)
+            taken[std::size_t(row)] = true;
+        else
+            pairing.referenceWithout << name;
+    }
+    if (pairing.referenceWithout.size() == referenceNames->size())
+        return std::nullopt; // no name in common: the files name their patches differently
+    for (int k = 0; k < measuredNames->size(); ++k)
+        if (!taken[std::size_t(k)]) {
+            pairing.unpairedMeasured.push_back(k);
+            pairing.measuredWithout << (*measuredNames)[k];
+        }
+    return pairing;
+}
+
+} // namespace
 
 int nearSquareRowLength(int patches)
 {
@@ -55,36 +88,29 @@ void layOut(ReferenceFile& file, const ReferenceFile* other)
         file.rowLength = nearSquareRowLength(patches);
 }
 
-Match pair(const ReferenceFile& reference, const QStringList& referenceIds, ReferenceFile& measurement,
-           const QStringList& measurementIds)
+Pairing pair(const ReferenceFile& reference, const ReferenceFile& measurement)
 {
-    const qsizetype n = qsizetype(reference.sets.size());
-    if (n == 0 || referenceIds.size() != n || measurementIds.size() != qsizetype(measurement.sets.size())
-        || measurementIds.size() != n)
-        return Match::ByPosition;
-    QHash<QString, qsizetype> rowOf;
-    for (qsizetype k = 0; k < n; ++k) {
-        const QString& id = measurementIds[k];
-        if (id.isEmpty() || rowOf.contains(id))
-            return Match::ByPosition; // ids that do not name one patch each
-        rowOf.insert(id, k);
-    }
-    std::vector<qsizetype> order;
-    order.reserve(std::size_t(n));
-    std::vector<bool> taken(std::size_t(n), false);
-    for (const QString& id : referenceIds) {
-        const auto found = rowOf.constFind(id);
-        if (found == rowOf.cend() || taken[std::size_t(found.value())])
-            return Match::ByPosition;
-        taken[std::size_t(found.value())] = true;
-        order.push_back(found.value());
-    }
+    for (const Match kind : {Match::BySampleId, Match::BySampleName})
+        if (std::optional<Pairing> named = pairByName(reference, measurement, kind))
+            return std::move(*named);
+    Pairing pairing;
+    const int references = int(reference.sets.size()), measured = int(measurement.sets.size());
+    for (int k = 0; k < references; ++k)
+        pairing.measuredRowOf.push_back(k < measured ? k : -1);
+    for (int k = references; k < measured; ++k)
+        pairing.unpairedMeasured.push_back(k);
+    return pairing;
+}
+
+void applyPairing(ReferenceFile& measurement, const Pairing& pairing)
+{
     std::vector<std::unique_ptr<ReferenceFileSet>> ordered;
-    ordered.reserve(std::size_t(n));
-    for (const qsizetype k : order)
-        ordered.push_back(std::move(measurement.sets[std::size_t(k)]));
+    ordered.reserve(pairing.measuredRowOf.size());
+    for (const int row : pairing.measuredRowOf)
+        ordered.push_back(row >= 0 && std::size_t(row) < measurement.sets.size()
+                              ? std::move(measurement.sets[std::size_t(row)])
+                              : nullptr);
     measurement.sets = std::move(ordered);
-    return Match::BySampleId;
 }
 
 } // namespace AnalyzerPairing

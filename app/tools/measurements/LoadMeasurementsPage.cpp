@@ -12,6 +12,7 @@
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
+#include "tools/ColourFileFailure.h"
 #include "tools/FormatSettings.h"
 #include "tools/ReferenceLookup.h"
 #include "tools/ToolsPageHost.h"
@@ -99,8 +100,9 @@ void LoadMeasurementsPage::loadMeasurement()
     loaded.reset();
     if (!looksLikeMeasurementFile(path)) {
         PromptService::warning(nullptr, tr("Tessora"),
-                               tr("Error loading measurement file.\n%1 is not a measurement file of this program (*.bin).")
-                                   .arg(QFileInfo(path).fileName()));
+                               loadFailureMessage(tr("Error loading measurement file."),
+                                                  tr("%1 is not a measurement file of this program (*.bin).")
+                                                      .arg(QFileInfo(path).fileName())));
         return;
     }
     Record record(new ZudiruvTarget{});

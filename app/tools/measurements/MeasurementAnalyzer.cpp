@@ -6,11 +6,16 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "tools/AnalyzerPairing.h"
+#include "tools/ColourFileFailure.h"
 #include "tools/DeltaESummary.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -34,6 +39,36 @@ GamutViewerWidget::LabRows labRows(const ReferenceFile& file)
     for (const auto& set : file.sets)
         rows.push_back({set->labL, set->labA, set->labB});
     return rows;
+}
+
+// The measurement's rows in the reference's order, not-a-number where the reference patch has no
+// measurement, then the measurement's rows that pair with none: the viewer draws a difference line
+// only between partners.
+GamutViewerWidget::LabRows pairedRows(const ReferenceFile& reference, const ReferenceFile& measurement)
+{
+    const AnalyzerPairing::Pairing pairing = AnalyzerPairing::pair(reference, measurement);
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    GamutViewerWidget::LabRows rows;
+    rows.reserve(pairing.measuredRowOf.size() + pairing.unpairedMeasured.size());
+    const auto rowOf = [&](int k) {
+        const ReferenceFileSet& set = *measurement.sets[std::size_t(k)];
+        return GamutLab{set.labL, set.labA, set.labB};
+    };
+    for (const int k : pairing.measuredRowOf)
+        rows.push_back(k >= 0 ? rowOf(k) : GamutLab{none, none, none});
+    for (const int k : pairing.unpairedMeasured)
+        rows.push_back(rowOf(k));
+    return rows;
+}
+
+// A list of patch names for a note, the first few and how many more.
+QString someNames(const QStringList& names)
+{
+    constexpr qsizetype shown = 10;
+    QString text = names.mid(0, shown).join(QStringLiteral(", "));
+    if (names.size() > shown)
+        text += QCoreApplication::translate("MeasurementAnalyzer", " and %n more", nullptr, int(names.size() - shown));
+    return text;
 }
 
 QString productName()
@@ -102,6 +137,11 @@ MeasurementAnalyzer::MeasurementAnalyzer(QWidget* parent)
 
 MeasurementAnalyzer::~MeasurementAnalyzer()
 {
+    if (reader_) {
+        // The read touches nothing of the page; it is let finish and its result dropped.
+        reader_->wait();
+        setReading(false);
+    }
     delete step_;
     step_ = nullptr;
 }
@@ -112,12 +152,64 @@ QString MeasurementAnalyzer::askForFile(const QString& caption, const QString& f
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
-std::unique_ptr<ReferenceFile> MeasurementAnalyzer::loadLabFile(const QString& path, const QString& loadError, const QString& noLab) const
+void MeasurementAnalyzer::readFiles(const QString& referencePath, const QString& measurementPath,
+                                    std::function<void(FilesRead&)> then)
 {
-    auto file = std::make_unique<ReferenceFile>();
+    auto read = std::make_shared<FilesRead>();
     // Paths reach the reader as the file system's own bytes (UTF-8 here).
-    if (!file->load(QFile::encodeName(path).toStdString())) {
-        PromptService::warning(nullptr, productName(), loadError);
+    const std::string reference = referencePath.isEmpty() ? std::string() : QFile::encodeName(referencePath).toStdString();
+    const std::string measurement =
+        measurementPath.isEmpty() ? std::string() : QFile::encodeName(measurementPath).toStdString();
+    reader_.reset(QThread::create([read, reference, measurement] {
+        if (!reference.empty()) {
+            read->reference = std::make_unique<ReferenceFile>();
+            read->referenceLoaded = read->reference->load(reference);
+        }
+        if (!measurement.empty()) {
+            read->measurement = std::make_unique<ReferenceFile>();
+            read->measurementLoaded = read->measurement->load(measurement);
+        }
+    }));
+    connect(reader_.get(), &QThread::finished, this, [this, read, then = std::move(then)] {
+        reader_->wait();
+        reader_.release()->deleteLater();
+        setReading(false);
+        then(*read);
+        emit filesRead();
+    });
+    setReading(true, QFileInfo(measurementPath.isEmpty() ? referencePath : measurementPath).fileName());
+    reader_->start();
+}
+
+void MeasurementAnalyzer::setReading(bool reading, const QString& fileName)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.pushButtonReference, ui.pushButtonMeasurement, ui.pushButtonIcc,
+                                                          ui.checkBoxShowReference, ui.checkBoxShowMeasurement, ui.checkBoxShowICC})
+        control->setEnabled(!reading);
+    if (reading) {
+        noteBeforeReading_ = ui.labelPairing->isHidden() ? QString() : ui.labelPairing->text();
+        showNote(tr("Reading %1...").arg(fileName));
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+        showNote(noteBeforeReading_);
+    }
+}
+
+std::unique_ptr<ReferenceFile> MeasurementAnalyzer::labFileOrWarn(std::unique_ptr<ReferenceFile> file, bool loaded,
+                                                                  const QString& path, const QString& loadError,
+                                                                  const QString& noLab) const
+{
+    if (!file || !loaded) {
+        const QString reason = colourFileFailure(file ? file->loadFailure : ReferenceFile::LoadFailure::Unreadable,
+                                                 QFileInfo(path).fileName());
+        PromptService::warning(nullptr, productName(), loadFailureMessage(loadError, reason));
+        return nullptr;
+    }
+    // The CGATS parser takes almost any text (a picture's bytes too) as a header without a table.
+    if (file->sets.empty()) {
+        PromptService::warning(nullptr, productName(),
+                               loadFailureMessage(loadError, colourFileWithoutRows(QFileInfo(path).fileName())));
         return nullptr;
     }
     if (!file->hasLab) {
@@ -129,22 +221,32 @@ std::unique_ptr<ReferenceFile> MeasurementAnalyzer::loadLabFile(const QString& p
 
 void MeasurementAnalyzer::loadMeasurementFile()
 {
+    if (reader_)
+        return;
     const QString path = askForFile(tr("Load measurement file..."),
                                     tr("CGATS Measurements (*.txt);;CXF Measurements (*.cxf);;All files (*.*)"));
     if (path.isEmpty())
         return;
     measurementPath_ = path;
-    std::unique_ptr<ReferenceFile> file =
-        loadLabFile(path, tr("Error loading measurement file."), tr("Measurement file does not contain Lab data."));
+    // A reference shown already is laid out and paired with this measurement anew.
+    const bool withReference = !referencePath_.isEmpty() && step_->chart && step_->chart->hasReferenceData();
+    readFiles(withReference ? referencePath_ : QString(), path, [this, path](FilesRead& read) { showMeasurementFile(read, path); });
+}
+
+void MeasurementAnalyzer::showMeasurementFile(FilesRead& read, const QString& path)
+{
+    std::unique_ptr<ReferenceFile> file = labFileOrWarn(std::move(read.measurement), read.measurementLoaded, path,
+                                                        tr("Error loading measurement file."),
+                                                        tr("Measurement file does not contain Lab data."));
     if (!file)
         return;
-    const GamutViewerWidget::LabRows rows = labRows(*file);
-    // A reference shown already is laid out and paired with this measurement anew.
     std::unique_ptr<ReferenceFile> reference;
-    if (!referencePath_.isEmpty() && step_->chart && step_->chart->hasReferenceData()) {
-        reference = std::make_unique<ReferenceFile>();
-        if (!reference->load(QFile::encodeName(referencePath_).toStdString()) || !reference->hasLab)
-            reference.reset();
+    if (read.reference && read.referenceLoaded && read.reference->hasLab)
+        reference = std::move(read.reference);
+    if (ui.checkBoxShowMeasurement->isChecked()) {
+        const GamutViewerWidget::LabRows rows = reference ? pairedRows(*reference, *file) : labRows(*file);
+        viewer_->addMeasurementGamut(&rows);
+        showICCChecked(ui.checkBoxShowICC->checkState());
     }
     if (reference) {
         showPair(std::move(reference), std::move(file));
@@ -155,10 +257,6 @@ void MeasurementAnalyzer::loadMeasurementFile()
         AnalyzerPairing::layOut(*file, nullptr);
         step_->chart->showMeasurementData(std::move(file));
     }
-    if (ui.checkBoxShowMeasurement->isChecked()) {
-        viewer_->addMeasurementGamut(&rows);
-        showICCChecked(ui.checkBoxShowICC->checkState());
-    }
     ui.lineEditMeasurement->setText(path);
     updateStatistics();
     showFileNames();
@@ -166,28 +264,48 @@ void MeasurementAnalyzer::loadMeasurementFile()
 
 void MeasurementAnalyzer::loadReferenceFile()
 {
+    if (reader_)
+        return;
     const QString path = askForFile(tr("Load reference file..."),
                                     tr("CGATS Measurements (*.txt);;CXF Measurements (*.cxf);; All files (*.*)"));
     if (path.isEmpty())
         return;
     referencePath_ = path;
-    std::unique_ptr<ReferenceFile> file =
-        loadLabFile(path, tr("Error loading reference file."), tr("Reference file does not contain Lab data."));
+    // A measurement loaded before is laid over the new reference again, so that both load orders
+    // compare the same files.
+    const bool pairMeasurement = !measurementPath_.isEmpty() && step_->chart;
+    readFiles(path, measurementPath_, [this, path, pairMeasurement](FilesRead& read) {
+        if (!pairMeasurement)
+            read.measurementLoaded = false;
+        showReferenceFile(read, path);
+    });
+}
+
+void MeasurementAnalyzer::showReferenceFile(FilesRead& read, const QString& path)
+{
+    std::unique_ptr<ReferenceFile> file = labFileOrWarn(std::move(read.reference), read.referenceLoaded, path,
+                                                        tr("Error loading reference file."),
+                                                        tr("Reference file does not contain Lab data."));
     if (!file)
         return;
     GamutViewerWidget::LabRows rows = labRows(*file);
-    // A measurement loaded before is laid over the new reference again, so that both load orders
-    // compare the same files.
+    std::optional<GamutViewerWidget::LabRows> measuredRows;
+    if (read.measurement && read.measurement->loadFailure == ReferenceFile::LoadFailure::None)
+        measuredRows = pairedRows(*file, *read.measurement);
     std::unique_ptr<ReferenceFile> measurement;
-    if (!measurementPath_.isEmpty() && step_->chart) {
-        measurement = std::make_unique<ReferenceFile>();
-        if (!measurement->load(QFile::encodeName(measurementPath_).toStdString()) || !measurement->hasLab)
-            measurement.reset();
-    }
+    if (read.measurement && read.measurementLoaded && read.measurement->hasLab)
+        measurement = std::move(read.measurement);
     showPair(std::move(file), std::move(measurement));
     if (ui.checkBoxShowReference->isChecked())
         viewer_->setReference(std::move(rows));
-    showMeasurementChecked(ui.checkBoxShowMeasurement->checkState());
+    // The measurement's gamut anew over the new reference; a measurement that no longer loads
+    // leaves it as it is.
+    if (!ui.checkBoxShowMeasurement->isChecked() || measurementPath_.isEmpty())
+        showMeasurementGamut(nullptr);
+    else if (measuredRows) {
+        viewer_->addMeasurementGamut(&*measuredRows);
+        showICCChecked(ui.checkBoxShowICC->checkState());
+    }
     ui.lineEditReference->setText(path);
     resetValueLabels();
     updateStatistics();
@@ -200,17 +318,32 @@ void MeasurementAnalyzer::showPair(std::unique_ptr<ReferenceFile> reference, std
     if (measurement) {
         AnalyzerPairing::layOut(*reference, measurement.get());
         AnalyzerPairing::layOut(*measurement, reference.get());
-        const AnalyzerPairing::Match match =
-            AnalyzerPairing::pair(*reference, AnalyzerPairing::sampleIds(referencePath_), *measurement,
-                                  AnalyzerPairing::sampleIds(measurementPath_));
+        const AnalyzerPairing::Pairing pairing = AnalyzerPairing::pair(*reference, *measurement);
         const int references = int(reference->sets.size()), measured = int(measurement->sets.size());
-        if (references != measured)
-            note = tr("The files hold %1 and %2 patches: the first %3 are paired by their position.")
-                       .arg(references)
-                       .arg(measured)
-                       .arg(std::min(references, measured));
-        else if (match == AnalyzerPairing::Match::ByPosition)
-            note = tr("The files do not name the same patches by SAMPLE_ID: the patches are paired by their position.");
+        if (pairing.match == AnalyzerPairing::Match::ByPosition) {
+            if (references != measured)
+                note = tr("The files hold %1 and %2 patches: the first %3 are paired by their position.")
+                           .arg(references)
+                           .arg(measured)
+                           .arg(std::min(references, measured));
+            else if (reference->hasSampleId || measurement->hasSampleId)
+                note = tr("The files do not name the same patches by SAMPLE_ID: the patches are paired by their position.");
+            else
+                note = tr("The files do not name their patches: the patches are paired by their position.");
+        } else if (!pairing.referenceWithout.isEmpty() || !pairing.measuredWithout.isEmpty()) {
+            const QString field = pairing.match == AnalyzerPairing::Match::BySampleId ? QStringLiteral("SAMPLE_ID")
+                                                                                      : QStringLiteral("SAMPLE_NAME");
+            QStringList parts{tr("Paired by %1: %2 of the reference's %3 patches have a measurement.")
+                                  .arg(field)
+                                  .arg(references - int(pairing.referenceWithout.size()))
+                                  .arg(references)};
+            if (!pairing.referenceWithout.isEmpty())
+                parts << tr("Without a measurement: %1.").arg(someNames(pairing.referenceWithout));
+            if (!pairing.measuredWithout.isEmpty())
+                parts << tr("Measured but not in the reference: %1.").arg(someNames(pairing.measuredWithout));
+            note = parts.join(QLatin1Char(' '));
+        }
+        AnalyzerPairing::applyPairing(*measurement, pairing);
     } else {
         AnalyzerPairing::layOut(*reference, nullptr);
     }
@@ -266,6 +399,8 @@ void MeasurementAnalyzer::updateStatistics()
         || !holdsMeasurement(*chart->record()))
         return;
     statistics_.formula = ui.comboBoxCDF->currentData().toInt();
+    // A reference patch without a measurement is no measured black.
+    statistics_.measuredPatchesOnly = true;
     statistics_.compute(chart->referenceData(), chart->record(), nullptr);
     // Without a channel reference compute leaves the summary out; the mean and maximum come from it.
     statistics_.summarize();
@@ -292,13 +427,15 @@ void MeasurementAnalyzer::updateStatistics()
     double tolerance = ui.lineEditDETolerance->text().toDouble(&ok);
     if (!ok)
         tolerance = 0;
+    // Each value goes to the cell of its own patch (the record's rows, left to right, page after
+    // page): a patch without a measurement keeps a cell without a difference.
     const ZudiruvTarget& record = *chart->record();
-    const MeasurementStatistics::Values& values = statistics_.evaluatedDeltaE;
-    std::size_t i = 0;
-    for (int page = 0; chart->pageTable(page); ++page)
-        for (int y = 0; y < record.Patches_Y; ++y)
-            for (int x = 0; x < record.Patches_X && i < values.size(); ++x, ++i)
-                chart->pageTable(page)->setDeltaE(x, y, static_cast<float>(values[i]), static_cast<float>(tolerance));
+    const int columns = std::max(1, record.Patches_X), rowsPerPage = std::max(1, record.Patches_Y);
+    for (const auto& [patch, value] : statistics_.evaluatedDeltaEByPatch) {
+        const int line = patch / columns;
+        if (DualColorTable* table = chart->pageTable(line / rowsPerPage))
+            table->setDeltaE(patch % columns, line % rowsPerPage, static_cast<float>(value), static_cast<float>(tolerance));
+    }
     step_->update();
 }
 
@@ -331,16 +468,29 @@ void MeasurementAnalyzer::showReferenceChecked(int state)
 void MeasurementAnalyzer::showMeasurementChecked(int)
 {
     if (!ui.checkBoxShowMeasurement->isChecked() || measurementPath_.isEmpty()) {
-        viewer_->addMeasurementGamut(nullptr);
-        showICCChecked(ui.checkBoxShowICC->checkState());
+        showMeasurementGamut(nullptr);
         return;
     }
-    ReferenceFile file;
-    // A file that no longer loads leaves the view as it is, silently.
-    if (!file.load(QFile::encodeName(measurementPath_).toStdString()))
-        return;
-    const GamutViewerWidget::LabRows rows = labRows(file);
-    viewer_->addMeasurementGamut(&rows);
+    if (reader_)
+        return; // the load under way shows the gamut as the boxes then stand
+    readFiles(QString(), measurementPath_, [this](FilesRead& read) {
+        // A file that no longer loads leaves the view as it is, silently.
+        if (read.measurementLoaded && ui.checkBoxShowMeasurement->isChecked())
+            showMeasurementGamut(read.measurement.get());
+    });
+}
+
+void MeasurementAnalyzer::showMeasurementGamut(const ReferenceFile* measurement)
+{
+    if (!measurement) {
+        viewer_->addMeasurementGamut(nullptr);
+    } else {
+        const MeasureChartTarget* chart = step_->chart.get();
+        const GamutViewerWidget::LabRows rows = chart && chart->hasReferenceData() && chart->referenceData()
+            ? pairedRows(*chart->referenceData(), *measurement)
+            : labRows(*measurement);
+        viewer_->addMeasurementGamut(&rows);
+    }
     showICCChecked(ui.checkBoxShowICC->checkState());
 }
 

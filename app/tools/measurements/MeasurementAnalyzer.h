@@ -10,9 +10,11 @@
 
 #include "ui_MeasurementAnalyzer.h"
 
+#include <functional>
 #include <memory>
 
 class GStepMeasureTarget;
+class QThread;
 class ReferenceFile;
 
 class MeasurementAnalyzer : public ToolPage {
@@ -27,12 +29,18 @@ public:
     const QString& measurementPath() const { return measurementPath_; }
     const QString& referencePath() const { return referencePath_; }
     const QString& iccPath() const { return iccPath_; }
+    // A file is being read off the window's thread; the load buttons wait for it.
+    bool isReading() const { return reader_ != nullptr; }
 
     // The statistics of the shown measurement against the shown reference, into the labels and
     // the chart's cells; nothing without both.
     void updateStatistics();
 
     Ui::MeasurementAnalyzer ui;
+
+signals:
+    // A read of files has ended and what it read is shown, or its failure told.
+    void filesRead();
 
 public slots:
     void loadMeasurementFile();
@@ -46,10 +54,25 @@ public slots:
     void showICCChecked(int state);
 
 private:
+    // The files one read brings, each null when it was not asked for; a refused one says why.
+    struct FilesRead {
+        std::unique_ptr<ReferenceFile> reference, measurement;
+        bool referenceLoaded = false, measurementLoaded = false;
+    };
+
     // A file the user picks; empty when the dialog names no existing file.
     QString askForFile(const QString& caption, const QString& filter) const;
-    // The file as a data set with Lab values, or null after the warning.
-    std::unique_ptr<ReferenceFile> loadLabFile(const QString& path, const QString& loadError, const QString& noLab) const;
+    // Reads the named files (an empty path: none) on a thread of their own, with a busy sign, then
+    // hands them to `then` in the window's thread. A large file keeps the window answering.
+    void readFiles(const QString& referencePath, const QString& measurementPath, std::function<void(FilesRead&)> then);
+    void setReading(bool reading, const QString& fileName = QString());
+    // The read file when it holds Lab values, else null after the warning that says why.
+    std::unique_ptr<ReferenceFile> labFileOrWarn(std::unique_ptr<ReferenceFile> file, bool loaded, const QString& path,
+                                                 const QString& loadError, const QString& noLab) const;
+    void showMeasurementFile(FilesRead& read, const QString& path);
+    void showReferenceFile(FilesRead& read, const QString& path);
+    // The measurement's gamut from its rows, paired with the shown reference's rows.
+    void showMeasurementGamut(const ReferenceFile* measurement);
     void resetValueLabels();
     // Lays out and pairs the reference (and the measurement, when one is loaded) and shows them;
     // the pairing note says how the rows were paired.
@@ -62,4 +85,6 @@ private:
     GStepMeasureTarget* step_ = nullptr;
     MeasurementStatistics statistics_;
     QString measurementPath_, referencePath_, iccPath_;
+    std::unique_ptr<QThread> reader_;
+    QString noteBeforeReading_;
 };

@@ -47,7 +47,7 @@ TEST(DualColorTable, ToolTipTextsFollowTheCell)
     table.setMeasuredColor(0, 0, Qt::darkGray, "Lab: (52.0,-1.0,2.0)");
     table.compareWithReference(0, 0, 52.0f, -1.0f, 2.0f, 2.0);
     EXPECT_EQ(table.cell(0, 0)->toolTip, "Reference ID 7\nReference Name A1\n\nReference Data Lab: (50.2,-1.5,3.0)"
-                                          "\nMeasurement Data Lab: (52.0,-1.0,2.0)\ndelta E: 2.1"
+                                          "\nMeasurement Data Lab: (52.0,-1.0,2.0)\ndelta E: 2.12"
                                           "\nRed triangle: the measured colour is far from the reference colour (difference 2.1).");
     EXPECT_TRUE(table.cell(0, 0)->outOfTolerance);
 
@@ -65,6 +65,26 @@ TEST(DualColorTable, ToolTipTextsFollowTheCell)
     EXPECT_EQ(table.cell(2, 1)->toolTip, "Reference Name 3|2\nMeasurement Data Lab: (50.0,60.0,40.0)");
     table.resetToSingleColor();
     EXPECT_EQ(table.cell(2, 1)->toolTip, "Reference Name 3|2");
+}
+
+// Large and small differences alike read as numbers with two decimals, never in exponent form.
+TEST(DualColorTable, ToolTipDeltaEHasTwoDecimals)
+{
+    struct Case {
+        float value;
+        const char* shown;
+    };
+    for (const Case& c : {Case{100.0f, "delta E: 100.00"}, Case{131.36f, "delta E: 131.36"}, Case{0.3f, "delta E: 0.30"},
+                          Case{4.0f, "delta E: 4.00"}}) {
+        DualColorTable table;
+        table.setTableSize(1, 1);
+        table.setPatchColors(0, 0, Qt::gray, "Lab: (50.0,0.0,0.0)", DualColorTable::Lab{50.0, 0.0, 0.0},
+                             DualColorTable::PatchReference{1, "A1", true});
+        table.setMeasuredColor(0, 0, Qt::darkGray, "Lab: (40.0,0.0,0.0)");
+        table.setDeltaE(0, 0, c.value, 200.0f);
+        const QString tip = table.cell(0, 0)->toolTip;
+        EXPECT_TRUE(tip.endsWith(QLatin1String("\n") + c.shown)) << tip.toStdString();
+    }
 }
 
 TEST(DualColorTable, HoveringShowsTheCellsToolTipAsShownWhenRotated)

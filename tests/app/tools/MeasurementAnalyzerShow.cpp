@@ -14,11 +14,15 @@
 
 namespace {
 
-QString writeChart(const QString& path, double shift)
+// 40 patches; the one with SAMPLE_ID `left` (if any) left out, and then no LGOROWLENGTH.
+QString writeChart(const QString& path, double shift, int left = 0)
 {
-    QByteArray text = "CGATS.17\nLGOROWLENGTH 8\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
-                      "END_DATA_FORMAT\nNUMBER_OF_SETS 40\nBEGIN_DATA\n";
+    QByteArray text = QByteArray("CGATS.17\n") + (left ? "" : "LGOROWLENGTH 8\n")
+                      + "NUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                        "END_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(left ? 39 : 40) + "\nBEGIN_DATA\n";
     for (int i = 0; i < 40; ++i) {
+        if (i + 1 == left)
+            continue;
         const double hue = 2 * 3.14159265 * (i % 8) / 8;
         const double L = 25.0 + 12.0 * (i / 8);
         const double chroma = 55.0 - 8.0 * std::abs(i / 8 - 2);
@@ -66,8 +70,10 @@ int main(int argc, char** argv)
     analyzer.show();
     answer = reference;
     analyzer.loadReferenceFile();
+    waitFor([&] { return !analyzer.isReading(); }, 60000);
     answer = measurement;
     analyzer.loadMeasurementFile();
+    waitFor([&] { return !analyzer.isReading(); }, 60000);
     answer = QStringLiteral("/usr/share/color/icc/sRGB.icc");
     analyzer.loadICCProfile();
     if (!program.grabWindow(&analyzer, QStringLiteral("measurement-analyzer")))
@@ -78,8 +84,10 @@ int main(int argc, char** argv)
     vertical.show();
     answer = writeVertical(folder + "/vertical-reference.txt", 0.0, false);
     vertical.loadReferenceFile();
+    waitFor([&] { return !vertical.isReading(); }, 60000);
     answer = writeVertical(folder + "/vertical-measured.txt", 0.8, true);
     vertical.loadMeasurementFile();
+    waitFor([&] { return !vertical.isReading(); }, 60000);
     if (!program.grabWindow(&vertical, QStringLiteral("measurement-analyzer-vertical")))
         return 1;
 
@@ -89,13 +97,29 @@ int main(int argc, char** argv)
     tall.show();
     answer = writeVertical(folder + "/tall-reference.txt", 0.0, true, "1");
     tall.loadReferenceFile();
+    waitFor([&] { return !tall.isReading(); }, 60000);
     answer = writeVertical(folder + "/tall-measured.txt", 0.8, true, "1");
     tall.loadMeasurementFile();
+    waitFor([&] { return !tall.isReading(); }, 60000);
     QScrollArea* page = tall.findChild<QScrollArea*>();
     if (!expectShown(page != nullptr, "the chart's page scrolls"))
         return 1;
     if (!program.grabWindow(&tall, QStringLiteral("measurement-analyzer-tall")))
         return 1;
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-    return program.grabWindow(&tall, QStringLiteral("measurement-analyzer-tall-end")) ? 0 : 1;
+    if (!program.grabWindow(&tall, QStringLiteral("measurement-analyzer-tall-end")))
+        return 1;
+
+    // The measurement lacks patch 17: the others are paired by SAMPLE_ID, patch 17 keeps its
+    // reference colour alone, and the note names it.
+    MeasurementAnalyzer missing;
+    missing.resize(1366, 768);
+    missing.show();
+    answer = reference;
+    missing.loadReferenceFile();
+    waitFor([&] { return !missing.isReading(); }, 60000);
+    answer = writeChart(folder + "/measurement-without-17.txt", 1.2, 17);
+    missing.loadMeasurementFile();
+    waitFor([&] { return !missing.isReading(); }, 60000);
+    return program.grabWindow(&missing, QStringLiteral("measurement-analyzer-missing")) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The measurement analyzer: statistics of a CGATS pair under the five formulas against colormath,
-// tolerance marks on the chart's cells, the labels a reference load resets, its messages, and the
-// gamut view it feeds.
+// pairing by patch names with patches missing on one side, tolerance marks on the chart's cells, the
+// labels a reference load resets, its messages with their reasons, a large file read off the
+// window's thread, and the gamut view it feeds.
 #include "../TestHome.h"
 
 #include "analyzer/DualColorTable.h"
@@ -11,11 +12,14 @@
 #include "tools/ToolRegistry.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -75,10 +79,12 @@ protected:
         file.write(text + "END_DATA\n");
         return path;
     }
+    // Clicks a load button and waits until what it read is shown.
     void load(void (MeasurementAnalyzer::*slot)(), const QString& path)
     {
         answer = path;
         ((*analyzer).*slot)();
+        ASSERT_TRUE(waitFor([&] { return !analyzer->isReading(); }, 120000));
     }
     QStringList valueLabels() const
     {
@@ -204,10 +210,12 @@ TEST_F(MeasurementAnalyzerTest, AllNineFiguresForBothLoadOrders)
     }
 }
 
-// A CGATS file as a unit or another program writes it: one row a patch, no LGOROWLENGTH.
-QString writeWithoutRowLength(const QString& path, const QStringList& ids, const std::vector<std::array<double, 3>>& labs)
+// A CGATS file as a unit or another program writes it: one row a patch, no LGOROWLENGTH, each
+// patch named in the given field.
+QString writeWithoutRowLength(const QString& path, const QStringList& ids, const std::vector<std::array<double, 3>>& labs,
+                              const QByteArray& field = "SAMPLE_ID")
 {
-    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\n" + field + " LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
                       "NUMBER_OF_SETS " + QByteArray::number(qsizetype(labs.size())) + "\nBEGIN_DATA\n";
     for (std::size_t i = 0; i < labs.size(); ++i)
         text += ids[qsizetype(i)].toLatin1()
@@ -375,6 +383,129 @@ TEST_F(MeasurementAnalyzerTest, PatchesWithoutCommonNamesArePairedByPositionWith
     EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), colormathFigures(reference, measured)[0], 0.0051);
 }
 
+// The measurement lacks patch 17 of the reference's 24 (and in one case holds a patch the reference
+// does not name): the others are paired by their names in both load orders, the figures equal
+// colormath's on those pairs, patch 17 shows no difference, and the note names what has no partner.
+TEST_F(MeasurementAnalyzerTest, AMissingSampleStaysUnpairedAndTheOthersArePairedByName)
+{
+    struct Case {
+        QByteArray field;
+        QString prefix;
+        bool extra;
+    };
+    for (const Case& c : {Case{"SAMPLE_ID", "", false}, Case{"SAMPLE_NAME", "P", true}}) {
+        SCOPED_TRACE(c.field.constData());
+        QStringList ids, measuredIds;
+        std::vector<std::array<double, 3>> reference, measured, pairedReference, pairedMeasured;
+        for (int i = 0; i < 24; ++i) {
+            ids << c.prefix + QString::number(i + 1);
+            reference.push_back({20.0 + 3.0 * i, 60.0 * std::cos(0.9 * i), 60.0 * std::sin(0.9 * i)});
+            const std::array<double, 3> m{reference[i][0] + 0.3 * (i % 5), reference[i][1] - 0.8 * (i % 3),
+                                          reference[i][2] + 0.5 * (i % 4)};
+            if (i + 1 == 17)
+                continue;
+            measuredIds << ids.back();
+            measured.push_back(m);
+            pairedReference.push_back(reference[i]);
+            pairedMeasured.push_back(m);
+        }
+        if (c.extra) {
+            measuredIds << c.prefix + "99";
+            measured.push_back({50.0, 0.0, 0.0});
+        }
+        const QString referenceFile = writeWithoutRowLength(home.path() + "/ref24.txt", ids, reference, c.field);
+        const QString measuredFile = writeWithoutRowLength(home.path() + "/meas.txt", measuredIds, measured, c.field);
+        const std::array<double, 4> expected = colormathFigures(pairedReference, pairedMeasured);
+        const double firstDeltaE = std::hypot(pairedMeasured[0][0] - pairedReference[0][0],
+                                              std::hypot(pairedMeasured[0][1] - pairedReference[0][1],
+                                                         pairedMeasured[0][2] - pairedReference[0][2]));
+        for (const bool referenceFirst : {true, false}) {
+            SCOPED_TRACE(referenceFirst ? "reference first" : "measurement first");
+            analyzer = std::make_unique<MeasurementAnalyzer>();
+            messages.clear();
+            if (referenceFirst) {
+                load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
+                load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
+            } else {
+                load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
+                load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
+            }
+            EXPECT_TRUE(messages.empty());
+            EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[0], 0.0051);
+            EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[1], 0.0051);
+            analyzer->ui.comboBoxCDF->setCurrentIndex(4);
+            EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[2], 0.0051);
+            EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[3], 0.0051);
+            analyzer->ui.comboBoxCDF->setCurrentIndex(0);
+
+            const QString note = analyzer->ui.labelPairing->text();
+            EXPECT_FALSE(analyzer->ui.labelPairing->isHidden());
+            EXPECT_TRUE(note.contains(QString::fromLatin1(c.field))) << note.toStdString();
+            EXPECT_TRUE(note.contains("Without a measurement: " + c.prefix + "17.")) << note.toStdString();
+            EXPECT_EQ(note.contains(c.prefix + "99"), c.extra) << note.toStdString();
+            EXPECT_FALSE(note.contains("position")) << note.toStdString();
+
+            // 24 patches lie in 6 columns: patch 1 in the first cell, patch 17 in column 4 of row 2.
+            ASSERT_NE(cell(4, 2), nullptr);
+            EXPECT_NEAR(cell(0, 0)->difference, firstDeltaE, 1e-3);
+            EXPECT_TRUE(cell(0, 0)->toolTip.endsWith("delta E: " + QString::number(firstDeltaE, 'f', 2)))
+                << cell(0, 0)->toolTip.toStdString();
+            EXPECT_LT(cell(4, 2)->difference, 0.0) << "no measurement, no difference";
+            EXPECT_FALSE(cell(4, 2)->toolTip.contains("delta E")) << cell(4, 2)->toolTip.toStdString();
+            // The gamut view draws a difference line between partners only.
+            const Mesh* mesh = analyzer->viewer()->viewState().mesh.get();
+            ASSERT_GE(mesh->parts().size(), 2u);
+            EXPECT_EQ(mesh->parts()[1]->edges.size(), 23u);
+        }
+    }
+}
+
+// Ten thousand colours spread over the gamut, and their measurements a little off.
+std::array<double, 3> spreadReference(int i)
+{
+    return {5.0 + 0.9 * ((i * 37) % 100), 70.0 * std::cos(0.011 * i), 70.0 * std::sin(0.017 * i)};
+}
+std::array<double, 3> spreadMeasured(int i)
+{
+    const auto r = spreadReference(i);
+    return {r[0] + 0.2 * (i % 6), r[1] - 0.3 * (i % 5), r[2] + 0.4 * (i % 3)};
+}
+
+// Ten thousand rows on each side: each click hands the read to another thread and returns at once
+// with a busy sign, and the whole comparison costs a small part of the CPU time it took when every
+// patch placed redid every cell of the chart (27 s a load).
+TEST_F(MeasurementAnalyzerTest, TenThousandRowsAreReadOffTheWindowsThreadInProportion)
+{
+    const QString reference = write("big-reference.txt", spreadReference, 10000, 100);
+    const QString measured = write("big-measured.txt", spreadMeasured, 10000, 100);
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double before = cpuSeconds();
+    for (const auto& [slot, path] : {std::pair{&MeasurementAnalyzer::loadReferenceFile, reference},
+                                     std::pair{&MeasurementAnalyzer::loadMeasurementFile, measured}}) {
+        answer = path;
+        ((*analyzer).*slot)();
+        EXPECT_TRUE(analyzer->isReading()) << "the click returned before the file was read";
+        EXPECT_FALSE(analyzer->ui.pushButtonMeasurement->isEnabled());
+        EXPECT_FALSE(analyzer->ui.pushButtonReference->isEnabled());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_TRUE(analyzer->ui.labelPairing->text().startsWith("Reading " + QFileInfo(path).fileName()));
+        ASSERT_TRUE(waitFor([&] { return !analyzer->isReading(); }, 120000));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(analyzer->ui.pushButtonMeasurement->isEnabled());
+    }
+    const double spent = cpuSeconds() - before;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_LT(spent, 8.0) << "CPU seconds for two loads of 10,000 rows";
+    ASSERT_NE(cell(99, 99), nullptr);
+    EXPECT_GE(cell(99, 99)->difference, 0.0) << "the last patch is judged";
+    EXPECT_NE(analyzer->ui.labelAvgTotal->text(), "0");
+}
+
 TEST_F(MeasurementAnalyzerTest, ToleranceMarksOnlyCellsAboveIt)
 {
     load(&MeasurementAnalyzer::loadReferenceFile, referencePath);
@@ -439,7 +570,54 @@ TEST_F(MeasurementAnalyzerTest, RefusedFilesAreReportedAndCancelChangesNothing)
     cxf.write("<not xml");
     cxf.close();
     load(&MeasurementAnalyzer::loadMeasurementFile, broken);
-    EXPECT_EQ(messages.back().text, "Error loading measurement file.");
+    EXPECT_EQ(messages.back().text, "Error loading measurement file.\nbroken.cxf is not a CxF document that can be read.");
+}
+
+// A refused file is told with the reason, under the headline of the file it was to be.
+TEST_F(MeasurementAnalyzerTest, RefusedFilesSayWhy)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    QByteArray utf16("\xff\xfe", 2);
+    for (const char c : QByteArray("CGATS.17\nNUMBER_OF_FIELDS 4\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    // The start of a picture: no text at all.
+    QByteArray junk("\x89PNG\r\n\x1a\n");
+    junk += QByteArray(4, '\0') + "IHDR" + QByteArray(8, '\x7f');
+    const QByteArray nan = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                           "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 nan 0 0\nEND_DATA\n";
+    const Case cases[] = {
+        {"empty.txt", QByteArray(), "empty.txt is empty."},
+        {"blank.txt", QByteArray("\r\n  \n"), "blank.txt is empty."},
+        {"utf16.txt", utf16, "utf16.txt is UTF-16 text; a CGATS file is read as ASCII or UTF-8 text."},
+        {"junk.txt", junk, "junk.txt holds no rows of colour data."},
+        {"nan.txt", nan, "nan.txt holds a value that is not a finite number."},
+        {"overfull.txt", QByteArray("CGATS.17\nNUMBER_OF_FIELDS 1\nBEGIN_DATA_FORMAT\nLAB_L\nEND_DATA_FORMAT\n"
+                                    "NUMBER_OF_SETS 1\nBEGIN_DATA\n50 60 70 80\nEND_DATA\n"),
+         "overfull.txt is neither a CGATS nor a CxF file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.path() + QLatin1Char('/') + c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        messages.clear();
+        load(&MeasurementAnalyzer::loadMeasurementFile, path);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, PromptService::Kind::Warning);
+        EXPECT_EQ(messages[0].text.toStdString(), std::string("Error loading measurement file.\n") + c.reason);
+        messages.clear();
+        load(&MeasurementAnalyzer::loadReferenceFile, path);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.toStdString(), std::string("Error loading reference file.\n") + c.reason);
+    }
 }
 
 TEST_F(MeasurementAnalyzerTest, GamutViewShowsBothSetsWithTheirDifferences)
