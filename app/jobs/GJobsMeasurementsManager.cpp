@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString kLocalKey = QStringLiteral("Local (Zudiruv QMX, Pivra)");
@@ -164,8 +166,10 @@ void GJobsMeasurementsManager::addColorLibraryFile(const QFileInfo& file)
         addNamedFileRow(colorLibrariesModel, file, file.completeBaseName(), colorLibraryFolder(true), file.suffix());
 }
 
-bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed,
-                                                    bool* evaluated)
+namespace {
+
+// <job>-<stamp><passed><evaluated>, the stamp optionally after a "p"; nothing may follow the flags.
+bool parseStampedName(const QString& baseName, QString* isoDate, bool* passed, bool* evaluated)
 {
     const qsizetype dash = baseName.lastIndexOf('-');
     if (dash < 0)
@@ -191,6 +195,34 @@ bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QSt
     if (passed)
         *passed = tail.at(14) == '1';
     return true;
+}
+
+} // namespace
+
+QString GJobsMeasurementsManager::withoutUniqueSuffix(const QString& baseName)
+{
+    const qsizetype dash = baseName.lastIndexOf('-');
+    if (dash < 1)
+        return baseName;
+    const QString number = baseName.mid(dash + 1);
+    const bool counted = !number.isEmpty() && number.size() <= 9 && number.front() != '0'
+        && std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c >= '0' && c <= '9'; });
+    // Only a measurement's own name carries the save's number: "A-1" stays the job A-1's name.
+    const QString stem = baseName.left(dash);
+    return counted && parseStampedName(stem, nullptr, nullptr, nullptr) ? stem : baseName;
+}
+
+QString GJobsMeasurementsManager::jobNameOfMeasurement(const QString& baseName)
+{
+    const QString stem = withoutUniqueSuffix(baseName);
+    const qsizetype dash = stem.lastIndexOf('-');
+    return dash >= 1 ? stem.left(dash) : QString();
+}
+
+bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed,
+                                                    bool* evaluated)
+{
+    return parseStampedName(withoutUniqueSuffix(baseName), isoDate, passed, evaluated);
 }
 
 QStandardItem* GJobsMeasurementsManager::measurementGroupItem(const QString& baseName)

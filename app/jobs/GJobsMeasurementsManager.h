@@ -46,7 +46,14 @@ public:
     void addColorLibraryFile(const QFileInfo& file);
 
     QStandardItem* measurementGroupItem(const QString& baseName);
+    // A measurement name is <job>-<stamp><passed><evaluated>; a save that found its name taken
+    // appends "-N" (Utils::ReserveUniqueName), which the name is read without.
     static bool parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed, bool* evaluated);
+    // The name without the "-N" a save appended to make it unique; unchanged when it has none.
+    static QString withoutUniqueSuffix(const QString& baseName);
+    // The job that owns a measurement of that name: the text before the last "-" of the name
+    // without its "-N"; empty when that "-" is missing or first.
+    static QString jobNameOfMeasurement(const QString& baseName);
 
     GDragModel tolerancesModel;
     GDragModel vltReferencesModel;

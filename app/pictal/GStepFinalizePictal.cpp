@@ -6,6 +6,7 @@
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsManager.h"
@@ -240,6 +241,8 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     const int savedLab = t->Save_Lab;
     if (becomesReference)
         t->Save_Lab = 1;
+    // Files written before a later one fails would pass for a measurement: they go with the failure.
+    UnfinishedSave unfinished(measurementFolder, baseName);
     bool written = QDir().mkpath(measurementFolder) && measuringStep->saveMeasurementBinary(measurementFolder, baseName, QStringLiteral("bin"))
         && QFileInfo(stem + QStringLiteral(".bin")).isFile();
     written = written && measuringStep->saveMeasurementFile(measurementFolder, baseName, extension);
@@ -247,6 +250,7 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     t->Save_Lab = savedLab;
     if (!written)
         return failSave(SavedLogText + QStringLiteral(": ") + stem, failedText);
+    unfinished.keep();
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         wizard->commandLineRun ? Utils::ReadRecordText(t->Output_File_Name) : baseName);
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);

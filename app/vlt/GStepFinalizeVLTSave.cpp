@@ -11,6 +11,7 @@
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -122,6 +123,8 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     if (becomesReference)
         t->Save_Lab = 1;
     const auto restoreLab = [&] { t->Save_Lab = savedLab; };
+    // Files written before a later one fails would pass for a measurement: they go with the failure.
+    UnfinishedSave unfinished(folder, baseName);
 
     if (!QDir().mkpath(folder) || !measuring->saveMeasurementBinary(folder, baseName, QStringLiteral("bin"))
         || !QFileInfo(stem + QStringLiteral(".bin")).isFile()) {
@@ -138,6 +141,7 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
             return failSave(SavedLogText + QStringLiteral(": exports of ") + stem, failedText);
         }
     }
+    unfinished.keep();
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         commandLine ? QDir(folder).absolutePath() + QLatin1Char('/') + baseName : baseName);
 

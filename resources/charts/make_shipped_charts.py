@@ -41,7 +41,10 @@ def rgb_100():
 
 
 WAVELENGTHS = range(380, 781, 10)
-COLORIMETRY = os.environ.get("TESSORA_COLORIMETRY", "/work/shared/data/colorimetry")
+# The public colorimetric tables sit in the shared folder beside the checkout (../shared from its root).
+CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+COLORIMETRY = os.environ.get("TESSORA_COLORIMETRY",
+                             os.path.join(os.path.dirname(CHECKOUT), "shared", "data", "colorimetry"))
 
 
 def _sigmoid(x):
@@ -222,6 +225,9 @@ def main():
         spectra(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) > 4 else 0.0,
                 float(sys.argv[5]) if len(sys.argv) > 5 else 0.0)
         return
+    if not os.path.isdir(COLORIMETRY):
+        sys.exit("make_shipped_charts.py: the colorimetric tables are not in %s; set TESSORA_COLORIMETRY to "
+                 "their folder" % COLORIMETRY)
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     categories = []
     for name, reference_file, fields, values, pages, tooltip, category in CHARTS:

@@ -124,7 +124,7 @@ void GStepChartTemplates::enterStep()
         auto* all = new GTemplateCategoryButton(kAll, this);
         all->setChecked(true);
         const TemplateLists& lists = TemplateLists::instance();
-        for (const QString& category : lists.categories(lists.selectedKind))
+        for (const QString& category : lists.categories(ownTemplateKind()))
             if (!category.isEmpty())
                 new GTemplateCategoryButton(category, this);
         categoriesPending = false;
@@ -139,8 +139,7 @@ void GStepChartTemplates::TemplateListUpdate()
 {
     const WizardHost* host = wizard ? wizard->host() : nullptr;
     const QString instrument = host ? instrumentModelText(host->connectedInstrument()) : QString();
-    const TemplateLists& lists = TemplateLists::instance();
-    const QList<ChartTemplate*>& templates = lists.templates(lists.selectedKind);
+    const QList<ChartTemplate*>& templates = ownTemplates();
     const ChartCollection* charts = wizard ? wizard->chartCollection : nullptr;
 
     QListWidget* list = ui->listWidgetTemplates;
@@ -188,6 +187,21 @@ void GStepChartTemplates::categorySelected(GTemplateCategoryButton* button)
     ui->labelImage->clear();
 }
 
+int GStepChartTemplates::ownTemplateKind() const
+{
+    switch (wizard ? wizard->jobKind : 0) {
+    case Utils::ChartKind: return TemplateLists::Standard;
+    case Utils::VltKind: return TemplateLists::Vlt;
+    case Utils::PictalKind: return TemplateLists::Pictal;
+    default: return TemplateLists::instance().selectedKind;
+    }
+}
+
+const QList<ChartTemplate*>& GStepChartTemplates::ownTemplates() const
+{
+    return TemplateLists::instance().templates(ownTemplateKind());
+}
+
 QString GStepChartTemplates::previewFolder() const
 {
     const int kind = wizard ? wizard->jobKind : 0;
@@ -211,8 +225,7 @@ void GStepChartTemplates::CurrentItemChanged(QListWidgetItem* current, QListWidg
 {
     if (!current)
         return;
-    const TemplateLists& lists = TemplateLists::instance();
-    const QList<ChartTemplate*>& templates = lists.templates(lists.selectedKind);
+    const QList<ChartTemplate*>& templates = ownTemplates();
     const int index = current->data(Qt::UserRole).toInt();
     if (index < 0 || index >= templates.size())
         return;
@@ -243,8 +256,7 @@ void GStepChartTemplates::leaveStep()
         auto emptyTemplate = [] { return new ChartTemplate; }; // no name, keys or categories; suits every line
 
         const QListWidget* list = ui->listWidgetTemplates;
-        const TemplateLists& lists = TemplateLists::instance();
-        const QList<ChartTemplate*>& templates = lists.templates(lists.selectedKind);
+        const QList<ChartTemplate*>& templates = ownTemplates();
         const QListWidgetItem* current = list->currentItem();
         const int index = current ? current->data(Qt::UserRole).toInt() : -1;
         if (list->count() > 0 && list->item(0)->isSelected() && list->item(0)->text() == tr("Customized")) {

@@ -4,10 +4,12 @@
 
 #include "wizard/GBaseStep.h"
 
+#include <QList>
 #include <QToolButton>
 
 #include <memory>
 
+class ChartTemplate;
 class GStepChartTemplates;
 class QLabel;
 class QVBoxLayout;
@@ -57,6 +59,10 @@ public slots:
 
 private:
     QString previewFolder() const;
+    // The templates of this page's own workflow: another workflow's wizard, built later (a unit's
+    // job edited, a sync), makes its own list current and must not change what this page offers.
+    const QList<ChartTemplate*>& ownTemplates() const;
+    int ownTemplateKind() const;
 
     std::unique_ptr<Ui_ChartStep_Templates> ui;
 };

@@ -11,6 +11,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/UnfinishedSave.h"
 #include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
@@ -167,19 +168,23 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
 
     wizard->reloadJobFromTemporaryFile(record);
     const QString base = target.folder + QLatin1Char('/') + target.name;
+    // Exports written before a later file fails (a full disk) would pass for a measurement and keep
+    // the name from the next save: they go with the failure.
+    UnfinishedSave unfinished(target.folder, target.name,
+        reserved.isEmpty() ? QStringList() : QStringList{target.name + QStringLiteral(".bin")});
     // A save that reports success without the native file on disk is a failure all the same.
     const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension)
         && measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"))
         && QFileInfo(base + QStringLiteral(".bin")).isFile();
     if (!saved) {
         // The crash backup and the interrupted-measurement mark stay: the measurement is not safe yet.
-        if (!reserved.isEmpty() && QFileInfo(base + QStringLiteral(".bin")).size() == 0)
-            QFile::remove(base + QStringLiteral(".bin"));
+        unfinished.discard();
         reportRunFailure(wizard, this, tessoraTitle(),
             tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
         refuse(false);
         return false;
     }
+    unfinished.keep();
     wizard->setMeasurementStored();
     lastSavedFile = target.folder + QLatin1Char('/') + target.name + QLatin1Char('.') + target.extension;
     ZudiruvTarget* t = wizard->job->target;

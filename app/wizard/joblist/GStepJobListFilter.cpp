@@ -17,13 +17,6 @@ namespace {
 
 const QLatin1String LastMeasurement("lastMeasurement");
 
-// The job name of a measurement: the text before its last "-", empty when there is none.
-QString jobNameOfMeasurement(const QString& name)
-{
-    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
-    return dash >= 1 ? name.left(dash) : QString();
-}
-
 bool matchesJob(const Job& job, QString name)
 {
     switch (job.kind) {
@@ -37,9 +30,10 @@ bool matchesJob(const Job& job, QString name)
     case Utils::ChartKind:
     case Utils::VltKind:
     case Utils::PictalKind: {
-        const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
-        if (dash >= 1)
-            return name.left(dash).compare(job.name, Qt::CaseInsensitive) == 0;
+        // Whatever number made the name unique, the measurement stays its job's.
+        const QString owner = GJobsMeasurementsManager::jobNameOfMeasurement(name);
+        if (!owner.isEmpty())
+            return owner.compare(job.name, Qt::CaseInsensitive) == 0;
         return name.startsWith(job.name + QLatin1Char('-'));
     }
     default:
@@ -100,7 +94,7 @@ bool GStepJobList::GJobMeasurementsFilter::filterAcceptsRow(int sourceRow, const
             return false;
         if (QAbstractButton* printer = step->selectedPrinterButton()) {
             const QString property = step->printerPropertyName();
-            Job* owner = manager ? manager->jobs.value(jobNameOfMeasurement(name), nullptr) : nullptr;
+            Job* owner = manager ? manager->jobs.value(GJobsMeasurementsManager::jobNameOfMeasurement(name), nullptr) : nullptr;
             QString printerName;
             if (owner)
                 owner->getValue(property, printerName);

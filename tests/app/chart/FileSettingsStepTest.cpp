@@ -369,6 +369,58 @@ TEST_F(FileSettingsStepTest, AFolderThatCannotBeWrittenRefusesWithACriticalBoxAn
     EXPECT_TRUE(wizard->files->lastSavedFile.isEmpty());
 }
 
+// A folder that fills up half way through a save (its exports written, its native file not): the
+// user is told, no file of that save stays to pass for a measurement, and once there is room again
+// the next save takes the name whole. The folder is a small file system of its own, which needs root.
+TEST_F(FileSettingsStepTest, ASaveIntoAFolderThatFillsUpLeavesNoFileAndTheNextSaveTakesTheName)
+{
+    // How much the save writes besides its native file, learnt from a save with room.
+    ASSERT_TRUE(save(QStringLiteral("probe"), folder)) << boxes.join(QLatin1Char('|')).toStdString();
+    qint64 exports = 0;
+    qint64 native = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("probe.*")}, QDir::Files))
+        (file.suffix() == QLatin1String("bin") ? native : exports) += file.size();
+    ASSERT_GT(native, 200 * 1024) << "the native file must be the one that no longer fits";
+    const qsizetype savedBefore = log().count(QStringLiteral("Measurement=OK"));
+
+    const QString full = home.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    const auto mountWithRoom = [&](qint64 bytes, bool again) {
+        const QStringList arguments = again
+            ? QStringList{QStringLiteral("-o"), QStringLiteral("remount,size=%1").arg(bytes), full}
+            : QStringList{QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                          QStringLiteral("size=%1").arg(bytes), QStringLiteral("tessora-full-folder"), full};
+        return QProcess::execute(QStringLiteral("mount"), arguments) == 0;
+    };
+    // Room for the exports and half the native file.
+    if (!mountWithRoom(((exports + native / 2) / 4096 + 1) * 4096, false))
+        GTEST_SKIP() << "a small file system for a full folder cannot be mounted here (mounting needs root)";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path}); }
+    } unmount{full};
+
+    boxes.clear();
+    kinds.clear();
+    EXPECT_FALSE(save(QStringLiteral("run"), full));
+    ASSERT_FALSE(kinds.isEmpty());
+    EXPECT_EQ(kinds.last(), PromptService::Kind::Critical);
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("could not be saved"))) << boxes.last().toStdString();
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(), "")
+        << "no file of the failed save stays";
+    EXPECT_EQ(log().count(QStringLiteral("Measurement=OK")), savedBefore) << "the failure is logged as no success";
+
+    ASSERT_TRUE(mountWithRoom(4 * (exports + native), true));
+    ASSERT_TRUE(save(QStringLiteral("run"), full)) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(wizard->files->lastSavedFile, full + QStringLiteral("/run.txt"));
+    for (const QFileInfo& probe : QDir(folder).entryInfoList({QStringLiteral("probe.*")}, QDir::Files)) {
+        const QFileInfo saved(full + QStringLiteral("/run.") + probe.completeSuffix());
+        EXPECT_TRUE(saved.isFile()) << saved.fileName().toStdString();
+        EXPECT_GT(saved.size(), 0) << saved.fileName().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(full + QStringLiteral("/run.bin")).size(), native);
+}
+
 TEST_F(FileSettingsStepTest, RefusesBadFoldersAndEmptyNames)
 {
     EXPECT_FALSE(save(QStringLiteral("run"), folder + QStringLiteral("/a|b")));

@@ -149,6 +149,12 @@ TEST_F(MeasurementsModelTest, MeasurementNames)
         {"Job-p202603050907001", false, "", false, false},
         {"Job-2026133509070011", false, "", false, false},
         {"NoDash2026030509070011", false, "", false, false},
+        // A second save in the same second takes the name with "-1": still that measurement's date and verdict.
+        {"Job-2026030509070011-1", true, "2026-03-05T09:07:00", true, true},
+        {"Job-p2026030509070001-12", true, "2026-03-05T09:07:00", false, true},
+        {"Job-2026030509070011-0", false, "", false, false},
+        {"Job-2026030509070011-x", false, "", false, false},
+        {"Job-1", false, "", false, false},
     };
     for (const auto& c : cases) {
         QString iso;

@@ -416,6 +416,37 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
     EXPECT_EQ(shownMeasurements(page()).size(), 7);
 }
 
+// A save that found its name taken appends "-1" (two saves in one second): the measurement stays
+// under its job, read from the folder as after a restart, and never under a job whose name merely
+// begins like it.
+TEST_F(JobListPageTest, AMeasurementNumberedToKeepItsNameFreeIsListedUnderItsJob)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    for (const char* name : {"A", "A-1"})
+        saveJob(folder, QString::fromLatin1(name), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    GJobsMeasurementsManager& manager = wizard->jobsManager();
+    const QString measurements = manager.measurementsFolder(true);
+    for (const char* name : {"A-2026121410000000", "A-2026121410000000-1", "a-2026121410000000-12", "A-p2026121410000011-2",
+                             "A-1-2026121410000000", "A-1-2026121410000000-1", "A-2026121410000000-0"}) {
+        QFile file(measurements + '/' + QLatin1String(name) + QStringLiteral(".bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    manager.scanListFolder(measurements);
+    const struct {
+        const char* job;
+        QStringList shown;
+    } cases[] = {
+        {"A", {"A-2026121410000000", "A-2026121410000000-1", "A-p2026121410000011-2", "a-2026121410000000-12"}},
+        {"A-1", {"A-1-2026121410000000", "A-1-2026121410000000-1"}},
+    };
+    for (const auto& c : cases) {
+        page()->JobListItemChanged(held(QString::fromLatin1(c.job)));
+        page()->measurementFilter().resetFilter();
+        EXPECT_EQ(shownMeasurements(page()), c.shown) << c.job;
+    }
+}
+
 // Back from a run, the list shows the measurement the run saved without the job being chosen
 // again: in the manager's folder when the run's job changes were dropped, in the folder the run chose.
 TEST_F(JobListPageTest, TheMeasurementOfAFinishedRunIsListedAtOnce)
