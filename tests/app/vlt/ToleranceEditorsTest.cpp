@@ -5,6 +5,7 @@
 #include "vlt/ToleranceEditors.h"
 #include "vlt/ToleranceSetWidget.h"
 
+#include "vltcore/CriterionRules.h"
 #include "vltcore/ToleranceRecord.h"
 
 #include <QGroupBox>
@@ -215,6 +216,22 @@ TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
         }
     }
     QLocale::setDefault(desktop);
+}
+
+// The report's rule of which limits a type's sets hold (a criterion whose limit the editor does not
+// set is not checked) knows the same fields as the editors of the types without a checker.
+TEST_F(ToleranceEditorsTest, TheReportKnowsWhichLimitsEachEditorSets)
+{
+    for (const Expected& e : expectations()) {
+        const std::string_view type = e.type;
+        if (type != "QUENVARI_VLT" && type != "FOGRA_PSD" && type != "FOGRA_PSD_REL" && type != "IDEAllianceCW_2013"
+            && type != "IDEAllianceDCS_2009")
+            continue;
+        for (const auto& key : vltcore::ThresholdKeys)
+            EXPECT_EQ(vltcore::editorSetsThreshold(type, key.field), e.fields.count(std::string(key.name)) == 1)
+                << e.type << " " << key.name;
+    }
+    EXPECT_TRUE(vltcore::editorSetsThreshold("House standard", &vltcore::ToleranceRecord::deviationBest90Error));
 }
 
 TEST_F(ToleranceEditorsTest, LabelsAndGroupsByReportType)

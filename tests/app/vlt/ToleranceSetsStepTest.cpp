@@ -398,3 +398,32 @@ TEST_F(ToleranceSetsStepTest, ACommaTypedInTheUsersLocaleIsStoredAsItsNumber)
     }
     QLocale::setDefault(desktop);
 }
+
+// A set of the type whose value is not a number in the file's C form is not offered, and the user is
+// told which set and which key; leaving with the job still naming it is refused with the same reason.
+// A set of another type is not spoken of.
+TEST_F(ToleranceSetsStepTest, ASetWithAValueThatIsNoNumberIsNotOfferedAndSaysWhy)
+{
+    auto spoil = [this](const QString& name, const std::set<std::string>& types) {
+        QByteArray text = read(putSet(name, types, 3.0f));
+        text.replace("<averageTotalError>3.00</averageTotalError>", "<averageTotalError>abc</averageTotalError>");
+        text.replace("<paperWhiteTotalError>3.00</paperWhiteTotalError>", "<paperWhiteTotalError>0,8</paperWhiteTotalError>");
+        ASSERT_TRUE(write(tolerances + QLatin1Char('/') + name, text));
+    };
+    spoil(QStringLiteral("junk.xml"), Quenvari);
+    spoil(QStringLiteral("psd-junk.xml"), {"FOGRA_PSD"});
+    const QString why = QStringLiteral("Tolerance set \"junk.xml\", averageTotalError: \"abc\" is not a number.");
+    build();
+    job()->setValue(QStringLiteral("VLTSettingsFile"), QStringLiteral("Tolerances/junk.xml"));
+    messages.clear();
+    page->enterStep();
+    EXPECT_EQ(ui->cbToleranceSet->count(), 0);
+    ASSERT_FALSE(messages.isEmpty());
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\n') + why)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("psd-junk"))) << message.toStdString();
+    }
+    messages.clear();
+    EXPECT_FALSE(leave());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Tolerance file '%1/junk.xml' could not be loaded.\n").arg(tolerances) + why});
+}
