@@ -1,5 +1,6 @@
 // The eleven tolerance-set editors: which thresholds each shows and reads back, the decimals, the
 // change signal, numbers in the user's locale and texts that are no number.
+#include "../DesktopStart.h"
 #include "../TestHome.h"
 
 #include "vlt/ToleranceEditors.h"
@@ -179,22 +180,19 @@ TEST_F(ToleranceEditorsTest, DecimalsLargeValuesAndTextsThatAreNoNumber)
     }
 }
 
-// Numbers in the user's locale: shown with its decimal separator, read in its form or the C form;
-// "3,5" is never read as 35.
+// Numbers in the desktop's number format, whatever language the interface shows: shown with its
+// decimal separator, read in its form or the C form; "3,5" is never read as 35.
 TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
 {
-    const QLocale desktop;
-    for (const char* name : {"de_DE", "ru_RU", "C"}) {
-        SCOPED_TRACE(name);
-        const QLocale locale(QString::fromLatin1(name));
-        QLocale::setDefault(locale);
+    const ProgramLanguage english;
+    const bool comma = onDesktop("de_DE") || onDesktop("ru_RU");
+    {
         auto editor = editorOf(QStringLiteral("QUENVARI_VLT"));
         ToleranceSettings record(6.0f);
         record.maximumTotalError = 3.7f;
         editor->showSettings(record);
         auto* average = editor->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
         auto* maximum = editor->findChild<QLineEdit*>(QStringLiteral("lineMaximumTotal"));
-        const bool comma = locale.decimalPoint() == QLatin1String(",");
         EXPECT_EQ(average->text(), comma ? QStringLiteral("6,00") : QStringLiteral("6.00"));
         EXPECT_EQ(maximum->text(), comma ? QStringLiteral("3,70") : QStringLiteral("3.70"));
         EXPECT_TRUE(average->inputMask().isEmpty());
@@ -215,7 +213,6 @@ TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
             }
         }
     }
-    QLocale::setDefault(desktop);
 }
 
 // The report's rule of which limits a type's sets hold (a criterion whose limit the editor does not
