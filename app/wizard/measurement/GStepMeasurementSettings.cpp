@@ -980,7 +980,7 @@ void GStepMeasurementSettings::storeSettings(QString& message, bool& blocking, s
         t->Save_CxF = ui.checkBoxSaveCxF->isChecked() ? 1 : 0;
         MakeDisplayValues();
         job->setValue(QStringLiteral("deltaE"), ui.comboBoxCDF->currentText());
-        // Typed in the user's locale, stored in the C form the job file holds.
+        // Typed in the desktop's number format, stored in the C form the job file holds.
         const QString typed = ui.lineEditDETolerance->text();
         const std::optional<double> tolerance = typedNumber(typed);
         if (!tolerance)
