@@ -106,3 +106,14 @@ function(tessora_add_fuzzer name)
     file(APPEND ${TESSORA_FUZZER_LIST} "${name}\t${CMAKE_CURRENT_BINARY_DIR}/${name}\t${ARG_CORPUS}\t${ARG_DICT}\n")
   endif()
 endfunction()
+
+# tessora_add_desktop_tests(<prefix> TARGET <gtest program> FILTER <gtest filter> DESKTOPS <locales...>)
+# Runs the tests the filter picks once more on each desktop named (de_DE: LC_ALL=de_DE.UTF-8), the
+# locale set in the environment before the program starts, as a desktop session sets it.
+function(tessora_add_desktop_tests prefix)
+  cmake_parse_arguments(ARG "" "TARGET;FILTER" "DESKTOPS" ${ARGN})
+  foreach(desktop IN LISTS ARG_DESKTOPS)
+    add_test(NAME ${prefix}_${desktop} COMMAND $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
+    set_tests_properties(${prefix}_${desktop} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${desktop}.UTF-8")
+  endforeach()
+endfunction()

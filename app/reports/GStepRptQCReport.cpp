@@ -71,7 +71,7 @@ bool GStepRptQCReport::checkJobData()
         measurementPath.clear();
         return true;
     }
-    reportRunFailure(wizard, nullptr, tr("VLT wizard"), loadCodeText(code), false);
+    reportRunFailure(wizard, nullptr, tr("VLT wizard"), loadFailureText(code), false);
     return false;
 }
 

@@ -78,6 +78,12 @@ QString QcEvaluation::loadCodeText(int code)
     return QCoreApplication::translate("GStepRptQCReport", text);
 }
 
+QString QcEvaluation::loadFailureText(int code) const
+{
+    const QString text = loadCodeText(code);
+    return code == ToleranceNotLoaded && !toleranceRefusal.isEmpty() ? text + QLatin1Char('\n') + toleranceRefusal : text;
+}
+
 QcEvaluation::QcEvaluation()
     : statistics(std::make_unique<MeasurementStatistics>())
     , target(freshTarget(), Job::freeTarget)
@@ -114,6 +120,7 @@ void QcEvaluation::replaceReferencesAndTolerances()
     chartReference = std::make_unique<ReferenceFile>();
     // A threshold the file does not name must not fail anything.
     toleranceSettings = std::make_unique<ToleranceSettings>(1000.0f);
+    toleranceRefusal.clear();
 }
 
 bool QcEvaluation::locateMeasurement(const QString& measurementName, int* code)
@@ -172,7 +179,7 @@ bool QcEvaluation::loadJobData(Job* newJob, const QString& measurementName, int*
         *code = ChartReferenceSetCount;
         return false;
     }
-    if (!toleranceSettings->load(tolerancePath)) {
+    if (!toleranceSettings->load(tolerancePath, &toleranceRefusal)) {
         *code = ToleranceNotLoaded;
         return false;
     }
@@ -213,8 +220,15 @@ bool QcEvaluation::loadMeasurementAndReference(const QString& chartReferencePath
     // Without its chart reference the measurement is still judged; the patch classes are then unknown.
     if (!chartReference->load(localPath(chartPath)))
         *code = ChartReferenceNotLoaded;
-    if (!toleranceSettings->load(tolerancePath))
+    if (!toleranceSettings->load(tolerancePath, &toleranceRefusal)) {
+        // A set refused for a value that is no number judges nothing; a missing one leaves the
+        // limits that fail nothing.
+        if (!toleranceRefusal.isEmpty()) {
+            *code = ToleranceNotLoaded;
+            return false;
+        }
         toleranceSettings = std::make_unique<ToleranceSettings>(1000.0f);
+    }
     return locateMeasurement(measurementName, code);
 }
 
@@ -368,7 +382,8 @@ QString QcEvaluation::getToleranceValue(ToleranceText which, int id)
         return status ? QString() : QStringLiteral(" 0.00");
     const double value = statisticOf(id);
     const double paper[3] = {statistics->paperDeltaL, statistics->paperDeltaA, statistics->paperDeltaB};
-    const vltcore::CriterionJudgement judgement = vltcore::judgeCriterion(id, value, *toleranceSettings, paper);
+    const vltcore::CriterionJudgement judgement =
+        vltcore::shownCriterion(id, value, *toleranceSettings, paper, reportType().toStdString());
     return fromStd(status ? judgement.status : judgement.limit);
 }
 

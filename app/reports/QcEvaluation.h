@@ -28,6 +28,8 @@ public:
     using enum vltcore::JobDataCode;
     // The message of a code; empty for Loaded and NoMeasurement, which are usable.
     static QString loadCodeText(int code);
+    // The message of the code of the last load, with the reason the tolerance set was refused.
+    QString loadFailureText(int code) const;
 
     QcEvaluation();
     ~QcEvaluation() override;
@@ -84,6 +86,8 @@ public:
     int verdict = 1;
     QString measurementConditionText;
     int referenceType = 0;
+    // Why the last load refused the tolerance set ("... averageTotalError: "abc" is not a number.").
+    QString toleranceRefusal;
 
 protected:
     void replaceReferencesAndTolerances();

@@ -6,10 +6,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-bool ToleranceSettings::load(const QString& path)
+bool ToleranceSettings::load(const QString& path, QString* refusal)
 {
-    return vltcore::readToleranceFile(QFile::encodeName(path).toStdString(), *this,
-                                      vltcore::ToleranceReading::Lenient);
+    std::string why;
+    const bool loaded =
+        vltcore::readToleranceFile(QFile::encodeName(path).toStdString(), *this, vltcore::ToleranceReading::Lenient, &why);
+    if (refusal)
+        *refusal = QString::fromStdString(why);
+    return loaded;
 }
 
 bool ToleranceSettings::save(const QString& path) const

@@ -18,7 +18,9 @@ public:
     // Fills the record from the file. False, the record unchanged, when the file is missing or no
     // XML; false with the report types emptied when there is no "settings" element; false with the
     // file's report types when "colorDistanceFormula" is missing. Values the file lacks stay.
-    bool load(const QString& path);
+    // False also when a threshold is not a number; `refusal`, when given, then names the set and
+    // the key, for the user.
+    bool load(const QString& path, QString* refusal = nullptr);
 
     // Writes the set to a temporary file and renames it over `path` when complete. False when the
     // folder is missing, the file cannot be written, or an existing file at `path` is read-only;

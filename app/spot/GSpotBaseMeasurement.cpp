@@ -396,8 +396,8 @@ void GSpotBaseMeasurement::OpenSpotColorDialog()
     form.setupUi(&dialog);
     form.lineEditName->setText(SpotTexts::name(*record));
     for (QLineEdit* field : {form.lineEdit_L, form.lineEdit_a, form.lineEdit_b})
-        field->setText(QLocale().toString(0.0, 'f', 1));
-    // Numbers in the user's locale (or the C form); anything else is refused and the dialog shown
+        field->setText(numberLocale().toString(0.0, 'f', 1));
+    // Numbers in the desktop's number format (or the C form); anything else is refused and the dialog shown
     // again with what was typed. Values beyond the L*a*b* ranges are clamped.
     double lab[3] = {0.0, 0.0, 0.0};
     for (bool typed = false; !typed;) {

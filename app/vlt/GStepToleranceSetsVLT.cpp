@@ -271,11 +271,23 @@ void GStepToleranceSetsVLT::OnQCReportTemplateTypeChanged(const QString& templat
 
     ui->cbToleranceSet->clear();
     const QString folder = tolerancesFolder();
+    QStringList refused;
     for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
         ToleranceSettings candidate;
-        if (candidate.load(folder + QLatin1Char('/') + entry) && candidate.hasReportType(templateDirectory.toStdString()))
+        QString refusal;
+        const bool loaded = candidate.load(folder + QLatin1Char('/') + entry, &refusal);
+        if (!candidate.hasReportType(templateDirectory.toStdString()))
+            continue;
+        if (loaded)
             ui->cbToleranceSet->addItem(entry);
+        else if (!refusal.isEmpty())
+            refused << refusal;
     }
+    // A set of this type that holds a value that is no number is not offered, and the user is told
+    // why it is missing.
+    if (!refused.isEmpty())
+        warn(tr("These tolerance sets are not offered, because a value in them is not a number:") + QLatin1Char('\n')
+            + refused.join(QLatin1Char('\n')));
     QString templateSet;
     if (wizard->jobTemplate && wizard->jobTemplate->getValue(QStringLiteral("VLTTolerance"), templateSet))
         markComboBoxItem(ui->cbToleranceSet, templateSet + QStringLiteral(".xml"), true);
@@ -457,8 +469,10 @@ void GStepToleranceSetsVLT::onImportToleranceSet()
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
     ToleranceSettings candidate;
-    if (!candidate.load(chosen) || !candidate.hasReportType(reportType.toStdString())) {
-        PromptService::critical(nullptr, tr("Tessora"), tr("Tolerance is incompatible with the selected template."));
+    QString refusal;
+    if (!candidate.load(chosen, &refusal) || !candidate.hasReportType(reportType.toStdString())) {
+        const QString incompatible = tr("Tolerance is incompatible with the selected template.");
+        PromptService::critical(nullptr, tr("Tessora"), refusal.isEmpty() ? incompatible : incompatible + QLatin1Char('\n') + refusal);
         return;
     }
     const QFileInfo source(chosen);
@@ -527,8 +541,10 @@ void GStepToleranceSetsVLT::leaveStep()
         warn(tr("Tolerance file '%1' does not exist.").arg(path));
         return;
     }
-    if (!chosen.load(path)) {
-        warn(tr("Tolerance file '%1' could not be loaded.").arg(path));
+    QString refusal;
+    if (!chosen.load(path, &refusal)) {
+        const QString unloaded = tr("Tolerance file '%1' could not be loaded.").arg(path);
+        warn(refusal.isEmpty() ? unloaded : unloaded + QLatin1Char('\n') + refusal);
         return;
     }
     if (!chosen.hasReportType(reportType.toStdString())) {

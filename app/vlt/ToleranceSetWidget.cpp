@@ -51,8 +51,7 @@ void ToleranceSetWidget::setUpFields(const QList<Binding>& bindings)
 void ToleranceSetWidget::showValues(const ToleranceSettings& settings, const QList<Binding>& bindings, int decimals)
 {
     // No group separators: "1000,00", never "1.000,00", which reads back as no number.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale locale = numberLocale();
     for (const Binding& binding : bindings)
         binding.field->setText(locale.toString(double(settings.*binding.threshold), 'f', decimals));
 }

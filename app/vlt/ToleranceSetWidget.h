@@ -39,9 +39,9 @@ public:
 
 protected:
 
-    // Fields take numbers in the user's locale or in the C form; each change signals unsavedChanges.
+    // Fields take numbers in the desktop's number format or in the C form; each change signals unsavedChanges.
     void setUpFields(const QList<Binding>& bindings);
-    // Each value in the user's locale with the editor's decimals ("6,00" in German).
+    // Each value in the desktop's number format with the editor's decimals ("6,00" in German).
     static void showValues(const ToleranceSettings& settings, const QList<Binding>& bindings, int decimals);
     static bool readValues(ToleranceSettings& settings, const QList<Binding>& bindings, QString& refusal);
 };

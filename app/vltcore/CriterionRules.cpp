@@ -2,6 +2,7 @@
 
 #include "vltcore/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -44,7 +45,68 @@ bool testedForNotComputed(int id)
     return id != 8 && id != 9 && id != 10 && id != 14;
 }
 
+bool holdsIdeAllianceType(const ToleranceRecord& t)
+{
+    return t.hasReportType("IDEAllianceCW_2013") || t.hasReportType("IDEAllianceDCS_2009");
+}
+
+// The criteria of the fixed rules' verdict: the average (0), maximum (1) and primaries (5), the
+// paper white (4) unless the report type is an IDEAlliance one, the grey balance (2), and for a set
+// of an IDEAlliance type its grey patches (12), special grey (13) and paper white L*a*b* (14).
+bool decidesVerdict(int id, const ToleranceRecord& t, std::string_view reportType)
+{
+    switch (id) {
+    case 0: case 1: case 2: case 5: return true;
+    case 4: return !isIdeAlliance(reportType);
+    case 12: case 13: case 14: return holdsIdeAllianceType(t);
+    default: return false;
+    }
+}
+
+// The thresholds each editor of a report type without a checker offers.
+struct EditorThresholds {
+    std::string_view reportType;
+    std::array<float ToleranceRecord::*, 8> fields;
+};
+
+const std::array<EditorThresholds, 5>& editorThresholds()
+{
+    using T = ToleranceRecord;
+    static const std::array<EditorThresholds, 5> table = {{
+        {"QUENVARI_VLT", {&T::averageTotalError, &T::maximumTotalError, &T::primaryColorsTotalError, &T::grayBalanceError,
+                             &T::paperWhiteTotalError}},
+        {"FOGRA_PSD", {&T::averageTotalError, &T::maximumTotalError, &T::primaryColorsTotalError, &T::grayBalanceError,
+                          &T::paperWhiteTotalError}},
+        {"FOGRA_PSD_REL", {&T::averageTotalError, &T::primaryColorsTotalError, &T::deviationBest90Error, &T::paperWhiteTotalError}},
+        {"IDEAllianceCW_2013", {&T::averageTotalError, &T::maximumTotalError, &T::primaryColorsTotalError, &T::grayBalanceError,
+                                   &T::grayBalanceIDEASpecialError, &T::paperWhiteTotalLError, &T::paperWhiteTotalaError,
+                                   &T::paperWhiteTotalbError}},
+        {"IDEAllianceDCS_2009", {&T::averageTotalError, &T::maximumTotalError, &T::primaryColorsTotalError, &T::grayBalanceError,
+                                    &T::grayBalanceIDEASpecialError, &T::paperWhiteTotalLError, &T::paperWhiteTotalaError,
+                                    &T::paperWhiteTotalbError}},
+    }};
+    return table;
+}
+
 } // namespace
+
+bool editorSetsThreshold(std::string_view reportType, float ToleranceRecord::*field)
+{
+    for (const EditorThresholds& editor : editorThresholds())
+        if (editor.reportType == reportType)
+            return std::find(editor.fields.begin(), editor.fields.end(), field) != editor.fields.end();
+    return true;
+}
+
+CriterionJudgement shownCriterion(int id, double statistic, const ToleranceRecord& tolerances,
+                                  const double paperDifferences[3], std::string_view reportType)
+{
+    // Id 14 is judged by the paper white's L*, a* and b* limits, which the editors offer together.
+    float ToleranceRecord::*field = id == 14 ? &ToleranceRecord::paperWhiteTotalLError : criterionThreshold(id);
+    if (field && !decidesVerdict(id, tolerances, reportType) && !editorSetsThreshold(reportType, field))
+        return {"GRAY", " "};
+    return judgeCriterion(id, statistic, tolerances, paperDifferences);
+}
 
 float ToleranceRecord::*criterionThreshold(int id)
 {
@@ -123,14 +185,10 @@ int fixedRulesVerdict(const std::function<double(int id)>& statistic, const doub
 {
     // The criteria that decide, judged as their markers show them. The others (the 95th percentile,
     // the weighted and G7 figures among them) are shown, but do not fail the report.
-    auto red = [&](int id) { return judgeCriterion(id, statistic(id), t, paperDifferences).status == "RED"; };
-    bool failed = red(0) || red(1) || red(5);
-    if (!isIdeAlliance(reportType))
-        failed = failed || red(4);
-    failed = failed || red(2);
-    if (t.hasReportType("IDEAllianceCW_2013") || t.hasReportType("IDEAllianceDCS_2009"))
-        failed = failed || red(12) || red(13) || red(14);
-    return failed ? Failed : Passed;
+    for (int id = 0; id <= LastFixedCriterion; ++id)
+        if (decidesVerdict(id, t, reportType) && judgeCriterion(id, statistic(id), t, paperDifferences).status == "RED")
+            return Failed;
+    return Passed;
 }
 
 } // namespace vltcore

@@ -41,6 +41,18 @@ struct CriterionJudgement {
 CriterionJudgement judgeCriterion(int id, double statistic, const ToleranceRecord& tolerances,
                                   const double paperDifferences[3]);
 
+// Whether the tolerance-set editor of `reportType` lets the user set `field`. Known only for the
+// report types without a checker; true for any other name, so that nothing is left unjudged there.
+bool editorSetsThreshold(std::string_view reportType, float ToleranceRecord::*field);
+
+// A criterion as the report of `reportType` shows it without a checker: judgeCriterion, except
+// that a criterion which decides nothing (fixedRulesVerdict) and whose threshold the type's editor
+// does not offer is not checked: "GRAY" with the limit " ". A set of that type carries no limit for
+// it that the user could have set (the 95th percentile of a QUENVARI_VLT set is 0.00), and a
+// passed print must not show a red criterion nobody can mend.
+CriterionJudgement shownCriterion(int id, double statistic, const ToleranceRecord& tolerances,
+                                  const double paperDifferences[3], std::string_view reportType);
+
 // The colour class of a patch as the patch rules see it.
 enum class PatchClass { Primary, Paper, GrayBalance, Other };
 // Without a checker a patch fails only strictly above its threshold (as shown, two decimals):

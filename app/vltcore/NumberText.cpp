@@ -64,6 +64,21 @@ std::optional<double> scanDouble(std::string_view text)
     return negative ? -value : value;
 }
 
+std::optional<double> wholeNumber(std::string_view text)
+{
+    bool negative = false;
+    text = numberStart(text, negative);
+    while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r')))
+        text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        return std::nullopt;
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
 bool notFiniteNumber(std::string_view text)
 {
     bool negative = false;

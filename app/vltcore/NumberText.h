@@ -17,6 +17,11 @@ std::string formatFixed(double value, int decimals);
 std::optional<int> scanInt(std::string_view text);
 std::optional<double> scanDouble(std::string_view text);
 
+// The text as one finite number in the C form and nothing else (white space around it allowed):
+// "2.50" and " 1e1 " read, "2,50", "1.5x", "abc", "nan" and "1e400" do not. For values that must be
+// whole numbers to be trusted, where scanf's reading of a prefix would judge against a wrong limit.
+std::optional<double> wholeNumber(std::string_view text);
+
 // True when the text starts with a number that is not finite: "nan", "inf", or one beyond double's
 // range ("1e400"). A reader refuses such a value rather than judge or store it; a number too small
 // for double (it reads as 0) and a text that is no number at all are not meant.

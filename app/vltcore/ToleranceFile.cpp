@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace vltcore {
 namespace {
@@ -48,7 +49,7 @@ void appendElement(std::string& out, std::string_view name, std::string_view esc
 
 } // namespace
 
-bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading)
+bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading, std::string* refusal)
 {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
@@ -78,18 +79,23 @@ bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceR
 
     for (const ThresholdKey& key : ThresholdKeys) {
         const XMLElement* element = settings->FirstChildElement(std::string(key.name).c_str());
-        if (!element)
+        const std::string_view value = element ? textOf(element) : "";
+        if (value.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos)
             continue;
-        // No limit is judged against a value that is not a number.
-        if (notFiniteNumber(textOf(element)))
+        // No limit is judged against a value that is not a number: scanf would read "0,8" as 0
+        // and keep the creator's 1000 for "abc".
+        const std::optional<double> number = wholeNumber(value);
+        if (!number) {
+            if (refusal)
+                *refusal = std::string(key.name) + ": \"" + std::string(value.substr(0, 40)) + "\" is not a number";
             return false;
-        if (const auto value = scanDouble(textOf(element)))
-            record.*key.field = static_cast<float>(*value);
+        }
+        record.*key.field = static_cast<float>(*number);
     }
     return true;
 }
 
-bool readToleranceFile(const std::string& path, ToleranceRecord& record, ToleranceReading reading)
+bool readToleranceFile(const std::string& path, ToleranceRecord& record, ToleranceReading reading, std::string* refusal)
 {
     try {
         std::ifstream file(path, std::ios::binary);
@@ -98,7 +104,12 @@ bool readToleranceFile(const std::string& path, ToleranceRecord& record, Toleran
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (file.bad())
             return false;
-        return readToleranceXml(text, record, reading);
+        std::string why;
+        if (readToleranceXml(text, record, reading, &why))
+            return true;
+        if (refusal && !why.empty())
+            *refusal = "Tolerance set \"" + path.substr(path.find_last_of('/') + 1) + "\", " + why + ".";
+        return false;
     } catch (const std::exception&) {
         return false;
     }

@@ -20,12 +20,18 @@ enum class ToleranceReading {
 
 // Fills the record from the text of a tolerance file. False when the text is no XML, has no
 // "settings" or no "colorDistanceFormula" (and, strictly read, no report type). Values the text
-// does not supply keep what the record held, so the record's creator decides what they read as.
-// After an XML error the record is unchanged.
-bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading);
+// does not supply (no element, or an empty one) keep what the record held, so the record's creator
+// decides what they read as. After an XML error the record is unchanged.
+// A threshold whose text is not one finite number in the C form ("abc", "0,8", "nan") is refused:
+// false, and `refusal`, when given, names the key and the text. No set is judged against a limit
+// read from junk.
+bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading,
+                      std::string* refusal = nullptr);
 
-// Reads the whole file at `path` (UTF-8, as the file system names it) and parses it.
-bool readToleranceFile(const std::string& path, ToleranceRecord& record, ToleranceReading reading);
+// Reads the whole file at `path` (UTF-8, as the file system names it) and parses it; a refusal
+// names the set by its file name.
+bool readToleranceFile(const std::string& path, ToleranceRecord& record, ToleranceReading reading,
+                       std::string* refusal = nullptr);
 
 // The file text: declaration, document type, the report types, the formula with "%d" and the
 // 39 thresholds with "%.2f", one element a line, indented one blank per level, LF line ends.

@@ -120,8 +120,12 @@ bool ReportGenerator::loadReferencesAndTolerances(Job* job, int& code, const std
         return fail(code, ChartReferenceSetCount, "Chart reference file with incorrect number of sets");
 
     const std::optional<std::string> resolvedTolerances = resolveJobPath(tolerancePath, "Tolerances", folder_);
-    if (!resolvedTolerances || !toleranceSettings_->load(*resolvedTolerances))
-        return fail(code, ToleranceNotLoaded, "Tolerance file could not be loaded");
+    std::string refusal;
+    if (!resolvedTolerances || !toleranceSettings_->load(*resolvedTolerances, &refusal)) {
+        // The reason, when the file gave one, follows the text the caller knows.
+        const std::string text = "Tolerance file could not be loaded" + (refusal.empty() ? std::string() : ": " + refusal);
+        return fail(code, ToleranceNotLoaded, text.c_str());
+    }
 
     code = Loaded;
     return true;

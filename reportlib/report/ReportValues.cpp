@@ -231,8 +231,8 @@ std::string ReportGenerator::criterionStatus(bool asStatus, int id) const
         }
     }
     const vltcore::ToleranceRecord none = vltcore::ToleranceRecord::withThreshold(1000.0f);
-    const vltcore::CriterionJudgement judgement = vltcore::judgeCriterion(
-        id, evaluation_.statisticOf(id), toleranceSettings_ ? *toleranceSettings_ : none, evaluation_.paperDifferences);
+    const vltcore::CriterionJudgement judgement = vltcore::shownCriterion(id, evaluation_.statisticOf(id),
+        toleranceSettings_ ? *toleranceSettings_ : none, evaluation_.paperDifferences, reportType());
     return asStatus ? judgement.status : judgement.limit;
 }
 

@@ -4,9 +4,9 @@
 
 namespace kandrelvlt {
 
-bool ToleranceSettings::load(const std::string& path)
+bool ToleranceSettings::load(const std::string& path, std::string* refusal)
 {
-    return vltcore::readToleranceFile(path, *this, vltcore::ToleranceReading::Strict);
+    return vltcore::readToleranceFile(path, *this, vltcore::ToleranceReading::Strict, refusal);
 }
 
 } // namespace kandrelvlt

@@ -16,8 +16,9 @@ public:
     }
 
     // False when the file is unreadable, no XML, or lacks "settings" below its top element, a
-    // "reportType" or "colorDistanceFormula".
-    bool load(const std::string& path);
+    // "reportType" or "colorDistanceFormula"; also when a threshold is not a number, and then
+    // `refusal`, when given, names the set and the key.
+    bool load(const std::string& path, std::string* refusal = nullptr);
 };
 
 } // namespace kandrelvlt

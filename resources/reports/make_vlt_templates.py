@@ -80,9 +80,11 @@ for cid, label, stem in FOGRA_2022:
                      other.get("picture", "TAG_TOL_IMG_" + stem))
 
 G7 = [15, 16, 17, 18, 19, 20, 21]
+# A type shows the criteria its own tolerance-set editor sets limits for, and those its verdict
+# judges: the 95th percentile is no limit of QUENVARI_VLT's or FOGRA_PSD's sets.
 REPORT_TYPES = {
-    "QUENVARI_VLT": [0, 1, 2, 3, 4, 5, 6, 8],
-    "FOGRA_PSD": [0, 1, 4, 5, 6, 8],
+    "QUENVARI_VLT": [0, 1, 2, 3, 4, 5, 6],
+    "FOGRA_PSD": [0, 1, 4, 5, 6],
     "FOGRA_PSD_REL": [7, 0, 1, 4, 5, 8],
     "IDEAllianceCW_2013": [0, 1, 5, 2, 12, 13, 14],
     "IDEAllianceDCS_2009": [0, 1, 5, 2, 12, 13, 14],

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <iterator>
 #include <vector>
 
 using tessora::test::VltFolder;
@@ -156,13 +157,16 @@ TEST_F(ReportRun, ValuesThatAreNotFiniteNumbersRefuseTheirFile)
         {"VLTReferences/Ref.txt", replaced(cgats, "95.00 0.50 -2.00", "95.00 inf -2.00"), ReferenceFailed},
         {"VLTReferences/Ref.txt", replaced(cgats, "95.00 0.50 -2.00", "95.00 0.50 1e400"), ReferenceFailed},
         {"References/Strip.ref", replaced(cgats, "16.00 0.00 0.00", "16.00 NaN 0.00"), ChartReferenceFailed},
-        {"Tolerances/Press.xml", replaced(tolerances, limit, "<averageTotalError>nan</averageTotalError>"), ToleranceFailed},
-        {"Tolerances/Press.xml", replaced(tolerances, limit, "<averageTotalError>inf</averageTotalError>"), ToleranceFailed},
-        {"Tolerances/Press.xml", replaced(tolerances, limit, "<averageTotalError>1e400</averageTotalError>"), ToleranceFailed},
     };
+    // A limit that is no number in the file's C form: the handler hears which set and which key.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const char* junk : {"nan", "inf", "1e400", "abc", "0,8"})
+        all.push_back({"Tolerances/Press.xml",
+            replaced(tolerances, limit, std::string("<averageTotalError>") + junk + "</averageTotalError>"),
+            ToleranceFailed + ": Tolerance set \"Press.xml\", averageTotalError: \"" + junk + "\" is not a number."});
     const std::string job = vlt.xmlJob("press.xml", vltJobKeys());
     const std::string report = vlt.folder + "/Measurements/m.xml";
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         const std::string path = vlt.folder + "/" + c.file;
         std::ifstream in(path, std::ios::binary);
         const std::string kept((std::istreambuf_iterator<char>(in)), {});

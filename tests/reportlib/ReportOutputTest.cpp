@@ -142,6 +142,16 @@ TEST(ReportValues, DecimalsByReportTypeAndStatusesWithoutAChecker)
     EXPECT_EQ(quenvari.generator->criterionStatus(true, 2), "GRAY");
     EXPECT_EQ(quenvari.generator->criterionStatus(true, 30), "GRAY");
     EXPECT_EQ(quenvari.generator->criterionStatus(false, 30), " 0.00");
+
+    // The 95th percentile decides nothing, and QUENVARI_VLT's editor sets no limit for it: not
+    // checked. FOGRA_PSD_REL's editor sets one: judged.
+    quenvari.generator->evaluation().statistic[8] = 0.28;
+    EXPECT_EQ(quenvari.generator->criterionStatus(true, 8), "GRAY");
+    EXPECT_EQ(quenvari.generator->criterionStatus(false, 8), " ");
+    LoadedRun relative(keys("FOGRA_PSD_REL"));
+    relative.generator->evaluation().statistic[8] = 0.28;
+    EXPECT_NE(relative.generator->criterionStatus(true, 8), "GRAY");
+    EXPECT_EQ(relative.generator->criterionStatus(false, 8).substr(0, 2), "< ");
 }
 
 TEST(ReportXml, TheReportPassesTheSchemaAndReadsBack)

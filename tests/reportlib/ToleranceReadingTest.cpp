@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 using vltcore::ToleranceReading;
@@ -125,18 +127,55 @@ TEST(ToleranceFile, FailuresLeaveWhatThePartSays)
     EXPECT_EQ(record.reportTypes, std::set<std::string>{"FOGRA_PSD"}) << "the file's types without a formula";
     EXPECT_EQ(record.colorDistanceFormula, 1);
 
-    // Unreadable values keep the old ones; scanning stops where a number ends.
+    // An unreadable formula and empty values keep the old ones; white space around a number is no junk.
     const std::string text = setFile(
         "  <reportType/>\n  <colorDistanceFormula>x</colorDistanceFormula>\n"
-        "  <averageTotalError>2,50</averageTotalError>\n  <maximumTotalError>1.5x</maximumTotalError>\n"
-        "  <grayBalanceError>abc</grayBalanceError>\n  <paperWhiteTotalError></paperWhiteTotalError>\n");
+        "  <averageTotalError> 2.5\n</averageTotalError>\n  <maximumTotalError>+1e1</maximumTotalError>\n"
+        "  <grayBalanceError>  </grayBalanceError>\n  <paperWhiteTotalError></paperWhiteTotalError>\n");
     ASSERT_TRUE(vltcore::readToleranceXml(text, record, ToleranceReading::Lenient));
     EXPECT_EQ(record.reportTypes, std::set<std::string>{""}) << "an empty reportType inserts the empty name";
     EXPECT_EQ(record.colorDistanceFormula, 1);
-    EXPECT_FLOAT_EQ(record.averageTotalError, 2.0f);
-    EXPECT_FLOAT_EQ(record.maximumTotalError, 1.5f);
+    EXPECT_FLOAT_EQ(record.averageTotalError, 2.5f);
+    EXPECT_FLOAT_EQ(record.maximumTotalError, 10.0f);
     EXPECT_FLOAT_EQ(record.grayBalanceError, 4.0f);
     EXPECT_FLOAT_EQ(record.paperWhiteTotalError, 4.0f);
+}
+
+// A threshold that is not one number in the file's C form is refused by both readers, naming the
+// key and the text: neither "0,8" read as 0 nor "abc" left at the creator's 1000 judges a report.
+TEST(ToleranceFile, AValueThatIsNoNumberRefusesTheSetNamingItsKey)
+{
+    const std::string head = "  <reportType>QUENVARI_VLT</reportType>\n  <colorDistanceFormula>4</colorDistanceFormula>\n";
+    const struct {
+        const char* key;
+        const char* text;
+    } junk[] = {{"averageTotalError", "abc"}, {"paperWhiteTotalError", "0,8"}, {"maximumTotalError", "1.5x"},
+                {"mr_blackpoint", "nan"}, {"grayBalanceError", "1e400"}, {"deviationBest90Error", "--2"},
+                {"cp_averageTotalError", "2 3"}};
+    for (const auto& j : junk) {
+        const std::string body = head + "  <" + j.key + ">" + j.text + "</" + j.key + ">\n";
+        for (ToleranceReading reading : {ToleranceReading::Lenient, ToleranceReading::Strict}) {
+            ToleranceRecord record = ToleranceRecord::withThreshold(1000.0f);
+            std::string refusal;
+            EXPECT_FALSE(vltcore::readToleranceXml(setFile(body), record, reading, &refusal)) << j.key << " " << j.text;
+            EXPECT_EQ(refusal, std::string(j.key) + ": \"" + j.text + "\" is not a number");
+        }
+    }
+    // From a file, the set is named by its file name; other failures give no reason.
+    std::string folder = ::testing::TempDir() + "/tolerance-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/Junk set.xml";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << setFile(head + "  <averageTotalError>abc</averageTotalError>\n  <paperWhiteTotalError>0,8</paperWhiteTotalError>\n");
+    }
+    kandrelvlt::ToleranceSettings library(1000.0f);
+    std::string refusal;
+    EXPECT_FALSE(library.load(path, &refusal));
+    EXPECT_EQ(refusal, "Tolerance set \"Junk set.xml\", averageTotalError: \"abc\" is not a number.");
+    std::string none;
+    EXPECT_FALSE(library.load(folder + "/missing.xml", &none));
+    EXPECT_EQ(none, "");
 }
 
 TEST(ToleranceFile, TheKeyTableHoldsThe39KeysInFileOrder)

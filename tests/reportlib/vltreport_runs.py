@@ -93,6 +93,28 @@ CRITERION_THRESHOLDS = {"AverageTotal": "averageTotalError", "MaximumTotal": "ma
                         "Primaries": "primaryColorsTotalError", "Quantile95": "deviationBest90Error",
                         "AverageWDeltaLstar": "averageWDeltaLstarError"}
 
+# The thresholds each editor of a type without a checker lets the user set (the editors' tables).
+EDITED = {
+    "QUENVARI_VLT": {"averageTotalError", "maximumTotalError", "primaryColorsTotalError", "grayBalanceError",
+                     "paperWhiteTotalError"},
+    "FOGRA_PSD": {"averageTotalError", "maximumTotalError", "primaryColorsTotalError", "grayBalanceError",
+                  "paperWhiteTotalError"},
+    "FOGRA_PSD_REL": {"averageTotalError", "primaryColorsTotalError", "deviationBest90Error", "paperWhiteTotalError"},
+    "IDEAllianceCW_2013": {"averageTotalError", "maximumTotalError", "primaryColorsTotalError", "grayBalanceError",
+                           "grayBalanceIDEASpecialError", "paperWhiteTotalLError", "paperWhiteTotalaError",
+                           "paperWhiteTotalbError"},
+}
+EDITED["IDEAllianceDCS_2009"] = EDITED["IDEAllianceCW_2013"]
+
+
+def deciding_criteria(report_type):
+    # Only these fail the report: average, maximum, primaries, paper white (not for the IDEAlliance
+    # types) and grey balance.
+    deciding = ["AverageTotal", "MaximumTotal", "Primaries", "AverageGrayscale"]
+    if report_type not in ("IDEAllianceDCS_2009", "IDEAllianceCW_2013"):
+        deciding.append("Media")
+    return deciding
+
 
 def criterion_value(report, name):
     # The criterion, not the media name of the same element name.
@@ -106,28 +128,46 @@ def reaches(value, limit):
 
 
 def fixed_rules_verdict(report, thresholds, report_type):
-    # Only the deciding criteria fail the report: average, maximum, primaries, paper white (not for
-    # the IDEAlliance types) and grey balance.
     def fails(name):
         return reaches(criterion_value(report, name), thresholds.get(CRITERION_THRESHOLDS[name], 1000.0))
-    deciding = ["AverageTotal", "MaximumTotal", "Primaries", "AverageGrayscale"]
-    if report_type not in ("IDEAllianceDCS_2009", "IDEAllianceCW_2013"):
-        deciding.append("Media")
-    return "Not Passed" if any(fails(name) for name in deciding) else "Passed"
+    return "Not Passed" if any(fails(name) for name in deciding_criteria(report_type)) else "Passed"
 
 
-def criteria_problems(report, thresholds):
-    # Each criterion's mark against its own value and threshold, deciding or not.
+def criteria_problems(report, thresholds, report_type):
+    # Each criterion's mark against its own value and threshold. One that decides nothing and whose
+    # limit the type's editor does not set is not checked: no red mark the user cannot mend.
     problems = []
     for name, key in CRITERION_THRESHOLDS.items():
         value = criterion_value(report, name)
         if value is None:
             continue
         mark = next(e for e in report if e.tag == name and e.get("WithinTolerance") is not None).get("WithinTolerance")
-        expected = "Not Passed" if reaches(value, thresholds.get(key, 1000.0)) else "Passed"
+        if name not in deciding_criteria(report_type) and key not in EDITED.get(report_type, {key}):
+            expected = "Not calculated"
+        else:
+            expected = "Not Passed" if reaches(value, thresholds.get(key, 1000.0)) else "Passed"
         if mark != expected:
             problems.append(f"{name} {value} marked {mark}, not {expected}")
     return problems
+
+
+def lay_out_run(tmp, fixtures, report_type, set_name, set_text):
+    """A VLT folder in tmp with the fixture's reference and measurement, the tolerance set, and a job
+    of the type that uses it; gives the folder, the job file and the measurement path."""
+    vlt = pathlib.Path(tmp) / "VLT"
+    for sub in ("Template", "Tolerances", "VLTReferences", "References", "Measurements"):
+        (vlt / sub).mkdir(parents=True)
+    shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "VLTReferences" / "Ref.txt")
+    shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "References" / "Strip.ref")
+    measurement = vlt / "Measurements" / "Press-20240517140322P1"
+    shutil.copy(os.path.join(fixtures, "measurement.cxf"), str(measurement) + ".cxf")
+    (vlt / "Tolerances" / set_name).write_text(set_text)
+    job = vlt / "Template" / "Press.xml"
+    job.write_text(f"<Job>\n<Type>eVLTJob</Type>\n<VLTPrinter>Printer A</VLTPrinter>\n<VLTMedia>Gloss</VLTMedia>\n"
+                   f"<VLTReportType>{report_type}</VLTReportType>\n<VLTSettingsFile>Tolerances/{set_name}</VLTSettingsFile>\n"
+                   f"<VLTMediaType>1</VLTMediaType>\n<ReferenceType>1</ReferenceType>\n"
+                   f"<VLTReferenceFile>VLTReferences/Ref.txt</VLTReferenceFile>\n<ZudiruvTarget>{TARGET}</ZudiruvTarget>\n</Job>\n")
+    return vlt, job, measurement
 
 
 def main():
@@ -145,9 +185,11 @@ def main():
              ("QUENVARI_VLT", 4, dict(just_above, averageTotalError=average), "Not Passed")]
     runs += [
         ("QUENVARI_VLT", 4, {"averageTotalError": 1.0}),
-        # Thresholds a type does not use are 0 in the shipped sets: their criteria are red ("< 0.00"),
-        # and the report still passes on the criteria that decide.
-        ("QUENVARI_VLT", 4, {"averageTotalError": 3.0, "deviationBest90Error": 0.0, "averageWDeltaLstarError": 0.0}),
+        # Thresholds a type's editor does not set are 0 in the shipped sets: their criteria are not
+        # checked, and a passed print shows no red mark.
+        ("QUENVARI_VLT", 4, {"averageTotalError": 3.0, "maximumTotalError": 6.0, "deviationBest90Error": 0.0,
+                             "averageWDeltaLstarError": 0.0}, "Passed"),
+        ("FOGRA_PSD_REL", 4, {"averageTotalError": 3.0, "maximumTotalError": 6.0, "deviationBest90Error": 0.0}),
         ("FOGRA_PSD", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
         ("IDEAllianceDCS_2009", 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 1.0}),
         ("FOGRA_PSD_2022", 4, {}),
@@ -160,19 +202,8 @@ def main():
     failures = 0
     for number, (report_type, formula, thresholds, *wanted) in enumerate(runs):
         with tempfile.TemporaryDirectory() as tmp:
-            vlt = pathlib.Path(tmp) / "VLT"
-            for sub in ("Template", "Tolerances", "VLTReferences", "References", "Measurements"):
-                (vlt / sub).mkdir(parents=True)
-            shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "VLTReferences" / "Ref.txt")
-            shutil.copy(os.path.join(fixtures, "quoted-header.txt"), vlt / "References" / "Strip.ref")
-            measurement = vlt / "Measurements" / "Press-20240517140322P1"
-            shutil.copy(os.path.join(fixtures, "measurement.cxf"), str(measurement) + ".cxf")
-            (vlt / "Tolerances" / "Set.xml").write_text(tolerance_set([report_type], formula, thresholds))
-            job = vlt / "Template" / "Press.xml"
-            job.write_text(f"<Job>\n<Type>eVLTJob</Type>\n<VLTPrinter>Printer A</VLTPrinter>\n<VLTMedia>Gloss</VLTMedia>\n"
-                           f"<VLTReportType>{report_type}</VLTReportType>\n<VLTSettingsFile>Tolerances/Set.xml</VLTSettingsFile>\n"
-                           f"<VLTMediaType>1</VLTMediaType>\n<ReferenceType>1</ReferenceType>\n"
-                           f"<VLTReferenceFile>VLTReferences/Ref.txt</VLTReferenceFile>\n<ZudiruvTarget>{TARGET}</ZudiruvTarget>\n</Job>\n")
+            vlt, job, measurement = lay_out_run(tmp, fixtures, report_type, "Set.xml",
+                                                tolerance_set([report_type], formula, thresholds))
             result = subprocess.run([vltreport, str(job), str(measurement), str(vlt)], capture_output=True, text=True)
             where = f"run {number} ({report_type}, formula {formula})"
             report_path = str(measurement) + ".xml"
@@ -201,9 +232,14 @@ def main():
                 if wanted and verdict != wanted[0]:
                     print(f"{where}: derived {verdict}, the run wants {wanted[0]}")
                     failures += 1
-                for problem in criteria_problems(report, thresholds):
+                for problem in criteria_problems(report, thresholds, report_type):
                     print(f"{where}: {problem}")
                     failures += 1
+                if wanted and wanted[0] == "Passed":
+                    red = [e.tag for e in report if e.get("WithinTolerance") == "Not Passed"]
+                    if red:
+                        print(f"{where}: a passed report marks {red} Not Passed")
+                        failures += 1
             fogra = [e for e in report if e.tag.startswith("FograPSD2022-")]
             if len(fogra) != 22:
                 print(f"{where}: {len(fogra)} FograPSD2022 elements")
@@ -212,6 +248,19 @@ def main():
             if len(measurements) != len(reference) or any(len(m.find("Spectral").text.split()) != 41 for m in measurements):
                 print(f"{where}: {len(measurements)} measurements")
                 failures += 1
+    # A set whose value is no number in the file's C form judges nothing: no report, and the
+    # handler names the set and the key.
+    for key, junk in (("averageTotalError", "abc"), ("paperWhiteTotalError", "0,8")):
+        with tempfile.TemporaryDirectory() as tmp:
+            text = tolerance_set(["QUENVARI_VLT"], 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 3.0})
+            text = re.sub(f"<{key}>[^<]*</{key}>", f"<{key}>{junk}</{key}>", text)
+            vlt, job, measurement = lay_out_run(tmp, fixtures, "QUENVARI_VLT", "Junk.xml", text)
+            result = subprocess.run([vltreport, str(job), str(measurement), str(vlt)], capture_output=True, text=True)
+            said = f'handler: Tolerance file could not be loaded: Tolerance set "Junk.xml", {key}: "{junk}" is not a number.'
+            if result.returncode != 1 or said not in result.stdout or os.path.exists(str(measurement) + ".xml"):
+                print(f"junk {key} {junk}: exit {result.returncode}, {result.stdout}")
+                failures += 1
+        runs.append(("junk", key))
     print(f"{len(runs)} runs, {failures} failures")
     return 1 if failures else 0
 

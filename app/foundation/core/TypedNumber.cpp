@@ -1,16 +1,22 @@
 #include "foundation/TypedNumber.h"
 
 #include <QCoreApplication>
-#include <QLocale>
+
+QLocale numberLocale()
+{
+    // Not QLocale(): the interface language sets the default, and a German desktop running the
+    // English interface still types "3,5".
+    QLocale desktop = QLocale::system();
+    desktop.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return desktop;
+}
 
 std::optional<double> typedNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    QLocale user;
-    user.setNumberOptions(QLocale::RejectGroupSeparator);
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
-    for (const QLocale& locale : {user, c}) {
+    for (const QLocale& locale : {numberLocale(), c}) {
         bool ok = false;
         const double value = locale.toDouble(trimmed, &ok);
         if (ok)
@@ -22,5 +28,5 @@ std::optional<double> typedNumber(const QString& text)
 QString notANumberText(const QString& text)
 {
     return QCoreApplication::translate("TypedNumber", "\"%1\" is not a number. Type a number such as %2.")
-        .arg(text, QLocale().toString(45.5, 'f', 1));
+        .arg(text, numberLocale().toString(45.5, 'f', 1));
 }

@@ -214,7 +214,7 @@ void GStepMeasurementSettings::initControls()
         for (int id = 0; id < 5; ++id)
             ui.comboBoxCDF->addItem(QString::fromLatin1(formulas[id]), id);
         ui.comboBoxCDF->setCurrentIndex(0);
-        ui.lineEditDETolerance->setText(QLocale().toString(3.0, 'f', 2));
+        ui.lineEditDETolerance->setText(numberLocale().toString(3.0, 'f', 2));
     } else {
         showWidgets({ui.groupBoxWhatToSave, ui.groupBoxDisplayValues, ui.groupBoxDeltaE}, false);
         // Nothing shows the density again; the multi-condition option comes back with Reflection.
@@ -784,7 +784,7 @@ void GStepMeasurementSettings::fillFromJob()
         QString tolerance;
         bool number = false;
         const double value = job->getValue(QStringLiteral("deltaETolerance"), tolerance) ? tolerance.toDouble(&number) : 0.0;
-        ui.lineEditDETolerance->setText(QLocale().toString(number ? value : 3.0, 'f', 2));
+        ui.lineEditDETolerance->setText(numberLocale().toString(number ? value : 3.0, 'f', 2));
         QString library;
         if (job->getValue(QStringLiteral("ColorLibraryFile"), library)) {
             ui.comboBoxSpotcolorLibraries->setCurrentIndex(0);
@@ -980,7 +980,7 @@ void GStepMeasurementSettings::storeSettings(QString& message, bool& blocking, s
         t->Save_CxF = ui.checkBoxSaveCxF->isChecked() ? 1 : 0;
         MakeDisplayValues();
         job->setValue(QStringLiteral("deltaE"), ui.comboBoxCDF->currentText());
-        // Typed in the user's locale, stored in the C form the job file holds.
+        // Typed in the desktop's number format, stored in the C form the job file holds.
         const QString typed = ui.lineEditDETolerance->text();
         const std::optional<double> tolerance = typedNumber(typed);
         if (!tolerance)

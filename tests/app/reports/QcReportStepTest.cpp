@@ -247,11 +247,15 @@ TEST_F(QcReportStepTest, ACriterionFailsAtItsToleranceAPatchOnlyAboveIt)
 }
 
 // Thresholds just above the measured average and maximum pass the report, whatever the criteria
-// that do not decide show: the media-relative average above the average's threshold, the 95th
-// percentile and the weighted lightness against tolerances of 0 are red, the report passes.
+// that do not decide show. Under QUENVARI_VLT the 95th percentile and the weighted lightness, whose
+// limits its editor does not set (0 in its sets), are not checked: no red beside a passed verdict.
+// Under a template name that is no report type they are judged against those limits, and are red.
 TEST_F(QcReportStepTest, ThresholdsJustAboveTheAverageAndMaximumPass)
 {
     QcEvaluation evaluation;
+    Job job{QString()};
+    job.setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("QUENVARI_VLT"));
+    evaluation.job = &job;
     // The shipped set's other thresholds: those the report type does not use are 0.
     evaluation.toleranceSettings = std::make_unique<ToleranceSettings>(0.0f);
     evaluation.toleranceSettings->reportTypes = {"QUENVARI_VLT"};
@@ -274,10 +278,17 @@ TEST_F(QcReportStepTest, ThresholdsJustAboveTheAverageAndMaximumPass)
     using Text = QcReportSource::ToleranceText;
     EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 0), "GREEN");
     EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 1), "GREEN");
-    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 7), "RED");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 7), "RED") << "its limit is the average's, which the user sets";
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 8), "GRAY");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Limit, 8), " ");
+    EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 15), "GRAY");
+    for (int id = 0; id <= 6; ++id)
+        EXPECT_NE(evaluation.getToleranceValue(Text::Status, id), "RED") << "the QUENVARI_VLT report shows " << id;
+    job.setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("House standard"));
     EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 8), "RED");
     EXPECT_EQ(evaluation.getToleranceValue(Text::Limit, 8), "< 0.00");
     EXPECT_EQ(evaluation.getToleranceValue(Text::Status, 15), "RED");
+    job.setValue(QStringLiteral("VLTReportTemplate"), QStringLiteral("QUENVARI_VLT"));
 
     // A statistic equal to its threshold is red, and fails the report.
     evaluation.toleranceSettings->averageTotalError = 2.31f;
@@ -314,6 +325,41 @@ TEST_F(QcReportStepTest, JobDataCodesAndTheirTexts)
         evaluation.loadJobData(&job, QString::fromLatin1(QcReportFolder::MeasurementName), &code, nullptr);
         EXPECT_EQ(code, c.code) << (c.key ? c.key : "complete") << " " << (c.value ? c.value : "");
         EXPECT_EQ(QcEvaluation::loadCodeText(code), QString::fromUtf8(c.text));
+    }
+
+    // A set with a value that is no number in the file's C form judges nothing, for the job and for
+    // a stored measurement alike (where a set that cannot be read otherwise leaves limits that fail
+    // nothing); the message names the set and the key.
+    {
+        QFile set(folder.vlt + QStringLiteral("/Tolerances/Press.xml"));
+        ASSERT_TRUE(set.open(QIODevice::ReadOnly));
+        QByteArray text = set.readAll();
+        set.close();
+        text.replace("<averageTotalError>3.00</averageTotalError>", "<averageTotalError>abc</averageTotalError>");
+        text.replace("<paperWhiteTotalError>3.00</paperWhiteTotalError>", "<paperWhiteTotalError>0,8</paperWhiteTotalError>");
+        QFile junk(folder.vlt + QStringLiteral("/Tolerances/Junk.xml"));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write(text);
+        junk.close();
+        const QString why = QStringLiteral("Tolerance set \"Junk.xml\", averageTotalError: \"abc\" is not a number.");
+        Job job(*folder.job);
+        job.setValue(QStringLiteral("VLTSettingsFile"), QStringLiteral("Tolerances/Junk.xml"));
+        QcEvaluation evaluation;
+        evaluation.jobsManager = &folder.manager;
+        int code = -1;
+        EXPECT_FALSE(evaluation.loadJobData(&job, QString::fromLatin1(QcReportFolder::MeasurementName), &code, nullptr));
+        EXPECT_EQ(code, 8);
+        EXPECT_EQ(evaluation.loadFailureText(code), QStringLiteral("Tolerance file could not be loaded\n") + why);
+        QMap<QString, QString> header;
+        job.getValue(QStringLiteral("ReferenceType"), header[QStringLiteral("ReferenceType")]);
+        job.getValue(QStringLiteral("VLTReferenceFile"), header[QStringLiteral("VLTReferenceFile")]);
+        header[QStringLiteral("VLTSettingsFile")] = QStringLiteral("Tolerances/Junk.xml");
+        QcEvaluation stored;
+        code = -1;
+        EXPECT_FALSE(stored.loadMeasurementAndReference(QStringLiteral("References/Strip.ref"), header,
+            QString::fromLatin1(QcReportFolder::MeasurementName), &code, &folder.manager));
+        EXPECT_EQ(code, 8);
+        EXPECT_EQ(stored.loadFailureText(code), QStringLiteral("Tolerance file could not be loaded\n") + why);
     }
 
     // The chart reference: missing, then with another number of patches.

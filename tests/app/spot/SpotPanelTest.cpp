@@ -2,6 +2,7 @@
 // the diagram as spots are selected, made reference and deleted, default names and the add-spot
 // dialog.
 #include "SpotPanelFixture.h"
+#include "../DesktopStart.h"
 
 #include "ui_AddSpotColor.h"
 
@@ -229,8 +230,9 @@ struct DialogCase {
 
 class AddSpotDialog : public SpotPanelFixture, public ::testing::WithParamInterface<DialogCase> {};
 
-// Numbers are read in the user's locale or in the C form; out of range they are clamped; a text that
-// is no number is refused with a message and the dialog comes again with what was typed.
+// Numbers are read in the desktop's number format, whatever language the interface shows, or in the
+// C form; out of range they are clamped; a text that is no number is refused with a message and the
+// dialog comes again with what was typed. Each row holds on the desktop it names.
 TEST_P(AddSpotDialog, ReadsNumbersInTheUsersLocaleClampsAndRefusesOthers)
 {
     enter();
@@ -252,9 +254,10 @@ TEST_P(AddSpotDialog, ReadsNumbersInTheUsersLocaleClampsAndRefusesOthers)
         dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_b"))->setText(QString::fromUtf8(GetParam().b));
         return int(QDialog::Accepted);
     });
-    QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().locale)));
+    if (!onDesktop(GetParam().locale))
+        GTEST_SKIP() << "a row of another desktop";
+    const ProgramLanguage english;
     panel->ui.pushButtonAddSpot->click();
-    QLocale::setDefault(QLocale::c());
     EXPECT_EQ(prefilled, QStringLiteral("Sample_2"));
     if (!GetParam().storedName) {
         EXPECT_EQ(shown, 2);
@@ -279,12 +282,12 @@ TEST_P(AddSpotDialog, ReadsNumbersInTheUsersLocaleClampsAndRefusesOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, AddSpotDialog, ::testing::Values(
-    DialogCase{"C", "Red", "150", "-200", "x", nullptr, 0, 0, 0},
-    DialogCase{"C", "Red", "150", "-200", "-300", "Red", 100, -127, -127},
-    DialogCase{"C", "", "55.5", "12.25", "-3", "Sample_2", 55.5, 12.25, -3},
-    DialogCase{"de_DE", "Blau", "55,5", "1e1", "127.5", "Blau", 55.5, 10, 127},
-    DialogCase{"ru_RU", "Эталон_186", "45,5", "60,25", "-30,5", "Эталон_186", 45.5, 60.25, -30.5},
-    DialogCase{"en_US", "Grey", "45,5", "0", "0", nullptr, 0, 0, 0}));
+    DialogCase{"any", "Red", "150", "-200", "x", nullptr, 0, 0, 0},
+    DialogCase{"any", "Red", "150", "-200", "-300", "Red", 100, -127, -127},
+    DialogCase{"any", "", "55.5", "12.25", "-3", "Sample_2", 55.5, 12.25, -3},
+    DialogCase{"de_DE", "Blau", "60,5", "1e1", "127.5", "Blau", 60.5, 10, 127},
+    DialogCase{"ru_RU", "Эталон_186", "60,5", "60,25", "-30,5", "Эталон_186", 60.5, 60.25, -30.5},
+    DialogCase{"point", "Grey", "45,5", "0", "0", nullptr, 0, 0, 0}));
 
 // A typed spot carries its Lab and what follows from it under the job's illuminant and observer:
 // XYZ agrees with Little CMS's own conversion; nothing is made up for the spectrum.

@@ -1,6 +1,7 @@
 // The spot panel on a real X display (Xvfb): three spots with every value row, one of them the
 // reference, drawn and saved as a picture; the clipboard read back by xclip.
 #include "SpotPanelFixture.h"
+#include "../DesktopStart.h"
 #include "../../support/XClipboard.h"
 
 #include "foundation/PromptService.h"
@@ -35,7 +36,7 @@ protected:
 
     void savePicture(const QString& name)
     {
-        const QString locale = QLocale().name();
+        const QString locale = QLocale::system().name();
         const QString path = QStringLiteral(TESSORA_BINARY_DIR "/tests/app/spot/") + name + u'-' + locale + QStringLiteral(".png");
         QTest::qWait(0);
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1366, 768);
@@ -85,10 +86,13 @@ TEST_F(SpotScreen, ThreeSpotsOneReferenceEveryValueRow)
     savePicture(QStringLiteral("spot-panel-out-of-tolerance"));
 }
 
-// A colour typed in the user's locale, and the spot it gives with its XYZ and LCh rows.
+// A colour typed in the desktop's number format, the interface in English as the program starts
+// it, and the spot it gives with its XYZ and LCh rows.
 TEST_F(SpotScreen, AColourTypedInTheUsersLocale)
 {
-    const QLocale locale;
+    const ProgramLanguage english;
+    // The desktop's own format, as the system gives it to the process.
+    const QLocale locale = QLocale::system();
     PromptService::setDialogAnswerer([&](QDialog& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("lineEditName"))->setText(QStringLiteral("Эталон_186"));
         dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit_L"))->setText(locale.toString(45.5, 'f', 1));

@@ -1,10 +1,12 @@
 // The eleven tolerance-set editors: which thresholds each shows and reads back, the decimals, the
 // change signal, numbers in the user's locale and texts that are no number.
+#include "../DesktopStart.h"
 #include "../TestHome.h"
 
 #include "vlt/ToleranceEditors.h"
 #include "vlt/ToleranceSetWidget.h"
 
+#include "vltcore/CriterionRules.h"
 #include "vltcore/ToleranceRecord.h"
 
 #include <QGroupBox>
@@ -178,22 +180,19 @@ TEST_F(ToleranceEditorsTest, DecimalsLargeValuesAndTextsThatAreNoNumber)
     }
 }
 
-// Numbers in the user's locale: shown with its decimal separator, read in its form or the C form;
-// "3,5" is never read as 35.
+// Numbers in the desktop's number format, whatever language the interface shows: shown with its
+// decimal separator, read in its form or the C form; "3,5" is never read as 35.
 TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
 {
-    const QLocale desktop;
-    for (const char* name : {"de_DE", "ru_RU", "C"}) {
-        SCOPED_TRACE(name);
-        const QLocale locale(QString::fromLatin1(name));
-        QLocale::setDefault(locale);
+    const ProgramLanguage english;
+    const bool comma = onDesktop("de_DE") || onDesktop("ru_RU");
+    {
         auto editor = editorOf(QStringLiteral("QUENVARI_VLT"));
         ToleranceSettings record(6.0f);
         record.maximumTotalError = 3.7f;
         editor->showSettings(record);
         auto* average = editor->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
         auto* maximum = editor->findChild<QLineEdit*>(QStringLiteral("lineMaximumTotal"));
-        const bool comma = locale.decimalPoint() == QLatin1String(",");
         EXPECT_EQ(average->text(), comma ? QStringLiteral("6,00") : QStringLiteral("6.00"));
         EXPECT_EQ(maximum->text(), comma ? QStringLiteral("3,70") : QStringLiteral("3.70"));
         EXPECT_TRUE(average->inputMask().isEmpty());
@@ -214,7 +213,22 @@ TEST_F(ToleranceEditorsTest, NumbersFollowTheUsersLocale)
             }
         }
     }
-    QLocale::setDefault(desktop);
+}
+
+// The report's rule of which limits a type's sets hold (a criterion whose limit the editor does not
+// set is not checked) knows the same fields as the editors of the types without a checker.
+TEST_F(ToleranceEditorsTest, TheReportKnowsWhichLimitsEachEditorSets)
+{
+    for (const Expected& e : expectations()) {
+        const std::string_view type = e.type;
+        if (type != "QUENVARI_VLT" && type != "FOGRA_PSD" && type != "FOGRA_PSD_REL" && type != "IDEAllianceCW_2013"
+            && type != "IDEAllianceDCS_2009")
+            continue;
+        for (const auto& key : vltcore::ThresholdKeys)
+            EXPECT_EQ(vltcore::editorSetsThreshold(type, key.field), e.fields.count(std::string(key.name)) == 1)
+                << e.type << " " << key.name;
+    }
+    EXPECT_TRUE(vltcore::editorSetsThreshold("House standard", &vltcore::ToleranceRecord::deviationBest90Error));
 }
 
 TEST_F(ToleranceEditorsTest, LabelsAndGroupsByReportType)

@@ -2,9 +2,11 @@
 // save as, export and import with their prompts, the files read back by xmllint against the
 // tolerance-set schema, the checks on leaving, and the page's template and navigation rules.
 #include "ToleranceStepFixture.h"
+#include "../DesktopStart.h"
 
 #include "jobs/ChartTemplate.h"
 #include "reports/ShippedQcTemplates.h"
+#include "vltcore/CriterionRules.h"
 #include "vltcore/ToleranceFile.h"
 
 #include <QLineEdit>
@@ -343,58 +345,88 @@ TEST_F(ToleranceSetsStepTest, SaveAsNeedsAChosenSetAndTheMediaButtonsDropUnsaved
     EXPECT_FLOAT_EQ(loaded(tolerances + QStringLiteral("/x.xml")).averageTotalError, 2.0f);
 }
 
-// Typed in the user's locale: "3,5" in German and Russian is stored as 3.50, the C form "3.5" too;
-// a text that is no number is refused with a message and the stored set stays as it was. Under a
-// German or Russian desktop the desktop's own locale is used, otherwise both are set in turn.
+// Typed in the desktop's number format, whatever language the interface shows: on a German or a
+// Russian desktop "3,5" is stored as 3.50 and judged so; the C form "3.5" everywhere. A text that is
+// no number is refused with a message and the stored set stays as it was.
 TEST_F(ToleranceSetsStepTest, ACommaTypedInTheUsersLocaleIsStoredAsItsNumber)
 {
-    const QLocale desktop = QLocale::system();
-    const bool commaDesktop = desktop.decimalPoint() == QLatin1String(",");
-    const QList<QLocale> locales = commaDesktop ? QList<QLocale>{desktop}
-                                                : QList<QLocale>{QLocale(QStringLiteral("de_DE")), QLocale(QStringLiteral("ru_RU"))};
-    for (const QLocale& locale : locales) {
-        SCOPED_TRACE(locale.name().toStdString());
-        QLocale::setDefault(locale);
+    const ProgramLanguage english;
+    const bool comma = onDesktop("de_DE") || onDesktop("ru_RU");
+    messages.clear();
+    const QString path = putSet(QStringLiteral("QUENVARI_VLT.xml"), Quenvari, 6.0f);
+    build();
+    page->enterStep();
+    ASSERT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("QUENVARI_VLT.xml"));
+    auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->displayText(), comma ? QStringLiteral("6,00") : QStringLiteral("6.00"));
+    window->show();
+    average->setFocus();
+
+    average->selectAll();
+    QTest::keyClicks(average, comma ? QStringLiteral("3,5") : QStringLiteral("3.5"));
+    ui->pushButtonToleranceSave->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FLOAT_EQ(loaded(path).averageTotalError, 3.5f);
+    EXPECT_TRUE(read(path).contains("<averageTotalError>3.50</averageTotalError>"));
+    // Judged against 3.50: an average just below passes, one at the limit fails.
+    const double paper[3] = {0, 0, 0};
+    const vltcore::CriterionJudgement below = vltcore::judgeCriterion(0, 3.49, loaded(path), paper);
+    EXPECT_EQ(below.status, "GREEN");
+    EXPECT_EQ(below.limit, "< 3.50");
+    EXPECT_EQ(vltcore::judgeCriterion(0, 3.5, loaded(path), paper).status, "RED");
+
+    average->selectAll();
+    QTest::keyClicks(average, QStringLiteral("2.5"));
+    ui->pushButtonToleranceSave->click();
+    EXPECT_FLOAT_EQ(loaded(path).averageTotalError, 2.5f);
+
+    // Refused: the message names the text, the file stays, and the page is not left.
+    const QByteArray before = read(path);
+    QStringList refused = {QStringLiteral("3,5x"), QString(), QStringLiteral("-1"), QStringLiteral("1.234,5")};
+    if (!comma)
+        refused << QStringLiteral("3,5");
+    for (const QString& typed : refused) {
         messages.clear();
-        const QString path = putSet(QStringLiteral("QUENVARI_VLT.xml"), Quenvari, 6.0f);
-        build();
-        page->enterStep();
-        ASSERT_EQ(ui->cbToleranceSet->currentText(), QStringLiteral("QUENVARI_VLT.xml"));
-        auto* average = ui->stackedWidgetToleranceSet->currentWidget()->findChild<QLineEdit*>(QStringLiteral("lineAverageTotalError"));
-        ASSERT_NE(average, nullptr);
-        EXPECT_EQ(average->displayText(), QStringLiteral("6,00"));
-        window->show();
-        average->setFocus();
-
         average->selectAll();
-        QTest::keyClicks(average, QStringLiteral("3,5"));
-        EXPECT_EQ(average->displayText(), QStringLiteral("3,5"));
+        QTest::keyClick(average, Qt::Key_Delete);
+        QTest::keyClicks(average, typed);
         ui->pushButtonToleranceSave->click();
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_FLOAT_EQ(loaded(path).averageTotalError, 3.5f);
-        EXPECT_TRUE(read(path).contains("<averageTotalError>3.50</averageTotalError>"));
-
-        average->selectAll();
-        QTest::keyClicks(average, QStringLiteral("2.5"));
-        ui->pushButtonToleranceSave->click();
-        EXPECT_FLOAT_EQ(loaded(path).averageTotalError, 2.5f);
-
-        // Refused: the message names the text, the file stays, and the page is not left.
-        const QByteArray before = read(path);
-        for (const char* typed : {"3,5x", "", "-1", "1.234,5"}) {
-            messages.clear();
-            average->selectAll();
-            QTest::keyClick(average, Qt::Key_Delete);
-            QTest::keyClicks(average, QString::fromLatin1(typed));
-            ui->pushButtonToleranceSave->click();
-            EXPECT_EQ(messages.size(), 1) << typed;
-            EXPECT_TRUE(messages.value(0).contains(QString::fromLatin1(typed))) << messages.value(0).toStdString();
-            EXPECT_EQ(read(path), before) << typed;
-            EXPECT_TRUE(unsavedMarked()) << typed;
-        }
-        EXPECT_FALSE(leave());
-        EXPECT_EQ(read(path), before);
-        window->hide();
+        EXPECT_EQ(messages.size(), 1) << typed.toStdString();
+        EXPECT_TRUE(messages.value(0).contains(typed)) << messages.value(0).toStdString();
+        EXPECT_EQ(read(path), before) << typed.toStdString();
+        EXPECT_TRUE(unsavedMarked()) << typed.toStdString();
     }
-    QLocale::setDefault(desktop);
+    EXPECT_FALSE(leave());
+    EXPECT_EQ(read(path), before);
+    window->hide();
+}
+
+// A set of the type whose value is not a number in the file's C form is not offered, and the user is
+// told which set and which key; leaving with the job still naming it is refused with the same reason.
+// A set of another type is not spoken of.
+TEST_F(ToleranceSetsStepTest, ASetWithAValueThatIsNoNumberIsNotOfferedAndSaysWhy)
+{
+    auto spoil = [this](const QString& name, const std::set<std::string>& types) {
+        QByteArray text = read(putSet(name, types, 3.0f));
+        text.replace("<averageTotalError>3.00</averageTotalError>", "<averageTotalError>abc</averageTotalError>");
+        text.replace("<paperWhiteTotalError>3.00</paperWhiteTotalError>", "<paperWhiteTotalError>0,8</paperWhiteTotalError>");
+        ASSERT_TRUE(write(tolerances + QLatin1Char('/') + name, text));
+    };
+    spoil(QStringLiteral("junk.xml"), Quenvari);
+    spoil(QStringLiteral("psd-junk.xml"), {"FOGRA_PSD"});
+    const QString why = QStringLiteral("Tolerance set \"junk.xml\", averageTotalError: \"abc\" is not a number.");
+    build();
+    job()->setValue(QStringLiteral("VLTSettingsFile"), QStringLiteral("Tolerances/junk.xml"));
+    messages.clear();
+    page->enterStep();
+    EXPECT_EQ(ui->cbToleranceSet->count(), 0);
+    ASSERT_FALSE(messages.isEmpty());
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\n') + why)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("psd-junk"))) << message.toStdString();
+    }
+    messages.clear();
+    EXPECT_FALSE(leave());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Tolerance file '%1/junk.xml' could not be loaded.\n").arg(tolerances) + why});
 }

@@ -10,6 +10,7 @@
 
 #include "ui_VLTStep_ToleranceSets.h"
 
+#include "foundation/Language.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTranslator>
 
 namespace {
 
@@ -59,6 +61,9 @@ int main(int argc, char** argv)
     ShowProgram show(argc, argv);
     if (!show.usable())
         return 2;
+    // The interface language as the program sets it; the numbers keep the desktop's format.
+    QTranslator qtTranslator, programTranslator;
+    setupTranslators(qtTranslator, programTranslator);
     Zudiruv_InitLibrary_d(1);
     putSets();
     write(Utils::GetReferencesFolder(Utils::VltKind) + QStringLiteral("/chart.txt"),

@@ -1,6 +1,7 @@
 // The measurement-settings page's values: leaving with its refusals and the patch-size question,
 // the display values, job templates with their marks, the light box, the condition warnings and
 // the spot colour libraries; the instrument is described to the page directly.
+#include "../DesktopStart.h"
 #include "../LibraryHome.h"
 #include "MeasurementSettingsFixture.h"
 
@@ -294,26 +295,28 @@ TEST_F(MeasurementSettingsTest, SpotJobsShowFormulaAndToleranceFromTheJob)
     }
 }
 
-// The tolerance is typed in the user's locale and stored in the C form the job file holds; a text
-// that is no number is refused with a message, never read as something else.
+// The tolerance is typed in the desktop's number format, whatever language the interface shows, and
+// stored in the C form the job file holds; a text that is no number is refused with a message, never
+// read as something else. Each row holds on the desktop it names.
 TEST_F(MeasurementSettingsTest, TheToleranceIsTypedInTheUsersLocale)
 {
+    const ProgramLanguage english;
     const struct {
-        const char* locale;
+        const char* desktop;
         const char* typed;
         const char* stored; // null: refused
     } rows[] = {
         {"de_DE", "2,5", "2.50"},
         {"ru_RU", "2,75", "2.75"},
-        {"C", "2.5", "2.50"},
-        {"de_DE", "2.5", "2.50"},
-        {"en_US", "2,5", nullptr},
-        {"C", "x", nullptr},
-        {"C", "150", nullptr},
+        {"any", "2.5", "2.50"},
+        {"point", "2,5", nullptr},
+        {"any", "x", nullptr},
+        {"any", "150", nullptr},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.locale) + " " + row.typed);
-        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        if (!onDesktop(row.desktop))
+            continue;
+        SCOPED_TRACE(std::string(row.desktop) + " " + row.typed);
         QStringList told;
         PromptService::setAnswerer([&](const PromptService::Message& m) {
             told << m.text;
@@ -330,7 +333,6 @@ TEST_F(MeasurementSettingsTest, TheToleranceIsTypedInTheUsersLocale)
         EXPECT_EQ(stored, row.stored ? QString::fromLatin1(row.stored) : QStringLiteral("3.00"));
         EXPECT_EQ(told.isEmpty(), row.stored != nullptr) << told.join(u'\n').toStdString();
         PromptService::setAnswerer({});
-        QLocale::setDefault(QLocale::c());
     }
 }
 
