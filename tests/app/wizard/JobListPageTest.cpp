@@ -772,3 +772,31 @@ TEST_F(JobListPageTest, ADeleteAnsweredAfterTheListWasReadAnewDeletesTheJobOfTha
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/K.xml")));
     delete wizard;
 }
+
+// The box that refuses a name typed into a job's button runs an event loop too: a job list read
+// anew meanwhile deletes the button with its name box, and the job keeps its name and file.
+TEST_F(JobListPageTest, ARefusedNameAnsweredAfterTheListWasReadAnewKeepsTheJob)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("J"));
+    const QPointer<JobButton> buttonLives(button);
+    QStringList told;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        told << m.text;
+        readFolderAnew(wizard->jobsManager(), folder);
+        return QMessageBox::Ok;
+    });
+    button->RenameJob();
+    button->nameText()->setPlainText(QStringLiteral("a/b"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(button->nameText(), &out);
+
+    EXPECT_EQ(told, QStringList{"No special characters are allowed for job name."});
+    EXPECT_TRUE(buttonLives.isNull());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/J.xml")));
+    ASSERT_NE(page()->jobsContainer()->buttons.value(QStringLiteral("J")), nullptr);
+    EXPECT_EQ(page()->jobsContainer()->buttons.value(QStringLiteral("J"))->nameText()->fullText(), QStringLiteral("J"));
+    delete wizard;
+}
