@@ -4,16 +4,20 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
+#include "jobs/HeldJob.h"
 #include "jobs/Job.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +44,31 @@ JobButton::JobEditor& jobEditor()
 bool acceptableName(const QString& name, const GJobsManager* manager, bool printer)
 {
     return printer || (manager && manager->isNoxMirror()) ? Utils::IsValidUnitName(name) : Utils::IsValidFileName(name);
+}
+
+// An accepted edit is saved over the job's file only when the file is still the one the edit
+// began from, or when the user says so: another window or a synchronisation with the unit may have
+// written or removed it meanwhile, and neither their change nor the edit goes without a word.
+bool saveOverOtherChanges(QWidget* parent, const QString& folder, const QString& name, const QString& startHash)
+{
+    const QStringList files = {folder + '/' + name + QStringLiteral(".xml"), folder + '/' + name + QStringLiteral(".txt")};
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path); };
+    const auto unchanged = [&](const QString& path) {
+        return exists(path) && fileMd5Hex(path).compare(startHash, Qt::CaseInsensitive) == 0;
+    };
+    QString text;
+    if (std::none_of(files.begin(), files.end(), exists))
+        text = JobButton::tr("The job \"%1\" was deleted elsewhere while you edited it.\n\n"
+                             "Save it again with your changes? No leaves your changes unsaved.");
+    else if (!startHash.isEmpty() && std::none_of(files.begin(), files.end(), unchanged))
+        text = JobButton::tr("The job \"%1\" was changed elsewhere while you edited it, in another window or by a "
+                             "synchronisation with the device.\n\n"
+                             "Save your changes over it? No keeps the other changes and leaves yours unsaved.");
+    else
+        return true;
+    return PromptService::ask({PromptService::Kind::Question, parent, JobButton::tr("Tessora"), text.arg(name),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No})
+        == QMessageBox::Yes;
 }
 
 const char* const ButtonStyle =
@@ -249,41 +278,55 @@ void JobButton::RenameJob()
 
 void JobButton::EditJob()
 {
-    if (!m_job)
+    if (!m_job || !jobEditor())
         return;
-    if (!jobEditor())
-        return;
-    GJobsManager* manager = m_manager;
+    // The dialog and the boxes below run event loops: a reload of the job list meanwhile (the
+    // folder watcher after another window or a synchronisation wrote the folder) deletes the job
+    // and this button. The edit then goes to the job of that name as the list holds it after the
+    // last box, and the button is touched only while it lives.
+    const QPointer<JobButton> self(this);
+    const QPointer<GJobsManager> manager = m_manager;
+    HeldJob heldJob(m_job);
+    const QString oldName = m_job->name;
+    const QString startHash = m_job->hash;
     auto copy = std::make_unique<Job>(*m_job);
     if (!jobEditor()(copy.get(), manager))
         return;
 
-    const QString oldName = m_job->name;
     const QString newName = copy->name;
     if (newName != oldName && manager && manager->job(newName)) {
-        PromptService::warning(this, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
+        PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
         return;
     }
     if (newName != oldName && (newName.isEmpty() || !acceptableName(newName, manager, false))) {
-        PromptService::warning(this, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
+        PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
         return;
     }
+    if (!saveOverOtherChanges(self, copy->folder, oldName, startHash))
+        return;
 
-    const QString hashBefore = m_job->hash;
+    Job* job = manager && manager->job(oldName) ? manager->job(oldName) : heldJob.get();
+    const QString hashBefore = job->hash;
     copy->name = oldName;
-    *m_job = *copy;
-    m_job->hash = hashBefore;
-    m_job->save();
+    *job = *copy;
+    job->hash = hashBefore;
+    job->save();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString savedName = oldName;
     if (newName == oldName) {
-        if (m_job->hash != hashBefore && manager && manager->isNoxMirror())
-            manager->exportJob(m_job);
-    } else {
-        m_job->rename(newName);
+        if (job->hash != hashBefore && manager && manager->isNoxMirror())
+            manager->exportJob(job);
+    } else if (job->rename(newName)) {
+        savedName = newName;
     }
+    // A job deleted elsewhere and saved again is back in the list at once.
+    if (manager && !manager->job(savedName))
+        manager->addJobFile(copy->folder + '/' + savedName + QStringLiteral(".xml"));
     QApplication::restoreOverrideCursor();
 
+    if (!self || !m_job)
+        return;
     showJobName();
     emit edited(m_job);
     refreshAppearance();
@@ -516,8 +559,11 @@ void JobButton::JobNameText::commitName()
     }
     auto* jobButton = qobject_cast<JobButton*>(button);
     if (!acceptableName(text, jobButton ? jobButton->m_manager.data() : nullptr, JobButton::isPrinterButton(button))) {
+        // A reload of the job list while the box is open deletes the button with this box.
+        const QPointer<JobNameText> self(this);
         PromptService::warning(button, JobButton::tr("Tessora"), JobButton::tr("No special characters are allowed for job name."));
-        showText(before);
+        if (self)
+            showText(before);
         return;
     }
     showText(text);

@@ -5,8 +5,10 @@
 #include "reports/GStepRptQCReport.h"
 #include "wizard/GBaseWizard.h"
 
+#include "jobs/GJobsManager.h"
 #include "jobs/GNoxFoldersManagerBase.h"
 #include "jobs/GZudiruvNoxFS.h"
+#include "jobs/Job.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"

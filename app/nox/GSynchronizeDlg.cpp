@@ -150,8 +150,8 @@ bool GSynchronizeDlg::event(QEvent* event)
 void GSynchronizeDlg::copyOneJob(int subType)
 {
     const bool toDevice = subType == GEvent::CopyJobToUnit;
-    GJobsManager* manager = request ? request->manager : nullptr;
-    Job* job = request ? request->job : nullptr;
+    GJobsManager* manager = request ? request->manager.data() : nullptr;
+    Job* job = request ? request->job.data() : nullptr;
     if (manager && job && request->afterCopy) {
         toUnit = toDevice;
         SetTotal(1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -23,10 +24,11 @@ class GSynchronizeDlg : public QDialog {
 public:
     enum Mode { SyncProgress = 0, CopyJobToUnit = 1, CopyJobToComputer = 2 };
 
-    // What a single-job copy works on; the job-list page fills it, the dialog frees it.
+    // What a single-job copy works on; the job-list page fills it, the dialog frees it. Guarded:
+    // a reload of the job list while the dialog is open deletes the job, a unit's going its manager.
     struct CopyRequest {
-        GJobsManager* manager = nullptr;
-        Job* job = nullptr;
+        QPointer<GJobsManager> manager;
+        QPointer<Job> job;
         std::function<void()> afterCopy; // the job-list page recounts
     };
 

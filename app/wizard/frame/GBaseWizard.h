@@ -131,7 +131,8 @@ public:
     QMap<QString, QVariant> stepValues;
     bool commandLineRun = false;
     bool hasOwnJobsManager = false;
-    GJobsManager* ownJobsManager = nullptr;
+    // Guarded: a unit's mirror manager goes when the unit does, also under an open edit dialog.
+    QPointer<GJobsManager> ownJobsManager;
     int lastNavigation = 0;
     bool qrPageTracking = false;
     // Set when the user chose not to keep the working job's changes: returning to the start drops them.

@@ -5,6 +5,7 @@
 
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 
 #include <QCoreApplication>

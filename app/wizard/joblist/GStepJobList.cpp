@@ -27,6 +27,8 @@
 #include <QTabBar>
 #include <QTreeView>
 
+#include <algorithm>
+
 #include "kandrel/settings.h"
 
 namespace {
@@ -485,6 +487,16 @@ void GStepJobList::leaveStep()
     }
 }
 
+Job* GStepJobList::postedJob(const GEvent* request) const
+{
+    // A button's request waits in the queue: a reload of the job list before it is handled has
+    // deleted the job it names.
+    auto* job = static_cast<Job*>(request->data);
+    if (!manager || std::find(manager->jobs.cbegin(), manager->jobs.cend(), job) == manager->jobs.cend())
+        return nullptr;
+    return job;
+}
+
 bool GStepJobList::event(QEvent* e)
 {
     if (e->type() != GEvent::EventType)
@@ -492,10 +504,10 @@ bool GStepJobList::event(QEvent* e)
     auto* g = static_cast<GEvent*>(e);
     switch (g->subType) {
     case GEvent::DeleteJob:
-        DeleteJob(static_cast<Job*>(g->data));
+        DeleteJob(postedJob(g));
         break;
     case GEvent::CopyJobToUnit:
-        CopyJobToNox(static_cast<Job*>(g->data));
+        CopyJobToNox(postedJob(g));
         break;
     case GEvent::CopyFromUnitEnded:
         copyFromUnitEnded();
@@ -511,7 +523,7 @@ bool GStepJobList::event(QEvent* e)
         break;
     }
     case GEvent::CopyJobToLocal:
-        CopyJobToLocal(static_cast<Job*>(g->data));
+        CopyJobToLocal(postedJob(g));
         break;
     default:
         break;
@@ -523,6 +535,7 @@ void GStepJobList::DeleteJob(Job* job)
 {
     if (!job || !manager)
         return;
+    const QString name = job->name;
     bool local = false;
     bool unitJob = false;
     bool unitReference = false;
@@ -546,6 +559,10 @@ void GStepJobList::DeleteJob(Job* job)
         // Only Yes deletes: a closed box must not cost the user a job.
         local = answer == QMessageBox::Yes;
     }
+    // The question runs an event loop: a reload of the job list meanwhile replaced the job (or
+    // the manager), and the choice is about the job of that name.
+    if (!manager || !(job = manager->job(name)))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     manager->deleteJob(job, unitJob, unitReference, unitMeasurements, local);
     updateNewOnDeviceInfo();

@@ -217,6 +217,8 @@ private:
     // The synchronisation manager's copy-dialog modes.
     enum CopyDirection { CopyToUnit = 1, CopyToLocal = 2 };
     void copyJobBetweenUnitAndLocal(Job* job, CopyDirection direction);
+    // The job a button's posted request names, while this list's manager still holds it.
+    Job* postedJob(const GEvent* request) const;
     void saveLayout(const QString& key, QTreeView* tree, int columns);
     void restoreLayout(const QString& key, QTreeView* tree, int columns);
     bool spotMirror() const;

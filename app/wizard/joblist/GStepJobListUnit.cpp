@@ -167,7 +167,8 @@ void GStepJobList::CopyJobToLocal(Job* job)
 {
     if (!job)
         return;
-    const QString fileName = job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
+    const QString name = job->name;
+    const QString fileName = name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
     const QString localFolder = Utils::GetTemplateFolder(job->kind);
     const QString localPath = localFolder + QLatin1Char('/') + fileName;
     // A local job of that name with other content is the user's work: replace it only when asked.
@@ -180,6 +181,9 @@ void GStepJobList::CopyJobToLocal(Job* job)
                  tr("A job with the same name already exists under Local folder.\nDo you want to overwrite it?"),
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
             if (answer != QMessageBox::Yes)
+                return;
+            // The box ran an event loop: a reload of the job list meanwhile replaced the job.
+            if (!manager || !(job = manager->job(name)))
                 return;
         }
     }

@@ -1,6 +1,7 @@
 // The job-list page: leaving it with or without a job, mirror folders, one-click runs, the icon
 // strip, deleting jobs, the measurement filter and its calendar, keys, binding and a drawn page.
 #include "../LibraryHome.h"
+#include "EditJobByDialog.h"
 #include "TestWizard.h"
 
 #include "wizard/GStepJobList.h"
@@ -8,6 +9,7 @@
 
 #include "chart/positioning/GStepManualPositioning.h"
 #include "chart/recognition/GStepRecognizeTarget.h"
+#include "chart/wizards/ChartJobEditing.h"
 
 #include "jobs/GJobsContainerWidget.h"
 #include "jobs/GJobsMeasurementsManager.h"
@@ -30,6 +32,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -122,6 +126,14 @@ protected:
     {
         wizard = new ListWizard(window.get(), kind, folder);
         return wizard;
+    }
+
+    // What the folders watcher does with a job folder written since its last look: every held job
+    // is deleted and the folder read anew.
+    static void readFolderAnew(GJobsManager& manager, const QString& folder)
+    {
+        manager.clear();
+        manager.loadFolder(QDir(folder));
     }
 
     GStepJobList* page() const { return wizard->jobList(); }
@@ -642,9 +654,7 @@ TEST_F(JobListPageTest, AReloadOfTheFolderDuringARunLeavesTheRunItsJob)
     ASSERT_TRUE(page()->accepted);
     wizard->currentIndex = 2;
 
-    GJobsManager& manager = wizard->jobsManager();
-    manager.clear();
-    manager.loadFolder(QDir(folder));
+    readFolderAnew(wizard->jobsManager(), folder);
     // A tab change of the folders view tells the list its (now empty) selection again.
     page()->JobListItemChanged(page()->selectedJob());
 
@@ -659,5 +669,165 @@ TEST_F(JobListPageTest, AReloadOfTheFolderDuringARunLeavesTheRunItsJob)
     // Back on the list, the wizard's modes follow what the list shows.
     page()->enterStep();
     EXPECT_EQ(wizard->jobSelected, page()->selectedJob() != nullptr);
+    delete wizard;
+}
+
+// The edit dialog runs an event loop. Meanwhile another window saves the same job, or a
+// synchronisation with the unit writes the unit's copy into the folder, and the folders watcher
+// reads the list anew, which deletes the job and its button under the dialog. OK then saves over
+// the newer file only when the user says so, the question says what becomes of the edit, and the
+// file stays whole.
+TEST_F(JobListPageTest, AJobWrittenElsewhereWhileItsEditDialogIsOpenIsAskedAboutNotFreedUnderIt)
+{
+    registerChartJobEditing();
+    JobButton::setJobEditor(editJobInDialog);
+    enum Writer { AnotherWindow, UnitCopy, AnotherJob, Removed };
+    const struct {
+        const char* what;
+        Writer writer;
+        bool reload;
+        QMessageBox::StandardButton answer;
+        const char* asked; // the start of the question; empty: none
+        const char* note;  // in the file after OK; empty: no file
+    } cases[] = {
+        {"another window, list read anew, Yes", AnotherWindow, true, QMessageBox::Yes, "The job \"J\" was changed elsewhere", "mine"},
+        {"another window, list read anew, No", AnotherWindow, true, QMessageBox::No, "The job \"J\" was changed elsewhere", "theirs"},
+        {"another window, list not read yet, No", AnotherWindow, false, QMessageBox::No, "The job \"J\" was changed elsewhere", "theirs"},
+        {"unit copy taken in place, Yes", UnitCopy, false, QMessageBox::Yes, "The job \"J\" was changed elsewhere", "mine"},
+        {"another job of the folder, list read anew", AnotherJob, true, QMessageBox::No, "", "mine"},
+        {"removed elsewhere, list read anew, Yes", Removed, true, QMessageBox::Yes, "The job \"J\" was deleted elsewhere", "mine"},
+        {"removed elsewhere, list read anew, No", Removed, true, QMessageBox::No, "The job \"J\" was deleted elsewhere", ""},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = makeFolder(QStringLiteral("Round%1/Chart/Template").arg(++round));
+        const QString file = folder + QStringLiteral("/J.xml");
+        saveJob(folder, QStringLiteral("J"), Utils::ChartKind, [](Job& j) { shapeSmallStrip(*j.target); });
+        openWizard(Utils::ChartKind, folder);
+        GJobsManager& manager = wizard->jobsManager();
+        select(QStringLiteral("J"));
+        JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("J"));
+        const QPointer<JobButton> buttonLives(button);
+        const QPointer<Job> jobLives(held(QStringLiteral("J")));
+
+        // The chart pages ask to go on without a reference file; the questions about the job are
+        // counted and answered as the case says.
+        QStringList asked;
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            if (!m.text.startsWith(QLatin1String("The job \"J\"")))
+                return m.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+            asked << m.text;
+            return c.answer;
+        });
+        editJobByDialog(button, [&](GEditJobDialog& dialog) {
+            if (c.writer == AnotherWindow || c.writer == UnitCopy) {
+                Job theirs(folder);
+                ASSERT_TRUE(theirs.load(file));
+                theirs.setValue(QStringLiteral("Note"), QStringLiteral("theirs"));
+                ASSERT_TRUE(theirs.save());
+            } else if (c.writer == AnotherJob) {
+                saveJob(folder, QStringLiteral("Other"), Utils::ChartKind);
+            } else {
+                ASSERT_TRUE(QFile::remove(file));
+            }
+            if (c.writer == UnitCopy)
+                manager.takeUnitCopy(QStringLiteral("J.xml"));
+            if (c.reload)
+                readFolderAnew(manager, folder);
+            dialog.hostingWizard()->job->setValue(QStringLiteral("Note"), QStringLiteral("mine"));
+            dialog.accept();
+        });
+
+        EXPECT_EQ(jobLives.isNull(), c.reload) << "the job under the dialog goes with a reload";
+        EXPECT_EQ(buttonLives.isNull(), c.reload) << "and so does its button";
+        if (*c.asked) {
+            ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+            EXPECT_TRUE(asked[0].startsWith(QLatin1String(c.asked))) << asked[0].toStdString();
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        }
+        if (!*c.note) {
+            EXPECT_FALSE(QFile::exists(file));
+            EXPECT_EQ(held(QStringLiteral("J")), nullptr);
+        } else {
+            EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}), 0);
+            Job reread(folder);
+            ASSERT_TRUE(reread.load(file));
+            QString note;
+            reread.getValue(QStringLiteral("Note"), note);
+            EXPECT_EQ(note, QLatin1String(c.note));
+            ASSERT_NE(held(QStringLiteral("J")), nullptr) << "the list holds the job";
+            if (c.reload || c.answer == QMessageBox::Yes) {
+                QString listed;
+                held(QStringLiteral("J"))->getValue(QStringLiteral("Note"), listed);
+                EXPECT_EQ(listed, QLatin1String(c.note)) << "the list shows what the file holds";
+            }
+        }
+        delete wizard;
+        wizard = nullptr;
+    }
+    JobButton::setJobEditor({});
+    GEditJobDialog::registerKind(Utils::ChartKind, {});
+}
+
+// The delete question, too, runs an event loop: a job list read anew meanwhile has replaced the
+// job, and Yes deletes the job of that name.
+TEST_F(JobListPageTest, ADeleteAnsweredAfterTheListWasReadAnewDeletesTheJobOfThatName)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    saveJob(folder, QStringLiteral("K"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    GJobsManager& manager = wizard->jobsManager();
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        readFolderAnew(manager, folder);
+        return QMessageBox::Yes;
+    });
+    page()->jobsContainer()->buttons.value(QStringLiteral("J"))->DeleteJob();
+    QCoreApplication::sendPostedEvents(page());
+    EXPECT_EQ(asked, QStringList{"Delete job 'J' ?"});
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/J.xml")));
+    EXPECT_EQ(held(QStringLiteral("J")), nullptr);
+    EXPECT_NE(held(QStringLiteral("K")), nullptr);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/K.xml")));
+
+    // A request still queued when the list is read anew names a job that is gone: nothing happens.
+    asked.clear();
+    page()->jobsContainer()->buttons.value(QStringLiteral("K"))->DeleteJob();
+    readFolderAnew(manager, folder);
+    QCoreApplication::sendPostedEvents(page());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/K.xml")));
+    delete wizard;
+}
+
+// The box that refuses a name typed into a job's button runs an event loop too: a job list read
+// anew meanwhile deletes the button with its name box, and the job keeps its name and file.
+TEST_F(JobListPageTest, ARefusedNameAnsweredAfterTheListWasReadAnewKeepsTheJob)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("J"));
+    const QPointer<JobButton> buttonLives(button);
+    QStringList told;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        told << m.text;
+        readFolderAnew(wizard->jobsManager(), folder);
+        return QMessageBox::Ok;
+    });
+    button->RenameJob();
+    button->nameText()->setPlainText(QStringLiteral("a/b"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(button->nameText(), &out);
+
+    EXPECT_EQ(told, QStringList{"No special characters are allowed for job name."});
+    EXPECT_TRUE(buttonLives.isNull());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/J.xml")));
+    ASSERT_NE(page()->jobsContainer()->buttons.value(QStringLiteral("J")), nullptr);
+    EXPECT_EQ(page()->jobsContainer()->buttons.value(QStringLiteral("J"))->nameText()->fullText(), QStringLiteral("J"));
     delete wizard;
 }
