@@ -110,6 +110,9 @@ public:
     void ResolveCapabilities();
     // 1 when "GIV" filled UnitVersions, 0 for other models or a failed query.
     int ReadInstrumentVersions();
+    // The identified instrument's property bits (ZUDIRUV_PROPERTY_..., kandrel/session.h), from its
+    // model and the units it reported (control/InstrumentProperties.cpp).
+    int InstrumentPropertyBits() const;
     int SetMeasurementCondition();
     int ApplyMeasurementCondition();
     // Puts the owner's current record on condition 0 to 2 of its multi-condition data.
