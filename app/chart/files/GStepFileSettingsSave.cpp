@@ -2,6 +2,7 @@
 // an existing job is saved in the native format with its text, .cie and CxF exports, logged,
 // uploaded and handed to the profiling program.
 #include "chart/files/GStepFileSettings.h"
+#include "chart/files/LightboxSaveWindow.h"
 
 #include "ui_GStepFileSettings.h"
 
@@ -166,6 +167,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     QApplication::processEvents();
 
     wizard->reloadJobFromTemporaryFile(record);
+    LightboxSaveWindow busy(!typedPath && record->Transmission_Workflow == 1);
     const QString base = target.folder + QLatin1Char('/') + target.name;
     // A save that reports success without the native file on disk is a failure all the same.
     const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension)
@@ -205,7 +207,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         uploadToCloud(target.folder + QLatin1Char('/') + target.name + QStringLiteral(".CIE.txt"), target.name);
     else if (exported && wizard->selectedJob && wizard->selectedJob->hasCloudSettings())
         wizard->job->setCloudSettings(wizard->selectedJob->cloudSettings());
-    QApplication::restoreOverrideCursor();
+    busy.close();
     return runProfiler(target.folder, target.name, exported);
 }
 
