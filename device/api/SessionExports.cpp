@@ -22,6 +22,7 @@ int StoreAndSetCondition(Ops& d, int condition)
 int Condition(Ops& d) { return d.conditions.nMeasurementCondition; }
 int FirmwareVersion(Ops& d) { return d.Protocol.nFirmwareVersion; }
 int ModelCode(Ops& d) { return d.Protocol.nModelCode; }
+int HasProperties(Ops& d, int mask) { return (d.Protocol.InstrumentPropertyBits() & mask) == mask ? 1 : 0; }
 int MultiCondition(Ops& d) { return d.conditions.nMultiMeasurementCondition; }
 
 int Connect(Ops& d, int port, int baudRate, int (Ops::*step)(int, int))
@@ -127,3 +128,5 @@ int Zudiruv_FirmwareVersion(void) { return OnGlobal(FirmwareVersion); }
 int Zudiruv_FirmwareVersion_d(ZudiruvDevice device) { return OnDevice(device, FirmwareVersion); }
 int Zudiruv_GetModel(void) { return OnGlobal(ModelCode); }
 int Zudiruv_GetModel_d(ZudiruvDevice device) { return OnDevice(device, ModelCode); }
+int Zudiruv_GetInstrumentProperty(int mask) { return OnGlobal(HasProperties, mask); }
+int Zudiruv_GetInstrumentProperty_d(int mask, ZudiruvDevice device) { return OnDevice(device, HasProperties, mask); }

@@ -11,6 +11,7 @@
 class CZudiruvOperations;
 namespace kandrel {
 struct WavelengthScale;
+struct FirmwareImage;
 
 inline constexpr std::size_t kBpWavelengths = 41;   // 380 to 780 nm
 inline constexpr std::size_t kBpTerms = 7;
@@ -73,6 +74,11 @@ public:
     int EraseFlashSector(std::uint8_t code);
     // Writes a binary image or a HEX firmware file; 1 written, 0 failed.
     int WriteFirmware(const char* path, ZudiruvFileProgress progress);
+    // Reads the firmware file whole and judges it for the connected unit before anything is sent:
+    // 1 when it can be written, 0 after reporting why not.
+    int ReadFirmwareFile(const char* path, kandrel::FirmwareImage& image);
+    // Writes what ReadFirmwareFile read; 1 only when every block was acknowledged.
+    int WriteFirmwareImage(const kandrel::FirmwareImage& image, ZudiruvFileProgress progress);
     // One whole file in blocks, checked by digest afterwards (control/FileTransfer.cpp): 1 done,
     // 2 digests differ, 0 failed.
     int GetFile(CZudiruvOperations* device, char* devicePath, const char* localPath, ZudiruvFileProgress progress);
@@ -104,6 +110,9 @@ public:
     void ResolveCapabilities();
     // 1 when "GIV" filled UnitVersions, 0 for other models or a failed query.
     int ReadInstrumentVersions();
+    // The identified instrument's property bits (ZUDIRUV_PROPERTY_..., kandrel/session.h), from its
+    // model and the units it reported (control/InstrumentProperties.cpp).
+    int InstrumentPropertyBits() const;
     int SetMeasurementCondition();
     int ApplyMeasurementCondition();
     // Puts the owner's current record on condition 0 to 2 of its multi-condition data.

@@ -1,13 +1,12 @@
 // Network units find a target with their camera or with the table's own "AP" commands: which road
 // comes first follows the unit's configured auto-positioning type, and the other one may follow.
-#include "control/ModelTable.h"
 #include "object/ErrorReport.h"
 #include "object/ZudiruvOperations.h"
 #include "vision/VisionText.h"
 
-#include <string>
+#include "kandrel/session.h"
 
-namespace m = kandrel::models;
+#include <string>
 
 namespace {
 
@@ -20,10 +19,7 @@ constexpr int kImageWithoutPerspective = 2;
 
 bool HasSensingUnit(const CZudiruvOperations& d)
 {
-    if (!d.Protocol.Caps.vqFamily)
-        return false;
-    const auto unit = d.Protocol.UnitVersions.find(m::SensingUnit);
-    return unit != d.Protocol.UnitVersions.end() && unit->second >= 0;
+    return (d.Protocol.InstrumentPropertyBits() & ZUDIRUV_PROPERTY_SENSING_UNIT) != 0;
 }
 
 } // namespace

@@ -499,6 +499,26 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
     EXPECT_TRUE(currentInstrumentConnection->connected);
 }
 
+// One-click identification is offered where the camera can read a target: a pvq unit whose
+// device library says it has the camera and the sensing unit that holds it.
+TEST_F(MainWindowTest, OneClickIsOfferedOnlyWhereTheCameraCanIdentifyATarget)
+{
+    const struct {
+        const char* persona;
+        bool offered;
+    } cases[] = {{"qmx-pvq", true}, {"qmx-pvq-nosensing", false}, {"qmx", false}};
+    for (const auto& c : cases) {
+        tessora::test::SimulatorProcess sim(c.persona);
+        ASSERT_TRUE(sim.Started()) << c.persona;
+        Tessora& w = openOnSimulator(sim.tcpPort);
+        startInstrumentConnection(false);
+        ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection && currentInstrumentConnection->connected
+                                         && w.statusTimer().isActive(); }, 60000)) << c.persona << ": " << prompts.join('|').toStdString();
+        EXPECT_EQ(!w.ui.buttonOneClick->isHidden(), c.offered) << c.persona;
+        window.reset(); // before its unit goes
+    }
+}
+
 // A connection attempt whose set-up failed after the link's first failed exchange (held back while
 // the attempt counted as connected) has said so itself: the status check finds no link to call lost.
 TEST_F(MainWindowTest, AFailedConnectionAttemptIsNotReportedAsALostLinkAfterwards)

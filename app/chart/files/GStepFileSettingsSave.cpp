@@ -2,6 +2,7 @@
 // an existing job is saved in the native format with its text, .cie and CxF exports, logged,
 // uploaded and handed to the profiling program.
 #include "chart/files/GStepFileSettings.h"
+#include "chart/files/LightboxSaveWindow.h"
 
 #include "ui_GStepFileSettings.h"
 
@@ -167,6 +168,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     QApplication::processEvents();
 
     wizard->reloadJobFromTemporaryFile(record);
+    LightboxSaveWindow busy(!typedPath && record->Transmission_Workflow == 1);
     const QString base = target.folder + QLatin1Char('/') + target.name;
     // Exports written before a later file fails (a full disk) would pass for a measurement and keep
     // the name from the next save: they go with the failure.
@@ -210,7 +212,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         uploadToCloud(target.folder + QLatin1Char('/') + target.name + QStringLiteral(".CIE.txt"), target.name);
     else if (exported && wizard->selectedJob && wizard->selectedJob->hasCloudSettings())
         wizard->job->setCloudSettings(wizard->selectedJob->cloudSettings());
-    QApplication::restoreOverrideCursor();
+    busy.close();
     return runProfiler(target.folder, target.name, exported);
 }
 

@@ -25,6 +25,7 @@
 
 #include "kandrel/library.h"
 #include "kandrel/link.h"
+#include "kandrel/session.h"
 #include "kandrel/settings.h"
 
 #include <QDebug>
@@ -159,8 +160,10 @@ void Tessora::instrumentConnected(bool ok)
         identifyTargetWithQrCode();
         return;
     }
-    // The one-click identification needs the camera of a pvq unit.
-    ui.buttonOneClick->setVisible(ok && isPvqInstrument());
+    // The one-click identification needs the camera of a pvq unit, its sensing unit attached.
+    ui.buttonOneClick->setVisible(
+        ok && Zudiruv_GetInstrumentProperty(ZUDIRUV_PROPERTY_CAMERA | ZUDIRUV_PROPERTY_SENSING_UNIT) == 1
+        && isPvqInstrument());
     if (ok && commandLineRun_ && !commandLine_.jobFile.isEmpty())
         if (WorkflowPage* wizard = activeWizard())
             wizard->runCommandLineJob();

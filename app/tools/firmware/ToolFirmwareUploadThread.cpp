@@ -90,7 +90,10 @@ void ToolFirmwareUpload::uploadFinished()
         if (networkFamilyUpload)
             verifyNetworkUnits(updated.modelName, serial);
     } else {
-        tell(PromptService::Kind::Critical, tr("Error during firmware update."));
+        // The device library's own words say why: a file it refused, a unit that stopped answering.
+        const QString reason = Utils::lastZudiruvError().trimmed();
+        tell(PromptService::Kind::Critical, reason.isEmpty() ? tr("Error during firmware update.")
+                                                             : tr("Error during firmware update.") + QStringLiteral("\n\n") + reason);
     }
     ui->pushButtonStart->setEnabled(false);
     ui->pushButtonCheck->setEnabled(automaticAvailable);

@@ -71,7 +71,12 @@ public:
         return true;
     }
 
-    HexFirmware Take() { return std::move(result_); }
+    // At the end of the file: what came after the last end record is never written.
+    HexFirmware Take()
+    {
+        result_.unfinishedSection = section_.device >= 0 || !section_.ranges.empty() || data_;
+        return std::move(result_);
+    }
 
 private:
     bool Fail(const char* text, int number = 0)
@@ -143,6 +148,7 @@ private:
                 upper_ = static_cast<std::uint32_t>(data[0] << 8 | data[1]);
             return true;
         case 0x00: {
+            data_ = true;
             const auto address = static_cast<std::int64_t>((upper_ << 16) + offset);
             for (FirmwareRange& range : section_.ranges) {
                 if (address < range.start || address > range.end)
@@ -164,6 +170,7 @@ private:
             result_.sections.push_back(std::move(section_));
             section_ = {};
             upper_ = 0;
+            data_ = false;
             return true;
         default:
             return true;
@@ -174,6 +181,7 @@ private:
     HexFirmware result_;
     FirmwareSection section_;
     std::uint32_t upper_ = 0;
+    bool data_ = false; // a data record since the last end record
     std::string folder_;
 };
 

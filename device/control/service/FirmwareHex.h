@@ -30,6 +30,7 @@ struct HexFirmware {
     bool marker = false;          // the file is HEX firmware
     std::string resourceFolder;
     std::vector<FirmwareSection> sections; // complete sections, in file order
+    bool unfinishedSection = false; // a device number, ranges or data after the last end record
     std::string failure;          // debug text of the first error; empty when the file is sound
     int errorNumber = 0;          // numbered error to report with it, 0 for none
     std::string errorDevice;      // parameters of 0x1112

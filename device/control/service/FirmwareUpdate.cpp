@@ -3,6 +3,7 @@
 // HEX firmware file in device address ranges. A failed block is a failed update: nothing after it
 // is sent, and a partial image is never reported as success.
 #include "control/FirmwareHex.h"
+#include "control/FirmwareImage.h"
 #include "control/ModelTable.h"
 #include "control/StepTrace.h"
 #include "control/UsbRate.h"
@@ -97,15 +98,14 @@ char SectorCode(long offset)
     return static_cast<char>('F' + offset / kSectorSize);
 }
 
-int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrace& step)
+// Writes the image read whole: its sectors erased as the blocks reach them, the first block last.
+int WriteBinaryImage(CMeasuringProtocol& p, const std::vector<std::uint8_t>& image, long size, StepTrace& step)
 {
     CZudiruvOperations& device = *p.Owner;
-    std::vector<std::uint8_t> block(kImageBlock);
+    const long end = static_cast<long>(image.size());
     bool erased[5] = {};
     bool failed = false;
-    long offset = kImageBlock;
-    std::size_t got = kImageBlock;
-    while (got == kImageBlock && offset < kImageEnd) {
+    for (long offset = kImageBlock; offset < end; offset += kImageBlock) {
         const char code = SectorCode(offset);
         if (!erased[code - 'F']) {
             if (!p.EraseFlashSector(static_cast<std::uint8_t>(code))) {
@@ -114,17 +114,13 @@ int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrac
             }
             erased[code - 'F'] = true;
         }
-        if (std::fseek(file, offset, SEEK_SET) != 0)
-            break;
-        got = std::fread(block.data(), 1, kImageBlock, file);
-        if (got == 0)
-            break;
+        const long got = std::min<long>(kImageBlock, end - offset);
         const long long percent = static_cast<long long>(offset) * 100 / std::max(size, 1L);
         step("Progress = %lli\n", percent);
         device.run.s_nProgress = static_cast<int>(percent);
         const auto address = static_cast<std::uint32_t>(kSectorSize + offset % kSectorSize);
-        if (p.SendPacket('"', static_cast<std::uint8_t>(code), address, static_cast<std::uint16_t>(got), block.data(),
-                         6000)) {
+        if (p.SendPacket('"', static_cast<std::uint8_t>(code), address, static_cast<std::uint16_t>(got),
+                         image.data() + offset, 6000)) {
             step("Sector fs%i Address 0x%lX-0x%lX ok\n", code - 'F', static_cast<unsigned long>(address),
                  static_cast<unsigned long>(address + got - 1));
         } else {
@@ -134,20 +130,18 @@ int WriteBinaryImage(CMeasuringProtocol& p, std::FILE* file, long size, StepTrac
             break;
         }
         step.Progress(device.run.s_nProgress);
-        offset += static_cast<long>(got);
     }
     // The first block makes the image bootable: it goes last, and only after a complete image.
     if (failed) {
         step("Transmission error, first block not written\n");
         return 0;
     }
-    const long long percent = std::min<long long>(100, (static_cast<long long>(offset) + kImageBlock) * 100 / std::max(size, 1L));
+    const long long percent = std::min<long long>(100, (static_cast<long long>(end) + kImageBlock) * 100 / std::max(size, 1L));
     step("Progress = %lli\n", percent);
     device.run.s_nProgress = static_cast<int>(percent);
-    std::fseek(file, 0, SEEK_SET);
-    got = std::fread(block.data(), 1, kImageBlock, file);
+    const long got = std::min<long>(kImageBlock, end);
     const bool first = got > 0
-        && p.SendPacket('"', 'F', kSectorSize, static_cast<std::uint16_t>(got), block.data(), 6000) != 0;
+        && p.SendPacket('"', 'F', kSectorSize, static_cast<std::uint16_t>(got), image.data(), 6000) != 0;
     if (first) {
         step("Sector fs%i Address 0x%lX-0x%lX ok\n", 0, static_cast<unsigned long>(kSectorSize),
              static_cast<unsigned long>(kSectorSize + got - 1));
@@ -285,10 +279,9 @@ int CMeasuringProtocol::EraseFlashSector(std::uint8_t code)
     return 1;
 }
 
-int CMeasuringProtocol::WriteFirmware(const char* path, ZudiruvFileProgress progress)
+int CMeasuringProtocol::ReadFirmwareFile(const char* path, FirmwareImage& image)
 {
     CZudiruvOperations& device = *Owner;
-    device.run.s_nProgress = 0;
     // No file dialog in the library: an empty path is a cancelled choice.
     if (!path || !*path)
         return 0;
@@ -302,7 +295,7 @@ int CMeasuringProtocol::WriteFirmware(const char* path, ZudiruvFileProgress prog
         kandrel::Report(*this, err::FirmwareIsBootrom);
         return 0;
     }
-    StepTrace step(device, progress);
+    StepTrace step(device, nullptr);
     const std::string bootrom = BootromBeside(file);
     if (std::FILE* rom = std::fopen(bootrom.c_str(), "rb")) {
         // A boot-ROM image beside the firmware: this is not a firmware folder to write from.
@@ -323,27 +316,68 @@ int CMeasuringProtocol::WriteFirmware(const char* path, ZudiruvFileProgress prog
         return 0;
     }
     step(" Write Firmware: %s\n", file.c_str());
-
-    const HexLimits limits = Caps.flash;
-    const HexFirmware hex = ReadHexFirmware(file, limits);
-    if (!hex.marker) {
-        step("No HEX file found, update with binary file");
-        const int result = WriteBinaryImage(*this, in, size, step);
+    image.size = size;
+    image.limits = Caps.flash;
+    image.hex = ReadHexFirmware(file, image.limits);
+    const auto refuse = [&](const std::string& reason) {
+        step("%s\n", reason.c_str());
+        kandrel::Report(*this, err::InputFileUnreadable, {file.c_str(), reason.c_str()});
+        return 0;
+    };
+    if (image.hex.marker) {
         std::fclose(in);
-        return result;
-    }
-    std::fclose(in);
-    step("Firmware\r");
-    bool sound = hex.failure.empty();
-    if (!sound) {
-        step("%s", hex.failure.c_str());
-        if (hex.errorNumber == 0x1305)
+        step("Firmware\r");
+        const HexFirmware& hex = image.hex;
+        if (hex.errorNumber == 0x1305) {
+            step("%s", hex.failure.c_str());
             kandrel::Report(*this, err::AddressRanges);
-        else if (hex.errorNumber == 0x1112)
+            return 0;
+        }
+        if (hex.errorNumber == 0x1112) {
+            step("%s", hex.failure.c_str());
             kandrel::Report(*this, err::FirmwareMemory, {hex.errorDevice.c_str(), hex.errorAddress.c_str()});
+            return 0;
+        }
+        const std::string fault = hex.failure.empty() ? HexFirmwareFault(hex) : hex.failure;
+        return fault.empty() ? 1 : refuse(fault);
     }
-    const bool written = sound && WriteHexSections(*this, hex, limits, size, step);
-    return FinishHexFirmware(*this, hex, written, step);
+    step("No HEX file found, update with binary file");
+    // Bytes from the end of the flash on are not written.
+    image.binary.resize(static_cast<std::size_t>(std::clamp(size, 0L, kImageEnd)));
+    const std::size_t got = std::fread(image.binary.data(), 1, image.binary.size(), in);
+    const int readError = std::ferror(in);
+    std::fclose(in);
+    if (got != image.binary.size() || readError) {
+        kandrel::Report(*this, err::UnableToOpenFile, {file.c_str(), std::strerror(readError ? errno : EIO)});
+        return 0;
+    }
+    const std::string fault = BinaryImageFault(image.binary, size, Caps, device.identity.s_pModel);
+    return fault.empty() ? 1 : refuse(fault);
+}
+
+int CMeasuringProtocol::WriteFirmwareImage(const FirmwareImage& image, ZudiruvFileProgress progress)
+{
+    CZudiruvOperations& device = *Owner;
+    device.run.s_nProgress = 0;
+    StepTrace step(device, progress);
+    if (!image.hex.marker)
+        return WriteBinaryImage(*this, image.binary, image.size, step);
+    const bool written = WriteHexSections(*this, image.hex, image.limits, image.size, step);
+    return FinishHexFirmware(*this, image.hex, written, step);
+}
+
+int CMeasuringProtocol::WriteFirmware(const char* path, ZudiruvFileProgress progress)
+{
+    Owner->run.s_nProgress = 0;
+    FirmwareImage image;
+    if (ReadFirmwareFile(path, image))
+        return WriteFirmwareImage(image, progress);
+    // Called with the unit in its boot manager: a HEX file it cannot take restarts the unit all the same.
+    if (image.hex.marker) {
+        StepTrace step(*Owner, progress);
+        FinishHexFirmware(*this, image.hex, false, step);
+    }
+    return 0;
 }
 
 int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFileProgress progress)
@@ -353,8 +387,16 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
     step("Actual Model: %s\n", identity.s_pModel);
     step("Zudiruv_Firmware Update: %s\n", path ? path : "");
     const bool bootManager = p.Caps.bootManager;
+    if (!path || !*path)
+        return 0;
 
     if (const char* archive = p.Caps.firmwareArchive) {
+        // The unit installs what it is given once it quits: a file that is no archive never goes.
+        if (const std::string fault = ArchiveFault(path); !fault.empty()) {
+            step("%s\n", fault.c_str());
+            kandrel::Report(p, err::InputFileUnreadable, {path, fault.c_str()});
+            return 0;
+        }
         char target[300];
         std::snprintf(target, sizeof target, "%s/%s", kUpdateFolder, archive);
         const std::string mkdir = std::string("zudiruv_mkdir ") + kUpdateFolder + "\r";
@@ -363,6 +405,13 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
         return sent && p.SendCommand("quit\r") == 1 ? 1 : 0;
     }
 
+    // The file is judged whole before the unit leaves its firmware: a file that cannot be written
+    // leaves the unit as it was.
+    FirmwareImage image;
+    if (!p.ReadFirmwareFile(path, image)) {
+        step("Firmware file refused, the instrument keeps its firmware\n");
+        return 0;
+    }
     const int alternative = AlternativeRate(p);
     if (p.OpenPort(port, p.nActualBaudRate) != 1) {
         p.bPortClosed = 1;
@@ -407,7 +456,7 @@ int CZudiruvOperations::FirmwareUpdate(int port, const char* path, ZudiruvFilePr
     }
     p.nFirmwareVersion = 0;
     p.ResolveCapabilities();
-    const int result = p.QueryFirmwareVersion(1) ? p.WriteFirmware(path, progress) : 0;
+    const int result = p.QueryFirmwareVersion(1) ? p.WriteFirmwareImage(image, progress) : 0;
     if (!p.Caps.rebootsAfterFirmware)
         return result;
     if (p.Caps.rebootPacket) {

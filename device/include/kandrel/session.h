@@ -23,6 +23,14 @@ KANDREL_API int Zudiruv_FirmwareVersion_d(ZudiruvDevice device);
 KANDREL_API int Zudiruv_GetModel(void);
 KANDREL_API int Zudiruv_GetModel_d(ZudiruvDevice device);
 
+/* Property bits of the identified instrument. */
+#define ZUDIRUV_PROPERTY_CAMERA 0x1       /* takes camera images of what lies on its table */
+#define ZUDIRUV_PROPERTY_SENSING_UNIT 0x2 /* its sensing unit, which holds the camera, is attached */
+/* 1 when every bit of `mask` is set in the identified instrument's property bits, else 0 (also
+   for a null device). */
+KANDREL_API int Zudiruv_GetInstrumentProperty(int mask);
+KANDREL_API int Zudiruv_GetInstrumentProperty_d(int mask, ZudiruvDevice device);
+
 KANDREL_API int Zudiruv_SetParameter(int number, int value);
 KANDREL_API int Zudiruv_SetParameter_d(int number, int value, ZudiruvDevice device);
 /* Number of parameter lines evaluated; 0 on failure. */

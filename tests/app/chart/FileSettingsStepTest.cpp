@@ -11,6 +11,7 @@
 #include "ui_GStepFileSettings.h"
 
 #include "evaluation/TargetUtil.h"
+#include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -25,6 +26,7 @@
 #include "kandrel/target.h"
 #include "kandrel/records.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QComboBox>
@@ -40,7 +42,31 @@
 
 namespace {
 
-class SaveWizard : public MeasureAndSaveWizard<GStepFileSettings> {
+// The measuring page that notes, as the save writes its native file, what the user sees then.
+class WatchedMeasure : public GStepMeasureTarget {
+public:
+    using GStepMeasureTarget::GStepMeasureTarget;
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
+    {
+        QStringList tasks;
+        if (activeLoadWindow && activeLoadWindow->isVisible()) {
+            const QAbstractItemModel* model = activeLoadWindow->ui.tasklist->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    tasks << model->index(r, c).data().toString();
+            const QString shots = qEnvironmentVariable("TESSORA_SCREENSHOTS");
+            if (!shots.isEmpty() && tasks.join(QLatin1Char(' ')).contains(QLatin1String("lightbox")))
+                activeLoadWindow->grab().save(shots + QStringLiteral("/file-settings-save-busy-window.png"));
+        }
+        busyTasksWhileSaving = tasks;
+        waitCursorWhileSaving = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        return GStepMeasureTarget::saveMeasurementBinary(folder, baseName, extension);
+    }
+    QStringList busyTasksWhileSaving;
+    bool waitCursorWhileSaving = false;
+};
+
+class SaveWizard : public MeasureAndSaveWizard<GStepFileSettings, WatchedMeasure> {
 public:
     explicit SaveWizard(QWidget* mainWindow) : MeasureAndSaveWizard(mainWindow, QStringLiteral("Chart wizard")) {}
 };
@@ -250,6 +276,33 @@ TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)
     EXPECT_TRUE(log().contains(QRegularExpression(
         QStringLiteral("Output_File_Name=") + QRegularExpression::escape(folder + QStringLiteral("/run")) + QStringLiteral("\\r?\\n"))))
         << log().toStdString();
+}
+
+// A transmission job calculates its lightbox while its measurement is saved: the busy window says
+// so, with the wait cursor, for as long as the save takes, and neither outlasts it. A job without
+// the lightbox, and a typed path, save without it.
+TEST_F(FileSettingsStepTest, ATransmissionJobSavesUnderTheLightboxBusyWindow)
+{
+    const QString task = QStringLiteral("Saving measurements and calculating lightbox. Please wait.");
+    const struct {
+        int transmissionWorkflow;
+        bool typedPath;
+        bool busy;
+    } cases[] = {{1, false, true}, {0, false, false}, {1, true, false}};
+    int run = 0;
+    for (const auto& c : cases) {
+        wizard->measure->measuringRecord()->Transmission_Workflow = c.transmissionWorkflow;
+        const QString name = QStringLiteral("light%1").arg(++run);
+        ASSERT_TRUE(save(c.typedPath ? folder + QLatin1Char('/') + name : name, folder)) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(wizard->measure->busyTasksWhileSaving.contains(task), c.busy)
+            << run << ": " << wizard->measure->busyTasksWhileSaving.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(wizard->measure->waitCursorWhileSaving, c.busy) << run;
+        if (!c.typedPath) {
+            EXPECT_EQ(activeLoadWindow, nullptr) << run;
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << run;
+        closeLoadWindow();
+    }
 }
 
 // The proposed name carries the time of the save, never that of an earlier measurement (the stored

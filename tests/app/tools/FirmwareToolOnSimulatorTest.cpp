@@ -73,6 +73,24 @@ protected:
         messages.clear();
     }
 
+    // A serial unit: the main window connected over the stand-in USB driver.
+    void connectOverUsb(const std::string& persona)
+    {
+        sim = std::make_unique<tessora::test::SimulatorProcess>(persona);
+        ASSERT_TRUE(sim->Started());
+        ::setenv("KANDREL_FTD2XX", TESSORA_BINARY_DIR "/simulator/libftd2xx.so", 1);
+        ::setenv("KANDREL_SIMFTDI_SOCKET", sim->usbSocket.c_str(), 1);
+        ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv Instrument", 1);
+        CommandLine commandLine;
+        commandLine.port = "0";
+        window = createMainWindow(commandLine);
+        prepareMainWindowData(window.get());
+        startInstrumentConnection(false);
+        ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection && currentInstrumentConnection->connected; }, 60000));
+        tools = openToolsPage(*window);
+        ASSERT_NE(tools, nullptr);
+    }
+
     void TearDown() override
     {
         window.reset();
@@ -141,6 +159,14 @@ protected:
     {
         QFile log(Utils::GetDataFolder() + "/Log/" + QDate::currentDate().toString("yyyy-MM-dd") + " FirwareUpdate.txt");
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    // A file of the test's home; its path.
+    QString writeFile(const QString& name, const QByteArray& content) const
+    {
+        QFile file(home.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        return file.fileName();
     }
 
     QString package;
@@ -265,19 +291,7 @@ TEST_F(FirmwareToolOnSimulator, StopsBeforeTheUnitHearsAnything)
 
 TEST_F(FirmwareToolOnSimulator, BootManagerTakesAManualImage)
 {
-    sim = std::make_unique<tessora::test::SimulatorProcess>("boot");
-    ASSERT_TRUE(sim->Started());
-    ::setenv("KANDREL_FTD2XX", TESSORA_BINARY_DIR "/simulator/libftd2xx.so", 1);
-    ::setenv("KANDREL_SIMFTDI_SOCKET", sim->usbSocket.c_str(), 1);
-    ::setenv("KANDREL_SIMFTDI_DEVICES", "Zudiruv Instrument", 1);
-    CommandLine commandLine;
-    commandLine.port = "0";
-    window = createMainWindow(commandLine);
-    prepareMainWindowData(window.get());
-    startInstrumentConnection(false);
-    ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection && currentInstrumentConnection->connected; }, 60000));
-    tools = openToolsPage(*window);
-    ASSERT_NE(tools, nullptr);
+    connectOverUsb("boot");
 
     // An image larger than the flash, with its model text where the library reads it.
     QByteArray image(0x30000, '\0');
@@ -310,6 +324,51 @@ TEST_F(FirmwareToolOnSimulator, BootManagerTakesAManualImage)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll() == image.left(0x28000)) << "the flash holds the file's sectors";
     EXPECT_TRUE(servicePosts().isEmpty());
+}
+
+// A package whose firmware file cannot be written whole (here each inside a ".zip" of the manual
+// tab) is refused with its reason before the unit is sent to its boot manager.
+TEST_F(FirmwareToolOnSimulator, AFileThatCannotBeWrittenIsRefusedBeforeTheBootManager)
+{
+    connectOverUsb("qmx");
+    QByteArray junk(0x10000, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 131 + 17) & 0xFF);
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"empty", QByteArray(), "the file is empty"},
+        {"short", junk.left(100), "100 bytes, too few for a firmware image"},
+        {"junk", junk, "no model and version text"},
+    };
+    ToolFirmwareUpload* tool = openTool();
+    ASSERT_NE(tool, nullptr);
+    tool->form().tabFirmwareWidget->setCurrentIndex(1);
+    for (const auto& c : cases) {
+        const QString zip = home.filePath(QStringLiteral("qmx_%1.zip").arg(c.name));
+        QProcess python;
+        python.start(QStringLiteral(TESSORA_PYTHON),
+                     {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                            "    z.writestr(sys.argv[2], open(sys.argv[3], 'rb').read())\n",
+                      zip, QStringLiteral("qmx_%1.bin").arg(c.name), writeFile(c.name, c.content)});
+        ASSERT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
+        PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return zip; });
+        messages.clear();
+        tool->browseFilePressed();
+        ASSERT_TRUE(tool->form().pushButtonStart->isEnabled()) << c.name << ": " << messages.join('|').toStdString();
+        tool->form().pushButtonStart->click();
+        ASSERT_TRUE(waitFor([&] { return !messages.filter("Error during firmware update.").isEmpty(); }, 60000))
+            << c.name << ": " << messages.join('|').toStdString();
+        ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 10000));
+        const QString box = messages.filter("Error during firmware update.").value(0);
+        EXPECT_TRUE(box.contains(QLatin1String(c.reason))) << box.toStdString();
+    }
+    PromptService::setFileAnswerer({});
+    const auto commands = sim->Commands();
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
+    EXPECT_TRUE(sim->Entries("boot-erase").empty());
 }
 
 TEST_F(FirmwareToolOnSimulator, OldUnitIsNotOfferedTheUpdate)

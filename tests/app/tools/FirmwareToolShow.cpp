@@ -1,5 +1,6 @@
 // Screenshots of the firmware tool at 1366x768: the automatic tab of a QMX vq unit while the
-// package is uploaded, the manual tab with a chosen package, and the per-unit result box.
+// package is uploaded, the manual tab with a chosen package, the per-unit result box and the box
+// of a refused file.
 #include "app/chart/ShowProgram.h"
 
 #include "tools/FirmwareResults.h"
@@ -51,6 +52,16 @@ int main(int argc, char** argv)
         box.show();
         box.move(683 - box.width() / 2, 384 - box.height() / 2);
         ok = program.grabScreen(QStringLiteral("firmware-result"), QSize(1366, 768)) && ok;
+    }
+    {
+        // A refused file: the box carries the device library's reason.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessora"),
+                        QStringLiteral("Error during firmware update.\n\n0x110C Error in Input File "
+                                       "</home/user/Documents/firmwareUnzip/qmx_v620.bin>: the file is empty\n (Kandrel)"),
+                        QMessageBox::Ok);
+        box.show();
+        box.move(683 - box.width() / 2, 384 - box.height() / 2);
+        ok = program.grabScreen(QStringLiteral("firmware-refused"), QSize(1366, 768)) && ok;
     }
     return ok ? 0 : 1;
 }

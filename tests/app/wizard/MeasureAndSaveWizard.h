@@ -10,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-template <typename Files>
+template <typename Files, typename Measure = GStepMeasureTarget>
 class MeasureAndSaveWizard : public GBaseWizard {
 public:
     using MakePage = std::function<GBaseStep*(GBaseWizard*)>;
@@ -24,7 +24,7 @@ public:
     void dispatchGEvent(GEvent, QObject*) override {}
     void keyPressed(int, bool) override {}
 
-    GStepMeasureTarget* measure = nullptr;
+    Measure* measure = nullptr;
     Files* files = nullptr;
     GBaseStep* after = nullptr;
 
@@ -33,7 +33,7 @@ protected:
     {
         if (!host())
             return;
-        addStep(measure = new GStepMeasureTarget(this), AllModes);
+        addStep(measure = new Measure(this), AllModes);
         addStep(files = new Files(this), AllModes);
         if (makeAfter)
             addStep(after = makeAfter(this), AllModes);

@@ -4,6 +4,7 @@
 #include "../link/LinkTestDevice.h"
 #include "../../support/SimulatorFixture.h"
 #include "control/FirmwareHex.h"
+#include "control/FirmwareImage.h"
 #include "control/ModelTable.h"
 
 #include "kandrel/service.h"
@@ -44,6 +45,25 @@ std::string Random(std::size_t length, unsigned seed)
 bool Shell(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
+}
+
+// A binary image: random bytes with its model and version text at offset 768.
+std::string Image(std::size_t length, unsigned seed, const std::string& model = "Zudiruv T100 ver: 7.01")
+{
+    std::string image = Random(length, seed);
+    image.replace(768, 50, std::string(50, '\0'));
+    image.replace(768, model.size(), model);
+    return image;
+}
+
+// A zip archive holding `entries` (name, content), made by Python's zipfile.
+bool MakeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string script = "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n";
+    for (const auto& [name, content] : entries)
+        script += "    z.writestr('" + name + "', '" + content + "')\n";
+    std::ofstream(zip.string() + ".py") << script;
+    return Shell("/usr/bin/python3 '" + zip.string() + ".py' '" + zip.string() + "'");
 }
 
 class Firmware : public ::testing::Test {
@@ -110,7 +130,7 @@ TEST_F(Firmware, BinaryImageIsWrittenInSectorsWithTheFirstBlockLast)
     SimulatorProcess sim("t100");
     LinkTestDevice device;
     Connect(sim, device, "Zudiruv T100", 695);
-    const std::string image = Random(0x30000, 7);
+    const std::string image = Image(0x30000, 7);
     std::ofstream(folder / "t100.bin", std::ios::binary) << image;
     std::vector<int> percents;
     static std::vector<int>* seen = nullptr;
@@ -139,7 +159,7 @@ TEST_F(Firmware, AFailedBlockFailsTheUpdateAndHoldsBackTheFirstBlock)
     Connect(sim, device, "Zudiruv T100", 695);
     kandrel::Clock::setScaleForTests(50.0); // the refused block is tried five times
     ASSERT_EQ(sim.Control("bootfail \" 20"), "ok");
-    std::ofstream(folder / "t100.bin", std::ios::binary) << Random(0x9000, 3);
+    std::ofstream(folder / "t100.bin", std::ios::binary) << Image(0x9000, 3);
     EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / "t100.bin").c_str(), nullptr), 0);
     for (const auto& w : sim.Entries("boot-write"))
         EXPECT_NE(w[2], "0x8000") << "no first block after a failure";
@@ -192,17 +212,87 @@ TEST_F(Firmware, HexFirmwareLandsInFlashAsObjcopyReadsIt)
     EXPECT_EQ(device->run.s_nProgress, 95);
 }
 
+// A HEX file with a bad record, once the unit is in its boot manager: nothing written, the unit
+// restarted and reconnected.
 TEST_F(Firmware, HexFirmwareWithABadChecksumSendsNothingAndFails)
 {
     SimulatorProcess sim("nox");
     LinkTestDevice device;
     Connect(sim, device, "Zudiruv nox", 580);
     ASSERT_TRUE(MakeHexFirmware(folder, Random(3000, 5), "nox.bin", true));
-    EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / "nox.bin").c_str(), nullptr), 0);
+    EXPECT_EQ(device.protocol().WriteFirmware((folder / "nox.bin").c_str(), nullptr), 0);
     EXPECT_TRUE(sim.Entries("boot-block").empty());
     const auto commands = sim.Commands();
     EXPECT_EQ(std::find(commands.begin(), commands.end(), "FWUPDATE\\r"), commands.end());
     EXPECT_EQ(sim.Entries("boot-restart").size(), 1u) << "restarted and reconnected all the same";
+}
+
+// Every file that cannot be written whole is refused with its reason before the unit is sent to
+// its boot manager: its firmware stays as it was.
+TEST_F(Firmware, AFileThatCannotBeWrittenLeavesTheUnitInItsFirmware)
+{
+    SimulatorProcess sim("nox");
+    LinkTestDevice device;
+    Connect(sim, device, "Zudiruv nox", 580);
+    ASSERT_TRUE(MakeHexFirmware(folder, Random(9000, 4), "whole.bin", false));
+    const std::string whole = Read(folder / "whole.bin");
+    const std::string hexWithoutEnd = whole.substr(0, whole.rfind(":00000001FF"));
+    const std::string hexCutShort = whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(MakeZip(folder / "package.zip", {{"nox.bin", "x"}, {"Version.txt", "Zudiruv nox"}}));
+    const struct {
+        const char* name;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        {"empty.bin", "", "the file is empty"},
+        {"short.bin", Random(100, 1), "100 bytes, too few"},
+        {"junk.bin", Random(0x10000, 2), "no model and version text"},
+        {"zip.bin", Read(folder / "package.zip"), "too few"},
+        {"other-model.bin", Image(0x10000, 3, "Zudiruv QMX ver: 6.20"), "for \"Zudiruv QMX\", not for the connected \"Zudiruv nox\""},
+        {"marker-only.bin", "FILETYPE EXT HEX\r\n", "no firmware data"},
+        {"no-end.bin", hexWithoutEnd, "without its end record"},
+        {"cut.bin", hexCutShort, ""},
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        std::ofstream(folder / c.name, std::ios::binary) << c.content;
+        EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / c.name).c_str(), nullptr), 0) << c.name;
+        ASSERT_FALSE(reports.empty()) << c.name << ": refused without a reason";
+        EXPECT_EQ(reports.back().rfind("0x110C", 0), 0u) << c.name << ": " << reports.back();
+        EXPECT_NE(reports.back().find(c.reason), std::string::npos) << c.name << ": " << reports.back();
+    }
+    const auto commands = sim.Commands();
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
+    EXPECT_TRUE(sim.Entries("boot-erase").empty());
+    EXPECT_TRUE(sim.Entries("boot-block").empty());
+    EXPECT_TRUE(sim.Entries("boot-info").empty());
+}
+
+// A binary image that is whole goes to the unit whatever follows it in the folder; one for another
+// model does not, and neither does one while the model is unknown to the image.
+TEST_F(Firmware, ABinaryImageIsJudgedByItsModelText)
+{
+    kandrel::Capabilities t100 = kandrel::models::Resolve("Zudiruv T100 ver: 6.95", 695, 1000);
+    kandrel::Capabilities boot = kandrel::models::Resolve("Zudiruv Boot Manager", 0, 0);
+    const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    const struct {
+        std::string image;
+        const kandrel::Capabilities* unit;
+        bool sound;
+    } cases[] = {
+        {Image(818, 1), &t100, true},
+        {Image(817 + 1, 1, "Zudiruv T100 ver:7.01"), &t100, true},
+        {Image(1024, 1, "Zudiruv T100 ver: x"), &t100, false},
+        {Image(1024, 1, "Zudiruv T50 ver: 3.20"), &t100, false},
+        {Image(1024, 1, "Zudiruv T50 ver: 3.20"), &boot, true},
+        {Image(1024, 1, ""), &boot, false},
+        {std::string(817, 'A'), &t100, false},
+    };
+    for (const auto& c : cases) {
+        const std::string fault = kandrel::BinaryImageFault(bytes(c.image), static_cast<long>(c.image.size()), *c.unit,
+                                                            "Zudiruv T100 ver: 6.95");
+        EXPECT_EQ(fault.empty(), c.sound) << kandrel::ImageModelText(bytes(c.image)) << ": " << fault;
+    }
 }
 
 TEST_F(Firmware, HexFirmwareForAModelWithoutLimitsIsRefused)
@@ -267,7 +357,20 @@ TEST_F(Firmware, NetworkUnitTakesTheArchiveAndQuits)
     LinkTestDevice device;
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 682));
     device.Identify({.model = "Zudiruv QMX Pvq "});
-    std::ofstream(folder / "update.zip", std::ios::binary) << Random(10000, 2);
+    device.protocol().ErrorHandler = tessora::test::CollectErrorReport;
+    // What is no archive never reaches the unit.
+    std::ofstream(folder / "empty.zip", std::ios::binary) << "";
+    std::ofstream(folder / "junk.zip", std::ios::binary) << Random(10000, 2);
+    ASSERT_TRUE(MakeZip(folder / "update.zip", {{"Version.txt", "Zudiruv QMX vq"}, {"platform.img", "image"}}));
+    std::ofstream(folder / "cut.zip", std::ios::binary) << Read(folder / "update.zip").substr(0, 60);
+    const std::size_t before = sim.Commands().size();
+    for (const char* bad : {"empty.zip", "junk.zip", "cut.zip"}) {
+        reports.clear();
+        EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / bad).c_str(), nullptr), 0) << bad;
+        ASSERT_EQ(reports.size(), 1u) << bad;
+        EXPECT_EQ(reports[0].rfind("0x110C", 0), 0u) << reports[0];
+    }
+    EXPECT_EQ(sim.Commands().size(), before) << "nothing was sent for a file that is no archive";
     EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / "update.zip").c_str(), nullptr), 1);
     EXPECT_NE(sim.Control("fsdigest \\tmp\\update\\Firmware_QMXvq.zip"), "none");
     const auto commands = sim.Commands();

@@ -1,9 +1,11 @@
 // Fuzz target of firmware files: any bytes, read as the HEX firmware of each model family with
 // flash limits (the whole file is read before anything would be sent) and as a binary image whose
-// model and boot-ROM versions a client asks for, load or fail cleanly.
+// model and boot-ROM versions a client asks for, and as an update archive, load or fail cleanly,
+// and are judged whole before anything would be sent.
 #include "../../link/LinkTestDevice.h"
 #include "../../../support/FuzzInput.h"
 #include "control/FirmwareHex.h"
+#include "control/FirmwareImage.h"
 #include "control/ModelTable.h"
 
 #include <cstdint>
@@ -13,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string path = tessora::fuzz::writeInput("firmware.bin", data, size);
     for (const char* model : {"Zudiruv nox", "Zudiruv vq", "Zudiruv zq"})
-        kandrel::ReadHexFirmware(path, kandrel::models::Resolve(model, 400, 1000).flash);
+        kandrel::HexFirmwareFault(kandrel::ReadHexFirmware(path, kandrel::models::Resolve(model, 400, 1000).flash));
+    const std::vector<std::uint8_t> head(data, data + size);
+    kandrel::BinaryImageFault(head, static_cast<long>(size), kandrel::models::Resolve("Zudiruv T100", 695, 1000),
+                              "Zudiruv T100");
+    kandrel::ArchiveFault(path);
 
     static tessora::test::LinkTestDevice device;
     char version[51];
