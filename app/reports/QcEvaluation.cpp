@@ -1,5 +1,6 @@
 #include "reports/QcEvaluation.h"
 
+#include "evaluation/MeasurementFaultText.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluationcore/CriterionStatistic.h"
 #include "evaluationcore/MeasurementStatistics.h"
@@ -15,10 +16,12 @@
 #include "kandrel/target.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +63,14 @@ QString fieldText(const char* field, std::size_t size)
     return QString::fromUtf8(field, static_cast<qsizetype>(qstrnlen(field, size)));
 }
 
+// A reference row that is no number would make every statistic over it NaN.
+bool finiteReference(const ReferenceFile& file)
+{
+    return std::all_of(file.sets.begin(), file.sets.end(), [](const auto& set) {
+        return std::isfinite(set->labL) && std::isfinite(set->labA) && std::isfinite(set->labB);
+    });
+}
+
 } // namespace
 
 QString QcEvaluation::loadCodeText(int code)
@@ -76,6 +87,12 @@ QString QcEvaluation::loadCodeText(int code)
     default: return {};
     }
     return QCoreApplication::translate("GStepRptQCReport", text);
+}
+
+QString QcEvaluation::loadFailureText(int code) const
+{
+    const QString text = loadCodeText(code);
+    return failedFile.isEmpty() ? text : QStringLiteral("%1: %2").arg(text, QDir::toNativeSeparators(failedFile));
 }
 
 QcEvaluation::QcEvaluation()
@@ -131,6 +148,7 @@ bool QcEvaluation::loadJobData(Job* newJob, const QString& measurementName, int*
     if (!code)
         code = &ignored;
     job = newJob;
+    failedFile.clear();
     if (condition)
         measurementConditionText = *condition;
     if (!job) {
@@ -159,21 +177,26 @@ bool QcEvaluation::loadJobData(Job* newJob, const QString& measurementName, int*
     replaceReferencesAndTolerances();
     const int patches = job->target ? job->target->Number_of_Patches : 0;
     referencePath = resolvePrefix(referencePath, QStringLiteral("VLTReferences"), vltReferencesFolder());
-    if (!reference->load(localPath(referencePath)) || static_cast<int>(reference->sets.size()) != patches) {
+    if (!reference->load(localPath(referencePath)) || static_cast<int>(reference->sets.size()) != patches
+        || !finiteReference(*reference)) {
         *code = ReferenceNotLoaded;
+        failedFile = referencePath;
         return false;
     }
     chartPath = resolvePrefix(chartPath, QStringLiteral("References"), Utils::GetReferencesFolder(referencesKind()));
     if (!chartReference->load(localPath(chartPath))) {
         *code = ChartReferenceNotLoaded;
+        failedFile = chartPath;
         return false;
     }
     if (static_cast<int>(chartReference->sets.size()) != patches) {
         *code = ChartReferenceSetCount;
+        failedFile = chartPath;
         return false;
     }
     if (!toleranceSettings->load(tolerancePath)) {
         *code = ToleranceNotLoaded;
+        failedFile = tolerancePath;
         return false;
     }
     return locateMeasurement(measurementName, code);
@@ -242,8 +265,23 @@ void QcEvaluation::createToleranceChecker(const QString& type)
 bool QcEvaluation::updateStatistics(const QString& path)
 {
     measurementPath = path;
+    measurementProblem.clear();
     if (!TargetUtil::loadMeasurement(path, target.get(), false)) {
         target.reset(freshTarget());
+        if (QFileInfo(path).isFile())
+            measurementProblem = QCoreApplication::translate("GStepRptQCReport", "The measurement %1 could not be read.")
+                                     .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    // The job's chart; a job without one is judged by its reference's rows.
+    int chartPatches = target->Number_of_Patches;
+    if (job && job->target && job->target->Number_of_Patches > 0)
+        chartPatches = job->target->Number_of_Patches;
+    else if (reference && !reference->sets.empty())
+        chartPatches = static_cast<int>(reference->sets.size());
+    if (const MeasurementFault fault = findMeasurementFault(*target, target->Number_of_Patches, chartPatches)) {
+        measurementProblem = measurementFaultText(fault, path);
+        verdict = 0;
         return false;
     }
     statisticsPosition.clear();
@@ -328,8 +366,7 @@ QString QcEvaluation::getMeasurementDevice(bool& ok)
         cie.setFileName(stem + QStringLiteral(".cie"));
     if (!cie.exists()) {
         // A job run from the command line may come without its instrument file.
-        if (!(jobsManager && jobsManager->commandLineRun))
-            ok = false;
+        ok = jobsManager && jobsManager->commandLineRun;
         return {};
     }
     ok = cie.open(QIODevice::ReadOnly | QIODevice::Text);
