@@ -33,6 +33,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xvfb  # noqa: E402
@@ -320,16 +321,16 @@ def run_program(program, arguments, env, bound, answer_boxes=False):
     and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends."""
     run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                            text=True, errors="replace")
+    deadline = time.monotonic() + bound
     try:
         if answer_boxes:
-            waited = 0
-            while run.poll() is None and waited < bound:
+            while run.poll() is None and time.monotonic() < deadline:
                 subprocess.run(["xdotool", "key", "Return"], env=env, timeout=30, capture_output=True)
                 try:
                     run.wait(timeout=1)
                 except subprocess.TimeoutExpired:
-                    waited += 1
-        printed = run.communicate(timeout=bound)[0]
+                    pass
+        printed = run.communicate(timeout=max(1.0, deadline - time.monotonic()))[0]
         return run.returncode, printed
     except subprocess.TimeoutExpired:
         run.send_signal(signal.SIGTERM)
