@@ -21,7 +21,20 @@
 
 namespace {
 
-class QcReportScreenTest : public LibraryHome {};
+class QcReportScreenTest : public LibraryHome {
+protected:
+    // The page alone in `window`, over the whole screen.
+    static GStepRptQCReport* showPage(QWidget& window, ReportWizard& wizard)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new GStepRptQCReport(false, &wizard);
+        layout->addWidget(page);
+        window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        window.show();
+        return page;
+    }
+};
 
 TEST_F(QcReportScreenTest, ThePageShowsThePreviewWithPrintEnabled)
 {
@@ -34,12 +47,7 @@ TEST_F(QcReportScreenTest, ThePageShowsThePreviewWithPrintEnabled)
     ReportWizard wizard(folder);
 
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new GStepRptQCReport(false, &wizard);
-    layout->addWidget(page);
-    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    window.show();
+    GStepRptQCReport* page = showPage(window, wizard);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     page->enterStep();
     ASSERT_TRUE(page->parser.succeeded());
@@ -75,12 +83,7 @@ TEST_F(QcReportScreenTest, AMeasurementThatIsNoNumberIsToldOnThePage)
     ReportWizard wizard(folder);
 
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new GStepRptQCReport(false, &wizard);
-    layout->addWidget(page);
-    window.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    window.show();
+    GStepRptQCReport* page = showPage(window, wizard);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     page->enterStep();
     QTest::qWait(0);
