@@ -8,6 +8,7 @@
 #include "wizard/WizardHost.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
@@ -110,11 +111,25 @@ bool GStepReportPage::writePdf(ReportEngineInterface* engine, bool open)
     }
     pdfPath.clear();
     writeErrorLog(QStringLiteral("%1: the PDF report %2 could not be written").arg(logName, path));
-    if (pdfFailure) {
+    if (!pdfFailure) {
+        // Nobody looks at a headless report but the user who asked for it.
+        reportRunFailure(wizard, nullptr, tr("Tessora"),
+                         tr("The PDF report could not be written to %1.").arg(QDir::toNativeSeparators(path)), false);
+    } else {
         // Without the engine the page already says why; that reason stays.
         if (engine)
             pdfFailure->setText(tr("The PDF report could not be written to %1.").arg(path));
         pdfFailure->show();
     }
     return false;
+}
+
+void GStepReportPage::failReport(const QString& title, const QString& text)
+{
+    writeErrorLog(QStringLiteral("%1: %2").arg(logName, text));
+    if (pdfFailure) {
+        pdfFailure->setText(text);
+        pdfFailure->show();
+    }
+    reportRunFailure(wizard, nullptr, title, text, false);
 }

@@ -62,6 +62,9 @@ protected:
     void answerEngine(ReportEngineInterface* engine, std::initializer_list<std::pair<const char*, const char*>> questions);
     // Before a new report: print disabled, no failure shown.
     void resetPage();
+    // A report that could not be made: logged, shown on the page, and told in a box titled `title`
+    // (a command-line run ends with it).
+    void failReport(const QString& title, const QString& text);
 
     QLabel* pdfFailure = nullptr;
 

@@ -6,11 +6,12 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "reportengine/ReportEngineInterface.h"
+#include "reports/ReportEngineModule.h"
 #include "wizard/GBaseWizard.h"
 
 #include "kandrelvlt/kandrelvlt.h"
 
-#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -47,6 +48,12 @@ void GStepRptQCReport::enterStep()
     }
     createToleranceChecker(reportType());
     UpdateStatistics();
+    if (!measurementProblem.isEmpty()) {
+        // Nothing judged: no PDF, no XML, nothing that could pass for a verdict.
+        failReport(tr("VLT wizard"), measurementProblem);
+        reportDone = 1;
+        return;
+    }
     ready = true;
     if (noUi && wizard && wizard->job && wizard->job->target) {
         // The condition of the wizard's job wins over the one the caller passed.
@@ -60,6 +67,19 @@ void GStepRptQCReport::enterStep()
     reportDone = 0;
     parser.fillTagValues();
     generateReport();
+}
+
+void GStepRptQCReport::reportStoredMeasurement(Job* storedJob, const QString& measurementFile, const QString& condition)
+{
+    int code = 0;
+    QString measurementCondition = condition;
+    if (!loadJobData(storedJob, measurementFile, &code, &measurementCondition)) {
+        failReport(tr("VLT wizard"), code == NoMeasurement
+                                         ? tr("The measurement %1 was not found.").arg(QDir::toNativeSeparators(measurementPath))
+                                         : loadFailureText(code));
+        return;
+    }
+    enterStep();
 }
 
 bool GStepRptQCReport::checkJobData()
@@ -117,50 +137,67 @@ void GStepRptQCReport::connectEngine(ReportEngineInterface* engine)
                              {SIGNAL(setValueImage(int,QString,QImage&,int)), SLOT(setValueImage(int,QString,QImage&,int))}});
 }
 
-void GStepRptQCReport::createReportEngine(const QString& templatePath)
+bool GStepRptQCReport::loadTemplate(ReportEngineInterface* engine, const QString& templatePath)
+{
+    if (engine->loadReport(templatePath))
+        return true;
+    const QFileInfo file(templatePath);
+    const QString reason = file.isFile() ? tr("it is not a whole report template") : tr("it does not exist");
+    failReport(tr("VLT wizard"), tr("The report template %1 could not be read: %2.").arg(QDir::toNativeSeparators(templatePath), reason));
+    return false;
+}
+
+bool GStepRptQCReport::createReportEngine(const QString& templatePath)
 {
     splitPatchTable();
     delete report;
     report = createEngine();
-    if (!report)
-        return;
-    if (!report->loadReport(templatePath))
-        qDebug() << "Report's file not found";
+    if (!report) {
+        failReport(tr("VLT wizard"), ReportEngineModule::error());
+        return false;
+    }
+    if (!loadTemplate(report, templatePath))
+        return false;
     connectEngine(report);
     if (showPrintDialog)
         report->printExec(false, false, QString());
+    return true;
 }
 
-void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure)
+void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& measurement)
 {
     // The report library finds the job's references and tolerance set where this page found them:
     // below the folder above the jobs, or the VLT folder in a command-line run, whose jobs manager
     // has no jobs folder.
     const QString folder = jobsManager ? jobsManager->siblingsRoot() : Utils::GetVltFolder();
     Zudiruv_VLT_SetAppVersion(QStringLiteral("Tessora %1").arg(programVersion()).toUtf8().constData());
-    if (showFailure)
-        Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    Utils::clearLastVltError();
+    Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
     const bool written = Zudiruv_Generate_Xml_VltReport(jobFile.toUtf8().constData(), measurement.toUtf8().constData(),
                                                         folder.toUtf8().constData()) != 0;
     if (written)
         return;
-    if (showFailure) {
-        reportRunFailure(wizard, nullptr, tr("VLT wizard"), Utils::lastVltError(), false);
-        Utils::clearLastVltError();
-    } else {
-        writeErrorLog(QStringLiteral("QC report: the report XML of %1 could not be written").arg(measurement));
-    }
+    const QString reason = Utils::lastVltError();
+    Utils::clearLastVltError();
+    const QString xml = QDir::toNativeSeparators(measurement + QStringLiteral(".xml"));
+    failReport(tr("VLT wizard"), reason.isEmpty() ? tr("The report XML %1 could not be written.").arg(xml)
+                                                  : tr("%1\nThe report XML %2 was not written.").arg(reason, xml));
 }
 
 void GStepRptQCReport::generateReport()
 {
-    if (parser.succeeded()) {
+    if (!parser.succeeded()) {
+        failReport(tr("VLT wizard"), tr("The QC report of %1 could not be made: not every value of the report could be filled.")
+                                         .arg(QDir::toNativeSeparators(measurementPath)));
+    } else {
         const QFileInfo judged(measurementPath);
         const QString measurement = judged.isFile() ? measurementsFolder() + '/' + judged.completeBaseName()
                                                     : measurementsFolder() + QStringLiteral("/lastReport");
         if (noUi) {
-            createReportEngine(reportTemplatePath());
-            writePdf(report, false);
+            if (!createReportEngine(reportTemplatePath()) || !writePdf(report, false)) {
+                reportDone = 1;
+                return;
+            }
             QString jobName;
             if (job) {
                 jobName = job->name;
@@ -170,13 +207,15 @@ void GStepRptQCReport::generateReport()
                 jobName = at >= 0 ? base.left(at) : QString();
             }
             const QString jobsFolder = jobsManager ? jobsManager->folder : Utils::GetTemplateFolder(Utils::VltKind);
-            writeReportXml(jobsFolder + '/' + jobName + QStringLiteral(".xml"), measurement, false);
+            writeReportXml(jobsFolder + '/' + jobName + QStringLiteral(".xml"), measurement);
         } else {
             splitPatchTable();
             ReportEngineInterface* engine = preview ? preview->reportEngine() : nullptr;
             if (engine) {
-                if (!engine->loadReport(reportTemplatePath()))
-                    qDebug() << "Report's file not found";
+                if (!loadTemplate(engine, reportTemplatePath())) {
+                    reportDone = 1;
+                    return;
+                }
                 connectEngine(engine);
                 preview->updatePreview();
                 preview->printButton()->setEnabled(true);
@@ -184,8 +223,7 @@ void GStepRptQCReport::generateReport()
             writePdf(engine, false);
             const Job* shown = wizard ? wizard->job : job;
             const QString jobFile = shown ? shown->folder + '/' + shown->name + QStringLiteral(".xml") : QString();
-            writeReportXml(jobFile, commandLineRun() ? judged.absolutePath() + '/' + judged.completeBaseName() : measurement,
-                           true);
+            writeReportXml(jobFile, commandLineRun() ? judged.absolutePath() + '/' + judged.completeBaseName() : measurement);
         }
     }
     // The measurement itself is never deleted: the report library reads it where it is stored.

@@ -33,8 +33,11 @@ public:
     // The wizard's job loaded; a failure is shown in a box and false returned. A job without a
     // measurement yet is usable.
     bool checkJobData();
+    // The headless report of a stored measurement of `job`; every failure is told.
+    void reportStoredMeasurement(Job* job, const QString& measurementFile, const QString& condition);
     void generateReport();
-    void createReportEngine(const QString& templatePath);
+    // False, told, when the engine or the template could not be loaded.
+    bool createReportEngine(const QString& templatePath);
     void splitPatchTable();
     QString reportTemplateName() const;
     // The shipped or user's template of the job's report type.
@@ -76,6 +79,8 @@ protected:
 
 private:
     void connectEngine(ReportEngineInterface* engine);
-    void writeReportXml(const QString& jobFile, const QString& measurement, bool showFailure);
+    // Loads the template into `engine`; a template that is missing or not whole is told.
+    bool loadTemplate(ReportEngineInterface* engine, const QString& templatePath);
+    void writeReportXml(const QString& jobFile, const QString& measurement);
     QImage pictureFile(const QString& name) const;
 };

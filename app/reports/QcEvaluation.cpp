@@ -1,5 +1,6 @@
 #include "reports/QcEvaluation.h"
 
+#include "evaluation/MeasurementFaultText.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluationcore/CriterionStatistic.h"
 #include "evaluationcore/MeasurementStatistics.h"
@@ -15,10 +16,12 @@
 #include "kandrel/target.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +63,14 @@ QString fieldText(const char* field, std::size_t size)
     return QString::fromUtf8(field, static_cast<qsizetype>(qstrnlen(field, size)));
 }
 
+// A reference row that is no number would make every statistic over it NaN.
+bool finiteReference(const ReferenceFile& file)
+{
+    return std::all_of(file.sets.begin(), file.sets.end(), [](const auto& set) {
+        return std::isfinite(set->labL) && std::isfinite(set->labA) && std::isfinite(set->labB);
+    });
+}
+
 } // namespace
 
 QString QcEvaluation::loadCodeText(int code)
@@ -81,7 +92,8 @@ QString QcEvaluation::loadCodeText(int code)
 QString QcEvaluation::loadFailureText(int code) const
 {
     const QString text = loadCodeText(code);
-    return code == ToleranceNotLoaded && !toleranceRefusal.isEmpty() ? text + QLatin1Char('\n') + toleranceRefusal : text;
+    const QString named = failedFile.isEmpty() ? text : QStringLiteral("%1: %2").arg(text, QDir::toNativeSeparators(failedFile));
+    return code == ToleranceNotLoaded && !toleranceRefusal.isEmpty() ? named + QLatin1Char('\n') + toleranceRefusal : named;
 }
 
 QcEvaluation::QcEvaluation()
@@ -138,6 +150,7 @@ bool QcEvaluation::loadJobData(Job* newJob, const QString& measurementName, int*
     if (!code)
         code = &ignored;
     job = newJob;
+    failedFile.clear();
     if (condition)
         measurementConditionText = *condition;
     if (!job) {
@@ -166,21 +179,26 @@ bool QcEvaluation::loadJobData(Job* newJob, const QString& measurementName, int*
     replaceReferencesAndTolerances();
     const int patches = job->target ? job->target->Number_of_Patches : 0;
     referencePath = resolvePrefix(referencePath, QStringLiteral("VLTReferences"), vltReferencesFolder());
-    if (!reference->load(localPath(referencePath)) || static_cast<int>(reference->sets.size()) != patches) {
+    if (!reference->load(localPath(referencePath)) || static_cast<int>(reference->sets.size()) != patches
+        || !finiteReference(*reference)) {
         *code = ReferenceNotLoaded;
+        failedFile = referencePath;
         return false;
     }
     chartPath = resolvePrefix(chartPath, QStringLiteral("References"), Utils::GetReferencesFolder(referencesKind()));
     if (!chartReference->load(localPath(chartPath))) {
         *code = ChartReferenceNotLoaded;
+        failedFile = chartPath;
         return false;
     }
     if (static_cast<int>(chartReference->sets.size()) != patches) {
         *code = ChartReferenceSetCount;
+        failedFile = chartPath;
         return false;
     }
     if (!toleranceSettings->load(tolerancePath, &toleranceRefusal)) {
         *code = ToleranceNotLoaded;
+        failedFile = tolerancePath;
         return false;
     }
     return locateMeasurement(measurementName, code);
@@ -225,6 +243,7 @@ bool QcEvaluation::loadMeasurementAndReference(const QString& chartReferencePath
         // limits that fail nothing.
         if (!toleranceRefusal.isEmpty()) {
             *code = ToleranceNotLoaded;
+            failedFile = tolerancePath;
             return false;
         }
         toleranceSettings = std::make_unique<ToleranceSettings>(1000.0f);
@@ -256,8 +275,23 @@ void QcEvaluation::createToleranceChecker(const QString& type)
 bool QcEvaluation::updateStatistics(const QString& path)
 {
     measurementPath = path;
+    measurementProblem.clear();
     if (!TargetUtil::loadMeasurement(path, target.get(), false)) {
         target.reset(freshTarget());
+        if (QFileInfo(path).isFile())
+            measurementProblem = QCoreApplication::translate("GStepRptQCReport", "The measurement %1 could not be read.")
+                                     .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    // The job's chart; a job without one is judged by its reference's rows.
+    int chartPatches = target->Number_of_Patches;
+    if (job && job->target && job->target->Number_of_Patches > 0)
+        chartPatches = job->target->Number_of_Patches;
+    else if (reference && !reference->sets.empty())
+        chartPatches = static_cast<int>(reference->sets.size());
+    if (const MeasurementFault fault = findMeasurementFault(*target, target->Number_of_Patches, chartPatches)) {
+        measurementProblem = measurementFaultText(fault, path);
+        verdict = 0;
         return false;
     }
     statisticsPosition.clear();
@@ -342,8 +376,7 @@ QString QcEvaluation::getMeasurementDevice(bool& ok)
         cie.setFileName(stem + QStringLiteral(".cie"));
     if (!cie.exists()) {
         // A job run from the command line may come without its instrument file.
-        if (!(jobsManager && jobsManager->commandLineRun))
-            ok = false;
+        ok = jobsManager && jobsManager->commandLineRun;
         return {};
     }
     ok = cie.open(QIODevice::ReadOnly | QIODevice::Text);

@@ -31,6 +31,9 @@ public:
     // The message of the code of the last load, with the reason the tolerance set was refused.
     QString loadFailureText(int code) const;
 
+    // The message of a failed loadJobData: the code's message and the file it concerns.
+    QString loadFailureText(int code) const;
+
     QcEvaluation();
     ~QcEvaluation() override;
     QcEvaluation(const QcEvaluation&) = delete;
@@ -48,7 +51,9 @@ public:
     // The report type's checker, or none for the types the fixed rules judge.
     void createToleranceChecker(const QString& reportType);
     // Reads `path` into the target record and, with a reference, computes the statistics and the
-    // verdict. False (statistics and verdict as they were) when the file cannot be read.
+    // verdict. False (statistics as they were) when the file cannot be read, or when it is not one
+    // finite reading for each patch of the job's chart; then there is no verdict, and
+    // measurementProblem says why unless the file is missing.
     bool updateStatistics(const QString& path);
     void evaluateResult(const QString& reportType);
 
@@ -83,6 +88,10 @@ public:
     // The measurement; its rows are owned and freed here.
     std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)> target;
     QString measurementPath;
+    // Why the last updateStatistics judged nothing; empty after a judgement or for a missing file.
+    QString measurementProblem;
+    // The file the last failed loadJobData could not use.
+    QString failedFile;
     int verdict = 1;
     QString measurementConditionText;
     int referenceType = 0;

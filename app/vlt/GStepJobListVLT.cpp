@@ -3,11 +3,14 @@
 #include "reports/GStepRptQCReport.h"
 #include "wizard/GBaseWizard.h"
 
+#include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/Job.h"
 
 #include "kandrel/target.h"
+
+#include <QDir>
 
 #include <memory>
 
@@ -17,10 +20,7 @@ void runHeadlessReport(GBaseWizard* wizard, Job* job, const QString& measurement
 {
     // Released after its run: its destructor waits for a fill that is still going.
     auto step = std::make_unique<GStepRptQCReport>(true, wizard);
-    int code = 0;
-    QString measurementCondition = condition;
-    if (step->loadJobData(job, measurementFile, &code, &measurementCondition))
-        step->enterStep();
+    step->reportStoredMeasurement(job, measurementFile, condition);
 }
 
 GStepJobListVLT::ReportRunner& reportRunner()
@@ -61,4 +61,8 @@ void GStepJobListVLT::createQCReport(const QString& folder, const QString& name)
     QString condition;
     if (loadStoredMeasurementJob(folder, name, job, &condition))
         reportRunner()(wizard, &job, name + QStringLiteral(".bin"), condition);
+    else
+        PromptService::warning(this, tr("Tessora"),
+                               tr("No QC report can be made of %1: its measurement file is missing or names no usable job.")
+                                   .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".bin"))));
 }

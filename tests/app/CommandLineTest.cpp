@@ -4,6 +4,7 @@
 #include "foundation/PromptService.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 
 #include <unistd.h>
@@ -58,6 +59,11 @@ TEST_F(CommandLineTest, Grammar)
     const QString missingXml = home.path() + "/missing.xml";
     const QString missingTxt = home.path() + "/missing.txt";
     const QString missingMeasurement = home.path() + "/missing.bin";
+    // Folders are jobs too: their run ends with the job's error, never as a run without a job.
+    const QString folder = home.path() + "/jobs";
+    const QString xmlFolder = home.path() + "/x.xml";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(xmlFolder));
     const Row rows[] = {
         {"no arguments", {}, "", "", "", "", "", false, {}},
         {"IP without port", {"IP:10.0.0.5"}, "", "", "", "10.0.0.5", "9760", false, {}},
@@ -75,6 +81,10 @@ TEST_F(CommandLineTest, Grammar)
         {"other missing names are ignored", {home.path() + "/nothing.dat", job}, job, "", "", "", "", false, {}},
         {"missing measurement file", {job, missingMeasurement, "Port:9"}, job, "", "", "", "", false,
          {"The measurement file passed as parameter does not exist.\n\n" + missingMeasurement}},
+        {"a folder is the job", {folder, measurement}, folder, measurement, "", "", "", false, {}},
+        {"a folder named like a job file is the job", {xmlFolder}, xmlFolder, "", "", "", "", false, {}},
+        {"a folder after the job is no measurement file", {job, folder}, job, "", "", "", "", false,
+         {"The measurement file passed as parameter does not exist.\n\n" + folder}},
         {"target identification", {"-targetidentification", "IP:h"}, "", "", "", "h", "9760", true, {}},
         {"options after the job file", {job, "Port:4", "IP:a:1", measurement}, job, measurement, "4", "a", "1",
          false, {}},
@@ -104,6 +114,7 @@ TEST_F(CommandLineTest, UnreadableFilesAreReported)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     QFile::setPermissions(job, QFileDevice::WriteOwner);
-    CommandLine::parse({job, other});
+    const CommandLine line = CommandLine::parse({job, other});
     EXPECT_EQ(boxes, QStringList{"No read permission for the jobfile passed as parameter.\n\n" + job});
+    EXPECT_EQ(line.jobFile, job) << "its run ends with the job's error";
 }

@@ -14,18 +14,26 @@ its files and ends with exit code 0.
   unwritable   the spot job whose output lies below a plain file: the save fails and the run ends with
                exit code 1 and an "ERROR" line, waiting on nobody
   chart_unwritable  the chart job with its output below a plain file: the same
+  folder       the job named by a folder called "x.xml": its box (answered), an "ERROR" line and exit
+               code 1, never the window of a run without a job
+  given_measurement  the report_passed job measured once; then the same job given a copy of that run's
+               CxF after it: the report's PDF and XML beside the copy and exit code 0; given a copy
+               with nan, inf and 1e400 in three patches: exit code 1 and an "ERROR" line naming the
+               value that is no number, no report. Each within 120 s.
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|folder|given_measurement
 """
 import math
 import os
 import pathlib
+import re
 import shutil
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xvfb  # noqa: E402
@@ -214,7 +222,11 @@ def lay_job(mode, home, data, control_port):
         name, job_text = "C", CHART_JOB
         if mode == "chart_unwritable":
             job_text = job_text.replace("Illuminant=D50\n", "Illuminant=D50\nOutput_File_Name=%s/C\n" % blocked_folder(data))
-    elif mode in ("control", "untoleranced", "report_passed", "report_failed"):
+    elif mode == "folder":
+        job = os.path.join(home, "x.xml")
+        os.mkdir(job)
+        return job
+    elif mode in ("control", "untoleranced", "report_passed", "report_failed", "given_measurement"):
         spectra = os.path.join(home, "printed.txt")
         subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
                         "--spectra", SHIPPED_CHART, spectra], check=True)
@@ -223,7 +235,10 @@ def lay_job(mode, home, data, control_port):
         assert control(control_port, "chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra) == "ok"
         tolerances = "<VLTSettingsFile>Tolerances/T3_wide.xml</VLTSettingsFile>\n " if mode != "untoleranced" else ""
         name, job_text = "P_Gloss", CONTROL_JOB.replace("TOLERANCES", tolerances)
-        if mode.startswith("report_"):
+        if mode == "given_measurement":
+            # A measurement file is laid into the chart by the chart's layout.
+            job_text = job_text.replace("Patches_X=10\n", "File_Format=QUENVARI - Horizontal (default)\nPatches_X=10\n")
+        if mode.startswith("report_") or mode == "given_measurement":
             # Judged against the chart as printed, kept as the job's own reference.
             references = data / "VLT" / "VLTReferences"
             references.mkdir(parents=True, exist_ok=True)
@@ -301,6 +316,64 @@ def stored_run_problems(mode, code, log_text, data):
     return problems
 
 
+def run_program(program, arguments, env, bound, answer_boxes=False):
+    """Runs the program to its end within `bound` seconds; its exit code (or a text saying it was stopped)
+    and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends."""
+    run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True, errors="replace")
+    deadline = time.monotonic() + bound
+    try:
+        if answer_boxes:
+            while run.poll() is None and time.monotonic() < deadline:
+                subprocess.run(["xdotool", "key", "Return"], env=env, timeout=30, capture_output=True)
+                try:
+                    run.wait(timeout=1)
+                except subprocess.TimeoutExpired:
+                    pass
+        printed = run.communicate(timeout=max(1.0, deadline - time.monotonic()))[0]
+        return run.returncode, printed
+    except subprocess.TimeoutExpired:
+        run.send_signal(signal.SIGTERM)
+        printed = run.communicate(timeout=60)[0]
+        return "none (stopped after %d s)" % bound, printed
+
+
+def spoil(cxf, target):
+    """The CxF with nan, inf and 1e400 as the L* of its first three patches."""
+    junk = iter(("nan", "inf", "1e400"))
+    text = re.sub(r"<cc:L>[^<]*</cc:L>", lambda m: "<cc:L>%s</cc:L>" % next(junk), pathlib.Path(cxf).read_text(), count=3)
+    pathlib.Path(target).write_text(text)
+
+
+def given_measurement_problems(program, job, ports, env, data, home):
+    """The job run with a copy of its own measured CxF, then with a spoilt copy."""
+    measured = sorted((data / "VLT" / "Measurements").glob("P_Gloss-*.cxf"))
+    if len(measured) != 1:
+        return ["the measuring run left the CxF files %s" % [p.name for p in measured]]
+    given = pathlib.Path(home, "given")
+    given.mkdir()
+    good, junk = given / "good.cxf", given / "junk.cxf"
+    shutil.copy(measured[0], good)
+    spoil(measured[0], junk)
+    problems = []
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(good)], env, 120)
+    if code != 0:
+        problems.append("with the good measurement: exit code %s, standard output %r" % (code, printed))
+    for suffix in (".pdf", ".xml"):
+        if not (given / ("good" + suffix)).exists():
+            problems.append("no report %s beside the good measurement: %s" % (suffix, sorted(p.name for p in given.iterdir())))
+    if (given / "good.xml").exists() and ET.parse(given / "good.xml").getroot().find("GlobalPassed").text != "Passed":
+        problems.append("the good measurement's report is not passed")
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(junk)], env, 120)
+    if code != 1:
+        problems.append("with the junk measurement: exit code %s, not 1" % code)
+    if not printed.startswith("ERROR\t") or "junk.cxf" not in printed or "not a number" not in printed:
+        problems.append("with the junk measurement: standard output %r, no ERROR line naming the file" % printed)
+    if any((given / ("junk" + suffix)).exists() for suffix in (".pdf", ".xml")):
+        problems.append("a report was made of the junk measurement")
+    return problems
+
+
 def main():
     program, simulator, mode = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
@@ -313,22 +386,23 @@ def main():
         job = lay_job(mode, home, data, int(ports["control"]))
         log = data / "Quenvari Tessora.log"
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        run = subprocess.Popen([program, "IP:127.0.0.1:" + ports["tcp"], job], env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
         text = lambda: log.read_text(errors="replace") if log.exists() else ""
         try:
-            printed = run.communicate(timeout=240)[0]
-            code = run.returncode
-        except subprocess.TimeoutExpired:
-            run.send_signal(signal.SIGTERM)
-            printed = run.communicate(timeout=60)[0]
-            code = "none (stopped after 240 s)"
+            code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env,
+                                        120 if mode == "folder" else 240, answer_boxes=mode == "folder")
+            if mode == "given_measurement":
+                problems = stored_run_problems(mode, code, text(), data)
+                problems += given_measurement_problems(program, job, ports, env, data, home)
         finally:
             sim.kill()
             sim.wait()
-        if mode in ("unwritable", "untoleranced", "chart_unwritable"):
+        if mode == "folder":
+            problems = [] if code == 1 else ["exit code %s, not 1" % code]
+            if not printed.startswith("ERROR\t"):
+                problems.append("standard output %r, no ERROR line" % printed)
+        elif mode in ("unwritable", "untoleranced", "chart_unwritable"):
             problems = failed_run_problems(mode, code, printed, text(), data)
-        else:
+        elif mode != "given_measurement":
             problems = stored_run_problems(mode, code, text(), data)
             if mode.startswith("report_"):
                 problems += report_problems(mode, printed, data)

@@ -6,6 +6,7 @@
 #include "chart/camera/QrCodeReader.h"
 #include "chart/measuring/RemeasurePageOptionsDlg.h"
 #include "evaluation/core/ReferenceFile.h"
+#include "evaluation/MeasurementFaultText.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/PatchPlacement.h"
 #include "foundation/Constants.h"
@@ -472,6 +473,14 @@ int GStepMeasureTarget::currentPageForRun() const
     return ui.tabWidgetMain->currentIndex() + 1;
 }
 
+void GStepMeasureTarget::runOneClick()
+{
+    // A measurement given with the job was loaded on entry: the run goes on with it.
+    const GJobsManager* jobs = wizard ? wizard->getJobsManager() : nullptr;
+    if (complete && jobs && jobs->givenMeasurement)
+        wizard->NextButtonClicked();
+}
+
 void GStepMeasureTarget::StartMeasureTarget()
 {
     if (!chart || !wizard)
@@ -490,15 +499,26 @@ void GStepMeasureTarget::StartMeasureTarget()
         ReferenceFile data;
         const QString layout = Utils::ReadRecordText(t.File_Format);
         const QString output = Utils::ReadRecordText(jobRecord()->Output_File_Name);
-        if (TargetUtil::loadCompanionCxf(output, &data, layout) && data.hasLab) {
-            chart->applyLayoutToMeasurement(data);
-            setBusy(false);
-            setNavigation(true, true, true);
-            ui.labelProgressInfo->setText(tr("Measurement successfully loaded."));
-        } else {
+        setBusy(false);
+        if (!TargetUtil::loadCompanionCxf(output, &data, layout) || !data.hasLab) {
             reportRunFailure(wizard, nullptr, tr("Tessora"), tr("The measurement file is invalid."), false);
-            setBusy(false);
+            return;
         }
+        if (!chart->applyLayoutToMeasurement(data)) {
+            reportRunFailure(wizard, nullptr, tr("Tessora"),
+                             tr("The measurement file %1 cannot be laid into the job's chart: its chart layout \"%2\" is unknown.")
+                                 .arg(QDir::toNativeSeparators(output + QStringLiteral(".cxf")), layout),
+                             false);
+            return;
+        }
+        // Judged and reported as the job's measurement only when it is one whole reading of its chart.
+        if (const MeasurementFault fault = findMeasurementFault(t, static_cast<int>(data.sets.size()), t.Number_of_Patches)) {
+            reportRunFailure(wizard, nullptr, tr("Tessora"), measurementFaultText(fault, output + QStringLiteral(".cxf")), false);
+            return;
+        }
+        complete = true;
+        setNavigation(true, true, true);
+        ui.labelProgressInfo->setText(tr("Measurement successfully loaded."));
         return;
     }
     if (!now.connected) {

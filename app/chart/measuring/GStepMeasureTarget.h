@@ -38,6 +38,7 @@ public:
     void leaveStep() override;
     void instrumentConnectionChanged(bool connected) override;
     void cancelStep() override;
+    void runOneClick() override;
 
     void prepareMeasuringTarget();
     // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.

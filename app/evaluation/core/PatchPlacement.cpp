@@ -85,26 +85,35 @@ std::optional<PatchOrderRule> measurementPlacementRule(std::string_view layoutNa
     return std::nullopt;
 }
 
-int firstPageWithUnmeasuredPatch(const ZudiruvTarget& target)
+void forEachChartPatch(const ZudiruvTarget& target, const ChartPatchVisitor& visit)
 {
     const int columns = target.Patches_X, rows = target.Patches_Y, pages = target.Number_of_Pages;
     if (!target.Row_Table || columns < 1 || rows < 1 || pages < 1)
-        return 0;
+        return;
     // A layout that places by stored position lays its display out in rows, left to right.
     const std::string_view layout(target.File_Format, strnlen(target.File_Format, sizeof target.File_Format));
     PatchOrderRule rule = measurementPlacementRule(layout, true).value_or(PatchOrderRule::RowsLeftToRight);
     if (rule == PatchOrderRule::ByPosition)
         rule = PatchOrderRule::RowsLeftToRight;
     const long long cells = static_cast<long long>(columns) * rows * pages;
-    int first = 0;
     for (long long k = 0; k < target.Number_of_Patches && k < cells; ++k) {
         const PatchCell cell = patchCell(rule, static_cast<int>(k), columns, rows, pages);
         if (cell.page < 0 || cell.page >= pages || cell.row < 0 || cell.row >= rows || cell.column < 0
             || cell.column >= columns)
             continue;
-        if (target.Row_Table[cell.page * rows + cell.row][cell.column].Measured == 0 && (first == 0 || cell.page + 1 < first))
-            first = cell.page + 1;
+        if (!visit(static_cast<int>(k), cell, target.Row_Table[cell.page * rows + cell.row][cell.column]))
+            return;
     }
+}
+
+int firstPageWithUnmeasuredPatch(const ZudiruvTarget& target)
+{
+    int first = 0;
+    forEachChartPatch(target, [&first](int, const PatchCell& cell, const ZudiruvData& patch) {
+        if (patch.Measured == 0 && (first == 0 || cell.page + 1 < first))
+            first = cell.page + 1;
+        return true;
+    });
     return first;
 }
 

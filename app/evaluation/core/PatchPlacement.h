@@ -3,9 +3,11 @@
 // report library.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
+union ZudiruvData;
 struct ZudiruvTarget;
 
 enum class PatchOrderRule { RowsLeftToRight, RowsRightToLeft, ColumnsLeftToRight, ColumnsRightToLeft, ByPosition };
@@ -27,6 +29,11 @@ PatchCell patchCell(PatchOrderRule rule, int index, int columns, int rows, int p
 // PrismaProfiler layout, other programs' names). Names compare exactly, or without regard to the
 // case of ASCII letters.
 std::optional<PatchOrderRule> measurementPlacementRule(std::string_view layoutName, bool ignoreCase = false);
+
+// Visits the patches of the chart in the order of the record's layout (a layout that places by
+// stored position in rows, left to right), up to its Number_of_Patches; `visit` returns false to stop.
+using ChartPatchVisitor = std::function<bool(int index, const PatchCell& cell, const ZudiruvData& patch)>;
+void forEachChartPatch(const ZudiruvTarget& target, const ChartPatchVisitor& visit);
 
 // The first page (1-based) holding a patch of the chart that has no reading, by the order of the
 // record's layout; 0 when every patch has one. Cells after the chart's last patch carry none and

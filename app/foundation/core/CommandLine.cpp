@@ -61,13 +61,14 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             }
             break;
         }
-        if (file.isFile()) {
+        // Anything that exists is the job: a folder or an unreadable file ends the run with its error.
+        if (file.exists()) {
+            line.jobFile = argument;
             if (!file.isReadable()) {
                 report(QT_TRANSLATE_NOOP("main", "No read permission for the jobfile passed as parameter.\n\n%1"),
                        argument, QStringLiteral("Jobfile (no read permission): "));
                 break;
             }
-            line.jobFile = argument;
             writeLog(QStringLiteral("Jobfile: ") + argument, MessageLogKind);
             continue;
         }

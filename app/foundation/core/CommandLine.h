@@ -17,6 +17,7 @@ struct CommandLine {
     bool commandLineMode() const { return !jobFile.isEmpty() || targetIdentification; }
 
     // Reads the arguments after the program name. Missing or unreadable files are reported through
-    // the prompt service and the MessageLog; such a report ends the reading.
+    // the prompt service and the MessageLog; such a report ends the reading. An existing job file
+    // is taken even when it is a folder or cannot be read: its run then ends with the job's error.
     static CommandLine parse(const QStringList& arguments);
 };

@@ -15,8 +15,12 @@ namespace FolderOpening {
 // Opens `path`; false after telling the user when the desktop could not.
 bool open(QWidget* parent, const QString& path);
 
-// Tells the user that the desktop could not open `path`, and where it is.
-void tellWhere(QWidget* parent, const QString& path);
+// The desktop's own opening of `url`; false when it could not start. Where the desktop's opener
+// fails after its start, the user is told so with its reason.
+bool openWithDesktop(const QUrl& url);
+
+// Tells the user that the desktop could not open `path`, where it is, and why when known.
+void tellWhere(QWidget* parent, const QString& path, const QString& reason = QString());
 
 // The desktop call; tests replace it (an empty function restores the desktop's).
 using Opener = std::function<bool(const QUrl&)>;

@@ -497,7 +497,9 @@ void Tessora::failCommandLineJob()
     const QString text = !file.exists() || file.isDir()
         ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
         : tr("The job passed as parameter has an invalid format.");
-    PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
+    // An unreadable job file had its box when the command line was read.
+    if (!file.exists() || file.isDir() || file.isReadable())
+        PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
     endCommandLineRun();
     // Callers of a command-line run read this line, without a line end; it is the same for every cause.
     std::fputs("ERROR\tThe job passed as parameter has an invalid format.", stdout);

@@ -15,7 +15,6 @@
 #include "ui_VLTJobList.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSortFilterProxyModel>
@@ -26,7 +25,7 @@ namespace {
 
 GStepJobListPrinters::DesktopOpener& desktopOpener()
 {
-    static GStepJobListPrinters::DesktopOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static GStepJobListPrinters::DesktopOpener opener = &FolderOpening::openWithDesktop;
     return opener;
 }
 
@@ -34,7 +33,7 @@ GStepJobListPrinters::DesktopOpener& desktopOpener()
 
 void GStepJobListPrinters::setDesktopOpener(DesktopOpener opener)
 {
-    desktopOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    desktopOpener() = opener ? std::move(opener) : DesktopOpener(&FolderOpening::openWithDesktop);
 }
 
 bool GStepJobListPrinters::openOnDesktop(const QUrl& url)

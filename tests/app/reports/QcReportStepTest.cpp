@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -96,6 +97,25 @@ protected:
         EXPECT_TRUE(step->loadJobData(folder.job, QString::fromLatin1(QcReportFolder::MeasurementName) + ".bin", &code,
                                       &condition))
             << code;
+        return step;
+    }
+
+    // The headless report of the folder's stored measurement as "Show QC Report" makes it, when
+    // something it is made from is spoilt: one box naming `file` and `reason`, and no PDF or XML.
+    std::unique_ptr<GStepRptQCReport> reportStored(QcReportFolder& folder, const QString& file, const char* reason)
+    {
+        boxes.clear();
+        auto step = std::make_unique<GStepRptQCReport>(true, nullptr);
+        step->showPrintDialog = false;
+        step->jobsManager = &folder.manager;
+        step->reportStoredMeasurement(folder.job, QString::fromLatin1(QcReportFolder::MeasurementName) + ".bin",
+                                      QStringLiteral("M1"));
+        EXPECT_EQ(boxes.size(), 1);
+        const QString box = boxes.value(0);
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(file))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromLatin1(reason))) << box.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.measurementFile(".pdf")));
+        EXPECT_FALSE(QFile::exists(folder.measurementFile(".xml")));
         return step;
     }
 
@@ -485,6 +505,84 @@ TEST_F(QcReportStepTest, APdfThatCannotBeWrittenIsShownAndNotOpened)
     EXPECT_FALSE(failure->isHidden());
     EXPECT_TRUE(failure->text().contains(folder.measurementFile(".pdf")));
     EXPECT_TRUE(opened.paths.isEmpty());
+}
+
+// A stored measurement that is not one finite reading for each patch of the job's chart: the user is
+// told which file and why, and nothing that looks judged is written.
+TEST_F(QcReportStepTest, AMeasurementThatIsNotWholeGetsAMessageAndNoReport)
+{
+    struct Case {
+        const char* title;
+        int patches;
+        double value; // the L* of patch 2
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"half the chart", 3, 50.0, "it holds 3 patches, the job's chart has 6"},
+        {"more than the chart", 9, 50.0, "it holds 9 patches, the job's chart has 6"},
+        {"nan", 6, std::nan(""), "patch 2 holds a value that is not a number"},
+        {"inf (1e400 as read)", 6, HUGE_VAL, "patch 2 holds a value that is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QDir(Utils::GetVltFolder()).removeRecursively();
+        QcReportFolder folder(6);
+        const auto shape = [&c](ZudiruvTarget& t) { QcReportFolder::shapeTarget(t, 3, (c.patches + 2) / 3, c.patches, "References/Strip.ref"); };
+        folder.saveMeasurement(shape, [&c](ZudiruvTarget& record) {
+            for (int i = 0; i < c.patches; ++i)
+                record.Row_Table[i / 3][i % 3].Lab_L = i == 1 ? c.value : 50.0;
+        }, {});
+        const auto step = reportStored(folder, folder.measurementFile(".bin"), c.reason);
+        EXPECT_FALSE(step->ready);
+        EXPECT_NE(step->verdict, 1) << "no verdict";
+    }
+}
+
+// What the report is made from, spoilt: each failure names its file and no report is written.
+TEST_F(QcReportStepTest, EveryFailureOfAStoredReportIsTold)
+{
+    struct Case {
+        const char* title;
+        std::function<QString(QcReportFolder&)> spoil; // returns the file the message names
+        const char* reason;
+    };
+    const auto cut = [](const QString& path, qint64 size) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+    const Case cases[] = {
+        {"a tolerance set that is no XML", [&](QcReportFolder& f) { return cut(f.vlt + "/Tolerances/Press.xml", 40); },
+         "Tolerance file could not be loaded"},
+        {"nan in the job's reference", [](QcReportFolder& f) {
+             const QString path = f.vlt + "/VLTReferences/Ref.txt";
+             QFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+             QByteArray text = file.readAll();
+             file.close();
+             const qsizetype at = text.indexOf("\n2 \"P2\"");
+             const qsizetype end = text.indexOf('\n', at + 1);
+             const qsizetype last = text.lastIndexOf(' ', end);
+             text.replace(last + 1, end - last - 1, "nan");
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(text);
+             return path;
+         }, "Reference file could not be loaded"},
+        {"the report template cut at 3000 bytes", [&](QcReportFolder&) {
+             return cut(Utils::GetVltReportTemplateFolder(QStringLiteral("QUENVARI_VLT")) + "VLTReport.xml", 3000);
+         }, "could not be read: it is not a whole report template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QDir(Utils::GetVltFolder()).removeRecursively();
+        installShippedQcTemplates();
+        QcReportFolder folder(6);
+        const QString named = c.spoil(folder);
+        reportStored(folder, named, c.reason);
+        QFile::remove(Utils::GetVltReportTemplateFolder(QStringLiteral("QUENVARI_VLT")) + "VLTReport.xml");
+    }
 }
 
 TEST_F(QcReportStepTest, TheVerdictGivesThePassDigitOfStoredMeasurements)

@@ -35,7 +35,7 @@ public:
     GJobsManager manager;
     Job* job = nullptr;
 
-protected:
+public:
     using Shape = std::function<void(ZudiruvTarget&)>;
 
     ReportFolder(const QString& root, const char* measurementName)
