@@ -28,10 +28,8 @@ public:
     using enum vltcore::JobDataCode;
     // The message of a code; empty for Loaded and NoMeasurement, which are usable.
     static QString loadCodeText(int code);
-    // The message of the code of the last load, with the reason the tolerance set was refused.
-    QString loadFailureText(int code) const;
-
-    // The message of a failed loadJobData: the code's message and the file it concerns.
+    // The message of a failed load: the code's message, the file it concerns and, for a refused
+    // tolerance set, the reason.
     QString loadFailureText(int code) const;
 
     QcEvaluation();

@@ -422,7 +422,7 @@ protected:
         for (auto it = texts.begin(); it != texts.end(); ++it)
             box.button(it.key())->setText(it.value());
         box.show();
-        QTest::qWaitForWindowExposed(&box);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         box.grab().save(shots + "/" + prefix + "-" + name);
     }
 

@@ -337,8 +337,9 @@ TEST_F(OnScreen, ASynchronisationThatLeavesJobsOutNamesThemAllInThePanel)
         EXPECT_TRUE(w.ui.SyncInfoWidget->toolTip().contains(name + QStringLiteral(".xml: "))) << w.ui.SyncInfoWidget->toolTip().toStdString();
     }
     EXPECT_GE(named, 1) << shown.toStdString();
-    if (named < refused.size())
+    if (named < refused.size()) {
         EXPECT_TRUE(shown.endsWith(QStringLiteral(" and %1 more").arg(refused.size() - named))) << shown.toStdString();
+    }
     EXPECT_TRUE(w.ui.SyncInfoWidget->toolTip().contains(QStringLiteral("Latin-1")));
     // Every line of both texts shows: each label is as tall as its wrapped text needs, and lies
     // inside the panel, which lies inside the window.

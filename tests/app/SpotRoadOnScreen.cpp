@@ -354,8 +354,9 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
     sim = std::make_unique<SimulatorProcess>(desktop.persona);
     ASSERT_TRUE(sim->Started());
     // At a table the operator lays the sheet and presses the unit's key when the table asks for it.
-    if (desktop.persona[0] == 't')
+    if (desktop.persona[0] == 't') {
         ASSERT_EQ(sim->Control("operator 1"), "ok");
+    }
 
     Settings::setValue(Settings::WizardMode, desktop.easy ? QStringLiteral("Easy") : QStringLiteral("Advanced"));
     window = shownMainWindowOnSimulator(sim->tcpPort);

@@ -369,7 +369,8 @@ TEST_F(QcReportStepTest, JobDataCodesAndTheirTexts)
         int code = -1;
         EXPECT_FALSE(evaluation.loadJobData(&job, QString::fromLatin1(QcReportFolder::MeasurementName), &code, nullptr));
         EXPECT_EQ(code, 8);
-        EXPECT_EQ(evaluation.loadFailureText(code), QStringLiteral("Tolerance file could not be loaded\n") + why);
+        const QString told = QStringLiteral("Tolerance file could not be loaded: %1\n%2").arg(QDir::toNativeSeparators(junk.fileName()), why);
+        EXPECT_EQ(evaluation.loadFailureText(code), told);
         QMap<QString, QString> header;
         job.getValue(QStringLiteral("ReferenceType"), header[QStringLiteral("ReferenceType")]);
         job.getValue(QStringLiteral("VLTReferenceFile"), header[QStringLiteral("VLTReferenceFile")]);
@@ -379,7 +380,7 @@ TEST_F(QcReportStepTest, JobDataCodesAndTheirTexts)
         EXPECT_FALSE(stored.loadMeasurementAndReference(QStringLiteral("References/Strip.ref"), header,
             QString::fromLatin1(QcReportFolder::MeasurementName), &code, &folder.manager));
         EXPECT_EQ(code, 8);
-        EXPECT_EQ(stored.loadFailureText(code), QStringLiteral("Tolerance file could not be loaded\n") + why);
+        EXPECT_EQ(stored.loadFailureText(code), told);
     }
 
     // The chart reference: missing, then with another number of patches.
