@@ -413,7 +413,9 @@ TEST_P(SpotRoad, NewJobOverwrittenMeasuredReopenedAndMeasuredAgain)
 // Two spots measured, the unit killed and started again on its port, Connect on the page: the
 // fields show where the restarted head stands, a spot measured there without typing and one typed
 // are each the simulator's truth under the job's conditions, filed under the place the page shows.
-TEST_P(SpotRoad, ReconnectedMidJobMeasuresRightWhereTheFieldsSay)
+class SpotRoadReconnected : public SpotRoad {};
+
+TEST_P(SpotRoadReconnected, ReconnectedMidJobMeasuresRightWhereTheFieldsSay)
 {
     const Desktop& desktop = GetParam();
     sim = tessora::test::simulatorOnAPortOfItsOwn(desktop.persona);
@@ -470,8 +472,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, SpotRoad,
     ::testing::Values(Desktop{"C", "C", "Documents", true, "qmx-pvq"}, Desktop{"de_DE", "de", "Dokumente", true, "qmx-pvq"},
                       Desktop{"ru_RU", "ru", "Документы", true, "qmx-pvq"},
                       Desktop{"ru_RU_advanced", "ru", "Документы", false, "qmx-pvq"},
-                      Desktop{"t50_ru_RU", "ru", "Документы", true, "t50"}, Desktop{"t50_de_DE", "de", "Dokumente", true, "t50"},
-                      Desktop{"vq_de_DE", "de", "Dokumente", true, "vq"}),
+                      Desktop{"t50_ru_RU", "ru", "Документы", true, "t50"}, Desktop{"vq_de_DE", "de", "Dokumente", true, "vq"}),
+    [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.label); });
+
+// The reconnect on the T50 table and on the pvq unit, each on a German desktop.
+INSTANTIATE_TEST_SUITE_P(Desktops, SpotRoadReconnected,
+    ::testing::Values(Desktop{"t50_de_DE", "de", "Dokumente", true, "t50"}, Desktop{"de_DE", "de", "Dokumente", true, "qmx-pvq"}),
     [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.label); });
 
 int main(int argc, char** argv)

@@ -361,11 +361,6 @@ protected:
         page->leaveStep();
         return page->accepted;
     }
-    ~PictalFinalizeTest() override
-    {
-        if (saveWizard)
-            saveWizard->ownJobsManager = nullptr;
-    }
 
     std::unique_ptr<GJobsManager> manager;
     std::unique_ptr<TestMainWindow> saveWizardWindow;
