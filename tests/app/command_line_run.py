@@ -367,7 +367,7 @@ def given_measurement_problems(program, job, ports, env, data, home):
     code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(junk)], env, 120)
     if code != 1:
         problems.append("with the junk measurement: exit code %s, not 1" % code)
-    if not printed.startswith("ERROR\t") or "junk.cxf" not in printed or "not a number" not in printed:
+    if not printed.startswith("ERROR\t") or "junk.cxf" not in printed or not re.search("not a (finite )?number", printed):
         problems.append("with the junk measurement: standard output %r, no ERROR line naming the file" % printed)
     if any((given / ("junk" + suffix)).exists() for suffix in (".pdf", ".xml")):
         problems.append("a report was made of the junk measurement")

@@ -6,6 +6,7 @@
 #include "chart/camera/QrCodeReader.h"
 #include "chart/measuring/RemeasurePageOptionsDlg.h"
 #include "evaluation/core/ReferenceFile.h"
+#include "evaluation/ColourFileFailure.h"
 #include "evaluation/MeasurementFaultText.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/PatchPlacement.h"
@@ -501,7 +502,10 @@ void GStepMeasureTarget::StartMeasureTarget()
         const QString output = Utils::ReadRecordText(jobRecord()->Output_File_Name);
         setBusy(false);
         if (!TargetUtil::loadCompanionCxf(output, &data, layout) || !data.hasLab) {
-            reportRunFailure(wizard, nullptr, tr("Tessora"), tr("The measurement file is invalid."), false);
+            // One line: on the command line it is the ERROR line.
+            const QString reason = colourFileFailure(data.loadFailure, QDir::toNativeSeparators(output + QStringLiteral(".cxf")));
+            const QString invalid = tr("The measurement file is invalid.");
+            reportRunFailure(wizard, nullptr, tr("Tessora"), reason.isEmpty() ? invalid : invalid + u' ' + reason, false);
             return;
         }
         if (!chart->applyLayoutToMeasurement(data)) {

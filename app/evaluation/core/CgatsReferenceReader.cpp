@@ -196,7 +196,8 @@ bool ReferenceFile::load(const std::string& filePath)
     if (!lines.empty() && startsWith(trim(lower(lines.front())), "<")) {
         if (loadCxfFromMemory(*bytes))
             return true;
-        loadFailure = LoadFailure::NotCxf;
+        if (loadFailure == LoadFailure::None)
+            loadFailure = LoadFailure::NotCxf;
         return false;
     }
     return loadCgatsFromMemory(filePath, *bytes);

@@ -5,30 +5,37 @@
 
 #include "evaluationcore/CxfDocument.h"
 #include "evaluationcore/TextUtil.h"
+#include "vltcore/NumberText.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using namespace textutil;
 
 namespace {
 
-// Element numbers are single precision, as the file's writers keep them.
-double number(const std::string& text)
+// Element numbers are single precision, as the file's writers keep them. A value that is no finite
+// number ("nan", "inf", "1e400", or one beyond single precision) would be stored as 0 or infinity
+// and then judged: it marks the file, which is refused.
+double number(const std::string& text, bool& notFinite)
 {
-    return static_cast<float>(toNumber(text));
+    const float value = static_cast<float>(toNumber(text));
+    if (!std::isfinite(value) || vltcore::notFiniteNumber(text))
+        notFinite = true;
+    return value;
 }
 
 // Stores the values of a colour element that has them all, each where its slot says (none: not
 // kept).
 template <std::size_t N>
-bool assign(const cxf::Values& values, const std::array<double*, N>& slots)
+bool assign(const cxf::Values& values, const std::array<double*, N>& slots, bool& notFinite)
 {
     if (!values.complete)
         return false;
     for (std::size_t k = 0; k < N; ++k)
         if (slots[k])
-            *slots[k] = number(values.texts[k]);
+            *slots[k] = number(values.texts[k], notFinite);
     return true;
 }
 
@@ -51,6 +58,7 @@ bool ReferenceFile::loadCxf(const std::string& filePath, const std::string* layo
 
 bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::string* layout)
 {
+    loadFailure = LoadFailure::None;
     const std::optional<cxf::Document> document = cxf::readDocument(bytes, {});
     if (!document)
         return false;
@@ -63,6 +71,7 @@ bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::strin
     rowLength = 1;
 
     const bool ownSpectra = layout && startsWith(*layout, "QUENVARI");
+    bool notFinite = false;
     int targetCount = 0;
     for (const cxf::Target& target : document->targets) {
         std::unique_ptr<ReferenceFileSet> set = ownSpectra ? std::make_unique<QuenvariReferenceFileSet>(this)
@@ -79,26 +88,26 @@ bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::strin
 
         if (target.lab.present) {
             hasLab = true;
-            assign<3>(target.lab, {&set->labL, &set->labA, &set->labB});
+            assign<3>(target.lab, {&set->labL, &set->labA, &set->labB}, notFinite);
         }
         if (target.density.present) {
             hasRgb = true;
-            assign<4>(target.density, {&set->red, &set->green, &set->blue, nullptr});
+            assign<4>(target.density, {&set->red, &set->green, &set->blue, nullptr}, notFinite);
         }
         if (target.spectrum) {
             std::array<double, ReferenceFileSet::SpectrumSize> spectrum{};
             const std::vector<std::string> parts = split(*target.spectrum, ' ');
             for (std::size_t k = 0; k < parts.size() && k < spectrum.size(); ++k)
-                spectrum[k] = number(parts[k]);
+                spectrum[k] = number(parts[k], notFinite);
             set->setSpectrum(spectrum.data());
         }
         if (target.xyz.present) {
             hasXyz = true;
-            assign<3>(target.xyz, {&set->x, &set->y, &set->z});
+            assign<3>(target.xyz, {&set->x, &set->y, &set->z}, notFinite);
         }
 
         auto readCmyk = [&](const cxf::Values& values) {
-            return assign<4>(values, {&set->cyan, &set->magenta, &set->yellow, &set->black});
+            return assign<4>(values, {&set->cyan, &set->magenta, &set->yellow, &set->black}, notFinite);
         };
         auto readSpots = [&](const std::vector<cxf::Spot>& spots) {
             std::array<double, MaxExtraChannels> tones{};
@@ -108,13 +117,13 @@ bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::strin
                     extraChannelNames[static_cast<std::size_t>(k - 1)] = spot.name ? *spot.name : "Spot " + std::to_string(k);
                     extraChannelCount = k;
                 }
-                tones[static_cast<std::size_t>(k - 1)] = spot.percentage ? number(*spot.percentage) : 0.0;
+                tones[static_cast<std::size_t>(k - 1)] = spot.percentage ? number(*spot.percentage, notFinite) : 0.0;
             }
             set->setChannelValues(tones.data());
         };
         if (target.rgb.present) {
             hasRgb = true;
-            assign<3>(target.rgb, {&set->red, &set->green, &set->blue});
+            assign<3>(target.rgb, {&set->red, &set->green, &set->blue}, notFinite);
         }
         if (target.cmyk.present) {
             hasCmyk = true;
@@ -128,6 +137,11 @@ bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::strin
         if (target.hasCustom)
             readSpots(target.customSpots);
         sets.push_back(std::move(set));
+    }
+    if (notFinite) {
+        sets.clear();
+        loadFailure = LoadFailure::NotFiniteNumber;
+        return false;
     }
 
     initProcessChannelLab();

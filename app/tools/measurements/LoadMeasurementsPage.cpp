@@ -12,7 +12,7 @@
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
-#include "tools/ColourFileFailure.h"
+#include "evaluation/ColourFileFailure.h"
 #include "tools/FormatSettings.h"
 #include "tools/ReferenceLookup.h"
 #include "tools/ToolsPageHost.h"

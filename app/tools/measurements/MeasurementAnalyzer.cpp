@@ -6,7 +6,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 #include "tools/AnalyzerPairing.h"
-#include "tools/ColourFileFailure.h"
+#include "evaluation/ColourFileFailure.h"
 #include "tools/DeltaESummary.h"
 
 #include <QFile>

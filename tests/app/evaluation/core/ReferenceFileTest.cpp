@@ -509,3 +509,36 @@ TEST(ReferenceFileCxf, ObjectsSpotColoursAndChannelInfo)
     ReferenceFile noRoot;
     EXPECT_FALSE(noRoot.load(dir.write("noroot.cxf", "<other/>")));
 }
+
+// A value that is no finite number, in any colour element, refuses the file with that reason:
+// read as 0 or as infinity it would be judged.
+TEST(ReferenceFileCxf, AValueThatIsNoFiniteNumberRefusesTheFile)
+{
+    TempDir dir;
+    const auto cxf = [](const std::string& lab, const std::string& spectrum) {
+        return R"(<?xml version="1.0" encoding="UTF-8"?>
+<cc:CxF xmlns:cc="http://colorexchangeformat.com/CxF3-core"><cc:Resources><cc:ObjectCollection>
+  <cc:Object ObjectType="Target" Id="P1"><cc:ColorValues><cc:ColorCIELab><cc:L>)" +
+               lab + R"(</cc:L><cc:a>1</cc:a><cc:B>2</cc:B></cc:ColorCIELab>
+    <cc:ReflectanceSpectrum>)" + spectrum + R"(</cc:ReflectanceSpectrum></cc:ColorValues></cc:Object>
+</cc:ObjectCollection></cc:Resources></cc:CxF>
+)";
+    };
+    const struct {
+        const char* lab;
+        const char* spectrum;
+        bool loads;
+    } cases[] = {{"50", "0.5 0.25", true},   {"1e-400", "0.5 0.25", true}, {"nan", "0.5 0.25", false},
+                 {"inf", "0.5 0.25", false}, {"1e400", "0.5 0.25", false}, {"-1e400", "0.5 0.25", false},
+                 {"1e39", "0.5 0.25", false}, {"50", "0.5 nan", false},   {"50", "1e400 0.25", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lab) + " / " + c.spectrum);
+        ReferenceFile ref;
+        EXPECT_EQ(ref.load(dir.write("values.cxf", cxf(c.lab, c.spectrum))), c.loads);
+        EXPECT_EQ(ref.loadFailure,
+                  c.loads ? ReferenceFile::LoadFailure::None : ReferenceFile::LoadFailure::NotFiniteNumber);
+        if (!c.loads) {
+            EXPECT_TRUE(ref.sets.empty());
+        }
+    }
+}

@@ -1,4 +1,4 @@
-#include "tools/ColourFileFailure.h"
+#include "evaluation/ColourFileFailure.h"
 
 #include <QCoreApplication>
 
