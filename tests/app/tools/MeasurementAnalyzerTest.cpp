@@ -86,6 +86,28 @@ protected:
         ((*analyzer).*slot)();
         ASSERT_TRUE(waitFor([&] { return !analyzer->isReading(); }, 120000));
     }
+    // A fresh analyzer that reads both files, the reference first or the measurement first.
+    void loadPair(bool referenceFirst, const QString& reference, const QString& measured)
+    {
+        analyzer = std::make_unique<MeasurementAnalyzer>();
+        messages.clear();
+        if (referenceFirst) {
+            load(&MeasurementAnalyzer::loadReferenceFile, reference);
+            load(&MeasurementAnalyzer::loadMeasurementFile, measured);
+        } else {
+            load(&MeasurementAnalyzer::loadMeasurementFile, measured);
+            load(&MeasurementAnalyzer::loadReferenceFile, reference);
+        }
+    }
+    // The average and maximum shown for delta E 76, then for CIEDE2000 (the fifth formula).
+    void expectFigures(const std::array<double, 4>& expected)
+    {
+        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[0], 0.0051);
+        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[1], 0.0051);
+        analyzer->ui.comboBoxCDF->setCurrentIndex(4);
+        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[2], 0.0051);
+        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[3], 0.0051);
+    }
     QStringList valueLabels() const
     {
         QStringList texts;
@@ -278,21 +300,9 @@ TEST_F(MeasurementAnalyzerTest, AHundredPatchesWithoutRowLengthAreJudgedAndPaire
     const std::array<double, 4> expected = colormathFigures(reference, measured);
     for (const bool referenceFirst : {true, false}) {
         SCOPED_TRACE(referenceFirst ? "reference first" : "measurement first");
-        analyzer = std::make_unique<MeasurementAnalyzer>();
-        messages.clear();
-        if (referenceFirst) {
-            load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
-            load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
-        } else {
-            load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
-            load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
-        }
+        loadPair(referenceFirst, referenceFile, measuredFile);
         EXPECT_TRUE(messages.empty());
-        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[0], 0.0051);
-        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[1], 0.0051);
-        analyzer->ui.comboBoxCDF->setCurrentIndex(4);
-        EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[2], 0.0051);
-        EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[3], 0.0051);
+        expectFigures(expected);
         EXPECT_TRUE(analyzer->ui.labelPairing->isHidden()) << analyzer->ui.labelPairing->text().toStdString();
         const DualColorTable* table = analyzer->step()->chart->pageTable(0);
         EXPECT_EQ(table->columnCount(), 10) << "a near-square grid, not one column of a hundred";
@@ -421,21 +431,9 @@ TEST_F(MeasurementAnalyzerTest, AMissingSampleStaysUnpairedAndTheOthersArePaired
                                                          pairedMeasured[0][2] - pairedReference[0][2]));
         for (const bool referenceFirst : {true, false}) {
             SCOPED_TRACE(referenceFirst ? "reference first" : "measurement first");
-            analyzer = std::make_unique<MeasurementAnalyzer>();
-            messages.clear();
-            if (referenceFirst) {
-                load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
-                load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
-            } else {
-                load(&MeasurementAnalyzer::loadMeasurementFile, measuredFile);
-                load(&MeasurementAnalyzer::loadReferenceFile, referenceFile);
-            }
+            loadPair(referenceFirst, referenceFile, measuredFile);
             EXPECT_TRUE(messages.empty());
-            EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[0], 0.0051);
-            EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[1], 0.0051);
-            analyzer->ui.comboBoxCDF->setCurrentIndex(4);
-            EXPECT_NEAR(analyzer->ui.labelAvgTotal->text().toDouble(), expected[2], 0.0051);
-            EXPECT_NEAR(analyzer->ui.labelMaxTotal->text().toDouble(), expected[3], 0.0051);
+            expectFigures(expected);
             analyzer->ui.comboBoxCDF->setCurrentIndex(0);
 
             const QString note = analyzer->ui.labelPairing->text();
