@@ -283,10 +283,10 @@ void GStepToleranceSetsVLT::OnQCReportTemplateTypeChanged(const QString& templat
         else if (!refusal.isEmpty())
             refused << refusal;
     }
-    // A set of this type that holds a value that is no number is not offered, and the user is told
+    // A set of this type with a limit that is not one number is not offered, and the user is told
     // why it is missing.
     if (!refused.isEmpty())
-        warn(tr("These tolerance sets are not offered, because a value in them is not a number:") + QLatin1Char('\n')
+        warn(tr("These tolerance sets are not offered, because a value in them cannot be used:") + QLatin1Char('\n')
             + refused.join(QLatin1Char('\n')));
     QString templateSet;
     if (wizard->jobTemplate && wizard->jobTemplate->getValue(QStringLiteral("VLTTolerance"), templateSet))

@@ -5,6 +5,7 @@
 
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -71,26 +72,41 @@ bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceR
     if (strict && record.reportTypes.empty())
         return false;
 
+    // Each key stands once: with two copies the verdict would follow whichever a reader takes.
+    const auto refuse = [refusal](std::string_view key, std::string_view why) {
+        if (refusal)
+            *refusal = std::string(key) + std::string(why);
+        return false;
+    };
     const XMLElement* formula = settings->FirstChildElement("colorDistanceFormula");
     if (!formula)
         return false;
+    if (formula->NextSiblingElement("colorDistanceFormula"))
+        return refuse("colorDistanceFormula", " is given twice");
     if (const auto code = scanInt(textOf(formula)))
         record.colorDistanceFormula = *code;
 
     for (const ThresholdKey& key : ThresholdKeys) {
-        const XMLElement* element = settings->FirstChildElement(std::string(key.name).c_str());
-        const std::string_view value = element ? textOf(element) : "";
+        const std::string name(key.name);
+        const XMLElement* element = settings->FirstChildElement(name.c_str());
+        if (!element)
+            continue; // a missing limit keeps the creator's value
+        if (element->NextSiblingElement(name.c_str()))
+            return refuse(name, " is given twice");
+        // No limit is judged against a value that is not one number: an empty element would keep
+        // the creator's 1000, scanf would read "0,8" as 0 and "abc" as nothing.
+        const std::string_view value = textOf(element);
         if (value.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos)
-            continue;
-        // No limit is judged against a value that is not a number: scanf would read "0,8" as 0
-        // and keep the creator's 1000 for "abc".
+            return refuse(name, " is empty");
+        const std::string shown = ": \"" + std::string(value.substr(0, 40)) + "\"";
         const std::optional<double> number = wholeNumber(value);
-        if (!number) {
-            if (refusal)
-                *refusal = std::string(key.name) + ": \"" + std::string(value.substr(0, 40)) + "\" is not a number";
-            return false;
-        }
-        record.*key.field = static_cast<float>(*number);
+        if (!number)
+            return refuse(name, shown + " is not a number");
+        // Beyond single precision a limit would read as infinity and pass everything.
+        const float limit = static_cast<float>(*number);
+        if (!std::isfinite(limit))
+            return refuse(name, shown + " is out of range");
+        record.*key.field = limit;
     }
     return true;
 }

@@ -19,12 +19,12 @@ enum class ToleranceReading {
 };
 
 // Fills the record from the text of a tolerance file. False when the text is no XML, has no
-// "settings" or no "colorDistanceFormula" (and, strictly read, no report type). Values the text
-// does not supply (no element, or an empty one) keep what the record held, so the record's creator
-// decides what they read as. After an XML error the record is unchanged.
-// A threshold whose text is not one finite number in the C form ("abc", "0,8", "nan") is refused:
-// false, and `refusal`, when given, names the key and the text. No set is judged against a limit
-// read from junk.
+// "settings" or no "colorDistanceFormula" (and, strictly read, no report type). A threshold the
+// text lacks keeps what the record held, so the record's creator decides what it reads as. After
+// an XML error the record is unchanged.
+// A threshold that is empty, given twice (the formula too), or whose text is not one number in the
+// C form within single precision ("abc", "0,8", "nan", "1e308") is refused: false, and `refusal`,
+// when given, names the key (and the text). No set is judged against a limit read from junk.
 bool readToleranceXml(std::string_view text, ToleranceRecord& record, ToleranceReading reading,
                       std::string* refusal = nullptr);
 

@@ -122,7 +122,8 @@ TEST_F(ReportRun, EveryEarlyFailureTellsTheHandlerWhy)
 }
 
 // A value that is not a finite number is never judged: the file that holds it is refused with its
-// own text and no report is written, whichever of the three inputs holds it.
+// own text and no report is written, whichever of the three inputs holds it. A limit is also refused
+// when it is empty, given twice or beyond single precision.
 TEST_F(ReportRun, ValuesThatAreNotFiniteNumbersRefuseTheirFile)
 {
     const auto fixture = [](const std::string& name) {
@@ -158,12 +159,24 @@ TEST_F(ReportRun, ValuesThatAreNotFiniteNumbersRefuseTheirFile)
         {"VLTReferences/Ref.txt", replaced(cgats, "95.00 0.50 -2.00", "95.00 0.50 1e400"), ReferenceFailed},
         {"References/Strip.ref", replaced(cgats, "16.00 0.00 0.00", "16.00 NaN 0.00"), ChartReferenceFailed},
     };
-    // A limit that is no number in the file's C form: the handler hears which set and which key.
+    // A limit that is no number in the file's C form, or not one number at all: the handler hears
+    // which set and which key.
     std::vector<Case> all(std::begin(cases), std::end(cases));
+    const std::string told = ToleranceFailed + ": Tolerance set \"Press.xml\", averageTotalError";
     for (const char* junk : {"nan", "inf", "1e400", "abc", "0,8"})
         all.push_back({"Tolerances/Press.xml",
             replaced(tolerances, limit, std::string("<averageTotalError>") + junk + "</averageTotalError>"),
-            ToleranceFailed + ": Tolerance set \"Press.xml\", averageTotalError: \"" + junk + "\" is not a number."});
+            told + ": \"" + junk + "\" is not a number."});
+    const struct {
+        const char* limits;
+        const char* reason;
+    } unusable[] = {
+        {"<averageTotalError></averageTotalError>", " is empty."},
+        {"<averageTotalError>3.00</averageTotalError><averageTotalError>9.00</averageTotalError>", " is given twice."},
+        {"<averageTotalError>1e308</averageTotalError>", ": \"1e308\" is out of range."},
+    };
+    for (const auto& u : unusable)
+        all.push_back({"Tolerances/Press.xml", replaced(tolerances, limit, u.limits), told + u.reason});
     const std::string job = vlt.xmlJob("press.xml", vltJobKeys());
     const std::string report = vlt.folder + "/Measurements/m.xml";
     for (const Case& c : all) {

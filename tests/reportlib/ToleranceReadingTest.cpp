@@ -127,11 +127,10 @@ TEST(ToleranceFile, FailuresLeaveWhatThePartSays)
     EXPECT_EQ(record.reportTypes, std::set<std::string>{"FOGRA_PSD"}) << "the file's types without a formula";
     EXPECT_EQ(record.colorDistanceFormula, 1);
 
-    // An unreadable formula and empty values keep the old ones; white space around a number is no junk.
+    // An unreadable formula and missing values keep the old ones; white space around a number is no junk.
     const std::string text = setFile(
         "  <reportType/>\n  <colorDistanceFormula>x</colorDistanceFormula>\n"
-        "  <averageTotalError> 2.5\n</averageTotalError>\n  <maximumTotalError>+1e1</maximumTotalError>\n"
-        "  <grayBalanceError>  </grayBalanceError>\n  <paperWhiteTotalError></paperWhiteTotalError>\n");
+        "  <averageTotalError> 2.5\n</averageTotalError>\n  <maximumTotalError>+1e1</maximumTotalError>\n");
     ASSERT_TRUE(vltcore::readToleranceXml(text, record, ToleranceReading::Lenient));
     EXPECT_EQ(record.reportTypes, std::set<std::string>{""}) << "an empty reportType inserts the empty name";
     EXPECT_EQ(record.colorDistanceFormula, 1);
@@ -139,6 +138,54 @@ TEST(ToleranceFile, FailuresLeaveWhatThePartSays)
     EXPECT_FLOAT_EQ(record.maximumTotalError, 10.0f);
     EXPECT_FLOAT_EQ(record.grayBalanceError, 4.0f);
     EXPECT_FLOAT_EQ(record.paperWhiteTotalError, 4.0f);
+}
+
+// A limit that is not one value judges nothing in either reader: an empty element does not fall
+// back to the creator's 1000, a key given twice does not take whichever copy a reader finds first,
+// and a number beyond single precision does not become infinity. Only a missing key keeps the fallback.
+TEST(ToleranceFile, AnEmptyDoubledOrOutOfRangeValueRefusesTheSetNamingItsKey)
+{
+    const std::string head = "  <reportType>QUENVARI_VLT</reportType>\n  <colorDistanceFormula>4</colorDistanceFormula>\n";
+    const struct {
+        const char* body;
+        const char* refusal;
+    } cases[] = {
+        {"  <maximumTotalError></maximumTotalError>\n", "maximumTotalError is empty"},
+        {"  <maximumTotalError/>\n", "maximumTotalError is empty"},
+        {"  <grayBalanceError> \n </grayBalanceError>\n", "grayBalanceError is empty"},
+        {"  <maximumTotalError>2</maximumTotalError>\n  <maximumTotalError>5</maximumTotalError>\n", "maximumTotalError is given twice"},
+        {"  <maximumTotalError>5</maximumTotalError>\n  <maximumTotalError>2</maximumTotalError>\n", "maximumTotalError is given twice"},
+        {"  <mr_blackpoint>2</mr_blackpoint>\n  <averageTotalError>1</averageTotalError>\n  <mr_blackpoint>2</mr_blackpoint>\n",
+         "mr_blackpoint is given twice"},
+        {"  <colorDistanceFormula>0</colorDistanceFormula>\n", "colorDistanceFormula is given twice"},
+        {"  <maximumTotalError>1e308</maximumTotalError>\n", "maximumTotalError: \"1e308\" is out of range"},
+        {"  <maximumTotalError>-1e308</maximumTotalError>\n", "maximumTotalError: \"-1e308\" is out of range"},
+        {"  <cp_averageTotalError>3.5e38</cp_averageTotalError>\n", "cp_averageTotalError: \"3.5e38\" is out of range"},
+    };
+    for (const auto& c : cases) {
+        for (ToleranceReading reading : {ToleranceReading::Lenient, ToleranceReading::Strict}) {
+            ToleranceRecord record = ToleranceRecord::withThreshold(1000.0f);
+            std::string refusal;
+            EXPECT_FALSE(vltcore::readToleranceXml(setFile(head + c.body), record, reading, &refusal)) << c.body;
+            EXPECT_EQ(refusal, c.refusal) << c.body;
+        }
+    }
+    // The largest single-precision number is still a limit; a key left out keeps the fallback.
+    for (ToleranceReading reading : {ToleranceReading::Lenient, ToleranceReading::Strict}) {
+        const Outcome kept = read(setFile(head + "  <maximumTotalError>3.4e38</maximumTotalError>\n"), reading, 1000.0f);
+        ASSERT_TRUE(kept.ok);
+        EXPECT_FLOAT_EQ(kept.record.maximumTotalError, 3.4e38f);
+        EXPECT_FLOAT_EQ(kept.record.averageTotalError, 1000.0f);
+    }
+    // From a file, the refusal names the set.
+    std::string folder = ::testing::TempDir() + "/tolerance-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/Press 2.xml";
+    std::ofstream(path, std::ios::binary) << setFile(head + cases[0].body);
+    kandrelvlt::ToleranceSettings library(1000.0f);
+    std::string refusal;
+    EXPECT_FALSE(library.load(path, &refusal));
+    EXPECT_EQ(refusal, "Tolerance set \"Press 2.xml\", maximumTotalError is empty.");
 }
 
 // A threshold that is not one number in the file's C form is refused by both readers, naming the

@@ -248,19 +248,26 @@ def main():
             if len(measurements) != len(reference) or any(len(m.find("Spectral").text.split()) != 41 for m in measurements):
                 print(f"{where}: {len(measurements)} measurements")
                 failures += 1
-    # A set whose value is no number in the file's C form judges nothing: no report, and the
-    # handler names the set and the key.
-    for key, junk in (("averageTotalError", "abc"), ("paperWhiteTotalError", "0,8")):
+    # A set whose value is no number in the file's C form, or not one number (empty, given twice,
+    # beyond single precision), judges nothing: no report, and the handler names the set and the key.
+    unusable = (("averageTotalError", "<averageTotalError>abc</averageTotalError>", ': "abc" is not a number'),
+                ("paperWhiteTotalError", "<paperWhiteTotalError>0,8</paperWhiteTotalError>", ': "0,8" is not a number'),
+                ("maximumTotalError", "<maximumTotalError></maximumTotalError>", " is empty"),
+                ("maximumTotalError", "<maximumTotalError>1.00</maximumTotalError><maximumTotalError>3.00</maximumTotalError>",
+                 " is given twice"),
+                ("maximumTotalError", "<maximumTotalError>1e308</maximumTotalError>", ': "1e308" is out of range'))
+    for key, limit, reason in unusable:
         with tempfile.TemporaryDirectory() as tmp:
-            text = tolerance_set(["QUENVARI_VLT"], 4, {"averageTotalError": 3.0, "paperWhiteTotalError": 3.0})
-            text = re.sub(f"<{key}>[^<]*</{key}>", f"<{key}>{junk}</{key}>", text)
+            text = tolerance_set(["QUENVARI_VLT"], 4, {"averageTotalError": 3.0, "maximumTotalError": 3.0,
+                                                      "paperWhiteTotalError": 3.0})
+            text = re.sub(f"<{key}>[^<]*</{key}>", lambda _: limit, text)
             vlt, job, measurement = lay_out_run(tmp, fixtures, "QUENVARI_VLT", "Junk.xml", text)
             result = subprocess.run([vltreport, str(job), str(measurement), str(vlt)], capture_output=True, text=True)
-            said = f'handler: Tolerance file could not be loaded: Tolerance set "Junk.xml", {key}: "{junk}" is not a number.'
+            said = f'handler: Tolerance file could not be loaded: Tolerance set "Junk.xml", {key}{reason}.'
             if result.returncode != 1 or said not in result.stdout or os.path.exists(str(measurement) + ".xml"):
-                print(f"junk {key} {junk}: exit {result.returncode}, {result.stdout}")
+                print(f"unusable {limit}: exit {result.returncode}, {result.stdout}")
                 failures += 1
-        runs.append(("junk", key))
+        runs.append(("unusable", limit))
     print(f"{len(runs)} runs, {failures} failures")
     return 1 if failures else 0
 
