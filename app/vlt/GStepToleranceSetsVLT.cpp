@@ -284,8 +284,9 @@ void GStepToleranceSetsVLT::OnQCReportTemplateTypeChanged(const QString& templat
             refused << refusal;
     }
     // A set of this type with a limit that is not one number is not offered, and the user is told
-    // why it is missing.
-    if (!refused.isEmpty())
+    // why it is missing. A command-line run chooses nothing from the list: it is judged by its job's
+    // set alone, which leaving the page checks, and another set's fault must not end it.
+    if (!refused.isEmpty() && !(wizard && wizard->commandLineRun))
         warn(tr("These tolerance sets are not offered, because a value in them cannot be used:") + QLatin1Char('\n')
             + refused.join(QLatin1Char('\n')));
     QString templateSet;

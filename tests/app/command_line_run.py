@@ -20,8 +20,11 @@ its files and ends with exit code 0.
                CxF after it: the report's PDF and XML beside the copy and exit code 0; given a copy
                with nan, inf and 1e400 in three patches: exit code 1 and an "ERROR" line naming the
                value that is no number, no report. Each within 120 s.
+  unusable_tolerances  the control job judged by a set whose limit is empty, given twice or beyond single
+               precision, one run each: exit code 1 and one "ERROR" line naming the set and the key, nothing
+               measured; then the job judged by the shipped set, that set beside it: measured, exit code 0
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|folder|given_measurement
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|folder|given_measurement|unusable_tolerances
 """
 import math
 import os
@@ -214,6 +217,46 @@ def report_problems(mode, printed, data):
     return problems
 
 
+# A QUENVARI_VLT set whose maximumTotalError is not one usable number, and what the run must say of it.
+UNUSABLE_LIMITS = (("<maximumTotalError></maximumTotalError>", "maximumTotalError is empty"),
+                   ("<maximumTotalError>2.00</maximumTotalError>\n  <maximumTotalError>9.00</maximumTotalError>",
+                    "maximumTotalError is given twice"),
+                   ("<maximumTotalError>1e308</maximumTotalError>", 'maximumTotalError: "1e308" is out of range'))
+
+
+def unusable_set(limit):
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<!DOCTYPE boost_serialization>\n'
+            '<boost_serialization signature="serialization::archive" version="7">\n'
+            ' <settings class_id="0" tracking_level="0" version="1">\n  <reportType>QUENVARI_VLT</reportType>\n'
+            '  <colorDistanceFormula>4</colorDistanceFormula>\n  <averageTotalError>3.00</averageTotalError>\n'
+            '  ' + limit + '\n </settings>\n</boost_serialization>\n')
+
+
+def unusable_tolerance_problems(program, job, ports, env, data, log):
+    """One run per unusable limit: refused with the set and the key named, nothing measured. Then a
+    run judged by the shipped set, the unusable one beside it: that set is none of the run's business."""
+    problems = []
+    for limit, reason in UNUSABLE_LIMITS:
+        (data / "VLT" / "Tolerances" / "Junk.xml").write_text(unusable_set(limit))
+        code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, 120)
+        if code != 1:
+            problems.append("%s: exit code %s, not 1" % (reason, code))
+        if not printed.startswith("ERROR\t") or printed.count("ERROR\t") != 1 \
+                or ('Tolerance set "Junk.xml", %s.' % reason) not in printed:
+            problems.append("%s: standard output %r" % (reason, printed))
+        if log.exists() and "Measurement=OK" in log.read_text(errors="replace"):
+            problems.append("%s: the log says a measurement was stored" % reason)
+    # The same job under its own name (the measurement is named after the job file).
+    shipped = pathlib.Path(job).parent / "shipped" / pathlib.Path(job).name
+    shipped.parent.mkdir()
+    shipped.write_text(pathlib.Path(job).read_text().replace("Tolerances/Junk.xml", "Tolerances/T3_wide.xml"))
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], str(shipped)], env, 240)
+    if printed.strip():
+        problems.append("standard output %r" % printed)
+    problems += stored_run_problems("control", code, log.read_text(errors="replace"), data)
+    return problems
+
+
 def lay_job(mode, home, data, control_port):
     """Lays the sheet on the simulator's table and writes the job file (named after its job)."""
     if mode in ("chart", "chart_unwritable"):
@@ -226,7 +269,7 @@ def lay_job(mode, home, data, control_port):
         job = os.path.join(home, "x.xml")
         os.mkdir(job)
         return job
-    elif mode in ("control", "untoleranced", "report_passed", "report_failed", "given_measurement"):
+    elif mode in ("control", "untoleranced", "report_passed", "report_failed", "given_measurement", "unusable_tolerances"):
         spectra = os.path.join(home, "printed.txt")
         subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
                         "--spectra", SHIPPED_CHART, spectra], check=True)
@@ -234,6 +277,9 @@ def lay_job(mode, home, data, control_port):
             darken(spectra, 0.85)
         assert control(control_port, "chart 3000 500 1000 500 1000 2500 10 10 1 " + spectra) == "ok"
         tolerances = "<VLTSettingsFile>Tolerances/T3_wide.xml</VLTSettingsFile>\n " if mode != "untoleranced" else ""
+        if mode == "unusable_tolerances":
+            (data / "VLT" / "Tolerances").mkdir(parents=True, exist_ok=True)
+            tolerances = tolerances.replace("T3_wide", "Junk")
         name, job_text = "P_Gloss", CONTROL_JOB.replace("TOLERANCES", tolerances)
         if mode == "given_measurement":
             # A measurement file is laid into the chart by the chart's layout.
@@ -388,8 +434,11 @@ def main():
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         text = lambda: log.read_text(errors="replace") if log.exists() else ""
         try:
-            code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env,
-                                        120 if mode == "folder" else 240, answer_boxes=mode == "folder")
+            if mode == "unusable_tolerances":
+                problems = unusable_tolerance_problems(program, job, ports, env, data, log)
+            else:
+                code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env,
+                                            120 if mode == "folder" else 240, answer_boxes=mode == "folder")
             if mode == "given_measurement":
                 problems = stored_run_problems(mode, code, text(), data)
                 problems += given_measurement_problems(program, job, ports, env, data, home)
@@ -402,7 +451,7 @@ def main():
                 problems.append("standard output %r, no ERROR line" % printed)
         elif mode in ("unwritable", "untoleranced", "chart_unwritable"):
             problems = failed_run_problems(mode, code, printed, text(), data)
-        elif mode != "given_measurement":
+        elif mode not in ("given_measurement", "unusable_tolerances"):
             problems = stored_run_problems(mode, code, text(), data)
             if mode.startswith("report_"):
                 problems += report_problems(mode, printed, data)
