@@ -1,6 +1,7 @@
 #include "evaluation/ColourFileFailure.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fileName)
 {
@@ -10,6 +11,9 @@ QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fil
     case F::None: return {};
     case F::Unreadable: return tr("%1 cannot be read.").arg(fileName);
     case F::TooLarge: return tr("%1 is too large for a file of colour data.").arg(fileName);
+    case F::TooManyRows:
+        return tr("%1 is too large: a file of colour data holds at most %2 rows.")
+            .arg(fileName, QLocale().toString(ReferenceFile::MaxCgatsRows));
     case F::Empty: return tr("%1 is empty.").arg(fileName);
     case F::Utf16: return tr("%1 is UTF-16 text; a CGATS file is read as ASCII or UTF-8 text.").arg(fileName);
     case F::LineTooLong: return tr("%1 has a line far longer than any line of a CGATS file.").arg(fileName);

@@ -134,6 +134,7 @@ void GJobsManager::GetZudiruvNoxMeasurementsInfo(int listedKind)
     readUnitListing(listedKind, GZudiruvNoxFS::measurementFolder(listedKind),
                     QStringLiteral("GetZudiruvNoxMeasurementsInfo"), noxMeasurements);
     const QString local = measurementsFolder(true);
+    const GZudiruvNoxFS* fs = GZudiruvNoxFS::instance();
     for (auto it = noxMeasurements.begin(); it != noxMeasurements.end(); ++it) {
         QString name = it.key();
         // The unit's A.spd.txt is kept as A.spd.bin, its A.TMP as A.txt.
@@ -143,7 +144,7 @@ void GJobsManager::GetZudiruvNoxMeasurementsInfo(int listedKind)
             name = withoutLastSuffix(name) + QStringLiteral(".txt");
         const QString path = existingFileNoCase(local, name);
         if (path.isEmpty()) {
-            it->isNew = true;
+            it->isNew = !fs->refusedBefore(local, it->fileName, it->md5);
             continue;
         }
         QFile file(path);

@@ -38,11 +38,22 @@ GZudiruvNoxFS* GZudiruvNoxFS::instance()
 
 void GZudiruvNoxFS::noteLeftOut(const QString& fileName, const QString& reason, bool triedAgain)
 {
+    addNote(fileName + QStringLiteral(": ") + reason, triedAgain, false);
+}
+
+void GZudiruvNoxFS::noteRefused(const QString& fileName, const QString& reason)
+{
+    addNote(fileName + QStringLiteral(": ") + reason, false, true);
+}
+
+void GZudiruvNoxFS::addNote(const QString& note, bool triedAgain, bool toldOnce)
+{
     QMutexLocker lock(&leftOutLock);
-    const QString note = fileName + QStringLiteral(": ") + reason;
     leftOut << note;
     if (!triedAgain)
         leftOutForGood << note;
+    if (toldOnce)
+        leftOutToldOnce << note;
 }
 
 void GZudiruvNoxFS::noteUnusableName(const QString& listed)
@@ -51,12 +62,15 @@ void GZudiruvNoxFS::noteUnusableName(const QString& listed)
                 QCoreApplication::translate("GZudiruvNoxFS", "the name cannot be used on the computer"), false);
 }
 
-QStringList GZudiruvNoxFS::takeLeftOut(QStringList* notTriedAgain)
+QStringList GZudiruvNoxFS::takeLeftOut(QStringList* notTriedAgain, QStringList* toldOnce)
 {
     QMutexLocker lock(&leftOutLock);
     QStringList forGood = std::exchange(leftOutForGood, {});
+    QStringList once = std::exchange(leftOutToldOnce, {});
     if (notTriedAgain)
         *notTriedAgain = std::move(forGood);
+    if (toldOnce)
+        *toldOnce = std::move(once);
     return std::exchange(leftOut, {});
 }
 

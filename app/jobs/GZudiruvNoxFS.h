@@ -101,8 +101,19 @@ public:
     void noteLeftOut(const QString& fileName, const QString& reason, bool triedAgain = true);
     // Notes a listed file whose name cannot be used here (not `isUsableUnitName`), readably.
     void noteUnusableName(const QString& listed);
-    // Every note; `notTriedAgain`, when given, receives those noted without a retry.
-    QStringList takeLeftOut(QStringList* notTriedAgain = nullptr);
+    // Notes a unit file whose content can never be taken and that later synchronisations pass over
+    // (`refusedBefore`): told this once, without a retry.
+    void noteRefused(const QString& fileName, const QString& reason);
+    // Every note; `notTriedAgain`, when given, receives those noted without a retry, and `toldOnce`
+    // those of them that are not met again.
+    QStringList takeLeftOut(QStringList* notTriedAgain = nullptr, QStringList* toldOnce = nullptr);
+
+    // Whether a unit measurement (its listed name and MD5) was refused for its content by an earlier
+    // synchronisation into this Measurements folder: it stays on the unit and is no new measurement.
+    virtual bool refusedBefore(const QString& measurementsFolder, const QString& unitName, const QString& md5) const
+    {
+        return (void)measurementsFolder, (void)unitName, (void)md5, false;
+    }
 
     // Read by every copy loop between files; set by whoever cancels a transfer.
     std::atomic<bool> cancel{false};
@@ -111,7 +122,10 @@ public:
     std::atomic<bool> linkLost{false};
 
 private:
+    void addNote(const QString& note, bool triedAgain, bool toldOnce);
+
     QMutex leftOutLock;
     QStringList leftOut; // under leftOutLock
     QStringList leftOutForGood; // under leftOutLock: the notes of `leftOut` without a retry
+    QStringList leftOutToldOnce; // under leftOutLock: the notes of `leftOutForGood` not met again
 };

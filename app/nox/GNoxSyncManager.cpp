@@ -129,8 +129,8 @@ void GNoxSyncManager::syncNextFoldersManager()
                                tr("The connection to the unit was lost during the synchronisation.\nThe measurements "
                                   "that arrived are kept on this computer; the others stay on the unit and are "
                                   "copied at the next synchronisation."));
-    QStringList forGood;
-    leftOut = GZudiruvNoxFS::instance()->takeLeftOut(&forGood);
+    QStringList forGood, toldOnce;
+    leftOut = GZudiruvNoxFS::instance()->takeLeftOut(&forGood, &toldOnce);
     if (!leftOut.isEmpty() && !shuttingDown_) {
         // A retry is promised only for what a retry can take.
         QStringList triedAgain = leftOut;
@@ -147,6 +147,9 @@ void GNoxSyncManager::syncNextFoldersManager()
                          .arg(forGood.join(QLatin1Char('\n')));
         PromptService::warning(nullptr, tr("Tessora"), parts.join(QStringLiteral("\n\n")));
     }
+    // A file told once is not met again: it leaves no synchronisation incomplete.
+    for (const QString& note : std::as_const(toldOnce))
+        leftOut.removeOne(note);
     emit deviceFilesCounted();
 }
 

@@ -50,13 +50,41 @@ void showProgress(int percent, const char* text)
 
 void log(int kind, const QString& text) { writeInstrumentJobLog(kind, text); }
 
-// A unit measurement the conversion cannot take whole stays on the unit; the user hears which and why.
-void leaveOnUnit(GZudiruvNoxFS& fs, int kind, const QString& name, const QString& logText, const QString& reason)
+void logLeftOnUnit(int kind, const QString& name, const QString& logText)
 {
     log(kind, logText + name);
     writeErrorLog(QStringLiteral("Unit measurement left on the unit: ") + name + QStringLiteral(" (") + logText.trimmed()
                   + QLatin1Char(')'));
+}
+
+// A unit measurement the conversion cannot take whole stays on the unit; the user hears which and why.
+void leaveOnUnit(GZudiruvNoxFS& fs, int kind, const QString& name, const QString& logText, const QString& reason)
+{
+    logLeftOnUnit(kind, name, logText);
     fs.noteLeftOut(name, reason);
+}
+
+// A unit measurement whose content cannot be taken stays on the unit. When its bytes were checked
+// against the unit's checksum, the same bytes fail the same way at every synchronisation: the user
+// is told once, and later synchronisations pass over it until the unit holds other bytes under
+// that name. Unchecked bytes may have been damaged on the way: those are tried again.
+void refuseContent(GZudiruvNoxFS& fs, UnitReceipts& receipts, int kind, const NoxFileInfo& entry, const QString& logText,
+                   const QString& reason)
+{
+    logLeftOnUnit(kind, entry.fileName, logText);
+    if (!entry.md5.isEmpty() && receipts.noteRefused(entry.fileName, entry.md5, reason))
+        fs.noteRefused(entry.fileName, reason);
+    else
+        fs.noteLeftOut(entry.fileName, reason);
+}
+
+// Why the program cannot take a unit measurement the device library's reader refused, from what
+// the program itself finds wrong with its columns and rows when it finds something.
+QString unreadableMeasurementReason(const UnitLabValues& values)
+{
+    return values.problem.isEmpty()
+        ? GZudiruvNoxDeviceFS::tr("it holds no measurement that the program can read")
+        : GZudiruvNoxDeviceFS::tr("it holds no measurement that the program can read (%1)").arg(values.problem);
 }
 
 // Whether the whole measurement lacks a spectrum (a Lab-only file): its exports then carry the
@@ -428,11 +456,16 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         }
         // A unit's spot list is no measurement file of the library's: its samples are read here.
         const SpotList spotList = kind == Utils::SpotKind ? readSpotList(download) : SpotList();
+        // The device library reads spectra only: a file of L*a*b* rows gets them here, and a file that
+        // holds neither (or rows without a place) stays on the unit instead of arriving as black.
+        const bool labFile = !running && spotList.samples.isEmpty();
+        const UnitLabValues labValues = labFile ? readUnitLabValues(download) : UnitLabValues();
         // Every file starts from fresh patches: parsing keeps the patches of a record whose rows
         // are already of the file's size, and a Lab-only file would carry the last file's spectra.
         Zudiruv_FreeTarget(record.get());
         if (!Zudiruv_ParseNoxFile(record.get(), QFile::encodeName(staged).constData()) && spotList.samples.isEmpty()) {
-            leaveOnUnit(*this, kind, name, QStringLiteral("Couldn't parse measurement file: "), tr("the file could not be read"));
+            refuseContent(*this, receipts, kind, entry, QStringLiteral("Couldn't parse measurement file: "),
+                          unreadableMeasurementReason(labValues));
             continue;
         }
         log(kind, QStringLiteral("file was correctly copied on computer"));
@@ -446,22 +479,18 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         }
         if (localStem != (running ? base : stem))
             log(kind, QStringLiteral("A measurement of that name is already on the computer; this one is kept as ") + localStem);
-        // The device library reads spectra only: a file of L*a*b* rows gets them here, and a file that
-        // holds neither (or rows without a place) stays on the unit instead of arriving as black.
-        if (!running && spotList.samples.isEmpty()) {
-            const UnitLabValues labValues = readUnitLabValues(download);
+        if (labFile && !labValues.spectral) {
             QString problem;
-            if (!labValues.spectral) {
-                if (!labValues.problem.isEmpty())
-                    problem = labValues.problem;
-                else if (!labValues.lab)
-                    problem = QStringLiteral("The file holds neither spectral nor L*a*b* values");
-                else
-                    storeUnitLabValues(*record, labValues, problem);
-            }
+            if (!labValues.problem.isEmpty())
+                problem = labValues.problem;
+            else if (!labValues.lab)
+                problem = QStringLiteral("The file holds neither spectral nor L*a*b* values");
+            else
+                storeUnitLabValues(*record, labValues, problem);
             if (!problem.isEmpty()) {
-                leaveOnUnit(*this, kind, name, problem + QStringLiteral(", left on the unit: "),
-                            tr("its values could not be converted (%1)").arg(problem));
+                refuseContent(*this, receipts, kind, entry, problem + QStringLiteral(", left on the unit: "),
+                              labValues.withoutRows ? tr("it holds no measured patch")
+                                                    : tr("its values could not be converted (%1)").arg(problem));
                 continue;
             }
         }
@@ -499,6 +528,12 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
         localNames.insert(name, localStem);
     }
     log(kind, QStringLiteral("measurements files were copied."));
+}
+
+bool GZudiruvNoxDeviceFS::refusedBefore(const QString& measurementsFolder, const QString& unitName,
+                                        const QString& md5) const
+{
+    return !md5.isEmpty() && UnitReceipts(measurementsFolder).refused(unitName, md5);
 }
 
 void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, const QString& folder, const QString& baseName)

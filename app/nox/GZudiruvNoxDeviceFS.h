@@ -39,6 +39,7 @@ public:
     void copyMeasurementsFromNox(int kind, const QList<NoxFileInfo>& entries, const QString& measurementsFolder,
                                  const Progress& progress, QStringList& fetched,
                                  QMap<QString, QString>& localNames) override;
+    bool refusedBefore(const QString& measurementsFolder, const QString& unitName, const QString& md5) const override;
     // Turns the unit's spot list at `listPath` into <base>.bin and its export in the Measurements
     // folder, on the settings of the job named before the last "-p" of the unit's file name, read
     // from the mirror's Template folder. A list without one readable sample writes nothing.

@@ -24,11 +24,21 @@ bool readNumber(const QByteArray& text, double& value)
     return ok && std::isfinite(value);
 }
 
+// The first wavelength missing between the first and the last spectral column; 0 when none is.
+int skippedBand(const QList<int>& wavelengths)
+{
+    for (qsizetype k = 1; k < wavelengths.size(); ++k)
+        if (wavelengths[k] > wavelengths[k - 1] + 10)
+            return wavelengths[k - 1] + 10;
+    return 0;
+}
+
 } // namespace
 
 UnitLabValues readUnitLabValues(const QByteArray& text)
 {
     UnitLabValues values;
+    QList<int> wavelengths;
     int id = -1, L = -1, a = -1, b = -1;
     bool inFormat = false, inData = false, formatSeen = false;
     for (QByteArray line : text.split('\n')) {
@@ -43,8 +53,10 @@ UnitLabValues readUnitLabValues(const QByteArray& text)
             const QList<QByteArray> fields = fieldsOf(line);
             for (int k = 0; k < fields.size(); ++k) {
                 const QByteArray& field = fields[k];
-                if (field.startsWith("SPECTRAL_"))
+                if (field.startsWith("SPECTRAL_")) {
                     values.spectral = true;
+                    wavelengths << field.mid(9).toInt();
+                }
                 else if (field == "SAMPLE_ID" && id < 0)
                     id = k;
                 else if (field == "LAB_L")
@@ -67,6 +79,8 @@ UnitLabValues readUnitLabValues(const QByteArray& text)
         if (line.startsWith("BEGIN_DATA")) {
             inData = true;
             values.lab = L >= 0 && a >= 0 && b >= 0;
+            if (const int skipped = skippedBand(wavelengths))
+                values.problem = QStringLiteral("The spectral columns skip %1 nm").arg(skipped);
             if (!values.lab || values.spectral)
                 return values;
             continue;
@@ -92,8 +106,10 @@ UnitLabValues readUnitLabValues(const QByteArray& text)
         }
         values.rows.append(row);
     }
-    if (values.lab && values.rows.isEmpty() && values.problem.isEmpty())
+    if (values.lab && values.rows.isEmpty() && values.problem.isEmpty()) {
         values.problem = QStringLiteral("No data rows");
+        values.withoutRows = true;
+    }
     return values;
 }
 

@@ -20,8 +20,11 @@ struct UnitLabValues {
     bool lab = false;      // the file has all three Lab columns
     QList<UnitLabRow> rows;
     QString problem; // why the file cannot be taken; empty when it can
+    bool withoutRows = false; // the problem: L*a*b* columns, but no data row
 };
 
+// The L*a*b* rows; of a spectral file, only whether its spectral columns run in 10 nm steps without
+// a gap (the device library's reader takes the values between the first and the last band as such).
 UnitLabValues readUnitLabValues(const QByteArray& text);
 
 // Stores the rows' L*a*b* and what follows from it under the record's illuminant and observer into

@@ -27,7 +27,6 @@ constexpr std::size_t MaxFileSize = 256u << 20;
 // No line of a real reference comes near this (a data line of every spectral band and channel is a
 // few kilobytes); a longer one is refused before the parser copies it around.
 constexpr std::size_t MaxLineLength = 64u << 10;
-constexpr int MaxRows = 0x7ffe; // the IT8 parser's own limit
 constexpr int MaxExtraColumns = 11;
 
 void ignoreLcmsError(cmsContext, cmsUInt32Number, const char*) {}
@@ -171,6 +170,19 @@ ReferenceFile::LoadFailure unparsedTextFailure(std::string_view bytes)
     if (sample >= 2 && zeros * 2 >= sample - 1)
         return ReferenceFile::LoadFailure::Utf16;
     return ReferenceFile::LoadFailure::NotCgats;
+}
+
+// Whether a table declares more sets than the IT8 parser takes (it refuses such a file whole).
+bool declaresTooManySets(std::string_view bytes)
+{
+    for (const std::string& line : splitLines(bytes)) {
+        const std::string_view text = trim(line);
+        if (lower(firstWord(text)) != "number_of_sets")
+            continue;
+        if (toNumber(text.substr(firstWord(text).size())) > ReferenceFile::MaxCgatsRows)
+            return true;
+    }
+    return false;
 }
 
 // Distinguishes a file too large to be a reference from one that cannot be read at all.
@@ -346,7 +358,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     if (!it8)
         it8.reset(parse(context.get(), unwrapQuotedCgatsLines(bytes)));
     if (!it8) {
-        loadFailure = unparsedTextFailure(original);
+        loadFailure = declaresTooManySets(original) ? LoadFailure::TooManyRows : unparsedTextFailure(original);
         return false;
     }
 
@@ -449,7 +461,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     descriptor = boundedText(property(it8.get(), "DESCRIPTOR"), TextLimit);
     originator = boundedText(property(it8.get(), "ORIGINATOR"), TextLimit);
 
-    const int rows = cgatsFilledSets(it8.get(), std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, MaxRows),
+    const int rows = cgatsFilledSets(it8.get(), std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, ReferenceFile::MaxCgatsRows),
                                      columnCount);
     rowLength = std::max(0, toInt(cmsIT8GetPropertyDbl(it8.get(), "LGOROWLENGTH")));
     auto number = [&](int row, int column) { return column >= 0 ? cmsIT8GetDataRowColDbl(it8.get(), row, column) : 0.0; };

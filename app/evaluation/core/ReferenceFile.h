@@ -82,9 +82,11 @@ public:
     static constexpr std::size_t CreatedLimit = 99;
     static constexpr std::size_t TextLimit = 254;
     static constexpr int MaxExtraChannels = ReferenceFileSet::MaxExtraChannels;
+    // Most data rows a CGATS table may have: the IT8 parser of Little CMS refuses a larger one.
+    static constexpr int MaxCgatsRows = 0x7ffe;
 
     // Why the last load refused its file.
-    enum class LoadFailure { None, Unreadable, TooLarge, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf };
+    enum class LoadFailure { None, Unreadable, TooLarge, TooManyRows, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf };
 
     ReferenceFile() = default;
     ~ReferenceFile();

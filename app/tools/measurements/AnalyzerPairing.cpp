@@ -3,6 +3,7 @@
 #include "evaluation/core/ReferenceFile.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <memory>
@@ -12,41 +13,60 @@ namespace AnalyzerPairing {
 
 namespace {
 
-// Every row's name of one kind, or none when a row lacks one or two rows share one.
-std::optional<QStringList> distinctNames(const ReferenceFile& file, Match kind)
+// Every row's name of one kind, or none when a row lacks one. A SAMPLE_ID names one patch: two rows
+// sharing one make the file's ids no names. A SAMPLE_NAME may repeat (paper white, greys).
+std::optional<QStringList> rowNames(const ReferenceFile& file, Match kind)
 {
     QStringList names;
     names.reserve(qsizetype(file.sets.size()));
-    QHash<QString, int> seen;
-    seen.reserve(qsizetype(file.sets.size()));
+    QSet<QString> seen;
     for (const auto& set : file.sets) {
         const std::string& text = kind == Match::BySampleId ? set->sampleIdText : set->sampleName;
         const QString name = QString::fromLatin1(text.c_str()).trimmed();
-        if (name.isEmpty() || seen.contains(name))
+        if (name.isEmpty() || (kind == Match::BySampleId && seen.contains(name)))
             return std::nullopt;
-        seen.insert(name, 0);
+        seen.insert(name);
         names << name;
     }
     return names;
+}
+
+// The names given to more than one row of either file, in the order they first appear.
+QStringList repeatedNames(const QStringList& referenceNames, const QStringList& measuredNames)
+{
+    QStringList repeated;
+    for (const QStringList* names : {&referenceNames, &measuredNames}) {
+        QHash<QString, int> count;
+        for (const QString& name : *names)
+            ++count[name];
+        for (const QString& name : *names)
+            if (count.value(name) > 1 && !repeated.contains(name))
+                repeated << name;
+    }
+    return repeated;
 }
 
 std::optional<Pairing> pairByName(const ReferenceFile& reference, const ReferenceFile& measurement, Match kind)
 {
     if (kind == Match::BySampleId && !(reference.hasSampleId && measurement.hasSampleId))
         return std::nullopt;
-    const std::optional<QStringList> referenceNames = distinctNames(reference, kind);
-    const std::optional<QStringList> measuredNames = distinctNames(measurement, kind);
+    const std::optional<QStringList> referenceNames = rowNames(reference, kind);
+    const std::optional<QStringList> measuredNames = rowNames(measurement, kind);
     if (!referenceNames || !measuredNames || referenceNames->isEmpty() || measuredNames->isEmpty())
         return std::nullopt;
-    QHash<QString, int> rowOf;
-    rowOf.reserve(measuredNames->size());
+    // Rows of one name pair in their order of occurrence: the first with the first, and so on.
+    QHash<QString, QList<int>> rowsOf;
+    rowsOf.reserve(measuredNames->size());
     for (int k = 0; k < measuredNames->size(); ++k)
-        rowOf.insert((*measuredNames)[k], k);
+        rowsOf[(*measuredNames)[k]].append(k);
+    QHash<QString, int> usedOf;
     Pairing pairing;
     pairing.match = kind;
     std::vector<bool> taken(std::size_t(measuredNames->size()), false);
     for (const QString& name : *referenceNames) {
-        const int row = rowOf.value(name, -1);
+        const QList<int> rows = rowsOf.value(name);
+        int& used = usedOf[name];
+        const int row = used < rows.size() ? rows[used++] : -1;
         pairing.measuredRowOf.push_back(row);
         if (row >= 0)
             taken[std::size_t(row)] = true;
@@ -60,6 +80,7 @@ std::optional<Pairing> pairByName(const ReferenceFile& reference, const Referenc
             pairing.unpairedMeasured.push_back(k);
             pairing.measuredWithout << (*measuredNames)[k];
         }
+    pairing.repeatedNames = repeatedNames(*referenceNames, *measuredNames);
     return pairing;
 }
 

@@ -1,8 +1,8 @@
 // How the measurement analyzer lays out and pairs a reference and a measurement file: a file
 // without a row length (LGOROWLENGTH) takes the other file's, else a near-square grid; rows are
-// paired by SAMPLE_ID (else SAMPLE_NAME) where both files name their patches and share names, also
-// when one side misses some; only files without such names are paired by position, which the user
-// is told. Widget-free.
+// paired by SAMPLE_ID (else SAMPLE_NAME, where rows of one name pair in their order of occurrence)
+// where both files name their patches and share names, also when one side misses some; only files
+// without such names are paired by position, which the user is told. Widget-free.
 #pragma once
 
 #include <QString>
@@ -31,10 +31,13 @@ struct Pairing {
     std::vector<int> unpairedMeasured;
     // The names of the reference rows without a measurement and of the unpaired measurement rows.
     QStringList referenceWithout, measuredWithout;
+    // Names given to more than one patch of either file, paired in their order of occurrence.
+    QStringList repeatedNames;
 };
 
 // Pairs by SAMPLE_ID when every row of both files carries a distinct one and the files share one
-// at least, else by SAMPLE_NAME on the same terms, else by position.
+// at least, else by SAMPLE_NAME when every row carries one (repeated or not) and the files share
+// one at least, else by position.
 Pairing pair(const ReferenceFile& reference, const ReferenceFile& measurement);
 
 // The measurement's rows in the reference's order, a null row where no measurement pairs; rows

@@ -330,17 +330,26 @@ void MeasurementAnalyzer::showPair(std::unique_ptr<ReferenceFile> reference, std
                 note = tr("The files do not name the same patches by SAMPLE_ID: the patches are paired by their position.");
             else
                 note = tr("The files do not name their patches: the patches are paired by their position.");
-        } else if (!pairing.referenceWithout.isEmpty() || !pairing.measuredWithout.isEmpty()) {
+        } else {
             const QString field = pairing.match == AnalyzerPairing::Match::BySampleId ? QStringLiteral("SAMPLE_ID")
                                                                                       : QStringLiteral("SAMPLE_NAME");
-            QStringList parts{tr("Paired by %1: %2 of the reference's %3 patches have a measurement.")
-                                  .arg(field)
-                                  .arg(references - int(pairing.referenceWithout.size()))
-                                  .arg(references)};
+            const bool unpaired = !pairing.referenceWithout.isEmpty() || !pairing.measuredWithout.isEmpty();
+            QStringList parts;
+            if (unpaired)
+                parts << tr("Paired by %1: %2 of the reference's %3 patches have a measurement.")
+                             .arg(field)
+                             .arg(references - int(pairing.referenceWithout.size()))
+                             .arg(references);
+            else if (!pairing.repeatedNames.isEmpty())
+                parts << tr("Paired by %1.").arg(field);
             if (!pairing.referenceWithout.isEmpty())
                 parts << tr("Without a measurement: %1.").arg(someNames(pairing.referenceWithout));
             if (!pairing.measuredWithout.isEmpty())
                 parts << tr("Measured but not in the reference: %1.").arg(someNames(pairing.measuredWithout));
+            // Patches of one name could be paired otherwise: the user may want to check them.
+            if (!pairing.repeatedNames.isEmpty())
+                parts << tr("Names given to more than one patch, paired in their order in each file: %1.")
+                             .arg(someNames(pairing.repeatedNames));
             note = parts.join(QLatin1Char(' '));
         }
         AnalyzerPairing::applyPairing(*measurement, pairing);

@@ -1,6 +1,7 @@
 // The handheld synchronisation end to end against the simulated unit: the questions before a new
 // unit and the factory serial, the mirror folders of every kind, cancelling, a dropped link and a
-// garbled listing mid-sync, the send run, the folder watcher, the unit tabs and quitting mid-sync.
+// garbled listing mid-sync, unit files that can never be taken, the send run, the folder watcher,
+// the unit tabs and quitting mid-sync.
 #include "NoxSyncFixture.h"
 
 #include "foundation/GEvent.h"
@@ -40,6 +41,19 @@ protected:
     {
         for (int i = 0; i < 4; ++i)
             putUnitJob(i, QStringLiteral("UNIT%1").arg(i));
+    }
+    // The unit S1, known here (its mirrors exist), connected at the program's start: the first
+    // synchronisation has run.
+    void syncKnownUnit()
+    {
+        connectUnit("S1");
+        for (int i = 0; i < 4; ++i) {
+            QDir().mkpath(mirror(i) + QStringLiteral("/Template"));
+            QDir().mkpath(mirror(i) + QStringLiteral("/Measurements"));
+        }
+        startProgram();
+        unitConnectionEnds();
+        ASSERT_TRUE(waitForWalk(120000));
     }
 };
 
@@ -458,14 +472,7 @@ TEST_F(NoxSyncTransfers, AJobNamedOutsideLatin1IsRefusedBeforeSendingAndTheEndNa
 TEST_F(NoxSync, AUnitNameInUtf8IsToldOnceReadablyWithoutARetry)
 {
     ASSERT_EQ(sim.Control("fsfixtures names"), "ok");
-    connectUnit("S1");
-    for (int i = 0; i < 4; ++i) {
-        QDir().mkpath(mirror(i) + QStringLiteral("/Template"));
-        QDir().mkpath(mirror(i) + QStringLiteral("/Measurements"));
-    }
-    startProgram();
-    unitConnectionEnds();
-    ASSERT_TRUE(waitForWalk(120000));
+    ASSERT_NO_FATAL_FAILURE(syncKnownUnit());
     const QString cyrillic = QStringLiteral("\u0422\u0435\u0441\u0442-p1.txt");
     ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
     EXPECT_EQ(questions[0].count(cyrillic + QStringLiteral(": the name cannot be used on the computer")), 1)
@@ -481,6 +488,89 @@ TEST_F(NoxSync, AUnitNameInUtf8IsToldOnceReadablyWithoutARetry)
         EXPECT_FALSE(file.contains(QChar(0xD0))) << file.toStdString();
     EXPECT_TRUE(QFileInfo::exists(mirror(0) + QStringLiteral("/Measurements/JOB-p5.bin")));
     EXPECT_TRUE(QFileInfo::exists(mirror(2) + QStringLiteral("/Measurements/JOB-p4.bin")));
+}
+
+// A spectral file without its 500 nm column and a file of no patch can never be taken. The first
+// synchronisation tells each once with its real reason and promises no retry, and the footer does
+// not call the synchronisation incomplete for them; the second neither fetches nor tells them again.
+// Both stay on the unit, and a file the unit then holds other bytes under is taken.
+TEST_F(NoxSync, AUnitFileThatCanNeverBeTakenIsToldOnceWithItsReasonAndNotTriedAgain)
+{
+    const QByteArray measurement =
+        "QUENVARI_INFO_1 \"Patches_X=2,Patches_Y=1,Number_of_Patches=2,Measurement_Condition=M0,\"\r\n"
+        "BEGIN_DATA_FORMAT\r\nSAMPLE_ID\tLAB_L\tLAB_A\tLAB_B\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n"
+        "1\t55.00\t-37.00\t-50.00\r\n2\t48.00\t74.00\t-3.00\r\nEND_DATA\r\n";
+    putUnitFile(QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\GOOD-p1.txt"), measurement);
+    QByteArray gapFields = "SAMPLE_ID";
+    QByteArray gapRows;
+    for (int row = 1; row <= 2; ++row) {
+        gapRows += QByteArray::number(row);
+        for (int nm = 380; nm <= 780; nm += 10) {
+            if (nm == 500)
+                continue;
+            if (row == 1)
+                gapFields += "\tSPECTRAL_" + QByteArray::number(nm);
+            gapRows += "\t" + QByteArray::number(0.05 + 0.002 * (nm - 380), 'f', 4);
+        }
+        gapRows += "\r\n";
+    }
+    const QByteArray info = "QUENVARI_INFO_1 \"Patches_X=2,Patches_Y=1,Number_of_Patches=2,Measurement_Condition=M0,\"\r\n";
+    putUnitFile(QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\GAP-p1.spd.txt"),
+                info + "BEGIN_DATA_FORMAT\r\n" + gapFields + "\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n" + gapRows + "END_DATA\r\n");
+    putUnitFile(QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\EMPTY-p1.txt"),
+                "QUENVARI_INFO_1 \"Patches_X=0,Patches_Y=0,Number_of_Patches=0,\"\r\nBEGIN_DATA_FORMAT\r\n"
+                "SAMPLE_ID\tLAB_L\tLAB_A\tLAB_B\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\nEND_DATA\r\n");
+    const QString gapNote = QStringLiteral("GAP-p1.spd.txt: it holds no measurement that the program can read "
+                                           "(The spectral columns skip 500 nm)");
+    const QString emptyNote = QStringLiteral("EMPTY-p1.txt: it holds no measured patch");
+    const auto unitMeasurements = [this] {
+        QStringList names;
+        for (const QString& path : unitFiles())
+            if (path.contains(QLatin1String("\\CHART\\MEASUREMENTS\\"), Qt::CaseInsensitive))
+                names << path.section('\\', -1).toLower(); // the unit keeps names without regard to case
+        return names;
+    };
+    const auto fetchesOf = [this](const QString& name) {
+        int fetches = 0;
+        for (const auto& entry : sim.Entries("block-request"))
+            fetches += entry.size() > 2 && QString::fromStdString(entry.back()).endsWith(name, Qt::CaseInsensitive) ? 1 : 0;
+        return fetches;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(syncKnownUnit());
+    ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    EXPECT_EQ(questions[0].count(gapNote), 1) << questions[0].toStdString();
+    EXPECT_EQ(questions[0].count(emptyNote), 1) << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains(QLatin1String("tried again"))) << questions[0].toStdString();
+    EXPECT_FALSE(questions[0].contains(QLatin1String("could not be read"))) << questions[0].toStdString();
+    EXPECT_TRUE(sync->leftOut.isEmpty()) << "the footer: " << sync->leftOut.join('|').toStdString();
+    EXPECT_TRUE(unitMeasurements().contains(QStringLiteral("gap-p1.spd.txt")));
+    EXPECT_TRUE(unitMeasurements().contains(QStringLiteral("empty-p1.txt")));
+    EXPECT_TRUE(QFileInfo::exists(mirror(0) + QStringLiteral("/Measurements/GOOD-p1.bin"))) << "the others arrive";
+    EXPECT_FALSE(unitMeasurements().contains(QStringLiteral("good-p1.txt")));
+    const int gapFetches = fetchesOf(QStringLiteral("GAP-p1.spd.txt"));
+    const int emptyFetches = fetchesOf(QStringLiteral("EMPTY-p1.txt"));
+    EXPECT_GT(gapFetches, 0);
+    EXPECT_GT(emptyFetches, 0);
+
+    questions.clear();
+    sync->synchronize();
+    ASSERT_TRUE(waitForWalk(120000));
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+    EXPECT_TRUE(sync->leftOut.isEmpty()) << sync->leftOut.join('|').toStdString();
+    EXPECT_EQ(fetchesOf(QStringLiteral("GAP-p1.spd.txt")), gapFetches) << "not fetched again";
+    EXPECT_EQ(fetchesOf(QStringLiteral("EMPTY-p1.txt")), emptyFetches) << "not fetched again";
+    EXPECT_TRUE(unitMeasurements().contains(QStringLiteral("gap-p1.spd.txt")));
+    EXPECT_TRUE(unitMeasurements().contains(QStringLiteral("empty-p1.txt")));
+
+    // Other bytes under one of the names: a measurement now, taken and gone from the unit.
+    putUnitFile(QStringLiteral("\\NOX\\CHART\\MEASUREMENTS\\EMPTY-p1.txt"), measurement);
+    sync->synchronize();
+    ASSERT_TRUE(waitForWalk(120000));
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(mirror(0) + QStringLiteral("/Measurements/EMPTY-p1.bin")));
+    EXPECT_FALSE(unitMeasurements().contains(QStringLiteral("empty-p1.txt")));
+    EXPECT_TRUE(unitMeasurements().contains(QStringLiteral("gap-p1.spd.txt")));
 }
 
 TEST_F(NoxSync, TwoFoldersOfOneStampGroupChangedInOneTickAreBothRescanned)

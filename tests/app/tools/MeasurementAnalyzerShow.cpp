@@ -1,6 +1,7 @@
 // Screenshots of the measurement analyzer at 1366x768: a 40-patch measurement over its reference,
 // a few patches over tolerance, and the measured, reference and sRGB gamuts; and a pair of 100
-// patches without LGOROWLENGTH whose files name their patches differently (a grid, and the note).
+// patches without LGOROWLENGTH whose files name their patches differently (a grid, and the note);
+// and a pair whose patch names repeat.
 #include "app/chart/ShowProgram.h"
 
 #include "tools/MeasurementAnalyzer.h"
@@ -52,6 +53,27 @@ QString writeVertical(const QString& path, double shift, bool named, const QByte
     return path;
 }
 
+// Patches named by SAMPLE_NAME alone, paper white and grey twice; `shuffled` writes the rows in
+// another order that keeps each name's patches in theirs.
+QString writeRepeatedNames(const QString& path, double shift, bool shuffled)
+{
+    const char* names[] = {"Paper", "Cyan", "Magenta", "Grey", "Paper", "Yellow", "Grey", "Black"};
+    const double lab[][3] = {{95, 0, 2}, {55, -37, -50}, {48, 74, -3}, {60, 0, 0},
+                             {94, 0.5, 2.5}, {89, -5, 93}, {40, 0.5, 0}, {16, 0, 0}};
+    const int order[] = {1, 0, 3, 5, 2, 4, 7, 6};
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_NAME LAB_L LAB_A LAB_B\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 8\nBEGIN_DATA\n";
+    for (int k = 0; k < 8; ++k) {
+        const int i = shuffled ? order[k] : k;
+        text += QByteArray("\"") + names[i] + "\""
+            + QString::asprintf(" %.2f %.2f %.2f\n", lab[i][0] + shift, lab[i][1] - shift, lab[i][2]).toLatin1();
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text + "END_DATA\n");
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,43 +86,35 @@ int main(int argc, char** argv)
     const QString measurement = writeChart(folder + "/measurement.txt", 1.2);
     QString answer;
     PromptService::setFileAnswerer([&answer](const PromptService::FileRequest&) { return answer; });
+    // Shows the analyzer and loads the reference, then the measurement, as its buttons do.
+    const auto showPair = [&answer](MeasurementAnalyzer& analyzer, const QString& reference, const QString& measured) {
+        analyzer.resize(1366, 768);
+        analyzer.show();
+        answer = reference;
+        analyzer.loadReferenceFile();
+        waitFor([&] { return !analyzer.isReading(); }, 60000);
+        answer = measured;
+        analyzer.loadMeasurementFile();
+        waitFor([&] { return !analyzer.isReading(); }, 60000);
+    };
 
     MeasurementAnalyzer analyzer;
-    analyzer.resize(1366, 768);
-    analyzer.show();
-    answer = reference;
-    analyzer.loadReferenceFile();
-    waitFor([&] { return !analyzer.isReading(); }, 60000);
-    answer = measurement;
-    analyzer.loadMeasurementFile();
-    waitFor([&] { return !analyzer.isReading(); }, 60000);
+    showPair(analyzer, reference, measurement);
     answer = QStringLiteral("/usr/share/color/icc/sRGB.icc");
     analyzer.loadICCProfile();
     if (!program.grabWindow(&analyzer, QStringLiteral("measurement-analyzer")))
         return 1;
 
     MeasurementAnalyzer vertical;
-    vertical.resize(1366, 768);
-    vertical.show();
-    answer = writeVertical(folder + "/vertical-reference.txt", 0.0, false);
-    vertical.loadReferenceFile();
-    waitFor([&] { return !vertical.isReading(); }, 60000);
-    answer = writeVertical(folder + "/vertical-measured.txt", 0.8, true);
-    vertical.loadMeasurementFile();
-    waitFor([&] { return !vertical.isReading(); }, 60000);
+    showPair(vertical, writeVertical(folder + "/vertical-reference.txt", 0.0, false),
+             writeVertical(folder + "/vertical-measured.txt", 0.8, true));
     if (!program.grabWindow(&vertical, QStringLiteral("measurement-analyzer-vertical")))
         return 1;
 
     // A chart that really is one column of a hundred patches: its page scrolls, here to its end.
     MeasurementAnalyzer tall;
-    tall.resize(1366, 768);
-    tall.show();
-    answer = writeVertical(folder + "/tall-reference.txt", 0.0, true, "1");
-    tall.loadReferenceFile();
-    waitFor([&] { return !tall.isReading(); }, 60000);
-    answer = writeVertical(folder + "/tall-measured.txt", 0.8, true, "1");
-    tall.loadMeasurementFile();
-    waitFor([&] { return !tall.isReading(); }, 60000);
+    showPair(tall, writeVertical(folder + "/tall-reference.txt", 0.0, true, "1"),
+             writeVertical(folder + "/tall-measured.txt", 0.8, true, "1"));
     QScrollArea* page = tall.findChild<QScrollArea*>();
     if (!expectShown(page != nullptr, "the chart's page scrolls"))
         return 1;
@@ -113,13 +127,13 @@ int main(int argc, char** argv)
     // The measurement lacks patch 17: the others are paired by SAMPLE_ID, patch 17 keeps its
     // reference colour alone, and the note names it.
     MeasurementAnalyzer missing;
-    missing.resize(1366, 768);
-    missing.show();
-    answer = reference;
-    missing.loadReferenceFile();
-    waitFor([&] { return !missing.isReading(); }, 60000);
-    answer = writeChart(folder + "/measurement-without-17.txt", 1.2, 17);
-    missing.loadMeasurementFile();
-    waitFor([&] { return !missing.isReading(); }, 60000);
-    return program.grabWindow(&missing, QStringLiteral("measurement-analyzer-missing")) ? 0 : 1;
+    showPair(missing, reference, writeChart(folder + "/measurement-without-17.txt", 1.2, 17));
+    if (!program.grabWindow(&missing, QStringLiteral("measurement-analyzer-missing")))
+        return 1;
+
+    // Names given twice pair in their order of occurrence, and the note names them.
+    MeasurementAnalyzer repeated;
+    showPair(repeated, writeRepeatedNames(folder + "/named-reference.txt", 0.0, false),
+             writeRepeatedNames(folder + "/named-measured.txt", 1.5, true));
+    return program.grabWindow(&repeated, QStringLiteral("measurement-analyzer-repeated-names")) ? 0 : 1;
 }

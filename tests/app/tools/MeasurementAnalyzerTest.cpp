@@ -1,12 +1,14 @@
 // The measurement analyzer: statistics of a CGATS pair under the five formulas against colormath,
-// pairing by patch names with patches missing on one side, tolerance marks on the chart's cells, the
-// labels a reference load resets, its messages with their reasons, a large file read off the
-// window's thread, and the gamut view it feeds.
+// pairing by patch names with patches missing on one side or names repeated, tolerance marks on the
+// chart's cells, the labels a reference load resets, its messages with their reasons, a large file
+// read off the window's thread and one beyond the reader's bound, and the gamut view it feeds.
 #include "../TestHome.h"
 
 #include "analyzer/DualColorTable.h"
 #include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/PromptService.h"
+#include "evaluation/core/ReferenceFile.h"
+#include "tools/AnalyzerPairing.h"
 #include "tools/MeasurementAnalyzer.h"
 #include "tools/MeasurementTools.h"
 #include "tools/ToolRegistry.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -458,6 +461,95 @@ TEST_F(MeasurementAnalyzerTest, AMissingSampleStaysUnpairedAndTheOthersArePaired
     }
 }
 
+// A chart that repeats names (two reds, two blues, as paper white and greys repeat on real charts),
+// named by SAMPLE_NAME only and measured in another order: each name's patches pair in their order
+// of occurrence in both load orders, the figures are colormath's on those pairs (not on the rows
+// by position), and the note says which names repeat.
+TEST_F(MeasurementAnalyzerTest, RepeatedSampleNamesPairInTheirOrderOfOccurrenceWithANote)
+{
+    const QStringList names{"White", "Red", "Blue", "Grey", "Red", "Blue", "Black", "Cyan"};
+    const std::vector<std::array<double, 3>> reference{{95.0, -0.5, 2.5}, {48.0, 68.0, 48.0}, {30.0, 22.0, -58.0},
+                                                       {60.0, 0.5, -1.0}, {70.0, 35.0, 20.0}, {64.0, 6.0, -31.0},
+                                                       {16.0, 0.5, 0.5},  {55.0, -37.0, -50.0}};
+    std::vector<std::array<double, 3>> measured;
+    for (std::size_t i = 0; i < reference.size(); ++i)
+        measured.push_back({reference[i][0] + 0.7 * double(i % 3), reference[i][1] - 1.1 * double(i % 4),
+                            reference[i][2] + 0.9 * double(i % 5)});
+    // Shuffled, each name's patches keeping their order: the first red before the second.
+    const std::vector<int> order{2, 6, 1, 5, 0, 4, 7, 3};
+    QStringList shuffledNames;
+    std::vector<std::array<double, 3>> measuredInFileOrder;
+    for (const int k : order) {
+        shuffledNames << names[k];
+        measuredInFileOrder.push_back(measured[std::size_t(k)]);
+    }
+    const QString referenceFile = writeWithoutRowLength(home.path() + "/twins-reference.txt", names, reference, "SAMPLE_NAME");
+    const QString measuredFile =
+        writeWithoutRowLength(home.path() + "/twins-measured.txt", shuffledNames, measuredInFileOrder, "SAMPLE_NAME");
+    const std::array<double, 4> expected = colormathFigures(reference, measured);
+    ASSERT_GT(std::abs(colormathFigures(reference, measuredInFileOrder)[0] - expected[0]), 1.0)
+        << "the rows by position differ from the rows by name";
+    for (const bool referenceFirst : {true, false}) {
+        SCOPED_TRACE(referenceFirst ? "reference first" : "measurement first");
+        loadPair(referenceFirst, referenceFile, measuredFile);
+        EXPECT_TRUE(messages.empty());
+        expectFigures(expected);
+        const QString note = analyzer->ui.labelPairing->text();
+        EXPECT_FALSE(analyzer->ui.labelPairing->isHidden());
+        EXPECT_TRUE(note.contains("Paired by SAMPLE_NAME")) << note.toStdString();
+        EXPECT_TRUE(note.contains(": Red, Blue.")) << note.toStdString();
+        EXPECT_FALSE(note.contains("White")) << note.toStdString();
+        EXPECT_FALSE(note.contains("position")) << note.toStdString();
+    }
+}
+
+// Names read into a file as the analyzer reads them: one row per name, SAMPLE_ID and SAMPLE_NAME.
+std::unique_ptr<ReferenceFile> namedRows(const QStringList& ids, const QStringList& names)
+{
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME LAB_L LAB_A LAB_B\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(names.size()) + "\nBEGIN_DATA\n";
+    for (qsizetype i = 0; i < names.size(); ++i)
+        text += ids[i].toLatin1() + " \"" + names[i].toLatin1() + "\" 50 0 0\n";
+    auto file = std::make_unique<ReferenceFile>();
+    EXPECT_TRUE(file->loadCgatsFromMemory("named.txt", (text + "END_DATA\n").toStdString()));
+    return file;
+}
+
+// Ids pair when each names one patch; ids given twice are no names, and the patch names serve; a
+// name given more often on one side leaves its last occurrences there without a partner.
+TEST(AnalyzerPairingRules, IdsThatRepeatGiveWayToNamesAndSurplusRepeatsStayUnpaired)
+{
+    struct Case {
+        const char* what;
+        QStringList referenceIds, referenceNames, measuredIds, measuredNames;
+        AnalyzerPairing::Match match;
+        std::vector<int> measuredRowOf;
+        std::vector<int> unpairedMeasured;
+        QStringList repeatedNames;
+    };
+    using M = AnalyzerPairing::Match;
+    const Case cases[] = {
+        {"distinct ids, repeated names", {"1", "2", "3"}, {"W", "R", "R"}, {"3", "1", "2"}, {"R", "W", "R"},
+         M::BySampleId, {1, 2, 0}, {}, {}},
+        {"ids twice", {"1", "1", "2"}, {"W", "R", "B"}, {"1", "1", "2"}, {"B", "W", "R"},
+         M::BySampleName, {1, 2, 0}, {}, {}},
+        {"a name more often measured", {"1", "1", "1"}, {"R", "W", "R"}, {"1", "1", "1", "1"}, {"R", "R", "W", "R"},
+         M::BySampleName, {0, 2, 1}, {3}, {"R"}},
+        {"a name more often in the reference", {"1", "1", "1"}, {"G", "G", "G"}, {"1", "1"}, {"G", "G"},
+         M::BySampleName, {0, 1, -1}, {}, {"G"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reference = namedRows(c.referenceIds, c.referenceNames);
+        const auto measurement = namedRows(c.measuredIds, c.measuredNames);
+        const AnalyzerPairing::Pairing pairing = AnalyzerPairing::pair(*reference, *measurement);
+        EXPECT_EQ(pairing.match, c.match);
+        EXPECT_EQ(pairing.measuredRowOf, c.measuredRowOf);
+        EXPECT_EQ(pairing.unpairedMeasured, c.unpairedMeasured);
+        EXPECT_EQ(pairing.repeatedNames, c.repeatedNames);
+    }
+}
+
 // Ten thousand colours spread over the gamut, and their measurements a little off.
 std::array<double, 3> spreadReference(int i)
 {
@@ -502,6 +594,25 @@ TEST_F(MeasurementAnalyzerTest, TenThousandRowsAreReadOffTheWindowsThreadInPropo
     ASSERT_NE(cell(99, 99), nullptr);
     EXPECT_GE(cell(99, 99)->difference, 0.0) << "the last patch is judged";
     EXPECT_NE(analyzer->ui.labelAvgTotal->text(), "0");
+}
+
+// Fifty thousand rows are more than the CGATS reader takes: the file is told too large, with the
+// bound, as a measurement and as a reference, and nothing is shown of it.
+TEST_F(MeasurementAnalyzerTest, AFileOfMoreRowsThanTheReaderTakesIsToldTooLargeWithTheBound)
+{
+    const QString path = write("fifty-thousand.txt", spreadReference, 50000, 100);
+    const QString reason = "fifty-thousand.txt is too large: a file of colour data holds at most "
+        + QLocale().toString(ReferenceFile::MaxCgatsRows) + " rows.";
+    load(&MeasurementAnalyzer::loadMeasurementFile, path);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, PromptService::Kind::Warning);
+    EXPECT_EQ(messages[0].text, "Error loading measurement file.\n" + reason);
+    EXPECT_EQ(analyzer->step()->chart, nullptr);
+    messages.clear();
+    load(&MeasurementAnalyzer::loadReferenceFile, path);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Error loading reference file.\n" + reason);
+    EXPECT_EQ(analyzer->step()->chart, nullptr);
 }
 
 TEST_F(MeasurementAnalyzerTest, ToleranceMarksOnlyCellsAboveIt)

@@ -255,6 +255,32 @@ TEST(ReferenceFileCgats, BadFilesFailCleanly)
     EXPECT_FALSE(garbage.load(dir.write("garbage.txt", std::string("\x01\x02\x03 no cgats", 13))));
 }
 
+// The IT8 parser takes a table of at most 32,766 sets: one more is refused as too many rows, not
+// as a file that is no CGATS.
+TEST(ReferenceFileCgats, TheLargestTableIsReadAndOneRowMoreIsToldTooMany)
+{
+    TempDir dir;
+    const auto table = [](int rows) {
+        std::string text = "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                           "END_DATA_FORMAT\nNUMBER_OF_SETS "
+            + std::to_string(rows) + "\nBEGIN_DATA\n";
+        for (int i = 1; i <= rows; ++i)
+            text += std::to_string(i) + " 50.5 -" + std::to_string(i % 90) + " 3\n";
+        return text + "END_DATA\n";
+    };
+    ReferenceFile largest;
+    ASSERT_TRUE(largest.load(dir.write("largest.txt", table(ReferenceFile::MaxCgatsRows))));
+    ASSERT_EQ(largest.sets.size(), std::size_t(ReferenceFile::MaxCgatsRows));
+    EXPECT_EQ(largest.sets.back()->sampleId, ReferenceFile::MaxCgatsRows);
+    EXPECT_DOUBLE_EQ(largest.sets.back()->labA, -double(ReferenceFile::MaxCgatsRows % 90));
+    for (const int rows : {ReferenceFile::MaxCgatsRows + 1, 50000}) {
+        ReferenceFile tooMany;
+        EXPECT_FALSE(tooMany.load(dir.write("too-many.txt", table(rows)))) << rows;
+        EXPECT_EQ(tooMany.loadFailure, ReferenceFile::LoadFailure::TooManyRows) << rows;
+        EXPECT_TRUE(tooMany.sets.empty());
+    }
+}
+
 // Argyll's reference files read with the same rows and L*a*b* that Little CMS's IT8 reader sees;
 // the files are not touched.
 TEST(ReferenceFileCgats, ArgyllReferenceFilesMatchLittleCms)
