@@ -146,6 +146,7 @@ struct Capabilities {
     bool longPauseBeforeMeasuring = false;
 
     // ---- Firmware update ----
+    int imageFlash = 0;   // bytes of a binary image the unit's flash holds, in sectors of 32 KiB from 'F'
     HexLimits flash;
     const char* firmwareArchive = nullptr; // the unit installs this archive itself
     bool firmwareSyncsFolder = false;      // the resource folder is synchronised after an update

@@ -1,6 +1,7 @@
 #include "tools/FirmwarePackage.h"
 
 #include "foundation/Logs.h"
+#include "tools/FirmwareVersion.h"
 #include "foundation/Utils.h"
 #include "web/ArchiveEntryNames.h"
 
@@ -159,6 +160,21 @@ bool isPackageCompatible(const QString& versionFilePath, const QString& productL
     if (first.endsWith(QLatin1Char('\r')))
         first.chop(1);
     return first == productLine;
+}
+
+NetworkPackageFault networkPackageFault(const FirmwareUnpacking& unpacking, const QString& versionFile,
+                                        const QString& productLine)
+{
+    if (versionFile.isEmpty())
+        return NetworkPackageFault::NoVersionFile;
+    if (!isPackageCompatible(versionFile, productLine))
+        return NetworkPackageFault::OtherProductLine;
+    if (readFirmwareVersionFile(versionFile).isEmpty())
+        return NetworkPackageFault::NamesNoUnit;
+    for (const auto& [entry, target] : unpacking.written)
+        if (!entry.endsWith(QLatin1String("Version.txt")) && QFileInfo(target).size() > 0)
+            return NetworkPackageFault::None;
+    return NetworkPackageFault::NoFirmware;
 }
 
 void removeFolderContents(QDir folder)

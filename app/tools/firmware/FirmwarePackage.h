@@ -39,6 +39,14 @@ QString findVersionFile(const QString& folder);
 QString findFirstBinary(const QString& folder);
 // The first line of the version file names the connected instrument's product line, exactly.
 bool isPackageCompatible(const QString& versionFilePath, const QString& productLine);
+
+// Why a network unit's unpacked package cannot be installed: its "Version.txt" is missing, names
+// another product line or no unit, or the package holds no firmware beside it (a file that is
+// neither empty nor a version list). The unit would take such a package and report every unit
+// unchanged as updated.
+enum class NetworkPackageFault { None, NoVersionFile, OtherProductLine, NamesNoUnit, NoFirmware };
+NetworkPackageFault networkPackageFault(const FirmwareUnpacking& unpacking, const QString& versionFile,
+                                        const QString& productLine);
 void removeFolderContents(QDir folder);
 // Removes what an unpacking wrote and the unpacking folder, and the index file when present.
 void cleanupFirmwareFiles(FirmwareUnpacking* unpacking, const QString& indexPath, const QString& unzipFolder);

@@ -53,6 +53,25 @@ QMessageBox::StandardButton ask(PromptService::Kind kind, const QString& text, Q
     return PromptService::ask(message);
 }
 
+// What the tool says of a network package it will not install; `withoutVersionFile` is the tab's
+// word for a package without its "Version.txt".
+QString packageRefusal(NetworkPackageFault fault, const QString& withoutVersionFile)
+{
+    switch (fault) {
+    case NetworkPackageFault::None:
+        break;
+    case NetworkPackageFault::NoVersionFile:
+        return withoutVersionFile;
+    case NetworkPackageFault::OtherProductLine:
+        return ToolFirmwareUpload::tr("Error: Update package not compatible with connected instrument.");
+    case NetworkPackageFault::NamesNoUnit:
+        return ToolFirmwareUpload::tr("Error: The update package names no unit to update.");
+    case NetworkPackageFault::NoFirmware:
+        return ToolFirmwareUpload::tr("Error: The update package holds no firmware for the units it names.");
+    }
+    return {};
+}
+
 } // namespace
 
 ToolFirmwareUpload* ToolFirmwareUpload::current()
@@ -492,18 +511,15 @@ void ToolFirmwareUpload::analyseNetworkPackage()
         if (!versionFile.isEmpty()) {
             unitVersions = readFirmwareVersionFile(versionFile);
             showLatestOrMismatch(unitVersions.value(Platform).toString());
-            if (isPackageCompatible(versionFile, productLine())) {
-                ui->pushButtonStart->setEnabled(
-                    isLatestNotOlder(ui->labelFirmwareLatestValue->text(), ui->label_FirmwareValue->text()));
-            } else {
-                ui->pushButtonStart->setEnabled(false);
-                ui->labelFirmwareLatestValue->setText(tr("Error: Update package not compatible with connected instrument."));
-                versionMismatch = true; // an incompatible package is never installed
-            }
+        }
+        const NetworkPackageFault fault = networkPackageFault(*unpacking, versionFile, productLine());
+        if (fault == NetworkPackageFault::None) {
+            ui->pushButtonStart->setEnabled(
+                isLatestNotOlder(ui->labelFirmwareLatestValue->text(), ui->label_FirmwareValue->text()));
         } else {
             ui->pushButtonStart->setEnabled(false);
-            ui->labelFirmwareLatestValue->setText(tr("Error: Failed to load firmware file."));
-            versionMismatch = true;
+            ui->labelFirmwareLatestValue->setText(packageRefusal(fault, tr("Error: Failed to load firmware file.")));
+            versionMismatch = true; // a package that cannot be installed never is
         }
     }
     automaticUpdateReady = true;
@@ -716,10 +732,12 @@ void ToolFirmwareUpload::browseFilePressed()
         ui->lineEditFirmwareFilePath->setText(path);
         selectedFilePath = path;
         unzipPackage(path);
-        const bool compatible = isPackageCompatible(findVersionFile(firmwareUnzipFolder()), productLine());
-        ui->pushButtonStart->setEnabled(compatible);
-        if (!compatible)
-            ui->labelFirmwareCurrentFileValue->setText(tr("Error: Update package not compatible with connected instrument."));
+        const NetworkPackageFault fault =
+            networkPackageFault(*unpacking, findVersionFile(firmwareUnzipFolder()), productLine());
+        ui->pushButtonStart->setEnabled(fault == NetworkPackageFault::None);
+        if (fault != NetworkPackageFault::None)
+            ui->labelFirmwareCurrentFileValue->setText(
+                packageRefusal(fault, tr("Error: Update package not compatible with connected instrument.")));
         cleanupFirmwareFiles();
         return;
     }

@@ -19,16 +19,17 @@ struct FirmwareImage {
     HexLimits limits;                 // the unit's limits the sections were read with
 };
 
-// Why a binary image cannot be written to the unit of `caps` (model text `unitModel`): empty when
-// it can. `head` holds the file's first bytes (at least as far as its model text), `size` the
-// whole file's length.
+// Why a binary image cannot be written to the unit of `caps` (model text `unitModel`) whole: empty
+// when it can. `head` holds the file's first bytes (at least as far as its model text), `size` the
+// whole file's length, which must fit the unit's flash.
 std::string BinaryImageFault(const std::vector<std::uint8_t>& head, long size, const Capabilities& caps,
                              const std::string& unitModel);
 
 // Why the sections of a sound HEX firmware file would not make a whole update: empty when they do.
 std::string HexFirmwareFault(const HexFirmware& hex);
 
-// Why the file at `path` is no update archive: empty when it is one.
+// Why the file at `path` is no update archive of a network unit: empty when it is a whole zip
+// archive whose directory lists a firmware file beside the version list.
 std::string ArchiveFault(const std::string& path);
 
 // The model and version text of a binary image (offset 768, up to 50 bytes, ends at a 0 byte).

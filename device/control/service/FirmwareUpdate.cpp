@@ -1,7 +1,8 @@
 // Firmware update: a network unit takes an archive in its file system; every other unit is put
 // into its boot manager and written over framed packets, from a binary image in sectors or from a
 // HEX firmware file in device address ranges. A failed block is a failed update: nothing after it
-// is sent, and a partial image is never reported as success.
+// is sent, and a partial image is never reported as success; an image larger than the unit's flash
+// is refused before the unit leaves its firmware.
 #include "control/FirmwareHex.h"
 #include "control/FirmwareImage.h"
 #include "control/ModelTable.h"
@@ -31,7 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSectorSize = 0x8000;
-constexpr long kImageEnd = 0x28000;
 constexpr int kImageBlock = 256;
 constexpr std::uint32_t kRangeEndAddress = 0x9D006000;
 constexpr std::uint32_t kMaxRangeEnd = 0x30000;
@@ -98,21 +98,23 @@ char SectorCode(long offset)
     return static_cast<char>('F' + offset / kSectorSize);
 }
 
-// Writes the image read whole: its sectors erased as the blocks reach them, the first block last.
+// Writes the image read whole, which fits the flash: its sectors erased as the blocks reach them,
+// the first block last.
 int WriteBinaryImage(CMeasuringProtocol& p, const std::vector<std::uint8_t>& image, long size, StepTrace& step)
 {
     CZudiruvOperations& device = *p.Owner;
     const long end = static_cast<long>(image.size());
-    bool erased[5] = {};
+    std::vector<bool> erased(static_cast<std::size_t>((end + kSectorSize - 1) / kSectorSize));
     bool failed = false;
     for (long offset = kImageBlock; offset < end; offset += kImageBlock) {
         const char code = SectorCode(offset);
-        if (!erased[code - 'F']) {
+        const auto sector = static_cast<std::size_t>(code - 'F');
+        if (!erased[sector]) {
             if (!p.EraseFlashSector(static_cast<std::uint8_t>(code))) {
                 failed = true;
                 break;
             }
-            erased[code - 'F'] = true;
+            erased[sector] = true;
         }
         const long got = std::min<long>(kImageBlock, end - offset);
         const long long percent = static_cast<long long>(offset) * 100 / std::max(size, 1L);
@@ -342,8 +344,8 @@ int CMeasuringProtocol::ReadFirmwareFile(const char* path, FirmwareImage& image)
         return fault.empty() ? 1 : refuse(fault);
     }
     step("No HEX file found, update with binary file");
-    // Bytes from the end of the flash on are not written.
-    image.binary.resize(static_cast<std::size_t>(std::clamp(size, 0L, kImageEnd)));
+    // Read as far as the flash reaches: a longer image is refused by its size below.
+    image.binary.resize(static_cast<std::size_t>(std::clamp(size, 0L, static_cast<long>(Caps.imageFlash))));
     const std::size_t got = std::fread(image.binary.data(), 1, image.binary.size(), in);
     const int readError = std::ferror(in);
     std::fclose(in);

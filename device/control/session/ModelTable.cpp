@@ -36,17 +36,22 @@ struct Row {
     bool extrapolate;
     bool bootManager;
     UnitFamily family;
+    int imageFlash; // bytes of a binary image the flash holds
 };
+
+// Sectors 'F' to 'J' of 32 KiB each: what a binary image can fill. A boot manager writes the same
+// sectors whatever model it serves, and an unknown model is held to them too.
+constexpr int kFiveSectors = 5 * 0x8000;
 
 // The identification table, tested in this order; the first row that matches decides.
 const Row kRows[] = {
-    {{"T100"}, 1000, Modes::Keep, true, false, false, UnitFamily::Table},
-    {{" T50"}, 50, Modes::RtRule, true, false, false, UnitFamily::Table},
-    {{" Pivra", "PIVRA-VQ", "QMX"}, 50, Modes::Transmitter, true, false, false, UnitFamily::TransmissionTable},
-    {{" T40"}, 50, Modes::RtRule, true, false, false, UnitFamily::Table},
-    {{"nox"}, 50, Modes::Handheld, false, true, false, UnitFamily::Handheld},
-    {{"Boot Manager"}, 0, Modes::Keep, true, false, true, UnitFamily::BootManager},
-    {{" vq"}, 50, Modes::Handheld, false, true, false, UnitFamily::NetworkUnit},
+    {{"T100"}, 1000, Modes::Keep, true, false, false, UnitFamily::Table, kFiveSectors},
+    {{" T50"}, 50, Modes::RtRule, true, false, false, UnitFamily::Table, kFiveSectors},
+    {{" Pivra", "PIVRA-VQ", "QMX"}, 50, Modes::Transmitter, true, false, false, UnitFamily::TransmissionTable, kFiveSectors},
+    {{" T40"}, 50, Modes::RtRule, true, false, false, UnitFamily::Table, kFiveSectors},
+    {{"nox"}, 50, Modes::Handheld, false, true, false, UnitFamily::Handheld, kFiveSectors},
+    {{"Boot Manager"}, 0, Modes::Keep, true, false, true, UnitFamily::BootManager, kFiveSectors},
+    {{" vq"}, 50, Modes::Handheld, false, true, false, UnitFamily::NetworkUnit, kFiveSectors},
 };
 constexpr int kUnknownRow = static_cast<int>(sizeof kRows / sizeof kRows[0]) + 1;
 
@@ -77,6 +82,7 @@ Identity Classify(std::string_view line)
             id.extrapolate = row.extrapolate;
             id.bootManager = row.bootManager;
             id.family = row.family;
+            id.imageFlash = row.imageFlash;
             const bool rt = Has(line, "RT");
             switch (row.modes) {
             case Modes::Keep:
@@ -103,6 +109,7 @@ Identity Classify(std::string_view line)
     id.row = kUnknownRow;
     id.modelCode = 1000;
     id.tableCommands = false;
+    id.imageFlash = kFiveSectors;
     return id;
 }
 
@@ -232,6 +239,7 @@ Capabilities Resolve(std::string_view model, int firmware, int modelCode)
     c.longPauseBeforeMeasuring = firmware < 300;
 
     const bool quel = has("QUEL 99-2");
+    c.imageFlash = id.imageFlash;
     if (nox)
         c.flash = {0xFA000, 4096};
     else if (vq)

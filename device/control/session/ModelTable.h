@@ -20,6 +20,7 @@ struct Identity {
     bool reflection = true;   // s_bR_Mode
     bool extrapolate = false;
     UnitFamily family = UnitFamily::Unknown;
+    int imageFlash = 0;       // bytes of a binary image its flash holds
 };
 
 // Decides the model by the identification table, first matching row first.

@@ -175,6 +175,44 @@ TEST_F(FirmwarePackage, ProductLineMustMatchExactly)
     EXPECT_FALSE(isPackageCompatible(write("d/Version.txt", "Zudiruv QMX vq\n"), QString()));
 }
 
+// A network package is installed only when its "Version.txt" names the product line and a unit,
+// and some firmware lies beside it.
+TEST_F(FirmwarePackage, NetworkPackageMustHoldFirmwareForTheUnitsItNames)
+{
+    const char* const versions = "Zudiruv QMX vq\nPlatform: 7.40\n";
+    struct Case {
+        const char* name;
+        QStringList entries; // name, content, name, content ...
+        NetworkPackageFault fault;
+    };
+    const Case cases[] = {
+        {"whole", {"Version.txt", versions, "platform.img", "image"}, NetworkPackageFault::None},
+        {"firmware in a folder", {"Version.txt", versions, "units/", "", "units/platform.img", "image"},
+         NetworkPackageFault::None},
+        {"versions only", {"Version.txt", versions}, NetworkPackageFault::NoFirmware},
+        {"empty firmware", {"Version.txt", versions, "platform.img", ""}, NetworkPackageFault::NoFirmware},
+        {"a second version list", {"Version.txt", versions, "old/Version.txt", versions}, NetworkPackageFault::NoFirmware},
+        {"no unit named", {"Version.txt", "Zudiruv QMX vq\nnotes: none\n", "platform.img", "image"},
+         NetworkPackageFault::NamesNoUnit},
+        {"other product line", {"Version.txt", "Zudiruv Pivra vq\nPlatform: 7.40\n", "platform.img", "image"},
+         NetworkPackageFault::OtherProductLine},
+        {"no version list", {"platform.img", "image"}, NetworkPackageFault::NoVersionFile},
+    };
+    const QString unzip = home.filePath("Documents/firmwareUnzip");
+    for (const Case& c : cases) {
+        const QString archive = home.filePath(QString::fromLatin1(c.name) + ".zip");
+        ASSERT_TRUE(python(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for name, content in zip(sys.argv[2::2], sys.argv[3::2]):
+        z.writestr(name, content)
+)", QStringList{archive} + c.entries)) << c.name;
+        FirmwareUnpacking unpacking = unzipPackage(archive, unzip);
+        EXPECT_EQ(networkPackageFault(unpacking, findVersionFile(unzip), "Zudiruv QMX vq"), c.fault) << c.name;
+        cleanupFirmwareFiles(&unpacking, QString(), unzip);
+    }
+}
+
 TEST_F(FirmwarePackage, EntriesThatWouldLeaveTheFolderAreRefused)
 {
     const QString archive = home.filePath("evil.zip");

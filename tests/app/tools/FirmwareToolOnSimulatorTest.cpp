@@ -50,13 +50,21 @@ protected:
             waitFor([&] { return activeLoadWindow != &dialog; }, 120000);
             return int(QDialog::Accepted);
         });
-        package = home.filePath("qmxvq_v740.zip");
+        package = makePackage("qmxvq_v740.zip", VersionText, true);
+    }
+
+    // A network package with its "Version.txt" and, when `withFirmware`, the platform's firmware.
+    QString makePackage(const QString& name, const QString& versionText, bool withFirmware)
+    {
+        const QString path = home.filePath(name);
         QProcess python;
         python.start(QStringLiteral(TESSORA_PYTHON),
                      {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                            "    z.writestr('Version.txt', sys.argv[2])\n    z.writestr('platform.img', b'\\x00' * 4096)\n",
-                      package, VersionText});
-        ASSERT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
+                            "    z.writestr('Version.txt', sys.argv[2])\n"
+                            "    if sys.argv[3] == '1': z.writestr('platform.img', b'\\x00' * 4096)\n",
+                      path, versionText, withFirmware ? "1" : "0"});
+        EXPECT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
+        return path;
     }
 
     void connectTo(const std::string& persona)
@@ -150,7 +158,8 @@ protected:
     {
         for (const auto& entry : sim->Transcript())
             if (!entry.empty() && (entry[0] == "update-installed"
-                                   || (entry[0] == "cmd" && entry.size() > 2 && entry[2].find("tmp/update") != std::string::npos)))
+                                   || (entry[0] == "cmd" && entry.size() > 2
+                                       && (entry[2].find("tmp/update") != std::string::npos || entry[2] == "quit\\r"))))
                 return true;
         return false;
     }
@@ -289,12 +298,61 @@ TEST_F(FirmwareToolOnSimulator, StopsBeforeTheUnitHearsAnything)
     }
 }
 
+// A package that would change no unit (its "Version.txt" alone, or one that names no unit) is
+// refused with its reason on both tabs; the unit hears nothing of it.
+TEST_F(FirmwareToolOnSimulator, APackageWithoutFirmwareIsRefusedBeforeTheUnitHearsOfIt)
+{
+    connectTo("qmx-pvq-730");
+    const struct {
+        const char* name;
+        const char* versionText;
+        bool withFirmware;
+        const char* reason;
+    } packages[] = {
+        {"versions only", VersionText, false, "Error: The update package holds no firmware for the units it names."},
+        {"no unit named", "Zudiruv QMX vq\n", true, "Error: The update package names no unit to update."},
+    };
+    for (const auto& p : packages) {
+        for (const bool automatic : {true, false}) {
+            const std::string name = std::string(p.name) + (automatic ? ", automatic" : ", manual");
+            package = makePackage(automatic ? "qmxvq_v740.zip" : "update.zip", p.versionText, p.withFirmware);
+            script("ok");
+            ToolFirmwareUpload* tool = openTool();
+            ASSERT_NE(tool, nullptr) << name;
+            ASSERT_EQ(sim->Control("clear"), "ok");
+            messages.clear();
+            QLabel* verdict = tool->form().labelFirmwareLatestValue;
+            if (automatic) {
+                ASSERT_TRUE(waitFor([&] { return tool->form().pushButtonStart->isEnabled(); }, 30000)) << name;
+                tool->form().pushButtonStart->click();
+            } else {
+                ASSERT_TRUE(waitFor([&] { return tool->form().pushButtonCheck->isEnabled(); }, 30000)) << name;
+                tool->form().tabFirmwareWidget->setCurrentIndex(1);
+                PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return package; });
+                tool->browseFilePressed();
+                PromptService::setFileAnswerer({});
+                verdict = tool->form().labelFirmwareCurrentFileValue;
+            }
+            ASSERT_TRUE(waitFor([&] { return verdict->text() == p.reason; }, 60000))
+                << name << ": " << verdict->text().toStdString() << " | " << messages.join('|').toStdString();
+            EXPECT_FALSE(tool->form().pushButtonStart->isEnabled()) << name;
+            tool->form().pushButtonStart->click();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(tool->isUploadInProgress()) << name;
+            EXPECT_FALSE(tool->busy()) << name;
+            EXPECT_FALSE(archiveSent()) << name;
+            for (const QStringList& post : servicePosts())
+                EXPECT_NE(field(post, "Request_type"), "2") << name << ": no update is announced";
+        }
+    }
+}
+
 TEST_F(FirmwareToolOnSimulator, BootManagerTakesAManualImage)
 {
     connectOverUsb("boot");
 
-    // An image larger than the flash, with its model text where the library reads it.
-    QByteArray image(0x30000, '\0');
+    // An image that fills the flash to its last byte, with its model text where the library reads it.
+    QByteArray image(0x28000, '\0');
     for (int i = 0; i < image.size(); ++i)
         image[i] = char((i * 7 + 3) & 0xFF);
     const QByteArray modelText("Zudiruv T100 ver: 7.01");
@@ -322,39 +380,48 @@ TEST_F(FirmwareToolOnSimulator, BootManagerTakesAManualImage)
     ASSERT_EQ(sim->Control("flashimage " + flash.toStdString()), "ok");
     QFile written(flash);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll() == image.left(0x28000)) << "the flash holds the file's sectors";
+    EXPECT_TRUE(written.readAll() == image) << "the flash holds the whole file";
     EXPECT_TRUE(servicePosts().isEmpty());
 }
 
-// A package whose firmware file cannot be written whole (here each inside a ".zip" of the manual
-// tab) is refused with its reason before the unit is sent to its boot manager.
+// A firmware file that cannot be written whole (inside a ".zip" of the manual tab, or chosen
+// itself) is refused with its reason before the unit is sent to its boot manager.
 TEST_F(FirmwareToolOnSimulator, AFileThatCannotBeWrittenIsRefusedBeforeTheBootManager)
 {
-    connectOverUsb("qmx");
+    connectOverUsb("t50");
     QByteArray junk(0x10000, '\0');
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 131 + 17) & 0xFF);
+    // A T50 image beyond the unit's flash of 0x28000 bytes: its last 32 KiB would never be written.
+    QByteArray tooLarge = junk + junk + junk;
+    tooLarge.replace(768, 50, QByteArray("Zudiruv T50 ver: 3.20").leftJustified(50, '\0'));
     const struct {
         const char* name;
         QByteArray content;
+        bool zipped;
         const char* reason;
     } cases[] = {
-        {"empty", QByteArray(), "the file is empty"},
-        {"short", junk.left(100), "100 bytes, too few for a firmware image"},
-        {"junk", junk, "no model and version text"},
+        {"empty", QByteArray(), true, "the file is empty"},
+        {"short", junk.left(100), true, "100 bytes, too few for a firmware image"},
+        {"junk", junk, true, "no model and version text"},
+        {"too-large", tooLarge, false, "the image holds 196608 bytes, more than the 163840 bytes of the unit's flash"},
     };
     ToolFirmwareUpload* tool = openTool();
     ASSERT_NE(tool, nullptr);
     tool->form().tabFirmwareWidget->setCurrentIndex(1);
     for (const auto& c : cases) {
-        const QString zip = home.filePath(QStringLiteral("qmx_%1.zip").arg(c.name));
-        QProcess python;
-        python.start(QStringLiteral(TESSORA_PYTHON),
-                     {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                            "    z.writestr(sys.argv[2], open(sys.argv[3], 'rb').read())\n",
-                      zip, QStringLiteral("qmx_%1.bin").arg(c.name), writeFile(c.name, c.content)});
-        ASSERT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
-        PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return zip; });
+        const QString bin = writeFile(QStringLiteral("t50_%1.bin").arg(c.name), c.content);
+        QString chosen = bin;
+        if (c.zipped) {
+            chosen = home.filePath(QStringLiteral("t50_%1.zip").arg(c.name));
+            QProcess python;
+            python.start(QStringLiteral(TESSORA_PYTHON),
+                         {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                "    z.writestr(sys.argv[2], open(sys.argv[3], 'rb').read())\n",
+                          chosen, QFileInfo(bin).fileName(), bin});
+            ASSERT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
+        }
+        PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return chosen; });
         messages.clear();
         tool->browseFilePressed();
         ASSERT_TRUE(tool->form().pushButtonStart->isEnabled()) << c.name << ": " << messages.join('|').toStdString();

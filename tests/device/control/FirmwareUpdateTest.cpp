@@ -56,10 +56,12 @@ std::string Image(std::size_t length, unsigned seed, const std::string& model = 
     return image;
 }
 
-// A zip archive holding `entries` (name, content), made by Python's zipfile.
-bool MakeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entries)
+// A zip archive holding `entries` (name, content) and `comment` (python bytes text), made by
+// Python's zipfile.
+bool MakeZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entries,
+             const std::string& comment = "b''")
 {
-    std::string script = "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n";
+    std::string script = "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n    z.comment = " + comment + "\n";
     for (const auto& [name, content] : entries)
         script += "    z.writestr('" + name + "', '" + content + "')\n";
     std::ofstream(zip.string() + ".py") << script;
@@ -130,7 +132,7 @@ TEST_F(Firmware, BinaryImageIsWrittenInSectorsWithTheFirstBlockLast)
     SimulatorProcess sim("t100");
     LinkTestDevice device;
     Connect(sim, device, "Zudiruv T100", 695);
-    const std::string image = Image(0x30000, 7);
+    const std::string image = Image(0x28000, 7); // fills the flash to its last byte
     std::ofstream(folder / "t100.bin", std::ios::binary) << image;
     std::vector<int> percents;
     static std::vector<int>* seen = nullptr;
@@ -138,7 +140,7 @@ TEST_F(Firmware, BinaryImageIsWrittenInSectorsWithTheFirstBlockLast)
     const int updated = Zudiruv_FirmwareUpdate(7, (folder / "t100.bin").c_str(), [](int p, const char*) { seen->push_back(p); });
     ASSERT_EQ(updated, 1);
     ASSERT_EQ(sim.Control("flashimage " + (folder / "flash.bin").string()), "ok");
-    EXPECT_TRUE(Read(folder / "flash.bin") == image.substr(0, 0x28000)) << "bytes from 0x28000 on are not written";
+    EXPECT_TRUE(Read(folder / "flash.bin") == image) << "the flash holds the whole image";
     EXPECT_EQ(Kind(sim, "boot-erase", 1), (std::vector<std::string>{"F", "G", "H", "I", "J"}));
     const auto writes = sim.Entries("boot-write");
     ASSERT_FALSE(writes.empty());
@@ -147,7 +149,7 @@ TEST_F(Firmware, BinaryImageIsWrittenInSectorsWithTheFirstBlockLast)
     EXPECT_EQ(writes.size(), 0x28000u / 256);
     EXPECT_EQ(sim.Entries("boot-restart").size(), 1u) << "boot manager 1.05 is restarted at the end";
     EXPECT_FALSE(percents.empty());
-    EXPECT_LE(percents.back(), 100);
+    EXPECT_EQ(percents.back(), 100) << "the whole file was written";
     const auto commands = sim.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
 }
@@ -231,49 +233,68 @@ TEST_F(Firmware, HexFirmwareWithABadChecksumSendsNothingAndFails)
 // its boot manager: its firmware stays as it was.
 TEST_F(Firmware, AFileThatCannotBeWrittenLeavesTheUnitInItsFirmware)
 {
-    SimulatorProcess sim("nox");
-    LinkTestDevice device;
-    Connect(sim, device, "Zudiruv nox", 580);
     ASSERT_TRUE(MakeHexFirmware(folder, Random(9000, 4), "whole.bin", false));
     const std::string whole = Read(folder / "whole.bin");
     const std::string hexWithoutEnd = whole.substr(0, whole.rfind(":00000001FF"));
     const std::string hexCutShort = whole.substr(0, whole.size() / 2);
     ASSERT_TRUE(MakeZip(folder / "package.zip", {{"nox.bin", "x"}, {"Version.txt", "Zudiruv nox"}}));
-    const struct {
+    struct Case {
         const char* name;
         std::string content;
         const char* reason;
-    } cases[] = {
-        {"empty.bin", "", "the file is empty"},
-        {"short.bin", Random(100, 1), "100 bytes, too few"},
-        {"junk.bin", Random(0x10000, 2), "no model and version text"},
-        {"zip.bin", Read(folder / "package.zip"), "too few"},
-        {"other-model.bin", Image(0x10000, 3, "Zudiruv QMX ver: 6.20"), "for \"Zudiruv QMX\", not for the connected \"Zudiruv nox\""},
-        {"marker-only.bin", "FILETYPE EXT HEX\r\n", "no firmware data"},
-        {"no-end.bin", hexWithoutEnd, "without its end record"},
-        {"cut.bin", hexCutShort, ""},
     };
-    for (const auto& c : cases) {
-        reports.clear();
-        std::ofstream(folder / c.name, std::ios::binary) << c.content;
-        EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / c.name).c_str(), nullptr), 0) << c.name;
-        ASSERT_FALSE(reports.empty()) << c.name << ": refused without a reason";
-        EXPECT_EQ(reports.back().rfind("0x110C", 0), 0u) << c.name << ": " << reports.back();
-        EXPECT_NE(reports.back().find(c.reason), std::string::npos) << c.name << ": " << reports.back();
+    const struct {
+        const char* persona;
+        const char* model;
+        int firmware;
+        std::vector<Case> cases;
+    } units[] = {
+        {"nox", "Zudiruv nox", 580, {
+            {"empty.bin", "", "the file is empty"},
+            {"short.bin", Random(100, 1), "100 bytes, too few"},
+            {"junk.bin", Random(0x10000, 2), "no model and version text"},
+            {"zip.bin", Read(folder / "package.zip"), "too few"},
+            {"other-model.bin", Image(0x10000, 3, "Zudiruv QMX ver: 6.20"), "for \"Zudiruv QMX\", not for the connected \"Zudiruv nox\""},
+            {"marker-only.bin", "FILETYPE EXT HEX\r\n", "no firmware data"},
+            {"no-end.bin", hexWithoutEnd, "without its end record"},
+            {"cut.bin", hexCutShort, ""},
+        }},
+        // The flash ends at 0x28000: a longer image would run without its end.
+        {"t50", "Zudiruv T50 RT", 319, {
+            {"t50-too-large.bin", Image(0x30000, 5, "Zudiruv T50 ver: 3.20"),
+             "the image holds 196608 bytes, more than the 163840 bytes of the unit's flash"},
+            {"t50-one-byte-over.bin", Image(0x28001, 6, "Zudiruv T50 ver: 3.20"), "163841 bytes, more than the 163840"},
+            {"t50-zeros.bin", std::string(0x100000, '\0'), "no model and version text"},
+        }},
+    };
+    for (const auto& unit : units) {
+        SimulatorProcess sim(unit.persona);
+        LinkTestDevice device;
+        Connect(sim, device, unit.model, unit.firmware);
+        for (const auto& c : unit.cases) {
+            reports.clear();
+            std::ofstream(folder / c.name, std::ios::binary) << c.content;
+            EXPECT_EQ(Zudiruv_FirmwareUpdate(7, (folder / c.name).c_str(), nullptr), 0) << c.name;
+            ASSERT_FALSE(reports.empty()) << c.name << ": refused without a reason";
+            EXPECT_EQ(reports.back().rfind("0x110C", 0), 0u) << c.name << ": " << reports.back();
+            EXPECT_NE(reports.back().find(c.reason), std::string::npos) << c.name << ": " << reports.back();
+        }
+        const auto commands = sim.Commands();
+        EXPECT_EQ(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end()) << unit.persona;
+        EXPECT_TRUE(sim.Entries("boot-erase").empty()) << unit.persona;
+        EXPECT_TRUE(sim.Entries("boot-write").empty()) << unit.persona;
+        EXPECT_TRUE(sim.Entries("boot-block").empty()) << unit.persona;
+        EXPECT_TRUE(sim.Entries("boot-info").empty()) << unit.persona;
     }
-    const auto commands = sim.Commands();
-    EXPECT_EQ(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
-    EXPECT_TRUE(sim.Entries("boot-erase").empty());
-    EXPECT_TRUE(sim.Entries("boot-block").empty());
-    EXPECT_TRUE(sim.Entries("boot-info").empty());
 }
 
 // A binary image that is whole goes to the unit whatever follows it in the folder; one for another
-// model does not, and neither does one while the model is unknown to the image.
+// model does not, nor one while the model is unknown to the image, nor one beyond the flash.
 TEST_F(Firmware, ABinaryImageIsJudgedByItsModelText)
 {
     kandrel::Capabilities t100 = kandrel::models::Resolve("Zudiruv T100 ver: 6.95", 695, 1000);
     kandrel::Capabilities boot = kandrel::models::Resolve("Zudiruv Boot Manager", 0, 0);
+    kandrel::Capabilities t50 = kandrel::models::Resolve("Zudiruv T50 RT ver: 3.19", 319, 50);
     const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
     const struct {
         std::string image;
@@ -287,6 +308,11 @@ TEST_F(Firmware, ABinaryImageIsJudgedByItsModelText)
         {Image(1024, 1, "Zudiruv T50 ver: 3.20"), &boot, true},
         {Image(1024, 1, ""), &boot, false},
         {std::string(817, 'A'), &t100, false},
+        // The image must fit the flash, whoever writes it.
+        {Image(0x28000, 2, "Zudiruv T50 ver: 3.20"), &t50, true},
+        {Image(0x28001, 2, "Zudiruv T50 ver: 3.20"), &t50, false},
+        {Image(0x30000, 2, "Zudiruv T50 ver: 3.20"), &t50, false},
+        {Image(0x30000, 2, "Zudiruv T50 ver: 3.20"), &boot, false},
     };
     for (const auto& c : cases) {
         const std::string fault = kandrel::BinaryImageFault(bytes(c.image), static_cast<long>(c.image.size()), *c.unit,
@@ -358,19 +384,39 @@ TEST_F(Firmware, NetworkUnitTakesTheArchiveAndQuits)
     ASSERT_TRUE(device.ConnectTcp(sim.tcpPort, 682));
     device.Identify({.model = "Zudiruv QMX Pvq "});
     device.protocol().ErrorHandler = tessora::test::CollectErrorReport;
-    // What is no archive never reaches the unit.
+    // What is no archive, or an archive without firmware, never reaches the unit.
     std::ofstream(folder / "empty.zip", std::ios::binary) << "";
     std::ofstream(folder / "junk.zip", std::ios::binary) << Random(10000, 2);
-    ASSERT_TRUE(MakeZip(folder / "update.zip", {{"Version.txt", "Zudiruv QMX vq"}, {"platform.img", "image"}}));
+    ASSERT_TRUE(MakeZip(folder / "update.zip", {{"Version.txt", "Zudiruv QMX vq\\nPlatform: 7.40"}, {"platform.img", "image"}}));
     std::ofstream(folder / "cut.zip", std::ios::binary) << Read(folder / "update.zip").substr(0, 60);
+    ASSERT_TRUE(MakeZip(folder / "versions-only.zip", {{"Version.txt", "Zudiruv QMX vq\\nPlatform: 7.40"}}));
+    ASSERT_TRUE(MakeZip(folder / "empty-firmware.zip",
+                        {{"Version.txt", "Zudiruv QMX vq\\nPlatform: 7.40"}, {"units/", ""}, {"units/platform.img", ""}}));
+    ASSERT_TRUE(MakeZip(folder / "folder-only.zip", {{"units/", ""}}));
+    const struct {
+        const char* name;
+        const char* reason;
+    } bad[] = {
+        {"empty.zip", "the file is empty"},
+        {"junk.zip", "no zip archive"},
+        {"cut.zip", "cut short"},
+        {"versions-only.zip", "no firmware for the units it names, only its version list"},
+        {"empty-firmware.zip", "no firmware for the units it names"},
+        {"folder-only.zip", "the archive holds no firmware"},
+    };
     const std::size_t before = sim.Commands().size();
-    for (const char* bad : {"empty.zip", "junk.zip", "cut.zip"}) {
+    for (const auto& c : bad) {
         reports.clear();
-        EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / bad).c_str(), nullptr), 0) << bad;
-        ASSERT_EQ(reports.size(), 1u) << bad;
+        EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / c.name).c_str(), nullptr), 0) << c.name;
+        ASSERT_EQ(reports.size(), 1u) << c.name;
         EXPECT_EQ(reports[0].rfind("0x110C", 0), 0u) << reports[0];
+        EXPECT_NE(reports[0].find(c.reason), std::string::npos) << c.name << ": " << reports[0];
     }
-    EXPECT_EQ(sim.Commands().size(), before) << "nothing was sent for a file that is no archive";
+    EXPECT_EQ(sim.Commands().size(), before) << "nothing was sent for a file that is no firmware archive";
+    // Firmware in a sub-folder, and a comment that holds the end record's signature, are sound.
+    ASSERT_TRUE(MakeZip(folder / "sub-folder.zip", {{"Version.txt", "Zudiruv QMX vq"}, {"units/platform.img", "image"}},
+                        "b'PK\\x05\\x06' + bytes(30)"));
+    EXPECT_EQ(kandrel::ArchiveFault((folder / "sub-folder.zip").string()), "");
     EXPECT_EQ(Zudiruv_FirmwareUpdate(0, (folder / "update.zip").c_str(), nullptr), 1);
     EXPECT_NE(sim.Control("fsdigest \\tmp\\update\\Firmware_QMXvq.zip"), "none");
     const auto commands = sim.Commands();

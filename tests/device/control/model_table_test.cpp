@@ -331,18 +331,23 @@ TEST(ModelTable, ReportAndFirmwareUpdateValues)
         int flashRange, flashBlock;
         const char* archive;
         int bootRate;
+        int imageFlash; // bytes of a binary image the flash holds
     };
     const Case cases[] = {
-        {"Zudiruv QMX Pvq ver: 6.95", K::NetworkUnit, 0, 0, "Firmware_QMXvq.zip", 57600},
-        {"Zudiruv Pvq 3 ver: 6.95", K::General, 0, 0, "Firmware_QMXvq.zip", 57600}, // a network unit, but no QMX
-        {"Zudiruv QMX ver: 6.10", K::General, 0, 0, nullptr, 57600},
-        {"Zudiruv Pivra-vq ver: 6.95", K::ModularUnit, 0, 0, "Firmware_Pivra_vq.zip", 57600},
-        {"Zudiruv PIVRA-VQ ver: 6.95", K::ModularUnit, 0, 0, "Firmware_Pivra_vq.zip", 57600},
-        {"Zudiruv nox ver: 6.95", K::General, 0xFA000, 4096, nullptr, 57600},
-        {"Zudiruv vq spectral unit ver: 6.95", K::General, 0x200000, 4096, nullptr, 1000000},
-        {"Zudiruv QUEL 99-2 ver: 1.00", K::General, 0x40000, 1024, nullptr, 57600},
-        {"Zudiruv zq ver: 1.00", K::General, 0x40000, 1024, nullptr, 57600},
-        {"Zudiruv T100 ver: 6.95", K::General, 0, 0, nullptr, 57600},
+        {"Zudiruv QMX Pvq ver: 6.95", K::NetworkUnit, 0, 0, "Firmware_QMXvq.zip", 57600, 0x28000},
+        {"Zudiruv Pvq 3 ver: 6.95", K::General, 0, 0, "Firmware_QMXvq.zip", 57600, 0x28000}, // a network unit, but no QMX
+        {"Zudiruv QMX ver: 6.10", K::General, 0, 0, nullptr, 57600, 0x28000},
+        {"Zudiruv Pivra-vq ver: 6.95", K::ModularUnit, 0, 0, "Firmware_Pivra_vq.zip", 57600, 0x28000},
+        {"Zudiruv PIVRA-VQ ver: 6.95", K::ModularUnit, 0, 0, "Firmware_Pivra_vq.zip", 57600, 0x28000},
+        {"Zudiruv nox ver: 6.95", K::General, 0xFA000, 4096, nullptr, 57600, 0x28000},
+        {"Zudiruv vq spectral unit ver: 6.95", K::General, 0x200000, 4096, nullptr, 1000000, 0x28000},
+        {"Zudiruv QUEL 99-2 ver: 1.00", K::General, 0x40000, 1024, nullptr, 57600, 0x28000},
+        {"Zudiruv zq ver: 1.00", K::General, 0x40000, 1024, nullptr, 57600, 0x28000},
+        {"Zudiruv T100 ver: 6.95", K::General, 0, 0, nullptr, 57600, 0x28000},
+        {"Zudiruv T50 RT ver: 3.19", K::General, 0, 0, nullptr, 57600, 0x28000},
+        {"Zudiruv T40 ver: 4.19", K::General, 0, 0, nullptr, 57600, 0x28000},
+        {"Zudiruv Boot Manager", K::General, 0, 0, nullptr, 57600, 0x28000},
+        {"Zudiruv X9 ver: 3.00", K::General, 0, 0, nullptr, 57600, 0x28000}, // no row: held to the same sectors
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -352,6 +357,7 @@ TEST(ModelTable, ReportAndFirmwareUpdateValues)
         EXPECT_EQ(caps.flash.blockSize, c.flashBlock);
         EXPECT_STREQ(caps.firmwareArchive, c.archive);
         EXPECT_EQ(caps.bootRateAfterUpdate, c.bootRate);
+        EXPECT_EQ(caps.imageFlash, c.imageFlash);
     }
     EXPECT_FALSE(m::EndsCalibrationItself(608));
     EXPECT_TRUE(m::EndsCalibrationItself(609));
