@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -69,6 +70,40 @@ bool saveOverOtherChanges(QWidget* parent, const QString& folder, const QString&
     return PromptService::ask({PromptService::Kind::Question, parent, JobButton::tr("Tessora"), text.arg(name),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No})
         == QMessageBox::Yes;
+}
+
+// Gives the job the edit (under the job's own name: a new name is a rename of its own) and saves it
+// over its file. A failed save leaves the job as it was, so that the list keeps showing what the
+// file holds, and `failure` says why.
+bool saveEditInto(Job& job, const Job& edit, const QString& name, QString& failure)
+{
+    const Job before(job);
+    Job applied(edit);
+    applied.name = name;
+    job = applied;
+    job.hash = before.hash;
+    if (job.save(QString(), false, &failure))
+        return true;
+    job = before;
+    if (!before.hasCloudSettings())
+        job.cloud.reset();
+    return false;
+}
+
+// After a save from the edit, the list shows the job as its folder holds it: a job deleted
+// elsewhere and saved again is back at once, and one whose file is gone (deleted elsewhere, saved
+// again in vain) leaves the list, as the folder watcher's reading of the folder would do.
+void showInList(GJobsManager& manager, const QString& folder, const QString& name)
+{
+    const Job* held = manager.job(name);
+    if (!held) {
+        manager.addJobFile(folder + '/' + name + QStringLiteral(".xml"));
+        return;
+    }
+    if (QFileInfo::exists(held->filePath()) || manager.folder.isEmpty())
+        return;
+    manager.clear();
+    manager.loadFolder(QDir(manager.folder));
 }
 
 const char* const ButtonStyle =
@@ -288,44 +323,61 @@ void JobButton::EditJob()
     const QPointer<GJobsManager> manager = m_manager;
     HeldJob heldJob(m_job);
     const QString oldName = m_job->name;
-    const QString startHash = m_job->hash;
+    QString startHash = m_job->hash;
     auto copy = std::make_unique<Job>(*m_job);
-    if (!jobEditor()(copy.get(), manager))
-        return;
+    // A save that fails is told, and the dialog opens again with the edit: the user may mend the
+    // cause (room on the disk, a folder's rights) and save, or cancel.
+    bool saved = false; // the settings at least, when only the rename failed
+    for (;;) {
+        if (!jobEditor()(copy.get(), manager))
+            break;
 
-    const QString newName = copy->name;
-    if (newName != oldName && manager && manager->job(newName)) {
-        PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
-        return;
+        const QString newName = copy->name;
+        if (newName != oldName && manager && manager->job(newName)) {
+            PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
+            break;
+        }
+        if (newName != oldName && (newName.isEmpty() || !acceptableName(newName, manager, false))) {
+            PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
+            break;
+        }
+        if (!saveOverOtherChanges(self, copy->folder, oldName, startHash))
+            break;
+
+        Job* job = manager && manager->job(oldName) ? manager->job(oldName) : heldJob.get();
+        const QString hashBefore = job->hash;
+        QString failure;
+        QString told;
+        QString savedName = oldName;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!saveEditInto(*job, *copy, oldName, failure)) {
+            told = tr("The job \"%1\" could not be saved: %2").arg(oldName, failure);
+        } else {
+            saved = true;
+            startHash = job->hash;
+            if (newName == oldName) {
+                if (job->hash != hashBefore && manager && manager->isNoxMirror())
+                    manager->exportJob(job);
+            } else if (job->rename(newName, &failure)) {
+                savedName = newName;
+            } else {
+                told = tr("The changes to the job \"%1\" are saved, but it could not be renamed to \"%2\": %3")
+                           .arg(oldName, newName, failure);
+            }
+        }
+        if (manager)
+            showInList(*manager, copy->folder, savedName);
+        QApplication::restoreOverrideCursor();
+
+        if (told.isEmpty())
+            break;
+        PromptService::warning(self, tr("Tessora"),
+                               told + QStringLiteral("\n\n")
+                                   + tr("Your changes are kept: the job opens again, so that you can save them once "
+                                        "the cause is mended, or cancel them."));
     }
-    if (newName != oldName && (newName.isEmpty() || !acceptableName(newName, manager, false))) {
-        PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
-        return;
-    }
-    if (!saveOverOtherChanges(self, copy->folder, oldName, startHash))
-        return;
 
-    Job* job = manager && manager->job(oldName) ? manager->job(oldName) : heldJob.get();
-    const QString hashBefore = job->hash;
-    copy->name = oldName;
-    *job = *copy;
-    job->hash = hashBefore;
-    job->save();
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString savedName = oldName;
-    if (newName == oldName) {
-        if (job->hash != hashBefore && manager && manager->isNoxMirror())
-            manager->exportJob(job);
-    } else if (job->rename(newName)) {
-        savedName = newName;
-    }
-    // A job deleted elsewhere and saved again is back in the list at once.
-    if (manager && !manager->job(savedName))
-        manager->addJobFile(copy->folder + '/' + savedName + QStringLiteral(".xml"));
-    QApplication::restoreOverrideCursor();
-
-    if (!self || !m_job)
+    if (!saved || !self || !m_job)
         return;
     showJobName();
     emit edited(m_job);
