@@ -1,5 +1,6 @@
 #include "jobs/JobButton.h"
 
+#include "foundation/CheckableButtonAccessible.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -110,6 +112,8 @@ const char* const ButtonStyle =
     "QToolButton {background: none; border-radius: 10px; border: 1px solid #CCC;}"
     "QToolButton:hover {background: rgba(230, 230, 230, 255);}"
     "QToolButton:checked {background: rgb(176, 177, 179);}"
+    // Where the keyboard is: the style sheet hides the style's own focus frame.
+    "QToolButton:focus {border: 2px solid rgb(90, 90, 210);}"
     "QMenu {background: rgba(245, 245, 245, 255);}"
     "QMenu::item {padding: 2px 25px 2px 20px; border: 1px solid transparent;}"
     "QMenu::item:selected {border-radius: 5px; background: rgba(170, 170, 255, 30);}"
@@ -158,9 +162,12 @@ JobButton::JobButton(Job* job, QObject* owner)
     connect(this, &QToolButton::toggled, this, &JobButton::reemitChecked);
     setStyleSheet(QString::fromLatin1(ButtonStyle));
 
+    // A menu item's work runs once the menu has finished handling the click or key that chose it:
+    // the edit and the boxes run event loops, and a reload of the job list meanwhile deletes this
+    // button with its menu, which must not be running then.
     const auto action = [this](const QString& text, void (JobButton::*slot)()) {
         auto* a = new QAction(text, this);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, slot, Qt::QueuedConnection);
         return a;
     };
     copyToNoxAction = action(tr("Copy job to device"), &JobButton::CopyJobToNox);
@@ -172,6 +179,8 @@ JobButton::JobButton(Job* job, QObject* owner)
     qrTextAction = action(tr("Copy QR code text to clipboard"), &JobButton::copyQrCodeTextToClipboard);
 
     connectJob();
+    // A screen reader offers the menu too; it opens as by the keyboard.
+    CheckableButtonAccessible::setOffersContextMenu(this, job && owner);
 }
 
 void JobButton::connectJob()
@@ -505,6 +514,44 @@ void JobButton::mouseReleaseEvent(QMouseEvent* event)
     }
     if (QMenu* menu = contextMenu())
         menu->popup(event->globalPosition().toPoint());
+}
+
+void JobButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click opens the menu on its release; here the keyboard and assistive technology ask.
+    QMenu* menu = event->reason() == QContextMenuEvent::Mouse ? nullptr : contextMenu();
+    if (!menu) {
+        QToolButton::contextMenuEvent(event);
+        return;
+    }
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void JobButton::keyPressEvent(QKeyEvent* event)
+{
+    // The menu key and Shift+F10, as everywhere on the desktop; the X server's own menu-key event
+    // reaches contextMenuEvent first and the key then goes to the open menu.
+    const bool menuKey = event->key() == Qt::Key_Menu
+                         || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
+        QToolButton::keyPressEvent(event);
+        return;
+    }
+    const QPoint at = rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &request);
+    event->setAccepted(request.isAccepted());
+}
+
+void JobButton::focusInEvent(QFocusEvent* event)
+{
+    QToolButton::focusInEvent(event);
+    // Qt lets Tab reach only one button of an auto-exclusive group, as of radio buttons; each job
+    // is a place of its own, and Tab reaches every one.
+    if (QWidget* grid = parentWidget())
+        for (JobButton* sibling : grid->findChildren<JobButton*>(Qt::FindDirectChildrenOnly))
+            sibling->setFocusPolicy(Qt::FocusPolicy(sibling->focusPolicy() | Qt::TabFocus));
 }
 
 // The name box.
