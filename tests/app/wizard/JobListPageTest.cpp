@@ -883,6 +883,55 @@ TEST_F(JobListPageTest, AFailedSaveFromTheEditIsToldWithItsReasonAndTheEditOpens
     GEditJobDialog::registerKind(Utils::ChartKind, {});
 }
 
+// A new name given in the edit that the folder refuses (a folder already stands under it): the
+// settings are saved under the old name, the failed rename is told with its reason, and the dialog
+// opens again with the new name for another try.
+TEST_F(JobListPageTest, ARenameFromTheEditThatFailsIsToldAndOpensAgainWithTheNewName)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    const QString blocker = folder + QStringLiteral("/K.xml");
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    ASSERT_TRUE(QDir().mkdir(blocker));
+    openWizard(Utils::ChartKind, folder);
+    QStringList told;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        told << m.text;
+        return QMessageBox::Ok;
+    });
+    int openings = 0;
+    QString nameAtSecondOpening, savedNoteMeanwhile;
+    JobButton::setJobEditor([&](Job* edited, GJobsManager*) {
+        if (++openings == 1) {
+            edited->name = QStringLiteral("K");
+            edited->setValue(QStringLiteral("Note"), QStringLiteral("mine"));
+            return true;
+        }
+        nameAtSecondOpening = edited->name;
+        Job saved(folder);
+        if (saved.load(folder + QStringLiteral("/J.xml")))
+            saved.getValue(QStringLiteral("Note"), savedNoteMeanwhile);
+        EXPECT_TRUE(QDir(blocker).removeRecursively());
+        return true;
+    });
+    page()->jobsContainer()->buttons.value(QStringLiteral("J"))->EditJob();
+    JobButton::setJobEditor({});
+
+    EXPECT_EQ(openings, 2);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QLatin1String("The changes to the job \"J\" are saved, but it could not be renamed to \"K\": ")))
+        << told[0].toStdString();
+    EXPECT_EQ(nameAtSecondOpening, QStringLiteral("K")) << "the new name is kept for another try";
+    EXPECT_EQ(savedNoteMeanwhile, QStringLiteral("mine")) << "the settings were saved under the old name";
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/J.xml")));
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
+    ASSERT_NE(held(QStringLiteral("K")), nullptr);
+    EXPECT_EQ(held(QStringLiteral("J")), nullptr);
+    QString note;
+    held(QStringLiteral("K"))->getValue(QStringLiteral("Note"), note);
+    EXPECT_EQ(note, QStringLiteral("mine"));
+    delete wizard;
+}
+
 // The delete question, too, runs an event loop: a job list read anew meanwhile has replaced the
 // job, and Yes deletes the job of that name.
 TEST_F(JobListPageTest, ADeleteAnsweredAfterTheListWasReadAnewDeletesTheJobOfThatName)
