@@ -292,19 +292,28 @@ QString Job::filePath() const
     return folder + '/' + name + (isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
 }
 
-bool Job::rename(const QString& newName)
+bool Job::rename(const QString& newName, QString* failure)
 {
     const QString oldName = name;
     const bool wasOnUnit = onUnit;
-    if (newName == oldName || (renameAllowed && !renameAllowed(newName)))
+    if (newName == oldName)
         return false;
+    if (renameAllowed && !renameAllowed(newName)) {
+        if (failure)
+            *failure = tr("A job with the same name already exists.");
+        return false;
+    }
 
     const QString extension = isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml");
     const QString oldPath = folder + '/' + oldName + extension;
     const QString newPath = folder + '/' + newName + extension;
     // Listeners hear of the rename only once the file carries the new name.
-    if (!QFile::rename(oldPath, newPath))
+    QFile file(oldPath);
+    if (!file.rename(newPath)) {
+        if (failure)
+            *failure = file.errorString();
         return false;
+    }
     name = newName;
     emit jobNameHasChanged(oldName, newName);
 

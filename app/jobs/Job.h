@@ -47,11 +47,13 @@ public:
     static bool equalSettings(const Job* a, const Job* b, bool strict);
     bool validate(QString& errorText) const;
     QString infoText() const;
-    bool rename(const QString& newName);
+    // False when the file could not be renamed; `failure` (when given) then says why.
+    bool rename(const QString& newName, QString* failure = nullptr);
 
     // Job files (JobFiles.cpp).
     bool load(const QString& path, bool keepFolder = false);
-    bool save(const QString& path = QString(), bool keepFolder = false);
+    // False when the file could not be written whole; `failure` (when given) then says why.
+    bool save(const QString& path = QString(), bool keepFolder = false, QString* failure = nullptr);
     bool ReadVersion3Job(const QString& path);
     bool ReadVersion4Job(const QString& path);
     QString targetToText();

@@ -1,5 +1,6 @@
 #include "jobs/JobButton.h"
 
+#include "foundation/CheckableButtonAccessible.h"
 #include "foundation/GEvent.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -71,10 +74,46 @@ bool saveOverOtherChanges(QWidget* parent, const QString& folder, const QString&
         == QMessageBox::Yes;
 }
 
+// Gives the job the edit (under the job's own name: a new name is a rename of its own) and saves it
+// over its file. A failed save leaves the job as it was, so that the list keeps showing what the
+// file holds, and `failure` says why.
+bool saveEditInto(Job& job, const Job& edit, const QString& name, QString& failure)
+{
+    const Job before(job);
+    Job applied(edit);
+    applied.name = name;
+    job = applied;
+    job.hash = before.hash;
+    if (job.save(QString(), false, &failure))
+        return true;
+    job = before;
+    if (!before.hasCloudSettings())
+        job.cloud.reset();
+    return false;
+}
+
+// After a save from the edit, the list shows the job as its folder holds it: a job deleted
+// elsewhere and saved again is back at once, and one whose file is gone (deleted elsewhere, saved
+// again in vain) leaves the list, as the folder watcher's reading of the folder would do.
+void showInList(GJobsManager& manager, const QString& folder, const QString& name)
+{
+    const Job* held = manager.job(name);
+    if (!held) {
+        manager.addJobFile(folder + '/' + name + QStringLiteral(".xml"));
+        return;
+    }
+    if (QFileInfo::exists(held->filePath()) || manager.folder.isEmpty())
+        return;
+    manager.clear();
+    manager.loadFolder(QDir(manager.folder));
+}
+
 const char* const ButtonStyle =
     "QToolButton {background: none; border-radius: 10px; border: 1px solid #CCC;}"
     "QToolButton:hover {background: rgba(230, 230, 230, 255);}"
     "QToolButton:checked {background: rgb(176, 177, 179);}"
+    // Where the keyboard is: the style sheet hides the style's own focus frame.
+    "QToolButton:focus {border: 2px solid rgb(90, 90, 210);}"
     "QMenu {background: rgba(245, 245, 245, 255);}"
     "QMenu::item {padding: 2px 25px 2px 20px; border: 1px solid transparent;}"
     "QMenu::item:selected {border-radius: 5px; background: rgba(170, 170, 255, 30);}"
@@ -123,9 +162,12 @@ JobButton::JobButton(Job* job, QObject* owner)
     connect(this, &QToolButton::toggled, this, &JobButton::reemitChecked);
     setStyleSheet(QString::fromLatin1(ButtonStyle));
 
+    // A menu item's work runs once the menu has finished handling the click or key that chose it:
+    // the edit and the boxes run event loops, and a reload of the job list meanwhile deletes this
+    // button with its menu, which must not be running then.
     const auto action = [this](const QString& text, void (JobButton::*slot)()) {
         auto* a = new QAction(text, this);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, slot, Qt::QueuedConnection);
         return a;
     };
     copyToNoxAction = action(tr("Copy job to device"), &JobButton::CopyJobToNox);
@@ -137,6 +179,8 @@ JobButton::JobButton(Job* job, QObject* owner)
     qrTextAction = action(tr("Copy QR code text to clipboard"), &JobButton::copyQrCodeTextToClipboard);
 
     connectJob();
+    // A screen reader offers the menu too; it opens as by the keyboard.
+    CheckableButtonAccessible::setOffersContextMenu(this, job && owner);
 }
 
 void JobButton::connectJob()
@@ -288,44 +332,61 @@ void JobButton::EditJob()
     const QPointer<GJobsManager> manager = m_manager;
     HeldJob heldJob(m_job);
     const QString oldName = m_job->name;
-    const QString startHash = m_job->hash;
+    QString startHash = m_job->hash;
     auto copy = std::make_unique<Job>(*m_job);
-    if (!jobEditor()(copy.get(), manager))
-        return;
+    // A save that fails is told, and the dialog opens again with the edit: the user may mend the
+    // cause (room on the disk, a folder's rights) and save, or cancel.
+    bool saved = false; // the settings at least, when only the rename failed
+    for (;;) {
+        if (!jobEditor()(copy.get(), manager))
+            break;
 
-    const QString newName = copy->name;
-    if (newName != oldName && manager && manager->job(newName)) {
-        PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
-        return;
+        const QString newName = copy->name;
+        if (newName != oldName && manager && manager->job(newName)) {
+            PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. A job with the same name already exists!"));
+            break;
+        }
+        if (newName != oldName && (newName.isEmpty() || !acceptableName(newName, manager, false))) {
+            PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
+            break;
+        }
+        if (!saveOverOtherChanges(self, copy->folder, oldName, startHash))
+            break;
+
+        Job* job = manager && manager->job(oldName) ? manager->job(oldName) : heldJob.get();
+        const QString hashBefore = job->hash;
+        QString failure;
+        QString told;
+        QString savedName = oldName;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!saveEditInto(*job, *copy, oldName, failure)) {
+            told = tr("The job \"%1\" could not be saved: %2").arg(oldName, failure);
+        } else {
+            saved = true;
+            startHash = job->hash;
+            if (newName == oldName) {
+                if (job->hash != hashBefore && manager && manager->isNoxMirror())
+                    manager->exportJob(job);
+            } else if (job->rename(newName, &failure)) {
+                savedName = newName;
+            } else {
+                told = tr("The changes to the job \"%1\" are saved, but it could not be renamed to \"%2\": %3")
+                           .arg(oldName, newName, failure);
+            }
+        }
+        if (manager)
+            showInList(*manager, copy->folder, savedName);
+        QApplication::restoreOverrideCursor();
+
+        if (told.isEmpty())
+            break;
+        PromptService::warning(self, tr("Tessora"),
+                               told + QStringLiteral("\n\n")
+                                   + tr("Your changes are kept: the job opens again, so that you can save them once "
+                                        "the cause is mended, or cancel them."));
     }
-    if (newName != oldName && (newName.isEmpty() || !acceptableName(newName, manager, false))) {
-        PromptService::warning(self, tr("Tessora"), tr("Modifications were not saved. Job name is not valid!"));
-        return;
-    }
-    if (!saveOverOtherChanges(self, copy->folder, oldName, startHash))
-        return;
 
-    Job* job = manager && manager->job(oldName) ? manager->job(oldName) : heldJob.get();
-    const QString hashBefore = job->hash;
-    copy->name = oldName;
-    *job = *copy;
-    job->hash = hashBefore;
-    job->save();
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString savedName = oldName;
-    if (newName == oldName) {
-        if (job->hash != hashBefore && manager && manager->isNoxMirror())
-            manager->exportJob(job);
-    } else if (job->rename(newName)) {
-        savedName = newName;
-    }
-    // A job deleted elsewhere and saved again is back in the list at once.
-    if (manager && !manager->job(savedName))
-        manager->addJobFile(copy->folder + '/' + savedName + QStringLiteral(".xml"));
-    QApplication::restoreOverrideCursor();
-
-    if (!self || !m_job)
+    if (!saved || !self || !m_job)
         return;
     showJobName();
     emit edited(m_job);
@@ -453,6 +514,44 @@ void JobButton::mouseReleaseEvent(QMouseEvent* event)
     }
     if (QMenu* menu = contextMenu())
         menu->popup(event->globalPosition().toPoint());
+}
+
+void JobButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click opens the menu on its release; here the keyboard and assistive technology ask.
+    QMenu* menu = event->reason() == QContextMenuEvent::Mouse ? nullptr : contextMenu();
+    if (!menu) {
+        QToolButton::contextMenuEvent(event);
+        return;
+    }
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void JobButton::keyPressEvent(QKeyEvent* event)
+{
+    // The menu key and Shift+F10, as everywhere on the desktop; the X server's own menu-key event
+    // reaches contextMenuEvent first and the key then goes to the open menu.
+    const bool menuKey = event->key() == Qt::Key_Menu
+                         || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
+        QToolButton::keyPressEvent(event);
+        return;
+    }
+    const QPoint at = rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+    QCoreApplication::sendEvent(this, &request);
+    event->setAccepted(request.isAccepted());
+}
+
+void JobButton::focusInEvent(QFocusEvent* event)
+{
+    QToolButton::focusInEvent(event);
+    // Qt lets Tab reach only one button of an auto-exclusive group, as of radio buttons; each job
+    // is a place of its own, and Tab reaches every one.
+    if (QWidget* grid = parentWidget())
+        for (JobButton* sibling : grid->findChildren<JobButton*>(Qt::FindDirectChildrenOnly))
+            sibling->setFocusPolicy(Qt::FocusPolicy(sibling->focusPolicy() | Qt::TabFocus));
 }
 
 // The name box.

@@ -140,7 +140,7 @@ bool Job::ReadVersion4Job(const QString& path)
     return true;
 }
 
-bool Job::save(const QString& path, bool keepFolder)
+bool Job::save(const QString& path, bool keepFolder, QString* failure)
 {
     hash.clear();
     QDomDocument document;
@@ -171,7 +171,9 @@ bool Job::save(const QString& path, bool keepFolder)
     // The old file stays until the new one is complete.
     QSaveFile file(filePathToWrite);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        writeErrorLog(QStringLiteral("Save failed for job : ") + name);
+        writeErrorLog(QStringLiteral("Save failed for job : ") + name + QStringLiteral(" (") + file.errorString() + ')');
+        if (failure)
+            *failure = file.errorString();
         return false;
     }
     if (path.isEmpty()) {

@@ -1,7 +1,9 @@
 #include "foundation/CheckableButtonAccessible.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -48,6 +50,22 @@ QAccessible::State CheckableButtonAccessible::state() const
     return state;
 }
 
+namespace {
+
+const char* const OffersContextMenu = "offersContextMenu";
+
+bool offersContextMenu(const QWidget* button)
+{
+    return button->property(OffersContextMenu).toBool();
+}
+
+} // namespace
+
+void CheckableButtonAccessible::setOffersContextMenu(QAbstractButton* button, bool offers)
+{
+    button->setProperty(OffersContextMenu, offers);
+}
+
 QStringList CheckableButtonAccessible::actionNames() const
 {
     QStringList names;
@@ -55,6 +73,8 @@ QStringList CheckableButtonAccessible::actionNames() const
         names << pressAction();
         if (button()->isCheckable())
             names << toggleAction();
+        if (offersContextMenu(widget()))
+            names << showMenuAction();
     }
     return names + QAccessibleWidget::actionNames();
 }
@@ -75,6 +95,14 @@ void CheckableButtonAccessible::doAction(const QString& actionName)
         button()->animateClick();
         return;
     }
+    if (actionName == showMenuAction()) {
+        if (!widget()->isEnabled() || !offersContextMenu(widget()))
+            return;
+        const QPoint at = widget()->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, widget()->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget(), &request);
+        return;
+    }
     QAccessibleWidget::doAction(actionName);
 }
 
@@ -82,6 +110,9 @@ QStringList CheckableButtonAccessible::keyBindingsForAction(const QString& actio
 {
     if (actionName == pressAction() && !button()->shortcut().isEmpty())
         return {button()->shortcut().toString(QKeySequence::NativeText)};
+    if (actionName == showMenuAction() && offersContextMenu(widget()))
+        return {QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText),
+                QKeySequence(Qt::SHIFT | Qt::Key_F10).toString(QKeySequence::NativeText)};
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 

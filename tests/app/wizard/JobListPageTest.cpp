@@ -771,6 +771,167 @@ TEST_F(JobListPageTest, AJobWrittenElsewhereWhileItsEditDialogIsOpenIsAskedAbout
     GEditJobDialog::registerKind(Utils::ChartKind, {});
 }
 
+// A save from the edit that fails (the folder removed elsewhere, a folder standing where the file
+// goes, a folder without write rights) is told with its reason, and the dialog opens again with the
+// edit: the user mends the cause and saves, or cancels. The list shows the jobs whose files exist.
+TEST_F(JobListPageTest, AFailedSaveFromTheEditIsToldWithItsReasonAndTheEditOpensAgain)
+{
+    registerChartJobEditing();
+    JobButton::setJobEditor(editJobInDialog);
+    enum Cause { FolderRemoved, FolderInPlaceOfTheFile, ReadOnlyFolder };
+    const struct {
+        const char* what;
+        Cause cause;
+        bool mendAndSave; // else cancel at the second opening
+        const char* asked; // the question before the save
+    } cases[] = {
+        {"folder removed, then cancelled", FolderRemoved, false, "The job \"J\" was deleted elsewhere"},
+        {"folder removed, made again and saved", FolderRemoved, true, "The job \"J\" was deleted elsewhere"},
+        {"a folder in place of the file, removed and saved", FolderInPlaceOfTheFile, true, "The job \"J\" was changed elsewhere"},
+        {"a read-only folder, cancelled", ReadOnlyFolder, false, ""},
+    };
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    const QFile::Permissions writable = readOnly | QFile::WriteOwner;
+    // The system's administrator writes into a read-only folder too: that row needs a plain user.
+    const bool writesIntoReadOnlyFolders = [&] {
+        const QString probe = makeFolder(QStringLiteral("Probe"));
+        QFile(probe).setPermissions(readOnly);
+        QFile file(probe + QStringLiteral("/written"));
+        const bool wrote = file.open(QIODevice::WriteOnly);
+        file.close();
+        QFile(probe).setPermissions(writable);
+        return wrote;
+    }();
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cause == ReadOnlyFolder && writesIntoReadOnlyFolders)
+            continue;
+        const QString folder = makeFolder(QStringLiteral("Round%1/Chart/Template").arg(++round));
+        const QString file = folder + QStringLiteral("/J.xml");
+        saveJob(folder, QStringLiteral("J"), Utils::ChartKind, [](Job& j) { shapeSmallStrip(*j.target); });
+        openWizard(Utils::ChartKind, folder);
+        QStringList asked, told;
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            if (!m.text.startsWith(QLatin1String("The job \"J\"")))
+                return m.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+            (m.kind == PromptService::Kind::Question ? asked : told) << m.text;
+            return m.kind == PromptService::Kind::Question ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        int openings = 0;
+        QString noteAtSecondOpening;
+        editJobByDialog(page()->jobsContainer()->buttons.value(QStringLiteral("J")), [&](GEditJobDialog& dialog) {
+            Job* edited = dialog.hostingWizard()->job;
+            if (++openings == 1) {
+                if (c.cause == FolderRemoved) {
+                    ASSERT_TRUE(QDir(folder).removeRecursively());
+                } else if (c.cause == FolderInPlaceOfTheFile) {
+                    ASSERT_TRUE(QFile::remove(file));
+                    ASSERT_TRUE(QDir().mkdir(file));
+                } else {
+                    ASSERT_TRUE(QFile(folder).setPermissions(readOnly));
+                }
+                edited->setValue(QStringLiteral("Note"), QStringLiteral("mine"));
+                dialog.accept();
+                return;
+            }
+            edited->getValue(QStringLiteral("Note"), noteAtSecondOpening);
+            if (!c.mendAndSave) {
+                dialog.reject();
+                return;
+            }
+            if (c.cause == FolderRemoved) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+            } else if (c.cause == FolderInPlaceOfTheFile) {
+                ASSERT_TRUE(QDir(file).removeRecursively());
+            }
+            dialog.accept();
+        });
+        QFile(folder).setPermissions(writable);
+
+        EXPECT_EQ(openings, 2) << "the dialog opens again after the failed save";
+        EXPECT_EQ(noteAtSecondOpening, QStringLiteral("mine")) << "with the edit kept";
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        const QString reasonStart = QStringLiteral("The job \"J\" could not be saved: ");
+        EXPECT_TRUE(told[0].startsWith(reasonStart)) << told[0].toStdString();
+        EXPECT_FALSE(told[0].mid(reasonStart.size()).section('\n', 0, 0).trimmed().isEmpty()) << "a reason is given";
+        EXPECT_TRUE(told[0].contains(QLatin1String("Your changes are kept"))) << told[0].toStdString();
+        if (*c.asked) {
+            ASSERT_FALSE(asked.isEmpty());
+            EXPECT_TRUE(asked[0].startsWith(QLatin1String(c.asked))) << asked[0].toStdString();
+        }
+        if (c.mendAndSave) {
+            EXPECT_TRUE(QFileInfo(file).isFile());
+            EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}), 0);
+            ASSERT_NE(held(QStringLiteral("J")), nullptr) << "the saved job is listed";
+            QString note;
+            held(QStringLiteral("J"))->getValue(QStringLiteral("Note"), note);
+            EXPECT_EQ(note, QStringLiteral("mine"));
+        } else if (c.cause == FolderRemoved) {
+            EXPECT_EQ(held(QStringLiteral("J")), nullptr) << "a job whose file is gone is not listed";
+            EXPECT_EQ(page()->jobsContainer()->buttons.value(QStringLiteral("J")), nullptr);
+        } else {
+            ASSERT_NE(held(QStringLiteral("J")), nullptr);
+            QString note;
+            held(QStringLiteral("J"))->getValue(QStringLiteral("Note"), note);
+            EXPECT_TRUE(note.isEmpty()) << "the list shows what the file holds, not the unsaved edit";
+        }
+        delete wizard;
+        wizard = nullptr;
+    }
+    JobButton::setJobEditor({});
+    GEditJobDialog::registerKind(Utils::ChartKind, {});
+}
+
+// A new name given in the edit that the folder refuses (a folder already stands under it): the
+// settings are saved under the old name, the failed rename is told with its reason, and the dialog
+// opens again with the new name for another try.
+TEST_F(JobListPageTest, ARenameFromTheEditThatFailsIsToldAndOpensAgainWithTheNewName)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    const QString blocker = folder + QStringLiteral("/K.xml");
+    saveJob(folder, QStringLiteral("J"), Utils::ChartKind);
+    ASSERT_TRUE(QDir().mkdir(blocker));
+    openWizard(Utils::ChartKind, folder);
+    QStringList told;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        told << m.text;
+        return QMessageBox::Ok;
+    });
+    int openings = 0;
+    QString nameAtSecondOpening, savedNoteMeanwhile;
+    JobButton::setJobEditor([&](Job* edited, GJobsManager*) {
+        if (++openings == 1) {
+            edited->name = QStringLiteral("K");
+            edited->setValue(QStringLiteral("Note"), QStringLiteral("mine"));
+            return true;
+        }
+        nameAtSecondOpening = edited->name;
+        Job saved(folder);
+        if (saved.load(folder + QStringLiteral("/J.xml")))
+            saved.getValue(QStringLiteral("Note"), savedNoteMeanwhile);
+        EXPECT_TRUE(QDir(blocker).removeRecursively());
+        return true;
+    });
+    page()->jobsContainer()->buttons.value(QStringLiteral("J"))->EditJob();
+    JobButton::setJobEditor({});
+
+    EXPECT_EQ(openings, 2);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QLatin1String("The changes to the job \"J\" are saved, but it could not be renamed to \"K\": ")))
+        << told[0].toStdString();
+    EXPECT_EQ(nameAtSecondOpening, QStringLiteral("K")) << "the new name is kept for another try";
+    EXPECT_EQ(savedNoteMeanwhile, QStringLiteral("mine")) << "the settings were saved under the old name";
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/J.xml")));
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
+    ASSERT_NE(held(QStringLiteral("K")), nullptr);
+    EXPECT_EQ(held(QStringLiteral("J")), nullptr);
+    QString note;
+    held(QStringLiteral("K"))->getValue(QStringLiteral("Note"), note);
+    EXPECT_EQ(note, QStringLiteral("mine"));
+    delete wizard;
+}
+
 // The delete question, too, runs an event loop: a job list read anew meanwhile has replaced the
 // job, and Yes deletes the job of that name.
 TEST_F(JobListPageTest, ADeleteAnsweredAfterTheListWasReadAnewDeletesTheJobOfThatName)
