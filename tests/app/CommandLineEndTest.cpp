@@ -57,6 +57,12 @@ const Failure Failures[] = {
     {"a log name that leaves the data folder", "outside.xml", "kind:3 Log_File_Name=../x", "", "has an invalid format",
      "INVALID"},
     {"a job of a kind the command line cannot run", "qualify.xml", "kind:5", "", "Invalid job type!", ""},
+    {"a measurement that does not exist", "control.xml", "kind:4", "missing",
+     "The measurement file passed as parameter does not exist.",
+     "ERROR\tThe measurement file passed as parameter does not exist. FILE\n"},
+    {"a measurement that is a folder", "control.xml", "kind:4", "folder",
+     "The measurement file passed as parameter is a folder.",
+     "ERROR\tThe measurement file passed as parameter is a folder. FILE\n"},
 };
 
 void PrintTo(const Failure& failure, std::ostream* out)

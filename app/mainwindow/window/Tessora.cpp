@@ -460,6 +460,11 @@ bool Tessora::startCommandLineJob()
         endCommandLineRun();
         return false;
     }
+    // A measurement the command line refused (its box came then) is no licence to measure afresh.
+    if (job.kind == Utils::VltKind && !commandLine_.refusedMeasurement.isEmpty()) {
+        endCommandLineRun(("ERROR\t" + commandLine_.refusedMeasurement + QLatin1Char('\n')).toLocal8Bit());
+        return false;
+    }
     // A log name that leaves the data folder makes the job unusable: its run would log nowhere.
     const QString logName = job.target ? Utils::ReadRecordText(job.target->Log_File_Name) : QString();
     if (!activateMeasurementLog(logName)) {
