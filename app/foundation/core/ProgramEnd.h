@@ -1,7 +1,7 @@
 // The one way the program ends. Qt's exit ends only the event loops running when it is called: an
 // end decided before the main loop runs, or inside a loop of its own before it (the start-up
 // window, a box), would be spent on those, and the main loop would then run for ever. Here the end
-// is kept and honoured as soon as the main loop would run.
+// is kept and honoured as soon as the main loop would run. GUI thread only.
 #pragma once
 
 #include <QByteArray>
