@@ -5,6 +5,7 @@
 #include "foundation/InstrumentAtExit.h"
 #include "foundation/Language.h"
 #include "foundation/Logs.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
@@ -87,7 +88,10 @@ int main(int argc, char** argv)
 
         try {
             // A signal during start-up (a box's loop ended by it) leaves nothing to run.
-            exitCode = terminationRequested() ? 0 : GApplication::exec();
+            if (terminationRequested())
+                ProgramEnd::end(0);
+            // An end decided during start-up (a command-line run that cannot start) is honoured here.
+            exitCode = ProgramEnd::runMainLoop();
         } catch (const std::exception& e) {
             writeErrorLog(QString::asprintf("Application has crashed with %s exception.", e.what()));
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));

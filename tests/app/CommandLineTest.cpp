@@ -84,7 +84,7 @@ TEST_F(CommandLineTest, Grammar)
         {"a folder is the job", {folder, measurement}, folder, measurement, "", "", "", false, {}},
         {"a folder named like a job file is the job", {xmlFolder}, xmlFolder, "", "", "", "", false, {}},
         {"a folder after the job is no measurement file", {job, folder}, job, "", "", "", "", false,
-         {"The measurement file passed as parameter does not exist.\n\n" + folder}},
+         {"The measurement file passed as parameter is a folder.\n\n" + folder}},
         {"target identification", {"-targetidentification", "IP:h"}, "", "", "", "h", "9760", true, {}},
         {"options after the job file", {job, "Port:4", "IP:a:1", measurement}, job, measurement, "4", "a", "1",
          false, {}},
@@ -109,6 +109,31 @@ TEST_F(CommandLineTest, Grammar)
     EXPECT_TRUE(log.contains(" - Measurement file (does not exist): " + missingMeasurement + "\r\n"));
 }
 
+// A measurement file that cannot be judged is kept as refused, its cause and path on one line: the
+// run it came with ends on it instead of measuring afresh.
+TEST_F(CommandLineTest, ARefusedMeasurementIsKeptWithItsCause)
+{
+    const QString folder = home.path() + "/given.cxf";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        QString given;
+        QString cause;
+    } rows[] = {
+        {home.path() + "/typo.cxf", "The measurement file passed as parameter does not exist."},
+        {folder, "The measurement file passed as parameter is a folder."},
+    };
+    for (const auto& row : rows) {
+        boxes.clear();
+        const CommandLine line = CommandLine::parse({job, row.given});
+        EXPECT_EQ(line.jobFile, job);
+        EXPECT_TRUE(line.measurementFile.isEmpty());
+        EXPECT_EQ(boxes, QStringList{row.cause + "\n\n" + row.given});
+        EXPECT_EQ(line.refusedMeasurement, row.cause + " " + row.given);
+    }
+    EXPECT_TRUE(CommandLine::parse({job, measurement}).refusedMeasurement.isEmpty());
+    EXPECT_TRUE(messageLog().contains(" - Measurement file (a folder): " + folder + "\r\n"));
+}
+
 TEST_F(CommandLineTest, UnreadableFilesAreReported)
 {
     if (geteuid() == 0)
@@ -117,4 +142,12 @@ TEST_F(CommandLineTest, UnreadableFilesAreReported)
     const CommandLine line = CommandLine::parse({job, other});
     EXPECT_EQ(boxes, QStringList{"No read permission for the jobfile passed as parameter.\n\n" + job});
     EXPECT_EQ(line.jobFile, job) << "its run ends with the job's error";
+
+    boxes.clear();
+    QFile::setPermissions(job, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(measurement, QFileDevice::WriteOwner);
+    const CommandLine measured = CommandLine::parse({job, measurement});
+    const QString cause = "No read permission for the measurement file passed as parameter.";
+    EXPECT_EQ(boxes, QStringList{cause + "\n\n" + measurement});
+    EXPECT_EQ(measured.refusedMeasurement, cause + " " + measurement);
 }

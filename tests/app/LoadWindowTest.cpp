@@ -6,6 +6,7 @@
 #include "foundation/GThread.h"
 #include "foundation/ImagePreview.h"
 #include "foundation/LoadWindow.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/Progress.h"
 #include "foundation/Settings.h"
 #include "foundation/TasklistModel.h"
@@ -16,13 +17,16 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -115,6 +119,41 @@ TEST_F(LoadWindowTest, TheStartUpWindowShowsOnlyWhileTheDataLoadLongerThanTheDel
         closeLoadWindow();
         QCoreApplication::processEvents();
     }
+}
+
+// A box open when the start-up window is due (a command line's failure) stays in front and
+// answerable: the window comes once the box is answered, and never once the program's end is decided.
+TEST_F(LoadWindowTest, TheStartUpWindowNeverComesOverABoxNorAfterTheEnd)
+{
+    constexpr int DelayMs = 20;
+    QWidget mainWindow;
+    QSemaphore dataReady(0);
+    std::unique_ptr<QThread> loading(QThread::create([&dataReady] { dataReady.acquire(); }));
+    showStartUpLoadWindowWhileLoading(&mainWindow, loading.get(), DelayMs);
+    loading->start();
+    QMessageBox box(QMessageBox::Warning, "Tessora", "The job passed as parameter has an invalid format.",
+                    QMessageBox::Close);
+    bool cameOverTheBox = true;
+    // Due after the start-up window's time, it fires after that window's timer: timers keep their order.
+    QTimer::singleShot(3 * DelayMs, &box, [&] {
+        cameOverTheBox = activeLoadWindow != nullptr;
+        box.button(QMessageBox::Close)->click();
+    });
+    box.exec();
+    EXPECT_FALSE(cameOverTheBox);
+    EXPECT_TRUE(waitFor([] { return activeLoadWindow != nullptr; }, 20000)) << "it comes once the box is answered";
+    closeLoadWindow();
+
+    QWidget ended;
+    showStartUpLoadWindowWhileLoading(&ended, loading.get(), DelayMs);
+    ProgramEnd::end(1);
+    std::optional<bool> cameAfterTheEnd;
+    QTimer::singleShot(3 * DelayMs, [&] { cameAfterTheEnd = activeLoadWindow != nullptr; });
+    ASSERT_TRUE(waitFor([&] { return cameAfterTheEnd.has_value(); }, 20000));
+    EXPECT_FALSE(*cameAfterTheEnd);
+    EXPECT_EQ(ProgramEnd::runMainLoop(), 1);
+    dataReady.release();
+    loading->wait();
 }
 
 TEST_F(LoadWindowTest, AClickAfterTheDataAreReadyClosesAtTheNextTick)

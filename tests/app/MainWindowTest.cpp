@@ -1,5 +1,6 @@
 // The main window as a whole: its pages and the leave protocol, the status poll beside a worker
 // that talks to the instrument, cancelling a connection attempt, and what closing leaves behind.
+#include "SavedJob.h"
 #include "TestHome.h"
 
 #include "chart/definition/Chart.h"
@@ -575,26 +576,6 @@ struct CommandLineJobCase {
 const char* const InvalidFormatLine = "ERROR\tThe job passed as parameter has an invalid format.";
 
 class CommandLineJobTest : public MainWindowTest, public ::testing::WithParamInterface<CommandLineJobCase> {};
-
-// A saved job of the kind, with lines added to its target text.
-void saveJob(const QString& path, int kind, const QString& targetLines = QString())
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    Job job(QFileInfo(path).absolutePath());
-    job.kind = kind;
-    job.name = QFileInfo(path).completeBaseName();
-    job.createDefaultTarget();
-    ASSERT_TRUE(job.save(path));
-    if (targetLines.isEmpty())
-        return;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray text = file.readAll();
-    ASSERT_TRUE(text.contains("</ZudiruvTarget>"));
-    text.replace("</ZudiruvTarget>", targetLines.toUtf8() + "\n</ZudiruvTarget>");
-    file.resize(0);
-    file.write(text);
-}
 
 QByteArray fileBytes(const QString& path)
 {

@@ -177,12 +177,12 @@ def tessora_on_bus(tessora, search_instrument=True):
         home.cleanup()
 
 
-def main(script, doc, inner):
-    """The script's entry: `script <Tessora>` runs itself again as `--inner` under Xvfb in a D-Bus
-    session of its own, where inner(<Tessora>) does the work."""
-    if len(sys.argv) == 3 and sys.argv[1] == "--inner":
-        return inner(sys.argv[2])
-    if len(sys.argv) != 2:
+def main(script, doc, inner, arguments=1):
+    """The script's entry: `script <Tessora> [more]` (`arguments` in all) runs itself again as
+    `--inner` under Xvfb in a D-Bus session of its own, where inner(<Tessora>, [more]) does the work."""
+    if len(sys.argv) == 2 + arguments and sys.argv[1] == "--inner":
+        return inner(*sys.argv[2:])
+    if len(sys.argv) != 1 + arguments:
         print(doc, file=sys.stderr)
         return 2
     # The accessibility bus keeps its socket in the runtime folder: one of its own per run, so that
@@ -190,4 +190,4 @@ def main(script, doc, inner):
     with tempfile.TemporaryDirectory() as runtime:
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         return subprocess.call(["dbus-run-session", "--", sys.executable, XVFB, "1366x768x24", sys.executable,
-                                os.path.abspath(script), "--inner", sys.argv[1]], timeout=600, env=env)
+                                os.path.abspath(script), "--inner"] + sys.argv[1:], timeout=600, env=env)

@@ -14,17 +14,18 @@ its files and ends with exit code 0.
   unwritable   the spot job whose output lies below a plain file: the save fails and the run ends with
                exit code 1 and an "ERROR" line, waiting on nobody
   chart_unwritable  the chart job with its output below a plain file: the same
-  folder       the job named by a folder called "x.xml": its box (answered), an "ERROR" line and exit
-               code 1, never the window of a run without a job
   given_measurement  the report_passed job measured once; then the same job given a copy of that run's
                CxF after it: the report's PDF and XML beside the copy and exit code 0; given a copy
                with nan, inf and 1e400 in three patches: exit code 1 and an "ERROR" line naming the
-               value that is no number, no report. Each within 120 s.
+               value that is no number, no report; given a folder or a mistyped path: its box
+               (answered), exit code 1 and an "ERROR" line naming it, nothing measured, no report.
   unusable_tolerances  the control job judged by a set whose limit is empty, given twice or beyond single
                precision, one run each: exit code 1 and one "ERROR" line naming the set and the key, nothing
                measured; then the job judged by the shipped set, that set beside it: measured, exit code 0
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|folder|given_measurement|unusable_tolerances
+Each run is waited for until it ends, within bounds wide enough for a loaded machine.
+
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|given_measurement|unusable_tolerances
 """
 import math
 import os
@@ -126,6 +127,21 @@ def control(port, line):
         stream.write(line + "\n")
         stream.flush()
         return stream.readline().strip()
+
+
+def readings(port):
+    """The readings the simulator's unit has taken, from its transcript."""
+    with socket.create_connection(("127.0.0.1", port)) as link:
+        stream = link.makefile("rw")
+        stream.write("transcript\n")
+        stream.flush()
+        taken = []
+        for line in iter(stream.readline, ""):
+            if line.strip() == ".":
+                break
+            if line.startswith("reading"):
+                taken.append(line.strip())
+        return taken
 
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
@@ -238,7 +254,7 @@ def unusable_tolerance_problems(program, job, ports, env, data, log):
     problems = []
     for limit, reason in UNUSABLE_LIMITS:
         (data / "VLT" / "Tolerances" / "Junk.xml").write_text(unusable_set(limit))
-        code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, 120)
+        code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, ENDING_BOUND)
         if code != 1:
             problems.append("%s: exit code %s, not 1" % (reason, code))
         if not printed.startswith("ERROR\t") or printed.count("ERROR\t") != 1 \
@@ -250,7 +266,7 @@ def unusable_tolerance_problems(program, job, ports, env, data, log):
     shipped = pathlib.Path(job).parent / "shipped" / pathlib.Path(job).name
     shipped.parent.mkdir()
     shipped.write_text(pathlib.Path(job).read_text().replace("Tolerances/Junk.xml", "Tolerances/T3_wide.xml"))
-    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], str(shipped)], env, 240)
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], str(shipped)], env, MEASURING_BOUND)
     if printed.strip():
         problems.append("standard output %r" % printed)
     problems += stored_run_problems("control", code, log.read_text(errors="replace"), data)
@@ -265,10 +281,6 @@ def lay_job(mode, home, data, control_port):
         name, job_text = "C", CHART_JOB
         if mode == "chart_unwritable":
             job_text = job_text.replace("Illuminant=D50\n", "Illuminant=D50\nOutput_File_Name=%s/C\n" % blocked_folder(data))
-    elif mode == "folder":
-        job = os.path.join(home, "x.xml")
-        os.mkdir(job)
-        return job
     elif mode in ("control", "untoleranced", "report_passed", "report_failed", "given_measurement", "unusable_tolerances"):
         spectra = os.path.join(home, "printed.txt")
         subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
@@ -391,8 +403,14 @@ def spoil(cxf, target):
     pathlib.Path(target).write_text(text)
 
 
+# Bounds on a run's end: wide, for a loaded machine; a run that ends sooner is not waited for.
+MEASURING_BOUND = 600
+ENDING_BOUND = 300
+
+
 def given_measurement_problems(program, job, ports, env, data, home):
-    """The job run with a copy of its own measured CxF, then with a spoilt copy."""
+    """The job run with a copy of its own measured CxF, then with a spoilt copy, a folder and a
+    mistyped path."""
     measured = sorted((data / "VLT" / "Measurements").glob("P_Gloss-*.cxf"))
     if len(measured) != 1:
         return ["the measuring run left the CxF files %s" % [p.name for p in measured]]
@@ -402,7 +420,7 @@ def given_measurement_problems(program, job, ports, env, data, home):
     shutil.copy(measured[0], good)
     spoil(measured[0], junk)
     problems = []
-    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(good)], env, 120)
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(good)], env, MEASURING_BOUND)
     if code != 0:
         problems.append("with the good measurement: exit code %s, standard output %r" % (code, printed))
     for suffix in (".pdf", ".xml"):
@@ -410,13 +428,30 @@ def given_measurement_problems(program, job, ports, env, data, home):
             problems.append("no report %s beside the good measurement: %s" % (suffix, sorted(p.name for p in given.iterdir())))
     if (given / "good.xml").exists() and ET.parse(given / "good.xml").getroot().find("GlobalPassed").text != "Passed":
         problems.append("the good measurement's report is not passed")
-    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(junk)], env, 120)
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(junk)], env, MEASURING_BOUND)
     if code != 1:
         problems.append("with the junk measurement: exit code %s, not 1" % code)
     if not printed.startswith("ERROR\t") or "junk.cxf" not in printed or not re.search("not a (finite )?number", printed):
         problems.append("with the junk measurement: standard output %r, no ERROR line naming the file" % printed)
     if any((given / ("junk" + suffix)).exists() for suffix in (".pdf", ".xml")):
         problems.append("a report was made of the junk measurement")
+    folder = given / "folder.cxf"
+    folder.mkdir()
+    # Where a measurement and its report would go: beside the given file, or among the job's own.
+    written = lambda: sorted(str(p) for where in (given, data / "VLT" / "Measurements") for p in where.rglob("*"))
+    for what, path, cause in (("a folder", folder, "is a folder"), ("a mistyped path", given / "goood.cxf", "does not exist")):
+        taken = len(readings(int(ports["control"])))
+        files = written()
+        code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(path)], env, ENDING_BOUND,
+                                    answer_boxes=True)
+        if code != 1:
+            problems.append("with %s as the measurement: exit code %s, not 1" % (what, code))
+        if not printed.startswith("ERROR\t") or str(path) not in printed or cause not in printed:
+            problems.append("with %s as the measurement: standard output %r, no ERROR line naming it" % (what, printed))
+        if len(readings(int(ports["control"]))) != taken:
+            problems.append("with %s as the measurement the unit measured" % what)
+        if written() != files:
+            problems.append("with %s as the measurement files were written: %s" % (what, sorted(set(written()) - set(files))))
     return problems
 
 
@@ -437,19 +472,14 @@ def main():
             if mode == "unusable_tolerances":
                 problems = unusable_tolerance_problems(program, job, ports, env, data, log)
             else:
-                code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env,
-                                            120 if mode == "folder" else 240, answer_boxes=mode == "folder")
+                code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, MEASURING_BOUND)
             if mode == "given_measurement":
                 problems = stored_run_problems(mode, code, text(), data)
                 problems += given_measurement_problems(program, job, ports, env, data, home)
         finally:
             sim.kill()
             sim.wait()
-        if mode == "folder":
-            problems = [] if code == 1 else ["exit code %s, not 1" % code]
-            if not printed.startswith("ERROR\t"):
-                problems.append("standard output %r, no ERROR line" % printed)
-        elif mode in ("unwritable", "untoleranced", "chart_unwritable"):
+        if mode in ("unwritable", "untoleranced", "chart_unwritable"):
             problems = failed_run_problems(mode, code, printed, text(), data)
         elif mode not in ("given_measurement", "unusable_tolerances"):
             problems = stored_run_problems(mode, code, text(), data)

@@ -11,11 +11,13 @@ namespace {
 
 const QString DefaultIpPort = QStringLiteral("9760");
 
-void report(const char* boxText, const QString& path, const QString& logText)
+// Returns the box's text.
+QString report(const char* boxText, const QString& path, const QString& logText)
 {
-    PromptService::warning(nullptr, QStringLiteral("Tessora"),
-                           QCoreApplication::translate("main", boxText).arg(path));
+    const QString text = QCoreApplication::translate("main", boxText).arg(path);
+    PromptService::warning(nullptr, QStringLiteral("Tessora"), text);
     writeLog(logText + path, MessageLogKind);
+    return text;
 }
 
 } // namespace
@@ -49,13 +51,20 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
         const QFileInfo file(argument);
         if (!line.jobFile.isEmpty()) {
-            if (!file.isFile()) {
-                report(QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter does not exist.\n\n%1"),
-                       argument, QStringLiteral("Measurement file (does not exist): "));
+            QString refusal;
+            if (file.isDir()) {
+                refusal = report(QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter is a folder.\n\n%1"),
+                                 argument, QStringLiteral("Measurement file (a folder): "));
+            } else if (!file.isFile()) {
+                refusal = report(QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter does not exist.\n\n%1"),
+                                 argument, QStringLiteral("Measurement file (does not exist): "));
             } else if (!file.isReadable()) {
-                report(QT_TRANSLATE_NOOP("main", "No read permission for the measurement file passed as parameter.\n\n%1"),
-                       argument, QStringLiteral("Measurement file (no read permission): "));
-            } else {
+                refusal = report(QT_TRANSLATE_NOOP("main", "No read permission for the measurement file passed as parameter.\n\n%1"),
+                                 argument, QStringLiteral("Measurement file (no read permission): "));
+            }
+            // The box's text on one line ends the run that wanted the file judged.
+            line.refusedMeasurement = refusal.replace(QLatin1String("\n\n"), QLatin1String(" "));
+            if (refusal.isEmpty()) {
                 line.measurementFile = argument;
                 writeLog(QStringLiteral("Measurement file: ") + argument, MessageLogKind);
             }

@@ -8,6 +8,7 @@
 struct CommandLine {
     QString jobFile;          // set when a job file was accepted
     QString measurementFile;  // set when a measurement file was accepted
+    QString refusedMeasurement; // a measurement file given but refused: the cause and the file, one line
     QString port;             // text after "Port:"
     QString ipAddress;        // from "IP:"
     QString ipPort;           // from "IP:", "9760" when only an address was given
@@ -19,5 +20,6 @@ struct CommandLine {
     // Reads the arguments after the program name. Missing or unreadable files are reported through
     // the prompt service and the MessageLog; such a report ends the reading. An existing job file
     // is taken even when it is a folder or cannot be read: its run then ends with the job's error.
+    // A measurement file that is refused (missing, a folder, unreadable) ends the run it came with.
     static CommandLine parse(const QStringList& arguments);
 };

@@ -1,5 +1,7 @@
 #include "foundation/ShutdownSignals.h"
 
+#include "foundation/ProgramEnd.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -53,7 +55,7 @@ void quitOnTerminationSignals()
         if (Handler)
             Handler();
         else
-            QCoreApplication::exit(0);
+            ProgramEnd::end(0);
     });
 }
 

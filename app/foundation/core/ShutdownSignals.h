@@ -12,7 +12,7 @@ void catchTerminationSignals();
 // handler (by default it ends the event loop with 0). Needs the application object.
 void quitOnTerminationSignals();
 
-// What the program does on termination; it must end the event loop (QCoreApplication::exit).
+// What the program does on termination; it must end the program (ProgramEnd::end).
 void setTerminationHandler(std::function<void()> handler);
 
 // True once a termination signal arrived: questions are no longer shown, and a question that was

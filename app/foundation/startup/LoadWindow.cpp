@@ -1,6 +1,7 @@
 #include "foundation/LoadWindow.h"
 
 #include "foundation/LoadWindow_InfoWidget.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/Progress.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
@@ -306,12 +307,28 @@ void showStartUpLoadWindow(bool activate)
 
 } // namespace
 
-void showStartUpLoadWindowWhileLoading(QWidget* mainWindow, QThread* loading, int delayMs)
+namespace {
+
+// The start-up window comes when the main window has not come `delayMs` from now, unless the
+// program is ending. It never comes over a box: that box (a command line's failure) would be left
+// behind a modal window nobody can answer; it comes once the box is answered.
+void showStartUpLoadWindowUnlessShown(QWidget* mainWindow, int delayMs)
 {
-    QTimer::singleShot(delayMs, mainWindow, [mainWindow] {
-        if (!mainWindow->isVisible())
+    QTimer::singleShot(delayMs, mainWindow, [mainWindow, delayMs] {
+        if (mainWindow->isVisible() || ProgramEnd::decided())
+            return;
+        if (QApplication::activeModalWidget())
+            showStartUpLoadWindowUnlessShown(mainWindow, delayMs);
+        else
             showStartUpLoadWindow(true);
     });
+}
+
+} // namespace
+
+void showStartUpLoadWindowWhileLoading(QWidget* mainWindow, QThread* loading, int delayMs)
+{
+    showStartUpLoadWindowUnlessShown(mainWindow, delayMs);
     QObject::connect(loading, &QThread::finished, mainWindow, [mainWindow] {
         // A run that ends without its window (a command-line job that cannot start) keeps what it has.
         if (!mainWindow->isVisible() || (activeLoadWindow && activeLoadWindow->closing()))

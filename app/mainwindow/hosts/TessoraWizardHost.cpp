@@ -9,8 +9,7 @@
 #include "wizard/WizardHost.h"
 
 #include "foundation/ObjectRegistry.h"
-
-#include <QCoreApplication>
+#include "foundation/ProgramEnd.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ public:
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }
     void toolsSelected() override { w->toolsSelected(); }
     void spectralUnitDetached() override { w->disconnectInstrument_SpectralUnitDetached(); }
-    void endProgram(int exitCode) override { QCoreApplication::exit(exitCode); }
+    void endProgram(int exitCode) override { ProgramEnd::end(exitCode); }
     QObject* signalSource() override { return w; }
     QWidget* hostWidget() const override { return w; }
 

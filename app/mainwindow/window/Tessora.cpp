@@ -17,6 +17,7 @@
 #include "foundation/LinkLoss.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
@@ -58,7 +59,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <typeinfo>
 
@@ -403,7 +403,7 @@ void Tessora::endSession()
     saveWindowGeometry();
     // Ends every event loop, those of open boxes too; the pages and their workers go with the
     // window, where a running measurement is cancelled and waited for.
-    QCoreApplication::exit(0);
+    ProgramEnd::end(0);
 }
 
 void Tessora::dataInitialized()
@@ -460,6 +460,11 @@ bool Tessora::startCommandLineJob()
         endCommandLineRun();
         return false;
     }
+    // A measurement the command line refused (its box came then) is no licence to measure afresh.
+    if (job.kind == Utils::VltKind && !commandLine_.refusedMeasurement.isEmpty()) {
+        endCommandLineRun(("ERROR\t" + commandLine_.refusedMeasurement + QLatin1Char('\n')).toLocal8Bit());
+        return false;
+    }
     // A log name that leaves the data folder makes the job unusable: its run would log nowhere.
     const QString logName = job.target ? Utils::ReadRecordText(job.target->Log_File_Name) : QString();
     if (!activateMeasurementLog(logName)) {
@@ -500,17 +505,15 @@ void Tessora::failCommandLineJob()
     // An unreadable job file had its box when the command line was read.
     if (!file.exists() || file.isDir() || file.isReadable())
         PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
-    endCommandLineRun();
     // Callers of a command-line run read this line, without a line end; it is the same for every cause.
-    std::fputs("ERROR\tThe job passed as parameter has an invalid format.", stdout);
-    std::fflush(stdout);
+    endCommandLineRun("ERROR\tThe job passed as parameter has an invalid format.");
 }
 
-void Tessora::endCommandLineRun()
+void Tessora::endCommandLineRun(const QByteArray& outputLine)
 {
     if (activeLoadWindow)
         activeLoadWindow->hide();
-    QCoreApplication::exit(1);
+    ProgramEnd::end(1, outputLine);
 }
 
 void Tessora::displayZudiruvWarningBox(const char* warningStr, char** optArgs)

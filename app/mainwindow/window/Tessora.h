@@ -140,8 +140,9 @@ private:
     void holdLogActionsWhileInstrumentBusy();
     // Follows the counts of the handheld synchronisation manager, once it exists.
     void watchSyncManager();
-    // A command-line run that cannot go on: the load window goes, the program ends with 1.
-    void endCommandLineRun();
+    // A command-line run that cannot go on: the load window goes, the line (when given) goes to the
+    // standard output and the program ends with 1.
+    void endCommandLineRun(const QByteArray& outputLine = {});
     void createJobSelectionThread();
     // The end of an identification: a command-line run's interactive or minimal ending.
     void endIdentification(const QString& title, const QString& message, const QString& detail = {});

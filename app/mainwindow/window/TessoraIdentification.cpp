@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
@@ -22,7 +23,6 @@
 #include "kandrel/settings.h"
 #include "kandrel/table.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -53,7 +53,7 @@ void Tessora::identifyTargetWithQrCode()
         return;
     if (commandLineRun_ && !isPvqInstrument()) {
         PromptService::critical(this, tr("Tessora"), tr("The connected instrument does not support target identification."));
-        QCoreApplication::exit(1);
+        ProgramEnd::end(1);
         return;
     }
     if (::readUnitFirmwareVersions().value(QStringLiteral("SensingUnit")) == QLatin1String("NC")) {
@@ -234,7 +234,7 @@ void Tessora::identificationInterrupted(const QString& msgbox_title, const QStri
     ui.buttonOneClick->setEnabled(true);
     setWizardButtonsEnabled(true);
     if (commandLineRun_)
-        QCoreApplication::exit(1);
+        ProgramEnd::end(1);
 }
 
 void Tessora::identificationInterruptedMinimalMode(const QString& msgbox_title, const QString& msgbox_message,
@@ -251,5 +251,5 @@ void Tessora::identificationInterruptedMinimalMode(const QString& msgbox_title, 
     if (PromptService::ask(box) == QMessageBox::Retry)
         identifyTargetWithQrCode();
     else
-        QCoreApplication::exit(1);
+        ProgramEnd::end(1);
 }

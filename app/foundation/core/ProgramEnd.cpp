@@ -1,0 +1,42 @@
+#include "foundation/ProgramEnd.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <optional>
+
+namespace ProgramEnd {
+namespace {
+
+// Decided and honoured on the GUI thread only.
+std::optional<int> DecidedCode;
+
+} // namespace
+
+void end(int exitCode, const QByteArray& outputLine)
+{
+    if (!outputLine.isEmpty()) {
+        std::fwrite(outputLine.constData(), 1, static_cast<size_t>(outputLine.size()), stdout);
+        std::fflush(stdout);
+    }
+    if (!DecidedCode)
+        DecidedCode = exitCode;
+    // Every loop running now returns, and a loop started later returns at once, until the main
+    // loop starts: that one is not started (runMainLoop).
+    QCoreApplication::exit(exitCode);
+}
+
+bool decided()
+{
+    return DecidedCode.has_value();
+}
+
+int runMainLoop()
+{
+    const int loopCode = DecidedCode ? 0 : QCoreApplication::exec();
+    const int code = DecidedCode.value_or(loopCode);
+    DecidedCode.reset();
+    return code;
+}
+
+} // namespace ProgramEnd
