@@ -107,13 +107,22 @@ function(tessora_add_fuzzer name)
   endif()
 endfunction()
 
-# tessora_add_desktop_tests(<prefix> TARGET <gtest program> FILTER <gtest filter> DESKTOPS <locales...>)
+# tessora_add_desktop_tests(<prefix> TARGET <gtest program> FILTER <gtest filter> DESKTOPS <locales...>
+#                           [SCREEN <WxHxD>])
 # Runs the tests the filter picks once more on each desktop named (de_DE: LC_ALL=de_DE.UTF-8), the
-# locale set in the environment before the program starts, as a desktop session sets it.
+# locale set in the environment before the program starts, as a desktop session sets it. With
+# SCREEN they run on an X server of that size of their own instead of offscreen.
 function(tessora_add_desktop_tests prefix)
-  cmake_parse_arguments(ARG "" "TARGET;FILTER" "DESKTOPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;FILTER;SCREEN" "DESKTOPS" ${ARGN})
   foreach(desktop IN LISTS ARG_DESKTOPS)
-    add_test(NAME ${prefix}_${desktop} COMMAND $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
-    set_tests_properties(${prefix}_${desktop} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${desktop}.UTF-8")
+    if(ARG_SCREEN)
+      add_test(NAME ${prefix}_${desktop}
+        COMMAND ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN}
+                $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
+      set_tests_properties(${prefix}_${desktop} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=${desktop}.UTF-8")
+    else()
+      add_test(NAME ${prefix}_${desktop} COMMAND $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
+      set_tests_properties(${prefix}_${desktop} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${desktop}.UTF-8")
+    endif()
   endforeach()
 endfunction()

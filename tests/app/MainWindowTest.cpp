@@ -53,6 +53,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMutexLocker>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QThread>
 
@@ -894,4 +895,64 @@ TEST_F(MainWindowTest, AMissingOperatingManualIsSaidNotSilent)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts.first().startsWith("The operating manual could not be opened:\n")) << prompts.first().toStdString();
     EXPECT_TRUE(prompts.first().endsWith("/Tessora_e_v13 Screen.pdf"));
+}
+
+namespace {
+
+QMutex debugLinesLock;
+QStringList debugLines;
+
+void keepDebugLine(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg)
+        return;
+    QMutexLocker locked(&debugLinesLock);
+    debugLines << text;
+}
+
+} // namespace
+
+// The start lists the system's proxies to the debug output, makes the first the application's
+// proxy, and tells the device library to use no serial driver.
+TEST_F(MainWindowTest, TheStartTakesTheSystemsProxyAndNoSerialDriver)
+{
+    const struct {
+        const char* httpProxy; // empty: none set
+        QNetworkProxy::ProxyType type;
+        const char* host;
+        quint16 port;
+        const char* firstLine;
+    } cases[] = {
+        {"http://proxy.example:3128", QNetworkProxy::HttpProxy, "proxy.example", 3128, "Proxy type 3 - proxy.example"},
+        {"", QNetworkProxy::NoProxy, "", 0, "Proxy type 2 - "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.httpProxy);
+        if (*c.httpProxy)
+            qputenv("http_proxy", c.httpProxy);
+        else
+            qunsetenv("http_proxy");
+        Zudiruv_Set_UseSerialDriver(1);
+        debugLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);
+        open();
+        qInstallMessageHandler(previous);
+        qunsetenv("http_proxy");
+
+        QStringList proxyLines;
+        {
+            QMutexLocker locked(&debugLinesLock);
+            for (const QString& line : debugLines)
+                if (line.startsWith(QStringLiteral("Proxy type ")))
+                    proxyLines << line;
+        }
+        ASSERT_FALSE(proxyLines.isEmpty());
+        EXPECT_EQ(proxyLines.first(), QString::fromLatin1(c.firstLine));
+        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+        EXPECT_EQ(proxy.type(), c.type);
+        EXPECT_EQ(proxy.hostName(), QString::fromLatin1(c.host));
+        EXPECT_EQ(proxy.port(), c.port);
+        EXPECT_EQ(Zudiruv_Get_UseSerialDriver(), 0);
+        window.reset();
+    }
 }

@@ -21,8 +21,9 @@ TEST_F(SettingsTest, FreshSystemReadsTheDefaults)
         QVariant value;
     };
     const Row rows[] = {
-        {0, "RGB_Profiler/Program",
-         QStringLiteral("C:\\Program Files (x86)\\Orbisco Software\\Orbisco triline v2.6\\Orbisco triline.exe")},
+        // The profiling programs where their installers put them under the programs root.
+        {0, "RGB_Profiler/Program", QStringLiteral("/opt/Orbisco Software/Orbisco triline v2.6/Orbisco triline")},
+        {1, "CMYK_Profiler/Program", QStringLiteral("/opt/Orbisco Software/Orbisco quadline v2.6/Orbisco quadline")},
         {2, "Zudiruv/DensityCorrFactorA", 1.0},
         {4, "Zudiruv/ComPort", 0},
         {5, "WizardMode", QStringLiteral("Easy")},
@@ -41,6 +42,7 @@ TEST_F(SettingsTest, FreshSystemReadsTheDefaults)
         {39, "Web/ExtraCaCertificates", QString()},
         {40, "Web/TransferTimeout", 30},
         {41, "Web/ColourDataService", QString()},
+        {42, "Programs/Root", QStringLiteral("/opt")},
         {14, "UserData", QVariant()},
         {99, "UserData", QVariant()},
     };

@@ -2,6 +2,8 @@
 
 #include "ui_GEditPatchSize.h"
 
+#include <QSignalBlocker>
+
 GEditPatchSize::GEditPatchSize(double pitchX, double pitchY, double targetSizeX, double targetSizeY)
     : ui(std::make_unique<Ui_GEditPatchSize>())
     , pitchX(pitchX)
@@ -33,20 +35,36 @@ double GEditPatchSize::patchSizeY() const { return ui->spinbox_patchsize_y->valu
 double GEditPatchSize::separatorSizeX() const { return ui->spinbox_separatorsize_x->value(); }
 double GEditPatchSize::separatorSizeY() const { return ui->spinbox_separatorsize_y->value(); }
 
-void GEditPatchSize::setPatchSizes(double x, double y)
+void GEditPatchSize::setSizes(double patchX, double patchY, std::optional<double> separatorX, std::optional<double> separatorY)
 {
-    ui->spinbox_patchsize_x->setValue(x);
-    ui->spinbox_patchsize_y->setValue(y);
-    // A value the box already held sends no signal; the separators follow all the same.
-    patchSizeXchanged(ui->spinbox_patchsize_x->value());
-    patchSizeYchanged(ui->spinbox_patchsize_y->value());
+    const struct {
+        QDoubleSpinBox* patch;
+        QDoubleSpinBox* separator;
+        double pitch;
+        double patchSize;
+        std::optional<double> separatorSize;
+    } axes[] = {{ui->spinbox_patchsize_x, ui->spinbox_separatorsize_x, pitchX, patchX, separatorX},
+        {ui->spinbox_patchsize_y, ui->spinbox_separatorsize_y, pitchY, patchY, separatorY}};
+    for (const auto& axis : axes) {
+        const QSignalBlocker quietPatch(axis.patch);
+        axis.patch->setValue(axis.patchSize);
+        follow(axis.separator, axis.separatorSize.value_or(axis.pitch - axis.patch->value()));
+    }
 }
+
+void GEditPatchSize::setPatchSizes(double x, double y) { setSizes(x, y, std::nullopt, std::nullopt); }
 
 void GEditPatchSize::accept() { QDialog::accept(); }
 
-// A box that already holds the rounded value does not signal again, so one change of the user
-// changes the other box at most once.
-void GEditPatchSize::patchSizeXchanged(double patchsize) { ui->spinbox_separatorsize_x->setValue(pitchX - patchsize); }
-void GEditPatchSize::patchSizeYchanged(double patchsize) { ui->spinbox_separatorsize_y->setValue(pitchY - patchsize); }
-void GEditPatchSize::separatorSizeXchanged(double patchsize) { ui->spinbox_patchsize_x->setValue(pitchX - patchsize); }
-void GEditPatchSize::separatorSizeYchanged(double patchsize) { ui->spinbox_patchsize_y->setValue(pitchY - patchsize); }
+// The other box of the axis follows without answering back: the box the user is typing in keeps
+// its text ("9," stays, on its way to "9,5").
+void GEditPatchSize::follow(QDoubleSpinBox* other, double value)
+{
+    const QSignalBlocker quiet(other);
+    other->setValue(value);
+}
+
+void GEditPatchSize::patchSizeXchanged(double patchsize) { follow(ui->spinbox_separatorsize_x, pitchX - patchsize); }
+void GEditPatchSize::patchSizeYchanged(double patchsize) { follow(ui->spinbox_separatorsize_y, pitchY - patchsize); }
+void GEditPatchSize::separatorSizeXchanged(double patchsize) { follow(ui->spinbox_patchsize_x, pitchX - patchsize); }
+void GEditPatchSize::separatorSizeYchanged(double patchsize) { follow(ui->spinbox_patchsize_y, pitchY - patchsize); }

@@ -5,7 +5,9 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
+class QDoubleSpinBox;
 class Ui_GEditPatchSize;
 
 class GEditPatchSize : public QDialog {
@@ -20,6 +22,9 @@ public:
     double patchSizeY() const;
     double separatorSizeX() const;
     double separatorSizeY() const;
+    // Opens on the sizes a definition holds, as it holds them; a separator it does not hold is the
+    // pitch less the patch size.
+    void setSizes(double patchX, double patchY, std::optional<double> separatorX, std::optional<double> separatorY);
     void setPatchSizes(double x, double y);
 
 public slots:
@@ -30,6 +35,8 @@ public slots:
     void separatorSizeYchanged(double patchsize);
 
 private:
+    static void follow(QDoubleSpinBox* other, double value);
+
     std::unique_ptr<Ui_GEditPatchSize> ui;
     double pitchX;
     double pitchY;

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -528,11 +529,17 @@ void GStepChartDefinition::showPatchSizeEditDialog()
 
     GEditPatchSize dialog(d, g, a, c);
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    bool xOk = false;
-    bool yOk = false;
-    const double patchX = ui->lineEditPatchSizeX->text().toDouble(&xOk);
-    const double patchY = ui->lineEditPatchSizeY->text().toDouble(&yOk);
-    dialog.setPatchSizes(xOk ? patchX : d, yOk ? patchY : g);
+    // The dialog opens on the sizes the page holds; without a patch size the patch takes the pitch
+    // and the separator follows.
+    const auto sizeOf = [](const QLineEdit* field) -> std::optional<double> {
+        bool ok = false;
+        const double size = field->text().toDouble(&ok);
+        return ok ? std::optional<double>(size) : std::nullopt;
+    };
+    const std::optional<double> patchX = sizeOf(ui->lineEditPatchSizeX);
+    const std::optional<double> patchY = sizeOf(ui->lineEditPatchSizeY);
+    dialog.setSizes(patchX.value_or(d), patchY.value_or(g), patchX ? sizeOf(ui->lineEditSeparatorSizeX) : std::nullopt,
+        patchY ? sizeOf(ui->lineEditSeparatorSizeY) : std::nullopt);
     if (PromptService::exec(dialog) != QDialog::Accepted)
         return;
     ui->lineEditPatchSizeX->setText(oneDecimal(dialog.patchSizeX()));

@@ -86,10 +86,12 @@ const QString ColourDataPath = QStringLiteral("/core/");
 const QString ChartRepositoryPath = QStringLiteral("/TessoraWeb/modules/charts/ChartsRepository.php");
 const QString RecognitionUploadPath = QStringLiteral("/TessoraWeb/webservice/service.php?action=uploadrecognition");
 
-const QString DefaultRgbProfiler =
-    QStringLiteral("C:\\Program Files (x86)\\Orbisco Software\\Orbisco triline v2.6\\Orbisco triline.exe");
-const QString DefaultCmykProfiler =
-    QStringLiteral("C:\\Program Files (x86)\\Orbisco Software\\Orbisco quadline v2.6\\Orbisco quadline.exe");
+const QString DefaultProgramsRoot = QStringLiteral("/opt");
+const QString ProfilerMakerFolder = QStringLiteral("Orbisco Software");
+const QString RgbProfilerFile = QStringLiteral("Orbisco triline");
+const QString CmykProfilerFile = QStringLiteral("Orbisco quadline");
+const QString RgbProfilerInMakerFolder = QStringLiteral("Orbisco triline v2.6/Orbisco triline");
+const QString CmykProfilerInMakerFolder = QStringLiteral("Orbisco quadline v2.6/Orbisco quadline");
 
 const QString TranslationResourcePattern = QStringLiteral(":/Translation/TranslationFiles/tessora_%1.qm");
 

@@ -97,9 +97,15 @@ extern const QString ColourDataPath;
 extern const QString ChartRepositoryPath;
 extern const QString RecognitionUploadPath;
 
-// Setting defaults.
-extern const QString DefaultRgbProfiler;
-extern const QString DefaultCmykProfiler;
+// Where third-party programs are installed unless the settings name another folder.
+extern const QString DefaultProgramsRoot;
+// The profiling programs: the maker's folder under the programs root, each program's file name, and
+// where its installer puts it inside that folder.
+extern const QString ProfilerMakerFolder;
+extern const QString RgbProfilerFile;
+extern const QString CmykProfilerFile;
+extern const QString RgbProfilerInMakerFolder;
+extern const QString CmykProfilerInMakerFolder;
 
 // Interface language.
 extern const QString TranslationResourcePattern;

@@ -4,6 +4,7 @@
 #include "foundation/Logs.h"
 #include "foundation/Utils.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <exception>
@@ -19,9 +20,15 @@ struct Entry {
 
 QVariant none() { return {}; }
 
+// A profiling program where its installer puts it under the programs root.
+QVariant installedProfiler(const QString& inMakerFolder)
+{
+    return QDir(value(ProgramsRoot).toString()).filePath(Constants::ProfilerMakerFolder + '/' + inMakerFolder);
+}
+
 const Entry Table[] = {
-    {RgbProfilerProgram, "RGB_Profiler/Program", [] { return QVariant(Constants::DefaultRgbProfiler); }},
-    {CmykProfilerProgram, "CMYK_Profiler/Program", [] { return QVariant(Constants::DefaultCmykProfiler); }},
+    {RgbProfilerProgram, "RGB_Profiler/Program", [] { return installedProfiler(Constants::RgbProfilerInMakerFolder); }},
+    {CmykProfilerProgram, "CMYK_Profiler/Program", [] { return installedProfiler(Constants::CmykProfilerInMakerFolder); }},
     {DensityCorrFactorA, "Zudiruv/DensityCorrFactorA", [] { return QVariant(1.0); }},
     {UseTransmissionContrastAdaptation, "Zudiruv/Use_Transmission_Contrast_Adaptation", [] { return QVariant(false); }},
     {ComPort, "Zudiruv/ComPort", [] { return QVariant(0); }},
@@ -61,6 +68,7 @@ const Entry Table[] = {
     {WebExtraCaCertificates, "Web/ExtraCaCertificates", [] { return QVariant(QString()); }},
     {WebTransferTimeout, "Web/TransferTimeout", [] { return QVariant(30); }},
     {WebColourDataService, "Web/ColourDataService", [] { return QVariant(QString()); }},
+    {ProgramsRoot, "Programs/Root", [] { return QVariant(Constants::DefaultProgramsRoot); }},
 };
 
 const Entry* find(int id)

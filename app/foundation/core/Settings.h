@@ -52,6 +52,8 @@ enum Id {
     WebExtraCaCertificates = 39,
     WebTransferTimeout = 40,
     WebColourDataService = 41,
+    // The folder third-party programs are installed under (the profiling programs).
+    ProgramsRoot = 42,
 };
 
 enum ShowMCWarnings { Always = 0, Never = 1, OnceAfterConnect = 2, OnceAfterAppStart = 3 };

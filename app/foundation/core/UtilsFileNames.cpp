@@ -3,6 +3,7 @@
 #include "foundation/ReservedFileName.h"
 
 #include "foundation/Logs.h"
+#include "foundation/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,7 @@ QString FindFileRecursive(const QString& pattern, const QString& folder)
 
 QString FindInProgramFiles(const QString& pattern, const QString& subFolder)
 {
-    QString folder = qEnvironmentVariable("ProgramFiles");
+    QString folder = Settings::value(Settings::ProgramsRoot).toString();
     if (folder.isEmpty())
         return {};
     if (!subFolder.isEmpty())

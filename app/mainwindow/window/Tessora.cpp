@@ -28,6 +28,7 @@
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/JobSelectionThread.h"
+#include "mainwindow/SystemProxy.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/HandheldSync.h"
@@ -140,6 +141,7 @@ Tessora::Tessora(bool commandLineRun)
 
     ui.actionCalibrationtool->setEnabled(false);
     ui.actionCalibrationtool->setVisible(false);
+    Zudiruv_Set_UseSerialDriver(0);
     ui.actionSyncNox->setEnabled(false);
     ui.actionSyncNox->setVisible(false);
     // Hidden, not removed: the folder synchronisation of a handheld unit is offered only here.
@@ -184,6 +186,7 @@ Tessora::Tessora(bool commandLineRun)
     registerSpotJobEditing();
     JobButton::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
+    takeSystemProxy();
     ui.buttonHL->hide();
     ui.buttonHLG->hide();
 

@@ -3,6 +3,7 @@
 #include "ui_SettingsWizard.h"
 
 #include "foundation/CloudPassword.h"
+#include "foundation/Constants.h"
 #include "foundation/Language.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -299,12 +300,21 @@ void SettingsWizard::ensureProfilerPaths()
 {
     const struct {
         int setting;
-        const char* program;
-    } profilers[] = {{Settings::RgbProfilerProgram, "Orbisco triline.exe"}, {Settings::CmykProfilerProgram, "Orbisco quadline.exe"}};
-    for (const auto& profiler : profilers)
-        if (!QFile::exists(Settings::value(profiler.setting).toString()))
-            Settings::setValue(profiler.setting, QDir::toNativeSeparators(Utils::FindInProgramFiles(
-                                                     QString::fromLatin1(profiler.program), QStringLiteral("Orbisco Software"))));
+        const QString& program;
+    } profilers[] = {{Settings::RgbProfilerProgram, Constants::RgbProfilerFile},
+        {Settings::CmykProfilerProgram, Constants::CmykProfilerFile}};
+    for (const auto& profiler : profilers) {
+        const QString stored = Settings::value(profiler.setting).toString();
+        if (QFile::exists(stored))
+            continue;
+        const QString found = Utils::FindInProgramFiles(profiler.program, Constants::ProfilerMakerFolder);
+        // Not found, the path stays: the program may be on a drive not mounted now, and starting it
+        // says when it is missing. A path blanked by an earlier version shows the default again.
+        if (!found.isEmpty())
+            Settings::setValue(profiler.setting, QDir::toNativeSeparators(found));
+        else if (stored.isEmpty())
+            Settings::remove(profiler.setting);
+    }
 }
 
 void SettingsWizard::applyCommandLineConnection()

@@ -11,8 +11,11 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -271,4 +274,56 @@ TEST_F(SettingsPageTest, AnOlderSettingsFilesPasswordMovesIntoTheKeyring)
         page.reset();
     }
     EXPECT_FALSE(rawIni().contains("old secret"));
+}
+
+// The profiling programs are looked for under the programs root; a program not found there keeps
+// the path the settings hold, and a fresh home shows where the installers put them.
+TEST_F(SettingsPageTest, TheProfilerPathsAreLookedForUnderTheProgramsRootAndNeverBlanked)
+{
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    const QString root = programs.path();
+    const QString installed = root + QStringLiteral("/Orbisco Software/Orbisco triline 3.1/Orbisco triline");
+    const QString defaultRgb = QStringLiteral("/Orbisco Software/Orbisco triline v2.6/Orbisco triline");
+    const QString defaultCmyk = QStringLiteral("/Orbisco Software/Orbisco quadline v2.6/Orbisco quadline");
+    const QString elsewhere = QStringLiteral("/media/usb/profilers/Orbisco quadline");
+    const struct {
+        const char* what;
+        QString programsRoot; // empty: not set
+        bool rgbInstalled;
+        QVariant storedRgb; // invalid: not stored
+        QVariant storedCmyk;
+        QString shownRgb;
+        QString shownCmyk;
+    } cases[] = {
+        {"a fresh home", QString(), false, {}, {}, QStringLiteral("/opt") + defaultRgb, QStringLiteral("/opt") + defaultCmyk},
+        {"found under the root, the other kept", root, true, {}, elsewhere, installed, elsewhere},
+        {"paths blanked by an earlier version", root, false, QString(), QString(), root + defaultRgb, root + defaultCmyk},
+        {"blanked, and found under the root", root, true, QString(), QString(), installed, root + defaultCmyk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int id : {Settings::ProgramsRoot, Settings::RgbProfilerProgram, Settings::CmykProfilerProgram})
+            Settings::remove(id);
+        QDir(root + QStringLiteral("/Orbisco Software")).removeRecursively();
+        if (!c.programsRoot.isEmpty())
+            Settings::setValue(Settings::ProgramsRoot, c.programsRoot);
+        if (c.rgbInstalled) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).path()));
+            QFile program(installed);
+            ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        }
+        if (c.storedRgb.isValid())
+            Settings::setValue(Settings::RgbProfilerProgram, c.storedRgb);
+        if (c.storedCmyk.isValid())
+            Settings::setValue(Settings::CmykProfilerProgram, c.storedCmyk);
+
+        Ui::UI_Settings& form = open();
+        EXPECT_EQ(form.txtRGBProfiler->text(), c.shownRgb);
+        EXPECT_EQ(form.txtCMYKProfiler->text(), c.shownCmyk);
+        EXPECT_EQ(Settings::value(Settings::RgbProfilerProgram).toString(), c.shownRgb);
+        EXPECT_EQ(Settings::value(Settings::CmykProfilerProgram).toString(), c.shownCmyk);
+        EXPECT_FALSE(form.btnOK->isEnabled());
+        page.reset();
+    }
 }

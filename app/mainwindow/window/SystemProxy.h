@@ -1,0 +1,7 @@
+// The proxy the system names for the program's requests: the list the system gives goes to the
+// debug output, and its first entry becomes the application's proxy for every request after.
+#pragma once
+
+#include <QNetworkProxy>
+
+void takeSystemProxy();
