@@ -25,19 +25,16 @@ ZudiruvData* PatchRecord(ZudiruvTarget* target, int page, int column, int row)
     return kandrel::TargetPatch(*target, rowIndex, column);
 }
 
-// A freed record is no device's current target any more: the next calibration reads the current
-// target's translucency settings, and a record freed and gone would hand it whatever lies there.
+// A freed record is no device's target any more: the next calibration reads the current target's
+// translucency settings, and a record freed and gone would hand it whatever lies there.
 int FreeTargetOfEveryDevice(ZudiruvTarget* target, CZudiruvOperations* named = nullptr)
 {
-    if (named && named->Protocol.CurrentTarget == target)
-        named->Protocol.CurrentTarget = nullptr;
+    if (named)
+        named->Protocol.ForgetTarget(target);
     if (kandrel::DeviceManager* manager = kandrel::TheDeviceManager())
-        manager->ForEachLive([target](CZudiruvOperations& device) {
-            if (device.Protocol.CurrentTarget == target)
-                device.Protocol.CurrentTarget = nullptr;
-        });
-    if (GlobalDeviceInstance && GlobalDeviceInstance->Protocol.CurrentTarget == target)
-        GlobalDeviceInstance->Protocol.CurrentTarget = nullptr;
+        manager->ForEachLive([target](CZudiruvOperations& device) { device.Protocol.ForgetTarget(target); });
+    if (GlobalDeviceInstance)
+        GlobalDeviceInstance->Protocol.ForgetTarget(target);
     return kandrel::FreeTarget(target);
 }
 
@@ -95,7 +92,7 @@ KANDREL_API void Zudiruv_UpdateTargetData(ZudiruvTarget* target)
         return;
     d->measuring.s_nContinuousMeasurementMode = target->Continuous_Measurement_Mode;
     d->measuring.s_nCFOption = target->CF_Option;
-    d->Protocol.CurrentTarget = target;
+    d->Protocol.CurrentTarget = d->Protocol.NamedTarget = target;
 }
 
 KANDREL_API void Zudiruv_ResetTargetData(void)

@@ -45,6 +45,9 @@ public:
     void ResetState();
     // Returns every heap buffer; only the owner's destruction uses it.
     void FreeBuffers();
+    // A record given back is no target of this protocol any more. When it was the current target
+    // (made so by a parse), the target the client named last is current again.
+    void ForgetTarget(const ZudiruvTarget* target);
     // ---- Spectral processing (device/control) ----
     // Raw counts of the owner's current record to spectrum and colour values; always 1.
     int CalculateAll();
@@ -127,6 +130,9 @@ public:
     int MeasureTableTarget(ZudiruvTarget* target);
 
     ZudiruvTarget* CurrentTarget = nullptr;
+    // The target the client named with Zudiruv_UpdateTargetData: a record parsed for a moment
+    // (a scratch copy, a stored measurement read for its header) is current only until it goes.
+    ZudiruvTarget* NamedTarget = nullptr;
     std::int32_t nRoundsSinceCalibration = 0;
     std::int32_t nCalPosX = 0;       // transmission reference position of step-mode runs
     std::int32_t nCalPosY = 0;

@@ -21,11 +21,14 @@ CLOCK_FORMAT = "%02d:%02d:%02d %02d.%02d.%04d"
 def _defaults(p):
     """The persona's stored parameters as the instrument lists them, by number."""
     x0, x1, y0, y1 = measurecommands.Optics().white_tile
+    tx0, tx1, ty0, ty1 = measurecommands.Optics().translucency_tile
     values = {
         1: "1500", 2: "10", 3: "600", 7: "300", 8: "2", 16: "0", 17: "2", 18: "1", 19: "1", 23: "1",
         30: "100", 31: "100", 32: str(p.table_max_x), 33: str(p.table_max_y),
         34: str((x0 + x1) // 2), 35: str((y0 + y1) // 2),  # the table's white reference: the white tile
-        36: "0", 37: "0", 38: "1", 51: "60", 52: "60", 57: "1",
+        36: "0", 37: "0", 38: "1",
+        51: str((tx0 + tx1) // 2), 52: str((ty0 + ty1) // 2),  # the translucency white
+        57: "1",
         65: "0.0", 66: "0.0", 67: "0.0", 68: "0.0", 70: "300.0", 71: "3.5", 72: "0.0", 73: "0.0",
         74: "0.0", 75: "0.0", 76: "0.0", 77: "0.0", 78: "1", 80: "1", 81: "0.01", 82: "0.02", 83: "0.03",
         85: "0", 86: "1.0", 87: "1", 93: " " + p.serial_number,

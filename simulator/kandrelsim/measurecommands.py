@@ -50,6 +50,9 @@ class Optics:
     rit_default: int = 0  # 0: the unit has no "RIT="/"TIT=" units
     white_tile: tuple = (3500, 3700, 100, 300)  # x from, x to, y from, y to
     white_reflectance: float = 0.95
+    # The translucency white (parameters 51 and 52 name its middle): a translucency job's white,
+    # which the library takes as reflecting everything.
+    translucency_tile: tuple = (20, 100, 20, 100)
 
 
 OPTICS = {
@@ -111,6 +114,9 @@ class MeasuringState:
         x0, x1, y0, y1 = self.optics.white_tile
         if x0 <= x <= x1 and y0 <= y <= y1:
             return self.white(instrument)
+        x0, x1, y0, y1 = self.optics.translucency_tile
+        if x0 <= x <= x1 and y0 <= y <= y1:
+            return [TRANSLUCENCY_WHITE] * 41
         top = getattr(instrument, "sheet_top", None)
         if top is not None and y < top:
             return [TABLE_SURFACE] * 41
@@ -118,6 +124,7 @@ class MeasuringState:
 
 
 OPEN_BEAM = 1.0  # nothing in the light path: everything passes
+TRANSLUCENCY_WHITE = 1.0  # the translucency white's standard is 1.0 at every wavelength
 TABLE_SURFACE = 0.05  # the dark table top where no sheet lies
 
 

@@ -30,7 +30,9 @@
 #include <cstring>
 #include <memory>
 
+#include "kandrel/camera.h"
 #include "kandrel/records.h"
+#include "kandrel/target.h"
 
 namespace {
 
@@ -182,8 +184,11 @@ bool GBaseWizard::askToSaveJob()
     }
     if (!jobSelected)
         return true;
-    // The camera images of the two records are cleared by the camera library's reset once it
-    // offers one; a job file never stores them, so the comparison and the save below do not see them.
+    // A picture belongs to the run that took it: kept, it would pass into the listed job (saved or
+    // not, the list's job takes the working job's record) and let the next run skip its own.
+    for (Job* pictured : {job, chosenJob()})
+        if (pictured && pictured->target)
+            Zudiruv_ResetImage(pictured->target);
     stepValues.remove(QStringLiteral("QR code parameters"));
     // Without a working job there is nothing to save.
     if (!job || compareJobs(chosenJob(), job, false)) {
@@ -239,6 +244,10 @@ bool GBaseWizard::reloadJobFromTemporaryFile(ZudiruvTarget* receiver)
         std::memcpy(t->QR_Code_Text, qrText.constData(), std::size_t(n));
         t->QR_Code_Text[n] = '\0';
     }
+    // The job now holds a new record: the instrument calibrates for it as it did for the one it
+    // replaces (the record read back is made the current target, as a parse makes it).
+    if (t)
+        Zudiruv_UpdateTargetData(t);
     if (!loaded)
         return false;
     if (receiver && t)

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-#include "kandrel/settings.h"
+#include "kandrel/target.h"
 
 namespace {
 
@@ -457,11 +457,10 @@ void GStepJobList::leaveStep()
 
     wizard->selectedJob = selected;
     accepted = true;
-    if (job->target) {
-        // The instrument takes the job's continuous-measurement mode and CF option.
-        Zudiruv_Set_s_nContinuousMeasurementMode(job->target->Continuous_Measurement_Mode);
-        Zudiruv_Set_s_nCFOption(job->target->CF_Option);
-    }
+    // The instrument takes the job's continuous-measurement mode and CF option, and calibrates for
+    // its record (a translucency job on the translucency white with the job's exposure).
+    if (job->target)
+        Zudiruv_UpdateTargetData(job->target);
 
     ui->labelDateFilter->setText(QStringLiteral("all"));
     filter.resetFilter();

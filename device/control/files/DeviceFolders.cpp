@@ -5,6 +5,7 @@
 #include "object/ZudiruvOperations.h"
 #include "util/FileOperations.h"
 #include "control/JobPlan.h"
+#include "control/ScratchTarget.h"
 #include "formats/TargetRecord.h"
 #include "util/Clock.h"
 #include "link/DeviceNames.h"
@@ -244,7 +245,7 @@ int RemoveOnDevice(CZudiruvOperations& device, const char* devicePath, bool fold
 // Turns a fetched measurement of the unit into the program's measurement files beside it.
 int ConvertMeasurement(CZudiruvOperations& device, const std::string& localFolder, const std::string& localPath)
 {
-    auto target = std::make_unique<ZudiruvTarget>();
+    kandrel::ScratchTarget target(device);
     if (!device.ParseFile(target.get(), nullptr))
         return 0;
     if (device.ParseNoxFile(target.get(), localPath.c_str())) {
@@ -260,7 +261,6 @@ int ConvertMeasurement(CZudiruvOperations& device, const std::string& localFolde
                   IsPlainName(reference) ? folder + reference : std::string());
         device.MergeProfileData(target.get(), localFolder.c_str());
     }
-    FreeTarget(target.get());
     return 1;
 }
 

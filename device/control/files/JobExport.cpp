@@ -4,6 +4,7 @@
 // only from inside the job's workflow folder.
 #include "object/ZudiruvOperations.h"
 #include "control/JobPlan.h"
+#include "control/ScratchTarget.h"
 #include "formats/TargetRecord.h"
 #include "link/DeviceNames.h"
 
@@ -196,15 +197,16 @@ int CZudiruvOperations::ExportToNox(const char* jobPath, ZudiruvFileProgress pro
 {
     if (!jobPath)
         return 0;
-    auto target = std::make_unique<ZudiruvTarget>();
-    if (!ParseFile(target.get(), jobPath)) {
-        FreeTarget(target.get());
-        Debug(*this, "Error: Failed parsing job file.\n");
-        return 0;
+    std::string reference, tolerances;
+    {
+        kandrel::ScratchTarget target(*this);
+        if (!ParseFile(target.get(), jobPath)) {
+            Debug(*this, "Error: Failed parsing job file.\n");
+            return 0;
+        }
+        reference = target->Reference_File_Name;
+        tolerances = target->Control_Settings_File;
     }
-    const std::string reference = target->Reference_File_Name;
-    const std::string tolerances = target->Control_Settings_File;
-    FreeTarget(target.get());
 
     const fs::path job = fs::absolute(fs::u8path(HostPathForm(jobPath)));
     const std::string jobName = job.filename().string();

@@ -17,6 +17,14 @@ void Zero(std::vector<T>& buffer)
 
 } // namespace
 
+void CMeasuringProtocol::ForgetTarget(const ZudiruvTarget* target)
+{
+    if (NamedTarget == target)
+        NamedTarget = nullptr;
+    if (CurrentTarget == target)
+        CurrentTarget = NamedTarget;
+}
+
 void CMeasuringProtocol::ResetState()
 {
     if (CurrentTarget) {
@@ -25,6 +33,7 @@ void CMeasuringProtocol::ResetState()
         bMeasurementHeap = false;
         CurrentTarget = nullptr;
     }
+    NamedTarget = nullptr;
 
     nRoundsSinceCalibration = 0;
     nTablePosX = 0;

@@ -289,6 +289,8 @@ int CZudiruvOperations::ParseFile(ZudiruvTarget* target, const char* path)
     if (!target)
         return 0;
     ZudiruvTarget& t = *target;
+    // The record parsed is the one the next calibration works for, as long as it lives.
+    Protocol.CurrentTarget = target;
 
     PresetTarget(t);
     CopyTextField(table.s_pTxt_InsertTarget, "Insert Target");

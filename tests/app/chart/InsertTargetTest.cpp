@@ -30,18 +30,6 @@ public:
     }
 };
 
-// Records the sub-types the page receives, in order.
-class SubTypeRecorder : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (GEvent::isGEvent(event))
-            subTypes.push_back(static_cast<GEvent*>(event)->subType);
-        return false;
-    }
-    std::vector<int> subTypes;
-};
-
 enum class Family { Qmx, Pvq, Nox, Table };
 
 class InsertTargetTest : public PageOnSimulatorFixture<GStepInsertTarget, InstrumentHost> {
@@ -81,8 +69,7 @@ protected:
         sim->Control("clear");
         window->next->click();
         return waitFor([this] {
-            const auto& seen = recorder.subTypes;
-            const bool failed = std::find(seen.begin(), seen.end(), int(GEvent::InsertTargetFailed)) != seen.end();
+            const bool failed = recorder.saw(GEvent::InsertTargetFailed);
             return wizard->currentIndex == 2 || (failed && !page()->worker.isRunning() && !wizard->stepBusy);
         }, timeoutMs);
     }

@@ -7,6 +7,7 @@
 
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"
+#include "SimulatorRunTrail.h"
 #include "wizard/InstrumentParking.h"
 
 #include "kandrel/library.h"
@@ -50,12 +51,7 @@ protected:
         window->instrument = instrument;
         wizard = new HostWizard(window.get(), title,
             HostWizard::betweenDummies([](GBaseWizard* w) { return new Page(w); }, hidden));
-        wizard->steps->setSpeed(10);
-        window->stack->addWidget(wizard);
-        window->stack->setCurrentWidget(wizard);
-        window->show();
-        wizard->buildStepList();
-        wizard->setActive(true);
+        showOnWindow(*window, wizard);
     }
 
     // A new job in the home folder that the wizard owns.
@@ -78,23 +74,8 @@ protected:
         return slid.wait(timeoutMs);
     }
 
-    // The commands the simulator received, without their line ends (the transcript writes them escaped).
-    std::vector<std::string> commands() const
-    {
-        std::vector<std::string> texts;
-        for (std::string c : sim->Commands()) {
-            for (bool trimmed = true; trimmed;) {
-                trimmed = false;
-                for (const std::string end : {"\\r", "\\n", "\r", "\n", ";"})
-                    if (c.size() >= end.size() && c.compare(c.size() - end.size(), end.size(), end) == 0) {
-                        c.erase(c.size() - end.size());
-                        trimmed = true;
-                    }
-            }
-            texts.push_back(c);
-        }
-        return texts;
-    }
+    // The commands the simulator received, without their line ends.
+    std::vector<std::string> commands() const { return receivedCommands(*sim); }
 
     void TearDown() override
     {

@@ -47,12 +47,7 @@ int main(int argc, char** argv)
     wizard->job = new Job(QDir::homePath());
     wizard->job->createDefaultTarget();
     wizard->ownsJob = true;
-    wizard->steps->setSpeed(10);
-    window.stack->addWidget(wizard);
-    window.stack->setCurrentWidget(wizard);
-    window.show();
-    wizard->buildStepList();
-    wizard->setActive(true);
+    showOnWindow(window, wizard);
 
     auto* page = static_cast<GStepTargetCalibration*>(wizard->stepAt(1));
     const auto state = [page] { return page->form()->lblCalibrationProcess->text(); };

@@ -352,9 +352,10 @@ TEST_F(ManualMeasureOnSimulator, MeasureWithoutAWhiteCalibrationAsksToCalibrateF
 }
 
 // A record filled from job text for a moment (a settings page's scratch copy, a job read while the
-// list is scanned) does not choose how the unit is calibrated afterwards: it may be gone by then. The
-// scratch record kept alive here says "translucency, exposure 0" as freed memory may; the white is
-// still taken the standard way, with the unit's own exposure, and a spot read then has its colour.
+// list is scanned) does not choose how the unit is calibrated once it is given back: it may be gone
+// by then. The scratch record, given back as every such record is, keeps saying "translucency,
+// exposure 0" here as freed memory may; the white is still taken the standard way, with the unit's
+// own exposure, and a spot read then has its colour.
 TEST_F(ManualMeasureOnSimulator, ARecordParsedForAMomentDoesNotChooseTheCalibration)
 {
     connect("qmx-pvq");
@@ -365,6 +366,7 @@ TEST_F(ManualMeasureOnSimulator, ARecordParsedForAMomentDoesNotChooseTheCalibrat
     ASSERT_EQ(Zudiruv_ParseFile(scratch.get(), nullptr), 1);
     scratch->Translucency_Mode = 1;
     scratch->Translucency_IntTime = 0;
+    Zudiruv_FreeTarget(scratch.get());
     ASSERT_EQ(sim->Control("clear"), "ok");
     ASSERT_EQ(Zudiruv_Calibrate(), 1);
     EXPECT_EQ(count("V1=0"), 0) << "no exposure of 0 set for the white";

@@ -81,6 +81,17 @@ signals:
     void instrumentConnectionEnd(bool);
 };
 
+// `wizard` shown on the window's page stack on its first page, sliding quickly.
+inline void showOnWindow(TestMainWindow& window, GBaseWizard* wizard)
+{
+    wizard->steps->setSpeed(10);
+    window.stack->addWidget(wizard);
+    window.stack->setCurrentWidget(wizard);
+    window.show();
+    wizard->buildStepList();
+    wizard->setActive(true);
+}
+
 class DummyStep : public GBaseStep {
 public:
     DummyStep(const QString& title, GBaseWizard* wizard)

@@ -100,6 +100,26 @@ TEST_F(FrameExports, AFreedCurrentTargetIsForgotten)
     EXPECT_EQ(device->Protocol.CurrentTarget, nullptr) << "freed through the device's own export";
 }
 
+// A record the library parses becomes the current target while it lives; given back, the target the
+// client named is current again, so that a record read for a moment (a scratch copy, a stored
+// measurement read for its header) does not leave the job's record unseated.
+TEST_F(FrameExports, AParsedRecordIsCurrentUntilItIsGivenBack)
+{
+    Zudiruv_UpdateTargetData(&target);
+    ZudiruvTarget scratch{};
+    ASSERT_EQ(Zudiruv_ParseFile(&scratch, nullptr), 1);
+    EXPECT_EQ(device->Protocol.CurrentTarget, &scratch);
+    Zudiruv_FreeTarget(&scratch);
+    EXPECT_EQ(device->Protocol.CurrentTarget, &target) << "the named record again";
+
+    ASSERT_EQ(Zudiruv_ParseFile_d(&scratch, nullptr, device.get()), 1);
+    EXPECT_EQ(device->Protocol.CurrentTarget, &scratch) << "through the twin";
+    Zudiruv_FreeTarget(&target);
+    EXPECT_EQ(device->Protocol.CurrentTarget, &scratch) << "the named record given back first";
+    Zudiruv_FreeTarget(&scratch);
+    EXPECT_EQ(device->Protocol.CurrentTarget, nullptr) << "nothing named is left to fall back on";
+}
+
 TEST(FrameExportsNoTarget, AutoPositioningKind)
 {
     CZudiruvOperations device(std::make_shared<DeviceConnectionInfo>());

@@ -154,8 +154,8 @@ TEST_F(TargetTextTest, PresetsAndDeviceSettings)
                  (std::string("ORIGINATOR          \"") + Zudiruv_Get_s_pDllVersion() + "\"\r\n").c_str());
     EXPECT_STREQ(device->table.s_pTxt_InsertTarget, "Insert Target");
     EXPECT_EQ(device->table.s_nButton_JobDetails, 1);
-    // A record handed in to be filled is not kept: it may be gone before the next calibration.
-    EXPECT_EQ(device->Protocol.CurrentTarget, nullptr);
+    // The record parsed is the one the next calibration works for (until it is given back).
+    EXPECT_EQ(device->Protocol.CurrentTarget, target.get());
 }
 
 TEST_F(TargetTextTest, JobHeadAndSettingsFile)
