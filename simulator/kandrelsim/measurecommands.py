@@ -114,8 +114,9 @@ class MeasuringState:
         x0, x1, y0, y1 = self.optics.white_tile
         if x0 <= x <= x1 and y0 <= y <= y1:
             return self.white(instrument)
+        # A sheet laid over the translucency white hides it.
         x0, x1, y0, y1 = self.optics.translucency_tile
-        if x0 <= x <= x1 and y0 <= y <= y1:
+        if x0 <= x <= x1 and y0 <= y <= y1 and self.chart.patch_at(x, y) is None:
             return [TRANSLUCENCY_WHITE] * 41
         top = getattr(instrument, "sheet_top", None)
         if top is not None and y < top:
