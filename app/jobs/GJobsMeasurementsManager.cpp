@@ -66,9 +66,15 @@ void GJobsMeasurementsManager::setFolder(int newKind, const QString& newFolder, 
 void GJobsMeasurementsManager::scanListFolder(const QString& path)
 {
     const QDir dir(path);
-    if (path.isEmpty() || !dir.exists())
+    if (path.isEmpty())
         return;
     const QString name = dir.dirName();
+    if (!dir.exists()) {
+        // A list folder gone, or a file in its place, lists nothing.
+        if (GDragModel* model = listModelOf(name))
+            model->removeRows(0, model->rowCount());
+        return;
+    }
     if (isMirrorRoot(name)) {
         measurementsFolderPath = path + QStringLiteral("/Measurements");
         scanTolerancesFolder(QDir(path + QStringLiteral("/Tolerances")));
@@ -85,6 +91,19 @@ void GJobsMeasurementsManager::scanListFolder(const QString& path)
     } else if (name == QLatin1String("Colorlibrary")) {
         scanColorLibraryFolder(dir);
     }
+}
+
+GJobsMeasurementsManager::GDragModel* GJobsMeasurementsManager::listModelOf(const QString& folderName)
+{
+    if (folderName == QLatin1String("Tolerances"))
+        return &tolerancesModel;
+    if (folderName == QLatin1String("Measurements"))
+        return &measurementsModel;
+    if (folderName == QLatin1String("VLTReferences"))
+        return &vltReferencesModel;
+    if (folderName == QLatin1String("Colorlibrary"))
+        return &colorLibrariesModel;
+    return nullptr;
 }
 
 void GJobsMeasurementsManager::setMeasurementsFolder(const QString& path)

@@ -66,6 +66,8 @@ signals:
     void ScanComplete();
 
 private:
+    // The model that lists a list folder of that name; null for any other name.
+    GDragModel* listModelOf(const QString& folderName);
     // Clears the model, sets its headers and adds every file of the folder, in name order.
     void rescan(GDragModel& model, const QStringList& headers, const QDir& dir,
                 void (GJobsMeasurementsManager::*add)(const QFileInfo&));

@@ -1,5 +1,7 @@
 #include "nox/GNoxFoldersManager.h"
 
+#include "nox/FolderSignature.h"
+
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/GZudiruvNoxFS.h"
 
@@ -23,11 +25,17 @@ QStringList mirrorFolderNames(const QString& kindFolder)
     return QDir(kindFolder).entryList({QStringLiteral("Zudiruvnox-*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// A folder changed when it was modified after the stamp; a missing folder never did.
-bool changedSince(const QString& folder, const QDateTime& stamp)
+// A watched folder changed when its name no longer holds what the watcher saw there last (another
+// folder or none: moved, copied or restored under the name, replaced by a file, removed), whatever
+// its times say; or when it is the same folder with a change later than the stamp, the program's
+// own writes being marked by the stamp. Without an earlier look, the stamp alone decides.
+bool changedSince(const FolderSignature& now, const FolderSignature* seen, const QDateTime& stamp)
 {
-    const QFileInfo info(folder);
-    return info.exists() && info.lastModified() > stamp;
+    if (seen && *seen == now)
+        return false;
+    if (seen && !seen->sameObject(now))
+        return true;
+    return now.isFolder() && now.latestChange > stamp;
 }
 
 } // namespace
@@ -71,6 +79,8 @@ void GNoxFoldersManager::init(int jobKind)
 {
     kind = jobKind;
     const QString root = kindFolder();
+    // Seen before they are read: whatever changes while they are read differs at the next tick.
+    lookAtWatchedFolders();
     localManager->setFolder(kind, root + QStringLiteral("/Template"), false);
     for (const QString& list : ListFolders)
         localManager->scanListFolder(root + '/' + list);
@@ -90,6 +100,7 @@ void GNoxFoldersManager::reset()
         mirror->deleteLater();
     mirrors.clear();
     serialNumber.clear();
+    seenFolders.clear();
 }
 
 void GNoxFoldersManager::listMirrorFolders()
@@ -102,6 +113,7 @@ void GNoxFoldersManager::addMirror(const QString& folderName)
 {
     const QString folder = kindFolder() + '/' + folderName;
     auto* mirror = new GJobsMeasurementsManager;
+    lookAtFolders(mirrorFolders(mirror, folder));
     mirror->setFolder(kind, folder + QStringLiteral("/Template"), true);
     mirror->scanListFolder(folder);
     if (GJobsMeasurementsManager* old = mirrors.value(folderName, nullptr))
@@ -219,6 +231,38 @@ void GNoxFoldersManager::InstrumentConnectionEnd(bool connected)
         clearLocalListings();
 }
 
+QList<GNoxFoldersManager::WatchedFolder> GNoxFoldersManager::mirrorFolders(GJobsMeasurementsManager* mirror,
+                                                                          const QString& folder) const
+{
+    QList<WatchedFolder> watched{{mirror, folder + QStringLiteral("/Template"), true}};
+    for (const QString& list : ListFolders)
+        watched.append({mirror, folder + '/' + list, false});
+    return watched;
+}
+
+QList<GNoxFoldersManager::WatchedFolder> GNoxFoldersManager::watchedFolders() const
+{
+    const QString root = kindFolder();
+    QList<WatchedFolder> watched{{localManager, root + QStringLiteral("/Template"), true}};
+    for (const QString& list : {QStringLiteral("Tolerances"), QStringLiteral("Measurements"), QStringLiteral("VLTReferences")})
+        watched.append({localManager, root + '/' + list, false});
+    // Every mirror with a jobs manager, also one whose folder is gone: its lists empty with it.
+    for (auto it = mirrors.cbegin(); it != mirrors.cend(); ++it)
+        watched += mirrorFolders(it.value(), root + '/' + it.key());
+    return watched;
+}
+
+void GNoxFoldersManager::lookAtFolders(const QList<WatchedFolder>& folders)
+{
+    for (const WatchedFolder& watched : folders)
+        seenFolders.insert(watched.path, FolderSignature::of(watched.path));
+}
+
+void GNoxFoldersManager::lookAtWatchedFolders()
+{
+    lookAtFolders(watchedFolders());
+}
+
 void GNoxFoldersManager::WatcherTimerSlot()
 {
     // Each folder compares with the stamps as the tick found them, so that two folders of one
@@ -229,35 +273,37 @@ void GNoxFoldersManager::WatcherTimerSlot()
     const QDateTime listStamp = measurementsChangedTime;
     bool jobsChanged = false;
     bool listsChanged = false;
-    const auto rescanJobs = [&](GJobsMeasurementsManager* manager, const QString& folder) {
-        if (!changedSince(folder, jobsStamp))
-            return;
-        jobsChanged = true;
-        manager->clear();
-        manager->loadFolder(QDir(folder));
-    };
-    const auto rescanList = [&](GJobsMeasurementsManager* manager, const QString& folder) {
-        if (!changedSince(folder, listStamp))
-            return;
-        listsChanged = true;
-        manager->scanListFolder(folder);
-    };
-
-    const QString root = kindFolder();
-    rescanJobs(localManager, root + QStringLiteral("/Template"));
-    for (const QString& list : {QStringLiteral("Tolerances"), QStringLiteral("Measurements"), QStringLiteral("VLTReferences")})
-        rescanList(localManager, root + '/' + list);
-    for (const QString& name : mirrorFolderNames(root)) {
-        GJobsMeasurementsManager* mirror = mirrors.value(name, nullptr);
-        if (!mirror)
+    for (const WatchedFolder& watched : watchedFolders()) {
+        const FolderSignature now = FolderSignature::of(watched.path);
+        const auto seen = seenFolders.constFind(watched.path);
+        const bool changed = changedSince(now, seen == seenFolders.cend() ? nullptr : &seen.value(),
+                                          watched.jobs ? jobsStamp : listStamp);
+        seenFolders.insert(watched.path, now);
+        if (!changed)
             continue;
-        const QString folder = root + '/' + name;
-        rescanJobs(mirror, folder + QStringLiteral("/Template"));
-        for (const QString& list : ListFolders)
-            rescanList(mirror, folder + '/' + list);
+        if (watched.jobs) {
+            jobsChanged = true;
+            reloadJobs(watched.manager, watched.path, now.isFolder());
+        } else {
+            listsChanged = true;
+            watched.manager->scanListFolder(watched.path);
+        }
     }
     if (jobsChanged)
         jobsChangedTime = std::max(jobsChangedTime, tickStart);
     if (listsChanged)
         measurementsChangedTime = std::max(measurementsChangedTime, tickStart);
+}
+
+void GNoxFoldersManager::reloadJobs(GJobsMeasurementsManager* manager, const QString& folder, bool present)
+{
+    // The list of a command-line run holds the job given, not the folder's.
+    if (manager->commandLineRun)
+        return;
+    manager->clear();
+    if (!present)
+        return;
+    // A folder that could not be made when the manager was bound is its folder now that it is there.
+    manager->folder = folder;
+    manager->loadFolder(QDir(folder));
 }

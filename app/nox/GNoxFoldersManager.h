@@ -1,10 +1,15 @@
 // The folders of one job kind: the computer's own jobs and one mirror folder per handheld unit
 // ("Zudiruvnox-<serial>" in the kind folder), each with its jobs manager. It follows the unit's
 // connection, creates a new unit's mirror when asked, and every 15 s rescans the folders that
-// changed outside the program since the last known change.
+// changed outside the program since its last look: a folder removed or replaced by a file empties
+// its list, one put back under the name (moved, copied, restored, with whatever times) fills it.
 #pragma once
 
 #include "jobs/GNoxFoldersManagerBase.h"
+#include "nox/FolderSignature.h"
+
+#include <QHash>
+#include <QList>
 
 #include <QTimer>
 
@@ -38,6 +43,20 @@ public slots:
     void WatcherTimerSlot();
 
 private:
+    // A folder the watcher compares between ticks: a jobs folder ("Template") or a list folder.
+    struct WatchedFolder {
+        GJobsMeasurementsManager* manager;
+        QString path;
+        bool jobs;
+    };
+    // In the order the ticks rescan them: the local jobs and list folders, then each mirror's.
+    QList<WatchedFolder> watchedFolders() const;
+    QList<WatchedFolder> mirrorFolders(GJobsMeasurementsManager* mirror, const QString& folder) const;
+    void lookAtFolders(const QList<WatchedFolder>& folders);
+    void lookAtWatchedFolders();
+    // Empties the jobs of a changed jobs folder and, while it is a folder, reads them anew.
+    void reloadJobs(GJobsMeasurementsManager* manager, const QString& folder, bool present);
+
     bool unitConnected() const;
     QString connectedSerial() const;
     void listMirrorFolders();
@@ -46,4 +65,6 @@ private:
     void clearLocalListings();
 
     std::function<QString()> unitSerial_;
+    // What the watcher saw at each watched path at its last look.
+    QHash<QString, FolderSignature> seenFolders;
 };

@@ -1,11 +1,14 @@
 // The job-list page on a real X display (Xvfb): a drawn folder of jobs before and after a refused
-// inline rename, and QR texts read back from the X clipboard by xclip.
+// inline rename, QR texts read back from the X clipboard by xclip, and the list of the program's
+// chart jobs following its folder away and back.
 #include "../LibraryHome.h"
 #include "TestWizard.h"
 #include "../../support/XClipboard.h"
 
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
+
+#include "nox/GNoxFoldersManager.h"
 
 #include "ui_VLTJobList.h"
 
@@ -15,6 +18,7 @@
 #include "jobs/JobButton.h"
 
 #include "foundation/GDeleteNoxJobsDlg.h"
+#include "foundation/ObjectRegistry.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 
@@ -278,4 +282,54 @@ TEST_F(JobListScreenTest, MeasurementFilesReachTheXClipboardAsUris)
     uris.sort();
     EXPECT_EQ(uris, (QStringList{QUrl::fromLocalFile(measurements + QStringLiteral("/Press-2024050110000000.bin")).toString(),
                                  QUrl::fromLocalFile(measurements + QStringLiteral("/Press-2024050110000000.txt")).toString()}));
+}
+
+TEST_F(JobListScreenTest, AJobsFolderReplacedByAFileAndMovedBackIsListedAgain)
+{
+    // The program's chart jobs, shown through the kind's folders manager as at start, its watcher
+    // ticking every 50 ms instead of every 15 s.
+    folder = Utils::GetChartFolder() + QStringLiteral("/Template");
+    QDir().mkpath(folder);
+    saveJob(QStringLiteral("Press"), Utils::ChartKind);
+    saveJob(QStringLiteral("Proof"), Utils::ChartKind);
+    auto folders = std::make_unique<GNoxFoldersManager>([] { return QString(); });
+    folders->watcher.setInterval(50);
+    const QString registryName = QStringLiteral("ChartNoxFoldersManager");
+    objectRegistry().registerObject(registryName, static_cast<GNoxFoldersManagerBase*>(folders.get()));
+    const std::shared_ptr<void> unregister(nullptr, [&](void*) {
+        objectRegistry().registerObject(registryName, static_cast<GNoxFoldersManagerBase*>(nullptr));
+    });
+    TestMainWindow window;
+    auto* wizard = new JobListWizard(&window, QStringLiteral("Chart Measurement"), Utils::ChartKind, QString(), true);
+    window.stack->setCurrentWidget(wizard);
+    wizard->enterPage();
+    window.resize(1280, 860);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    GJobsContainerWidget* container = wizard->jobList()->jobsContainer();
+    const auto shown = [&] {
+        QStringList names;
+        for (auto it = container->buttons.cbegin(); it != container->buttons.cend(); ++it)
+            if (it.value()->isVisible())
+                names << it.key();
+        return names;
+    };
+    const QStringList jobs{QStringLiteral("Press"), QStringLiteral("Proof")};
+    ASSERT_EQ(shown(), jobs);
+
+    // The folder moved aside and a file put in its place: only New Job is left.
+    const QString aside = folder + QStringLiteral(".aside");
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    QFile file(folder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(waitFor([&] { return container->buttons.isEmpty(); }, 120000)) << shown().join(',').toStdString();
+    EXPECT_TRUE(container->newJobButtonWidget()->isVisible());
+
+    // The file gone and the folder moved back, its times as they were: listed again.
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    EXPECT_TRUE(waitFor([&] { return shown() == jobs; }, 120000)) << shown().join(',').toStdString();
+    savePicture(&window, QStringLiteral("joblist-folder-back.png"));
 }

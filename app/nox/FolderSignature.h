@@ -1,0 +1,35 @@
+// What the folders watcher knows of a watched folder between two looks: whether the name holds a
+// folder, a file or nothing; which folder it is (device and inode: a folder moved, copied or
+// restored under the name is another one, or an old one come back, whatever its times say); and
+// its listing with the latest change of the folder and of its files.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+struct FolderSignature {
+    enum class Kind { Missing, File, Folder };
+
+    // One stat of the path and, for a folder, one of each file in it (hidden ones aside, as the
+    // lists skip them).
+    static FolderSignature of(const QString& path);
+
+    bool isFolder() const { return kind == Kind::Folder; }
+    // The same thing under the name: both missing, or the same file or folder.
+    bool sameObject(const FolderSignature& other) const
+    {
+        return kind == other.kind && device == other.device && inode == other.inode;
+    }
+    bool operator==(const FolderSignature& other) const = default;
+
+    Kind kind = Kind::Missing;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    // The latest modification or status change of the folder and its files: a file written in
+    // place with its old time set back still has a new status-change time.
+    QDateTime latestChange;
+    // The files' names, sizes and times, combined without regard to order.
+    std::uint64_t listing = 0;
+};

@@ -1,0 +1,268 @@
+// The folders watcher of one job kind, without widgets: a jobs folder or a list folder that goes
+// away (moved aside, replaced by a file, removed) empties its list, and one put back under its
+// name (moved back keeping its old times, copied back by cp -a, restored file by file with the old
+// times set back) is listed again at a later tick without anything else touching it; a job file
+// rewritten in place with its old time set back is read anew; the program's own writes read
+// nothing anew. The ticks come every 50 ms here instead of every 15 s.
+#include "../jobs/JobsTestHome.h"
+
+#include "nox/GNoxFoldersManager.h"
+
+#include "jobs/GJobsMeasurementsManager.h"
+#include "jobs/Job.h"
+
+#include "foundation/ObjectRegistry.h"
+#include "foundation/Utils.h"
+
+#include "kandrel/target.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Bound = 120000;
+
+// The modification and access times of a file or folder set back to the first day of 2020.
+void setOldTimes(const QString& path)
+{
+    timespec times[2] = {{1577836800, 0}, {1577836800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+}
+
+// Every file of the folder, then the folder itself.
+void setOldTimesBelow(const QString& folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden);
+    while (files.hasNext())
+        ASSERT_NO_FATAL_FAILURE(setOldTimes(files.next()));
+    ASSERT_NO_FATAL_FAILURE(setOldTimes(folder));
+}
+
+void run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    ASSERT_TRUE(process.waitForFinished(Bound));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+void renamePath(const QString& from, const QString& to)
+{
+    ASSERT_EQ(std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+}
+
+class FoldersWatch : public JobsTestHome {
+protected:
+    void SetUp() override
+    {
+        JobsTestHome::SetUp();
+        kindFolder = Utils::GetChartFolder();
+        folder = kindFolder + QStringLiteral("/Template");
+        aside = kindFolder + QStringLiteral("/Template.aside");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_NO_FATAL_FAILURE(saveJob(folder, QStringLiteral("A"), 6));
+        ASSERT_NO_FATAL_FAILURE(saveJob(folder, QStringLiteral("B"), 6));
+        ASSERT_NO_FATAL_FAILURE(setOldTimesBelow(folder));
+    }
+
+    void TearDown() override
+    {
+        objectRegistry().registerObject(QStringLiteral("ChartNoxFoldersManager"), static_cast<GNoxFoldersManagerBase*>(nullptr));
+        folders.reset();
+        JobsTestHome::TearDown();
+    }
+
+    // The program's folders manager of chart jobs, bound to its folders, ticking every 50 ms.
+    void start()
+    {
+        folders = std::make_unique<GNoxFoldersManager>([] { return QString(); });
+        objectRegistry().registerObject(QStringLiteral("ChartNoxFoldersManager"),
+                                        static_cast<GNoxFoldersManagerBase*>(folders.get()));
+        folders->reset();
+        folders->init(Utils::ChartKind);
+        folders->watcher.setInterval(50);
+    }
+
+    static void saveJob(const QString& where, const QString& name, int patches)
+    {
+        Job job(where);
+        job.name = name;
+        job.kind = Utils::ChartKind;
+        job.createDefaultTarget();
+        job.target->Patches_X = patches;
+        ASSERT_TRUE(job.save());
+    }
+
+    GJobsMeasurementsManager& local() const { return *folders->localManager; }
+    bool listed(GJobsManager& manager, const QStringList& names) const { return manager.jobs.keys() == names; }
+    QString shown(GJobsManager& manager) const { return manager.jobs.keys().join(','); }
+    int patchesOf(const QString& name) const
+    {
+        const Job* job = local().job(name);
+        return job && job->target ? job->target->Patches_X : -1;
+    }
+
+    QString kindFolder;
+    QString folder;
+    QString aside;
+    std::unique_ptr<GNoxFoldersManager> folders;
+};
+
+// One way a jobs folder changes: what takes it away (none: it stays) and what brings it back, or
+// changes it, afterwards. Paths: the folder, a name beside it, a backup outside the kind folder.
+struct Paths {
+    QString folder;
+    QString aside;
+    QString backup;
+};
+struct Way {
+    const char* name;
+    std::function<void(const Paths&)> away;
+    std::function<void(const Paths&)> back;
+    // B's patch count once it is back.
+    int patchesOfB;
+};
+
+void replaceByAFile(const Paths& p)
+{
+    renamePath(p.folder, p.aside);
+    QFile file(p.folder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("not a folder"), 12);
+}
+
+void removeTheFile(const Paths& p)
+{
+    ASSERT_TRUE(QFileInfo(p.folder).isFile());
+    ASSERT_TRUE(QFile::remove(p.folder));
+}
+
+const Way Ways[] = {
+    {"replaced by a file, moved back", replaceByAFile,
+     [](const Paths& p) {
+         removeTheFile(p);
+         renamePath(p.aside, p.folder);
+     },
+     6},
+    {"replaced by a file, copied back by cp -a", replaceByAFile,
+     [](const Paths& p) {
+         removeTheFile(p);
+         run(QStringLiteral("cp"), {QStringLiteral("-a"), p.aside, p.folder});
+     },
+     6},
+    {"moved aside, moved back", [](const Paths& p) { renamePath(p.folder, p.aside); },
+     [](const Paths& p) { renamePath(p.aside, p.folder); }, 6},
+    {"removed, restored file by file with the old times",
+     [](const Paths& p) {
+         run(QStringLiteral("cp"), {QStringLiteral("-a"), p.folder, p.backup});
+         ASSERT_TRUE(QDir(p.folder).removeRecursively());
+     },
+     [](const Paths& p) {
+         ASSERT_TRUE(QDir().mkpath(p.folder));
+         for (const QString& name : QDir(p.backup).entryList(QDir::Files))
+             ASSERT_TRUE(QFile::copy(p.backup + '/' + name, p.folder + '/' + name));
+         setOldTimesBelow(p.folder);
+     },
+     6},
+    {"a job rewritten in place, its old time set back", nullptr,
+     [](const Paths& p) {
+         QTemporaryDir scratch;
+         Job other(scratch.path());
+         other.name = QStringLiteral("B");
+         other.kind = Utils::ChartKind;
+         other.createDefaultTarget();
+         other.target->Patches_X = 9;
+         ASSERT_TRUE(other.save());
+         QFile source(other.filePath());
+         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+         QFile target(p.folder + QStringLiteral("/B.xml"));
+         ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate)) << "the same file, written over";
+         ASSERT_GT(target.write(source.readAll()), 0);
+         target.close();
+         setOldTimes(target.fileName());
+     },
+     9},
+};
+
+class FolderWays : public FoldersWatch, public ::testing::WithParamInterface<Way> {};
+
+} // namespace
+
+TEST_P(FolderWays, TheListFollowsItsFolderAndNothingElseTouchesIt)
+{
+    const Way& way = GetParam();
+    SCOPED_TRACE(way.name);
+    start();
+    ASSERT_TRUE(listed(local(), {"A", "B"})) << shown(local()).toStdString();
+    const Paths paths{folder, aside, home.path() + QStringLiteral("/backup")};
+    if (way.away) {
+        ASSERT_NO_FATAL_FAILURE(way.away(paths));
+        EXPECT_TRUE(waitFor([&] { return local().jobs.isEmpty(); }, Bound))
+            << "while the folder is away its jobs are gone; listed: " << shown(local()).toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(way.back(paths));
+    EXPECT_TRUE(waitFor([&] { return listed(local(), {"A", "B"}) && patchesOf(QStringLiteral("B")) == way.patchesOfB; }, Bound))
+        << "listed: " << shown(local()).toStdString() << ", B has " << patchesOf(QStringLiteral("B")) << " patches";
+    // Every job read anew is one of the folder, where the program writes it.
+    for (const Job* job : std::as_const(local().jobs))
+        EXPECT_EQ(job->folder, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FolderWays, ::testing::ValuesIn(Ways));
+
+TEST_F(FoldersWatch, AListFolderMovedAsideEmptiesItsListAndMovedBackFillsIt)
+{
+    const QString measurements = kindFolder + QStringLiteral("/Measurements");
+    ASSERT_TRUE(QDir().mkpath(measurements));
+    ASSERT_TRUE(writeFile(measurements + QStringLiteral("/A-2026010112000000.txt"), "measured"));
+    ASSERT_NO_FATAL_FAILURE(setOldTimesBelow(measurements));
+    start();
+    ASSERT_EQ(local().measurementsModel.rowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(renamePath(measurements, measurements + QStringLiteral(".aside")));
+    EXPECT_TRUE(waitFor([&] { return local().measurementsModel.rowCount() == 0; }, Bound));
+    ASSERT_NO_FATAL_FAILURE(renamePath(measurements + QStringLiteral(".aside"), measurements));
+    EXPECT_TRUE(waitFor([&] { return local().measurementsModel.rowCount() == 1; }, Bound));
+}
+
+TEST_F(FoldersWatch, AUnitMirrorFolderRemovedEmptiesItsList)
+{
+    const QString mirror = kindFolder + QStringLiteral("/Zudiruvnox-S1");
+    ASSERT_TRUE(QDir().mkpath(mirror + QStringLiteral("/Template")));
+    ASSERT_NO_FATAL_FAILURE(saveJob(mirror + QStringLiteral("/Template"), QStringLiteral("U"), 6));
+    start();
+    GJobsMeasurementsManager* unit = folders->mirrors.value(QStringLiteral("Zudiruvnox-S1"));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(listed(*unit, {"U"}));
+    ASSERT_TRUE(QDir(mirror).removeRecursively());
+    EXPECT_TRUE(waitFor([&] { return unit->jobs.isEmpty(); }, Bound)) << shown(*unit).toStdString();
+    EXPECT_TRUE(listed(local(), {"A", "B"})) << "the computer's own jobs stay";
+}
+
+TEST_F(FoldersWatch, TheProgramsOwnWritesReadNothingAnew)
+{
+    start();
+    QSignalSpy removed(&local(), &GJobsManager::jobToBeRemoved);
+    // A job written over by the program and one added, as an edit and a duplicate do.
+    Job* held = local().job(QStringLiteral("A"));
+    ASSERT_NE(held, nullptr);
+    held->target->Patches_X = 7;
+    ASSERT_TRUE(held->save());
+    ASSERT_NO_FATAL_FAILURE(saveJob(folder, QStringLiteral("C"), 6));
+    local().addJobFile(folder + QStringLiteral("/C.xml"));
+    local().markJobsChanged();
+    QSignalSpy ticks(&folders->watcher, &QTimer::timeout);
+    EXPECT_TRUE(waitFor([&] { return ticks.count() >= 5; }, Bound));
+    EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
+    EXPECT_EQ(local().job(QStringLiteral("A")), held);
+    EXPECT_TRUE(listed(local(), {"A", "B", "C"})) << shown(local()).toStdString();
+}
