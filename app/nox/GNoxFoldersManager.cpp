@@ -265,6 +265,9 @@ void GNoxFoldersManager::lookAtWatchedFolders()
 
 void GNoxFoldersManager::WatcherTimerSlot()
 {
+    // Not bound to a kind yet: there is no folder to watch.
+    if (kindFolder().isEmpty())
+        return;
     // Each folder compares with the stamps as the tick found them, so that two folders of one
     // group changed in the same period are both rescanned; the new stamps count from the tick's
     // start, so a change made while it runs is seen on the next one.

@@ -103,6 +103,13 @@ protected:
         ASSERT_TRUE(job.save());
     }
 
+    // Serves the event loop until the watcher has looked `count` more times.
+    bool waitForTicks(int count)
+    {
+        QSignalSpy ticks(&folders->watcher, &QTimer::timeout);
+        return waitFor([&] { return ticks.count() >= count; }, Bound);
+    }
+
     GJobsMeasurementsManager& local() const { return *folders->localManager; }
     bool listed(GJobsManager& manager, const QStringList& names) const { return manager.jobs.keys() == names; }
     QString shown(GJobsManager& manager) const { return manager.jobs.keys().join(','); }
@@ -205,6 +212,8 @@ TEST_P(FolderWays, TheListFollowsItsFolderAndNothingElseTouchesIt)
     start();
     ASSERT_TRUE(listed(local(), {"A", "B"})) << shown(local()).toStdString();
     const Paths paths{folder, aside, home.path() + QStringLiteral("/backup")};
+    // The watcher has seen the folder as it is; its time stamps lie well behind.
+    ASSERT_TRUE(waitForTicks(2));
     if (way.away) {
         ASSERT_NO_FATAL_FAILURE(way.away(paths));
         EXPECT_TRUE(waitFor([&] { return local().jobs.isEmpty(); }, Bound))
@@ -260,8 +269,7 @@ TEST_F(FoldersWatch, TheProgramsOwnWritesReadNothingAnew)
     ASSERT_NO_FATAL_FAILURE(saveJob(folder, QStringLiteral("C"), 6));
     local().addJobFile(folder + QStringLiteral("/C.xml"));
     local().markJobsChanged();
-    QSignalSpy ticks(&folders->watcher, &QTimer::timeout);
-    EXPECT_TRUE(waitFor([&] { return ticks.count() >= 5; }, Bound));
+    EXPECT_TRUE(waitForTicks(5));
     EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
     EXPECT_EQ(local().job(QStringLiteral("A")), held);
     EXPECT_TRUE(listed(local(), {"A", "B", "C"})) << shown(local()).toStdString();
