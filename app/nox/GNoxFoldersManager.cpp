@@ -80,7 +80,7 @@ void GNoxFoldersManager::init(int jobKind)
     kind = jobKind;
     const QString root = kindFolder();
     // Seen before they are read: whatever changes while they are read differs at the next tick.
-    lookAtWatchedFolders();
+    lookAtFolders(watchedFolders());
     localManager->setFolder(kind, root + QStringLiteral("/Template"), false);
     for (const QString& list : ListFolders)
         localManager->scanListFolder(root + '/' + list);
@@ -256,11 +256,6 @@ void GNoxFoldersManager::lookAtFolders(const QList<WatchedFolder>& folders)
 {
     for (const WatchedFolder& watched : folders)
         seenFolders.insert(watched.path, FolderSignature::of(watched.path));
-}
-
-void GNoxFoldersManager::lookAtWatchedFolders()
-{
-    lookAtFolders(watchedFolders());
 }
 
 void GNoxFoldersManager::WatcherTimerSlot()

@@ -53,7 +53,6 @@ private:
     QList<WatchedFolder> watchedFolders() const;
     QList<WatchedFolder> mirrorFolders(GJobsMeasurementsManager* mirror, const QString& folder) const;
     void lookAtFolders(const QList<WatchedFolder>& folders);
-    void lookAtWatchedFolders();
     // Empties the jobs of a changed jobs folder and, while it is a folder, reads them anew.
     void reloadJobs(GJobsMeasurementsManager* manager, const QString& folder, bool present);
 
