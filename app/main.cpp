@@ -10,6 +10,7 @@
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
 #include "foundation/StartUpWarmUp.h"
+#include "foundation/StoppedRun.h"
 #include "foundation/VersionTexts.h"
 #include "foundation/WarningRelay.h"
 #include "foundation/LoadWindow.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
     const StartUpWarmUp imageFormats(loadImageFormatPlugins);
     // From here on a session's end (SIGTERM) ends the program in order, also during start-up.
     quitOnTerminationSignals();
+    // Until the window knows what kind of run this is, a signal only closes what is open (a box of
+    // the command line); the end is decided before the main loop.
+    setTerminationHandler([](int) { QCoreApplication::exit(0); });
     QTranslator qtTranslator;
     QTranslator programTranslator;
     const QString language = setupTranslators(qtTranslator, programTranslator);
@@ -84,12 +88,12 @@ int main(int argc, char** argv)
         constexpr int StartUpWindowDelayMs = 1000;
         showStartUpLoadWindowWhileLoading(window, &initData, StartUpWindowDelayMs);
         initData.start(QThread::InheritPriority);
-        setTerminationHandler([window] { window->endSession(); });
+        setTerminationHandler([window](int signal) { window->endSession(signal); });
 
         try {
             // A signal during start-up (a box's loop ended by it) leaves nothing to run.
             if (terminationRequested())
-                ProgramEnd::end(0);
+                StoppedRun::end(terminationSignal(), window->commandLineRun());
             // An end decided during start-up (a command-line run that cannot start) is honoured here.
             exitCode = ProgramEnd::runMainLoop();
         } catch (const std::exception& e) {

@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, AsksOnQuitUntilTheSessionEnds)
     StubbornPage* asking = nullptr;
     setWorkflowPageFactory(Constants::VltWizardKey, [&asking](Tessora*) { return asking = new StubbornPage; });
     Tessora& w = open();
-    setTerminationHandler([&w] { w.endSession(); });
+    setTerminationHandler([&w](int signal) { w.endSession(signal); });
     PromptService::setAnswerer([&](const PromptService::Message& m) {
         QMessageBox box(QMessageBox::Question, m.title, m.text, m.buttons);
         QTimer::singleShot(0, &box, [&] {

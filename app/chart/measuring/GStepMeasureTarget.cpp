@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -567,6 +568,8 @@ void GStepMeasureTarget::StartMeasureTarget()
         }
         measureThread = new MeasureThread(this);
         measureThread->measurementsFolder = measurementsFolder();
+        if (!keptCopyLogLine.isEmpty())
+            measureThread->logNotes << std::exchange(keptCopyLogLine, QString());
         t.Current_Page = currentPageForRun();
         std::memcpy(t.Image_Section, jobRecord()->Image_Section, ZUDIRUV_IMAGE_BLOCK_SIZE);
         if (noxInstrument) {

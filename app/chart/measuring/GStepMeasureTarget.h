@@ -56,6 +56,10 @@ public:
     bool pageChoiceNeeded() const;
     // The question that offers a backup found on entry, naming what cut the measurement off.
     QString interruptionQuestion() const;
+    // A command-line run keeps a backup it finds (a cut run's lines) under "AbortedMeasurements"
+    // before it measures, and says where: in the logs and on the standard error. When no copy can
+    // be made the run ends with its ERROR line (false): measuring would overwrite the lines.
+    bool keepCutRunAside(const QString& backup, const QString& folder);
     // The start line of a page begun before: the re-measure dialog decides it; the first line is
     // calibrated before in every case.
     void askStartLine();
@@ -76,6 +80,8 @@ public:
     QString runBetweenPages;
     // When the last run of this page began (noted as unfinished when it ends so).
     QDateTime runStarted;
+    // The measurement-log line naming a cut run's kept lines, for the next run's log; empty: none.
+    QString keptCopyLogLine;
     bool noxInstrument = false;
     bool readOnly = false;
     bool errorShown = false;

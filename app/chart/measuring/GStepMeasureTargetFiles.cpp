@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstring>
 
 void GStepMeasureTarget::clearBackupAfterSave()
@@ -120,11 +121,17 @@ void GStepMeasureTarget::checkAbortedMeasurement()
     ZudiruvTarget& t = *chart->record();
     const QString folder = measurementsFolder();
     const QString backup = folder + "/" + Constants::CurrentMeasurementFile;
-    if (t.Current_Page == 1 && QFileInfo::exists(backup) && !wizard->commandLineRun) {
+    // Between the pages of a run the backup carries the pages measured so far: the run goes on
+    // without the question, which is for a measurement a crash or a signal cut off.
+    const bool ownRun = !runBetweenPages.isEmpty() && job() && runBetweenPages == job()->name;
+    const bool backupFound = t.Current_Page == 1 && QFileInfo::exists(backup);
+    if (backupFound && wizard->commandLineRun) {
+        // Nobody is there to answer: the run measures afresh, and its first line's backup would
+        // replace the lines a cut run left. Those are kept aside first, or nothing is measured.
+        if (!ownRun && !keepCutRunAside(backup, folder))
+            return;
+    } else if (backupFound) {
         bool keep = true;
-        // Between the pages of a run the backup carries the pages measured so far: the run goes
-        // on without the question, which is for a measurement a crash cut off.
-        const bool ownRun = !runBetweenPages.isEmpty() && job() && runBetweenPages == job()->name;
         if (ownRun) {
             resumeMeasurement(backup);
             keep = false;
@@ -156,6 +163,28 @@ void GStepMeasureTarget::checkAbortedMeasurement()
     }
     ui.labelProgressInfo->setText(tr("Please select the page and click \"Start\"."));
     closeLoadWindow();
+}
+
+bool GStepMeasureTarget::keepCutRunAside(const QString& backup, const QString& folder)
+{
+    const QString copy = InterruptedMeasurement::keepAbortedBackup(backup, folder);
+    if (copy.isEmpty()) {
+        reportRunFailure(wizard, nullptr, tr("Tessora"),
+                         tr("The lines of an interrupted measurement (%1) could not be kept in %2. Nothing was measured, "
+                            "so that they are not overwritten.")
+                             .arg(QDir::toNativeSeparators(backup),
+                                  QDir::toNativeSeparators(folder + "/AbortedMeasurements")));
+        return false;
+    }
+    const QString note = InterruptedMeasurement::keptCopyNote(copy);
+    writeLog(note, MessageLogKind);
+    // The measurement log starts anew with the run's first line: the thread writes this after it.
+    keptCopyLogLine = InterruptedMeasurement::keptCopyLogLine(copy);
+    // The standard output carries the run's result alone (nothing, or its ERROR line): the note
+    // goes beside it, to the standard error, on a line of its own.
+    std::fputs(("NOTE\t" + note + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    return true;
 }
 
 QString GStepMeasureTarget::interruptionQuestion() const

@@ -57,28 +57,46 @@ QString backupCopyName(const QString& folder, const ZudiruvTarget& record)
     return Utils::GetUniqueName(folder, base) + ".bin";
 }
 
-bool keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder)
+QString keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder)
 {
     const QString folder = measurementsFolder + "/AbortedMeasurements";
     QDir().mkdir(folder);
-    bool copied = false;
+    QString copy;
     if (QFileInfo(folder).isDir()) {
         ZudiruvTarget record{};
         TargetUtil::loadMeasurement(backupPath, &record, false);
-        const QString copy = folder + "/" + backupCopyName(folder, record);
+        // A copy never replaces another: one that takes the name first (a second program on the
+        // folder) leaves the next free one. The copy is written aside and moved in whole.
+        constexpr int Attempts = 10;
+        for (int attempt = 0; attempt < Attempts && copy.isEmpty(); ++attempt) {
+            const QString candidate = folder + "/" + backupCopyName(folder, record);
+            if (QFile::copy(backupPath, candidate))
+                copy = candidate;
+        }
         Zudiruv_FreeTarget(&record);
-        copied = QFile::copy(backupPath, copy) && QFileInfo(copy).size() == QFileInfo(backupPath).size();
+        if (!copy.isEmpty() && QFileInfo(copy).size() != QFileInfo(backupPath).size()) {
+            QFile::remove(copy);
+            copy.clear();
+        }
     }
-    if (!copied) {
+    if (copy.isEmpty()) {
         // The backup stays: it is the only copy of what was measured.
         writeLog("Error to create aborted measurement file", ErrorLogKind);
-        return false;
+        return {};
     }
-    if (!QFile::remove(backupPath)) {
+    if (!QFile::remove(backupPath))
         writeLog("Error: StepMeasureTarget could not delete temporary file currentMeasurement.bin", ErrorLogKind);
-        return false;
-    }
-    return true;
+    return copy;
+}
+
+QString keptCopyNote(const QString& copyPath)
+{
+    return "The lines of an interrupted measurement were kept in " + copyPath;
+}
+
+QString keptCopyLogLine(const QString& copyPath)
+{
+    return "Aborted_Measurement_Kept=" + copyPath;
 }
 
 ResumePoint resumePoint(const ZudiruvTarget& t, bool columnsAreLines)

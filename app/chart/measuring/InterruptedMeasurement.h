@@ -21,9 +21,15 @@ QString timeStamp(const QString& dateText);
 // The file name of the copy: "aborted measurement-<job>-<stamp>.bin", made unique in the folder.
 QString backupCopyName(const QString& folder, const ZudiruvTarget& record);
 
-// Copies the backup into the folder's "AbortedMeasurements" and deletes the backup only once the
-// copy exists with the backup's size. Failures are logged; false when the backup is still there.
-bool keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder);
+// Copies the backup into the folder's "AbortedMeasurements" under a name no other file has, and
+// deletes the backup only once the copy exists with the backup's size. Returns the copy's path;
+// empty when none was made (the backup stays). Failures are logged.
+QString keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder);
+
+// What a run that kept a cut run's backup says of the copy: a sentence for the logs and the
+// caller, and the measurement log's "Aborted_Measurement_Kept=<path>".
+QString keptCopyNote(const QString& copyPath);
+QString keptCopyLogLine(const QString& copyPath);
 
 // Where a loaded measurement goes on: the page (1-based) of the first unfinished page and the line
 // to start with there (-1: keep the record's start line). Lines are columns when columnsAreLines

@@ -220,6 +220,9 @@ void MeasureThread::writeLogHeader(const QByteArray& modelText)
                         : usbConnection ? QStringLiteral("ComPort=USB")
                                         : "ComPort=COM" + QString::number(comPort),
                         false);
+    for (const QString& note : std::as_const(logNotes))
+        writeMeasurementLog(note, false);
+    logNotes.clear();
 }
 
 void MeasureThread::setUpOutput()

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -54,6 +55,9 @@ public:
     int positioningMode = 0;
     std::array<int, 8> savedCorners{}; // x of corners 0..3, then y of corners 0..3
     QString measurementsFolder;
+    // Lines for the measurement log after the next run's header (which starts the log anew); the
+    // run writes them once.
+    QStringList logNotes;
     QString errorText;
     int result = Failed;
 

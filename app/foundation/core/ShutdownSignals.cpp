@@ -14,12 +14,15 @@ namespace {
 
 int SignalPipe[2] = {-1, -1};
 std::atomic<bool> Requested{false};
-std::function<void()> Handler;
+std::atomic<int> LastSignal{0};
+std::function<void(int)> Handler;
 
-void onSignal(int)
+void onSignal(int signal)
 {
+    LastSignal = signal;
     Requested = true;
-    const char byte = 1;
+    // The byte is the signal's number (all of them fit), so the handler can name it.
+    const char byte = static_cast<char>(signal);
     // Only async-signal-safe work here: the event loop reads the byte.
     [[maybe_unused]] ssize_t written = ::write(SignalPipe[1], &byte, 1);
 }
@@ -47,19 +50,19 @@ void quitOnTerminationSignals()
     // A signal caught before the event loop waits in the pair as a byte and is read by the loop.
     notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char byte;
+        char byte = 0;
         [[maybe_unused]] ssize_t got = ::read(SignalPipe[0], &byte, 1);
         notifier->setEnabled(false);
         // The handler may run in the loop of an open dialog: ending every loop closes it, and
         // the code that waited for its answer sees terminationRequested().
         if (Handler)
-            Handler();
+            Handler(static_cast<unsigned char>(byte));
         else
             ProgramEnd::end(0);
     });
 }
 
-void setTerminationHandler(std::function<void()> handler)
+void setTerminationHandler(std::function<void(int signal)> handler)
 {
     Handler = std::move(handler);
 }
@@ -67,4 +70,9 @@ void setTerminationHandler(std::function<void()> handler)
 bool terminationRequested()
 {
     return Requested;
+}
+
+int terminationSignal()
+{
+    return LastSignal;
 }

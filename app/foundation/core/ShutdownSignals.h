@@ -12,9 +12,13 @@ void catchTerminationSignals();
 // handler (by default it ends the event loop with 0). Needs the application object.
 void quitOnTerminationSignals();
 
-// What the program does on termination; it must end the program (ProgramEnd::end).
-void setTerminationHandler(std::function<void()> handler);
+// What the program does on termination, given the signal that came; it must end the program
+// (ProgramEnd::end).
+void setTerminationHandler(std::function<void(int signal)> handler);
 
 // True once a termination signal arrived: questions are no longer shown, and a question that was
 // open gets no answer (the asking code keeps what it would have changed).
 bool terminationRequested();
+
+// The signal that came last (0: none).
+int terminationSignal();

@@ -21,6 +21,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/StoppedRun.h"
 #include "foundation/Utils.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/ChartGenerator.h"
@@ -400,13 +401,13 @@ void Tessora::saveWindowGeometry()
     settings.setValue(QStringLiteral("state"), saveState(0));
 }
 
-void Tessora::endSession()
+void Tessora::endSession(int signal)
 {
-    writeLog(QStringLiteral("The session ends: Tessora quits without questions."), MessageLogKind);
+    writeLog("The session ends (" + StoppedRun::causeOf(signal) + "): Tessora quits without questions.", MessageLogKind);
     saveWindowGeometry();
     // Ends every event loop, those of open boxes too; the pages and their workers go with the
     // window, where a running measurement is cancelled and waited for.
-    ProgramEnd::end(0);
+    StoppedRun::end(signal, commandLineRun_);
 }
 
 void Tessora::dataInitialized()

@@ -93,9 +93,11 @@ public slots:
     // Workflow and navigation.
     void chartTypeJobSelected();
     void toolsSelected();
-    // The desktop session ends (SIGTERM): the program quits with 0 without asking; a running
-    // measurement stops with its backup kept for the next start, job files stay as stored.
-    void endSession();
+    // A signal (SIGTERM, SIGINT, the session's SIGHUP): the program quits without asking; a running
+    // measurement stops with its backup kept for the next start, job files stay as stored. An
+    // interactive session ends with 0; a command-line run that had not finished ends with 1 and its
+    // ERROR line, one whose end was decided keeps that end.
+    void endSession(int signal);
 
     // Instrument connection.
     void disconnectInstrument();

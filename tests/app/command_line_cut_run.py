@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""A command-line chart run (the simulator's pvq unit, a one-page chart of 10 x 5 patches found by
+auto-positioning) cut by a signal, as a script's time-out or a session's end cuts it:
+
+  cut <signal> <first|middle|last>
+      the signal (SIGTERM or SIGINT) lands while the unit carries out the first, a middle or the last
+      measuring command of the run (the command is held by the simulator until then; the test waits
+      on the simulator's transcript, never on time). The run ends with exit code 1 and exactly the
+      line "ERROR<tab>The run was stopped by <signal> before it finished." on its standard output;
+      no measurement file is written, and the crash backup is whole (its size and layout as the
+      native reader expects). Then the same job runs whole: exit code 0, nothing on the standard
+      output, the measurement written; it says where it kept the cut run's lines (a "NOTE" line on
+      the standard error and an "Aborted_Measurement_Kept=" line in the measurement log), and that
+      file, read back, holds the lines the cut run had measured, as the whole run measured them.
+      With <times> (default 1) that many runs are cut alike one after the other, as a script that
+      retries meets them: each keeps the one before under a name of its own, none is replaced.
+  after_end
+      the signal lands once the run has written its files and decided its end (while the unit
+      carries out the program's closing command): exit code 0, nothing on the standard output, the
+      files whole.
+
+usage: command_line_cut_run.py <Tessora> <simulator> cut SIGTERM|SIGINT first|middle|last [<times>]
+       command_line_cut_run.py <Tessora> <simulator> after_end
+"""
+import os
+import pathlib
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import command_line_run as run  # noqa: E402
+import xvfb  # noqa: E402  (on the path through command_line_run)
+
+# The native measurement file: a 2000-byte header, the target record, then every patch record.
+HEADER, TARGET, PATCH = 2000, 20688, 15120
+PATCHES_X, PATCHES_Y, PAGES = 32, 36, 44  # offsets in the target record
+LAB_L, LAB_A, LAB_B, I_TIME = 48, 72, 80, 5776  # offsets in a patch record
+# The chart's measuring command: one per line of the sheet.
+MEASURING = "ML"
+HOLD_MS = 600000  # longer than any bound: the command waits for the signal (a STOP ends it)
+# The closing command is held long enough for the signal to land, yet the program's close does not
+# wait on it for ever if it lands late.
+CLOSE_HOLD_MS = 120000
+POLL = 0.2  # seconds between looks at an event that is waited for
+
+
+def transcript(port):
+    """The commands the unit received, in order."""
+    import socket
+    with socket.create_connection(("127.0.0.1", port)) as link:
+        stream = link.makefile("rw")
+        stream.write("transcript\n")
+        stream.flush()
+        commands = []
+        for line in iter(stream.readline, ""):
+            if line.strip() == ".":
+                break
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "cmd" and len(fields) > 2:
+                commands.append(fields[2][:-2] if fields[2].endswith("\\r") else fields[2])
+        return commands
+
+
+def wait_until(predicate, bound, program=None):
+    """Waits for an event within a wide bound; False when it did not come (or the program ended)."""
+    deadline = time.monotonic() + bound
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        if program is not None and program.poll() is not None:
+            return predicate()
+        time.sleep(POLL)
+    return False
+
+
+def measuring_commands(port):
+    return [c for c in transcript(port) if c.startswith(MEASURING)]
+
+
+def read_native(path):
+    """(pages, rows, columns, {(row, column): (L, a, b)} of the measured patches) of a native file,
+    read independently of the program; raises when the file is not whole."""
+    data = pathlib.Path(path).read_bytes()
+    columns, rows = struct.unpack_from("<ii", data, HEADER + PATCHES_X)
+    pages = struct.unpack_from("<i", data, HEADER + PAGES)[0]
+    if len(data) != HEADER + TARGET + columns * rows * pages * PATCH:
+        raise ValueError("%s: %d bytes, not a whole file of %d x %d x %d patches" % (path, len(data), columns, rows, pages))
+    measured = {}
+    for row in range(rows * pages):
+        for column in range(columns):
+            at = HEADER + TARGET + (row * columns + column) * PATCH
+            if struct.unpack_from("<I", data, at + I_TIME)[0]:
+                measured[(row, column)] = tuple(struct.unpack_from("<d", data, at + o)[0] for o in (LAB_L, LAB_A, LAB_B))
+    return pages, rows, columns, measured
+
+
+def start(program, job, ports, env):
+    return subprocess.Popen([program, "IP:127.0.0.1:" + ports["tcp"], job], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, errors="replace")
+
+
+def finish(process, bound):
+    """Exit code (or a text saying it did not end), standard output and error."""
+    try:
+        out, err = process.communicate(timeout=bound)
+        return process.returncode, out, err
+    except subprocess.TimeoutExpired:
+        process.kill()
+        out, err = process.communicate()
+        return "none (killed after %d s)" % bound, out, err
+
+
+def measurement_files(data):
+    folder = data / "Chart" / "Measurements"
+    return sorted(p.name for p in folder.iterdir() if p.is_file()) if folder.is_dir() else []
+
+
+def whole_run(program, job, ports, env, data, log):
+    """The job run to its end: its problems, the measured native file and what it said on stderr."""
+    process = start(program, job, ports, env)
+    code, out, err = finish(process, run.MEASURING_BOUND)
+    text = log.read_text(errors="replace") if log.exists() else ""
+    problems = run.stored_run_problems("chart", code, text, data)
+    if out.strip():
+        problems.append("standard output %r" % out)
+    stored = sorted((data / "Chart" / "Measurements").glob("C-*.bin"))
+    if len(stored) != 1:
+        problems.append("native files %s" % measurement_files(data))
+    return problems, (stored[0] if stored else None), err, text
+
+
+def kept_copy(err, log, data):
+    """Where a run says it kept a cut run's lines: its NOTE line on the standard error and its
+    measurement log's line must agree, and the copy lies under AbortedMeasurements. (path, problems)"""
+    text = log.read_text(errors="replace") if log.exists() else ""
+    notes = [line for line in err.splitlines() if line.startswith("NOTE\t")]
+    said = [line.split("=", 1)[1] for line in text.splitlines() if line.startswith("Aborted_Measurement_Kept=")]
+    if len(notes) != 1 or len(said) != 1 or not notes[0].endswith(" " + said[0]):
+        return None, ["NOTE lines %s, log lines %s" % (notes, said)]
+    kept = pathlib.Path(said[0])
+    if kept.parent != data / "Chart" / "Measurements" / "AbortedMeasurements" or not kept.name.startswith("aborted measurement-C-"):
+        return kept, ["the cut run's lines were kept in %s" % kept]
+    return kept, []
+
+
+def one_cut(program, job, ports, env, data, signal_name, k):
+    """A run cut by the signal while the unit carries out its k-th measuring command: the problems,
+    the patches its backup holds and what it said on the standard error."""
+    control = int(ports["control"])
+    run.control(control, "clear")
+    assert run.control(control, "hold %s %d %d" % (MEASURING, HOLD_MS, k - 1)) == "ok"
+    process = start(program, job, ports, env)
+    if not wait_until(lambda: len(measuring_commands(control)) >= k, run.MEASURING_BOUND, process):
+        code, out, err = finish(process, 60)
+        return ["the run never sent measuring command %d (%s; exit %s, out %r)" % (k, transcript(control), code, out)], {}, err
+    process.send_signal(getattr(signal, signal_name))
+    code, out, err = finish(process, run.ENDING_BOUND)
+    problems = []
+    if code != 1:
+        problems.append("exit code %s, not 1" % code)
+    wanted = "ERROR\tThe run was stopped by %s before it finished.\n" % signal_name
+    if out != wanted:
+        problems.append("standard output %r, not %r" % (out, wanted))
+    # Nothing that looks like a measurement: only the crash backup, and that one whole.
+    files = measurement_files(data)
+    if files != ["currentMeasurement.bin"]:
+        problems.append("the run left %s" % files)
+    try:
+        measured = read_native(data / "Chart" / "Measurements" / "currentMeasurement.bin")[3]
+    except (OSError, ValueError, struct.error) as error:
+        return problems + ["the backup is not whole: %s" % error], {}, err
+    if len(measured) != (k - 1) * 10:
+        problems.append("the backup holds %d measured patches, not the %d of %d lines" % (len(measured), (k - 1) * 10, k - 1))
+    if len(measuring_commands(control)) != k:
+        problems.append("the unit measured on after the signal: %s" % measuring_commands(control))
+    run.control(control, "clear")
+    return problems, measured, err
+
+
+def cut_problems(program, job, ports, env, data, log, signal_name, which, times):
+    """`times` runs cut alike, one after the other (within a minute or so), then a whole run: each run
+    after a cut one keeps that one's lines under a name of their own and says where."""
+    # The sheet's rows: the unit measures each with one "ML=" command.
+    lines = 5
+    k = {"first": 1, "middle": (lines + 1) // 2, "last": lines}[which]
+    problems, kept = [], []
+    measured_before = None
+    for i in range(times):
+        cut, measured, err = one_cut(program, job, ports, env, data, signal_name, k)
+        problems += ["cut run %d: %s" % (i + 1, p) for p in cut]
+        if measured_before is not None:
+            copy, said = kept_copy(err, log, data)
+            problems += ["cut run %d: %s" % (i + 1, p) for p in said]
+            kept.append((copy, measured_before))
+        measured_before = measured
+    if problems:
+        return problems
+
+    problems_whole, stored, err, _ = whole_run(program, job, ports, env, data, log)
+    problems += ["whole run: " + p for p in problems_whole]
+    copy, said = kept_copy(err, log, data)
+    problems += ["whole run: " + p for p in said]
+    kept.append((copy, measured_before))
+    if len({path for path, _ in kept}) != len(kept):
+        problems.append("one copy replaced another: %s" % [str(path) for path, _ in kept])
+    try:
+        measured_whole = read_native(stored)[3] if stored else {}
+        for path, measured in kept:
+            measured_kept = read_native(path)[3] if path else {}
+            if measured_kept != measured:
+                problems.append("%s holds %d patches, the cut run's backup %d" % (path, len(measured_kept), len(measured)))
+            for place, lab in measured_kept.items():
+                again = measured_whole.get(place)
+                if again is None or max(abs(x - y) for x, y in zip(lab, again)) > 1.0:
+                    problems.append("%s: patch %s reads %s, the whole run %s" % (path.name, place, lab, again))
+    except (OSError, ValueError, struct.error) as error:
+        problems.append("reading back: %s" % error)
+    return problems
+
+
+def after_end_problems(program, job, ports, env, data, log):
+    control = int(ports["control"])
+    process = start(program, job, ports, env)
+    # The run's end: the measurement saved, the wizard back on its first page, then its end decided
+    # and the main loop left (the message log's exit-code line); the program then closes the
+    # instrument, raising the head ("U"), which the unit holds until the signal has landed.
+    back_home = lambda: "Wizard_Step=Jobs List" in (log.read_text(errors="replace") if log.exists() else "")
+    if not wait_until(back_home, run.MEASURING_BOUND, process):
+        code, out, err = finish(process, 60)
+        return ["the run never came back to its first page (exit %s, out %r)" % (code, out)]
+    ups = transcript(control).count("U")
+    assert run.control(control, "hold U %d 0" % CLOSE_HOLD_MS) == "ok"
+    problems = []
+    ended = lambda: "Tessora application exit code: " in message_log(data)
+    if wait_until(lambda: transcript(control).count("U") > ups and ended(), run.ENDING_BOUND, process):
+        process.send_signal(signal.SIGTERM)
+    else:
+        problems.append("the signal found no program closing (transcript %s, message log %r)"
+                        % (transcript(control)[-5:], message_log(data)[-300:]))
+    code, out, err = finish(process, run.ENDING_BOUND)
+    text = log.read_text(errors="replace") if log.exists() else ""
+    problems += run.stored_run_problems("chart", code, text, data)
+    if out.strip():
+        problems.append("standard output %r" % out)
+    stored = sorted((data / "Chart" / "Measurements").glob("C-*.bin"))
+    try:
+        if len(stored) != 1 or len(read_native(stored[0])[3]) != 50:
+            problems.append("native files %s" % measurement_files(data))
+    except (OSError, ValueError, struct.error) as error:
+        problems.append("the native file is not whole: %s" % error)
+    return problems
+
+
+def message_log(data):
+    return "".join(p.read_text(errors="replace") for p in sorted((data / "Log").glob("* MessageLog.txt")))
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
+        sim = subprocess.Popen(["/usr/bin/python3", simulator, "--port", "0", "--persona", "qmx-pvq"],
+                               stdout=subprocess.PIPE, text=True)
+        words = sim.stdout.readline().split()
+        assert words and words[0] == "READY", words
+        ports = dict(w.split("=", 1) for w in words[1:])
+        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+        job = run.lay_job("chart", home, data, int(ports["control"]))
+        log = data / "Quenvari Tessora.log"
+        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        try:
+            if mode == "cut":
+                times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+                problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
+            else:
+                problems = after_end_problems(program, job, ports, env, data, log)
+        finally:
+            sim.kill()
+            sim.wait()
+        if problems:
+            print("measurement log:\n" + (log.read_text(errors="replace") if log.exists() else ""))
+            print("FAIL: " + "; ".join(problems))
+            return 1
+        print("the %s run ended as it should" % " ".join(sys.argv[3:]))
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
