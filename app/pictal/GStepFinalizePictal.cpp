@@ -230,9 +230,15 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
         baseName = name;
     }
 
-    const QString stem = measurementFolder + QLatin1Char('/') + baseName;
     const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
                                    .arg(QDir::toNativeSeparators(measurementFolder));
+    // No measurement is stored over another's files: a taken name gets the next free number.
+    if (!takeFreeMeasurementName(SavedLogText, failedText))
+        return false;
+    const QString stem = measurementFolder + QLatin1Char('/') + baseName;
+    // Files written before a later step fails would pass for a measurement: they go with the
+    // failure, the reservation too.
+    UnfinishedSave unfinished(measurementFolder, baseName, {baseName + QStringLiteral(".bin")});
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
         return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);
@@ -241,8 +247,6 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     const int savedLab = t->Save_Lab;
     if (becomesReference)
         t->Save_Lab = 1;
-    // Files written before a later one fails would pass for a measurement: they go with the failure.
-    UnfinishedSave unfinished(measurementFolder, baseName);
     bool written = QDir().mkpath(measurementFolder) && measuringStep->saveMeasurementBinary(measurementFolder, baseName, QStringLiteral("bin"))
         && QFileInfo(stem + QStringLiteral(".bin")).isFile();
     written = written && measuringStep->saveMeasurementFile(measurementFolder, baseName, extension);
@@ -251,8 +255,9 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     if (!written)
         return failSave(SavedLogText + QStringLiteral(": ") + stem, failedText);
     unfinished.keep();
+    // The name this save took, which may be numbered.
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
-        wizard->commandLineRun ? Utils::ReadRecordText(t->Output_File_Name) : baseName);
+        wizard->commandLineRun ? QDir(measurementFolder).absolutePath() + QLatin1Char('/') + baseName : baseName);
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem + QLatin1Char('.') + extension, false);
     return true;

@@ -107,13 +107,17 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         extension = baseName.mid(dot + 1);
         baseName.truncate(dot);
     }
-    // A command-line run never overwrites an earlier measurement of the same name.
-    if (commandLine && !givenMeasurement && Utils::HasFileWithBaseName(folder, baseName))
-        baseName = Utils::GetUniqueName(folder, baseName);
-
-    const QString stem = folder + QLatin1Char('/') + baseName;
     const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
                                    .arg(QDir::toNativeSeparators(folder));
+    // No measurement is stored over another's files: a taken name gets the next free number. A
+    // measurement given on the command line is reported under its own name.
+    if (!givenMeasurement && !takeFreeMeasurementName(SavedLogText, failedText))
+        return false;
+    const QString stem = folder + QLatin1Char('/') + baseName;
+    // Files written before a later step fails would pass for a measurement: they go with the
+    // failure, the reservation too.
+    UnfinishedSave unfinished(folder, baseName,
+        givenMeasurement ? QStringList() : QStringList{baseName + QStringLiteral(".bin")});
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
         return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);
@@ -123,8 +127,6 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     if (becomesReference)
         t->Save_Lab = 1;
     const auto restoreLab = [&] { t->Save_Lab = savedLab; };
-    // Files written before a later one fails would pass for a measurement: they go with the failure.
-    UnfinishedSave unfinished(folder, baseName);
 
     if (!QDir().mkpath(folder) || !measuring->saveMeasurementBinary(folder, baseName, QStringLiteral("bin"))
         || !QFileInfo(stem + QStringLiteral(".bin")).isFile()) {
@@ -148,8 +150,8 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     if (becomesReference) {
         restoreLab();
         if (commandLine) {
-            job->setValue(QStringLiteral("VLTReferenceFile"),
-                Utils::ReadRecordText(t->Output_File_Name) + QStringLiteral(".lab.") + Utils::ReadRecordText(t->Output_File_Name_Ext));
+            // The file this run wrote, under the free name it took.
+            job->setValue(QStringLiteral("VLTReferenceFile"), stem + QStringLiteral(".lab.") + extension);
         } else {
             const QString references = manager->vltReferencesFolder(true);
             const QString copyName = Utils::GetNextNumberedFileName(references, baseName, QStringLiteral("lab.txt"));

@@ -94,6 +94,45 @@ TEST_F(UtilsTest, UniqueNameTakesTheFirstFreeNumberWhateverTheCase)
     EXPECT_EQ(Utils::GetUniqueName(folder, ""), "");
 }
 
+// A measurement is a set of files under one name: the name is free only when none of them is there,
+// whatever its case; a taken one gets the first number whose name is free in the same sense.
+TEST_F(UtilsTest, AMeasurementNameIsFreeOnlyWhenNoFileOfItsSetIsThere)
+{
+    const QString name = "C-2026121713450000";
+    const struct {
+        const char* what;
+        QStringList files;
+        QString taken;
+    } rows[] = {
+        {"free", {}, name},
+        {"names that only begin alike", {name + "1.bin", name + "x.lab.txt", name + "-x.bin"}, name},
+        {"native file there", {name + ".bin"}, name + "-1"},
+        {"only a text export there", {name + ".lab.txt"}, name + "-1"},
+        {"only the CxF there, in capitals", {name.toLower() + ".CXF"}, name + "-1"},
+        {"only the report there", {name + ".pdf"}, name + "-1"},
+        {"only the lightbox's profiling file there", {name + "_custom.CIE.txt"}, name + "-1"},
+        {"-1 taken by its report", {name + ".bin", name + "-1.pdf"}, name + "-2"},
+        {"-1 taken by its lightbox file", {name + ".bin", name + "-1_custom.cie"}, name + "-2"},
+        {"-1 freed, -2 there", {name + ".cxf", name + "-2.bin", name + "-2.lab.txt"}, name + "-1"},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = home.path() + "/round" + QString::number(++round);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& file : row.files)
+            touch(folder + '/' + file);
+        EXPECT_EQ(Utils::ReserveUniqueName(folder, name, "bin"), row.taken);
+        // The name is reserved by its native file, and every file that was there stays.
+        EXPECT_TRUE(QFileInfo::exists(folder + '/' + row.taken + ".bin"));
+        QStringList expected = row.files;
+        if (!expected.contains(row.taken + ".bin"))
+            expected << row.taken + ".bin";
+        expected.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    }
+}
+
 // Saves that race for one name, as two programs on one data folder do in the same minute: each
 // gets a name of its own, and none takes a name that any file of the folder has.
 TEST_F(UtilsTest, ReservedNamesAreUniqueAlsoWhenSavesRace)
@@ -134,15 +173,6 @@ TEST_F(UtilsTest, NumberedFileNameCountsOnlyItsExtension)
     touch(folder + "/M-2.bin");
     EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "M", "bin"), "M-3.bin");
     EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "", "bin"), "");
-}
-
-TEST_F(UtilsTest, BaseNameTestIsExact)
-{
-    touch(home.path() + "/Report.pdf");
-    EXPECT_TRUE(Utils::HasFileWithBaseName(home.path(), "Report"));
-    EXPECT_FALSE(Utils::HasFileWithBaseName(home.path(), "report"));
-    EXPECT_FALSE(Utils::HasFileWithBaseName(home.path(), "Rep"));
-    EXPECT_FALSE(Utils::HasFileWithBaseName("", "Report"));
 }
 
 TEST(UtilsFileNames, RepairAndChecks)

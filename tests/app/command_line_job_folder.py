@@ -17,6 +17,8 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import atspi_bus as bus  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import simulator_process  # noqa: E402
 
 END_BOUND = 60  # seconds from the box's answer to the program's end
 # Seconds the box is watched before it is answered: it must stay in front and focused while the
@@ -119,16 +121,8 @@ def inner(tessora, simulator):
     import gi
     gi.require_version("Atspi", "2.0")
     bus.patient()
-    sim = subprocess.Popen(["/usr/bin/python3", simulator, "--port", "0", "--persona", "qmx-pvq"],
-                           stdout=subprocess.PIPE, text=True)
-    try:
-        words = sim.stdout.readline().split()
-        assert words and words[0] == "READY", words
-        ports = dict(w.split("=", 1) for w in words[1:])
+    with simulator_process.running(simulator) as ports:
         problems = run(tessora, ports, "jobs") + run(tessora, ports, "x.xml")
-    finally:
-        sim.kill()
-        sim.wait()
     if problems:
         print("FAIL: " + "; ".join(problems))
         return 1

@@ -101,6 +101,7 @@ void GStepFileSettings::fillForm()
             QString name = Utils::ReadRecordText(t->Output_File_Name);
             if (name.isEmpty()) {
                 name = measurementFolder + QLatin1Char('/') + GBaseWizard::makeMeasurementFileName(wizard->jobKind, jobName, wizard);
+                generatedOutputPath = name;
                 // A name longer than the field is not cut into another file's name.
                 if (!Utils::WriteRecordText(t->Output_File_Name, name))
                     PromptService::warning(this, chartsWizardTitle(), tr("The measurement file name is too long."));

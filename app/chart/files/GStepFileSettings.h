@@ -72,6 +72,9 @@ public:
     bool lastSaveIncomplete = false;
     QString measurementFolder;
     QString proposedMeasurementName;
+    // The path a command-line run made up for a job that names no output file: unlike a path the
+    // job gives, it may take no other measurement's files.
+    QString generatedOutputPath;
     // The profiling program started last; it runs detached, so leaving or re-entering never ends it.
     qint64 profilerProcessId = 0;
     SoapManager::TrackMap trackMap;

@@ -148,9 +148,10 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         refuse(true);
         return false;
     }
-    // A path given on the command line is the caller's to replace; every other save takes a name no
-    // file of the folder has, created at once so that no other save can take it meanwhile.
-    const bool keepExisting = !(typedPath && wizard->commandLineRun);
+    // A path the job gives a command-line run is the caller's to replace; every other save, the
+    // name made up for a job that gives none too, takes a name no measurement of the folder has,
+    // created at once so that no other save can take it meanwhile.
+    const bool keepExisting = !(typedPath && wizard->commandLineRun && typed != generatedOutputPath);
     QString reserved;
     if (keepExisting) {
         QDir().mkpath(target.folder); // a typed folder that does not exist yet is made, as the save makes it

@@ -41,7 +41,6 @@ QString GetPqReportTemplateFolder(const QString& templateName);
 QString GetTempFolder();
 
 QString GetUniqueName(const QString& folder, const QString& name);
-bool HasFileWithBaseName(const QString& folder, const QString& baseName);
 QString GetNextNumberedFileName(const QString& folder, const QString& prefix, const QString& extension);
 // The first file matching the pattern in the folder under the programs root (setting ProgramsRoot).
 QString FindInProgramFiles(const QString& pattern, const QString& subFolder);

@@ -50,44 +50,54 @@ QString GetUniqueName(const QString& folder, const QString& name)
     return prefix + QString::number(smallestFreeNumber(taken));
 }
 
+namespace {
+
+// Every file of a measurement begins with its name and a "." (name.bin, name.lab.txt, name.CIE.txt,
+// name.cxf, its report's name.pdf ...), the lightbox's profiling files with its name and "_custom.".
+bool isFileOfMeasurement(const QString& file, const QString& name)
+{
+    return file.startsWith(name + '.', Qt::CaseInsensitive)
+        || file.startsWith(name + QStringLiteral("_custom."), Qt::CaseInsensitive);
+}
+
+qsizetype filesOfMeasurement(const QStringList& files, const QString& name)
+{
+    return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return isFileOfMeasurement(file, name); });
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension)
 {
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
         return {};
-    // Another file of the name (an export left without its native file) keeps its name too.
-    const auto othersOfTheName = [&folder](const QString& candidate, const QString& reserved) {
-        const QString stem = candidate + '.';
-        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        return std::any_of(files.cbegin(), files.cend(), [&](const QString& file) {
-            return file.startsWith(stem, Qt::CaseInsensitive) && file != reserved;
-        });
-    };
-    constexpr int Attempts = 1000;
-    QString candidate = name;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        const QString file = candidate + '.' + extension;
-        QFile reservation(folder + '/' + file);
-        if (reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            reservation.close();
-            if (!othersOfTheName(candidate, file))
-                return candidate;
-            reservation.remove();
+    constexpr int Candidates = 100000;
+    QStringList files = filesIn(folder);
+    for (int number = 0; number < Candidates; ++number) {
+        const QString candidate = number == 0 ? name : name + '-' + QString::number(number);
+        if (filesOfMeasurement(files, candidate) > 0)
+            continue;
+        const QString path = folder + '/' + candidate + '.' + extension;
+        QFile reservation(path);
+        if (!reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Another save took the name just now; anything else is a folder that takes no file.
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                continue;
+            return {};
         }
-        const QString next = GetUniqueName(folder, name);
-        // The numbers are taken by files of the name: one that was just reserved elsewhere counts.
-        candidate = next == candidate ? name + '-' + QString::number(attempt + 2) : next;
+        reservation.close();
+        // A file of the name that a save reserving nothing wrote meanwhile keeps its name too.
+        files = filesIn(folder);
+        if (filesOfMeasurement(files, candidate) == 1)
+            return candidate;
+        reservation.remove();
     }
     return {};
-}
-
-bool HasFileWithBaseName(const QString& folder, const QString& baseName)
-{
-    if (folder.isEmpty() || baseName.isEmpty())
-        return false;
-    for (const QFileInfo& file : QDir(folder).entryInfoList({baseName.toLower() + '*'}, QDir::Files))
-        if (file.completeBaseName() == baseName)
-            return true;
-    return false;
 }
 
 QString GetNextNumberedFileName(const QString& folder, const QString& prefix, const QString& extension)

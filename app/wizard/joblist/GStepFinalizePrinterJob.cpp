@@ -3,6 +3,7 @@
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -13,6 +14,7 @@
 
 #include "kandrel/records.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -84,6 +86,16 @@ bool GStepFinalizePrinterJob::nameJob(const QString& media, const QString& candi
     }
     job->setValue(mediaKey, media);
     job->name = chosen;
+    return true;
+}
+
+bool GStepFinalizePrinterJob::takeFreeMeasurementName(const QString& logText, const QString& shownText)
+{
+    QDir().mkpath(measurementFolder);
+    const QString reserved = Utils::ReserveUniqueName(measurementFolder, baseName, QStringLiteral("bin"));
+    if (reserved.isEmpty())
+        return failSave(logText + QStringLiteral(": no free name for ") + measurementFolder + QLatin1Char('/') + baseName, shownText);
+    baseName = reserved;
     return true;
 }
 

@@ -1,6 +1,6 @@
 // What the file-settings pages of the output-control and image-quality wizards share: naming a new
 // job after its printer and media (a taken name gives the next free one, asked first in the main
-// window), the name of a command-line run's measurement, the exports beside a stored measurement,
+// window), the name of a command-line run's measurement and a free name for every measurement, the exports beside a stored measurement,
 // saving a changed job after asking, and telling of a failed save while the page stays.
 #pragma once
 
@@ -46,6 +46,10 @@ protected:
     // name when a job of that name is there, which the main window asks the user to accept first.
     // False when declined.
     bool nameJob(const QString& media, const QString& candidate);
+    // Gives the measurement about to be stored under `baseName` in `measurementFolder` a name that no
+    // measurement of the folder has, the next free "-N" when it is taken, reserved by its native
+    // file. When the folder takes no file the failure is logged and shown (`shownText`) and false.
+    bool takeFreeMeasurementName(const QString& logText, const QString& shownText);
     // The failure is logged and shown; the page stays.
     bool failSave(const QString& logText, const QString& shownText);
     // The saved job is listed again with its file.

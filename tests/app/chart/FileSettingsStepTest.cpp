@@ -14,6 +14,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
@@ -364,6 +365,33 @@ TEST_F(FileSettingsStepTest, ANameThatAnyFileOfTheFolderHasIsNotTaken)
     for (const char* suffix : {".lab.txt", ".CIE.txt"})
         EXPECT_EQ(contents(folder + QStringLiteral("/run") + QLatin1String(suffix)), QByteArray("another measurement")) << suffix;
     EXPECT_GT(QFileInfo(folder + QStringLiteral("/run-1.bin")).size(), 0);
+}
+
+// A command-line run of a job that names no output file makes its name up: a made-up name that an
+// earlier run took gets the next free number. A path the job names is the caller's to replace.
+TEST_F(FileSettingsStepTest, ACommandLineRunNumbersTheNameItMadeUpAndReplacesThePathTheJobGives)
+{
+    wizard->commandLineRun = true;
+    const auto runOnce = [&](const QString& output) {
+        // The save reads the job anew: its record is another one after each run.
+        ZudiruvTarget* t = wizard->job->target;
+        ASSERT_TRUE(Utils::WriteRecordText(t->Last_Storage_Path, folder));
+        ASSERT_TRUE(Utils::WriteRecordText(t->Output_File_Name, output));
+        wizard->files->enterStep();
+        wizard->lastMoveBackward = false;
+        wizard->files->leaveStep();
+        ASSERT_TRUE(wizard->files->accepted) << boxes.join(QLatin1Char('|')).toStdString();
+    };
+    runOnce(QString());
+    EXPECT_EQ(wizard->files->lastSavedFile, folder + QStringLiteral("/Press.txt"));
+    runOnce(QString());
+    EXPECT_EQ(wizard->files->lastSavedFile, folder + QStringLiteral("/Press-1.txt"));
+    for (const char* file : {"Press.bin", "Press.lab.txt", "Press-1.bin", "Press-1.lab.txt"})
+        EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + QLatin1String(file)).size(), 0) << file;
+    runOnce(folder + QStringLiteral("/given"));
+    runOnce(folder + QStringLiteral("/given"));
+    EXPECT_EQ(wizard->files->lastSavedFile, folder + QStringLiteral("/given.txt"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/given-1.bin")));
 }
 
 TEST_F(FileSettingsStepTest, ATypedPathGivesFolderNameAndExtension)

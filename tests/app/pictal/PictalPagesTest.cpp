@@ -22,6 +22,8 @@
 
 #include "kandrel/target.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <cstring>
@@ -431,6 +433,19 @@ TEST_F(PictalFinalizeTest, StoresTheMeasurementInAFolderItNamesWithLabForANewRef
     // The Lab values were written for the new reference; the job's choice is back.
     EXPECT_EQ(saveWizard->job->target->Save_Lab, 0);
     EXPECT_EQ(saveWizard->stepValues.value(QStringLiteral("LastMeasurement")).toString(), QStringLiteral("b_c_d"));
+
+    // The same name once more takes the next free one: the first measurement's files stay its own.
+    const QFileInfo first(folder + QStringLiteral("/a/b_c_d.bin"));
+    const QDateTime firstWritten = first.lastModified();
+    const qint64 firstSize = first.size();
+    answers = {QMessageBox::Yes};
+    ASSERT_TRUE(leaveWith(folder + QStringLiteral("/a/b.c.d"))) << messages.join('|').toStdString();
+    for (const char* file : {"b_c_d-1.bin", "b_c_d-1.CIE.txt"})
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/a/") + QLatin1String(file)))
+            << file << " in " << QDir(folder + "/a").entryList().join(' ').toStdString();
+    EXPECT_EQ(QFileInfo(first.filePath()).lastModified(), firstWritten);
+    EXPECT_EQ(QFileInfo(first.filePath()).size(), firstSize);
+    EXPECT_EQ(saveWizard->stepValues.value(QStringLiteral("LastMeasurement")).toString(), QStringLiteral("b_c_d-1"));
 
     // A folder that cannot be made (a file stands in its place) keeps the page.
     ASSERT_TRUE(write(folder + QStringLiteral("/plain"), "x"));

@@ -249,9 +249,12 @@ TEST_F(FinalizeVltStepTest, TheMeasurementIsStoredUnderTheNameMadeOfWhatWasTyped
         const char* textFile;
     } cases[] = {
         {"job.1", false, "job_1", "job_1.lab.txt"},
+        // No save stores over another measurement's files: a taken name is numbered, in the
+        // wizard as on the command line.
+        {"job.1", false, "job_1-1", "job_1-1.lab.txt"},
         {"job.cgats", true, "job", "job.lab.cgats"},
-        // A command-line run numbers instead of overwriting.
         {"job.cgats", true, "job-1", "job-1.lab.cgats"},
+        {"job", false, "job-2", "job-2.lab.txt"},
     };
     for (const auto& c : cases) {
         newJob(QStringLiteral("P1"), true);
