@@ -133,6 +133,11 @@ bool TargetUtil::loadCompanionCxf(const QString& measurementPath, ReferenceFile*
     if (!folder.exists())
         return false;
     const std::string layout = layoutName.toLatin1().toStdString();
+    // A measurement named without its extension ("run.2026" for "run.2026.cxf") has its own CxF,
+    // which alone is its: the name less its last dot would find another measurement's file.
+    const QFileInfo own(folder, measurement.fileName() + QStringLiteral(".cxf"));
+    if (own.isFile())
+        return reference->loadCxf(localPath(own.filePath()), &layout);
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
         if (file.completeBaseName() != measurement.completeBaseName() || file.suffix() != QLatin1String("cxf"))
             continue;

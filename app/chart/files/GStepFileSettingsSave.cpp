@@ -141,10 +141,11 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         Utils::MakeValidFileName(name, false);
         target = {measurementFolder, name, QStringLiteral("txt")};
     }
+    const QString wanted = QDir::toNativeSeparators(target.folder + QLatin1Char('/') + target.name);
     Utils::TruncateFileName(target.folder, target.name);
     if (target.name.isEmpty()) {
         reportRunFailure(wizard, this, tessoraTitle(),
-            tr("The path is too long. Please select a different measurement folder or a shorter filename."));
+            tr("The path %1 is too long. Please select a different measurement folder or a shorter filename.").arg(wanted));
         refuse(true);
         return false;
     }

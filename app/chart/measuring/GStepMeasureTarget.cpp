@@ -39,6 +39,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -61,6 +62,19 @@ QMessageBox::StandardButton askBox(const GBaseWizard* run, PromptService::Kind k
         return QMessageBox::NoButton;
     }
     return PromptService::ask({kind, nullptr, QObject::tr("Tessora"), text, buttons, defaultButton});
+}
+
+// Why the measurement given with the job cannot be judged, naming the file: the one that was read,
+// else the name it was looked for by.
+QString givenMeasurementFailure(const ReferenceFile& data, bool loaded, const QString& output)
+{
+    const QString read = data.path.empty() ? QString() : QDir::toNativeSeparators(QFile::decodeName(data.path.c_str()));
+    if (loaded)
+        return GStepMeasureTarget::tr("%1 holds no Lab values.").arg(read);
+    if (read.isEmpty())
+        return GStepMeasureTarget::tr("No CxF file was found for %1.").arg(QDir::toNativeSeparators(output));
+    const QString reason = colourFileFailure(data.loadFailure, read);
+    return reason.isEmpty() ? GStepMeasureTarget::tr("%1 cannot be read as a measurement.").arg(read) : reason;
 }
 
 } // namespace
@@ -502,11 +516,12 @@ void GStepMeasureTarget::StartMeasureTarget()
         const QString layout = Utils::ReadRecordText(t.File_Format);
         const QString output = Utils::ReadRecordText(jobRecord()->Output_File_Name);
         setBusy(false);
-        if (!TargetUtil::loadCompanionCxf(output, &data, layout) || !data.hasLab) {
-            // One line: on the command line it is the ERROR line.
-            const QString reason = colourFileFailure(data.loadFailure, QDir::toNativeSeparators(output + QStringLiteral(".cxf")));
-            const QString invalid = tr("The measurement file is invalid.");
-            reportRunFailure(wizard, nullptr, tr("Tessora"), reason.isEmpty() ? invalid : invalid + u' ' + reason, false);
+        const bool loaded = TargetUtil::loadCompanionCxf(output, &data, layout);
+        if (!loaded || !data.hasLab) {
+            // One line naming the file and what is wrong with it: on the command line it is the ERROR line.
+            reportRunFailure(wizard, nullptr, tr("Tessora"),
+                             tr("The measurement file is invalid.") + u' ' + givenMeasurementFailure(data, loaded, output),
+                             false);
             return;
         }
         if (!chart->applyLayoutToMeasurement(data)) {

@@ -62,7 +62,9 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names)
     // another file.
     if (!Utils::WriteRecordText(t.Output_File_Name, names.folder + "/" + names.baseName)
         || !Utils::WriteRecordText(t.Output_File_Name_Ext, names.extension)) {
-        reportRunFailure(wizard, nullptr, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof t.Output_File_Name));
+        reportRunFailure(wizard, nullptr, tr("Tessora"),
+                         Utils::FileNameTooLong(QDir::toNativeSeparators(names.folder + "/" + names.baseName), "Output_File_Name",
+                                                sizeof t.Output_File_Name));
         return false;
     }
     if (wizard && jobRecord())

@@ -53,7 +53,16 @@ bool ReferenceFile::loadCxf(const std::string& filePath, const std::string* layo
 {
     path = boundedText(filePath, PathLimit);
     const auto bytes = readFile(filePath, 256u << 20);
-    return bytes && loadCxfFromMemory(*bytes, layout);
+    if (!bytes) {
+        loadFailure = LoadFailure::Unreadable;
+        return false;
+    }
+    if (loadCxfFromMemory(*bytes, layout))
+        return true;
+    // The reason names what the file is instead: nothing, or no CxF document.
+    if (loadFailure == LoadFailure::None)
+        loadFailure = bytes->empty() ? LoadFailure::Empty : LoadFailure::NotCxf;
+    return false;
 }
 
 bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::string* layout)

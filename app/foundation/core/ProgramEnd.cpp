@@ -15,12 +15,13 @@ std::optional<int> DecidedCode;
 
 void end(int exitCode, const QByteArray& outputLine)
 {
-    if (!outputLine.isEmpty()) {
-        std::fwrite(outputLine.constData(), 1, static_cast<size_t>(outputLine.size()), stdout);
-        std::fflush(stdout);
-    }
-    if (!DecidedCode)
+    if (!DecidedCode) {
         DecidedCode = exitCode;
+        if (!outputLine.isEmpty()) {
+            std::fwrite(outputLine.constData(), 1, static_cast<size_t>(outputLine.size()), stdout);
+            std::fflush(stdout);
+        }
+    }
     // Every loop running now returns, and a loop started later returns at once, until the main
     // loop starts: that one is not started (runMainLoop).
     QCoreApplication::exit(exitCode);

@@ -9,8 +9,8 @@
 namespace ProgramEnd {
 
 // Ends every event loop now and the main loop when it comes; `outputLine`, when not empty, goes to
-// the standard output at once, as given. The first end decided holds its exit code: a later one
-// (a session end, a success reported after a failure) changes nothing.
+// the standard output at once, as given. The first end decided holds its exit code and its line: a
+// later one (a session end, a success reported after a failure) changes nothing and says nothing.
 void end(int exitCode, const QByteArray& outputLine = {});
 
 // True from the end's decision until the main loop has honoured it.

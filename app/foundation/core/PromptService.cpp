@@ -3,15 +3,19 @@
 #include "foundation/ShutdownSignals.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMutex>
+#include <QThread>
 
 namespace PromptService {
 namespace {
 
 QMutex Lock;
 Answerer Installed;
+// The innermost witness; GUI thread only.
+Witness* Heard = nullptr;
 FileAnswerer InstalledFiles;
 DialogAnswerer InstalledDialogs;
 
@@ -68,6 +72,17 @@ QString askForFile(FileRequest request, FileDialog dialog)
 
 } // namespace
 
+Witness::Witness()
+    : outer(Heard)
+{
+    Heard = this;
+}
+
+Witness::~Witness()
+{
+    Heard = outer;
+}
+
 Answerer setAnswerer(Answerer answerer)
 {
     QMutexLocker locker(&Lock);
@@ -85,6 +100,8 @@ QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts
     // The session ends: nobody is there to answer, and a box open now was closed unanswered.
     if (terminationRequested())
         return QMessageBox::NoButton;
+    if (Heard && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        Heard->last = message.text;
     Answerer answerer;
     {
         QMutexLocker locker(&Lock);

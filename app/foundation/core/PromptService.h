@@ -40,6 +40,24 @@ QMessageBox::StandardButton ask(const Message& message);
 using ButtonTexts = QMap<QMessageBox::StandardButton, QString>;
 QMessageBox::StandardButton ask(const Message& message, const ButtonTexts& texts);
 
+// Keeps the text of the last message asked on the GUI thread while it lives: what a page told the
+// user when it refused, which a command-line run repeats on its ERROR line. Witnesses nest; the
+// innermost one hears.
+class Witness {
+public:
+    Witness();
+    ~Witness();
+    Witness(const Witness&) = delete;
+    Witness& operator=(const Witness&) = delete;
+    // Empty when nothing was asked.
+    QString lastText() const { return last; }
+
+private:
+    friend QMessageBox::StandardButton ask(const Message&, const ButtonTexts&);
+    Witness* outer;
+    QString last;
+};
+
 QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text);
 QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
 QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);

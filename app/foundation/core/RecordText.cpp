@@ -45,4 +45,11 @@ QString RecordTextTooLong(const char* fieldName, std::size_t size)
         .arg(size - 1);
 }
 
+QString FileNameTooLong(const QString& fileName, const char* fieldName, std::size_t size)
+{
+    return QCoreApplication::translate("Tessora", "The file name %1 is too long for %2 (at most %3 bytes).")
+        .arg(fileName, QString::fromLatin1(fieldName))
+        .arg(size - 1);
+}
+
 } // namespace Utils

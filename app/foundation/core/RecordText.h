@@ -34,4 +34,7 @@ bool WriteRecordText(char (&field)[N], const QString& text)
 // The message for a text that does not fit its field.
 QString RecordTextTooLong(const char* fieldName, std::size_t size);
 
+// The same for a file name, naming the file: a run's ERROR line says which file failed.
+QString FileNameTooLong(const QString& fileName, const char* fieldName, std::size_t size);
+
 } // namespace Utils

@@ -53,7 +53,7 @@ public:
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }
     void toolsSelected() override { w->toolsSelected(); }
     void spectralUnitDetached() override { w->disconnectInstrument_SpectralUnitDetached(); }
-    void endProgram(int exitCode) override { ProgramEnd::end(exitCode); }
+    void endProgram(int exitCode, const QByteArray& outputLine) override { ProgramEnd::end(exitCode, outputLine); }
     QObject* signalSource() override { return w; }
     QWidget* hostWidget() const override { return w; }
 

@@ -466,7 +466,7 @@ bool Tessora::startCommandLineJob()
     }
     // A measurement the command line refused (its box came then) is no licence to measure afresh.
     if (job.kind == Utils::VltKind && !commandLine_.refusedMeasurement.isEmpty()) {
-        endCommandLineRun(("ERROR\t" + commandLine_.refusedMeasurement + QLatin1Char('\n')).toLocal8Bit());
+        endCommandLineRun(commandLineErrorLine(commandLine_.refusedMeasurement));
         return false;
     }
     // A log name that leaves the data folder makes the job unusable: its run would log nowhere.
@@ -481,9 +481,11 @@ bool Tessora::startCommandLineJob()
         givenMeasurement = outputNameOfMeasurementFile(commandLine_.measurementFile);
         listFolder = QFileInfo(commandLine_.measurementFile).absolutePath();
         if (!job.target || !Utils::WriteRecordText(job.target->Output_File_Name, givenMeasurement)) {
-            PromptService::warning(this, tr("Tessora"), Utils::RecordTextTooLong("Output_File_Name", sizeof job.target->Output_File_Name));
+            const QString text = Utils::FileNameTooLong(commandLine_.measurementFile, "Output_File_Name",
+                                                        sizeof job.target->Output_File_Name);
+            PromptService::warning(this, tr("Tessora"), text);
             deactivateMeasurementLog();
-            endCommandLineRun();
+            endCommandLineRun(commandLineErrorLine(text));
             return false;
         }
     } else if (job.kind == Utils::VltKind && job.target && job.target->Output_File_Name[0]) {
@@ -511,6 +513,11 @@ void Tessora::failCommandLineJob()
         PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
     // Callers of a command-line run read this line, without a line end; it is the same for every cause.
     endCommandLineRun("ERROR\tThe job passed as parameter has an invalid format.");
+}
+
+QByteArray Tessora::commandLineErrorLine(const QString& failure)
+{
+    return ("ERROR\t" + failure.simplified() + QLatin1Char('\n')).toLocal8Bit();
 }
 
 void Tessora::endCommandLineRun(const QByteArray& outputLine)

@@ -145,6 +145,8 @@ private:
     // A command-line run that cannot go on: the load window goes, the line (when given) goes to the
     // standard output and the program ends with 1.
     void endCommandLineRun(const QByteArray& outputLine = {});
+    // The one line that tells a command-line run's caller what failed.
+    static QByteArray commandLineErrorLine(const QString& failure);
     void createJobSelectionThread();
     // The end of an identification: a command-line run's interactive or minimal ending.
     void endIdentification(const QString& title, const QString& message, const QString& detail = {});

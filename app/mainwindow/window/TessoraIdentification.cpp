@@ -52,8 +52,9 @@ void Tessora::identifyTargetWithQrCode()
     if (jobSelectionThread_->isRunning())
         return;
     if (commandLineRun_ && !isPvqInstrument()) {
-        PromptService::critical(this, tr("Tessora"), tr("The connected instrument does not support target identification."));
-        ProgramEnd::end(1);
+        const QString text = tr("The connected instrument does not support target identification.");
+        PromptService::critical(this, tr("Tessora"), text);
+        ProgramEnd::end(1, commandLineErrorLine(text));
         return;
     }
     if (::readUnitFirmwareVersions().value(QStringLiteral("SensingUnit")) == QLatin1String("NC")) {
@@ -234,7 +235,8 @@ void Tessora::identificationInterrupted(const QString& msgbox_title, const QStri
     ui.buttonOneClick->setEnabled(true);
     setWizardButtonsEnabled(true);
     if (commandLineRun_)
-        ProgramEnd::end(1);
+        ProgramEnd::end(1, commandLineErrorLine(msgbox_message.isEmpty() ? tr("The target identification was cancelled.")
+                                                                         : msgbox_message));
 }
 
 void Tessora::identificationInterruptedMinimalMode(const QString& msgbox_title, const QString& msgbox_message,
@@ -251,5 +253,5 @@ void Tessora::identificationInterruptedMinimalMode(const QString& msgbox_title, 
     if (PromptService::ask(box) == QMessageBox::Retry)
         identifyTargetWithQrCode();
     else
-        ProgramEnd::end(1);
+        ProgramEnd::end(1, commandLineErrorLine(box.text));
 }

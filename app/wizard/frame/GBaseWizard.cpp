@@ -19,13 +19,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutexLocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <utility>
 
 #include "kandrel/session.h"
@@ -279,19 +279,19 @@ void GBaseWizard::enterTargetStep()
     page->enterStep();
 }
 
-void GBaseWizard::leaveCurrentStep()
+GBaseStep* GBaseWizard::leaveCurrentStep()
 {
     GBaseStep* current = stepAt(currentIndex);
     if (!current)
-        return;
+        return nullptr;
     current->leaveStep();
     if (!current->accepted)
-        return;
+        return current;
     current->afterLeaveStep();
     if (!current->accepted)
-        return;
+        return current;
     if (!(host_ && (host_->easyMode() || oneClickRun)) || lastMoveBackward)
-        return;
+        return nullptr;
     // Pages that only the advanced mode shows still give the job their values. Next from the last
     // shown page wraps to the first: the pages passed over are then the ones after the current page
     // (a template chosen in easy mode becomes a job on the hidden pages after it).
@@ -307,9 +307,10 @@ void GBaseWizard::leaveCurrentStep()
         hidden->leaveStep();
         if (!hidden->accepted) {
             current->accepted = false;
-            return;
+            return hidden;
         }
     }
+    return nullptr;
 }
 
 bool GBaseWizard::isCurrentStepAccepted() const
@@ -383,9 +384,15 @@ void GBaseWizard::NextButtonClicked()
     }
     if (targetIndex == 0 && Zudiruv_Get_s_bMultiMeasurementConditionEnabled() == 1)
         Zudiruv_SetMultiMeasurementCondition(0);
-    leaveCurrentStep();
-    if (!isCurrentStepAccepted())
+    const PromptService::Witness told;
+    GBaseStep* refusing = leaveCurrentStep();
+    if (!isCurrentStepAccepted()) {
+        // A command-line run moves on by itself; a page that refuses it (not one that goes on
+        // working, busy) leaves nobody to put the job right.
+        if (commandLineRun && refusing && !stepBusy)
+            endRefusedCommandLineRun(*refusing, told.lastText());
         return;
+    }
     enterTargetStep();
     if (targetIndex != 0) {
         if (QAbstractButton* qr = host_->qrCodeButton())
@@ -524,10 +531,24 @@ void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& ti
             PromptService::warning(parent, title, text);
         return;
     }
-    std::fputs(("ERROR\t" + text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-    if (WizardHost* host = run->host())
-        host->endProgram(1);
+    run->endCommandLineRun(1, text);
+}
+
+void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
+{
+    if (runEnded_ || !host_)
+        return;
+    runEnded_ = true;
+    // One line: a caller reads the standard output line by line.
+    const QString line = failure.isEmpty() ? QString() : "ERROR\t" + failure.simplified() + QLatin1Char('\n');
+    host_->endProgram(exitCode, line.toLocal8Bit());
+}
+
+void GBaseWizard::endRefusedCommandLineRun(const GBaseStep& refusing, const QString& told)
+{
+    const QString cause = told.isEmpty() ? tr("the page \"%1\" refuses it.").arg(refusing.title) : told;
+    const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
+    endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobFile, cause));
 }
 
 void GBaseWizard::returnToStart()
@@ -536,8 +557,9 @@ void GBaseWizard::returnToStart()
     Zudiruv_Set_s_nCFOption(1);
     if (commandLineRun) {
         // A command-line run that stored no measurement did not do its job.
-        if (host_)
-            host_->endProgram(measurementStored_ ? 0 : 1);
+        const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
+        endCommandLineRun(measurementStored_ ? 0 : 1,
+            measurementStored_ ? QString() : tr("The job %1 was left before a measurement was stored.").arg(jobFile));
         return;
     }
     deletePagesAfterFirst();

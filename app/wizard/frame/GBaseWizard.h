@@ -102,6 +102,9 @@ public:
     // only after one.
     void setMeasurementStored(bool stored = true) { measurementStored_ = stored; }
     bool isMeasurementStored() const { return measurementStored_; }
+    // Ends a command-line run, once: the first end holds. A failure says what failed on the run's
+    // one ERROR line.
+    void endCommandLineRun(int exitCode, const QString& failure = {}) const;
     // The run's cancel (the busy window's Cancel, or a page's); the pages' workers read it.
     bool isCancelRequested() const;
     void setCancelRequested(bool requested);
@@ -179,9 +182,12 @@ private slots:
 
 private:
     void findNextStep(bool forward);
-    void leaveCurrentStep();
+    // Leaves the current page and those passed over; the page that refused, or null.
+    GBaseStep* leaveCurrentStep();
     void enterTargetStep();
     bool isCurrentStepAccepted() const;
+    // A command-line run whose page refused it ends with what the page told (its box, answered).
+    void endRefusedCommandLineRun(const GBaseStep& refusing, const QString& told);
     void moveInstrumentHome();
     void setNavigationEnabled(bool on);
     void resetRunAtStart();
@@ -208,6 +214,7 @@ private:
     bool cancelRequested_ = false; // under cancelLock_
     bool leaving_ = false;
     bool measurementStored_ = false;
+    mutable bool runEnded_ = false;
     // Made on demand by const lookups, hence mutable.
     mutable QList<WaitingStep> waitingSteps;
 };

@@ -3,6 +3,7 @@
 // advancedModeSelected(bool easyMode) and instrumentConnectionEnd(bool connected).
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -99,8 +100,9 @@ public:
     virtual void setWizardButtonsEnabled(bool on) = 0;
     virtual void toolsSelected() = 0;
     virtual void spectralUnitDetached() = 0;
-    // Ends the program with the code; a command-line run ends here when it returns to its start.
-    virtual void endProgram(int exitCode) = 0;
+    // Ends the program with the code and, when not empty, that line on the standard output; a
+    // command-line run ends here when it returns to its start or cannot go on.
+    virtual void endProgram(int exitCode, const QByteArray& outputLine = {}) = 0;
     virtual QObject* signalSource() = 0;
     // The main window widget the wizards are given; a host registered as "WizardHost" serves the
     // wizards of this window.

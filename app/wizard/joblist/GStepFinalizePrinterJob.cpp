@@ -51,7 +51,9 @@ QString GStepFinalizePrinterJob::commandLineMeasurementName(bool ownFolderOnly)
     if (Utils::WriteRecordText(t->Output_File_Name, name))
         Utils::WriteRecordText(t->Output_File_Name_Ext, QStringLiteral("txt"));
     else
-        reportRunFailure(wizard, this, wizardTitle(), tr("The measurement file name is too long."), false);
+        reportRunFailure(wizard, this, wizardTitle(),
+                         Utils::FileNameTooLong(QDir::toNativeSeparators(name), "Output_File_Name", sizeof t->Output_File_Name),
+                         false);
     return name;
 }
 

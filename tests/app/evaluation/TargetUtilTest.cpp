@@ -155,3 +155,42 @@ TEST_F(TargetUtilTest, CompanionCxfFileIsFoundByItsExactName)
     EXPECT_NE(dynamic_cast<const QuenvariReferenceFileSet*>(lower.sets[0].get()), nullptr);
     EXPECT_FALSE(TargetUtil::loadCompanionCxf(home.path() + "/none/job-1.bin", &lower, "default"));
 }
+
+// A measurement named without its extension whose name holds a dot has its own CxF, never the file
+// of the name before the dot; that file failing says why, as does a companion that is no CxF.
+TEST_F(TargetUtilTest, ADottedMeasurementNameLoadsItsOwnCxfOrSaysWhyNot)
+{
+    const QString folder = home.path() + "/dotted";
+    QDir().mkpath(folder);
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto lab = [](int l) {
+        return "<?xml version=\"1.0\"?><cc:CxF><cc:Resources><cc:ObjectCollection><cc:Object ObjectType=\"Target\" "
+               "Id=\"A\"><cc:ColorValues><cc:ColorCIELab><cc:L>" + QByteArray::number(l)
+            + "</cc:L><cc:a>1</cc:a><cc:b>2</cc:b></cc:ColorCIELab></cc:ColorValues></cc:Object>"
+              "</cc:ObjectCollection></cc:Resources></cc:CxF>";
+    };
+    write("run.cxf", lab(10));
+    write("run.2026.cxf", lab(90));
+    ReferenceFile own;
+    ASSERT_TRUE(TargetUtil::loadCompanionCxf(folder + "/run.2026", &own, "default"));
+    ASSERT_EQ(own.sets.size(), 1u);
+    EXPECT_EQ(own.sets[0]->labL, 90);
+
+    const struct {
+        QByteArray bytes;
+        ReferenceFile::LoadFailure failure;
+    } spoilt[] = {{"", ReferenceFile::LoadFailure::Empty},
+                  {"\x89PNG\r\n\x1a\n", ReferenceFile::LoadFailure::NotCxf},
+                  {"<cc:CxF><cc:L>", ReferenceFile::LoadFailure::NotCxf}};
+    for (const auto& s : spoilt) {
+        write("run.2026.cxf", s.bytes);
+        ReferenceFile refused;
+        EXPECT_FALSE(TargetUtil::loadCompanionCxf(folder + "/run.2026", &refused, "default")) << s.bytes.constData();
+        EXPECT_EQ(refused.loadFailure, s.failure) << s.bytes.constData();
+        EXPECT_TRUE(refused.sets.empty()) << "run.cxf is another measurement's";
+    }
+}

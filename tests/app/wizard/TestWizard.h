@@ -1,6 +1,7 @@
 // A main window with the wizard services, and a wizard of six dummy pages for the navigation tests.
 #pragma once
 
+#include "foundation/PromptService.h"
 #include "wizard/GBaseStep.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/WizardHost.h"
@@ -54,7 +55,11 @@ public:
     void setWizardButtonsEnabled(bool on) override { workflowButtonsEnabled = on; }
     void toolsSelected() override { ++toolsShown; }
     void spectralUnitDetached() override {}
-    void endProgram(int exitCode) override { exitCodes.push_back(exitCode); }
+    void endProgram(int exitCode, const QByteArray& outputLine) override
+    {
+        exitCodes.push_back(exitCode);
+        outputLines.push_back(outputLine);
+    }
     QObject* signalSource() override { return this; }
     QWidget* hostWidget() const override { return const_cast<TestMainWindow*>(this); }
 
@@ -75,6 +80,7 @@ public:
     bool workflowButtonsEnabled = true;
     int toolsShown = 0;
     std::vector<int> exitCodes;
+    std::vector<QByteArray> outputLines;
 
 signals:
     void advancedModeSelected(bool);
@@ -106,6 +112,10 @@ public:
     void leaveStep() override
     {
         ++left;
+        if (refuse && !refusal.isEmpty())
+            PromptService::warning(nullptr, title, refusal);
+        if (refuse && worksOn)
+            wizard->stepBusy = true;
         accepted = !refuse;
     }
     bool isFinalStep() const override { return final; }
@@ -113,6 +123,10 @@ public:
     int entered = 0;
     int left = 0;
     bool refuse = false;
+    // Told in a box when the page refuses; empty: it refuses without a word.
+    QString refusal;
+    // Refuses while it goes on working, busy, as a page that moves on by itself when done.
+    bool worksOn = false;
     bool final = false;
 };
 

@@ -4,8 +4,10 @@
 
 #include "foundation/LoadWindow.h"
 #include "foundation/PromptService.h"
+#include "jobs/Job.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QSignalSpy>
 
 #include <memory>
@@ -163,6 +165,50 @@ TEST_F(WizardNavigationTest, ARefusalKeepsThePage)
     EXPECT_EQ(wizard->currentIndex, 2);
     EXPECT_EQ(wizard->page(5)->entered, 0);
     EXPECT_FALSE(wizard->page(2)->accepted);
+}
+
+// A command-line run moves on by itself: a page that refuses it ends the run once, after its box,
+// with the job and what the page said (or the page's name) on the ERROR line. A page that refuses
+// while it works on (busy) ends nothing.
+TEST_F(WizardNavigationTest, ACommandLineRunThatAPageRefusesEndsWithWhatItSaid)
+{
+    struct Case {
+        const char* refusal;
+        bool busy;
+        const char* cause; // null: the run goes on
+    };
+    const Case cases[] = {{"Please enter a valid target size x.", false, "Please enter a valid target size x."},
+                          {"", false, "the page \"Position\" refuses it."},
+                          {"Please enter a valid target size x.", true, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        TestMainWindow host;
+        host.commandLine = true;
+        host.easy = true;
+        SixPageWizard run(&host);
+        host.stack->setCurrentWidget(&run);
+        run.buildStepList();
+        run.setActive(true);
+        run.job = new Job(QDir::tempPath());
+        run.job->name = QStringLiteral("Unsized job");
+        run.currentIndex = 2;
+        run.page(4)->refuse = true;
+        run.page(4)->refusal = QString::fromUtf8(c.refusal);
+        run.page(4)->worksOn = c.busy;
+        questions.clear();
+        run.NextButtonClicked();
+        run.NextButtonClicked(); // once more (ignored while busy): the run ends once
+        EXPECT_EQ(questions.size(), QString::fromUtf8(c.refusal).isEmpty() ? 0 : c.busy ? 1 : 2);
+        if (!c.cause) {
+            EXPECT_TRUE(host.exitCodes.empty());
+            continue;
+        }
+        EXPECT_EQ(host.exitCodes, std::vector<int>{1});
+        const QString line = QStringLiteral("ERROR\tThe job ") + QDir::toNativeSeparators(QDir::tempPath() + "/Unsized job.xml")
+            + QStringLiteral(" cannot be measured as it stands: ") + QString::fromUtf8(c.cause) + QLatin1Char('\n');
+        EXPECT_EQ(host.outputLines, std::vector<QByteArray>{line.toLocal8Bit()});
+        EXPECT_EQ(run.currentIndex, 2);
+    }
 }
 
 TEST_F(WizardNavigationTest, PreviousAndHomeAskBeforeLeavingTheRun)
