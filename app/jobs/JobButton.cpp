@@ -128,6 +128,11 @@ QString defaultPreview(int kind)
     return QStringLiteral(":/General/Images/DefaultPreviewImage.bmp");
 }
 
+bool isReturn(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 QLabel* makeMark(QWidget* parent, const QString& picture, int side, QPoint at)
 {
     auto* mark = new QLabel(parent);
@@ -599,13 +604,30 @@ void JobButton::JobNameText::setDisplayText(const QString& text)
 
 void JobButton::JobNameText::beginRename()
 {
-    // The full name is edited, never its elided display.
+    // The full name is edited, never its elided display; the display's margins, which centre a
+    // short name, would squeeze the editor to the right.
+    setStyleSheet(QString());
     setEnabled(true);
     setPlainText(full);
     setFocus(Qt::OtherFocusReason);
     selectAll();
     nameBeforeEdit = full;
     escapePressed = false;
+    returnPressed = 0;
+}
+
+void JobButton::JobNameText::keyPressEvent(QKeyEvent* event)
+{
+    // A name is one line. Return ends the edit on its release, and only on the release of a press
+    // this box saw: the Return that chose Rename or Duplicate in the menu is pressed there and
+    // released here, once the box is open.
+    if (isReturn(event->key())) {
+        if (!event->isAutoRepeat())
+            returnPressed = event->key();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
@@ -616,12 +638,16 @@ void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
         button->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        button->setFocus(Qt::OtherFocusReason);
-        commitName();
+    if (!isReturn(event->key())) {
+        QPlainTextEdit::keyReleaseEvent(event);
         return;
     }
-    QPlainTextEdit::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat() || event->key() != returnPressed)
+        return;
+    returnPressed = 0;
+    button->setFocus(Qt::OtherFocusReason);
+    commitName();
 }
 
 void JobButton::JobNameText::focusOutEvent(QFocusEvent* event)
