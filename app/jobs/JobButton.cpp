@@ -405,10 +405,13 @@ void JobButton::DuplicateJob()
     GJobsManager* manager = m_manager;
     if (!manager)
         return;
-    auto* copy = new Job(*m_job);
-    copy->name = m_job->name + QStringLiteral(" - Copy");
+    const QString name = m_job->name;
+    auto copy = std::make_unique<Job>(*m_job);
+    copy->name = name + QStringLiteral(" - Copy");
     copy->selectOnInsert = true;
-    manager->duplicateJob(m_job, copy);
+    QString failure;
+    if (!manager->duplicateJob(m_job, std::move(copy), &failure))
+        PromptService::warning(this, tr("Tessora"), tr("The job \"%1\" could not be duplicated: %2").arg(name, failure));
 }
 
 QString JobButton::qrCodeText(const Job& job)
