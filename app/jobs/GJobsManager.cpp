@@ -11,6 +11,7 @@
 #include "foundation/Utils.h"
 
 #include <QFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <memory>
@@ -142,24 +143,82 @@ void GJobsManager::insertLoadedJob(const QString& key, Job* loaded)
     emit jobInserted(loaded);
 }
 
-void GJobsManager::duplicateJob(Job* source, Job* copy)
+namespace {
+
+// The names a copy may take, in order: its own, then the same with " (2)", " (3)" and so on.
+QString copyName(const QString& base, int number)
+{
+    return number == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(number);
+}
+
+const int copyNamesTried = 1000;
+
+enum class CopyWritten { Written, NameTaken, Failed };
+
+// Writes the copy's file under `target` only while no file holds that name, so that a file another
+// instance of the program made meanwhile is never replaced. A version-4 copy is written from the
+// job, so that its "JobName" is its own; a version-3 file names no job and is copied as it is.
+CopyWritten writeCopyFile(Job& copy, const QString& sourcePath, const QString& target, QString& failure)
+{
+    if (copy.isVersion3) {
+        QFile source(sourcePath);
+        if (source.copy(target))
+            return CopyWritten::Written;
+        failure = source.errorString();
+    } else {
+        // Written aside under a name of its own (not made beforehand, which would give the file
+        // a private mode), then moved in.
+        const QString aside = copy.folder + QStringLiteral("/.copy-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!copy.save(aside, true, &failure))
+            return CopyWritten::Failed;
+        QFile written(aside);
+        if (written.rename(target))
+            return CopyWritten::Written;
+        QFile::remove(aside);
+        failure = written.errorString();
+    }
+    return QFileInfo::exists(target) ? CopyWritten::NameTaken : CopyWritten::Failed;
+}
+
+} // namespace
+
+Job* GJobsManager::duplicateJob(Job* source, std::unique_ptr<Job> copy, QString* failure)
 {
     if (!source || !copy)
-        return;
+        return nullptr;
     const QString extension = source->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml");
-    const QString jobFolder = source->folder;
-    const QString target = jobFolder + '/' + copy->name + extension;
-    // A taken name or a failed copy leaves neither a map entry nor a stray file.
-    if (jobs.contains(copy->name) || QFileInfo::exists(target))
-        return;
-    if (!QFile::copy(jobFolder + '/' + source->name + extension, target)) {
-        QFile::remove(target);
-        return;
+    const QString sourcePath = source->folder + '/' + source->name + extension;
+    copy->folder = source->folder;
+    copy->isVersion3 = source->isVersion3;
+    const QString base = copy->name;
+    QString why;
+    for (int number = 1; number <= copyNamesTried; ++number) {
+        const QString name = copyName(base, number);
+        const QString target = copy->folder + '/' + name + extension;
+        // Either form of a job file holds the name.
+        if (jobs.contains(name) || QFileInfo::exists(copy->folder + '/' + name + QStringLiteral(".xml"))
+            || QFileInfo::exists(copy->folder + '/' + name + QStringLiteral(".txt")))
+            continue;
+        copy->name = name;
+        const CopyWritten written = writeCopyFile(*copy, sourcePath, target, why);
+        if (written == CopyWritten::NameTaken) {
+            why.clear();
+            continue;
+        }
+        if (written == CopyWritten::Failed)
+            break;
+        copy->hash = fileMd5Hex(target);
+        Job* added = copy.release();
+        insertLoadedJob(name, added);
+        afterJobDuplicated(added);
+        markJobsChanged();
+        markMeasurementsChanged();
+        return added;
     }
-    addJob(copy);
-    afterJobDuplicated(copy);
-    markJobsChanged();
-    markMeasurementsChanged();
+    if (failure)
+        *failure = why.isEmpty() ? tr("Every name from \"%1\" to \"%2\" is taken.").arg(base, copyName(base, copyNamesTried))
+                                 : why;
+    return nullptr;
 }
 
 void GJobsManager::clear()

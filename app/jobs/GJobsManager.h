@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The root folder of a job kind's files: Spot, VLT, Qualify, Pictal, and Chart for every other kind.
 QString jobKindRootFolder(int kind);
 
@@ -39,7 +41,10 @@ public:
     void loadJobFiles(const QList<QFileInfo>& files);
     bool loadJob(const QString& path);
     bool addJob(Job* job);
-    void duplicateJob(Job* source, Job* copy);
+    // Takes a copy made of a held job under the first free name of its own name, that name + " (2)",
+    // + " (3)" and so on, and writes its file. Null with `failure` saying why when no file could
+    // be written; the copy then goes.
+    Job* duplicateJob(Job* source, std::unique_ptr<Job> copy, QString* failure = nullptr);
     void clear();
     // The held job of that name, or null; never inserts.
     Job* job(const QString& name) const { return jobs.value(name, nullptr); }

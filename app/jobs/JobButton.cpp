@@ -128,6 +128,11 @@ QString defaultPreview(int kind)
     return QStringLiteral(":/General/Images/DefaultPreviewImage.bmp");
 }
 
+bool isReturn(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 QLabel* makeMark(QWidget* parent, const QString& picture, int side, QPoint at)
 {
     auto* mark = new QLabel(parent);
@@ -400,10 +405,13 @@ void JobButton::DuplicateJob()
     GJobsManager* manager = m_manager;
     if (!manager)
         return;
-    auto* copy = new Job(*m_job);
-    copy->name = m_job->name + QStringLiteral(" - Copy");
+    const QString name = m_job->name;
+    auto copy = std::make_unique<Job>(*m_job);
+    copy->name = name + QStringLiteral(" - Copy");
     copy->selectOnInsert = true;
-    manager->duplicateJob(m_job, copy);
+    QString failure;
+    if (!manager->duplicateJob(m_job, std::move(copy), &failure))
+        PromptService::warning(this, tr("Tessora"), tr("The job \"%1\" could not be duplicated: %2").arg(name, failure));
 }
 
 QString JobButton::qrCodeText(const Job& job)
@@ -599,13 +607,30 @@ void JobButton::JobNameText::setDisplayText(const QString& text)
 
 void JobButton::JobNameText::beginRename()
 {
-    // The full name is edited, never its elided display.
+    // The full name is edited, never its elided display; the display's margins, which centre a
+    // short name, would squeeze the editor to the right.
+    setStyleSheet(QString());
     setEnabled(true);
     setPlainText(full);
     setFocus(Qt::OtherFocusReason);
     selectAll();
     nameBeforeEdit = full;
     escapePressed = false;
+    returnPressed = 0;
+}
+
+void JobButton::JobNameText::keyPressEvent(QKeyEvent* event)
+{
+    // A name is one line. Return ends the edit on its release, and only on the release of a press
+    // this box saw: the Return that chose Rename or Duplicate in the menu is pressed there and
+    // released here, once the box is open.
+    if (isReturn(event->key())) {
+        if (!event->isAutoRepeat())
+            returnPressed = event->key();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
@@ -616,12 +641,16 @@ void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
         button->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        button->setFocus(Qt::OtherFocusReason);
-        commitName();
+    if (!isReturn(event->key())) {
+        QPlainTextEdit::keyReleaseEvent(event);
         return;
     }
-    QPlainTextEdit::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat() || event->key() != returnPressed)
+        return;
+    returnPressed = 0;
+    button->setFocus(Qt::OtherFocusReason);
+    commitName();
 }
 
 void JobButton::JobNameText::focusOutEvent(QFocusEvent* event)

@@ -31,6 +31,7 @@ public:
         QString fullText() const { return full; }
 
     protected:
+        void keyPressEvent(QKeyEvent* event) override;
         void keyReleaseEvent(QKeyEvent* event) override;
         void focusOutEvent(QFocusEvent* event) override;
 
@@ -40,6 +41,8 @@ public:
         QAbstractButton* button;
         QString nameBeforeEdit;
         bool escapePressed = false;
+        // The key (Return or Enter) whose press this box saw; 0 for none.
+        int returnPressed = 0;
         QString full;
     };
 

@@ -4,6 +4,7 @@
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -107,21 +108,57 @@ TEST_F(GJobsManagerTest, ARenameToAHeldNameTouchesNoFile)
     EXPECT_EQ(renamed[0][1].toString(), QStringLiteral("C"));
 }
 
-TEST_F(GJobsManagerTest, DuplicateLeavesNothingBehindWhenTheNameIsTaken)
+// A taken name, in the list or only on disk (another instance wrote it), passes to the next free
+// one; no file is replaced; a version-3 job is copied as it is. A copy that cannot be written is
+// told and freed.
+TEST_F(GJobsManagerTest, DuplicatesTakeTheNextFreeNameAndReplaceNoFile)
 {
     saveJob(QStringLiteral("A"));
     saveJob(QStringLiteral("B"));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chart_v3.txt")), folder + QStringLiteral("/Old.txt")));
     GJobsManager manager;
     manager.setFolder(3, folder, false);
-    auto* copy = new Job(*manager.job(QStringLiteral("A")));
-    copy->name = QStringLiteral("B");
-    manager.duplicateJob(manager.job(QStringLiteral("A")), copy);
-    EXPECT_NE(manager.job(QStringLiteral("B")), copy);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
-    copy->name = QStringLiteral("A copy");
-    manager.duplicateJob(manager.job(QStringLiteral("A")), copy);
-    EXPECT_EQ(manager.job(QStringLiteral("A copy")), copy);
-    EXPECT_EQ(readAll(folder + QStringLiteral("/A copy.xml")), readAll(folder + QStringLiteral("/A.xml")));
+    const QByteArray bBytes = readAll(folder + QStringLiteral("/B.xml"));
+    const QString elsewhere = folder + QStringLiteral("/A - Copy.txt");
+    {
+        QFile stray(elsewhere);
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+        stray.write("another instance's file");
+    }
+    const struct {
+        const char* source;
+        const char* copyName;
+        const char* taken;
+        const char* file;
+    } cases[] = {
+        {"A", "B", "B (2)", "B (2).xml"},
+        {"A", "A - Copy", "A - Copy (2)", "A - Copy (2).xml"},
+        {"Old", "Old - Copy", "Old - Copy", "Old - Copy.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copyName);
+        Job* source = manager.job(QString::fromLatin1(c.source));
+        ASSERT_NE(source, nullptr);
+        auto copy = std::make_unique<Job>(*source);
+        copy->name = QString::fromLatin1(c.copyName);
+        Job* added = manager.duplicateJob(source, std::move(copy));
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->name, QString::fromLatin1(c.taken));
+        EXPECT_EQ(manager.job(added->name), added);
+        EXPECT_EQ(added->hash, fileMd5Hex(folder + '/' + QString::fromLatin1(c.file)));
+    }
+    EXPECT_EQ(readAll(folder + QStringLiteral("/B.xml")), bBytes);
+    EXPECT_EQ(readAll(elsewhere), QByteArray("another instance's file"));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/Old - Copy.txt")), readAll(folder + QStringLiteral("/Old.txt")));
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    auto copy = std::make_unique<Job>(*manager.job(QStringLiteral("A")));
+    const QPointer<Job> watched(copy.get());
+    QString failure;
+    EXPECT_EQ(manager.duplicateJob(manager.job(QStringLiteral("A")), std::move(copy), &failure), nullptr);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(watched.isNull()) << "the copy that was not taken is freed";
+    EXPECT_EQ(manager.jobs.size(), 6);
 }
 
 TEST_F(GJobsManagerTest, EmptyPrinterNameIsRegisteredOnce)

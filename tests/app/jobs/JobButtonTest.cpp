@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,6 +382,78 @@ TEST_F(JobButtonTest, EditSavesTheCopyAndRefusesATakenName)
     owner.edit = [](Job* copy) { copy->name = QStringLiteral("a:b"); };
     button->EditJob();
     EXPECT_EQ(warned, QStringLiteral("Modifications were not saved. Job name is not valid!"));
+}
+
+// The job name a file holds, as an XML reader outside the program reads it.
+QString jobNameElement(const QString& file)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(/Job/JobName)"), file});
+    if (!xmllint.waitForFinished(120000) || xmllint.exitCode() != 0)
+        return QStringLiteral("<unreadable>");
+    return QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed();
+}
+
+// Duplicate, again and again: each copy is a job of its own under the next free name, its file
+// naming it, written as every job file is; the source stays as it was.
+TEST_F(JobButtonTest, EachDuplicateIsACopyOfItsOwn)
+{
+    savedJob(QStringLiteral("J"));
+    GJobsManager manager;
+    manager.setFolder(3, dir.path(), false);
+    owner.manager = &manager;
+    Job* job = manager.job(QStringLiteral("J"));
+    ASSERT_NE(job, nullptr);
+    const QString source = job->filePath();
+    const QByteArray sourceBytes = readAll(source);
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job, &owner)));
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::Ok;
+    });
+
+    for (const QString& name : {QStringLiteral("J - Copy"), QStringLiteral("J - Copy (2)"), QStringLiteral("J - Copy (3)")}) {
+        SCOPED_TRACE(name.toStdString());
+        button->DuplicateJob();
+        const Job* copy = manager.job(name);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->selectOnInsert);
+        const QString file = dir.filePath(name + QStringLiteral(".xml"));
+        EXPECT_EQ(jobNameElement(file), name);
+        EXPECT_EQ(copy->hash, fileMd5Hex(file));
+        EXPECT_EQ(QFileInfo(file).permissions(), QFileInfo(source).permissions());
+    }
+    EXPECT_EQ(manager.jobs.size(), 4);
+    EXPECT_EQ(readAll(source), sourceBytes);
+    EXPECT_EQ(jobNameElement(source), QStringLiteral("J"));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+}
+
+// A copy that cannot be written (the folder went meanwhile) is told with its cause.
+TEST_F(JobButtonTest, ADuplicateThatCannotBeWrittenIsTold)
+{
+    const QString folder = dir.filePath(QStringLiteral("Template"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Job saved(folder);
+    saved.name = QStringLiteral("J");
+    saved.createDefaultTarget();
+    ASSERT_TRUE(saved.save());
+    GJobsManager manager;
+    manager.setFolder(3, folder, false);
+    owner.manager = &manager;
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "", "", manager.job(QStringLiteral("J")), &owner)));
+    QList<PromptService::Message> asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m;
+        return QMessageBox::Ok;
+    });
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    button->DuplicateJob();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, PromptService::Kind::Warning);
+    EXPECT_TRUE(asked[0].text.startsWith(QLatin1String("The job \"J\" could not be duplicated: "))) << asked[0].text.toStdString();
+    EXPECT_EQ(manager.jobs.keys(), QStringList{QStringLiteral("J")});
 }
 
 TEST_F(JobButtonTest, ARowOfButtonsIsDrawn)

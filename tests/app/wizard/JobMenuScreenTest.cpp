@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -116,20 +117,62 @@ void chooseByKeys(const QString& item)
     QTest::keyClick(menu, Qt::Key_Return);
 }
 
-QString noteIn(const QString& file)
+// A property of the job a file holds, as the program reads it.
+QString valueIn(const QString& file, const QString& property)
 {
     Job job(QFileInfo(file).absolutePath());
     if (!job.load(file))
         return QStringLiteral("<unreadable>");
-    QString note;
-    job.getValue(QStringLiteral("Note"), note);
-    return note;
+    QString value;
+    job.getValue(property, value);
+    return value;
+}
+
+QString noteIn(const QString& file)
+{
+    return valueIn(file, QStringLiteral("Note"));
 }
 
 bool wellFormed(const QString& file)
 {
     return QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}) == 0;
 }
+
+// Real keys from the X server (xdotool), delivered to the window with the input focus: a key's press
+// and its release arrive as events of their own, as a person's do.
+void xdotool(const QStringList& args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(tool.waitForFinished(120000)) << args.join(' ').toStdString();
+    ASSERT_EQ(tool.exitCode(), 0) << args.join(' ').toStdString();
+}
+
+// The open menu's item reached with real arrow keys.
+void reachItemByKeys(const QString& item)
+{
+    QMenu* menu = shownMenu();
+    ASSERT_NE(menu, nullptr) << "the job's menu opens";
+    const auto active = [menu] { return menu->activeAction() ? menu->activeAction()->text() : QString(); };
+    for (int i = 0; i <= menu->actions().size() && active() != item; ++i) {
+        const QString before = active();
+        xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+        ASSERT_TRUE(waitFor([&] { return active() != before; }, 20000)) << "the arrow key moves in the menu";
+    }
+    ASSERT_EQ(active(), item);
+}
+
+// Whether a release of Return reached any widget since the last reset.
+class ReturnReleases : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+};
 
 class JobMenuScreenTest : public LibraryHome {
 protected:
@@ -367,4 +410,70 @@ TEST_F(JobMenuScreenTest, AKeyboardUserReachesEveryJobAndItsMenu)
     QAccessibleInterface* newJob = QAccessible::queryAccessibleInterface(grid->newJobButtonWidget());
     ASSERT_NE(newJob, nullptr);
     EXPECT_FALSE(newJob->actionInterface()->actionNames().contains(showMenu));
+}
+
+// Without a mouse, by keys from the X server: Tab to the job, the menu key, the arrow keys to Rename
+// or Duplicate, Return. The name box opens while Return is still down, and its release (which the
+// menu took the press of) leaves the box open; the typed name and a Return of its own rename the job.
+TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
+{
+    const struct {
+        const char* item;
+        const char* boxOf; // the job whose name box opens
+        const char* typed;
+        QStringList files; // the folder's files at the end
+    } cases[] = {
+        {"Rename job", "J", "Renamed", {"Renamed.xml"}},
+        {"Duplicate job", "J - Copy", "Twin", {"J.xml", "Twin.xml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString folder = makeFolder(QStringLiteral("%1/Chart/Template").arg(QString::fromLatin1(c.typed)));
+        saveJob(folder, QStringLiteral("J"), QStringLiteral("start"));
+        Instance list(folder, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.window.get()));
+        list.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list.window.get()));
+        GJobsContainerWidget* grid = list.wizard->jobList()->jobsContainer();
+        ReturnReleases releases;
+        qApp->installEventFilter(&releases);
+        const QString typed = QString::fromLatin1(c.typed);
+
+        grid->newJobButtonWidget()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&] { return grid->newJobButtonWidget()->hasFocus(); }, 20000));
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        ASSERT_TRUE(waitFor([&] {
+            auto* focused = qobject_cast<JobButton*>(QApplication::focusWidget());
+            return focused && focused->job() && focused->job()->name == QStringLiteral("J");
+        }, 20000)) << "Tab reaches the job";
+        xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
+        reachItemByKeys(QString::fromLatin1(c.item));
+
+        xdotool({QStringLiteral("keydown"), QStringLiteral("Return")});
+        QPointer<JobButton> boxed;
+        ASSERT_TRUE(waitFor([&] {
+            boxed = list.button(QString::fromLatin1(c.boxOf));
+            return boxed && boxed->nameText()->renaming() && boxed->nameText()->hasFocus();
+        }, 20000)) << "the name box opens on the press";
+        releases.seen = false;
+        xdotool({QStringLiteral("keyup"), QStringLiteral("Return")});
+        ASSERT_TRUE(waitFor([&] { return releases.seen; }, 20000)) << "the release arrives";
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(boxed && boxed->nameText()->renaming()) << "the box stays open after the release";
+
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), typed});
+        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->toPlainText() == typed; }, 20000))
+            << "the name is typed into the box";
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 700, 740);
+        EXPECT_TRUE(shot.save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/job-name-box-by-keyboard-%1.png").arg(typed)));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const QString file = folder + '/' + typed + QStringLiteral(".xml");
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(file); }, 20000)) << "Return renames the job";
+        EXPECT_TRUE(waitFor([&] { return boxed && !boxed->nameText()->renaming(); }, 20000));
+        EXPECT_EQ(valueIn(file, QStringLiteral("JobName")), typed);
+        EXPECT_EQ(noteIn(file), QStringLiteral("start"));
+        EXPECT_NE(list.held(typed), nullptr);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), c.files);
+        qApp->removeEventFilter(&releases);
+    }
 }
