@@ -1,6 +1,8 @@
 // The output-control report XML, written beside the measurement.
 #include "report/ReportGenerator.h"
 
+#include "evaluationcore/TextUtil.h"
+
 #include "report/TemplateParser.h"
 #include "vltcore/NumberText.h"
 #include "vltcore/XmlText.h"
@@ -8,12 +10,8 @@
 #include <tinyxml2.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kandrelvlt {
 namespace {
@@ -95,30 +93,6 @@ private:
     tinyxml2::XMLDocument document_;
     XMLElement* root_;
 };
-
-// Writes the bytes to a new file beside `path` and renames it over `path` once complete.
-bool replaceFile(const std::string& path, const std::string& bytes)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
-}
 
 } // namespace
 
@@ -205,7 +179,7 @@ bool ReportGenerator::writeReportXml(const std::string& path)
         const std::string within = statusText(cell(9, patch));
         doc.add(measurement, "WithinTolerance", &within);
     }
-    return replaceFile(path, doc.text());
+    return textutil::writeFileAtomically(path, doc.text());
 }
 
 } // namespace kandrelvlt

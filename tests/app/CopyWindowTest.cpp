@@ -1,6 +1,7 @@
 // The copy window over real folders: what is never copied, what a failure leaves behind and reports,
 // the measurement backups of a restore, links that point out of the tree, and a window that waits for
 // its worker whatever the user presses.
+#include "OrdinaryUser.h"
 #include "TestHome.h"
 
 #include "foundation/Constants.h"
@@ -47,32 +48,6 @@ QString treeDigest(const QString& folder)
     EXPECT_TRUE(digest.waitForFinished(60000));
     return QString::fromUtf8(digest.readAllStandardOutput());
 }
-
-// The effective user for a block: root reads every file whatever its mode, so an unreadable file
-// needs an ordinary user while the copy runs.
-class OrdinaryUser {
-public:
-    OrdinaryUser()
-    {
-        if (geteuid() == 0) {
-            EXPECT_EQ(setegid(65534), 0);
-            EXPECT_EQ(seteuid(65534), 0);
-            switched = true;
-        }
-    }
-    ~OrdinaryUser()
-    {
-        if (switched) {
-            EXPECT_EQ(seteuid(0), 0);
-            EXPECT_EQ(setegid(0), 0);
-        }
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-
-private:
-    bool switched = false;
-};
 
 class CopyWindowTest : public TestHome {
 protected:

@@ -1,5 +1,7 @@
 #include "evaluationcore/TextUtil.h"
 
+#include "util/AtomicFileWriter.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -124,17 +126,8 @@ std::optional<std::string> readFile(const std::string& path, std::size_t limit)
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    kandrel::AtomicFileWriter file;
+    return file.Open(path) && file.Write(bytes) && file.Commit();
 }
 
 } // namespace textutil

@@ -6,6 +6,23 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// A new file written like every other output, so it gets the user's permissions; a copy would take
+// the read-only mode of the resource.
+bool writeCopy(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return out.write(bytes) == bytes.size() && out.commit();
+}
+
+} // namespace
 
 QStringList installMissingFiles(const QString& resourceFolder, const QString& targetFolder)
 {
@@ -16,12 +33,10 @@ QStringList installMissingFiles(const QString& resourceFolder, const QString& ta
         const QString target = targetFolder + '/' + QDir(resourceFolder).relativeFilePath(source);
         if (QFileInfo::exists(target))
             continue;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target)) {
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !writeCopy(source, target)) {
             writeErrorLog(QStringLiteral("Error: the shipped file %1 could not be copied").arg(target));
             continue;
         }
-        // Resource files are read-only; the user's copy is theirs to edit.
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         copied << target;
     }
     return copied;

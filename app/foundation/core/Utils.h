@@ -42,9 +42,6 @@ QString GetTempFolder();
 
 QString GetUniqueName(const QString& folder, const QString& name);
 QString GetNextNumberedFileName(const QString& folder, const QString& prefix, const QString& extension);
-// The first file matching the pattern in the folder under the programs root (setting ProgramsRoot).
-QString FindInProgramFiles(const QString& pattern, const QString& subFolder);
-QString FindFileRecursive(const QString& pattern, const QString& folder);
 void Wait10ms();
 QString VersionToString(unsigned int version);
 void SplitVersion(const QString& text, int& a, int& b, int& c, int& d);

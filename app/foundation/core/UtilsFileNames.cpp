@@ -1,9 +1,8 @@
-// Utils: unique and numbered file names, file-name checks and repair, version texts, searches.
+// Utils: unique and numbered file names, file-name checks and repair, version texts.
 #include "foundation/Utils.h"
 #include "foundation/ReservedFileName.h"
 
 #include "foundation/Logs.h"
-#include "foundation/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,32 +116,6 @@ QString GetNextNumberedFileName(const QString& folder, const QString& prefix, co
             taken.insert(value);
     }
     return numbered + QString::number(smallestFreeNumber(taken)) + '.' + extension;
-}
-
-QString FindFileRecursive(const QString& pattern, const QString& folder)
-{
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return {};
-    const QFileInfoList files = dir.entryInfoList({pattern}, QDir::Files, QDir::Unsorted);
-    if (!files.isEmpty())
-        return files.first().absoluteFilePath();
-    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        const QString found = FindFileRecursive(pattern, dir.filePath(sub));
-        if (!found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
-QString FindInProgramFiles(const QString& pattern, const QString& subFolder)
-{
-    QString folder = Settings::value(Settings::ProgramsRoot).toString();
-    if (folder.isEmpty())
-        return {};
-    if (!subFolder.isEmpty())
-        folder += '/' + subFolder;
-    return FindFileRecursive(pattern, folder);
 }
 
 void Wait10ms()

@@ -20,8 +20,6 @@
 #include <QTemporaryFile>
 #include <QToolBar>
 
-#include <cstdio>
-
 QPrinter* RptEngine::ensurePrinter()
 {
     if (!m_printer)
@@ -37,27 +35,33 @@ void RptEngine::ensurePainter()
 
 bool RptEngine::writePdf(const QString& filePath)
 {
-    // The report is written beside its target and moved over it only once complete.
-    const QFileInfo target(filePath);
-    QTemporaryFile part(target.absoluteDir().filePath(target.fileName() + QLatin1String(".XXXXXX")));
-    if (!part.open()) {
-        qWarning().noquote() << "Report not written, the folder is not writable:" << target.absolutePath();
+    // The printer writes a private file of its own; the report replaces its target only once
+    // complete, and like every other output with the user's permissions (QSaveFile), not the
+    // private file's.
+    QSaveFile file(filePath);
+    QTemporaryFile printed;
+    if (!file.open(QIODevice::WriteOnly) || !printed.open()) {
+        qWarning().noquote() << "Report not written:" << filePath << file.errorString();
         return false;
     }
-    part.close();
     QPrinter* printer = ensurePrinter();
     const QPrinter::OutputFormat previousFormat = printer->outputFormat();
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(part.fileName());
+    printer->setOutputFileName(printed.fileName());
     ensurePainter();
-    const bool printed = printPreview(printer);
+    const bool painted = printPreview(printer);
     printer->setOutputFileName(QString());
     printer->setOutputFormat(previousFormat);
-    if (!printed || std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(filePath).constData()) != 0) {
-        qWarning().noquote() << "Report not written:" << filePath;
+    printed.seek(0);
+    bool copied = painted;
+    while (copied && !printed.atEnd()) {
+        const QByteArray block = printed.read(1 << 20);
+        copied = !block.isEmpty() && file.write(block) == block.size();
+    }
+    if (!copied || !file.commit()) {
+        qWarning().noquote() << "Report not written:" << filePath << file.errorString();
         return false;
     }
-    part.setAutoRemove(false);
     return true;
 }
 

@@ -3,16 +3,12 @@
 #include "ui_SettingsWizard.h"
 
 #include "foundation/CloudPassword.h"
-#include "foundation/Constants.h"
 #include "foundation/Language.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
-#include "foundation/Utils.h"
+#include "tools/ProfilerSearch.h"
 #include "tools/SettingsPageHost.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -121,6 +117,9 @@ void SettingsWizard::init()
     connect(ui->cmbCloudName, &QComboBox::currentTextChanged, this, &SettingsWizard::cloudSettingsChanged);
 
     ui->cbAutoGenerateVLTReport->setChecked(Settings::value(Settings::AutoReportGeneration).toBool());
+
+    profilerSearch = new ProfilerSearch(this);
+    connect(profilerSearch, &ProfilerSearch::stored, this, &SettingsWizard::showFoundProfiler);
 }
 
 void SettingsWizard::markChanged(bool changed)
@@ -296,25 +295,12 @@ bool SettingsWizard::mayLeave()
     return false;
 }
 
-void SettingsWizard::ensureProfilerPaths()
+void SettingsWizard::showFoundProfiler(int setting, const QString& previous)
 {
-    const struct {
-        int setting;
-        const QString& program;
-    } profilers[] = {{Settings::RgbProfilerProgram, Constants::RgbProfilerFile},
-        {Settings::CmykProfilerProgram, Constants::CmykProfilerFile}};
-    for (const auto& profiler : profilers) {
-        const QString stored = Settings::value(profiler.setting).toString();
-        if (QFile::exists(stored))
-            continue;
-        const QString found = Utils::FindInProgramFiles(profiler.program, Constants::ProfilerMakerFolder);
-        // Not found, the path stays: the program may be on a drive not mounted now, and starting it
-        // says when it is missing. A path blanked by an earlier version shows the default again.
-        if (!found.isEmpty())
-            Settings::setValue(profiler.setting, QDir::toNativeSeparators(found));
-        else if (stored.isEmpty())
-            Settings::remove(profiler.setting);
-    }
+    QLineEdit* field = setting == Settings::RgbProfilerProgram ? ui->txtRGBProfiler : ui->txtCMYKProfiler;
+    // A program the user browsed to meanwhile stays in the field.
+    if (field->text() == previous)
+        field->setText(Settings::value(setting).toString());
 }
 
 void SettingsWizard::applyCommandLineConnection()
@@ -338,7 +324,7 @@ void SettingsWizard::applyCommandLineConnection()
 
 void SettingsWizard::showStartPage()
 {
-    ensureProfilerPaths();
+    profilerSearch->start();
     loadSettings();
     applyCommandLineConnection();
     savedPortIndex = ui->cmbPort->currentIndex();

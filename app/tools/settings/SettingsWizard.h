@@ -12,6 +12,7 @@ namespace Ui {
 class UI_Settings;
 }
 class QLineEdit;
+class ProfilerSearch;
 class SettingsPageHost;
 
 class SettingsWizard : public WorkflowPage {
@@ -30,6 +31,8 @@ public:
     void showStartPage();
     bool isLanguageChanged() const;
     Ui::UI_Settings& form() { return *ui; }
+    // Looks for the profiling programs each time the page is shown.
+    ProfilerSearch& profilers() { return *profilerSearch; }
 
 signals:
     void ConnectionTypeHasChanged();
@@ -63,7 +66,7 @@ private:
     void init();
     void markChanged(bool changed = true);
     void clean();
-    void ensureProfilerPaths();
+    void showFoundProfiler(int setting, const QString& previous);
     void applyCommandLineConnection();
     void storePortChoice(int index);
     // The address and port for TCP/IP, the cable's connection type for every other port.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<Ui::UI_Settings> ui;
     std::unique_ptr<SettingsPageHost> host;
     QWidget* pageWidget = nullptr;
+    ProfilerSearch* profilerSearch = nullptr;
     int savedPortIndex = 0;
     bool cloudSettingsDirty = false;
     // The password as the keyring holds it: only a typed change is written back.

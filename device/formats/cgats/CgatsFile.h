@@ -1,6 +1,8 @@
 // An output file that replaces its path only once it is complete: the text goes to a new file
-// beside the path, which is renamed over it after a checked write and close.
+// beside the path, which is renamed over it after a checked write and close (AtomicFileWriter).
 #pragma once
+
+#include "util/AtomicFileWriter.h"
 
 #include <string>
 #include <string_view>
@@ -13,22 +15,19 @@ class CgatsFile {
 public:
     // Creates the new file; on failure reports 0x1102 with the path and the system's text.
     CgatsFile(CZudiruvOperations& device, const char* path);
-    ~CgatsFile();
     CgatsFile(const CgatsFile&) = delete;
     CgatsFile& operator=(const CgatsFile&) = delete;
 
-    bool IsOpen() const { return Fd >= 0; }
+    bool IsOpen() const { return File.IsOpen(); }
     // Writes the whole text, closes and renames; reports 0x1102 and returns false on any failure.
     bool Commit(std::string_view text);
 
 private:
     void Fail(int error);
-    void Discard();
 
     CZudiruvOperations& Device;
     std::string Path;
-    std::string TempPath;
-    int Fd = -1;
+    AtomicFileWriter File;
 };
 
 // Reports 0x1102 "Error: Unable to open file <%s>. Code %s.\n" with the path and a reason.

@@ -1,16 +1,13 @@
 #include "formats/ExportText.h"
 
 #include "object/ZudiruvOperations.h"
+#include "util/AtomicFileWriter.h"
 #include "util/CLocaleScope.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kandrel {
 
@@ -34,20 +31,6 @@ void AppendFormatted(std::string& out, const char* format, va_list args)
     }
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 void ExportText::Append(const char* format, ...)
@@ -69,24 +52,10 @@ void ExportText::Line(const char* format, ...)
 
 int WriteWholeFile(const std::string& path, std::string_view data)
 {
-    static std::atomic<unsigned> counter{0};
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".part%ld-%u", static_cast<long>(::getpid()), counter++);
-    const std::string temporary = path + suffix;
-
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    if (!WriteAll(fd, data))
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temporary.c_str());
-    return error;
+    AtomicFileWriter file;
+    if (file.Open(path) && file.Write(data.data(), data.size()) && file.Commit())
+        return 0;
+    return file.Error() ? file.Error() : EIO;
 }
 
 void ReportFileError(CZudiruvOperations* device, int code, const char* text, const std::string& path,

@@ -2,6 +2,7 @@
 // colormath and xmllint; the checker and fixed rules by report type; the job-data codes; the texts
 // of criteria; the page form with its preview, re-entered; failures of the PDF and of the report
 // library; the verdict in stored measurement names; the shipped templates.
+#include "../../support/UserUmask.h"
 #include "../LibraryHome.h"
 #include "OpenedFiles.h"
 #include "QcReportFixture.h"
@@ -26,6 +27,7 @@
 #include "wizard/GBaseWizard.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QLabel>
 #include <QToolButton>
 
@@ -143,6 +145,40 @@ TEST_F(QcReportStepTest, TheHeadlessReportOfTheFixtureReadsBackOutside)
     bool ok = false;
     EXPECT_EQ(step->getMeasurementDevice(ok), QStringLiteral("Zudiruv QMX 2 "));
     EXPECT_TRUE(ok);
+}
+
+// The report's PDF and the library's report XML are as readable as the measurement they report,
+// and so are the shipped templates and tolerance sets the program installs: under the user's umask
+// every file the program writes gets the same mode, whatever that umask is.
+TEST_F(QcReportStepTest, TheReportsAndEveryOtherOutputHaveTheModeOfTheMeasurementFiles)
+{
+    const QString templates = Utils::GetDataFolder() + QStringLiteral("/VLTReportTemplate");
+    for (const mode_t mask : {mode_t(022), mode_t(002)}) {
+        SCOPED_TRACE(mask == 022 ? "umask 022" : "umask 002");
+        QDir(Utils::GetVltFolder()).removeRecursively();
+        QDir(templates).removeRecursively();
+        const UserUmask umask(mask);
+        installShippedQcTemplates();
+        QcReportFolder folder(6);
+        auto step = headless(folder);
+        step->enterStep();
+        ASSERT_EQ(step->reportDone, 1);
+        const auto mode = [](const QString& path) { return FileMode(QFile::encodeName(path).toStdString()); };
+        const mode_t measurement = mode(folder.measurementFile(".bin"));
+        EXPECT_EQ(measurement, umask.newFileMode());
+        EXPECT_EQ(mode(folder.measurementFile(".pdf")), measurement);
+        EXPECT_EQ(mode(folder.measurementFile(".xml")), measurement);
+        for (const QString& root : {Utils::GetVltFolder(), templates}) {
+            QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                // The measurement's CxF is the test's copy of a fixture.
+                if (!path.endsWith(QStringLiteral(".cxf"))) {
+                    EXPECT_EQ(mode(path), measurement) << path.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(QcReportStepTest, TheCheckerFollowsTheReportType)

@@ -3,6 +3,7 @@
 #include "../TestHome.h"
 #include "FakeSettingsHost.h"
 
+#include "tools/ProfilerSearch.h"
 #include "tools/SettingsWizard.h"
 #include "ui_SettingsWizard.h"
 
@@ -50,6 +51,12 @@ protected:
         page = std::make_unique<SettingsWizard>(std::make_unique<FakeSettingsHost>(hostLog));
         page->enterPage();
         return page->form();
+    }
+
+    // The page looks for the profiling programs off the window's thread once it is shown.
+    void waitForProfilerSearch()
+    {
+        ASSERT_TRUE(waitFor([this] { return !page->profilers().isRunning(); }, 300000));
     }
 
     // The settings file as an independent ini reader sees it: "section/key=value" lines.
@@ -319,6 +326,7 @@ TEST_F(SettingsPageTest, TheProfilerPathsAreLookedForUnderTheProgramsRootAndNeve
             Settings::setValue(Settings::CmykProfilerProgram, c.storedCmyk);
 
         Ui::UI_Settings& form = open();
+        waitForProfilerSearch();
         EXPECT_EQ(form.txtRGBProfiler->text(), c.shownRgb);
         EXPECT_EQ(form.txtCMYKProfiler->text(), c.shownCmyk);
         EXPECT_EQ(Settings::value(Settings::RgbProfilerProgram).toString(), c.shownRgb);
@@ -326,4 +334,80 @@ TEST_F(SettingsPageTest, TheProfilerPathsAreLookedForUnderTheProgramsRootAndNeve
         EXPECT_FALSE(form.btnOK->isEnabled());
         page.reset();
     }
+}
+
+// An installation root whose links loop (three links to "." in each folder) holds neither the page
+// nor the search: the page shows, and the programs found are the real ones, by their plain paths.
+// A program that is not there leaves its path as it was.
+TEST_F(SettingsPageTest, LinksThatLoopUnderTheProgramsRootHoldNeitherThePageNorTheSearch)
+{
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    const QString root = programs.path();
+    const QString maker = root + QStringLiteral("/Orbisco Software");
+    const QString rgb = maker + QStringLiteral("/Orbisco triline 3.1/Orbisco triline");
+    const QString cmyk = maker + QStringLiteral("/Orbisco quadline 3.1/Orbisco quadline");
+    const QString elsewhere = QStringLiteral("/media/usb/profilers/Orbisco quadline");
+    for (const QString& folder : {root, maker, QFileInfo(rgb).path(), QFileInfo(cmyk).path()}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* name : {"loop1", "loop2", "loop3"})
+            ASSERT_TRUE(QFile::link(QStringLiteral("."), folder + '/' + name));
+    }
+    Settings::setValue(Settings::ProgramsRoot, root);
+    for (const bool cmykInstalled : {true, false}) {
+        SCOPED_TRACE(cmykInstalled ? "both programs installed" : "the CMYK program not installed");
+        for (const QString& path : {rgb, cmyk}) {
+            QFile::remove(path);
+            if (path == rgb || cmykInstalled) {
+                QFile program(path);
+                ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+            }
+        }
+        Settings::remove(Settings::RgbProfilerProgram);
+        Settings::setValue(Settings::CmykProfilerProgram, elsewhere);
+
+        Ui::UI_Settings& form = open();
+        EXPECT_FALSE(form.btnOK->isEnabled());
+        waitForProfilerSearch();
+        const QString shownCmyk = cmykInstalled ? cmyk : elsewhere;
+        EXPECT_EQ(form.txtRGBProfiler->text(), rgb);
+        EXPECT_EQ(form.txtCMYKProfiler->text(), shownCmyk);
+        EXPECT_EQ(Settings::value(Settings::RgbProfilerProgram).toString(), rgb);
+        EXPECT_EQ(Settings::value(Settings::CmykProfilerProgram).toString(), shownCmyk);
+        EXPECT_FALSE(form.btnOK->isEnabled()) << "a program found is no edit of the user's";
+        page.reset();
+    }
+}
+
+// The page may be closed (the program end) while it looks for the programs, and a program the
+// user browses to meanwhile stays in its field and is not replaced by what the search finds.
+TEST_F(SettingsPageTest, ThePageClosedOrAProgramChosenWhileTheSearchRunsLosesNothing)
+{
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    const QString rgb = programs.path() + QStringLiteral("/Orbisco Software/Orbisco triline 3.1/Orbisco triline");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(rgb).path()));
+    QFile program(rgb);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    Settings::setValue(Settings::ProgramsRoot, programs.path());
+
+    open();
+    page.reset();
+
+    const QString chosen = programs.path() + QStringLiteral("/chosen/Orbisco triline");
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return chosen; });
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "chosen and saved" : "chosen");
+        Settings::remove(Settings::RgbProfilerProgram);
+        Ui::UI_Settings& form = open();
+        form.btnRGBProfiler->click();
+        if (saved)
+            form.btnOK->click();
+        waitForProfilerSearch();
+        EXPECT_EQ(form.txtRGBProfiler->text(), chosen);
+        EXPECT_EQ(form.btnOK->isEnabled(), !saved);
+        EXPECT_EQ(Settings::value(Settings::RgbProfilerProgram).toString(), saved ? chosen : rgb);
+        page.reset();
+    }
+    PromptService::setFileAnswerer({});
 }
