@@ -44,7 +44,7 @@ MEASURING = "ML"
 HOLD_MS = 600000  # longer than any bound: the command waits for the signal (a STOP ends it)
 # The closing command is held long enough for the signal to land, yet the program's close does not
 # wait on it for ever if it lands late.
-CLOSE_HOLD_MS = 120000
+CLOSE_HOLD_MS = 30000
 POLL = 0.2  # seconds between looks at an event that is waited for
 
 
