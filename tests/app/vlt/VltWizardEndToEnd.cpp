@@ -233,8 +233,11 @@ protected:
     // `name` is the measurement's name as File Settings gave it.
     void toQcReport(const QString& shot, GStepRptQCReport*& report, QString& name)
     {
-        name = current<GStepFinalizeVLT>()->form()->lineEditJobName->text();
+        // The name the save took: a name an earlier measurement of the minute has is numbered.
+        GStepFinalizeVLT* files = current<GStepFinalizeVLT>();
+        ASSERT_NE(files, nullptr);
         ASSERT_TRUE(nextTo("QC Report", 120000));
+        name = files->baseName;
         report = current<GStepRptQCReport>();
         ASSERT_NE(report, nullptr);
         waitUntil([&] { return report->reportDone == 1; }, 60000);
