@@ -50,19 +50,12 @@ POLL = 0.2  # seconds between looks at an event that is waited for
 
 def transcript(port):
     """The commands the unit received, in order."""
-    import socket
-    with socket.create_connection(("127.0.0.1", port)) as link:
-        stream = link.makefile("rw")
-        stream.write("transcript\n")
-        stream.flush()
-        commands = []
-        for line in iter(stream.readline, ""):
-            if line.strip() == ".":
-                break
-            fields = line.rstrip("\n").split("\t")
-            if fields[0] == "cmd" and len(fields) > 2:
-                commands.append(fields[2][:-2] if fields[2].endswith("\\r") else fields[2])
-        return commands
+    commands = []
+    for line in run.transcript_lines(port):
+        fields = line.split("\t")
+        if fields[0] == "cmd" and len(fields) > 2:
+            commands.append(fields[2][:-2] if fields[2].endswith("\\r") else fields[2])
+    return commands
 
 
 def wait_until(predicate, bound, program=None):

@@ -129,19 +129,23 @@ def control(port, line):
         return stream.readline().strip()
 
 
-def readings(port):
-    """The readings the simulator's unit has taken, from its transcript."""
+def transcript_lines(port):
+    """The simulator's transcript: every command received and reading taken, a line each, in order."""
     with socket.create_connection(("127.0.0.1", port)) as link:
         stream = link.makefile("rw")
         stream.write("transcript\n")
         stream.flush()
-        taken = []
+        lines = []
         for line in iter(stream.readline, ""):
             if line.strip() == ".":
                 break
-            if line.startswith("reading"):
-                taken.append(line.strip())
-        return taken
+            lines.append(line.rstrip("\n"))
+        return lines
+
+
+def readings(port):
+    """The readings the simulator's unit has taken, from its transcript."""
+    return [line.strip() for line in transcript_lines(port) if line.startswith("reading")]
 
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]

@@ -102,9 +102,6 @@ public:
     // only after one.
     void setMeasurementStored(bool stored = true) { measurementStored_ = stored; }
     bool isMeasurementStored() const { return measurementStored_; }
-    // Ends a command-line run, once: the first end holds. A failure says what failed on the run's
-    // one ERROR line.
-    void endCommandLineRun(int exitCode, const QString& failure = {}) const;
     // The run's cancel (the busy window's Cancel, or a page's); the pages' workers read it.
     bool isCancelRequested() const;
     void setCancelRequested(bool requested);
@@ -181,6 +178,11 @@ private slots:
     void StepIconClicked();
 
 private:
+    // Ends a command-line run, once: the first end holds. A failure says what failed on the run's
+    // one ERROR line.
+    void endCommandLineRun(int exitCode, const QString& failure = {}) const;
+    friend void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
+                                 bool critical);
     void findNextStep(bool forward);
     // Leaves the current page and those passed over; the page that refused, or null.
     GBaseStep* leaveCurrentStep();

@@ -109,8 +109,11 @@ TEST_F(CutRunBackupTest, ARunThatCannotKeepTheLinesMeasuresNothing)
     const auto [out, err] = enterAsCommandLineRun();
 
     EXPECT_EQ(window->exitCodes, std::vector<int>{1});
-    EXPECT_EQ(out.rfind("ERROR\tThe lines of an interrupted measurement (" + backup().toStdString() + ") could not be kept", 0), 0u)
-        << out;
+    ASSERT_EQ(window->outputLines.size(), 1u);
+    const std::string line = window->outputLines.front().toStdString();
+    EXPECT_EQ(line.rfind("ERROR\tThe lines of an interrupted measurement (" + backup().toStdString() + ") could not be kept", 0), 0u)
+        << line;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << "the program's end writes the line, once: " << out;
     EXPECT_EQ(QProcess::execute("cmp", {original, backup()}), 0) << "the lines stay where they were";
     EXPECT_EQ(page()->measureThread, nullptr) << "nothing was measured";
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
