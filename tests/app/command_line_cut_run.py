@@ -34,6 +34,7 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
 import xvfb  # noqa: E402  (on the path through command_line_run)
+import simulator_process  # noqa: E402  (tests/support, likewise)
 
 # The native measurement file: a 2000-byte header, the target record, then every patch record.
 HEADER, TARGET, PATCH = 2000, 20688, 15120
@@ -254,32 +255,23 @@ def message_log(data):
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
-        sim = subprocess.Popen(["/usr/bin/python3", simulator, "--port", "0", "--persona", "qmx-pvq"],
-                               stdout=subprocess.PIPE, text=True)
-        words = sim.stdout.readline().split()
-        assert words and words[0] == "READY", words
-        ports = dict(w.split("=", 1) for w in words[1:])
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
+            simulator_process.running(simulator) as ports:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         job = run.lay_job("chart", home, data, int(ports["control"]))
         log = data / "Quenvari Tessora.log"
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        try:
-            if mode == "cut":
-                times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
-                problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
-            else:
-                problems = after_end_problems(program, job, ports, env, data, log)
-        finally:
-            sim.kill()
-            sim.wait()
+        if mode == "cut":
+            times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
+            problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
+        else:
+            problems = after_end_problems(program, job, ports, env, data, log)
         if problems:
             print("measurement log:\n" + (log.read_text(errors="replace") if log.exists() else ""))
             print("FAIL: " + "; ".join(problems))
             return 1
         print("the %s run ended as it should" % " ".join(sys.argv[3:]))
         return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
