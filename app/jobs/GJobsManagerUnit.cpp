@@ -52,19 +52,6 @@ auto findNoCase(Map& map, const QString& key)
     return map.end();
 }
 
-// The existing file of that name in the folder, in any letter case; empty when there is none.
-QString existingFileNoCase(const QString& folder, const QString& fileName)
-{
-    const QString exact = folder + '/' + fileName;
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
-            return folder + '/' + name;
-    return {};
-}
-
 bool sameMd5(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -142,7 +129,7 @@ void GJobsManager::GetZudiruvNoxMeasurementsInfo(int listedKind)
             name = withoutLastSuffix(name) + QStringLiteral(".bin");
         else if (name.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive))
             name = withoutLastSuffix(name) + QStringLiteral(".txt");
-        const QString path = existingFileNoCase(local, name);
+        const QString path = Utils::ExistingFileNoCase(local, name);
         if (path.isEmpty()) {
             it->isNew = !fs->refusedBefore(local, it->fileName, it->md5);
             continue;
@@ -196,7 +183,7 @@ bool GJobsManager::isSyncNeeded() const
 {
     for (auto it = noxJobs.cbegin(); it != noxJobs.cend(); ++it) {
         if (it->isNew) {
-            if (existingFileNoCase(folder, it.key()).isEmpty())
+            if (Utils::ExistingFileNoCase(folder, it.key()).isEmpty())
                 return true;
             continue;
         }

@@ -23,6 +23,15 @@ void touch(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
+// The folder made anew with the given entries: empty files, or folders where a name ends in '/'.
+QString folderWith(const QString& folder, const QStringList& entries)
+{
+    EXPECT_TRUE(QDir().mkpath(folder));
+    for (const QString& entry : entries)
+        entry.endsWith('/') ? void(QDir().mkpath(folder + '/' + entry)) : touch(folder + '/' + entry);
+    return folder;
+}
+
 } // namespace
 
 using UtilsTest = TestHome;
@@ -81,17 +90,38 @@ TEST_F(UtilsTest, JobKindFolderTable)
     EXPECT_TRUE(QFileInfo(Utils::GetLogFolder()).isDir());
 }
 
+// The proposal is "name-N" with the first N that no entry of the folder has, whatever its case; a
+// name is text, so '[', ']', '*' and '?' in it stand for themselves, as the file names hold them.
 TEST_F(UtilsTest, UniqueNameTakesTheFirstFreeNumberWhateverTheCase)
 {
-    const QString folder = home.path();
-    for (const char* name : {"Job-1.txt", "job-3.txt", "Job-x.txt"})
-        touch(folder + '/' + name);
-    EXPECT_EQ(Utils::GetUniqueName(folder, "Job"), "Job-2");
-    touch(folder + "/JOB-2.xml");
-    EXPECT_EQ(Utils::GetUniqueName(folder, "Job"), "Job-4");
-    EXPECT_EQ(Utils::GetUniqueName(folder, "Other"), "Other-1");
+    const struct {
+        const char* what;
+        QString name;
+        QStringList files;
+        QString proposed;
+    } rows[] = {
+        {"none there", "Job", {}, "Job-1"},
+        {"numbers in any case", "Job", {"Job-1.txt", "job-3.txt", "Job-x.txt", "JOB-2.xml"}, "Job-4"},
+        {"another name's numbers", "Other", {"Job-1.txt"}, "Other-1"},
+        {"brackets, -1 taken", "C [1]", {"C [1].bin", "C [1]-1.bin"}, "C [1]-2"},
+        {"brackets, a name they would match as a pattern", "C [1]", {"C 1-1.bin", "c 1-2.bin"}, "C [1]-1"},
+        {"brackets and star in a job name", "P_G[1]#2a#*", {"P_G[1]#2a#*-1.xml", "P_G[1]#2a#*-2.txt"}, "P_G[1]#2a#*-3"},
+        {"question mark", "a?", {"a?-1.xml", "ab-2.xml"}, "a?-2"},
+        {"an entry without extension", "[x]", {"[x]-1", "[X]-2.tar.gz"}, "[x]-3"},
+        {"a folder of the name", "D", {"D-1/"}, "D-2"},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = folderWith(home.path() + "/round" + QString::number(++round), row.files);
+        const QString proposed = Utils::GetUniqueName(folder, row.name);
+        EXPECT_EQ(proposed.toStdString(), row.proposed.toStdString());
+        // Never the name of an entry that is there.
+        for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(entry.section('.', 0, 0).compare(proposed, Qt::CaseInsensitive) == 0) << entry.toStdString();
+    }
     EXPECT_EQ(Utils::GetUniqueName("", "Job"), "");
-    EXPECT_EQ(Utils::GetUniqueName(folder, ""), "");
+    EXPECT_EQ(Utils::GetUniqueName(home.path(), ""), "");
 }
 
 // A measurement is a set of files under one name: the name is free only when none of them is there,
@@ -114,14 +144,16 @@ TEST_F(UtilsTest, AMeasurementNameIsFreeOnlyWhenNoFileOfItsSetIsThere)
         {"-1 taken by its report", {name + ".bin", name + "-1.pdf"}, name + "-2"},
         {"-1 taken by its lightbox file", {name + ".bin", name + "-1_custom.cie"}, name + "-2"},
         {"-1 freed, -2 there", {name + ".cxf", name + "-2.bin", name + "-2.lab.txt"}, name + "-1"},
+        {"only a condition's file there", {name + "_M0.lab.txt"}, name + "-1"},
+        {"only the last condition's export there, in capitals", {name.toLower() + "_m2.CIE.txt"}, name + "-1"},
+        {"only a condition's lightbox file there", {name + "_custom_M1.CIE.txt"}, name + "-1"},
+        {"-1 taken by its second condition", {name + "_M0.bin", name + "-1_M1.bin"}, name + "-2"},
+        {"conditions that are none", {name + "_M3.bin", name + "_M0x.bin", name + "_M.bin", name + "_M0_M1.bin"}, name},
     };
     int round = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const QString folder = home.path() + "/round" + QString::number(++round);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (const QString& file : row.files)
-            touch(folder + '/' + file);
+        const QString folder = folderWith(home.path() + "/round" + QString::number(++round), row.files);
         EXPECT_EQ(Utils::ReserveUniqueName(folder, name, "bin"), row.taken);
         // The name is reserved by its native file, and every file that was there stays.
         EXPECT_TRUE(QFileInfo::exists(folder + '/' + row.taken + ".bin"));
@@ -173,6 +205,11 @@ TEST_F(UtilsTest, NumberedFileNameCountsOnlyItsExtension)
     touch(folder + "/M-2.bin");
     EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "M", "bin"), "M-3.bin");
     EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "", "bin"), "");
+    // The prefix is text: brackets and dots in it stand for themselves.
+    for (const char* file : {"C [1]-1.lab.txt", "C 1-2.lab.txt", "v1.2-1.lab.txt", "v1.2-2.lab.txt"})
+        touch(folder + '/' + file);
+    EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "C [1]", "lab.txt"), "C [1]-2.lab.txt");
+    EXPECT_EQ(Utils::GetNextNumberedFileName(folder, "v1.2", "lab.txt"), "v1.2-3.lab.txt");
 }
 
 TEST(UtilsFileNames, RepairAndChecks)

@@ -14,15 +14,22 @@ auto-positioning) cut by a signal, as a script's time-out or a session's end cut
       file, read back, holds the lines the cut run had measured, as the whole run measured them.
       With <times> (default 1) that many runs are cut alike one after the other, as a script that
       retries meets them: each keeps the one before under a name of its own, none is replaced.
+  bracketed_name
+      the job is named "C [1]": two runs cut alike, and the names the next kept copy would take are
+      laid beforehand; the next two runs measure (exit code 0), the first keeps the cut run's lines
+      under a name that was free, and no file that was there is replaced.
   after_end
       the signal lands once the run has written its files and decided its end (while the unit
       carries out the program's closing command): exit code 0, nothing on the standard output, the
       files whole.
 
 usage: command_line_cut_run.py <Tessora> <simulator> cut SIGTERM|SIGINT first|middle|last [<times>]
+       command_line_cut_run.py <Tessora> <simulator> bracketed_name
        command_line_cut_run.py <Tessora> <simulator> after_end
 """
+import glob
 import os
+import re
 import pathlib
 import signal
 import struct
@@ -42,6 +49,11 @@ PATCHES_X, PATCHES_Y, PAGES = 32, 36, 44  # offsets in the target record
 LAB_L, LAB_A, LAB_B, I_TIME = 48, 72, 80, 5776  # offsets in a patch record
 # The chart's measuring command: one per line of the sheet.
 MEASURING = "ML"
+CREATED_TEXT = 7788  # offset in the target record: when the measurement was created
+MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+          "November", "December"]
+# A job name that a name filter would read as a pattern.
+BRACKETED = "C [1]"
 HOLD_MS = 600000  # longer than any bound: the command waits for the signal (a STOP ends it)
 # The closing command is held long enough for the signal to land, yet the program's close does not
 # wait on it for ever if it lands late.
@@ -113,21 +125,21 @@ def measurement_files(data):
     return sorted(p.name for p in folder.iterdir() if p.is_file()) if folder.is_dir() else []
 
 
-def whole_run(program, job, ports, env, data, log):
+def whole_run(program, job, ports, env, data, log, job_name="C"):
     """The job run to its end: its problems, the measured native file and what it said on stderr."""
     process = start(program, job, ports, env)
     code, out, err = finish(process, run.MEASURING_BOUND)
     text = log.read_text(errors="replace") if log.exists() else ""
-    problems = run.stored_run_problems("chart", code, text, data)
+    problems = run.stored_run_problems("chart", code, text, data, job_name)
     if out.strip():
         problems.append("standard output %r" % out)
-    stored = sorted((data / "Chart" / "Measurements").glob("C-*.bin"))
+    stored = sorted((data / "Chart" / "Measurements").glob(glob.escape(job_name) + "-*.bin"))
     if len(stored) != 1:
         problems.append("native files %s" % measurement_files(data))
     return problems, (stored[0] if stored else None), err, text
 
 
-def kept_copy(err, log, data):
+def kept_copy(err, log, data, job_name="C"):
     """Where a run says it kept a cut run's lines: its NOTE line on the standard error and its
     measurement log's line must agree, and the copy lies under AbortedMeasurements. (path, problems)"""
     text = log.read_text(errors="replace") if log.exists() else ""
@@ -136,9 +148,13 @@ def kept_copy(err, log, data):
     if len(notes) != 1 or len(said) != 1 or not notes[0].endswith(" " + said[0]):
         return None, ["NOTE lines %s, log lines %s" % (notes, said)]
     kept = pathlib.Path(said[0])
-    if kept.parent != data / "Chart" / "Measurements" / "AbortedMeasurements" or not kept.name.startswith("aborted measurement-C-"):
+    if kept.parent != aborted_folder(data) or not kept.name.startswith("aborted measurement-%s-" % job_name):
         return kept, ["the cut run's lines were kept in %s" % kept]
     return kept, []
+
+
+def aborted_folder(data):
+    return data / "Chart" / "Measurements" / "AbortedMeasurements"
 
 
 def one_cut(program, job, ports, env, data, signal_name, k):
@@ -216,6 +232,69 @@ def cut_problems(program, job, ports, env, data, log, signal_name, which, times)
     return problems
 
 
+def created_minute(path):
+    """The minute a native file says its measurement was created, as YYYYMMDDhhmm (its Created_Text
+    reads like "December 17, 2026  19:47")."""
+    raw = pathlib.Path(path).read_bytes()[HEADER + CREATED_TEXT:HEADER + CREATED_TEXT + 100]
+    text = raw.split(b"\0", 1)[0].decode("latin-1")
+    found = re.match(r"\s*([A-Za-z]+)\s+(\d{1,2}),\s*(\d{4})\s+(\d{1,2}):(\d{2})", text)
+    if not found:
+        raise ValueError("%s: no creation time in %r" % (path, text))
+    month = MONTHS.index(found.group(1)) + 1
+    return "%s%02d%02d%02d%s" % (found.group(3), month, int(found.group(2)), int(found.group(4)), found.group(5))
+
+
+def bracketed_name_problems(program, job, ports, env, data, log):
+    """A job named with brackets, as "C [1]", cut twice; the names its next kept copy would take
+    ("aborted measurement-C [1]-<minute>" and its "-1") are taken already. The next two runs measure
+    (exit 0): the first keeps the cut run's lines under a free name, and no file that was there is
+    replaced."""
+    control = int(ports["control"])
+    k = 3  # a middle line of the five
+    problems = []
+    for i in range(2):
+        cut, measured, err = one_cut(program, job, ports, env, data, "SIGTERM", k)
+        problems += ["cut run %d: %s" % (i + 1, p) for p in cut]
+        if i == 1:
+            problems += ["cut run 2: %s" % p for p in kept_copy(err, log, data, BRACKETED)[1]]
+    if problems:
+        return problems
+    backup = data / "Chart" / "Measurements" / "currentMeasurement.bin"
+    base = "aborted measurement-%s-%s" % (BRACKETED, created_minute(backup))
+    laid = {}
+    for name in (base + ".bin", base + "-1.bin"):
+        path = aborted_folder(data) / name
+        if not path.exists():
+            path.write_bytes(b"a copy kept before")
+        laid[path] = path.read_bytes()
+
+    problems_whole, _, err, _ = whole_run(program, job, ports, env, data, log, BRACKETED)
+    problems += ["run 3: " + p for p in problems_whole]
+    copy, said = kept_copy(err, log, data, BRACKETED)
+    problems += ["run 3: " + p for p in said]
+    if copy in laid:
+        problems.append("run 3 kept the cut run's lines in %s, which was there" % copy)
+    elif copy is not None:
+        try:
+            if read_native(copy)[3] != measured:
+                problems.append("run 3's copy %s does not hold the cut run's lines" % copy)
+        except (OSError, ValueError, struct.error) as error:
+            problems.append("run 3's copy %s: %s" % (copy, error))
+    for path, content in laid.items():
+        if not path.exists() or path.read_bytes() != content:
+            problems.append("%s was replaced" % path.name)
+
+    native_before = len(list((data / "Chart" / "Measurements").glob(glob.escape(BRACKETED) + "-*.bin")))
+    code, out, err = finish(start(program, job, ports, env), run.MEASURING_BOUND)
+    if code != 0 or out.strip():
+        problems.append("run 4: exit code %s, standard output %r" % (code, out))
+    native_after = len(list((data / "Chart" / "Measurements").glob(glob.escape(BRACKETED) + "-*.bin")))
+    if native_after != native_before + 1:
+        problems.append("run 4: %d native files after it, %d before" % (native_after, native_before))
+    run.control(control, "clear")
+    return problems
+
+
 def after_end_problems(program, job, ports, env, data, log):
     control = int(ports["control"])
     process = start(program, job, ports, env)
@@ -259,11 +338,18 @@ def main():
             simulator_process.running(simulator) as ports:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         job = run.lay_job("chart", home, data, int(ports["control"]))
+        if mode == "bracketed_name":
+            text = pathlib.Path(job).read_text().replace("<JobName>C</JobName>", "<JobName>%s</JobName>" % BRACKETED)
+            os.remove(job)
+            job = os.path.join(home, BRACKETED + ".xml")
+            pathlib.Path(job).write_text(text)
         log = data / "Quenvari Tessora.log"
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         if mode == "cut":
             times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
             problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
+        elif mode == "bracketed_name":
+            problems = bracketed_name_problems(program, job, ports, env, data, log)
         else:
             problems = after_end_problems(program, job, ports, env, data, log)
         if problems:

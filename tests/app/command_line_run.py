@@ -27,6 +27,7 @@ Each run is waited for until it ends, within bounds wide enough for a loaded mac
 
 usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|given_measurement|unusable_tolerances
 """
+import glob
 import math
 import os
 import pathlib
@@ -334,7 +335,7 @@ def failed_run_problems(mode, code, printed, log_text, data):
     return problems
 
 
-def stored_run_problems(mode, code, log_text, data):
+def stored_run_problems(mode, code, log_text, data, job_name="C"):
     problems = []
     if code != 0:
         problems.append("exit code %s" % code)
@@ -344,7 +345,7 @@ def stored_run_problems(mode, code, log_text, data):
         labs = [data / "Spot" / "Measurements" / "S.lab.txt"]
         expected = 10
     elif mode == "chart":
-        labs = sorted((data / "Chart" / "Measurements").glob("C-*.lab.txt"))
+        labs = sorted((data / "Chart" / "Measurements").glob(glob.escape(job_name) + "-*.lab.txt"))
         expected = 50
     else:
         labs = sorted((data / "VLT" / "Measurements").glob("P_Gloss-*.lab.txt"))

@@ -5,6 +5,7 @@
 #include "chart/files/GStepFileSettings.h"
 #include "evaluation/core/MScore.h"
 #include "foundation/PromptService.h"
+#include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "wizard/ChangedJobQuestion.h"
@@ -40,8 +41,8 @@ QString cieExport(const QString& savedFile)
     if (QFileInfo::exists(wanted))
         return wanted;
     const QFileInfo info(wanted);
-    const QStringList found = info.dir().entryList({info.fileName()}, QDir::Files);
-    return found.isEmpty() ? wanted : info.dir().filePath(found.first());
+    const QString found = Utils::ExistingFileNoCase(info.path(), info.fileName());
+    return found.isEmpty() ? wanted : found;
 }
 
 } // namespace

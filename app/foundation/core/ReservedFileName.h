@@ -7,10 +7,14 @@ namespace Utils {
 
 // The one way a new measurement is named: a measurement is a set of files (the native file, its
 // text exports, CxF, reports), so a name is free only when no file of the folder is of that name
-// (name.* or name_custom.*, in any case). Creates the empty file folder/name.extension exclusively
-// when the name is free, else the first free numbered name "name-N": a second save or a second
-// program on the same folder can never take the same name. Returns the name taken, without the
+// (name.*, name_custom.*, a three-condition save's name_M0.* to name_M2.*, in any case). Creates
+// the empty file folder/name.extension exclusively when the name is free, else the first free
+// numbered name "name-N": a second save or a second program on the same folder can never take the
+// same name. Returns the name taken, without the
 // extension; empty when the folder cannot be written. The caller writes over the file or removes it.
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension);
+
+// Whether the file (a file name) is one of the set of files of the measurement of that name.
+bool IsFileOfMeasurement(const QString& file, const QString& name);
 
 } // namespace Utils

@@ -1,6 +1,7 @@
 #include "foundation/UnfinishedSave.h"
 
 #include "foundation/Logs.h"
+#include "foundation/ReservedFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,11 @@ QStringList UnfinishedSave::filesOfTheName() const
 {
     if (folder.isEmpty() || baseName.isEmpty())
         return {};
-    // The writers' own temporary files ("name.bin.XXXXXX") begin with the name too.
+    // The writers' own temporary files ("name.bin.XXXXXX") are of the name too.
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QStringList named;
     for (const QString& file : files)
-        if (file.startsWith(baseName + QLatin1Char('.')))
+        if (Utils::IsFileOfMeasurement(file, baseName))
             named << file;
     return named;
 }

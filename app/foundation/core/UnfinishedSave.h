@@ -9,9 +9,9 @@
 
 class UnfinishedSave {
 public:
-    // Notes the files of the folder named baseName + "." that are there already: those stay
-    // whatever happens. ownFiles (file names) were made by this save before it began, such as
-    // the reservation of its name, and go with it.
+    // Notes the files of the measurement baseName (its whole set, Utils::IsFileOfMeasurement) that
+    // are there already: those stay whatever happens. ownFiles (file names) were made by this save
+    // before it began, such as the reservation of its name, and go with it.
     UnfinishedSave(const QString& folder, const QString& baseName, const QStringList& ownFiles = {});
     ~UnfinishedSave();
     UnfinishedSave(const UnfinishedSave&) = delete;

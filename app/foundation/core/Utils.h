@@ -40,7 +40,10 @@ QString GetPqReportTemplateFolder(const QString& templateName);
 // removes it when done. Empty when it cannot be created.
 QString GetTempFolder();
 
+// "name-N" with the smallest N that no entry of the folder has as "name-N" or "name-N.*", in any case.
 QString GetUniqueName(const QString& folder, const QString& name);
+// The existing file of that name in the folder, in any letter case; empty when there is none.
+QString ExistingFileNoCase(const QString& folder, const QString& fileName);
 QString GetNextNumberedFileName(const QString& folder, const QString& prefix, const QString& extension);
 void Wait10ms();
 QString VersionToString(unsigned int version);

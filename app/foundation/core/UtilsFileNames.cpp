@@ -26,42 +26,70 @@ int smallestFreeNumber(const QSet<int>& taken)
     return n;
 }
 
+// Every name of the folder, hidden ones and subfolders included: a proposed name is none of them.
+QStringList entriesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
+// The names of a folder are compared as text: a name may hold '[', '*' or '?', which a name filter
+// would read as a pattern.
 QString GetUniqueName(const QString& folder, const QString& name)
 {
     if (folder.isEmpty() || name.isEmpty())
         return {};
     const QString prefix = name + '-';
-    const QString lowerPrefix = prefix.toLower();
-    // Name filters ignore case, so Job-1.txt and job-3.txt both count for the name Job.
-    const QFileInfoList files = QDir(folder).entryInfoList({lowerPrefix + '*'}, QDir::Files);
+    // Case is ignored, so Job-1.txt and job-3.txt both count for the name Job.
     QSet<int> taken;
-    for (const QFileInfo& file : files) {
-        QString rest = file.completeBaseName().toLower();
-        rest.remove(lowerPrefix);
-        rest = rest.section('.', 0, 0);
+    for (const QString& file : entriesIn(folder)) {
+        if (!file.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
         bool ok = false;
-        const int value = rest.toInt(&ok);
+        const int value = file.mid(prefix.size()).section('.', 0, 0).toInt(&ok);
         if (ok && value > 0)
             taken.insert(value);
     }
     return prefix + QString::number(smallestFreeNumber(taken));
 }
 
-namespace {
-
-// Every file of a measurement begins with its name and a "." (name.bin, name.lab.txt, name.CIE.txt,
-// name.cxf, its report's name.pdf ...), the lightbox's profiling files with its name and "_custom.".
-bool isFileOfMeasurement(const QString& file, const QString& name)
+// Every file of a measurement begins with its name (name.bin, name.lab.txt, name.CIE.txt, name.cxf,
+// its report's name.pdf ...), then the lightbox's "_custom" and the condition's "_M0", "_M1" or
+// "_M2" of a three-condition save where they are written, then a ".".
+bool IsFileOfMeasurement(const QString& file, const QString& name)
 {
-    return file.startsWith(name + '.', Qt::CaseInsensitive)
-        || file.startsWith(name + QStringLiteral("_custom."), Qt::CaseInsensitive);
+    if (name.isEmpty() || !file.startsWith(name, Qt::CaseInsensitive))
+        return false;
+    QStringView rest = QStringView(file).mid(name.size());
+    const auto skip = [&rest](QStringView tag) {
+        const bool there = rest.startsWith(tag, Qt::CaseInsensitive);
+        if (there)
+            rest = rest.mid(tag.size());
+        return there;
+    };
+    skip(u"_custom");
+    skip(u"_M0") || skip(u"_M1") || skip(u"_M2");
+    return rest.startsWith('.');
 }
+
+QString ExistingFileNoCase(const QString& folder, const QString& fileName)
+{
+    const QString exact = folder + '/' + fileName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + '/' + name;
+    return {};
+}
+
+namespace {
 
 qsizetype filesOfMeasurement(const QStringList& files, const QString& name)
 {
-    return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return isFileOfMeasurement(file, name); });
+    return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return IsFileOfMeasurement(file, name); });
 }
 
 QStringList filesIn(const QString& folder)
@@ -104,18 +132,17 @@ QString GetNextNumberedFileName(const QString& folder, const QString& prefix, co
     if (folder.isEmpty() || prefix.isEmpty())
         return {};
     const QString numbered = prefix + '-';
+    const QString ending = '.' + extension;
     QSet<int> taken;
-    for (const QFileInfo& file : QDir(folder).entryInfoList({numbered + '*'}, QDir::Files | QDir::CaseSensitive)) {
-        if (file.completeSuffix() != extension)
+    for (const QString& file : entriesIn(folder)) {
+        if (!file.startsWith(numbered) || !file.endsWith(ending))
             continue;
-        QString rest = file.baseName();
-        rest.remove(numbered);
         bool ok = false;
-        const int value = rest.toInt(&ok);
+        const int value = file.mid(numbered.size(), file.size() - numbered.size() - ending.size()).toInt(&ok);
         if (ok && value > 0)
             taken.insert(value);
     }
-    return numbered + QString::number(smallestFreeNumber(taken)) + '.' + extension;
+    return numbered + QString::number(smallestFreeNumber(taken)) + ending;
 }
 
 void Wait10ms()

@@ -272,12 +272,14 @@ void GBaseWizard::getJobMeasurementFiles(QStringList* out) const
 {
     if (!job || !out)
         return;
-    QDirIterator it(jobKindRootFolder(job->kind) + QStringLiteral("/Measurements/"), {job->name.toLower() + QStringLiteral("-*")},
-                    QDir::Files);
+    // The job's name is compared as text: it may hold '[', '*' or '?', which a name filter would read
+    // as a pattern.
+    const QString prefix = job->name + QLatin1Char('-');
+    QDirIterator it(jobKindRootFolder(job->kind) + QStringLiteral("/Measurements/"), QDir::Files);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.suffix() == QLatin1String("bin"))
+        if (info.fileName().startsWith(prefix, Qt::CaseInsensitive) && info.suffix() == QLatin1String("bin"))
             out->append(info.completeBaseName().toLower() + '|' + QString::number(info.lastModified().toMSecsSinceEpoch()));
     }
 }

@@ -61,8 +61,12 @@ public:
         }
         busyTasksWhileSaving = tasks;
         waitCursorWhileSaving = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        if (failNativeFile)
+            return false;
         return GStepMeasureTarget::saveMeasurementBinary(folder, baseName, extension);
     }
+    // The native file is not written, as on a disk that fills up once the exports are there.
+    bool failNativeFile = false;
     QStringList busyTasksWhileSaving;
     bool waitCursorWhileSaving = false;
 };
@@ -500,6 +504,34 @@ TEST_F(FileSettingsStepTest, ASaveIntoAFolderThatFillsUpLeavesNoFileAndTheNextSa
         EXPECT_GT(saved.size(), 0) << saved.fileName().toStdString();
     }
     EXPECT_EQ(QFileInfo(full + QStringLiteral("/run.bin")).size(), native);
+}
+
+// A three-condition save that fails after its exports are written takes every file it began with it,
+// the files of each condition included; the files of other measurements stay.
+TEST_F(FileSettingsStepTest, AFailedThreeConditionSaveLeavesNoneOfItsFiles)
+{
+    wizard->measure->measuringRecord()->Three_Conditions = 1;
+    const QStringList others = {QStringLiteral("run-1_M0.lab.txt"), QStringLiteral("other_M2.lab.txt")};
+    for (const QString& name : others) {
+        QFile other(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another measurement");
+    }
+    // The exports a whole save of three conditions writes.
+    ASSERT_TRUE(save(QStringLiteral("whole"), folder)) << boxes.join(QLatin1Char('|')).toStdString();
+    const QStringList whole = QDir(folder).entryList({QStringLiteral("whole_M*")}, QDir::Files);
+    ASSERT_FALSE(whole.isEmpty()) << QDir(folder).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+    wizard->measure->failNativeFile = true;
+    boxes.clear();
+    EXPECT_FALSE(save(QStringLiteral("run"), folder));
+    EXPECT_TRUE(!boxes.isEmpty() && boxes.last().contains(QStringLiteral("could not be saved"))) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(' ')).toStdString(),
+        before.join(QLatin1Char(' ')).toStdString())
+        << "no file of the failed save stays";
+    for (const QString& name : others)
+        EXPECT_EQ(contents(folder + QLatin1Char('/') + name), QByteArray("another measurement")) << name.toStdString();
 }
 
 TEST_F(FileSettingsStepTest, RefusesBadFoldersAndEmptyNames)

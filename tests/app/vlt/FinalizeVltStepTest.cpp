@@ -232,6 +232,29 @@ TEST_F(FinalizeVltStepTest, ANewJobIsNamedAfterPrinterAndMediaAndAnExistingNameI
     EXPECT_EQ(contents(file), first);
 }
 
+// A media name is text in the job's name too: with '[' and '*' in it, each new job of that printer
+// and media is offered a name no job has, and no job that is there is written over.
+TEST_F(FinalizeVltStepTest, AMediaNameWithBracketsAndAStarNeverNamesAnExistingJob)
+{
+    const QString media = QStringLiteral("G[1]*");
+    QStringList names;
+    QList<QByteArray> saved;
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        Job* job = newJob(QStringLiteral("P1"), false);
+        const QStringList before = QDir(jobs).entryList(QDir::Files);
+        answers = {QMessageBox::Yes};
+        ASSERT_TRUE(leaveWith(media)) << boxes.join('|').toStdString();
+        EXPECT_FALSE(before.contains(job->name + QStringLiteral(".xml"))) << job->name.toStdString() << " names an existing job";
+        names << job->name;
+        saved << contents(jobs + QLatin1Char('/') + job->name + QStringLiteral(".xml"));
+    }
+    EXPECT_EQ(names.join(QLatin1Char('|')).toStdString(), "P1_G[1]#2a#|P1_G[1]#2a#-1|P1_G[1]#2a#-2");
+    // Every job keeps what was saved in it.
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(contents(jobs + QLatin1Char('/') + names[i] + QStringLiteral(".xml")), saved[i]) << names[i].toStdString();
+}
+
 TEST_F(FinalizeVltStepTest, APrinterNameThatIsNoFileNameIsRefusedBeforeAnyWrite)
 {
     newJob(QStringLiteral("Press|2"), false);

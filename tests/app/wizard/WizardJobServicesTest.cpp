@@ -310,21 +310,37 @@ TEST_F(WizardJobServicesTest, MeasurementNameFromAWorkerIsMadeInTheGuiThread)
         << "no stored measurement, the base name";
 }
 
+// The native files whose names begin with the job's name and "-", in any case; the name is text,
+// so brackets in it stand for themselves, not for a choice of letters.
 TEST_F(WizardJobServicesTest, StoredMeasurementsOfTheJob)
 {
-    wizard->job = new Job(jobFolder);
-    wizard->job->name = QStringLiteral("Job");
     const QString folder = Utils::GetChartFolder() + QStringLiteral("/Measurements");
-    QDir().mkpath(folder);
-    for (const char* name : {"job-2026030509070000.bin", "job-2026030509070000.txt", "other-1.bin"}) {
-        QFile f(folder + '/' + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const struct {
+        const char* job;
+        QStringList files;
+        QString listed;
+    } rows[] = {
+        {"Job", {"job-2026030509070000.bin", "job-2026030509070000.txt", "other-1.bin"}, "job-2026030509070000"},
+        {"P [1]", {"P [1]-2026030509070000.bin", "p 1-2026030509070000.bin", "P [1]-2026030509070000.txt"},
+            "p [1]-2026030509070000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.job);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString& name : row.files) {
+            QFile f(folder + '/' + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        delete wizard->job;
+        wizard->job = new Job(jobFolder);
+        wizard->job->name = QString::fromUtf8(row.job);
+        QStringList files;
+        wizard->getJobMeasurementFiles(&files);
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        const QFileInfo info(folder + '/' + row.files.first());
+        EXPECT_EQ(files[0].toStdString(), (row.listed + '|' + QString::number(info.lastModified().toMSecsSinceEpoch())).toStdString());
     }
-    QStringList files;
-    wizard->getJobMeasurementFiles(&files);
-    ASSERT_EQ(files.size(), 1);
-    const QFileInfo info(folder + QStringLiteral("/job-2026030509070000.bin"));
-    EXPECT_EQ(files[0], QStringLiteral("job-2026030509070000|") + QString::number(info.lastModified().toMSecsSinceEpoch()));
 }
 
 } // namespace
