@@ -12,6 +12,7 @@ auto-positioning) cut by a signal, as a script's time-out or a session's end cut
       output, the measurement written; it says where it kept the cut run's lines (a "NOTE" line on
       the standard error and an "Aborted_Measurement_Kept=" line in the measurement log), and that
       file, read back, holds the lines the cut run had measured, as the whole run measured them.
+      A run cut before its first line measured nothing: no copy is kept, and nothing is said.
       With <times> (default 1) that many runs are cut alike one after the other, as a script that
       retries meets them: each keeps the one before under a name of its own, none is replaced.
   after_end
@@ -22,6 +23,7 @@ auto-positioning) cut by a signal, as a script's time-out or a session's end cut
 usage: command_line_cut_run.py <Tessora> <simulator> cut SIGTERM|SIGINT first|middle|last [<times>]
        command_line_cut_run.py <Tessora> <simulator> after_end
 """
+import contextlib
 import os
 import pathlib
 import signal
@@ -127,12 +129,19 @@ def whole_run(program, job, ports, env, data, log):
     return problems, (stored[0] if stored else None), err, text
 
 
-def kept_copy(err, log, data):
+def kept_copy(err, log, data, measured):
     """Where a run says it kept a cut run's lines: its NOTE line on the standard error and its
-    measurement log's line must agree, and the copy lies under AbortedMeasurements. (path, problems)"""
+    measurement log's line must agree, and the copy lies under AbortedMeasurements. A cut run that
+    measured no line leaves nothing to keep: no copy, and nothing said. (path, problems)"""
     text = log.read_text(errors="replace") if log.exists() else ""
     notes = [line for line in err.splitlines() if line.startswith("NOTE\t")]
     said = [line.split("=", 1)[1] for line in text.splitlines() if line.startswith("Aborted_Measurement_Kept=")]
+    if not measured:
+        aside = data / "Chart" / "Measurements" / "AbortedMeasurements"
+        copies = sorted(p.name for p in aside.iterdir()) if aside.is_dir() else []
+        if notes or said or copies:
+            return None, ["a cut run without lines: NOTE lines %s, log lines %s, copies %s" % (notes, said, copies)]
+        return None, []
     if len(notes) != 1 or len(said) != 1 or not notes[0].endswith(" " + said[0]):
         return None, ["NOTE lines %s, log lines %s" % (notes, said)]
     kept = pathlib.Path(said[0])
@@ -187,18 +196,20 @@ def cut_problems(program, job, ports, env, data, log, signal_name, which, times)
         cut, measured, err = one_cut(program, job, ports, env, data, signal_name, k)
         problems += ["cut run %d: %s" % (i + 1, p) for p in cut]
         if measured_before is not None:
-            copy, said = kept_copy(err, log, data)
+            copy, said = kept_copy(err, log, data, measured_before)
             problems += ["cut run %d: %s" % (i + 1, p) for p in said]
-            kept.append((copy, measured_before))
+            if copy is not None:
+                kept.append((copy, measured_before))
         measured_before = measured
     if problems:
         return problems
 
     problems_whole, stored, err, _ = whole_run(program, job, ports, env, data, log)
     problems += ["whole run: " + p for p in problems_whole]
-    copy, said = kept_copy(err, log, data)
+    copy, said = kept_copy(err, log, data, measured_before)
     problems += ["whole run: " + p for p in said]
-    kept.append((copy, measured_before))
+    if copy is not None:
+        kept.append((copy, measured_before))
     if len({path for path, _ in kept}) != len(kept):
         problems.append("one copy replaced another: %s" % [str(path) for path, _ in kept])
     try:
@@ -253,14 +264,21 @@ def message_log(data):
     return "".join(p.read_text(errors="replace") for p in sorted((data / "Log").glob("* MessageLog.txt")))
 
 
-def main():
-    program, simulator, mode = sys.argv[1:4]
+@contextlib.contextmanager
+def chart_job(simulator):
+    """The chart job laid in a home of its own, a display and the simulator running:
+    (job, ports, env, data folder, measurement log)."""
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
             simulator_process.running(simulator) as ports:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         job = run.lay_job("chart", home, data, int(ports["control"]))
-        log = data / "Quenvari Tessora.log"
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        yield job, ports, env, data, data / "Quenvari Tessora.log"
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    with chart_job(simulator) as (job, ports, env, data, log):
         if mode == "cut":
             times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
             problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
