@@ -3,6 +3,7 @@
 
 #include "foundation/ObjectRegistry.h"
 #include "foundation/Settings.h"
+#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 
 #include <QIcon>
@@ -145,6 +146,8 @@ void GJobsMeasurementsManager::scanMeasurementsFolder(const QDir& dir)
 {
     if (!dir.exists())
         return;
+    // A save killed before it ended left no measurement: its leftovers are not listed as one.
+    UnfinishedSave::sweepLeftovers(dir.absolutePath());
     if (const QVariantMap* seen = noxFoldersDateTimeMap()) {
         const bool mirror = isMirrorRoot(QDir(QDir::cleanPath(measurementsFolderPath + QStringLiteral("/.."))).dirName());
         const QString key = mirror ? measurementsFolderPath : kLocalKey;

@@ -12,6 +12,7 @@ auto-positioning) cut by a signal, as a script's time-out or a session's end cut
       output, the measurement written; it says where it kept the cut run's lines (a "NOTE" line on
       the standard error and an "Aborted_Measurement_Kept=" line in the measurement log), and that
       file, read back, holds the lines the cut run had measured, as the whole run measured them.
+      A run cut before its first line measured nothing: no copy is kept, and nothing is said.
       With <times> (default 1) that many runs are cut alike one after the other, as a script that
       retries meets them: each keeps the one before under a name of its own, none is replaced.
   bracketed_name
@@ -27,6 +28,7 @@ usage: command_line_cut_run.py <Tessora> <simulator> cut SIGTERM|SIGINT first|mi
        command_line_cut_run.py <Tessora> <simulator> bracketed_name
        command_line_cut_run.py <Tessora> <simulator> after_end
 """
+import contextlib
 import glob
 import os
 import re
@@ -139,12 +141,19 @@ def whole_run(program, job, ports, env, data, log, job_name="C"):
     return problems, (stored[0] if stored else None), err, text
 
 
-def kept_copy(err, log, data, job_name="C"):
+def kept_copy(err, log, data, measured, job_name="C"):
     """Where a run says it kept a cut run's lines: its NOTE line on the standard error and its
-    measurement log's line must agree, and the copy lies under AbortedMeasurements. (path, problems)"""
+    measurement log's line must agree, and the copy lies under AbortedMeasurements. A cut run that
+    measured no line leaves nothing to keep: no copy, and nothing said. (path, problems)"""
     text = log.read_text(errors="replace") if log.exists() else ""
     notes = [line for line in err.splitlines() if line.startswith("NOTE\t")]
     said = [line.split("=", 1)[1] for line in text.splitlines() if line.startswith("Aborted_Measurement_Kept=")]
+    if not measured:
+        aside = data / "Chart" / "Measurements" / "AbortedMeasurements"
+        copies = sorted(p.name for p in aside.iterdir()) if aside.is_dir() else []
+        if notes or said or copies:
+            return None, ["a cut run without lines: NOTE lines %s, log lines %s, copies %s" % (notes, said, copies)]
+        return None, []
     if len(notes) != 1 or len(said) != 1 or not notes[0].endswith(" " + said[0]):
         return None, ["NOTE lines %s, log lines %s" % (notes, said)]
     kept = pathlib.Path(said[0])
@@ -203,18 +212,20 @@ def cut_problems(program, job, ports, env, data, log, signal_name, which, times)
         cut, measured, err = one_cut(program, job, ports, env, data, signal_name, k)
         problems += ["cut run %d: %s" % (i + 1, p) for p in cut]
         if measured_before is not None:
-            copy, said = kept_copy(err, log, data)
+            copy, said = kept_copy(err, log, data, measured_before)
             problems += ["cut run %d: %s" % (i + 1, p) for p in said]
-            kept.append((copy, measured_before))
+            if copy is not None:
+                kept.append((copy, measured_before))
         measured_before = measured
     if problems:
         return problems
 
     problems_whole, stored, err, _ = whole_run(program, job, ports, env, data, log)
     problems += ["whole run: " + p for p in problems_whole]
-    copy, said = kept_copy(err, log, data)
+    copy, said = kept_copy(err, log, data, measured_before)
     problems += ["whole run: " + p for p in said]
-    kept.append((copy, measured_before))
+    if copy is not None:
+        kept.append((copy, measured_before))
     if len({path for path, _ in kept}) != len(kept):
         problems.append("one copy replaced another: %s" % [str(path) for path, _ in kept])
     try:
@@ -256,7 +267,7 @@ def bracketed_name_problems(program, job, ports, env, data, log):
         cut, measured, err = one_cut(program, job, ports, env, data, "SIGTERM", k)
         problems += ["cut run %d: %s" % (i + 1, p) for p in cut]
         if i == 1:
-            problems += ["cut run 2: %s" % p for p in kept_copy(err, log, data, BRACKETED)[1]]
+            problems += ["cut run 2: %s" % p for p in kept_copy(err, log, data, True, BRACKETED)[1]]
     if problems:
         return problems
     backup = data / "Chart" / "Measurements" / "currentMeasurement.bin"
@@ -270,7 +281,7 @@ def bracketed_name_problems(program, job, ports, env, data, log):
 
     problems_whole, _, err, _ = whole_run(program, job, ports, env, data, log, BRACKETED)
     problems += ["run 3: " + p for p in problems_whole]
-    copy, said = kept_copy(err, log, data, BRACKETED)
+    copy, said = kept_copy(err, log, data, True, BRACKETED)
     problems += ["run 3: " + p for p in said]
     if copy in laid:
         problems.append("run 3 kept the cut run's lines in %s, which was there" % copy)
@@ -332,19 +343,26 @@ def message_log(data):
     return "".join(p.read_text(errors="replace") for p in sorted((data / "Log").glob("* MessageLog.txt")))
 
 
-def main():
-    program, simulator, mode = sys.argv[1:4]
+@contextlib.contextmanager
+def chart_job(simulator, job_name="C"):
+    """The chart job, named job_name, laid in a home of its own, a display and the simulator
+    running: (job, ports, env, data folder, measurement log)."""
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
             simulator_process.running(simulator) as ports:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         job = run.lay_job("chart", home, data, int(ports["control"]))
-        if mode == "bracketed_name":
-            text = pathlib.Path(job).read_text().replace("<JobName>C</JobName>", "<JobName>%s</JobName>" % BRACKETED)
+        if job_name != "C":
+            text = pathlib.Path(job).read_text().replace("<JobName>C</JobName>", "<JobName>%s</JobName>" % job_name)
             os.remove(job)
-            job = os.path.join(home, BRACKETED + ".xml")
+            job = os.path.join(home, job_name + ".xml")
             pathlib.Path(job).write_text(text)
-        log = data / "Quenvari Tessora.log"
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        yield job, ports, env, data, data / "Quenvari Tessora.log"
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    with chart_job(simulator, BRACKETED if mode == "bracketed_name" else "C") as (job, ports, env, data, log):
         if mode == "cut":
             times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
             problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)

@@ -13,7 +13,6 @@
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/UnfinishedSave.h"
-#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/JobsFileDialog.h"
@@ -153,10 +152,14 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     // name made up for a job that gives none too, takes a name no measurement of the folder has,
     // created at once so that no other save can take it meanwhile.
     const bool keepExisting = !(typedPath && wizard->commandLineRun && typed != generatedOutputPath);
-    QString reserved;
+    // Exports written before a later file fails (a full disk) would pass for a measurement and keep
+    // the name from the next save: they go with the failure. A save killed on the way leaves its
+    // folder's mark, by which the next sweep of the folder clears what it left.
+    UnfinishedSave unfinished(target.folder);
     if (keepExisting) {
         QDir().mkpath(target.folder); // a typed folder that does not exist yet is made, as the save makes it
-        reserved = Utils::ReserveUniqueName(target.folder, target.name, QStringLiteral("bin"));
+        UnfinishedSave::sweepLeftovers(target.folder);
+        const QString reserved = unfinished.reserve(target.name, QStringLiteral("bin"));
         if (reserved.isEmpty()) {
             reportRunFailure(wizard, this, tessoraTitle(),
                 tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
@@ -164,6 +167,8 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
             return false;
         }
         target.name = reserved;
+    } else {
+        unfinished.take(target.name);
     }
     if (typedPath)
         wizard->displayTaskInSplashScreen(tr("Saving measurements"));
@@ -172,10 +177,6 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     wizard->reloadJobFromTemporaryFile(record);
     LightboxSaveWindow busy(!typedPath && record->Transmission_Workflow == 1);
     const QString base = target.folder + QLatin1Char('/') + target.name;
-    // Exports written before a later file fails (a full disk) would pass for a measurement and keep
-    // the name from the next save: they go with the failure.
-    UnfinishedSave unfinished(target.folder, target.name,
-        reserved.isEmpty() ? QStringList() : QStringList{target.name + QStringLiteral(".bin")});
     // A save that reports success without the native file on disk is a failure all the same.
     const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension)
         && measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"))

@@ -15,6 +15,7 @@
 #include "foundation/ShutdownSignals.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
@@ -126,7 +127,16 @@ void GStepMeasureTarget::checkAbortedMeasurement()
     // Between the pages of a run the backup carries the pages measured so far: the run goes on
     // without the question, which is for a measurement a crash or a signal cut off.
     const bool ownRun = !runBetweenPages.isEmpty() && job() && runBetweenPages == job()->name;
-    const bool backupFound = t.Current_Page == 1 && QFileInfo::exists(backup);
+    // Temporary files of backup writers that are gone, and what a killed save left.
+    UnfinishedSave::sweepLeftovers(folder);
+    bool backupFound = t.Current_Page == 1 && QFileInfo::exists(backup);
+    if (backupFound && !ownRun && !InterruptedMeasurement::holdsMeasuredPatch(backup)) {
+        // A run cut before its first line measured nothing: there is nothing to keep or go on with.
+        if (QFile::remove(backup))
+            backupFound = false;
+        else
+            writeLog("Error: StepMeasureTarget could not delete temporary file currentMeasurement.bin", ErrorLogKind);
+    }
     if (backupFound && wizard->commandLineRun) {
         // Nobody is there to answer: the run measures afresh, and its first line's backup would
         // replace the lines a cut run left. Those are kept aside first, or nothing is measured.

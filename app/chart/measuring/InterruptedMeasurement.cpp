@@ -3,6 +3,7 @@
 #include "chart/measuring/MeasuringLines.h"
 
 #include "evaluation/TargetUtil.h"
+#include "evaluation/core/PatchPlacement.h"
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
@@ -87,6 +88,15 @@ QString keepAbortedBackup(const QString& backupPath, const QString& measurements
     if (!QFile::remove(backupPath))
         writeLog("Error: StepMeasureTarget could not delete temporary file currentMeasurement.bin", ErrorLogKind);
     return copy;
+}
+
+bool holdsMeasuredPatch(const QString& backupPath)
+{
+    ZudiruvTarget record{};
+    const bool read = TargetUtil::loadMeasurement(backupPath, &record, false);
+    const bool measured = !read || marksReadings(record);
+    Zudiruv_FreeTarget(&record);
+    return measured;
 }
 
 QString keptCopyNote(const QString& copyPath)

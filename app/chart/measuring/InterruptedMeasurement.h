@@ -26,6 +26,11 @@ QString backupCopyName(const QString& folder, const ZudiruvTarget& record);
 // empty when none was made (the backup stays). Failures are logged.
 QString keepAbortedBackup(const QString& backupPath, const QString& measurementsFolder);
 
+// Whether the backup holds a measured patch. A run cut before its first line leaves one without:
+// there is nothing to keep or go on with. A backup that cannot be read counts as holding one, so
+// that it is kept rather than judged.
+bool holdsMeasuredPatch(const QString& backupPath);
+
 // What a run that kept a cut run's backup says of the copy: a sentence for the logs and the
 // caller, and the measurement log's "Aborted_Measurement_Kept=<path>".
 QString keptCopyNote(const QString& copyPath);

@@ -115,10 +115,13 @@ TEST_P(ResumedMeasurement, ANewSessionReadsEveryPatchNearestItsOwnTruth)
     ASSERT_LT(kept, Columns * Rows) << "killed before the page was complete";
 
     // Started again: a new session on the same instrument, the interrupted measurement continued.
+    // A backup of a run killed before its first reading holds nothing to go on with or keep: it
+    // goes unasked, and the new session measures afresh.
     ASSERT_TRUE(ConnectSimulatedTable(sim));
     answer = QMessageBox::Yes;
     page()->enterStep();
-    ASSERT_TRUE(asked.contains(Question));
+    ASSERT_EQ(asked.contains(Question), kept > 0) << kept << " patches in the backup";
+    EXPECT_FALSE(QFileInfo::exists(folder() + "/AbortedMeasurements"));
     ASSERT_TRUE(waitForLabel("Measurement successfully completed.", 180000))
         << page()->ui.labelProgressInfo->text().toStdString();
     Zudiruv_CloseTcpConnection();
