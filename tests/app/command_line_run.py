@@ -378,11 +378,12 @@ def stored_run_problems(mode, code, log_text, data):
     return problems
 
 
-def run_program(program, arguments, env, bound, answer_boxes=False):
+def run_program(program, arguments, env, bound, answer_boxes=False, errors=None):
     """Runs the program to its end within `bound` seconds; its exit code (or a text saying it was stopped)
-    and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends."""
-    run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                           text=True, errors="replace")
+    and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends.
+    A list given as `errors` gets the standard error's text."""
+    run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL if errors is None else subprocess.PIPE, text=True, errors="replace")
     deadline = time.monotonic() + bound
     try:
         if answer_boxes:
@@ -392,11 +393,15 @@ def run_program(program, arguments, env, bound, answer_boxes=False):
                     run.wait(timeout=1)
                 except subprocess.TimeoutExpired:
                     pass
-        printed = run.communicate(timeout=max(1.0, deadline - time.monotonic()))[0]
+        printed, said = run.communicate(timeout=max(1.0, deadline - time.monotonic()))
+        if errors is not None:
+            errors.append(said)
         return run.returncode, printed
     except subprocess.TimeoutExpired:
         run.send_signal(signal.SIGTERM)
-        printed = run.communicate(timeout=60)[0]
+        printed, said = run.communicate(timeout=60)
+        if errors is not None:
+            errors.append(said)
         return "none (stopped after %d s)" % bound, printed
 
 
