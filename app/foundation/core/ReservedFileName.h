@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Utils {
 
@@ -12,5 +13,8 @@ namespace Utils {
 // program on the same folder can never take the same name. Returns the name taken, without the
 // extension; empty when the folder cannot be written. The caller writes over the file or removes it.
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension);
+
+// The files of the folder that belong to the measurement `name` in the sense above, by file name.
+QStringList FilesOfMeasurement(const QString& folder, const QString& name);
 
 } // namespace Utils
