@@ -1,18 +1,47 @@
 #include "evaluation/ProfilingFiles.h"
 
 #include <QFile>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace ProfilingFiles {
+namespace {
+
+// Replaced through a save file: a reader never meets half a file, and a file already there keeps
+// its mode (a 0600 export stays private).
+bool replaceWith(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString(), error);
+}
+
+} // namespace
 
 bool settleMerged(const QString& merged, const QString& cie, const QString& cieText)
 {
-    if (!QFile::exists(merged))
+    QFile source(merged);
+    if (!source.open(QIODevice::ReadOnly))
         return false;
-    // Removals and copies are not checked: a file that cannot be replaced keeps what it held.
-    QFile::remove(cie);
-    QFile::rename(merged, cie);
-    QFile::remove(cieText);
-    QFile::copy(cie, cieText);
+    const QByteArray bytes = source.readAll();
+    source.close();
+    // Failed replacements are not checked: a file that cannot be replaced keeps what it held.
+    const bool settled = replaceWith(cie, bytes);
+    replaceWith(cieText, bytes);
+    // Where the file system does not tell case apart, the merged file is the settled one.
+    if (settled && !sameFile(merged, cie))
+        QFile::remove(merged);
     return true;
 }
 

@@ -6,9 +6,9 @@
 
 namespace ProfilingFiles {
 
-// Moves `merged` (the merge's ".CIE" file) to `cie` and copies that to `cieText`; a copy already at
-// `cieText` is replaced, and so is a file at `cie`. False, touching nothing, when there is no
-// merged file.
+// Moves `merged` (the merge's ".CIE" file) to `cie` and copies that to `cieText`; a file already at
+// `cie` or `cieText` is replaced whole and keeps its mode. False, touching nothing, when there is no
+// merged file to read.
 bool settleMerged(const QString& merged, const QString& cie, const QString& cieText);
 
 // Copies the merge's file of `stem` to stem + ".CIE.txt", leaving the merged file under its name.

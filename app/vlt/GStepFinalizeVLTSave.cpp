@@ -11,6 +11,7 @@
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
@@ -110,14 +111,21 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
                                    .arg(QDir::toNativeSeparators(folder));
     // No measurement is stored over another's files: a taken name gets the next free number. A
-    // measurement given on the command line is reported under its own name.
-    if (!givenMeasurement && !takeFreeMeasurementName(SavedLogText, failedText))
+    // measurement given on the command line is read, never rewritten: it is reported under its own
+    // name while its CxF stands alone, else under a free name of its own.
+    const QString givenCxf = givenMeasurement ? Utils::ReadRecordText(t->Output_File_Name) + QStringLiteral(".cxf") : QString();
+    const bool besideGiven = givenMeasurement
+        && Utils::FilesOfMeasurement(folder, baseName) == QStringList{QFileInfo(givenCxf).fileName()};
+    if (!besideGiven && !takeFreeMeasurementName(SavedLogText, failedText))
         return false;
     const QString stem = folder + QLatin1Char('/') + baseName;
     // Files written before a later step fails would pass for a measurement: they go with the
     // failure, the reservation too.
     UnfinishedSave unfinished(folder, baseName,
-        givenMeasurement ? QStringList() : QStringList{baseName + QStringLiteral(".bin")});
+        besideGiven ? QStringList() : QStringList{baseName + QStringLiteral(".bin")});
+    // The report reads the CxF beside the native file: a free name gets a copy of the given one.
+    if (givenMeasurement && !besideGiven && !QFile::copy(givenCxf, stem + QStringLiteral(".cxf")))
+        return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText);
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
         return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);

@@ -18,7 +18,9 @@ its files and ends with exit code 0.
                CxF after it: the report's PDF and XML beside the copy and exit code 0; given a copy
                with nan, inf and 1e400 in three patches: exit code 1 and an "ERROR" line naming the
                value that is no number, no report; given a folder or a mistyped path: its box
-               (answered), exit code 1 and an "ERROR" line naming it, nothing measured, no report.
+               (answered), exit code 1 and an "ERROR" line naming it, nothing measured, no report; given
+               the first run's own CxF where it lies: exit code 0, every file of that measurement keeps
+               its bytes, the report goes under a free name beside it.
   unusable_tolerances  the control job judged by a set whose limit is empty, given twice or beyond single
                precision, one run each: exit code 1 and one "ERROR" line naming the set and the key, nothing
                measured; then the job judged by the shipped set, that set beside it: measured, exit code 0
@@ -28,6 +30,7 @@ Each run is waited for until it ends, within bounds wide enough for a loaded mac
 usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|given_measurement|unusable_tolerances
 """
 import glob
+import hashlib
 import math
 import os
 import pathlib
@@ -379,11 +382,12 @@ def stored_run_problems(mode, code, log_text, data, job_name="C"):
     return problems
 
 
-def run_program(program, arguments, env, bound, answer_boxes=False):
+def run_program(program, arguments, env, bound, answer_boxes=False, errors=None):
     """Runs the program to its end within `bound` seconds; its exit code (or a text saying it was stopped)
-    and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends."""
-    run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                           text=True, errors="replace")
+    and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends.
+    A list given as `errors` gets the standard error's text."""
+    run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL if errors is None else subprocess.PIPE, text=True, errors="replace")
     deadline = time.monotonic() + bound
     try:
         if answer_boxes:
@@ -393,11 +397,15 @@ def run_program(program, arguments, env, bound, answer_boxes=False):
                     run.wait(timeout=1)
                 except subprocess.TimeoutExpired:
                     pass
-        printed = run.communicate(timeout=max(1.0, deadline - time.monotonic()))[0]
+        printed, said = run.communicate(timeout=max(1.0, deadline - time.monotonic()))
+        if errors is not None:
+            errors.append(said)
         return run.returncode, printed
     except subprocess.TimeoutExpired:
         run.send_signal(signal.SIGTERM)
-        printed = run.communicate(timeout=60)[0]
+        printed, said = run.communicate(timeout=60)
+        if errors is not None:
+            errors.append(said)
         return "none (stopped after %d s)" % bound, printed
 
 
@@ -457,6 +465,34 @@ def given_measurement_problems(program, job, ports, env, data, home):
             problems.append("with %s as the measurement the unit measured" % what)
         if written() != files:
             problems.append("with %s as the measurement files were written: %s" % (what, sorted(set(written()) - set(files))))
+    return problems + own_measurement_problems(program, job, ports, env, measured[0])
+
+
+def checksums(folder):
+    return {p.name: hashlib.sha256(p.read_bytes()).hexdigest() for p in folder.iterdir() if p.is_file()}
+
+
+def own_measurement_problems(program, job, ports, env, cxf):
+    """The job given the CxF of its own earlier measurement, where that measurement's files lie: every
+    file of the folder keeps its bytes, and the report of the run lies beside them under a name of its
+    own, with the CxF it judged."""
+    folder = cxf.parent
+    before = checksums(folder)
+    problems = []
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(cxf)], env, MEASURING_BOUND)
+    if code != 0 or printed.strip():
+        problems.append("with its own measurement: exit code %s, standard output %r" % (code, printed))
+    after = checksums(folder)
+    changed = sorted(name for name in before if after.get(name) != before[name])
+    if changed:
+        problems.append("the given measurement's files %s were rewritten or removed" % changed)
+    new = sorted(set(after) - set(before))
+    stem = cxf.name[:-len(".cxf")]
+    reports = [name for name in new if name.endswith(".pdf") and name.startswith(stem + "-")]
+    if len(reports) != 1 or reports[0][:-len(".pdf")] + ".xml" not in new:
+        problems.append("with its own measurement the run wrote %s, no report of its own" % new)
+    elif after.get(reports[0][:-len(".pdf")] + ".cxf") != before[cxf.name]:
+        problems.append("the report %s was not made of a copy of the given CxF: %s" % (reports[0], new))
     return problems
 
 

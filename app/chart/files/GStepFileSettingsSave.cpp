@@ -19,6 +19,7 @@
 #include "jobs/Job.h"
 #include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/RunNote.h"
 #include "wizard/MeasuringTargetExport.h"
 #include "wizard/WizardHost.h"
 
@@ -197,7 +198,14 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     if (reference.startsWith(QLatin1String("References")))
         reference = Utils::GetChartFolder() + QLatin1Char('/') + reference;
     bool exported = false;
-    if (QFile::exists(withSlashes(reference)) && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
+    const bool referenceFound = QFile::exists(withSlashes(reference));
+    if (!referenceFound && wizard->commandLineRun && !reference.trimmed().isEmpty()) {
+        // The measurement is stored without the profiling files, which pair it with the reference:
+        // the run ends well, and its caller learns what it did not get.
+        writeRunNote(tr("The reference chart %1 of the job does not exist: %2.cie, %2.CIE.txt and %2.mxf were not written.")
+                         .arg(QDir::toNativeSeparators(reference), QDir::toNativeSeparators(base)));
+    }
+    if (referenceFound && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
         bool failed = false;
         exported = ChartWizard::saveCIEFile(wizard, target.name, target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin"),
             target.extension, &failed);

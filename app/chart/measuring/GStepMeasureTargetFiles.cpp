@@ -19,6 +19,7 @@
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/RunNote.h"
 
 #include <kandrel/errors.h>
 #include <kandrel/records.h>
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstring>
 
 void GStepMeasureTarget::clearBackupAfterSave()
@@ -188,14 +188,9 @@ bool GStepMeasureTarget::keepCutRunAside(const QString& backup, const QString& f
                                   QDir::toNativeSeparators(folder + "/AbortedMeasurements")));
         return false;
     }
-    const QString note = InterruptedMeasurement::keptCopyNote(copy);
-    writeLog(note, MessageLogKind);
+    writeRunNote(InterruptedMeasurement::keptCopyNote(copy));
     // The measurement log starts anew with the run's first line: the thread writes this after it.
     keptCopyLogLine = InterruptedMeasurement::keptCopyLogLine(copy);
-    // The standard output carries the run's result alone (nothing, or its ERROR line): the note
-    // goes beside it, to the standard error, on a line of its own.
-    std::fputs(("NOTE\t" + note + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
     return true;
 }
 

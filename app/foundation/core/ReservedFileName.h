@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Utils {
 
@@ -16,5 +17,8 @@ QString ReserveUniqueName(const QString& folder, const QString& name, const QStr
 
 // Whether the file (a file name) is one of the set of files of the measurement of that name.
 bool IsFileOfMeasurement(const QString& file, const QString& name);
+
+// The files of the folder that belong to the measurement `name` in the sense above, by file name.
+QStringList FilesOfMeasurement(const QString& folder, const QString& name);
 
 } // namespace Utils

@@ -99,6 +99,13 @@ QStringList filesIn(const QString& folder)
 
 } // namespace
 
+QStringList FilesOfMeasurement(const QString& folder, const QString& name)
+{
+    QStringList files = filesIn(folder);
+    files.removeIf([&name](const QString& file) { return !IsFileOfMeasurement(file, name); });
+    return files;
+}
+
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension)
 {
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())

@@ -2,6 +2,8 @@
 // copy, over files a former export left.
 #include "evaluation/ProfilingFiles.h"
 
+#include "../../support/UserUmask.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -61,6 +63,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfilingFilesTest,
         Case{"overFormerCopyOnly", true, false, true}, Case{"noMerge", false, true, true},
         Case{"nothing", false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A second export replaces the files of the first: each keeps the mode its user gave it (a private
+// 0600 file does not become 0644 under the umask 022), and a new one gets the umask's mode.
+TEST(ProfilingFilesModes, ReplacedFilesKeepTheirModeAndNewOnesFollowTheUmask)
+{
+    const UserUmask umask(022);
+    for (const mode_t former : {mode_t(0600), mode_t(0640), mode_t(0)}) {
+        SCOPED_TRACE(former);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString merged = dir.filePath(QStringLiteral("chart.CIE"));
+        const QString cie = dir.filePath(QStringLiteral("chart.cie"));
+        const QString copy = dir.filePath(QStringLiteral("chart.CIE.txt"));
+        ASSERT_TRUE(write(merged, "merged"));
+        for (const QString& path : {cie, copy}) {
+            if (former == 0)
+                continue;
+            ASSERT_TRUE(write(path, "former"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), former), 0);
+        }
+
+        EXPECT_TRUE(ProfilingFiles::settleMerged(merged, cie, copy));
+
+        const mode_t expected = former == 0 ? umask.newFileMode() : former;
+        for (const QString& path : {cie, copy}) {
+            EXPECT_EQ(read(path), "merged") << path.toStdString();
+            EXPECT_EQ(FileMode(QFile::encodeName(path).toStdString()), expected) << path.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(merged));
+    }
+}
 
 // The unit conversion keeps the merge's file under its own name and copies it for profilers that
 // open text files only: a ".CIE" as the merge writes it (before, only a ".cie" was looked for, which

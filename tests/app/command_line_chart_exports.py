@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""A chart job given on the command line, measured on the simulator's pvq unit: the profiling files of its
+measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference chart.
+
+  missing_reference  the job names a reference chart that does not exist: the measurement is stored all
+                     the same and the run ends with 0 and nothing on its standard output; one "NOTE" line
+                     on its standard error names the reference and the three files it did not write.
+  replaced_exports   the job names its own output path and a reference chart, and is run twice under the
+                     umask 022; between the runs every file of the measurement is made private (0600) and
+                     the ".cie" and ".CIE.txt" files get other bytes: the second run replaces them with its
+                     own, and every file stays 0600.
+
+usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|replaced_exports
+"""
+import os
+import pathlib
+import stat
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import command_line_run as run  # noqa: E402
+import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
+import xvfb  # noqa: E402  (likewise)
+
+SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
+PROFILING = (".cie", ".CIE.txt", ".mxf")
+
+
+def press_reference():
+    """A CMYK reference of the job's 50 patches, as a press's profiling chart gives it."""
+    rows = "".join("%d\t%d\t10\t20\t30\n" % (i, i * 2) for i in range(1, 51))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def chart_job(home, lines):
+    job = pathlib.Path(home, "C.xml")
+    job.write_text(run.CHART_JOB.replace("Illuminant=D50\n", "Illuminant=D50\n" + lines))
+    return str(job)
+
+
+def missing_reference_problems(program, ports, env, home, data):
+    job = chart_job(home, "Reference_File_Name=References/Missing press.txt\n")
+    said = []
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND, errors=said)
+    problems = []
+    if code != 0 or printed.strip():
+        problems.append("exit code %s, standard output %r" % (code, printed))
+    measurements = data / "Chart" / "Measurements"
+    stored = sorted(measurements.glob("C-*.bin")) if measurements.is_dir() else []
+    if len(stored) != 1:
+        return problems + ["stored: %s" % stored]
+    stem = str(stored[0])[:-len(".bin")]
+    written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
+    if written:
+        problems.append("profiling files written without a reference: %s" % written)
+    notes = [line for line in said[0].splitlines() if line.startswith("NOTE\t")]
+    if len(notes) != 1 or "Missing press.txt" not in notes[0] \
+            or not all(stem + suffix in notes[0] for suffix in PROFILING):
+        problems.append("NOTE lines %r, not one naming the reference and %s" % (notes, [stem + s for s in PROFILING]))
+    return problems
+
+
+def replaced_exports_problems(program, ports, env, home, data):
+    references = data / "Chart" / "References"
+    references.mkdir(parents=True)
+    (references / "press.txt").write_text(press_reference())
+    output = pathlib.Path(home, "out")
+    job = chart_job(home, "Reference_File_Name=References/press.txt\nOutput_File_Name=%s/C\n" % output)
+    problems = []
+    for attempt in ("first", "second"):
+        code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+        if code != 0 or printed.strip():
+            return problems + ["%s run: exit code %s, standard output %r" % (attempt, code, printed)]
+        files = sorted(output.glob("C.*"))
+        missing = [suffix for suffix in PROFILING if not (output / ("C" + suffix)).is_file()]
+        if missing:
+            return problems + ["%s run: no %s among %s" % (attempt, missing, [p.name for p in files])]
+        if attempt == "second":
+            modes = {p.name: oct(stat.S_IMODE(p.stat().st_mode)) for p in files}
+            opened = {name: mode for name, mode in modes.items() if mode != "0o600"}
+            if opened:
+                problems.append("files no longer private after the second run: %s" % opened)
+            for suffix in (".cie", ".CIE.txt"):
+                if (output / ("C" + suffix)).read_bytes() == b"former\n":
+                    problems.append("C%s was not replaced" % suffix)
+            return problems
+        for path in files:
+            if path.suffix == ".cie" or path.name.endswith(".CIE.txt"):
+                path.write_bytes(b"former\n")
+            path.chmod(0o600)
+    return problems
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    # The mode new files get; a replaced file keeps its own.
+    os.umask(0o022)
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
+            simulator_process.running(simulator) as ports:
+        assert run.control(int(ports["control"]), SHEET) == "ok"
+        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        check = missing_reference_problems if mode == "missing_reference" else replaced_exports_problems
+        problems = check(program, ports, env, home, data)
+    print("FAIL: " + "; ".join(problems) if problems else "the %s runs ended as they should" % mode)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
