@@ -263,7 +263,7 @@ def after_end_problems(program, job, ports, env, data, log):
 BURST = 2000  # signals after the first: more than a socket buffer holds of one-byte writes, however many merge
 BURST_GAP = 0.0002  # seconds between two of them
 BURST_BOUND = 60  # seconds from the first signal to the program's end
-BURST_HOLD_MS = 15000
+BURST_HOLD_MS = 8000  # long enough for the whole burst to land on a program that still lives
 QUICK_POLL = 0.005  # seconds between looks when the signal must land at once
 
 
