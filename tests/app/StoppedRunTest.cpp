@@ -26,7 +26,9 @@ struct Case {
     const char* title;
     int signal;
     bool commandLineRun;
-    const char* decidedBefore; // "": nothing decided; "0": the run's success; "1": its own failure
+    // "": nothing decided; "0": the run's success; "1": its own failure; "stored": the run's
+    // measurement stored, its end not yet come
+    const char* decidedBefore;
     int exitCode;
     const char* output; // the standard output: the earlier end's line, then the signal's
 };
@@ -40,6 +42,7 @@ const Case Cases[] = {
      "ERROR\tThe run was stopped by the session's end (SIGHUP) before it finished.\n"},
     {"SIGTERM after a command-line run's success", SIGTERM, true, "0", 0, ""},
     {"SIGTERM after a command-line run's failure", SIGTERM, true, "1", 1, "ERROR\tIts own cause.\n"},
+    {"SIGTERM once a command-line run's measurement is stored", SIGTERM, true, "stored", 0, ""},
     {"SIGTERM in an interactive session", SIGTERM, false, "", 0, ""},
     {"SIGINT in an interactive session", SIGINT, false, "", 0, ""},
 };
@@ -63,7 +66,11 @@ protected:
     std::pair<int, std::string> endWith(const Case& c, Tessora& window, bool inBox)
     {
         testing::internal::CaptureStdout();
-        const QByteArray decided(c.decidedBefore);
+        QByteArray decided(c.decidedBefore);
+        if (decided == "stored") {
+            ProgramEnd::settle(0);
+            decided.clear();
+        }
         if (!decided.isEmpty()) {
             // Decided before: the main loop does not run, the signal comes on top.
             ProgramEnd::end(decided.toInt(), decided == "1" ? QByteArray("ERROR\tIts own cause.\n") : QByteArray());

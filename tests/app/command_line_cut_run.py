@@ -23,10 +23,19 @@ auto-positioning) cut by a signal, as a script's time-out or a session's end cut
       the signal lands once the run has written its files and decided its end (while the unit
       carries out the program's closing command): exit code 0, nothing on the standard output, the
       files whole.
+  burst
+      while the unit carries out a middle measuring command, one SIGTERM and then 2000 more, 0.2 ms
+      apart, as a script that keeps sending them, while the program waits on the unit's slow head:
+      the run still ends within a minute of the first, with exit code 1 and the one ERROR line.
+  stored
+      SIGTERM as soon as the run's measurement log names the stored file: the run did its work, so
+      it ends with 0, nothing on the standard output, and every file of the measurement whole.
+  during_save
+      SIGTERM as soon as the first file of the measurement appears: the save either finishes (0 and
+      every file whole, as above) or leaves nothing of itself (1 and the ERROR line).
 
 usage: command_line_cut_run.py <Tessora> <simulator> cut SIGTERM|SIGINT first|middle|last [<times>]
-       command_line_cut_run.py <Tessora> <simulator> bracketed_name
-       command_line_cut_run.py <Tessora> <simulator> after_end
+       command_line_cut_run.py <Tessora> <simulator> bracketed_name|after_end|burst|stored|during_save
 """
 import contextlib
 import glob
@@ -39,6 +48,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
@@ -339,6 +349,102 @@ def after_end_problems(program, job, ports, env, data, log):
     return problems
 
 
+BURST = 2000  # signals after the first: more than a socket buffer holds of one-byte writes, however many merge
+BURST_GAP = 0.0002  # seconds between two of them
+BURST_BOUND = 60  # seconds from the first signal to the program's end
+BURST_HOLD_MS = 8000  # long enough for the whole burst to land on a program that still lives
+QUICK_POLL = 0.005  # seconds between looks when the signal must land at once
+
+
+def burst_problems(program, job, ports, env):
+    """A middle measuring command held, one SIGTERM and a burst after it: the run ends in time with 1."""
+    control = int(ports["control"])
+    k = 3
+    assert run.control(control, "hold %s %d %d" % (MEASURING, HOLD_MS, k - 1)) == "ok"
+    process = start(program, job, ports, env)
+    if not wait_until(lambda: len(measuring_commands(control)) >= k, run.MEASURING_BOUND, process):
+        code, out, _ = finish(process, 60)
+        return ["the run never sent measuring command %d (exit %s, out %r)" % (k, code, out)]
+    # The unit's next head command (the cancel's, or the program's close) is held for a while: the
+    # program lives on through the whole burst, as one that waits on a slow unit does.
+    assert run.control(control, "hold U %d 0" % BURST_HOLD_MS) == "ok"
+    first = time.monotonic()
+    for _ in range(BURST + 1):
+        try:
+            os.kill(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            break
+        pause_until = time.perf_counter() + BURST_GAP
+        while time.perf_counter() < pause_until:
+            pass
+    code, out, _ = finish(process, max(1.0, BURST_BOUND - (time.monotonic() - first)))
+    problems = []
+    if code != 1:
+        problems.append("exit code %s, not 1 within %d s of the first signal" % (code, BURST_BOUND))
+    if out != "ERROR\tThe run was stopped by SIGTERM before it finished.\n":
+        problems.append("standard output %r, not the one ERROR line" % out)
+    return problems
+
+
+def stored_files_problems(data):
+    """Every file of the one stored measurement whole, each read back by its own kind."""
+    folder = data / "Chart" / "Measurements"
+    files = sorted(p for p in folder.glob("C-*") if p.is_file())
+    bins = [p for p in files if p.suffix == ".bin"]
+    if len(bins) != 1:
+        return ["native files %s" % measurement_files(data)]
+    problems = []
+    try:
+        if len(read_native(bins[0])[3]) != 50:
+            problems.append("%s holds no whole measurement" % bins[0].name)
+    except (OSError, ValueError, struct.error) as error:
+        problems.append("the native file is not whole: %s" % error)
+    for path in files:
+        text = path.read_bytes()
+        if path.suffix in (".cxf", ".mxf"):
+            try:
+                ElementTree.fromstring(text)
+            except ElementTree.ParseError as error:
+                problems.append("%s is no whole XML file: %s" % (path.name, error))
+        elif path.suffix != ".bin" and (not text.strip() or not text.endswith(b"\n")):
+            problems.append("%s ends in the middle of a line (%d bytes)" % (path.name, len(text)))
+    # The job's native file and its exports.
+    kinds = sorted(p.name.split(".", 1)[1] for p in files)
+    if kinds != ["bin", "cxf", "den.txt", "lab.txt", "spd.txt", "xyz.txt"]:
+        problems.append("the stored files are %s" % [p.name for p in files])
+    return problems
+
+
+def signal_at_save_problems(program, job, ports, env, data, log, mode):
+    """SIGTERM at the first sign of the save (`during_save`) or once the log names the stored file."""
+    process = start(program, job, ports, env)
+    folder = data / "Chart" / "Measurements"
+    log_text = lambda: log.read_text(errors="replace") if log.exists() else ""
+    if mode == "stored":
+        landed = lambda: "Output_File_Name=" in log_text()
+    else:
+        landed = lambda: folder.is_dir() and any(folder.glob("C-*"))
+    deadline = time.monotonic() + run.MEASURING_BOUND
+    while not landed() and process.poll() is None and time.monotonic() < deadline:
+        time.sleep(QUICK_POLL)
+    if not landed():
+        code, out, _ = finish(process, 60)
+        return ["the run stored nothing to signal on (exit %s, out %r)" % (code, out)]
+    process.send_signal(signal.SIGTERM)
+    code, out, _ = finish(process, run.ENDING_BOUND)
+    if mode == "during_save" and code == 1:
+        # The save left nothing of itself, and the run says what stopped it.
+        problems = [] if out == "ERROR\tThe run was stopped by SIGTERM before it finished.\n" else ["standard output %r" % out]
+        left = [p.name for p in folder.glob("C-*")]
+        return problems + (["the stopped save left %s" % left] if left else [])
+    problems = ["exit code %s, not 0" % code] if code != 0 else []
+    if out:
+        problems.append("standard output %r" % out)
+    if "Measurement=OK" not in log_text():
+        problems.append("the log does not say the measurement was stored")
+    return problems + stored_files_problems(data)
+
+
 def message_log(data):
     return "".join(p.read_text(errors="replace") for p in sorted((data / "Log").glob("* MessageLog.txt")))
 
@@ -368,6 +474,10 @@ def main():
             problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
         elif mode == "bracketed_name":
             problems = bracketed_name_problems(program, job, ports, env, data, log)
+        elif mode == "burst":
+            problems = burst_problems(program, job, ports, env)
+        elif mode in ("stored", "during_save"):
+            problems = signal_at_save_problems(program, job, ports, env, data, log, mode)
         else:
             problems = after_end_problems(program, job, ports, env, data, log)
         if problems:

@@ -12,6 +12,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
+#include "foundation/ShutdownSignals.h"
 #include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
@@ -125,6 +126,9 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         refuse(false);
         return false;
     }
+    // A signal during the save is acted on once the save is done: a stored measurement then ends
+    // the run as its own end would, and nothing is left half written.
+    const TerminationHold wholeSave;
     MeasurementTarget target;
     const bool typedPath = typed.contains(QLatin1Char('/')) || typed.contains(QLatin1Char('\\'));
     // The proposal carries the time the page was entered, after the measurement; the reservation
@@ -192,6 +196,8 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     }
     unfinished.keep();
     wizard->setMeasurementStored();
+    if (WizardHost* host = wizard->host(); host && wizard->commandLineRun)
+        host->settleProgramEnd(0);
     lastSavedFile = target.folder + QLatin1Char('/') + target.name + QLatin1Char('.') + target.extension;
     ZudiruvTarget* t = wizard->job->target;
     QString reference = Utils::ReadRecordText(t->Reference_File_Name);

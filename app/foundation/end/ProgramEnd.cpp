@@ -10,6 +10,7 @@ namespace {
 
 // Decided and honoured on the GUI thread only.
 std::optional<int> DecidedCode;
+std::optional<int> SettledCode;
 
 } // namespace
 
@@ -32,11 +33,22 @@ bool decided()
     return DecidedCode.has_value();
 }
 
+void settle(int exitCode)
+{
+    SettledCode = exitCode;
+}
+
+std::optional<int> settledCode()
+{
+    return SettledCode;
+}
+
 int runMainLoop()
 {
     const int loopCode = DecidedCode ? 0 : QCoreApplication::exec();
     const int code = DecidedCode.value_or(loopCode);
     DecidedCode.reset();
+    SettledCode.reset();
     return code;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace ProgramEnd {
 
 // Ends every event loop now and the main loop when it comes; `outputLine`, when not empty, goes to
@@ -15,6 +17,12 @@ void end(int exitCode, const QByteArray& outputLine = {});
 
 // True from the end's decision until the main loop has honoured it.
 bool decided();
+
+// The run's outcome is known while the program still has work to do (a command-line run whose
+// measurement is stored goes back to its start first): an end by a signal from now on takes this
+// code instead of its own (StoppedRun). Until the main loop has returned.
+void settle(int exitCode);
+std::optional<int> settledCode();
 
 // The main event loop: it runs unless the end is decided already. Returns the decided exit code
 // (else the loop's own) and leaves nothing decided.

@@ -22,3 +22,14 @@ bool terminationRequested();
 
 // The signal that came last (0: none).
 int terminationSignal();
+
+// While one lives (GUI thread), a signal's handler waits: work that must not be cut off half way
+// (a save) finishes first, and the handler runs as the last hold ends. The signal still ends the
+// event loops (an open box closes) and no question is asked meanwhile.
+class TerminationHold {
+public:
+    TerminationHold();
+    ~TerminationHold();
+    TerminationHold(const TerminationHold&) = delete;
+    TerminationHold& operator=(const TerminationHold&) = delete;
+};

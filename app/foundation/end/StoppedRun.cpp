@@ -28,6 +28,11 @@ Ending endingFor(int signal, bool commandLineRun, bool endDecided)
 
 void end(int signal, bool commandLineRun)
 {
+    // A run whose work is done (its measurement stored) ends as it would have at its own end.
+    if (const std::optional<int> settled = ProgramEnd::settledCode()) {
+        ProgramEnd::end(*settled);
+        return;
+    }
     const Ending ending = endingFor(signal, commandLineRun, ProgramEnd::decided());
     ProgramEnd::end(ending.exitCode, ending.outputLine);
 }

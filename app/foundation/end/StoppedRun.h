@@ -20,7 +20,8 @@ struct Ending {
 // endDecided: the program's end was decided before the signal (ProgramEnd::decided).
 Ending endingFor(int signal, bool commandLineRun, bool endDecided);
 
-// Ends the program as endingFor says, through ProgramEnd. GUI thread only.
+// Ends the program as endingFor says, through ProgramEnd; a run whose outcome is settled
+// (ProgramEnd::settle) ends with that. GUI thread only.
 void end(int signal, bool commandLineRun);
 
 } // namespace StoppedRun

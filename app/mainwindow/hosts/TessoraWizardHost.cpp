@@ -54,6 +54,7 @@ public:
     void toolsSelected() override { w->toolsSelected(); }
     void spectralUnitDetached() override { w->disconnectInstrument_SpectralUnitDetached(); }
     void endProgram(int exitCode, const QByteArray& outputLine) override { ProgramEnd::end(exitCode, outputLine); }
+    void settleProgramEnd(int exitCode) override { ProgramEnd::settle(exitCode); }
     QObject* signalSource() override { return w; }
     QWidget* hostWidget() const override { return w; }
 

@@ -103,6 +103,9 @@ public:
     // Ends the program with the code and, when not empty, that line on the standard output; a
     // command-line run ends here when it returns to its start or cannot go on.
     virtual void endProgram(int exitCode, const QByteArray& outputLine = {}) = 0;
+    // The run's outcome is known before its end comes (a command-line run whose measurement is
+    // stored still returns to its start): a signal from now on ends the program with this code.
+    virtual void settleProgramEnd(int /*exitCode*/) {}
     virtual QObject* signalSource() = 0;
     // The main window widget the wizards are given; a host registered as "WizardHost" serves the
     // wizards of this window.
