@@ -7,6 +7,7 @@
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 namespace {
@@ -90,8 +91,9 @@ void GJobsContainerWidget::setJobsManager(GJobsManager* manager)
     if (jobsManager)
         disconnect(jobsManager, nullptr, this, nullptr);
     jobsManager = nullptr;
-    const QList<JobButton*> old = buttons.values();
+    const QList<JobButton*> old = buttons.values() + keptForReload.values();
     buttons.clear();
+    keptForReload.clear();
     qDeleteAll(old);
 
     jobsManager = manager;
@@ -115,11 +117,19 @@ void GJobsContainerWidget::JobInserted(Job* job)
             existing->showJob(job);
         return;
     }
-    JobButton* button = createJobButton(name, job->infoText(), previewPathOf(job), job, page);
-    button->setParent(this);
-    button->setJobsManager(jobsManager);
-    flowLayout->addWidget(button);
-    connectButton(button);
+    JobButton* button = keptForReload.take(name);
+    if (button) {
+        // Back in the folder's order among the buttons made anew.
+        flowLayout->removeWidget(button);
+        flowLayout->addWidget(button);
+        button->showJob(job);
+    } else {
+        button = createJobButton(name, job->infoText(), previewPathOf(job), job, page);
+        button->setParent(this);
+        button->setJobsManager(jobsManager);
+        flowLayout->addWidget(button);
+        connectButton(button);
+    }
     buttons.insert(name, button);
 
     const bool visible = !filter || filter->accept(job);
@@ -157,10 +167,47 @@ void GJobsContainerWidget::JobToBeRemoved(Job* job)
             check(newJobButton);
         emit jobLeaving(job);
         buttons.remove(job->name);
-        delete button;
+        if (userIsAt(button))
+            keepForReload(button, job->name);
+        else
+            delete button;
     }
     if (job->onUnit)
         emit unitCountsStale();
+}
+
+bool GJobsContainerWidget::userIsAt(const JobButton* button)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return (button->nameText() && button->nameText()->renaming())
+           || (focused && (focused == button || button->isAncestorOf(focused)));
+}
+
+void GJobsContainerWidget::keepForReload(JobButton* button, const QString& name)
+{
+    // A folder read anew (an outside change seen by the watcher) removes every job and loads them
+    // again at once: the user's place, and a name being typed, stay with the job of that name.
+    button->showJob(nullptr);
+    if (keptForReload.isEmpty())
+        QMetaObject::invokeMethod(this, &GJobsContainerWidget::endReload, Qt::QueuedConnection);
+    delete keptForReload.take(name);
+    keptForReload.insert(name, button);
+}
+
+void GJobsContainerWidget::endReload()
+{
+    const QList<JobButton*> unclaimed = keptForReload.values();
+    keptForReload.clear();
+    qDeleteAll(unclaimed);
+    // A kept button came before the buttons made anew in the focus chain.
+    QWidget* previous = nullptr;
+    for (int i = 0; i < flowLayout->count(); ++i) {
+        QWidget* widget = flowLayout->itemAt(i)->widget();
+        if (previous && widget)
+            QWidget::setTabOrder(previous, widget);
+        if (widget)
+            previous = widget;
+    }
 }
 
 void GJobsContainerWidget::ManagerDestroyed()

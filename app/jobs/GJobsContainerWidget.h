@@ -68,6 +68,14 @@ protected:
 
 private:
     void connectButton(JobButton* button);
+    // Whether the keyboard is at the button: it has the focus or its name box is open.
+    static bool userIsAt(const JobButton* button);
+    // Keeps a button whose job goes while the user is at it, for the job of its name that a
+    // reading of the folder brings back at once.
+    void keepForReload(JobButton* button, const QString& name);
+    // After the reading: deletes the kept buttons no job came back for, and lets Tab go through
+    // the buttons in their order again.
+    void endReload();
     static void uncheck(JobButton* button);
     static void check(JobButton* button);
 
@@ -76,6 +84,8 @@ private:
     JobButton* newJobButton = nullptr;
     // The chosen job while the manager reads its folder again: it is chosen again when it returns.
     QString chosenBeforeReload;
+    // The buttons kept, by name, while the manager reads its folder again.
+    QMap<QString, JobButton*> keptForReload;
     GJobsContainerFilter* filter = nullptr;
     // The page that gets the buttons' requests.
     QObject* page = nullptr;

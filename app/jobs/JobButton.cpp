@@ -465,7 +465,8 @@ void JobButton::showJobName()
 {
     if (!m_job)
         return;
-    if (m_nameText)
+    // An open name box keeps what the user types.
+    if (m_nameText && !m_nameText->renaming())
         m_nameText->setDisplayText(m_job->name);
     // The tool-tip names the job; assistive technology reads it as the button's description.
     setToolTip(m_job->infoText());
@@ -617,15 +618,23 @@ void JobButton::JobNameText::beginRename()
     nameBeforeEdit = full;
     escapePressed = false;
     returnPressed = 0;
+    heldWhenOpened = HeldKeys::now();
+}
+
+bool JobButton::JobNameText::heldSinceBeforeOpening(const QKeyEvent* event) const
+{
+    const quint32 code = event->nativeScanCode();
+    return code < heldWhenOpened.size() && heldWhenOpened[code];
 }
 
 void JobButton::JobNameText::keyPressEvent(QKeyEvent* event)
 {
     // A name is one line. Return ends the edit on its release, and only on the release of a press
     // this box saw: the Return that chose Rename or Duplicate in the menu is pressed there and
-    // released here, once the box is open.
+    // released here, once the box is open; held on, the server repeats it here as releases and
+    // presses, which count for nothing either.
     if (isReturn(event->key())) {
-        if (!event->isAutoRepeat())
+        if (!event->isAutoRepeat() && !heldSinceBeforeOpening(event))
             returnPressed = event->key();
         event->accept();
         return;
@@ -646,6 +655,13 @@ void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     event->accept();
+    if (heldSinceBeforeOpening(event)) {
+        // The hold ends with the release the server has seen too; a repeated one is down again.
+        const quint32 code = event->nativeScanCode();
+        if (!HeldKeys::now()[code])
+            heldWhenOpened.reset(code);
+        return;
+    }
     if (event->isAutoRepeat() || event->key() != returnPressed)
         return;
     returnPressed = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "GJobsManager.h"
+#include "HeldKeys.h"
 class Job;
 class QLabel;
 
@@ -37,12 +38,16 @@ public:
 
     private:
         void showText(const QString& text);
+        // Whether the event's key has been held down since before the box opened.
+        bool heldSinceBeforeOpening(const QKeyEvent* event) const;
 
         QAbstractButton* button;
         QString nameBeforeEdit;
         bool escapePressed = false;
         // The key (Return or Enter) whose press this box saw; 0 for none.
         int returnPressed = 0;
+        // The keys held down when the box opened, each until the server has it up again.
+        HeldKeys::KeyCodes heldWhenOpened;
         QString full;
     };
 

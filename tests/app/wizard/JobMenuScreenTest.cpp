@@ -162,16 +162,21 @@ void reachItemByKeys(const QString& item)
     ASSERT_EQ(active(), item);
 }
 
-// Whether a release of Return reached any widget since the last reset.
-class ReturnReleases : public QObject {
+// The Return keys the X server sent, as they reach the program's windows (each once, before any
+// widget has it): the key is up again when its releases have caught up with its presses.
+class ReturnKeys : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
-            seen = true;
+        if (!receiver->isWindowType() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+            return false;
+        ++(event->type() == QEvent::KeyPress ? presses : releases);
         return false;
     }
-    bool seen = false;
+    bool up() const { return presses == releases; }
+    int presses = 0;
+    int releases = 0;
 };
 
 class JobMenuScreenTest : public LibraryHome {
@@ -414,20 +419,27 @@ TEST_F(JobMenuScreenTest, AKeyboardUserReachesEveryJobAndItsMenu)
 
 // Without a mouse, by keys from the X server: Tab to the job, the menu key, the arrow keys to Rename
 // or Duplicate, Return. The name box opens while Return is still down, and its release (which the
-// menu took the press of) leaves the box open; the typed name and a Return of its own rename the job.
+// menu took the press of) leaves the box open; so does Return held on past the keyboard's repeat
+// delay, which the server repeats into the box as releases and presses. The typed name and a
+// Return of its own rename the job.
 TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
 {
+    // A second of the server's repeats at its default rate (25 a second, after 660 ms).
+    const int heldRepeats = 25;
     const struct {
         const char* item;
         const char* boxOf; // the job whose name box opens
         const char* typed;
         QStringList files; // the folder's files at the end
+        bool held;         // Return held on past the repeat delay
     } cases[] = {
-        {"Rename job", "J", "Renamed", {"Renamed.xml"}},
-        {"Duplicate job", "J - Copy", "Twin", {"J.xml", "Twin.xml"}},
+        {"Rename job", "J", "Renamed", {"Renamed.xml"}, false},
+        {"Duplicate job", "J - Copy", "Twin", {"J.xml", "Twin.xml"}, false},
+        {"Rename job", "J", "HeldRename", {"HeldRename.xml"}, true},
+        {"Duplicate job", "J - Copy", "HeldTwin", {"HeldTwin.xml", "J.xml"}, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(std::string(c.item) + (c.held ? ", Return held" : ""));
         const QString folder = makeFolder(QStringLiteral("%1/Chart/Template").arg(QString::fromLatin1(c.typed)));
         saveJob(folder, QStringLiteral("J"), QStringLiteral("start"));
         Instance list(folder, 0);
@@ -435,8 +447,8 @@ TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
         list.window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(list.window.get()));
         GJobsContainerWidget* grid = list.wizard->jobList()->jobsContainer();
-        ReturnReleases releases;
-        qApp->installEventFilter(&releases);
+        ReturnKeys returns;
+        qApp->installEventFilter(&returns);
         const QString typed = QString::fromLatin1(c.typed);
 
         grid->newJobButtonWidget()->setFocus(Qt::TabFocusReason);
@@ -449,15 +461,20 @@ TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
         xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
         reachItemByKeys(QString::fromLatin1(c.item));
 
+        returns.presses = returns.releases = 0;
         xdotool({QStringLiteral("keydown"), QStringLiteral("Return")});
         QPointer<JobButton> boxed;
         ASSERT_TRUE(waitFor([&] {
             boxed = list.button(QString::fromLatin1(c.boxOf));
             return boxed && boxed->nameText()->renaming() && boxed->nameText()->hasFocus();
         }, 20000)) << "the name box opens on the press";
-        releases.seen = false;
+        if (c.held) {
+            ASSERT_TRUE(waitFor([&] { return returns.presses > heldRepeats || !boxed; }, 60000))
+                << "the server repeats the held Return";
+            ASSERT_TRUE(boxed && boxed->nameText()->renaming()) << "the box stays open while Return is held";
+        }
         xdotool({QStringLiteral("keyup"), QStringLiteral("Return")});
-        ASSERT_TRUE(waitFor([&] { return releases.seen; }, 20000)) << "the release arrives";
+        ASSERT_TRUE(waitFor([&] { return returns.up() && returns.presses > 0; }, 20000)) << "the release arrives";
         QCoreApplication::processEvents();
         ASSERT_TRUE(boxed && boxed->nameText()->renaming()) << "the box stays open after the release";
 
@@ -474,6 +491,81 @@ TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
         EXPECT_EQ(noteIn(file), QStringLiteral("start"));
         EXPECT_NE(list.held(typed), nullptr);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), c.files);
-        qApp->removeEventFilter(&releases);
+        qApp->removeEventFilter(&returns);
     }
+}
+
+// The job folder read anew while the user is at a job, as the folders watcher does after an outside
+// change (here another program adds a job): the focused job keeps the focus and its place in the
+// Tab order, and an open name box stays open with what was typed, whether the reading comes before
+// the first key or between two; the name typed on lands.
+TEST_F(JobMenuScreenTest, TheFolderReadAnewKeepsTheFocusedJobAndItsOpenNameBox)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    for (const char* name : {"Alpha", "J", "Zed"})
+        saveJob(folder, QString::fromLatin1(name), QStringLiteral("start"));
+    Instance list(folder, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.window.get()));
+    list.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.window.get()));
+    const auto focusedJob = [] {
+        auto* focused = qobject_cast<JobButton*>(QApplication::focusWidget());
+        return focused && focused->job() ? focused->job()->name : QStringLiteral("<not a job>");
+    };
+    // Another program's job comes in; the watcher reads the folder again.
+    int outside = 0;
+    const auto outsideChange = [&] {
+        saveJob(folder, QStringLiteral("Outside%1").arg(++outside), QStringLiteral("theirs"));
+        list.readFolderAnew();
+    };
+
+    JobButton* j = list.button(QStringLiteral("J"));
+    j->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return focusedJob() == QStringLiteral("J"); }, 20000));
+    outsideChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusedJob().toStdString(), "J") << "the focus stays with the job";
+    auto* focused = qobject_cast<JobButton*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->job(), list.held(QStringLiteral("J"))) << "the button shows the job read anew";
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    EXPECT_TRUE(waitFor([&] { return focusedJob() == QStringLiteral("Outside1"); }, 20000))
+        << "Tab goes on in the list's order, not " << focusedJob().toStdString();
+    xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab")});
+    ASSERT_TRUE(waitFor([&] { return focusedJob() == QStringLiteral("J"); }, 20000));
+
+    // The name box, opened by the keys, with the reading before the first key and between two.
+    xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
+    reachItemByKeys(QStringLiteral("Rename job"));
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const auto box = [&]() -> JobButton::JobNameText* {
+        JobButton* button = list.button(QStringLiteral("J"));
+        return button && button->nameText()->renaming() ? button->nameText() : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return box() && box()->hasFocus(); }, 20000)) << "the name box opens";
+    outsideChange();
+    QCoreApplication::processEvents();
+    ASSERT_NE(box(), nullptr) << "the box stays open";
+    EXPECT_TRUE(box()->hasFocus());
+    EXPECT_EQ(box()->toPlainText(), QStringLiteral("J"));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Half")});
+    ASSERT_TRUE(waitFor([&] { return box() && box()->toPlainText() == QStringLiteral("Half"); }, 20000))
+        << "the typed name replaces the chosen one";
+    outsideChange();
+    QCoreApplication::processEvents();
+    ASSERT_NE(box(), nullptr) << "the box stays open";
+    EXPECT_TRUE(box()->hasFocus());
+    EXPECT_EQ(box()->toPlainText(), QStringLiteral("Half")) << "what was typed stays";
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 700, 740);
+    EXPECT_TRUE(shot.save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/job-name-box-after-reload.png")));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Way")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const QString file = folder + QStringLiteral("/HalfWay.xml");
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(file); }, 20000)) << "Return renames the job";
+    EXPECT_EQ(valueIn(file, QStringLiteral("JobName")), QStringLiteral("HalfWay"));
+    EXPECT_EQ(noteIn(file), QStringLiteral("start"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/J.xml")));
+    EXPECT_TRUE(waitFor([&] { return focusedJob() == QStringLiteral("HalfWay"); }, 20000)) << focusedJob().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({"Alpha.xml", "HalfWay.xml", "Outside1.xml", "Outside2.xml", "Outside3.xml", "Zed.xml"}));
 }
