@@ -57,6 +57,7 @@ TEST_F(GJobsManagerTest, KeysAndTheLoadingOrder)
         ASSERT_NE(manager.job(QStringLiteral("Twin")), nullptr);
         EXPECT_FALSE(manager.job(QStringLiteral("Twin"))->isVersion3) << ".xml wins over .txt of the same name";
         EXPECT_EQ(manager.job(QStringLiteral("Twin"))->target->Patches_X, 12);
+        ASSERT_NE(manager.job(QStringLiteral("Press.1")), nullptr);
         EXPECT_FALSE(manager.job(QStringLiteral("Press.1"))->isVersion3);
     }
 

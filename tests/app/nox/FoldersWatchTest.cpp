@@ -331,6 +331,7 @@ TEST_P(OwnWriteAfterAnOutsideOne, TheOutsideJobAndMeasurementAreListedAtTheNextL
     EXPECT_TRUE(listed(local(), own.listed)) << shown(local()).toStdString();
     EXPECT_EQ(local().measurementsModel.rowCount(), 1) << "the outside measurement is listed";
 
+    ASSERT_NE(local().job(QStringLiteral("X")), nullptr);
     QSignalSpy removed(&local(), &GJobsManager::jobToBeRemoved);
     ASSERT_TRUE(local().job(QStringLiteral("X"))->rename(QStringLiteral("Y")));
     ASSERT_NO_FATAL_FAILURE(duplicate(local(), QStringLiteral("Y")));
