@@ -341,21 +341,26 @@ TEST_P(OwnWriteAfterAnOutsideOne, TheOutsideJobAndMeasurementAreListedAtTheNextL
 
 INSTANTIATE_TEST_SUITE_P(Writes, OwnWriteAfterAnOutsideOne, ::testing::ValuesIn(OwnWrites));
 
-// Two renames of one job between two looks both land, and the list is not read anew under them.
+// Two renames of one job between two looks both land, and the list is not read anew under them;
+// an old text job renamed is written as XML and its text file goes, also without a new reading.
 TEST_F(FoldersWatch, TwoRenamesBetweenTwoLooksBothLandAndReadNothingAnew)
 {
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chart_v3.txt")), folder + QStringLiteral("/Old.txt")));
     start();
     folders->watcher.stop();
     folders->WatcherTimerSlot();
     QSignalSpy removed(&local(), &GJobsManager::jobToBeRemoved);
-    Job* held = local().job(QStringLiteral("A"));
-    ASSERT_NE(held, nullptr);
-    ASSERT_TRUE(held->rename(QStringLiteral("A1")));
-    ASSERT_TRUE(held->rename(QStringLiteral("A2")));
-    for (int look = 0; look < 3; ++look)
-        folders->WatcherTimerSlot();
-    EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
-    EXPECT_EQ(local().job(QStringLiteral("A2")), held);
-    EXPECT_TRUE(listed(local(), {"A2", "B"})) << shown(local()).toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("A2.xml"), QStringLiteral("B.xml")}));
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("Old")}) {
+        Job* held = local().job(name);
+        ASSERT_NE(held, nullptr) << name.toStdString();
+        ASSERT_TRUE(held->rename(name + '1'));
+        ASSERT_TRUE(held->rename(name + '2'));
+        for (int look = 0; look < 3; ++look)
+            folders->WatcherTimerSlot();
+        EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
+        EXPECT_EQ(local().job(name + '2'), held);
+    }
+    EXPECT_TRUE(listed(local(), {"A2", "B", "Old2"})) << shown(local()).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("A2.xml"), QStringLiteral("B.xml"), QStringLiteral("Old2.xml")}));
 }
