@@ -20,7 +20,7 @@
 
 namespace {
 
-// Files of one base name compete for one key: the XML form is the one the program writes.
+// Files of one name compete for one key: the XML form is the one the program writes.
 int suffixRank(const QFileInfo& info)
 {
     const QString suffix = info.suffix().toLower();
@@ -66,7 +66,7 @@ void GJobsManager::loadFolder(const QDir& dir)
     // The listing order of the file system is arbitrary: sort so that the same folder always
     // gives the same jobs.
     std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QString keyA = a.baseName(), keyB = b.baseName();
+        const QString keyA = a.completeBaseName(), keyB = b.completeBaseName();
         if (keyA != keyB)
             return keyA < keyB;
         if (suffixRank(a) != suffixRank(b))
@@ -78,13 +78,15 @@ void GJobsManager::loadFolder(const QDir& dir)
 
 void GJobsManager::addJobFile(const QString& path)
 {
+    takeOwnWrites({path});
     loadJobFiles({QFileInfo(path)});
 }
 
 void GJobsManager::loadJobFiles(const QList<QFileInfo>& files)
 {
     for (const QFileInfo& info : files) {
-        const QString key = info.baseName();
+        // The whole name before the extension, as the job names itself: "J" and "J.v2" are two jobs.
+        const QString key = info.completeBaseName();
         if (jobs.contains(key))
             continue;
         const bool exportPending = pendingExportApplies(key);
@@ -135,6 +137,7 @@ void GJobsManager::insertLoadedJob(const QString& key, Job* loaded)
     connect(loaded, &Job::jobHashChanged, this, &GJobsManager::JobHashChanged);
     connect(loaded, &Job::jobNameHasChanged, this, &GJobsManager::JobNameHasChanged);
     connect(loaded, &Job::jobNameWasChanged, this, &GJobsManager::JobNameWasChanged);
+    connect(loaded, &Job::filesWritten, this, &GJobsManager::takeOwnWrites);
     if (loaded->kind == Utils::PictalKind)
         registerPictalPrinterAndMedia(loaded);
     else
@@ -209,10 +212,9 @@ Job* GJobsManager::duplicateJob(Job* source, std::unique_ptr<Job> copy, QString*
             break;
         copy->hash = fileMd5Hex(target);
         Job* added = copy.release();
+        takeOwnWrites({target});
         insertLoadedJob(name, added);
         afterJobDuplicated(added);
-        markJobsChanged();
-        markMeasurementsChanged();
         return added;
     }
     if (failure)
@@ -256,30 +258,31 @@ void GJobsManager::deleteJob(Job* job, bool unitJob, bool unitReference, bool un
         }
         return;
     }
-    QFile::remove(folder + '/' + fileName);
+    QStringList removed{folder + '/' + fileName};
+    QFile::remove(removed.front());
     if (job->kind == Utils::VltKind)
-        removeVltReference(job);
+        if (const QString reference = removeVltReference(job); !reference.isEmpty())
+            removed << reference;
     if (!unitJob && noxJobs.contains(fileName))
         noxJobs[fileName].isNew = true;
-    markJobsChanged();
-    markMeasurementsChanged();
+    takeOwnWrites(removed);
     jobs.remove(jobs.key(job));
     emit jobToBeRemoved(job);
     job->deleteLater();
 }
 
-void GJobsManager::removeVltReference(const Job* job)
+QString GJobsManager::removeVltReference(const Job* job)
 {
     QString reference, type;
     job->getValue(QStringLiteral("VLTReferenceFile"), reference);
     job->getValue(QStringLiteral("ReferenceType"), type);
     if (reference.isEmpty() || type == QLatin1String("3"))
-        return;
+        return {};
     // Duplicates share their reference: it goes only with the last job that names it.
     for (const Job* other : std::as_const(jobs)) {
         QString otherReference;
         if (other != job && other->getValue(QStringLiteral("VLTReferenceFile"), otherReference) && otherReference == reference)
-            return;
+            return {};
     }
     const QString referencesFolder = vltReferencesFolder(true);
     const QString named = QString(reference).replace('\\', '/');
@@ -294,9 +297,10 @@ void GJobsManager::removeVltReference(const Job* job)
     if (QFileInfo(named).isAbsolute() || canonical.isEmpty() || !canonical.startsWith(inside)) {
         writeErrorLog(QStringLiteral("deleteJob: reference file left in place, not inside the references folder: ")
                       + reference);
-        return;
+        return {};
     }
     QFile::remove(canonical);
+    return canonical;
 }
 
 void GJobsManager::deletePrinter(const QString& printer)
@@ -384,8 +388,6 @@ void GJobsManager::JobNameHasChanged(QString oldName, QString newName)
             emit jobNameHasChanged(oldName, newName);
         }
     }
-    markJobsChanged();
-    markMeasurementsChanged();
 }
 
 void GJobsManager::markJobsChanged()
@@ -398,6 +400,12 @@ void GJobsManager::markMeasurementsChanged()
 {
     if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))
         folders->measurementsChangedTime = QDateTime::currentDateTime();
+}
+
+void GJobsManager::takeOwnWrites(const QStringList& paths)
+{
+    if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))
+        folders->takeOwnWrites(paths);
 }
 
 namespace {

@@ -95,8 +95,11 @@ public:
     void takeUnitCopy(const QString& fileName);
 
     QString noxFoldersManagerName() const;
+    // Stamp the folders watcher's times after writes it is not told of file by file.
     void markJobsChanged();
     void markMeasurementsChanged();
+    // Tells the folders watcher of files the program itself wrote, renamed or removed.
+    void takeOwnWrites(const QStringList& paths);
 
     QString folder;
     int kind = 0;
@@ -133,8 +136,9 @@ protected:
     void registerPrinterAndMedia(Job* job, const QString& printerKey, const QString& mediaKey);
     void recordExport(const Job* job, const QString& localFile);
     bool pendingExportApplies(const QString& key) const;
-    // Removes a VLT job's reference file when it lies inside this manager's references folder.
-    void removeVltReference(const Job* job);
+    // Removes a VLT job's reference file when it lies inside this manager's references folder;
+    // the path removed, or empty.
+    QString removeVltReference(const Job* job);
     // Takes a loaded job into the map under `key` and tells the listeners.
     void insertLoadedJob(const QString& key, Job* job);
     QString siblingFolder(const QString& name, bool create) const;

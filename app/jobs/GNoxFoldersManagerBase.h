@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class GJobsManager;
 class GJobsMeasurementsManager;
@@ -42,6 +43,9 @@ public:
     virtual bool isKnownNox() const { return true; }
     // Creates the connected unit's mirror when asked, then says startSync when the mirror exists.
     virtual bool requestSync(bool create) { return (void)create, false; }
+    // The program wrote, renamed or removed these files: the watcher takes them as they are now, so
+    // that they read nothing anew while another program's change beside them still does.
+    virtual void takeOwnWrites(const QStringList& paths) { (void)paths; }
 
     QString serialNumber; // empty while no unit is connected
     QDateTime jobsChangedTime;

@@ -329,6 +329,7 @@ bool Job::rename(const QString& newName, QString* failure)
     }
     if (save(QString(), true) && wasVersion3)
         QFile::remove(newPath);
+    emit filesWritten({oldPath, newPath, filePath()});
     if (wasOnUnit)
         emit jobNameWasChanged(oldName + extension, newName);
     return true;

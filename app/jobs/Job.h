@@ -87,6 +87,8 @@ signals:
     void jobHashChanged(QString);
     void jobNameHasChanged(QString, QString);
     void jobNameWasChanged(QString, QString);
+    // The job wrote, renamed or removed these files: a save, or a whole rename.
+    void filesWritten(QStringList paths);
     void jobPropertiesChanged();
     // From the destructor, while the job is still whole: a holder may take a copy of it.
     void aboutToBeDeleted(const Job* job);

@@ -46,6 +46,9 @@ JobButton::JobEditor& jobEditor()
 // characters; a local job's name only names its own file and may use any letter.
 bool acceptableName(const QString& name, const GJobsManager* manager, bool printer)
 {
+    // A job file whose name begins with a dot is hidden: the job list would never show it again.
+    if (!printer && name.startsWith(QLatin1Char('.')))
+        return false;
     return printer || (manager && manager->isNoxMirror()) ? Utils::IsValidUnitName(name) : Utils::IsValidFileName(name);
 }
 
@@ -705,7 +708,10 @@ void JobButton::JobNameText::commitName()
     if (!acceptableName(text, jobButton ? jobButton->m_manager.data() : nullptr, JobButton::isPrinterButton(button))) {
         // A reload of the job list while the box is open deletes the button with this box.
         const QPointer<JobNameText> self(this);
-        PromptService::warning(button, JobButton::tr("Tessora"), JobButton::tr("No special characters are allowed for job name."));
+        const bool dotFirst = !JobButton::isPrinterButton(button) && text.startsWith(QLatin1Char('.'));
+        PromptService::warning(button, JobButton::tr("Tessora"),
+                               dotFirst ? JobButton::tr("A job name may not begin with a dot.")
+                                        : JobButton::tr("No special characters are allowed for job name."));
         if (self)
             showText(before);
         return;

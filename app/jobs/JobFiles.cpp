@@ -182,5 +182,6 @@ bool Job::save(const QString& path, bool keepFolder, QString* failure)
     }
     if (!keepFolder)
         folder = QFileInfo(filePathToWrite).absolutePath();
+    emit filesWritten({filePathToWrite});
     return true;
 }

@@ -32,7 +32,47 @@ std::int64_t latestChangeMs(const struct stat& status)
     return std::max(nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)) / 1000000;
 }
 
+// Hidden files are not in a listing, as the lists skip them.
+bool listed(std::string_view name)
+{
+    return !name.empty() && name.front() != '.';
+}
+
+// One file's share of a listing: its name, size, times and inode.
+std::uint64_t fileShare(std::string_view name, const struct stat& file)
+{
+    std::uint64_t item = mix(std::hash<std::string_view>{}(name));
+    item = mix(item ^ std::uint64_t(file.st_size));
+    item = mix(item ^ std::uint64_t(nanoseconds(file.st_mtim)));
+    item = mix(item ^ std::uint64_t(nanoseconds(file.st_ctim)));
+    return mix(item ^ std::uint64_t(file.st_ino));
+}
+
 } // namespace
+
+bool FolderSignature::isFolderAt(const QString& folderPath) const
+{
+    struct stat status {};
+    return isFolder() && ::stat(QFile::encodeName(folderPath).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && std::uint64_t(status.st_dev) == device && std::uint64_t(status.st_ino) == inode;
+}
+
+void FolderSignature::retakeFile(const QString& folderPath, const QString& fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    if (const auto old = files.constFind(name); old != files.cend()) {
+        listing -= old.value();
+        files.erase(old);
+    }
+    const QByteArray path = QFile::encodeName(folderPath) + '/' + name;
+    const std::string_view listedName(name.constData(), std::size_t(name.size()));
+    struct stat file {};
+    if (listed(listedName) && ::stat(path.constData(), &file) == 0) {
+        const std::uint64_t share = fileShare(listedName, file);
+        listing += share;
+        files.insert(name, share);
+    }
+}
 
 FolderSignature FolderSignature::of(const QString& path)
 {
@@ -52,15 +92,12 @@ FolderSignature FolderSignature::of(const QString& path)
             while (const dirent* entry = ::readdir(folder.get())) {
                 const std::string_view name(entry->d_name);
                 struct stat file {};
-                if (name.empty() || name.front() == '.' || ::fstatat(descriptor, entry->d_name, &file, 0) != 0)
+                if (!listed(name) || ::fstatat(descriptor, entry->d_name, &file, 0) != 0)
                     continue;
                 latest = std::max(latest, latestChangeMs(file));
-                std::uint64_t item = mix(std::hash<std::string_view>{}(name));
-                item = mix(item ^ std::uint64_t(file.st_size));
-                item = mix(item ^ std::uint64_t(nanoseconds(file.st_mtim)));
-                item = mix(item ^ std::uint64_t(nanoseconds(file.st_ctim)));
-                item = mix(item ^ std::uint64_t(file.st_ino));
-                signature.listing += item;
+                const std::uint64_t share = fileShare(name, file);
+                signature.listing += share;
+                signature.files.insert(QByteArray(name.data(), qsizetype(name.size())), share);
             }
         }
     }

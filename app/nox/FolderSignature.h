@@ -4,7 +4,9 @@
 // its listing with the latest change of the folder and of its files.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -22,7 +24,13 @@ struct FolderSignature {
     {
         return kind == other.kind && device == other.device && inode == other.inode;
     }
-    bool operator==(const FolderSignature& other) const = default;
+    // The same thing under the name, holding the same files as they were.
+    bool sameListing(const FolderSignature& other) const { return sameObject(other) && listing == other.listing; }
+    // Whether `folderPath` names this very folder now.
+    bool isFolderAt(const QString& folderPath) const;
+    // Takes the file of that name in this folder (at `folderPath`) into the listing as it is now,
+    // or out of it when it is gone: the program's own write is then no change.
+    void retakeFile(const QString& folderPath, const QString& fileName);
 
     Kind kind = Kind::Missing;
     std::uint64_t device = 0;
@@ -32,4 +40,6 @@ struct FolderSignature {
     QDateTime latestChange;
     // The files' names, sizes and times, combined without regard to order.
     std::uint64_t listing = 0;
+    // Each file's share of the listing, by its name as the file system spells it.
+    QHash<QByteArray, std::uint64_t> files;
 };

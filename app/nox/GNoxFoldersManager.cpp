@@ -27,11 +27,12 @@ QStringList mirrorFolderNames(const QString& kindFolder)
 
 // A watched folder changed when its name no longer holds what the watcher saw there last (another
 // folder or none: moved, copied or restored under the name, replaced by a file, removed), whatever
-// its times say; or when it is the same folder with a change later than the stamp, the program's
-// own writes being marked by the stamp. Without an earlier look, the stamp alone decides.
+// its times say; or when it is the same folder with other files than seen, changed later than the
+// stamp. The program's own writes known file by file are in what was seen; the stamp marks the
+// writes it only tells of as a whole. Without an earlier look, the stamp alone decides.
 bool changedSince(const FolderSignature& now, const FolderSignature* seen, const QDateTime& stamp)
 {
-    if (seen && *seen == now)
+    if (seen && seen->sameListing(now))
         return false;
     if (seen && !seen->sameObject(now))
         return true;
@@ -256,6 +257,17 @@ void GNoxFoldersManager::lookAtFolders(const QList<WatchedFolder>& folders)
 {
     for (const WatchedFolder& watched : folders)
         seenFolders.insert(watched.path, FolderSignature::of(watched.path));
+}
+
+void GNoxFoldersManager::takeOwnWrites(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        const QString folder = file.absolutePath();
+        for (auto seen = seenFolders.begin(); seen != seenFolders.end(); ++seen)
+            if (seen.value().isFolderAt(folder))
+                seen.value().retakeFile(folder, file.fileName());
+    }
 }
 
 void GNoxFoldersManager::WatcherTimerSlot()

@@ -3,6 +3,8 @@
 // connection, creates a new unit's mirror when asked, and every 15 s rescans the folders that
 // changed outside the program since its last look: a folder removed or replaced by a file empties
 // its list, one put back under the name (moved, copied, restored, with whatever times) fills it.
+// The program's own writes are taken file by file, so another program's change made before them
+// is still rescanned.
 #pragma once
 
 #include "jobs/GNoxFoldersManagerBase.h"
@@ -28,6 +30,7 @@ public:
     void reset() override;
     bool isKnownNox() const override;
     bool requestSync(bool create) override;
+    void takeOwnWrites(const QStringList& paths) override;
 
     void createNoxFolder();
     void scanLocalFolder(const QString& folder);

@@ -36,20 +36,29 @@ protected:
     QString folder;
 };
 
+// Every job file is listed once, keyed by its whole name before the extension as the job names
+// itself: dots inside a name hide no other job.
 TEST_F(GJobsManagerTest, KeysAndTheLoadingOrder)
 {
-    saveJob(QStringLiteral("A.B"));
-    saveJob(QStringLiteral("Twin"), 3, {}, 12);
+    const QStringList names = {QStringLiteral("A.B"), QStringLiteral("J"), QStringLiteral("J.v2"),
+                               QStringLiteral("Press.1"), QStringLiteral("Press.2"), QStringLiteral("Twin")};
+    for (const QString& name : names)
+        saveJob(name, 3, {}, name == QLatin1String("Twin") ? 12 : 6);
     ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chart_v3.txt")), folder + QStringLiteral("/Twin.txt")));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chart_v3.txt")), folder + QStringLiteral("/Press.1.txt")));
     ASSERT_TRUE(writeFile(folder + QStringLiteral("/notes.csv"), "x"));
 
     for (int round = 0; round < 3; ++round) {
         GJobsManager manager;
         manager.setFolder(3, folder, false);
-        EXPECT_EQ(manager.jobs.keys(), (QStringList{QStringLiteral("A"), QStringLiteral("Twin")}));
+        EXPECT_EQ(manager.jobs.keys(), names);
+        for (auto it = manager.jobs.cbegin(); it != manager.jobs.cend(); ++it)
+            EXPECT_EQ(it.value()->name, it.key());
         ASSERT_NE(manager.job(QStringLiteral("Twin")), nullptr);
         EXPECT_FALSE(manager.job(QStringLiteral("Twin"))->isVersion3) << ".xml wins over .txt of the same name";
         EXPECT_EQ(manager.job(QStringLiteral("Twin"))->target->Patches_X, 12);
+        ASSERT_NE(manager.job(QStringLiteral("Press.1")), nullptr);
+        EXPECT_FALSE(manager.job(QStringLiteral("Press.1"))->isVersion3);
     }
 
     GJobsManager byPath;
@@ -83,6 +92,19 @@ TEST_F(GJobsManagerTest, SetFolderReloadsOnlyWhenForced)
     manager.setFolder(3, folder, false);
     EXPECT_EQ(manager.measurementsFolder(false), root.path() + QStringLiteral("/Measurements"));
     EXPECT_FALSE(QDir(root.path() + QStringLiteral("/Measurements")).exists());
+}
+
+// A rename to a dotted name keeps the job it begins with listed when the folder is read again.
+TEST_F(GJobsManagerTest, ARenameToADottedNameKeepsTheOtherJobListed)
+{
+    saveJob(QStringLiteral("J"));
+    saveJob(QStringLiteral("K"));
+    GJobsManager manager;
+    manager.setFolder(3, folder, false);
+    ASSERT_TRUE(manager.job(QStringLiteral("K"))->rename(QStringLiteral("J.v2")));
+    EXPECT_EQ(manager.jobs.keys(), (QStringList{QStringLiteral("J"), QStringLiteral("J.v2")}));
+    manager.setFolder(3, folder, true);
+    EXPECT_EQ(manager.jobs.keys(), (QStringList{QStringLiteral("J"), QStringLiteral("J.v2")}));
 }
 
 TEST_F(GJobsManagerTest, ARenameToAHeldNameTouchesNoFile)

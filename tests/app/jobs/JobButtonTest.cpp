@@ -158,8 +158,17 @@ TEST_F(JobButtonTest, SyncMarksFollowTheJob)
     EXPECT_TRUE(button->oneClickMark()->isVisibleTo(button.get()));
 }
 
-TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndKeepsTheFile)
+// A special character, or a dot first (a hidden file no listing shows), is refused with its word.
+TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndADotFirstAndKeepsTheFile)
 {
+    const struct {
+        const char* typed;
+        const char* told;
+    } refused[] = {
+        {"a/b", "No special characters are allowed for job name."},
+        {".Press", "A job name may not begin with a dot."},
+        {".", "A job name may not begin with a dot."},
+    };
     auto job = savedJob(QStringLiteral("Press"));
     const QByteArray before = readAll(job->filePath());
     std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
@@ -169,17 +178,23 @@ TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndKeepsTheFile)
         asked.append(m);
         return QMessageBox::Ok;
     });
-    renameInline(button.get(), QStringLiteral("a/b"));
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].text, QStringLiteral("No special characters are allowed for job name."));
-    EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Press"));
-    EXPECT_EQ(job->name, QStringLiteral("Press"));
-    EXPECT_EQ(readAll(job->filePath()), before);
-    EXPECT_FALSE(button->nameText()->renaming());
+    for (const auto& name : refused) {
+        SCOPED_TRACE(name.typed);
+        asked.clear();
+        renameInline(button.get(), QString::fromUtf8(name.typed));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].text, QString::fromUtf8(name.told));
+        EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Press"));
+        EXPECT_EQ(job->name, QStringLiteral("Press"));
+        EXPECT_EQ(readAll(job->filePath()), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Press.xml")});
+        EXPECT_FALSE(button->nameText()->renaming());
+    }
 
     // The same name again: nothing happens, nothing is asked.
+    asked.clear();
     renameInline(button.get(), QStringLiteral("Press"));
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(owner.recounts, 0);
 }
 

@@ -3,7 +3,8 @@
 // name (moved back keeping its old times, copied back by cp -a, restored file by file with the old
 // times set back) is listed again at a later tick without anything else touching it; a job file
 // rewritten in place with its old time set back is read anew; the program's own writes read
-// nothing anew. The ticks come every 50 ms here instead of every 15 s.
+// nothing anew, and another program's change made before them is still read at the next look. The
+// ticks come every 50 ms here instead of every 15 s, or one by one where their moment matters.
 #include "../jobs/JobsTestHome.h"
 
 #include "nox/GNoxFoldersManager.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -273,4 +275,92 @@ TEST_F(FoldersWatch, TheProgramsOwnWritesReadNothingAnew)
     EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
     EXPECT_EQ(local().job(QStringLiteral("A")), held);
     EXPECT_TRUE(listed(local(), {"A", "B", "C"})) << shown(local()).toStdString();
+}
+
+namespace {
+
+// One of the program's own writes into the jobs folder, and the jobs listed after it.
+struct OwnWrite {
+    const char* name;
+    std::function<void(GJobsMeasurementsManager&)> write;
+    QStringList listed;
+};
+
+void duplicate(GJobsMeasurementsManager& manager, const QString& name)
+{
+    Job* source = manager.job(name);
+    ASSERT_NE(source, nullptr);
+    auto copy = std::make_unique<Job>(*source);
+    copy->name = name + QStringLiteral(" copy");
+    ASSERT_NE(manager.duplicateJob(source, std::move(copy)), nullptr);
+}
+
+const OwnWrite OwnWrites[] = {
+    {"a duplicate", [](GJobsMeasurementsManager& m) { duplicate(m, QStringLiteral("A")); }, {"A", "A copy", "B", "X"}},
+    {"a rename", [](GJobsMeasurementsManager& m) { ASSERT_TRUE(m.job(QStringLiteral("A"))->rename(QStringLiteral("A2"))); },
+     {"A2", "B", "X"}},
+    {"a delete", [](GJobsMeasurementsManager& m) { m.deleteJob(m.job(QStringLiteral("B")), false, false, false, true); },
+     {"A", "X"}},
+    {"a save", [](GJobsMeasurementsManager& m) { ASSERT_TRUE(m.job(QStringLiteral("A"))->save()); }, {"A", "B", "X"}},
+};
+
+class OwnWriteAfterAnOutsideOne : public FoldersWatch, public ::testing::WithParamInterface<OwnWrite> {};
+
+} // namespace
+
+// Another program writes a job and a measurement, then the program writes into the jobs folder
+// before the watcher looks again: the next look lists both, and reads nothing anew after that.
+TEST_P(OwnWriteAfterAnOutsideOne, TheOutsideJobAndMeasurementAreListedAtTheNextLook)
+{
+    const OwnWrite& own = GetParam();
+    SCOPED_TRACE(own.name);
+    const QString measurements = kindFolder + QStringLiteral("/Measurements");
+    ASSERT_TRUE(QDir().mkpath(measurements));
+    start();
+    folders->watcher.stop();
+    folders->WatcherTimerSlot();
+
+    QTemporaryDir scratch;
+    const QString measurement = QStringLiteral("X-2026010112000000.txt");
+    ASSERT_NO_FATAL_FAILURE(saveJob(scratch.path(), QStringLiteral("X"), 6));
+    ASSERT_TRUE(writeFile(scratch.filePath(measurement), "measured"));
+    ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("cp"), {scratch.filePath(QStringLiteral("X.xml")), folder}));
+    ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("cp"), {scratch.filePath(measurement), measurements}));
+    ASSERT_NO_FATAL_FAILURE(own.write(local()));
+    folders->WatcherTimerSlot();
+    EXPECT_TRUE(listed(local(), own.listed)) << shown(local()).toStdString();
+    EXPECT_EQ(local().measurementsModel.rowCount(), 1) << "the outside measurement is listed";
+
+    ASSERT_NE(local().job(QStringLiteral("X")), nullptr);
+    QSignalSpy removed(&local(), &GJobsManager::jobToBeRemoved);
+    ASSERT_TRUE(local().job(QStringLiteral("X"))->rename(QStringLiteral("Y")));
+    ASSERT_NO_FATAL_FAILURE(duplicate(local(), QStringLiteral("Y")));
+    folders->WatcherTimerSlot();
+    EXPECT_EQ(removed.count(), 0) << "the program's own writes read nothing anew";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, OwnWriteAfterAnOutsideOne, ::testing::ValuesIn(OwnWrites));
+
+// Two renames of one job between two looks both land, and the list is not read anew under them;
+// an old text job renamed is written as XML and its text file goes, also without a new reading.
+TEST_F(FoldersWatch, TwoRenamesBetweenTwoLooksBothLandAndReadNothingAnew)
+{
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chart_v3.txt")), folder + QStringLiteral("/Old.txt")));
+    start();
+    folders->watcher.stop();
+    folders->WatcherTimerSlot();
+    QSignalSpy removed(&local(), &GJobsManager::jobToBeRemoved);
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("Old")}) {
+        Job* held = local().job(name);
+        ASSERT_NE(held, nullptr) << name.toStdString();
+        ASSERT_TRUE(held->rename(name + '1'));
+        ASSERT_TRUE(held->rename(name + '2'));
+        for (int look = 0; look < 3; ++look)
+            folders->WatcherTimerSlot();
+        EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
+        EXPECT_EQ(local().job(name + '2'), held);
+    }
+    EXPECT_TRUE(listed(local(), {"A2", "B", "Old2"})) << shown(local()).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("A2.xml"), QStringLiteral("B.xml"), QStringLiteral("Old2.xml")}));
 }
