@@ -732,6 +732,7 @@ void GStepMeasureTarget::measureTargetThreadFinished()
         return;
     const int result = measureThread->result;
     const QString text = measureThread->errorText;
+    runWarning = measureThread->firstWarning();
     switch (result) {
     case MeasureThread::Done: ChartMeasureFinished(); break;
     case MeasureThread::AutoPositioningFailed: AutopositionFailed(); break;
@@ -813,7 +814,9 @@ void GStepMeasureTarget::ChartMeasureFinished()
             runBetweenPages.clear();
             if (wizard->qrPageTracking)
                 targetPositioned = false;
-            if (wizard->oneClickRun)
+            // A command-line run goes on to store the measurement by itself, one-click or not (the
+            // one-click runs are the pvq unit's): nobody is there to press Next.
+            if (wizard->oneClickRun || wizard->commandLineRun)
                 wizard->NextButtonClicked();
             return;
         }
@@ -876,6 +879,7 @@ void GStepMeasureTarget::ChartMeasureError(QString text)
         host->previousButton()->setEnabled(true);
         host->homeButton()->setEnabled(true);
     }
+    endCommandLineRunAfterWorkerFailure(wizard, text.isEmpty() ? tr("Measurement error.") : text, runWarning);
 }
 
 void GStepMeasureTarget::AutopositionFailed()
@@ -896,6 +900,7 @@ void GStepMeasureTarget::AutopositionFailed()
         host->homeButton()->setEnabled(true);
     }
     closeLoadWindow();
+    endCommandLineRunAfterWorkerFailure(wizard, tr("Error: Auto positioning failed!"), runWarning);
 }
 
 void GStepMeasureTarget::MeasureTargetCanceled()
