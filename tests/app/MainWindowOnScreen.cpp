@@ -196,10 +196,19 @@ TEST_F(OnScreen, ACommandLineChartJobMeasuresToItsEndAndTheProgramEndsWithZero)
         corner(positioning->ui.spinBoxXUpperRight, positioning->ui.spinBoxYUpperRight, 3000, 500);
         positioning->ui.pushBtnNextCorner->click();
         corner(positioning->ui.spinBoxXLower, positioning->ui.spinBoxYLower, 3000, 1500);
-        // Nobody presses Next after measuring: the run measures, stores the measurement and, back on
-        // the first page, ends the event loop by itself.
-        stuckAt = "the program did not end after measuring";
-        QTimer::singleShot(300000, &w, [] { QCoreApplication::exit(-4); });
+        if (!next("Measure Target", 60000))
+            return;
+        auto* measure = dynamic_cast<GStepMeasureTarget*>(chart->stepAt(chart->currentIndex));
+        const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
+        if (!waitFor([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 240000)) {
+            stuckAt = "measuring: " + label();
+            QCoreApplication::exit(-3);
+            return;
+        }
+        shoot(&w, "command-line-measured.png");
+        // Next stores the measurement; back on the first page the run ends the event loop.
+        stuckAt = "the program did not end";
+        QTimer::singleShot(60000, &w, [] { QCoreApplication::exit(-4); });
         w.ui.buttonNext->click();
     });
     exitCode = QCoreApplication::exec();
