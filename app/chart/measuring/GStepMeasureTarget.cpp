@@ -814,9 +814,7 @@ void GStepMeasureTarget::ChartMeasureFinished()
             runBetweenPages.clear();
             if (wizard->qrPageTracking)
                 targetPositioned = false;
-            // A command-line run goes on to store the measurement by itself, one-click or not (the
-            // one-click runs are the pvq unit's): nobody is there to press Next.
-            if (wizard->oneClickRun || wizard->commandLineRun)
+            if (wizard->oneClickRun)
                 wizard->NextButtonClicked();
             return;
         }
