@@ -3,6 +3,8 @@
   inject <fault> [count] [argument]   faults: drop, delay (argument ms), trickle (ms per byte), error, nak, badcrc, repeat, hangup,
                                       slowack (argument ms: the unit acts on the library's next acknowledgement that late)
   refuse <command> [count]            that exact command (e.g. "C1", "X") is answered "ERROR" (count times, default 1)
+  silence <command> [count]           that exact command is taken in and never answered, nor carried out (count times,
+                                      default 1): the unit goes on with the commands after it
   hold <start> <ms> [skip]            the next command that begins with <start> (after <skip> such commands, default 0)
                                       waits <ms> before the unit carries it out, or until a STOP ends it
   lateack <command> <ms>              every frame holding that exact command is acknowledged <ms> late, as by a unit
@@ -42,6 +44,12 @@ def _refuse(sim, args):
         sim.instrument.refused[args[0]] = int(args[1]) if len(args) > 1 else 1
 
 
+@control("silence")
+def _silence(sim, args):
+    with sim.instrument.lock:
+        sim.instrument.silenced[args[0]] = int(args[1]) if len(args) > 1 else 1
+
+
 @control("hold")
 def _hold(sim, args):
     with sim.instrument.lock:
@@ -67,6 +75,7 @@ def _clear(sim, args):
         sim.instrument.transcript.clear()
         sim.instrument.faults.clear()
         sim.instrument.refused.clear()
+        sim.instrument.silenced.clear()
         sim.instrument.late_acks.clear()
         sim.instrument.holds.clear()
 

@@ -48,6 +48,7 @@ class Instrument:
         self.files = {}
         self.faults = []  # [name, remaining count, argument]
         self.refused = {}  # command text (CR removed) -> how many more times it gets "ERROR"
+        self.silenced = {}  # command text (CR removed) -> how many more times it goes unanswered
         self.late_acks = {}  # command text (CR removed) -> ms its frames wait for their acknowledgement
         self.behind = {}  # command text (CR removed) -> bytes sent right behind its next answer
         self.holds = []  # [command start, uses still let through, ms the next use waits]
@@ -105,6 +106,15 @@ class Instrument:
             left = self.refused.get(text, 0)
             if left > 0:
                 self.refused[text] = left - 1
+                return True
+        return False
+
+    def take_silence(self, text):
+        """True (and one use fewer) when the command `text` is armed to go unanswered."""
+        with self.lock:
+            left = self.silenced.get(text, 0)
+            if left > 0:
+                self.silenced[text] = left - 1
                 return True
         return False
 
@@ -263,7 +273,7 @@ class Session:
 
     def _execute(self, text, framed):
         inst = self.instrument
-        if inst.take_fault("drop") is not None:
+        if inst.take_fault("drop") is not None or inst.take_silence(text.rstrip("\r")):
             inst.record("dropped", self.transport, show(text))
             return
         delay = inst.take_fault("delay")

@@ -732,6 +732,7 @@ void GStepMeasureTarget::measureTargetThreadFinished()
         return;
     const int result = measureThread->result;
     const QString text = measureThread->errorText;
+    runWarning = measureThread->firstWarning();
     switch (result) {
     case MeasureThread::Done: ChartMeasureFinished(); break;
     case MeasureThread::AutoPositioningFailed: AutopositionFailed(); break;
@@ -876,6 +877,7 @@ void GStepMeasureTarget::ChartMeasureError(QString text)
         host->previousButton()->setEnabled(true);
         host->homeButton()->setEnabled(true);
     }
+    endCommandLineRunAfterWorkerFailure(wizard, text.isEmpty() ? tr("Measurement error.") : text, runWarning);
 }
 
 void GStepMeasureTarget::AutopositionFailed()
@@ -896,6 +898,7 @@ void GStepMeasureTarget::AutopositionFailed()
         host->homeButton()->setEnabled(true);
     }
     closeLoadWindow();
+    endCommandLineRunAfterWorkerFailure(wizard, tr("Error: Auto positioning failed!"), runWarning);
 }
 
 void GStepMeasureTarget::MeasureTargetCanceled()

@@ -148,5 +148,7 @@ private:
     int incompletePage = 0;
     bool calibrateAfterReconnect = false;
     bool cornersFromJob = false;
+    // The first device-library warning of the run that ended last.
+    QString runWarning;
     QTimer continuousDelay;
 };

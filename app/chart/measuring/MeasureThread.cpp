@@ -88,6 +88,7 @@ void MeasureThread::progress(const QString& text)
 void MeasureThread::run()
 {
     Zudiruv_SetWarningBoxHandler(&MeasureThread::warningBox, this);
+    forgetWarnings();
     result = Failed;
     errorText.clear();
     impossibleLineText.clear();

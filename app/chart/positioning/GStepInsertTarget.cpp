@@ -335,6 +335,10 @@ void GStepInsertTarget::moveHomeAndResetImage()
         ui.labelCurrentStatus->setVisible(!statusText.isEmpty());
         if (!errorText.isEmpty())
             reportRunFailure(wizard, nullptr, tr("Tessora"), errorText);
+        else
+            endCommandLineRunAfterWorkerFailure(wizard,
+                statusText.isEmpty() ? tr("The instrument could not be readied for the measurement.") : statusText,
+                worker.firstWarning());
         errorText.clear();
     }
     // Nothing waits for the key any more: the instruction is the one for a new start.

@@ -16,6 +16,7 @@ void GThreadInsertTarget::run()
     if (!step)
         return;
     Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
+    forgetWarnings();
     const bool ready = step->insertTarget();
     Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
     if (ready)

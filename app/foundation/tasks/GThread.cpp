@@ -42,9 +42,27 @@ void GThread::endAbandoned(GThread* worker, QObject* owner)
     delete worker;
 }
 
+QString GThread::firstWarning() const
+{
+    QMutexLocker locker(&warningLock_);
+    return firstWarning_;
+}
+
+void GThread::forgetWarnings()
+{
+    QMutexLocker locker(&warningLock_);
+    firstWarning_.clear();
+}
+
 int GThread::warningBoxCallback(const char* text, const char** arguments, void* context)
 {
     auto* worker = static_cast<GThread*>(context);
+    if (worker) {
+        const QString shown = WarningRelay::warningText(text, const_cast<char**>(arguments));
+        QMutexLocker locker(&worker->warningLock_);
+        if (worker->firstWarning_.isEmpty())
+            worker->firstWarning_ = shown;
+    }
     // The relay blocks until the GUI thread has shown the box; raised on the GUI thread itself it
     // would wait for itself. Such a warning is only logged.
     const QCoreApplication* app = QCoreApplication::instance();

@@ -7,6 +7,8 @@
 
 #include "foundation/WarningRelay.h"
 
+#include <QMutex>
+#include <QString>
 #include <QThread>
 
 class GThread : public QThread {
@@ -27,10 +29,17 @@ public:
 
     // The device library's warning-box handler; context is the GThread that installed it.
     static int warningBoxCallback(const char* text, const char** arguments, void* context);
+    // The first warning the device library raised in this worker since forgetWarnings, as its box
+    // says it (empty: none): what a failed run names as its cause, the later ones being mostly its
+    // consequences.
+    QString firstWarning() const;
+    void forgetWarnings();
 
 signals:
     void displayZudiruvWarning(const char* text, char** arguments);
 
 private:
+    mutable QMutex warningLock_;
+    QString firstWarning_; // under warningLock_
     WarningRelay::GiveUp warningsGivenUp_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -110,6 +110,17 @@ Box slotBox(QObject* receiver)
     };
 }
 
+QString warningText(const char* text, char** arguments)
+{
+    QString shown = QCoreApplication::translate("Tessora", text ? text : "");
+    for (char** argument = arguments; argument && *argument; ++argument) {
+        const qsizetype at = shown.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            shown.replace(at, 2, QString::fromLocal8Bit(*argument));
+    }
+    return shown;
+}
+
 void endAll() { programEnds = true; }
 void reopen() { programEnds = false; }
 bool ended() { return programEnds; }

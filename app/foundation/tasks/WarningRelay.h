@@ -4,6 +4,8 @@
 // never waits for a worker that waits for the GUI thread: the warning is then only logged.
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -23,6 +25,9 @@ Box waitingRelay(QObject* receiver, Box box, GiveUp givenUp = {});
 // A box that calls the receiver's slot displayZudiruvWarningBox(const char*, char**) directly,
 // or an empty box when the receiver has no such slot.
 Box slotBox(QObject* receiver);
+
+// The warning as the user reads it: translated, each "%s" filled with the next argument.
+QString warningText(const char* text, char** arguments);
 
 // The program ends: no worker waits for a box any more; later warnings are only logged. Also run
 // when the application's event loop quits.

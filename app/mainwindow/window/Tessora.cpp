@@ -23,6 +23,7 @@
 #include "foundation/Settings.h"
 #include "foundation/StoppedRun.h"
 #include "foundation/Utils.h"
+#include "foundation/WarningRelay.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/ChartGenerator.h"
 #include "mainwindow/GlobalEventListener.h"
@@ -529,12 +530,7 @@ void Tessora::endCommandLineRun(const QByteArray& outputLine)
 
 void Tessora::displayZudiruvWarningBox(const char* warningStr, char** optArgs)
 {
-    QString text = tr(warningStr ? warningStr : "");
-    for (char** argument = optArgs; argument && *argument; ++argument) {
-        const qsizetype at = text.indexOf(QLatin1String("%s"));
-        if (at >= 0)
-            text.replace(at, 2, QString::fromLocal8Bit(*argument));
-    }
+    const QString text = WarningRelay::warningText(warningStr, optArgs);
     writeErrorLog(text);
     const InstrumentConnection* connection = currentInstrumentConnection;
     if (connection && connection->connected && LinkLoss::isExchangeFailure(text)) {

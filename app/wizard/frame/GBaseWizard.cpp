@@ -534,6 +534,18 @@ void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& ti
     run->endCommandLineRun(1, text);
 }
 
+void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure, const QString& warning)
+{
+    if (!run || !run->commandLineRun)
+        return;
+    QString cause = failure;
+    const QString said = warning.simplified();
+    if (!said.isEmpty() && !cause.contains(said))
+        cause += QLatin1Char(' ') + said;
+    const QString jobFile = run->job ? QDir::toNativeSeparators(run->job->filePath()) : QString();
+    reportRunFailure(run, nullptr, QString(), GBaseWizard::tr("The job %1 was not measured: %2").arg(jobFile, cause));
+}
+
 void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
 {
     if (runEnded_ || !host_)

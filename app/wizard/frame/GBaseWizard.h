@@ -226,3 +226,7 @@ private:
 // ends with exit code 1.
 void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
                       bool critical = true);
+// A page's worker failed in a command-line run, where nobody is there to start it again: the run
+// ends, its ERROR line naming the job, the failure and the device library's first warning of the
+// worker's run (its box was answered, or it was only logged). Nothing happens in a run at the screen.
+void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure, const QString& warning);
