@@ -208,7 +208,7 @@ void GStepPictalReportSettings::loadFromTemplate()
     if (tmpl->getEitherValue(QStringLiteral("PQReportTemplate"), QStringLiteral("PQReportType"), value))
         job->setValue(QStringLiteral("PQReportTemplate"), value);
     // A template may bring the reference its prints are judged against.
-    for (const QString key : {QStringLiteral("PQReferenceType"), QStringLiteral("PQReferenceFile")})
+    for (const QString& key : {QStringLiteral("PQReferenceType"), QStringLiteral("PQReferenceFile")})
         if (tmpl->getValue(key, value))
             job->setValue(key, value.trimmed());
     QString tolerance = QStringLiteral("T3_wide");

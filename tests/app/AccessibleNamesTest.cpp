@@ -43,8 +43,9 @@ protected:
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
             ASSERT_NE(accessible, nullptr);
             EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), row.name);
-            if (row.description)
+            if (row.description) {
                 EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), row.description);
+            }
         }
     }
 };

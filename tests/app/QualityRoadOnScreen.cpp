@@ -152,10 +152,11 @@ protected:
         for (int i = 0; i < crumbs->count(); ++i) {
             const QListWidgetItem* item = crumbs->item(i);
             const QRect at = crumbs->visualItemRect(item);
-            if (!item->isHidden())
+            if (!item->isHidden()) {
                 EXPECT_TRUE(crumbs->viewport()->rect().contains(at))
                     << "on " << title().toStdString() << ": \"" << item->text().toStdString() << "\" at " << at.x() << " + "
                     << at.width() << " of " << crumbs->viewport()->width();
+            }
         }
     }
 
@@ -177,8 +178,9 @@ protected:
             if (title() == "Manual Positioning")
                 endtoend::typeCorners(current<GStepManualPositioning>(), {ChartCorners[0], ChartCorners[2], ChartCorners[2], ChartCorners[0]},
                                       {ChartCorners[1], ChartCorners[1], ChartCorners[3], ChartCorners[3]});
-            if (title() == "Measure Target")
+            if (title() == "Measure Target") {
                 ASSERT_NO_FATAL_FAILURE(measure());
+            }
             if (onPage)
                 onPage(title());
         }
@@ -370,8 +372,9 @@ TEST_F(QualityRoad, ImageQualityFromTheShippedTemplateToItsPqReport)
         ASSERT_TRUE(QRegularExpression("^\\d+$").match(truth).hasMatch()) << truth.toStdString();
         EXPECT_EQ(report->values.value("MScore"), score);
         EXPECT_NEAR(score.toInt(), truth.toInt(), 1) << "the truth";
-        if (darker > 0)
+        if (darker > 0) {
             EXPECT_LT(score.toInt(), 80) << "a print whose last column is 15 % darker than its first";
+        }
         else
             EXPECT_GE(score.toInt(), 90) << "an even print";
         const QString text = run("pdftotext", {"-layout", report->pdfPath, "-"});

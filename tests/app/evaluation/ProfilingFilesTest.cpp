@@ -38,12 +38,15 @@ TEST_P(ProfilingFilesTest, SettlesTheMergedFileUnderTheMeasurementsName)
     const QString merged = dir.filePath(QStringLiteral("chart.CIE"));
     const QString cie = dir.filePath(QStringLiteral("Press proof.cie"));
     const QString copy = dir.filePath(QStringLiteral("Press proof.CIE.txt"));
-    if (c.merged)
+    if (c.merged) {
         ASSERT_TRUE(write(merged, "merged"));
-    if (c.formerCie)
+    }
+    if (c.formerCie) {
         ASSERT_TRUE(write(cie, "former"));
-    if (c.formerCopy)
+    }
+    if (c.formerCopy) {
         ASSERT_TRUE(write(copy, "former copy"));
+    }
 
     EXPECT_EQ(ProfilingFiles::settleMerged(merged, cie, copy), c.merged);
 
@@ -116,14 +119,17 @@ TEST(ProfilingFilesCopy, TheMergedFileOfAStemGetsItsTextCopyWhateverItsCase)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString stem = dir.filePath(QStringLiteral("JOB-p1"));
-        if (c.merged)
+        if (c.merged) {
             ASSERT_TRUE(write(dir.filePath(QString::fromLatin1(c.merged)), "merged"));
-        if (c.formerCopy)
+        }
+        if (c.formerCopy) {
             ASSERT_TRUE(write(stem + QStringLiteral(".CIE.txt"), "former copy"));
+        }
         EXPECT_EQ(ProfilingFiles::copyMergedAsText(stem), c.merged && !c.formerCopy);
         EXPECT_EQ(read(stem + QStringLiteral(".CIE.txt")), c.copy);
-        if (c.merged)
+        if (c.merged) {
             EXPECT_EQ(read(dir.filePath(QString::fromLatin1(c.merged))), "merged") << "the merged file keeps its name";
+        }
     }
 }
 

@@ -281,8 +281,9 @@ TEST_P(CalibrationWithoutExposure, FailsTheCalibrationAndTheLine)
     EXPECT_EQ(device->measuring.s_ZudiruvData.White_Calibrated, 0);
     ASSERT_FALSE(errorTexts.empty());
     EXPECT_NE(errorTexts.back().find("integration time is 0"), std::string::npos) << errorTexts.back();
-    if (GetParam() == NoExposure::TranslucencyOfZero)
+    if (GetParam() == NoExposure::TranslucencyOfZero) {
         EXPECT_EQ(Count("V1=0\\r"), 0) << "the unit is not set to expose for 0";
+    }
 
     EXPECT_EQ(Zudiruv_MeasureLine_d(&job, 0, &*device), 0);
     const auto sent = sim.Commands();
