@@ -390,18 +390,6 @@ void GJobsManager::JobNameHasChanged(QString oldName, QString newName)
     }
 }
 
-void GJobsManager::markJobsChanged()
-{
-    if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))
-        folders->jobsChangedTime = QDateTime::currentDateTime();
-}
-
-void GJobsManager::markMeasurementsChanged()
-{
-    if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))
-        folders->measurementsChangedTime = QDateTime::currentDateTime();
-}
-
 void GJobsManager::takeOwnWrites(const QStringList& paths)
 {
     if (auto* folders = GNoxFoldersManagerBase::lookup(noxFoldersManagerName()))

@@ -95,9 +95,6 @@ public:
     void takeUnitCopy(const QString& fileName);
 
     QString noxFoldersManagerName() const;
-    // Stamp the folders watcher's times after writes it is not told of file by file.
-    void markJobsChanged();
-    void markMeasurementsChanged();
     // Tells the folders watcher of files the program itself wrote, renamed or removed.
     void takeOwnWrites(const QStringList& paths);
 

@@ -28,8 +28,8 @@ QStringList mirrorFolderNames(const QString& kindFolder)
 // A watched folder changed when its name no longer holds what the watcher saw there last (another
 // folder or none: moved, copied or restored under the name, replaced by a file, removed), whatever
 // its times say; or when it is the same folder with other files than seen, changed later than the
-// stamp. The program's own writes known file by file are in what was seen; the stamp marks the
-// writes it only tells of as a whole. Without an earlier look, the stamp alone decides.
+// stamp. The program's own writes are in what was seen, file by file, so they never hide another
+// program's change beside them. Without an earlier look, the stamp alone decides.
 bool changedSince(const FolderSignature& now, const FolderSignature* seen, const QDateTime& stamp)
 {
     if (seen && seen->sameListing(now))

@@ -161,7 +161,6 @@ void GSynchronizeDlg::copyOneJob(int subType)
         } else {
             SetProgressForCopyJobToLocal(1, fileName);
         }
-        manager->markJobsChanged();
         manager->addJobFile(manager->folder + '/' + fileName);
         if (toDevice)
             manager->exportJob(job);

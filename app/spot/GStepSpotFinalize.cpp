@@ -213,7 +213,6 @@ void GStepSpotFinalize::leaveStep()
     GJobsManager* manager = wizard->getJobsManager();
     Job* job = wizard->job;
     if (saved && manager && job) {
-        manager->markJobsChanged();
         const QString file = (job->folder.isEmpty() ? manager->folder : job->folder) + QLatin1Char('/') + job->name
             + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml"));
         if (QFileInfo::exists(file))

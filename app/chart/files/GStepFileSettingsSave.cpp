@@ -113,7 +113,6 @@ void GStepFileSettings::finish()
     Job* job = wizard->job;
     if (!manager || !job)
         return;
-    manager->markJobsChanged();
     manager->addJobFile(job->folder + QLatin1Char('/') + job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml")));
 }
 

@@ -113,7 +113,6 @@ void GStepFinalizePrinterJob::listSavedJob()
 {
     GJobsManager* manager = wizard->getJobsManager();
     if (Job* job = wizard->job; manager && job) {
-        manager->markJobsChanged();
         manager->addJobFile(job->folder + QLatin1Char('/') + job->name + (job->isVersion3 ? QStringLiteral(".txt") : QStringLiteral(".xml")));
     }
 }

@@ -307,6 +307,7 @@ void GStepJobList::DeleteMeasurementClicked()
     for (const QModelIndex& row : rows)
         walk << QPersistentModelIndex(row.siblingAtColumn(0));
     bool allMoved = true;
+    QStringList moved;
     for (auto it = walk.crbegin(); it != walk.crend(); ++it) {
         const QModelIndex row = *it;
         if (!row.isValid())
@@ -327,6 +328,7 @@ void GStepJobList::DeleteMeasurementClicked()
                 rowMoved = false;
                 continue;
             }
+            moved << files[i];
             if (!fileRow && i < item->rowCount())
                 item->removeRow(i);
         }
@@ -343,10 +345,9 @@ void GStepJobList::DeleteMeasurementClicked()
                     manager->noxMeasurements.remove(removed);
         }
     }
-    if (manager && allMoved) {
-        manager->markJobsChanged();
-        manager->markMeasurementsChanged();
-    }
+    // After a failure the folder is read anew, so that the list shows what is left.
+    if (manager && allMoved)
+        manager->takeOwnWrites(moved);
     if (!allMoved)
         PromptService::warning(this, tr("Tessora"),
                                tr("Some measurement files could not be moved to the trash. They are still listed."));
@@ -356,15 +357,19 @@ void GStepJobList::DeleteMeasurementClicked()
 void GStepJobList::deleteFlatRows(const FlatList& list, int count, const QModelIndexList& indices, QStandardItemModel* model)
 {
     bool allMoved = true;
+    QStringList moved;
     for (int i = qMin(count, int(indices.size())) - 1; i >= 0; --i) {
         QStandardItem* item = model->item(indices[i].row(), 0);
         if (!item)
             continue;
         const QStringList files = rowFiles(item);
         bool rowMoved = true;
-        for (const QString& file : files)
+        for (const QString& file : files) {
             if (!allMoved || !moveToRecycleBin(file))
                 allMoved = rowMoved = false;
+            else
+                moved << file;
+        }
         if (!rowMoved)
             continue;
         const QString fileName = files.isEmpty() ? QString() : QFileInfo(files.first()).fileName();
@@ -376,10 +381,8 @@ void GStepJobList::deleteFlatRows(const FlatList& list, int count, const QModelI
                 writeInstrumentJobLog(list.kind, list.notFoundText);
         }
     }
-    if (manager && allMoved) {
-        manager->markJobsChanged();
-        manager->markMeasurementsChanged();
-    }
+    if (manager && allMoved)
+        manager->takeOwnWrites(moved);
     if (!allMoved)
         PromptService::warning(this, tr("Tessora"), tr("Some files could not be moved to the trash. They are still listed."));
     if (list.spot)
@@ -487,10 +490,8 @@ void GStepJobList::LoadSpotLibFilesHelper(QStandardItemModel* model, QString spo
             list_free(list);
         }
     }
-    if (manager) {
-        manager->markJobsChanged();
-        manager->markMeasurementsChanged();
-    }
+    if (manager)
+        manager->takeOwnWrites({spotFolderPc + QLatin1Char('/') + spotFile.completeBaseName() + QStringLiteral(".txt")});
     resizeSpotLibraryColumns(true);
 }
 

@@ -1,6 +1,7 @@
 // The file-settings page's save road on a measured record: names and folders, the exports, the
 // log, refusals, the profiler and the colour-QC client without a configured service.
 #include "../LibraryHome.h"
+#include "../nox/WatchedOwnFolders.h"
 #include "../wizard/MeasureAndSaveWizard.h"
 #include "../wizard/TestWizard.h"
 
@@ -281,6 +282,31 @@ TEST_F(FileSettingsStepTest, SavesAPlainNameWithItsExportsAndLogsIt)
     EXPECT_TRUE(log().contains(QRegularExpression(
         QStringLiteral("Output_File_Name=") + QRegularExpression::escape(folder + QStringLiteral("/run")) + QStringLiteral("\\r?\\n"))))
         << log().toStdString();
+}
+
+// Another program writes a job and a measurement into the kind's own folders, then a chart run's
+// measurement is saved there before the watcher looks again: that look lists both. A save with
+// nothing else changed reads no job anew.
+TEST_F(FileSettingsStepTest, AnOutsideJobAndMeasurementWrittenBeforeTheSaveAreListedAtTheNextLook)
+{
+    WatchedOwnFolders watched(Utils::ChartKind, QStringLiteral("ChartNoxFoldersManager"));
+    GJobsMeasurementsManager& local = watched.local();
+    wizard->ownJobsManager = &local;
+    wizard->hasOwnJobsManager = true;
+    watched.look();
+    ASSERT_NO_FATAL_FAILURE(watched.writeOutsideJobAndMeasurement());
+    ASSERT_TRUE(save(QStringLiteral("run"), watched.measurementsFolder())) << boxes.join(QLatin1Char('|')).toStdString();
+    watched.look();
+    EXPECT_TRUE(watched.outsideJobListed()) << local.jobs.keys().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(watched.outsideMeasurementListed());
+
+    QSignalSpy removed(&local, &GJobsManager::jobToBeRemoved);
+    ASSERT_TRUE(save(QStringLiteral("again"), watched.measurementsFolder())) << boxes.join(QLatin1Char('|')).toStdString();
+    watched.look();
+    EXPECT_EQ(removed.count(), 0) << "the program's own save reads no job anew";
+    EXPECT_TRUE(watched.outsideJobListed());
+    EXPECT_FALSE(local.measurementsModel.findItems(QStringLiteral("again"), Qt::MatchExactly, 0).isEmpty())
+        << "the saved measurement is listed";
 }
 
 // A transmission job calculates its lightbox while its measurement is saved: the busy window says

@@ -6,6 +6,7 @@
 // nothing anew, and another program's change made before them is still read at the next look. The
 // ticks come every 50 ms here instead of every 15 s, or one by one where their moment matters.
 #include "../jobs/JobsTestHome.h"
+#include "WatchedOwnFolders.h"
 
 #include "nox/GNoxFoldersManager.h"
 
@@ -270,7 +271,6 @@ TEST_F(FoldersWatch, TheProgramsOwnWritesReadNothingAnew)
     ASSERT_TRUE(held->save());
     ASSERT_NO_FATAL_FAILURE(saveJob(folder, QStringLiteral("C"), 6));
     local().addJobFile(folder + QStringLiteral("/C.xml"));
-    local().markJobsChanged();
     EXPECT_TRUE(waitForTicks(5));
     EXPECT_EQ(removed.count(), 0) << "nothing was read anew";
     EXPECT_EQ(local().job(QStringLiteral("A")), held);
@@ -320,12 +320,7 @@ TEST_P(OwnWriteAfterAnOutsideOne, TheOutsideJobAndMeasurementAreListedAtTheNextL
     folders->watcher.stop();
     folders->WatcherTimerSlot();
 
-    QTemporaryDir scratch;
-    const QString measurement = QStringLiteral("X-2026010112000000.txt");
-    ASSERT_NO_FATAL_FAILURE(saveJob(scratch.path(), QStringLiteral("X"), 6));
-    ASSERT_TRUE(writeFile(scratch.filePath(measurement), "measured"));
-    ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("cp"), {scratch.filePath(QStringLiteral("X.xml")), folder}));
-    ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("cp"), {scratch.filePath(measurement), measurements}));
+    ASSERT_NO_FATAL_FAILURE(WatchedOwnFolders::writeOutsideJobAndMeasurement(Utils::ChartKind, folder, measurements));
     ASSERT_NO_FATAL_FAILURE(own.write(local()));
     folders->WatcherTimerSlot();
     EXPECT_TRUE(listed(local(), own.listed)) << shown(local()).toStdString();

@@ -2,6 +2,7 @@
 // xmllint, the exports by Little CMS's IT8 reader, the native file by python), the save question,
 // a command-line output path, View Measurement and the keys.
 #include "SpotWizardFixture.h"
+#include "../nox/WatchedOwnFolders.h"
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/Logs.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <stdexcept>
 
@@ -116,6 +118,37 @@ TEST_F(SpotWizard, NewJobIsSavedUnderTheCleanedName)
     page->leaveStep();
     EXPECT_FALSE(page->accepted);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Please enter a job name.")});
+}
+
+// Another program writes a job and a measurement into the kind's own folders, then a new job is
+// saved on the last page before the watcher looks again: that look lists both. A new job saved
+// with nothing else changed reads no job anew.
+TEST_F(SpotWizard, AnOutsideJobAndMeasurementWrittenBeforeANewJobsSaveAreListedAtTheNextLook)
+{
+    WatchedOwnFolders watched(Utils::SpotKind, QStringLiteral("SpotNoxFoldersManager"));
+    build();
+    GJobsMeasurementsManager& local = watched.local();
+    ASSERT_EQ(jobsFolder(), watched.jobsFolder());
+    GStepSpotFinalize* page = finalize();
+    const auto saveNewJob = [&](const QString& name) {
+        startNewJob();
+        page->enterStep();
+        page->ui->lineEditJobName->setText(name);
+        page->leaveStep();
+        return page->accepted && local.job(name) != nullptr;
+    };
+    watched.look();
+    ASSERT_NO_FATAL_FAILURE(watched.writeOutsideJobAndMeasurement());
+    ASSERT_TRUE(saveNewJob(QStringLiteral("Mine"))) << boxes.join(u'\n').toStdString();
+    watched.look();
+    EXPECT_TRUE(watched.outsideJobListed()) << local.jobs.keys().join(u',').toStdString();
+    EXPECT_TRUE(watched.outsideMeasurementListed());
+
+    QSignalSpy removed(&local, &GJobsManager::jobToBeRemoved);
+    ASSERT_TRUE(saveNewJob(QStringLiteral("Again"))) << boxes.join(u'\n').toStdString();
+    watched.look();
+    EXPECT_EQ(removed.count(), 0) << "the program's own save reads no job anew";
+    EXPECT_EQ(local.jobs.keys(), (QStringList{QStringLiteral("Again"), QStringLiteral("Mine"), WatchedOwnFolders::OutsideJob}));
 }
 
 TEST_F(SpotWizard, AnExceptionWhileSavingKeepsThePageAndRegistersNothing)

@@ -3,6 +3,7 @@
 // that keeps the page, the measurement that becomes the job's reference, and the job dialog's tabs
 // of an output-control job.
 #include "../LibraryHome.h"
+#include "../nox/WatchedOwnFolders.h"
 #include "../wizard/EditJobByDialog.h"
 #include "../wizard/MeasureAndSaveWizard.h"
 #include "../wizard/TestWizard.h"
@@ -39,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <cstring>
 #include <functional>
@@ -253,6 +255,29 @@ TEST_F(FinalizeVltStepTest, AMediaNameWithBracketsAndAStarNeverNamesAnExistingJo
     // Every job keeps what was saved in it.
     for (qsizetype i = 0; i < names.size(); ++i)
         EXPECT_EQ(contents(jobs + QLatin1Char('/') + names[i] + QStringLiteral(".xml")), saved[i]) << names[i].toStdString();
+}
+
+// Another program writes a job and a measurement into the kind's own folders, then the stored
+// job's measurement is saved before the watcher looks again: that look lists both. A save with
+// nothing else changed reads no job anew.
+TEST_F(FinalizeVltStepTest, AnOutsideJobAndMeasurementWrittenBeforeTheSaveAreListedAtTheNextLook)
+{
+    WatchedOwnFolders watched(Utils::VltKind, QStringLiteral("VLTNoxFoldersManager"));
+    GJobsMeasurementsManager& local = watched.local();
+    newJob(QStringLiteral("P1"), true);
+    watched.look();
+    ASSERT_NO_FATAL_FAILURE(watched.writeOutsideJobAndMeasurement());
+    ASSERT_TRUE(leaveWith(QStringLiteral("Gloss"))) << boxes.join('|').toStdString();
+    watched.look();
+    EXPECT_TRUE(watched.outsideJobListed()) << local.jobs.keys().join(',').toStdString();
+    EXPECT_TRUE(watched.outsideMeasurementListed());
+
+    QSignalSpy removed(&local, &GJobsManager::jobToBeRemoved);
+    newJob(QStringLiteral("P1"), true);
+    ASSERT_TRUE(leaveWith(QStringLiteral("Gloss"))) << boxes.join('|').toStdString();
+    watched.look();
+    EXPECT_EQ(removed.count(), 0) << "the program's own save reads no job anew";
+    EXPECT_TRUE(watched.outsideJobListed());
 }
 
 TEST_F(FinalizeVltStepTest, APrinterNameThatIsNoFileNameIsRefusedBeforeAnyWrite)

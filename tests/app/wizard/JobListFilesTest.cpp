@@ -3,6 +3,7 @@
 // synchronisation chain through a test synchronisation manager and an in-memory unit.
 #include "../LibraryHome.h"
 #include "../jobs/InMemoryUnit.h"
+#include "../nox/WatchedOwnFolders.h"
 #include "TestWizard.h"
 
 #include "wizard/GStepJobList.h"
@@ -326,6 +327,28 @@ TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAMissingFileKeepsTheUnmovedRows)
         left << page()->measurementFilter().index(row, 0).data().toString();
     left.sort();
     EXPECT_EQ(left, (QStringList{"A-20240101000000", "B-20240101000000"}));
+}
+
+// Another program writes a job and a measurement, then a measurement is deleted from the list
+// before the watcher looks again: that look lists both.
+TEST_F(JobListFilesTest, AnOutsideJobAndMeasurementWrittenBeforeADeleteAreListedAtTheNextLook)
+{
+    qputenv("XDG_DATA_HOME", makeFolder(QStringLiteral("xdg-data")).toUtf8());
+    WatchedOwnFolders watched(Utils::ChartKind, QStringLiteral("ChartNoxFoldersManager"));
+    const QString deleted = QStringLiteral("A-20240101000000");
+    ASSERT_TRUE(writeFile(watched.measurementsFolder() + '/' + deleted + QStringLiteral(".bin"), "data"));
+    openWizard(Utils::ChartKind, watched.jobsFolder());
+    page()->JobListItemChanged(nullptr);
+    ASSERT_EQ(page()->measurementFilter().rowCount(), 1);
+    watched.look();
+    ASSERT_NO_FATAL_FAILURE(watched.writeOutsideJobAndMeasurement());
+    PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Yes; });
+    selectRows(page()->ui->treeMeasurements, {deleted});
+    page()->DeleteMeasurementClicked();
+    ASSERT_FALSE(QFile::exists(watched.measurementsFolder() + '/' + deleted + QStringLiteral(".bin")));
+    watched.look();
+    EXPECT_TRUE(watched.outsideJobListed()) << watched.local().jobs.keys().join(',').toStdString();
+    EXPECT_TRUE(watched.outsideMeasurementListed());
 }
 
 TEST_F(JobListFilesTest, DoubleClicksOpenDataFilesAndOtherwiseTheirFolder)
