@@ -5,7 +5,6 @@
 #include "TestHome.h"
 
 #include "chart/positioning/GStepManualPositioning.h"
-#include "chart/measuring/GStepMeasureTarget.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
@@ -121,8 +120,8 @@ void saveChartJob(const QString& path)
 } // namespace
 
 // The operator starts "Tessora chart.xml": the list holds that job alone, already chosen; Next
-// leads through inserting, positioning and measuring, and the program ends with 0 once the
-// measurement is stored, the job file as it was.
+// leads through inserting and positioning; the run measures, stores the measurement and ends the
+// program with 0 by itself, the job file as it was.
 TEST_F(OnScreen, ACommandLineChartJobMeasuresToItsEndAndTheProgramEndsWithZero)
 {
     SimulatorProcess sim("t50");
@@ -156,16 +155,6 @@ TEST_F(OnScreen, ACommandLineChartJobMeasuresToItsEndAndTheProgramEndsWithZero)
         }
         const auto title = [&] { return chart->stepAt(chart->currentIndex)->title; };
         const auto settled = [&](const QString& t) { return title() == t && !chart->stepBusy && chart->targetIndex == -1; };
-        const auto next = [&](const QString& to, int ms) {
-            w.ui.buttonNext->click();
-            if (!waitFor([&] { return settled(to); }, ms)) {
-                stuckAt = title() + " (waiting for " + to + ")";
-                shoot(&w, "stuck.png");
-                QCoreApplication::exit(-3);
-                return false;
-            }
-            return true;
-        };
         EXPECT_EQ(chart->jobsManager().jobs.keys(), QStringList{"chart"});
         EXPECT_TRUE(chart->jobSelected) << "the job is chosen";
         shoot(&w, "command-line-job-list.png");
@@ -196,19 +185,10 @@ TEST_F(OnScreen, ACommandLineChartJobMeasuresToItsEndAndTheProgramEndsWithZero)
         corner(positioning->ui.spinBoxXUpperRight, positioning->ui.spinBoxYUpperRight, 3000, 500);
         positioning->ui.pushBtnNextCorner->click();
         corner(positioning->ui.spinBoxXLower, positioning->ui.spinBoxYLower, 3000, 1500);
-        if (!next("Measure Target", 60000))
-            return;
-        auto* measure = dynamic_cast<GStepMeasureTarget*>(chart->stepAt(chart->currentIndex));
-        const auto label = [&] { return measure->ui.labelProgressInfo->text(); };
-        if (!waitFor([&] { return label() == "Measurement successfully completed." || label().contains("cancel"); }, 240000)) {
-            stuckAt = "measuring: " + label();
-            QCoreApplication::exit(-3);
-            return;
-        }
-        shoot(&w, "command-line-measured.png");
-        // Next stores the measurement; back on the first page the run ends the event loop.
-        stuckAt = "the program did not end";
-        QTimer::singleShot(60000, &w, [] { QCoreApplication::exit(-4); });
+        // Nobody presses Next after measuring: the run measures, stores the measurement and, back on
+        // the first page, ends the event loop by itself.
+        stuckAt = "the program did not end after measuring";
+        QTimer::singleShot(300000, &w, [] { QCoreApplication::exit(-4); });
         w.ui.buttonNext->click();
     });
     exitCode = QCoreApplication::exec();

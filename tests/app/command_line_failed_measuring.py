@@ -15,11 +15,13 @@ stays on a page that no worker measures on: it ends within 60 s of its last box'
                its box "This chart was not developed for use with the connected instrument!" answered
                where it shows, the run goes on, measures, stores the measurement and ends with 0,
                nothing on the standard output
+  plain        a QMX unit and the plain 10 x 5 chart: measured, stored and ended with 0 by itself,
+               nobody pressing Next after the measurement
 
 Every wait is on an event, within bounds wide enough for a loaded machine; only the end after an
 answered box is held to the 60 s a caller may wait.
 
-usage: command_line_failed_measuring.py <Tessora> <simulator> folder|family|calibration|unsuitable
+usage: command_line_failed_measuring.py <Tessora> <simulator> folder|family|calibration|unsuitable|plain
 """
 import os
 import pathlib
@@ -66,7 +68,7 @@ def lay_handheld_chart(home, data, control_port):
     return str(job)
 
 
-def stored_problems(code, printed, data):
+def stored_problems(code, printed, data, patches):
     """Exit code 0, nothing on the standard output, the measurement's Lab file with every patch."""
     problems = [] if code == 0 else ["exit code %s, not 0" % code]
     if printed.strip():
@@ -75,8 +77,8 @@ def stored_problems(code, printed, data):
     if len(labs) != 1:
         return problems + ["Lab files: %s" % [p.name for p in labs]]
     rows = runs.lab_rows(labs[0])
-    if len(rows) != 100:
-        problems.append("%d rows in the Lab file, not 100" % len(rows))
+    if len(rows) != patches:
+        problems.append("%d rows in the Lab file, not %d" % (len(rows), patches))
     return problems
 
 
@@ -147,7 +149,7 @@ def inner(tessora, simulator, mode):
     gi.require_version("Atspi", "2.0")
     bus.patient()
     # A unit without the camera's one-click road measures a chart made for another family.
-    persona = {"family": "t40", "unsuitable": "qmx"}.get(mode, "qmx-pvq")
+    persona = {"family": "t40", "unsuitable": "qmx", "plain": "qmx"}.get(mode, "qmx-pvq")
     with simulator_process.running(simulator, persona) as ports, tempfile.TemporaryDirectory() as home:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         control_port = int(ports["control"])
@@ -176,7 +178,8 @@ def inner(tessora, simulator, mode):
             boxes = ["This chart was not developed for use with the connected instrument!"]
         # A failed run ends soon after its start, and within a minute of its box; the chart that
         # goes on is measured after its box.
-        if mode == "unsuitable":
+        stores = mode in ("unsuitable", "plain")
+        if stores:
             bound, after_answer = runs.MEASURING_BOUND, runs.ENDING_BOUND
         else:
             bound, after_answer = runs.ENDING_BOUND, END_BOUND
@@ -186,8 +189,8 @@ def inner(tessora, simulator, mode):
             missing = [text for text in boxes if text not in answered]
             if missing and mode != "unsuitable":
                 problems.append("no box said %s" % missing)
-            if mode == "unsuitable":
-                problems += stored_problems(code, printed, data)
+            if stores:
+                problems += stored_problems(code, printed, data, 100 if mode == "unsuitable" else 50)
             else:
                 problems += failed_problems(code, printed, wanted)
         if after is not None:

@@ -814,7 +814,8 @@ void GStepMeasureTarget::ChartMeasureFinished()
             runBetweenPages.clear();
             if (wizard->qrPageTracking)
                 targetPositioned = false;
-            if (wizard->oneClickRun)
+            // Nobody waits at a command-line run to press Next: it stores the measurement by itself.
+            if (wizard->oneClickRun || wizard->commandLineRun)
                 wizard->NextButtonClicked();
             return;
         }

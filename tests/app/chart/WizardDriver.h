@@ -116,6 +116,13 @@ struct WizardDriver {
         ASSERT_NE(positioning, nullptr);
         const int cornerX[4] = {left, right, right, left}, cornerY[4] = {top, top, bottom, bottom};
         typeCorners(positioning, cornerX, cornerY);
+        if (wizard->commandLineRun) {
+            // A command-line run measures and moves on by itself: nobody is there to press Next.
+            window->next->click();
+            ASSERT_TRUE(waitUntil([&] { return currentTitle() == "File Settings" && !wizard->stepBusy && wizard->targetIndex == -1; }, 240000))
+                << currentTitle().toStdString() << runTrail(sim);
+            return;
+        }
         ASSERT_TRUE(nextTo("Measure Target"));
         auto* measure = current<GStepMeasureTarget>();
         ASSERT_NE(measure, nullptr);
