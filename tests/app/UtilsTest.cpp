@@ -136,6 +136,7 @@ TEST_F(UtilsTest, AMeasurementNameIsFreeOnlyWhenNoFileOfItsSetIsThere)
     } rows[] = {
         {"free", {}, name},
         {"names that only begin alike", {name + "1.bin", name + "x.lab.txt", name + "-x.bin"}, name},
+        {"a longer dotted name's files", {name + ".B.bin", name + ".v2.lab.txt", name + ".1-5.cxf"}, name},
         {"native file there", {name + ".bin"}, name + "-1"},
         {"only a text export there", {name + ".lab.txt"}, name + "-1"},
         {"only the CxF there, in capitals", {name.toLower() + ".CXF"}, name + "-1"},
@@ -163,6 +164,39 @@ TEST_F(UtilsTest, AMeasurementNameIsFreeOnlyWhenNoFileOfItsSetIsThere)
         expected.sort();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
     }
+}
+
+// A file's measurement is its whole name less what the program writes after it, never the part
+// before the first dot.
+TEST(UtilsFileNames, AFileNamesItsMeasurementByItsWholeName)
+{
+    const struct {
+        const char* file;
+        const char* measurement;
+    } rows[] = {
+        {"Run.1-2026121800270000.bin", "Run.1-2026121800270000"},
+        {"Run.1-2026121800270000.lab.txt", "Run.1-2026121800270000"},
+        {"Run.1-2026121800270000.CIE.txt", "Run.1-2026121800270000"},
+        {"run.1.cie", "run.1"},
+        {"A.B.TXT", "A.B"},
+        {"A.B-1.cxf", "A.B-1"},
+        {"A.pdf", "A"},
+        {"J.xml", "J"},
+        {"P_custom_M1.CIE.txt", "P"},
+        {"P_custom.cie", "P"},
+        {"P_m2.BIN", "P"},
+        {"\u0417\u0430\u0434\u0430\u043d\u0438\u0435.v2-1.bin", "\u0417\u0430\u0434\u0430\u043d\u0438\u0435.v2-1"},
+        {"notes.odt", ""},
+        {".bin", ""},
+        {"_M0.bin", "_M0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        EXPECT_EQ(Utils::MeasurementNameOfFile(QString::fromUtf8(row.file)), QString::fromUtf8(row.measurement));
+    }
+    EXPECT_TRUE(Utils::IsFileOfMeasurement("A.B.bin", "a.b"));
+    EXPECT_FALSE(Utils::IsFileOfMeasurement("A.B.bin", "A"));
+    EXPECT_FALSE(Utils::IsFileOfMeasurement("A-1.bin", "A"));
 }
 
 // Saves that race for one name, as two programs on one data folder do in the same minute: each

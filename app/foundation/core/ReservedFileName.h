@@ -15,6 +15,12 @@ namespace Utils {
 // extension; empty when the folder cannot be written. The caller writes over the file or removes it.
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension);
 
+// The name of the measurement a file belongs to: the file name less the suffix the program writes
+// for a measurement (".bin", ".lab.txt", ".CIE.txt", ".pdf", ... in any case), then less the
+// lightbox's "_custom" and a three-condition save's "_M0", "_M1" or "_M2". Never the part before
+// the first dot: "Run.1-5.lab.txt" is of "Run.1-5". Empty when the file ends in no such suffix.
+QString MeasurementNameOfFile(const QString& file);
+
 // Whether the file (a file name) is one of the set of files of the measurement of that name.
 bool IsFileOfMeasurement(const QString& file, const QString& name);
 

@@ -54,23 +54,43 @@ QString GetUniqueName(const QString& folder, const QString& name)
     return prefix + QString::number(smallestFreeNumber(taken));
 }
 
-// Every file of a measurement begins with its name (name.bin, name.lab.txt, name.CIE.txt, name.cxf,
-// its report's name.pdf ...), then the lightbox's "_custom" and the condition's "_M0", "_M1" or
-// "_M2" of a three-condition save where they are written, then a ".".
+// What the program writes for a measurement after its name, longest first so that ".lab.txt" is
+// taken before ".txt".
+const QStringList& measurementSuffixes()
+{
+    static const QStringList suffixes = [] {
+        QStringList list{QStringLiteral(".lab.txt"), QStringLiteral(".den.txt"), QStringLiteral(".spd.txt"),
+                         QStringLiteral(".xyz.txt"), QStringLiteral(".CIE.txt"), QStringLiteral(".bin"),
+                         QStringLiteral(".cxf"),     QStringLiteral(".txt"),     QStringLiteral(".cie"),
+                         QStringLiteral(".mxf"),     QStringLiteral(".pdf"),     QStringLiteral(".xml")};
+        std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return list;
+    }();
+    return suffixes;
+}
+
+QString MeasurementNameOfFile(const QString& file)
+{
+    for (const QString& suffix : measurementSuffixes()) {
+        if (file.size() <= suffix.size() || !file.endsWith(suffix, Qt::CaseInsensitive))
+            continue;
+        QStringView name = QStringView(file).chopped(suffix.size());
+        const auto drop = [&name](QStringView tag) {
+            const bool there = name.size() > tag.size() && name.endsWith(tag, Qt::CaseInsensitive);
+            if (there)
+                name.chop(tag.size());
+            return there;
+        };
+        drop(u"_M0") || drop(u"_M1") || drop(u"_M2");
+        drop(u"_custom");
+        return name.toString();
+    }
+    return {};
+}
+
 bool IsFileOfMeasurement(const QString& file, const QString& name)
 {
-    if (name.isEmpty() || !file.startsWith(name, Qt::CaseInsensitive))
-        return false;
-    QStringView rest = QStringView(file).mid(name.size());
-    const auto skip = [&rest](QStringView tag) {
-        const bool there = rest.startsWith(tag, Qt::CaseInsensitive);
-        if (there)
-            rest = rest.mid(tag.size());
-        return there;
-    };
-    skip(u"_custom");
-    skip(u"_M0") || skip(u"_M1") || skip(u"_M2");
-    return rest.startsWith('.');
+    return !name.isEmpty() && MeasurementNameOfFile(file).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 QString ExistingFileNoCase(const QString& folder, const QString& fileName)
