@@ -15,6 +15,7 @@
 #include "foundation/WarningRelay.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Task.h"
+#include "foundation/UnattendedRun.h"
 #include "evaluation/EvaluationColourTransforms.h"
 #include "chart/camera/QrCodeReader.h"
 #include "mainwindow/GTCPDiscoverer.h"
@@ -30,6 +31,7 @@
 #include <QTranslator>
 
 #include <exception>
+#include <optional>
 
 using TextPairs = QList<QPair<QString, QString>>;
 
@@ -63,7 +65,14 @@ int main(int argc, char** argv)
 
     qRegisterMetaType<Task>("Task");
 
-    const CommandLine commandLine = CommandLine::parse(app.arguments().mid(1));
+    const CommandLine commandLine = CommandLine::read(app.arguments().mid(1));
+    // A command-line run answers its boxes itself, from the first (a refused argument) to the last.
+    std::optional<UnattendedRun> unattended;
+    if (commandLine.commandLineMode())
+        unattended.emplace(commandLine.jobFile);
+    commandLine.tellRefusals();
+    if (unattended)
+        unattended->endOnFailures();
 
     Zudiruv_InitLibrary_d(1);
     Zudiruv_Set_s_pProgrammVersion(programVersionForDeviceLibrary().constData());
@@ -96,6 +105,8 @@ int main(int argc, char** argv)
                 StoppedRun::end(terminationSignal(), window->commandLineRun());
             // An end decided during start-up (a command-line run that cannot start) is honoured here.
             exitCode = ProgramEnd::runMainLoop();
+            if (unattended)
+                unattended->mainLoopEnded();
         } catch (const std::exception& e) {
             writeErrorLog(QString::asprintf("Application has crashed with %s exception.", e.what()));
             PromptService::critical(nullptr, QStringLiteral("Crash"), QStringLiteral("Application closed unexpectedly"));

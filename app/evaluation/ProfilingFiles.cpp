@@ -1,5 +1,13 @@
 #include "evaluation/ProfilingFiles.h"
 
+#include "evaluation/ColourFileFailure.h"
+#include "evaluation/core/ReferenceFile.h"
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -51,6 +59,38 @@ bool copyMergedAsText(const QString& stem)
         if (QFile::exists(merged))
             return QFile::copy(merged, stem + QStringLiteral(".CIE.txt"));
     return false;
+}
+
+QString mergeFailureCause(const QString& reference, int chartPatches)
+{
+    const QString shown = QDir::toNativeSeparators(reference);
+    ReferenceFile file;
+    if (!file.load(QFile::encodeName(reference).toStdString())) {
+        const QString why = colourFileFailure(file.loadFailure, shown);
+        return why.isEmpty() ? QCoreApplication::translate("ProfilingFiles", "the reference chart %1 cannot be read").arg(shown)
+                             : why;
+    }
+    const auto held = static_cast<qsizetype>(file.sets.size());
+    if (held >= chartPatches)
+        return {};
+    return QCoreApplication::translate("ProfilingFiles", "the reference chart %1 holds %2 patches and the chart %3")
+        .arg(shown)
+        .arg(held)
+        .arg(chartPatches);
+}
+
+void reportMissingFiles(const QString& measurement, const QStringList& missing, const QString& cause)
+{
+    QStringList shown;
+    for (const QString& file : missing)
+        shown << QDir::toNativeSeparators(file);
+    QString why = cause.isEmpty() ? QCoreApplication::translate("ProfilingFiles", "they could not be written") : cause;
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    const QString text = QCoreApplication::translate("ProfilingFiles", "The measurement %1 is stored, but %2 were not written: %3.")
+                             .arg(QDir::toNativeSeparators(measurement), shown.join(QStringLiteral(", ")), why);
+    writeErrorLog(text);
+    PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Tessora"), text);
 }
 
 } // namespace ProfilingFiles

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ProfilingFiles {
 
@@ -16,5 +17,14 @@ bool settleMerged(const QString& merged, const QString& cie, const QString& cieT
 // does not tell case apart. A copy already there stays; false when there is nothing to copy or the
 // copy fails.
 bool copyMergedAsText(const QString& stem);
+
+// Why the merge of a measurement of `chartPatches` patches with the reference chart at `reference`
+// wrote nothing, in words for the user: the reference unreadable, or holding fewer patches than the
+// chart. Empty when neither is the cause.
+QString mergeFailureCause(const QString& reference, int chartPatches);
+
+// The box after a stored measurement some of whose files were not written: which measurement is
+// kept, which files are missing and why. Logged too; a command-line run ends with it as its failure.
+void reportMissingFiles(const QString& measurement, const QStringList& missing, const QString& cause);
 
 } // namespace ProfilingFiles

@@ -7,7 +7,6 @@
 #include "evaluation/ProfilingFiles.h"
 
 #include "foundation/Logs.h"
-#include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
@@ -565,7 +564,10 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
         if (!fits || !Zudiruv_MergeProfileDataNamed(folder.constData(), reference.constData(), pathBytes(custom).constData(),
                 profile.constData(), cie, sizeof cie)) {
             writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
-            PromptService::warning(nullptr, TargetUtil::tr("Tessora"), TargetUtil::tr("Failed to save CIE file."));
+            const QString cause = fits ? ProfilingFiles::mergeFailureCause(QString::fromUtf8(reference), target->Number_of_Patches)
+                                       : TargetUtil::tr("the path %1 is too long for the measurement's record").arg(custom);
+            ProfilingFiles::reportMissingFiles(place.stem,
+                {custom + QStringLiteral(".cie"), custom + QStringLiteral(".CIE.txt")}, cause);
         } else {
             std::memcpy(target->Profile_File_Name, cie, sizeof cie);
             ProfilingFiles::settleMerged(custom + QStringLiteral(".CIE"), custom + QStringLiteral(".cie"),

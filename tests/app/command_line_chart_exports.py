@@ -5,12 +5,16 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
   missing_reference  the job names a reference chart that does not exist: the measurement is stored all
                      the same and the run ends with 0 and nothing on its standard output; one "NOTE" line
                      on its standard error names the reference and the three files it did not write.
+  short_reference    the job's reference chart holds 10 patches, the chart 50: the measurement is stored whole
+                     (its Lab export read back holds every patch) without its profiling files, and the run
+                     ends by itself with 1 and one "ERROR" line naming the job, the measurement kept, the
+                     files not written and both counts.
   replaced_exports   the job names its own output path and a reference chart, and is run twice under the
                      umask 022; between the runs every file of the measurement is made private (0600) and
                      the ".cie" and ".CIE.txt" files get other bytes: the second run replaces them with its
                      own, and every file stays 0600.
 
-usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|replaced_exports
+usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|short_reference|replaced_exports
 """
 import os
 import pathlib
@@ -27,11 +31,11 @@ SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
 PROFILING = (".cie", ".CIE.txt", ".mxf")
 
 
-def press_reference():
-    """A CMYK reference of the job's 50 patches, as a press's profiling chart gives it."""
-    rows = "".join("%d\t%d\t10\t20\t30\n" % (i, i * 2) for i in range(1, 51))
+def press_reference(patches=50):
+    """A CMYK reference of that many patches (the job's 50), as a press's profiling chart gives it."""
+    rows = "".join("%d\t%d\t10\t20\t30\n" % (i, i * 2) for i in range(1, patches + 1))
     return ("CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
-            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+            "END_DATA_FORMAT\nNUMBER_OF_SETS %d\nBEGIN_DATA\n" % patches + rows + "END_DATA\n")
 
 
 def chart_job(home, lines):
@@ -59,6 +63,31 @@ def missing_reference_problems(program, ports, env, home, data):
     if len(notes) != 1 or "Missing press.txt" not in notes[0] \
             or not all(stem + suffix in notes[0] for suffix in PROFILING):
         problems.append("NOTE lines %r, not one naming the reference and %s" % (notes, [stem + s for s in PROFILING]))
+    return problems
+
+
+def short_reference_problems(program, ports, env, home, data):
+    references = data / "Chart" / "References"
+    references.mkdir(parents=True)
+    (references / "short.txt").write_text(press_reference(10))
+    job = chart_job(home, "Reference_File_Name=References/short.txt\n")
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    problems = [] if code == 1 else ["exit code %s, not 1" % code]
+    measurements = data / "Chart" / "Measurements"
+    stored = sorted(measurements.glob("C-*.bin")) if measurements.is_dir() else []
+    if len(stored) != 1:
+        return problems + ["stored: %s; standard output %r" % (stored, printed)]
+    stem = str(stored[0])[:-len(".bin")]
+    labs = run.lab_rows(pathlib.Path(stem + ".lab.txt")) if os.path.exists(stem + ".lab.txt") else []
+    if len(labs) != 50:
+        problems.append("%d patches in the Lab export read back, not 50" % len(labs))
+    written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
+    if written:
+        problems.append("profiling files written of a reference that does not fit: %s" % written)
+    lines = printed.splitlines()
+    wanted = [job, str(stored[0]), stem + ".cie", "holds 10 patches and the chart 50"]
+    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
+        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
     return problems
 
 
@@ -102,7 +131,8 @@ def main():
         assert run.control(int(ports["control"]), SHEET) == "ok"
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        check = missing_reference_problems if mode == "missing_reference" else replaced_exports_problems
+        check = {"missing_reference": missing_reference_problems, "short_reference": short_reference_problems,
+                 "replaced_exports": replaced_exports_problems}[mode]
         problems = check(program, ports, env, home, data)
     print("FAIL: " + "; ".join(problems) if problems else "the %s runs ended as they should" % mode)
     return 1 if problems else 0

@@ -1,25 +1,24 @@
 #!/usr/bin/python3
 """Command-line chart runs whose measuring goes wrong after the pages accepted the job, against the
-simulator, every box answered over the AT-SPI bus as a screen-reader user answers it. A run never
-stays on a page that no worker measures on: it ends within 60 s of its last box's answer.
+simulator; the run answers its boxes itself, nobody at the screen. A run never stays on a page that
+no worker measures on.
 
   folder       the measurements folder cannot take files (a plain file stands in its place): exit
                code 1 and one ERROR line naming the job and "Could not create measurement file"
   family       a T40 table, whose sheet lies a quarter turned, finds no target on the sheet as laid:
-               its box "Target size not found" answered, exit code 1 and one ERROR line naming the job
-               and the warning
+               exit code 1 and one ERROR line naming the job and the warning "Target size not found"
   calibration  the unit never answers the white reading of the calibration before the first line:
                exit code 1 and one ERROR line naming the failed measurement and the timeout the device
                library reported
   unsuitable   a QMX unit (no camera: no one-click run) and a chart made for another instrument family:
-               its box "This chart was not developed for use with the connected instrument!" answered
-               where it shows, the run goes on, measures, stores the measurement and ends with 0,
-               nothing on the standard output
+               the run is told "This chart was not developed for use with the connected instrument!"
+               as a note, goes on, measures, stores the measurement and ends with 0, nothing on the
+               standard output
   plain        a QMX unit and the plain 10 x 5 chart: measured, stored and ended with 0 by itself,
                nobody pressing Next after the measurement
 
-Every wait is on an event, within bounds wide enough for a loaded machine; only the end after an
-answered box is held to the 60 s a caller may wait.
+Every wait is on an event, within bounds wide enough for a loaded machine; a box a run still showed
+would be answered over the AT-SPI bus, and only the end after it held to the 60 s a caller may wait.
 
 usage: command_line_failed_measuring.py <Tessora> <simulator> folder|family|calibration|unsuitable|plain
 """
@@ -153,7 +152,7 @@ def inner(tessora, simulator, mode):
     with simulator_process.running(simulator, persona) as ports, tempfile.TemporaryDirectory() as home:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         control_port = int(ports["control"])
-        boxes, wanted = [], []
+        wanted = []
         if mode == "family":
             # The default sheet, its first row along x: the T40 takes it a quarter turned. The
             # operator's key pulls the sheet in.
@@ -161,7 +160,7 @@ def inner(tessora, simulator, mode):
             job.write_text(runs.CHART_JOB)
             job = str(job)
             assert runs.control(control_port, "key 1") == "ok"
-            boxes, wanted = ["Target size not found"], [job, "Target size not found"]
+            wanted = [job, "Target size not found"]
         elif mode != "unsuitable":
             job = chart_job(home, data, control_port)
         if mode == "folder":
@@ -175,20 +174,14 @@ def inner(tessora, simulator, mode):
             wanted = [job, "Measurement error.", "Timeout"]
         elif mode == "unsuitable":
             job = lay_handheld_chart(home, data, control_port)
-            boxes = ["This chart was not developed for use with the connected instrument!"]
-        # A failed run ends soon after its start, and within a minute of its box; the chart that
-        # goes on is measured after its box.
+        # A failed run ends soon after its start; the chart that goes on is measured.
         stores = mode in ("unsuitable", "plain")
         if stores:
             bound, after_answer = runs.MEASURING_BOUND, runs.ENDING_BOUND
         else:
             bound, after_answer = runs.ENDING_BOUND, END_BOUND
-        code, printed, answered, after, problems = answered_run(tessora, ports, home, [job], boxes, bound, after_answer)
+        code, printed, _, after, problems = answered_run(tessora, ports, home, [job], [], bound, after_answer)
         if not problems:
-            # The chart warning is answered where it shows; the run goes on either way.
-            missing = [text for text in boxes if text not in answered]
-            if missing and mode != "unsuitable":
-                problems.append("no box said %s" % missing)
             if stores:
                 problems += stored_problems(code, printed, data, 100 if mode == "unsuitable" else 50)
             else:

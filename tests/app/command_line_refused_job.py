@@ -1,17 +1,16 @@
 #!/usr/bin/python3
-"""Command-line runs whose job cannot be measured as it stands, against the simulator's pvq unit, each
-box answered over the AT-SPI bus as a screen-reader user answers it:
+"""Command-line runs whose job cannot be measured as it stands, against the simulator's pvq unit; the
+run answers its boxes itself, nobody at the screen:
 
-  unsized   a chart job without a target size, ten runs: the chart page's box "Please enter a valid
-            target size x." answered by its OK button, the program ends within 60 s of that answer
-            with exit code 1 and one ERROR line that names the job file and the cause; nothing measured
+  unsized   a chart job without a target size, ten runs: the chart page's refusal "Please enter a
+            valid target size x." ends the program with exit code 1 and one ERROR line that names the
+            job file and the cause; nothing measured
   files     an output-control job given a measurement file that cannot be judged, one run per case:
-            a path too long for the job's output name (its box answered), an empty file, a picture,
-            a text file and a CxF without Lab values: exit code 1 and one ERROR line naming the file
-            and what is wrong with it; nothing measured
+            a path too long for the job's output name, an empty file, a picture, a text file and a
+            CxF without Lab values: exit code 1 and one ERROR line naming the file and what is wrong
+            with it; nothing measured
 
-Every wait is on an event, within bounds wide enough for a loaded machine; only the end after an
-answered box is held to the 60 s a caller may wait.
+Every wait is on an event, within bounds wide enough for a loaded machine.
 
 usage: command_line_refused_job.py <Tessora> <simulator> unsized|files
 """
@@ -20,13 +19,12 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import atspi_bus as bus  # noqa: E402
 import command_line_run as runs  # noqa: E402
 
-END_BOUND = 60  # seconds from a box's answer to the program's end
+END_BOUND = 60  # seconds from a box's answer to the program's end (for runs that still show one)
 RUNS = 10
 
 UNSIZED_JOB = runs.CHART_JOB.replace("Target_Size_X=100\n", "").replace("Target_Size_Y=50\n", "")
@@ -61,32 +59,20 @@ def box_with(app, text):
     return None
 
 
-def run(tessora, ports, home, arguments, box_text, wanted):
-    """One run: the box that says box_text (None: no box) answered by OK; the end within END_BOUND s
-    of the answer (else of the start, within the bound of a run), with exit code 1 and one ERROR line
-    holding every text of wanted. Its problems, and the seconds from the answer to the end."""
+def run(tessora, ports, home, arguments, wanted):
+    """One run, nobody answering anything: its end within the bound of a run, with exit code 1 and one
+    ERROR line holding every text of wanted. Its problems."""
     env = dict(os.environ, HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("XDG_CONFIG_HOME", None)
     program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"]] + arguments, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
-    problems, after_answer = [], None
+    problems = []
     try:
-        bound = runs.ENDING_BOUND
-        if box_text:
-            app = bus.until("Tessora on the accessibility bus", lambda: bus.application_of(program.pid))
-            _, ok = bus.until("the box saying %r" % box_text, lambda: box_with(app, box_text), lambda: bus.windows(app))
-            actions = ok.get_action_iface()
-            names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
-            answered = time.monotonic()
-            assert actions.do_action(names.index("Press")), names
-            bound = END_BOUND
         try:
-            printed = program.communicate(timeout=bound)[0]
+            printed = program.communicate(timeout=runs.ENDING_BOUND)[0]
         except subprocess.TimeoutExpired:
-            return ["still running %d s after %s" % (bound, "its box was answered" if box_text else "its start")], None
-        if box_text:
-            after_answer = time.monotonic() - answered
+            return ["still running %d s after its start" % runs.ENDING_BOUND]
         if program.returncode != 1:
             problems.append("exit code %s, not 1" % program.returncode)
         lines = [line for line in printed.splitlines() if line.startswith("ERROR\t")]
@@ -96,7 +82,7 @@ def run(tessora, ports, home, arguments, box_text, wanted):
         if program.poll() is None:
             program.kill()
             program.communicate()
-    return problems, after_answer
+    return problems
 
 
 def unmeasured(ports, taken, what):
@@ -107,20 +93,16 @@ def unmeasured(ports, taken, what):
 def unsized_runs(tessora, ports, home):
     job = pathlib.Path(home, "Unsized chart.xml")
     job.write_text(UNSIZED_JOB)
-    problems, times = [], []
+    problems = []
     for i in range(1, RUNS + 1):
         taken = len(runs.readings(int(ports["control"])))
-        found, after = run(tessora, ports, home, [str(job)], "Please enter a valid target size x.",
-                           [str(job), "target size x"])
+        found = run(tessora, ports, home, [str(job)], [str(job), "target size x"])
         problems += ["run %d: %s" % (i, p) for p in found + unmeasured(ports, taken, "the unsized job")]
-        if after is not None:
-            times.append(after)
-    print("ends after the answer: %s s" % ", ".join("%.1f" % t for t in times), flush=True)
     return problems
 
 
 def file_cases(home):
-    """(what, the measurement file, the box it brings or None, texts its ERROR line must hold)."""
+    """(what, the measurement file, texts its ERROR line must hold)."""
     given = pathlib.Path(home, "given")
     deep = given.joinpath(*["d" * 200] * 3)
     deep.mkdir(parents=True)
@@ -131,20 +113,20 @@ def file_cases(home):
     picture.write_bytes(PNG_START + bytes(200))
     text.write_text("CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID\nEND_DATA_FORMAT\n")
     unlabbed.write_text(CXF_WITHOUT_LAB)
-    return [("a path too long for the output name", long_path, "too long", [str(long_path), "too long"]),
-            ("an empty file", empty, None, [str(empty), "is empty"]),
-            ("a picture", picture, None, [str(picture), "not a CxF document"]),
-            ("a text file", text, None, [str(text), "No CxF file"]),
-            ("a CxF without Lab values", unlabbed, None, [str(unlabbed), "no Lab values"])]
+    return [("a path too long for the output name", long_path, [str(long_path), "too long"]),
+            ("an empty file", empty, [str(empty), "is empty"]),
+            ("a picture", picture, [str(picture), "not a CxF document"]),
+            ("a text file", text, [str(text), "No CxF file"]),
+            ("a CxF without Lab values", unlabbed, [str(unlabbed), "no Lab values"])]
 
 
 def file_runs(tessora, ports, home):
     data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
     job = runs.lay_job("given_measurement", home, data, int(ports["control"]))
     problems = []
-    for what, path, box_text, wanted in file_cases(home):
+    for what, path, wanted in file_cases(home):
         taken = len(runs.readings(int(ports["control"])))
-        found, _ = run(tessora, ports, home, [job, str(path)], box_text, wanted)
+        found = run(tessora, ports, home, [job, str(path)], wanted)
         problems += ["%s: %s" % (what, p) for p in found + unmeasured(ports, taken, what)]
         reports = [p.name for p in path.parent.iterdir() if p.suffix in (".pdf", ".xml")]
         if reports:

@@ -21,6 +21,7 @@
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/RunNote.h"
 #include "wizard/WizardHost.h"
 
 #include <QDir>
@@ -501,9 +502,14 @@ void GStepChartDefinition::checkChartForInstrument(Chart* chart)
     checked = key;
     if (repeated || chartSuitsInstrument(*chart, chartInstrumentOf(instrument)))
         return;
-    PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Tessora"),
-        tr("This chart was not developed for use with the connected instrument!\n"
-           "You may still continue but measurement might be inaccurate."));
+    const QString text = tr("This chart was not developed for use with the connected instrument!\n"
+                            "You may still continue but measurement might be inaccurate.");
+    // The run goes on either way: a command-line run's caller reads it as a note, not a failure.
+    if (wizard && wizard->commandLineRun) {
+        writeRunNote(text);
+        return;
+    }
+    PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Tessora"), text);
 }
 
 void GStepChartDefinition::showPatchSizeEditDialog()

@@ -23,6 +23,7 @@
 #include "foundation/VersionTexts.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
+#include "wizard/RunNote.h"
 #include "wizard/JobMeasurementSession.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
@@ -821,6 +822,13 @@ void GStepMeasureTarget::ChartMeasureFinished()
         }
         const int done = t.Current_Page - 1;
         runBetweenPages = job() ? job()->name : QString();
+        // The one step of a command-line run that waits for a person: its caller's log says why.
+        if (wizard->commandLineRun) {
+            const QString next = wizard->qrPageTracking ? tr("the next page") : tr("page %1").arg(unmeasuredPage + 1);
+            writeRunNote(tr("Page %1 of the chart is measured; the run waits for %2 to be inserted and \"Start\" pressed.")
+                             .arg(done)
+                             .arg(next));
+        }
         if (wizard->qrPageTracking) {
             ui.labelProgressInfo->setText(
                 tr("Measurement of page %1 is completed. Insert next page and press \"Start\" to continue.").arg(done));

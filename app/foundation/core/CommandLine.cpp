@@ -11,20 +11,32 @@ namespace {
 
 const QString DefaultIpPort = QStringLiteral("9760");
 
-// Returns the box's text.
-QString report(const char* boxText, const QString& path, const QString& logText)
-{
-    const QString text = QCoreApplication::translate("main", boxText).arg(path);
-    PromptService::warning(nullptr, QStringLiteral("Tessora"), text);
-    writeLog(logText + path, MessageLogKind);
-    return text;
-}
-
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
+    const CommandLine line = read(arguments);
+    line.tellRefusals();
+    return line;
+}
+
+void CommandLine::tellRefusals() const
+{
+    for (const Refusal& refusal : refusals) {
+        PromptService::warning(nullptr, QStringLiteral("Tessora"), refusal.boxText);
+        writeLog(refusal.logText, MessageLogKind);
+    }
+}
+
+CommandLine CommandLine::read(const QStringList& arguments)
+{
     CommandLine line;
+    // Returns the box's text.
+    const auto report = [&line](const char* boxText, const QString& path, const QString& logText) {
+        const QString text = QCoreApplication::translate("main", boxText).arg(path);
+        line.refusals.append({text, logText + path});
+        return text;
+    };
     for (const QString& argument : arguments) {
         qDebug() << argument;
         if (argument.isEmpty())

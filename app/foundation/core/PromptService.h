@@ -24,6 +24,9 @@ struct Message {
     QMessageBox::StandardButton defaultButton;
     // Shown behind the box's "Show Details..." button when not empty.
     QString detail = {};
+    // The default button discards or overwrites something (or starts what cannot be taken back): a
+    // run without anybody at the screen answers No or Cancel instead.
+    bool defaultLoses = false;
 };
 
 // Answers a message with the button the user pressed.

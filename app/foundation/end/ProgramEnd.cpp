@@ -11,11 +11,17 @@ namespace {
 // Decided and honoured on the GUI thread only.
 std::optional<int> DecidedCode;
 std::optional<int> SettledCode;
+std::optional<QByteArray> NotedFailure;
 
 } // namespace
 
-void end(int exitCode, const QByteArray& outputLine)
+void end(int exitCode, const QByteArray& givenLine)
 {
+    QByteArray outputLine = givenLine;
+    if (exitCode == 0 && NotedFailure) {
+        exitCode = 1;
+        outputLine = *NotedFailure;
+    }
     if (!DecidedCode) {
         DecidedCode = exitCode;
         if (!outputLine.isEmpty()) {
@@ -26,6 +32,18 @@ void end(int exitCode, const QByteArray& outputLine)
     // Every loop running now returns, and a loop started later returns at once, until the main
     // loop starts: that one is not started (runMainLoop).
     QCoreApplication::exit(exitCode);
+}
+
+void noteFailure(const QByteArray& outputLine)
+{
+    if (!NotedFailure)
+        NotedFailure = outputLine;
+}
+
+void endNotedFailure()
+{
+    if (NotedFailure && !DecidedCode)
+        end(1, *NotedFailure);
 }
 
 bool decided()
@@ -49,6 +67,7 @@ int runMainLoop()
     const int code = DecidedCode.value_or(loopCode);
     DecidedCode.reset();
     SettledCode.reset();
+    NotedFailure.reset();
     return code;
 }
 

@@ -13,7 +13,15 @@ namespace ProgramEnd {
 // Ends every event loop now and the main loop when it comes; `outputLine`, when not empty, goes to
 // the standard output at once, as given. The first end decided holds its exit code and its line: a
 // later one (a session end, a success reported after a failure) changes nothing and says nothing.
+// After a noted failure an end with 0 is none: it ends with 1 and the failure's line.
 void end(int exitCode, const QByteArray& outputLine = {});
+
+// A failure the program went on after (a box a command-line run answered itself): whatever the run
+// still does, it did not do all it was asked. The first failure noted holds. An end with 1 decided
+// later keeps its own line, which says more than the box did.
+void noteFailure(const QByteArray& outputLine);
+// Ends the program with the noted failure; nothing when none is noted or the end is decided already.
+void endNotedFailure();
 
 // True from the end's decision until the main loop has honoured it.
 bool decided();
@@ -25,7 +33,7 @@ void settle(int exitCode);
 std::optional<int> settledCode();
 
 // The main event loop: it runs unless the end is decided already. Returns the decided exit code
-// (else the loop's own) and leaves nothing decided.
+// (else the loop's own) and leaves nothing decided or noted.
 int runMainLoop();
 
 } // namespace ProgramEnd

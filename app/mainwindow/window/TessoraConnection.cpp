@@ -273,7 +273,7 @@ void Tessora::instrumentPowerOff()
     closeLoadWindow();
     if (isTcpConnection() && !discoveryOffered && tcpDiscovererInstance) {
         discoveryOffered = true;
-        if (tcpDiscovererInstance->exec() == QDialog::Accepted && !tcpDiscovererInstance->selectedIp.isEmpty()) {
+        if (PromptService::exec(*tcpDiscovererInstance) == QDialog::Accepted && !tcpDiscovererInstance->selectedIp.isEmpty()) {
             Settings::setValue(Settings::TcpIpAddress, tcpDiscovererInstance->selectedIp);
             if (WorkflowPage* settingsPage = activeToolPage(); settingsPage && settingsPage == page(Constants::SettingsWizardKey))
                 settingsPage->enterPage(); // shows the stored address

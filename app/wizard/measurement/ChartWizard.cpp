@@ -3,7 +3,6 @@
 #include "evaluation/ProfilingFiles.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
-#include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
@@ -15,6 +14,7 @@
 #include "wizard/MeasuringTargetExport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -44,12 +44,6 @@ bool fits(const QByteArray& name, const char (&)[N])
 }
 
 QString tr(const char* text) { return QCoreApplication::translate("ChartWizard", text); }
-
-void reportFailure()
-{
-    writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
-    PromptService::warning(nullptr, QStringLiteral("Tessora"), tr("Failed to save CIE file."));
-}
 
 // "References/x.txt" (or "References\x.txt") names x.txt in the job kind's References folder.
 QString resolveReference(const QString& name, int jobKind)
@@ -103,12 +97,6 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
 {
     if (failed)
         *failed = false;
-    const auto fail = [failed] {
-        reportFailure();
-        if (failed)
-            *failed = true;
-        return false;
-    };
     auto* page = wizard ? dynamic_cast<MeasuringTargetExport*>(wizard->findStep(StepKind::MeasureTarget)) : nullptr;
     ZudiruvTarget* measuring = page ? page->measuringRecord() : nullptr;
     ZudiruvTarget* job = wizard && wizard->job ? wizard->job->target : nullptr;
@@ -125,6 +113,22 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     const QString fileName = measurementInfo.fileName();
     const QString base = fileName.left(fileName.indexOf(QLatin1Char('.')) < 0 ? fileName.size() : fileName.indexOf(QLatin1Char('.')));
     const QString stem = folder + QLatin1Char('/') + base;
+    // The measurement is stored: a failure here leaves it without some of its files, which the
+    // user, or a command-line run's caller, learns with the cause.
+    const auto fail = [&](const QStringList& missing, const QString& cause) {
+        writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
+        ProfilingFiles::reportMissingFiles(measurementFile, missing, cause);
+        if (failed)
+            *failed = true;
+        return false;
+    };
+    const auto profilingFiles = [&](const QString& s) {
+        return QStringList{folder + QLatin1Char('/') + name + s + QStringLiteral(".cie"),
+                           folder + QLatin1Char('/') + name + s + QStringLiteral(".CIE.txt"), stem + s + QStringLiteral(".mxf")};
+    };
+    const auto tooLong = [](const QByteArray& path) {
+        return tr("the path %1 is too long for the measurement's record").arg(QDir::toNativeSeparators(QString::fromUtf8(path)));
+    };
 
     // The merge reads the Lab text export.
     if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
@@ -134,7 +138,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     const QByteArray referenceArgument =
         resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
     if (!fits(referenceArgument, job->Reference_File_Name))
-        return fail();
+        return fail(profilingFiles(QString()), tooLong(referenceArgument));
     const QByteArray folderArgument = QFile::encodeName(folder);
 
     const QStringList suffixes = job->Three_Conditions == 1
@@ -144,10 +148,14 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         const QString& s = suffixes[pass];
         const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s).toUtf8();
         const QByteArray profile = (stem + s + QStringLiteral(".dfp")).toUtf8();
-        if (!fits(output, job->Output_File_Name) || !fits(profile, job->Profile_File_Name)
-            || !Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
+        if (!fits(output, job->Output_File_Name))
+            return fail(profilingFiles(s), tooLong(output));
+        if (!fits(profile, job->Profile_File_Name))
+            return fail(profilingFiles(s), tooLong(profile));
+        if (!Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
                 profile.constData(), nullptr, 0))
-            return fail();
+            return fail(profilingFiles(s),
+                ProfilingFiles::mergeFailureCause(QString::fromUtf8(referenceArgument), measuring->Number_of_Patches));
 
         removeIfPresent(stem + s + QStringLiteral(".dfp"));
         const struct {
@@ -178,9 +186,9 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
                 reference.load(QFile::encodeName(referencePath).toStdString());
             if (reference.hasChannelInfo
                 && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference)))
-                return fail();
+                return fail({cie, cieText}, tr("the process colours of the reference chart could not be written into them"));
             if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock()))
-                return fail();
+                return fail({stem + s + QStringLiteral(".mxf")}, QString());
         }
     }
     return true;

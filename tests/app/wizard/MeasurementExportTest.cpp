@@ -511,7 +511,11 @@ TEST_F(MeasurementExportTest, MissingReferenceFailsWithTheBoxAndRestoresTheJob)
     bool failed = false;
     EXPECT_FALSE(runExport(&failed));
     EXPECT_TRUE(failed);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Failed to save CIE file.")});
+    // The box says which measurement is kept, which files are missing, and why.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The measurement %1 is stored, but %2/Press proof.cie, ").arg(measurement, folder)))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("press.txt cannot be read"))) << boxes[0].toStdString();
     EXPECT_STREQ(job->Reference_File_Name, "References/press.txt");
     EXPECT_STREQ(job->Profile_File_Name, "");
     EXPECT_STREQ(job->Output_File_Name, "");
@@ -555,7 +559,9 @@ TEST_F(MeasurementExportTest, PathLongerThanItsRecordFieldFailsInsteadOfBeingCut
     bool failed = false;
     EXPECT_FALSE(runExport(&failed));
     EXPECT_TRUE(failed);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Failed to save CIE file.")});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The measurement %1 is stored, but ").arg(measurement))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("is too long for the measurement's record"))) << boxes[0].toStdString();
     EXPECT_STREQ(job->Profile_File_Name, "");
     EXPECT_STREQ(job->Output_File_Name, "");
     EXPECT_STREQ(job->Reference_File_Name, "References/press.txt");

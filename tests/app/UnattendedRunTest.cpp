@@ -1,0 +1,258 @@
+// A command-line run answers its own boxes: each kind of box with the answer nobody at the screen
+// may give, a warning or critical box ending the run with 1 and one ERROR line once the asking code
+// has had its say, an information box or a question letting it go on to its end; file dialogs are
+// cancelled and dialogs closed unanswered. Every box's text is in the message log.
+#include "TestHome.h"
+
+#include "foundation/Logs.h"
+#include "foundation/ProgramEnd.h"
+#include "foundation/PromptService.h"
+#include "foundation/UnattendedRun.h"
+#include "foundation/Utils.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using Button = QMessageBox::StandardButton;
+using PromptService::Kind;
+
+struct Row {
+    const char* title;
+    Kind kind;
+    QMessageBox::StandardButtons buttons;
+    Button defaultButton;
+    bool defaultLoses;
+    Button answer;
+};
+
+const Row Table[] = {
+    {"an information box", Kind::Information, QMessageBox::Ok, QMessageBox::Ok, false, QMessageBox::Ok},
+    {"an information box that offers to open a folder", Kind::Information, QMessageBox::Ok | QMessageBox::Open,
+     QMessageBox::Open, false, QMessageBox::Ok},
+    {"an information box asking Yes or No without a default", Kind::Information, QMessageBox::Yes | QMessageBox::No,
+     QMessageBox::NoButton, false, QMessageBox::No},
+    {"a question whose default goes on", Kind::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, false,
+     QMessageBox::Yes},
+    {"a question whose default declines", Kind::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false,
+     QMessageBox::No},
+    {"a question whose Yes overwrites", Kind::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Save,
+     QMessageBox::Yes, true, QMessageBox::No},
+    {"a question whose default discards", Kind::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+     QMessageBox::Discard, false, QMessageBox::Cancel},
+    {"a question whose default resets", Kind::Question, QMessageBox::Reset | QMessageBox::Cancel, QMessageBox::Reset,
+     false, QMessageBox::Cancel},
+    {"a question without a default", Kind::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, false,
+     QMessageBox::No},
+    {"a warning", Kind::Warning, QMessageBox::Ok, QMessageBox::Ok, false, QMessageBox::Ok},
+    {"a warning offering Connect and Settings", Kind::Warning,
+     QMessageBox::Retry | QMessageBox::Open | QMessageBox::Close, QMessageBox::Close, false, QMessageBox::Close},
+    {"a critical box whose default tries again", Kind::Critical, QMessageBox::Retry | QMessageBox::Cancel,
+     QMessageBox::Retry, false, QMessageBox::Cancel},
+    {"a warning asking to go on with OK", Kind::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, false,
+     QMessageBox::Cancel},
+    {"a warning asking Yes or No", Kind::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false,
+     QMessageBox::No},
+};
+
+class AnswerTable : public ::testing::TestWithParam<Row> {};
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.title;
+}
+
+TEST_P(AnswerTable, NobodyAtTheScreenGivesTheSafeAnswer)
+{
+    const Row& row = GetParam();
+    PromptService::Message message{row.kind, nullptr, QStringLiteral("Tessora"), QStringLiteral("text"), row.buttons,
+                                   row.defaultButton};
+    message.defaultLoses = row.defaultLoses;
+    EXPECT_EQ(UnattendedRun::answerFor(message), row.answer);
+    EXPECT_EQ(UnattendedRun::endsRun(row.kind), row.kind == Kind::Warning || row.kind == Kind::Critical);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, AnswerTable, ::testing::ValuesIn(Table));
+
+const QString JobFile = QStringLiteral("/jobs/J.xml");
+
+// The program's main loop as main() runs it; -4 when the run does not end within the bound.
+int boundedMainLoop()
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-4); });
+    bound.start(60000);
+    return ProgramEnd::runMainLoop();
+}
+
+class UnattendedRunTest : public TestHome {
+protected:
+    // Runs `asking` in the main loop as the run's code would, the run's answerer in place; the
+    // exit code (-4: the run did not end within the bound) and the standard output.
+    std::pair<int, std::string> run(const std::function<void()>& asking, const QString& jobFile = JobFile)
+    {
+        UnattendedRun unattended(jobFile);
+        unattended.endOnFailures();
+        testing::internal::CaptureStdout();
+        QTimer::singleShot(0, asking);
+        const int code = boundedMainLoop();
+        unattended.mainLoopEnded();
+        return {code, testing::internal::GetCapturedStdout()};
+    }
+
+    QByteArray messageLog() const
+    {
+        QFile log(Utils::GetDataFolder() + "/Log/" + QDate::currentDate().toString("yyyy-MM-dd") + " MessageLog.txt");
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+};
+
+TEST_F(UnattendedRunTest, AWarningEndsTheRunWithOneAndALineNamingTheJobAndTheText)
+{
+    Button answer = QMessageBox::NoButton;
+    const auto [code, printed] = run([&] {
+        answer = PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("The disk is full.\nTry again."));
+    });
+    EXPECT_EQ(answer, QMessageBox::Ok);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed, "ERROR\tThe job /jobs/J.xml: The disk is full. Try again.\n");
+    EXPECT_TRUE(messageLog().contains("The disk is full.")) << messageLog().toStdString();
+}
+
+TEST_F(UnattendedRunTest, TheFirstFailingBoxDecidesTheLine)
+{
+    const auto [code, printed] = run([] {
+        PromptService::critical(nullptr, QStringLiteral("Tessora"), QStringLiteral("First."));
+        PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("Second."));
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed, "ERROR\tThe job /jobs/J.xml: First.\n");
+}
+
+TEST_F(UnattendedRunTest, AnEndingOfTheAskingCodeSaysMoreAndIsKept)
+{
+    const auto [code, printed] = run([] {
+        PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("Target size not found"));
+        ProgramEnd::end(1, "ERROR\tThe job J was not measured: Target size not found\n");
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed, "ERROR\tThe job J was not measured: Target size not found\n");
+}
+
+TEST_F(UnattendedRunTest, ASuccessReportedAfterAWarningIsNone)
+{
+    // As a run whose measurement is stored ends (or a signal ends a settled run) after a box told
+    // that one of its files was not written.
+    const auto [code, printed] = run([] {
+        PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("C.cie was not written."));
+        ProgramEnd::end(0);
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed, "ERROR\tThe job /jobs/J.xml: C.cie was not written.\n");
+}
+
+TEST_F(UnattendedRunTest, InformationAndQuestionsLetTheRunGoOnToItsEnd)
+{
+    QList<Button> answers;
+    const auto [code, printed] = run([&] {
+        answers << PromptService::information(nullptr, QStringLiteral("Tessora"), QStringLiteral("Insert the target."));
+        answers << PromptService::ask({Kind::Question, nullptr, QStringLiteral("Tessora"), QStringLiteral("Calibrate now?"),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+        // The run's own end comes later, as a measurement takes its time.
+        QTimer::singleShot(0, [] { ProgramEnd::end(0); });
+    });
+    EXPECT_EQ(answers, (QList<Button>{QMessageBox::Ok, QMessageBox::Yes}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(messageLog().contains("Insert the target.")) << messageLog().toStdString();
+    EXPECT_TRUE(messageLog().contains("Calibrate now?")) << messageLog().toStdString();
+}
+
+TEST_F(UnattendedRunTest, FileDialogsAreCancelledAndDialogsClosedUnanswered)
+{
+    QString file = QStringLiteral("not asked");
+    QString folder = QStringLiteral("not asked");
+    int result = -1;
+    const auto [code, printed] = run([&] {
+        file = PromptService::getSaveFileName({nullptr, QStringLiteral("Save measurement as"), QStringLiteral("/tmp"), {}});
+        folder = PromptService::getExistingDirectory({nullptr, QStringLiteral("Choose a folder"), QStringLiteral("/tmp"), {}});
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Delete the job"));
+        result = PromptService::exec(dialog);
+        ProgramEnd::end(0);
+    });
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_EQ(result, int(QDialog::Rejected));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(messageLog().contains("Save measurement as")) << messageLog().toStdString();
+    EXPECT_TRUE(messageLog().contains("Delete the job")) << messageLog().toStdString();
+}
+
+TEST_F(UnattendedRunTest, TheCommandLinesRefusalsAreAnsweredAndLeaveTheEndToTheRun)
+{
+    UnattendedRun unattended(JobFile);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("No read permission.")),
+              QMessageBox::Ok);
+    unattended.endOnFailures();
+    QTimer::singleShot(0, [] { ProgramEnd::end(1, "ERROR\tThe job passed as parameter has an invalid format."); });
+    EXPECT_EQ(boundedMainLoop(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR\tThe job passed as parameter has an invalid format.");
+}
+
+TEST_F(UnattendedRunTest, ABoxBeforeTheMainLoopEndsTheRunWhenTheLoopComes)
+{
+    UnattendedRun unattended(JobFile);
+    unattended.endOnFailures();
+    testing::internal::CaptureStdout();
+    PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("The measurement file does not exist."));
+    EXPECT_EQ(boundedMainLoop(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR\tThe job /jobs/J.xml: The measurement file does not exist.\n");
+}
+
+TEST_F(UnattendedRunTest, ATargetIdentificationRunIsNamedAsSuch)
+{
+    const auto [code, printed] = run([] { PromptService::critical(nullptr, QStringLiteral("Tessora"), QStringLiteral("No QR-code found.")); },
+                                     QString());
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed, "ERROR\tThe target identification: No QR-code found.\n");
+}
+
+TEST_F(UnattendedRunTest, BoxesWhileTheProgramClosesAreAnsweredAndEndNothing)
+{
+    UnattendedRun unattended(JobFile);
+    unattended.endOnFailures();
+    unattended.mainLoopEnded();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("Closing.")), QMessageBox::Ok);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ProgramEnd::decided());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(UnattendedRunTest, TheEarlierAnswerersComeBackAfterTheRun)
+{
+    int asked = 0;
+    PromptService::setAnswerer([&](const PromptService::Message&) {
+        ++asked;
+        return QMessageBox::Ok;
+    });
+    {
+        UnattendedRun unattended(JobFile);
+        unattended.mainLoopEnded();
+        PromptService::information(nullptr, QStringLiteral("Tessora"), QStringLiteral("Answered by the run."));
+    }
+    PromptService::information(nullptr, QStringLiteral("Tessora"), QStringLiteral("Answered by the test."));
+    EXPECT_EQ(asked, 1);
+    PromptService::setAnswerer({});
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""Command-line chart runs that meet a box or the one step that waits for a person, nobody at the screen:
+
+  no_instrument  the job names an address where no instrument answers: the program's warning that it cannot
+                 find the instrument is answered by the run itself, which ends with exit code 1 and one
+                 ERROR line naming the job and that warning
+  waiting_page   a chart of two pages on the simulator's unit: the first page is measured, then the run
+                 waits for the second sheet and says so on a NOTE line of its standard error naming page 2;
+                 nothing on its standard output until SIGTERM ends it with 1 and its ERROR line
+
+Every wait is on an event (the program's end, a line of its standard error), within bounds wide enough
+for a loaded machine.
+
+usage: command_line_unattended.py <Tessora> <simulator> no_instrument|waiting_page
+"""
+import os
+import pathlib
+import queue
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import command_line_run as run  # noqa: E402
+import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
+import xvfb  # noqa: E402  (likewise)
+
+TWO_PAGES = run.CHART_JOB.replace("Number_of_Patches=50\n", "Number_of_Patches=100\n").replace(
+    "Number_of_Pages=1\n", "Number_of_Pages=2\n")
+
+
+def free_port():
+    """A loopback port nobody listens on."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def no_instrument_problems(program, ports, env, home):
+    job = pathlib.Path(home, "C.xml")
+    job.write_text(run.CHART_JOB)
+    code, printed = run.run_program(program, ["IP:127.0.0.1:%d" % free_port(), str(job)], env, run.ENDING_BOUND)
+    problems = [] if code == 1 else ["exit code %s, not 1" % code]
+    lines = printed.splitlines()
+    wanted = [str(job), "Unable to find the instrument"]
+    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
+        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
+    return problems
+
+
+def waiting_page_problems(program, ports, env, home):
+    job = pathlib.Path(home, "C.xml")
+    job.write_text(TWO_PAGES)
+    started = subprocess.Popen([program, "IP:127.0.0.1:" + ports["tcp"], str(job)], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, errors="replace")
+    said = queue.Queue()
+    reader = threading.Thread(target=lambda: [said.put(line) for line in started.stderr] + [said.put(None)], daemon=True)
+    reader.start()
+    problems, note = [], None
+    try:
+        deadline = time.monotonic() + run.MEASURING_BOUND
+        while note is None:
+            try:
+                line = said.get(timeout=max(0.1, deadline - time.monotonic()))
+            except queue.Empty:
+                problems.append("no NOTE line within %d s" % run.MEASURING_BOUND)
+                break
+            if line is None:
+                problems.append("ended (exit code %s) before it said it waits" % started.wait())
+                break
+            if line.startswith("NOTE\t") and "page 2" in line:
+                note = line
+        if note is None:
+            return problems
+        if started.poll() is not None:
+            return problems + ["ended with %s after its NOTE line, not waiting" % started.returncode]
+        started.send_signal(signal.SIGTERM)
+        printed = started.stdout.read()
+        code = started.wait(timeout=run.ENDING_BOUND)
+        if code != 1 or printed.count("ERROR\t") != 1 or "SIGTERM" not in printed:
+            problems.append("after SIGTERM: exit code %s, standard output %r" % (code, printed))
+    finally:
+        if started.poll() is None:
+            started.kill()
+            started.wait()
+    return problems
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
+            simulator_process.running(simulator, "qmx") as ports:
+        assert run.control(int(ports["control"]), "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
+        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        check = {"no_instrument": no_instrument_problems, "waiting_page": waiting_page_problems}[mode]
+        problems = check(program, ports, env, home)
+    print("FAIL: " + "; ".join(problems) if problems else "the %s run ended as it should" % mode)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
