@@ -334,6 +334,8 @@ void Tessora::instrumentInBootrom()
                                    tr("Your instrument needs a Firmware Update. Would you like to do this now? The "
                                       "process will take approx. 10 minutes."),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    // Yes leaves the page on show and writes over the unit's firmware.
+    message.defaultLoses = true;
     if (PromptService::ask(message) == QMessageBox::Yes && leaveCurrentPage(false)) {
         currentJobKind_ = 0;
         showToolsPage();

@@ -12,9 +12,11 @@ namespace ChangedJobQuestion {
 
 QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::StandardButton defaultButton)
 {
-    const PromptService::Message question{PromptService::Kind::Question, parent, QStringLiteral("Tessora"),
+    PromptService::Message question{PromptService::Kind::Question, parent, QStringLiteral("Tessora"),
         QCoreApplication::translate("GBaseWizard", "Job settings have been changed. Do you want to save changes?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Save, defaultButton};
+    // Yes writes over the job's file.
+    question.defaultLoses = defaultButton == QMessageBox::Yes;
     return PromptService::ask(question, {{QMessageBox::Save, QCoreApplication::translate("GBaseWizard", "Save as...")}});
 }
 
