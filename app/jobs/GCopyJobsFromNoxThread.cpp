@@ -102,8 +102,7 @@ void GCopyJobsFromNoxThread::copyFromNox()
                 if (!copiedMeasurements.contains(entry.fileName))
                     continue;
                 // A ".TMP" file stays on the unit; every other fetched file goes, by its own name.
-                const QStringList parts = entry.fileName.split('.');
-                if (parts.size() > 1 && parts[1] == QLatin1String("TMP"))
+                if (entry.fileName.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive))
                     continue;
                 fs->removeFile(kind, unitFolder, entry.fileName);
             }

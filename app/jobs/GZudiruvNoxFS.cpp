@@ -93,6 +93,15 @@ QString GZudiruvNoxFS::measurementFolder(int kind)
     return word ? QStringLiteral("\\NOX\\%1\\MEASUREMENTS\\").arg(QLatin1String(word)) : QString();
 }
 
+QString GZudiruvNoxFS::unitMeasurementName(const QString& file)
+{
+    for (const QLatin1String spectral : {QLatin1String(".spd.txt"), QLatin1String(".spd.bin")})
+        if (file.size() > spectral.size() && file.endsWith(spectral, Qt::CaseInsensitive))
+            return file.chopped(spectral.size());
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? file.left(dot) : file;
+}
+
 bool GZudiruvNoxFS::isPlainUnitName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -170,7 +179,7 @@ QStringList GZudiruvNoxFS::deleteMeasurementFile(int kind, const QString& baseNa
         const QString& name = it.key();
         if (name.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive))
             continue;
-        if (name.section(QLatin1Char('.'), 0, 0).compare(baseName, Qt::CaseInsensitive) != 0)
+        if (unitMeasurementName(name).compare(baseName, Qt::CaseInsensitive) != 0)
             continue;
         if (removeFile(kind, measurementFolder(kind), name))
             removed << name;

@@ -43,6 +43,9 @@ public:
     // A listed name as the user reads it: UTF-8 decoded, and bytes no character stands for written
     // as "\xNN".
     static QString readableUnitName(const QString& listed);
+    // The measurement a unit's file holds: its name less ".spd.txt" or ".spd.bin", else less its
+    // last extension (".txt", a running list's ".TMP"). Every other dot belongs to the name.
+    static QString unitMeasurementName(const QString& file);
 
     // Whether a handheld unit is connected.
     virtual bool unitConnected() const { return false; }

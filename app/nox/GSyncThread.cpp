@@ -88,7 +88,7 @@ void GSyncThread::sendJobsToNox()
 
 void GSyncThread::createQcReports()
 {
-    const auto reportable = [](const QString& name) { return name.section('.', 0, 0).endsWith('1'); };
+    const auto reportable = [](const QString& name) { return GZudiruvNoxFS::unitMeasurementName(name).endsWith('1'); };
     emit createReports(true);
     uint count = 0;
     for (const QString& name : std::as_const(copiedMeasurements))
@@ -100,7 +100,7 @@ void GSyncThread::createQcReports()
             break;
         if (!reportable(name))
             continue;
-        const QString baseName = localMeasurementNames.value(name, name.section('.', 0, 0));
+        const QString baseName = localMeasurementNames.value(name, GZudiruvNoxFS::unitMeasurementName(name));
         emit progress(++number, baseName);
         createQcReport(baseName);
     }

@@ -13,6 +13,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "wizard/MeasurementCxfDocument.h"
@@ -143,10 +144,7 @@ bool readsBack(const QString& binPath)
 
 bool stemTaken(const QString& folder, const QString& stem)
 {
-    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    return std::any_of(files.cbegin(), files.cend(), [&](const QString& file) {
-        return file.section(QLatin1Char('.'), 0, 0).compare(stem, Qt::CaseInsensitive) == 0;
-    });
+    return !Utils::FilesOfMeasurement(folder, stem).isEmpty();
 }
 
 // The local stem for a unit measurement: its own unless files of that stem are already on the
@@ -381,7 +379,7 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
     QSet<QString> spectralStems;
     for (const NoxFileInfo& entry : entries)
         if (entry.isNew && entry.fileName.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive))
-            spectralStems.insert(entry.fileName.section(QLatin1Char('.'), 0, 0).toLower());
+            spectralStems.insert(unitMeasurementName(entry.fileName).toLower());
     // A unit stem keeps the local stem it got first in this run: a measurement's ".spd.txt" and
     // ".txt" files make one set of local files.
     QMap<QString, QString> stemOfRun;
@@ -409,7 +407,7 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             noteUnusableName(name);
             continue;
         }
-        const QString stem = name.section(QLatin1Char('.'), 0, 0);
+        const QString stem = unitMeasurementName(name);
         const bool running = name.endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive);
         // Stored by an earlier synchronisation that could not remove it on the unit: its files
         // are here already and it may go now.
@@ -552,8 +550,7 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         const QString references = folder + QStringLiteral("/../References");
         QDir().mkpath(references);
         const QFileInfo info(referencePath);
-        QFile::copy(referencePath, references + QLatin1Char('/') + info.fileName().section(QLatin1Char('.'), 0, 0)
-                                       + QLatin1Char('.') + info.suffix());
+        QFile::copy(referencePath, references + QLatin1Char('/') + info.fileName());
     }
     Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData());
     log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));

@@ -194,7 +194,8 @@ void NoxExplorer::onImportMeasurement()
         finish();
         return;
     }
-    const QString baseName = name.left(name.indexOf(QLatin1Char('.')));
+    // The unit's file is the measurement's name and ".spd.txt" or ".spd.bin": every dot before them belongs to the name.
+    const QString baseName = name.chopped(QStringLiteral(".spd.bin").size());
     // A name too long for the record is refused whole: a cut path would name another file.
     if (!Utils::WriteRecordText(target->Output_File_Name, localFolder + baseName)
         || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt"))

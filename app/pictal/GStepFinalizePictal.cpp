@@ -5,6 +5,7 @@
 #include "chart/files/GStepFileSettings.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/RecordText.h"
 #include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
@@ -212,10 +213,10 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
         const QFileInfo info(withSlashes(name));
         measurementFolder = info.path();
         baseName = info.fileName();
-        if (const qsizetype dot = baseName.indexOf(QLatin1Char('.')); dot >= 0) {
-            extension = baseName.mid(dot + 1);
-            baseName.truncate(dot);
-        }
+        // Only an extension the save writes is split off: every other dot belongs to the name.
+        const Utils::OutputFileName file = Utils::SplitOutputFileName(baseName, Utils::ReadRecordText(t->Output_File_Name_Ext));
+        baseName = file.name;
+        extension = file.extension;
         Utils::TruncateFileName(measurementFolder, baseName);
         if (baseName.isEmpty()) {
             PromptService::information(this, tr("Image quality wizard"), tr("The measurement name is too long."));

@@ -104,10 +104,10 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         ui->lineEditJobName->setFocus();
         return false;
     }
-    if (const qsizetype dot = baseName.indexOf(QLatin1Char('.')); dot >= 0) {
-        extension = baseName.mid(dot + 1);
-        baseName.truncate(dot);
-    }
+    // Only an extension the save writes is split off: every other dot belongs to the name.
+    const Utils::OutputFileName file = Utils::SplitOutputFileName(baseName, Utils::ReadRecordText(t->Output_File_Name_Ext));
+    baseName = file.name;
+    extension = file.extension;
     const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
                                    .arg(QDir::toNativeSeparators(folder));
     // No measurement is stored over another's files: a taken name gets the next free number. A

@@ -186,6 +186,16 @@ TEST(UtilsFileNames, AFileNamesItsMeasurementByItsWholeName)
         {"P_custom.cie", "P"},
         {"P_m2.BIN", "P"},
         {"\u0417\u0430\u0434\u0430\u043d\u0438\u0435.v2-1.bin", "\u0417\u0430\u0434\u0430\u043d\u0438\u0435.v2-1"},
+        {"Run.1-5.adc_white.txt", "Run.1-5"},
+        {"Run.1-5.opacity.TXT", "Run.1-5"},
+        {"Run.1-5.prisma.txt", "Run.1-5"},
+        {"Run.1-5_Lab.txt", "Run.1-5"},
+        {"Run.1-5_XYZ.txt", "Run.1-5"},
+        {"Run.1-5.Spec", "Run.1-5"},
+        {"Run.1-5_M0.dfp", "Run.1-5"},
+        {"Run.1-5.bin.part1234-7", "Run.1-5"},
+        {"Run.1-5.lab.txt.a1B2c3", "Run.1-5"},
+        {"Run.1-5.part1234-7", ""},
         {"notes.odt", ""},
         {".bin", ""},
         {"_M0.bin", "_M0"},
@@ -197,6 +207,61 @@ TEST(UtilsFileNames, AFileNamesItsMeasurementByItsWholeName)
     EXPECT_TRUE(Utils::IsFileOfMeasurement("A.B.bin", "a.b"));
     EXPECT_FALSE(Utils::IsFileOfMeasurement("A.B.bin", "A"));
     EXPECT_FALSE(Utils::IsFileOfMeasurement("A-1.bin", "A"));
+}
+
+// A typed output file name: only an extension of a text export is split off, every other dot
+// belongs to the measurement's name.
+TEST(UtilsFileNames, ATypedOutputFileNameSplitsOffOnlyAnExtensionOfATextExport)
+{
+    const struct {
+        const char* typed;
+        const char* jobExtension;
+        const char* name;
+        const char* extension;
+    } rows[] = {
+        {"Run.1", "txt", "Run.1", "txt"},
+        {"Run.1.txt", "txt", "Run.1", "txt"},
+        {"Run.1.TXT", "txt", "Run.1", "TXT"},
+        {"Run.1-2026121800270000", "txt", "Run.1-2026121800270000", "txt"},
+        {"Run", "", "Run", "txt"},
+        {"Run.csv", "txt", "Run", "csv"},
+        {"A.B.it8", "", "A.B", "it8"},
+        {"A.B.cgats", "txt", "A.B", "cgats"},
+        {"J.v2.dat", "dat", "J.v2", "dat"},
+        {"J.v2.dat", "txt", "J.v2.dat", "txt"},
+        {"J.v2", "dat", "J.v2", "dat"},
+        {".txt", "txt", ".txt", "txt"},
+        {"Run.1.bin", "txt", "Run.1.bin", "txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        const Utils::OutputFileName split = Utils::SplitOutputFileName(QString::fromUtf8(row.typed), QString::fromUtf8(row.jobExtension));
+        EXPECT_EQ(split.name, QString::fromUtf8(row.name));
+        EXPECT_EQ(split.extension, QString::fromUtf8(row.extension));
+    }
+}
+
+// A name is taken by every file that could be of it: "X.lab.txt" is X's Lab export and the text
+// file a measurement "X.lab" writes; a writer's temporary file keeps its file's name.
+TEST_F(UtilsTest, ANameIsTakenByAFileOfItUnderAnyReadingOfItsSuffixes)
+{
+    const struct {
+        const char* name;
+        QStringList files;
+        const char* taken;
+    } rows[] = {
+        {"X.lab", {"X.lab.txt"}, "X.lab-1"},
+        {"X", {"X.lab.txt"}, "X-1"},
+        {"Run.1", {"Run.1.bin.part99-1"}, "Run.1-1"},
+        {"Run", {"Run.1.bin", "Run.1.lab.txt"}, "Run"},
+        {"P_custom", {"P_custom.cie"}, "P_custom-1"},
+    };
+    int round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = folderWith(home.path() + "/taken" + QString::number(++round), row.files);
+        EXPECT_EQ(Utils::ReserveUniqueName(folder, row.name, "bin"), QString::fromUtf8(row.taken));
+    }
 }
 
 // Saves that race for one name, as two programs on one data folder do in the same minute: each

@@ -13,11 +13,16 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      umask 022; between the runs every file of the measurement is made private (0600) and
                      the ".cie" and ".CIE.txt" files get other bytes: the second run replaces them with its
                      own, and every file stays 0600.
+  dotted_job         a job named "Run.1" with a reference chart and the Lab export, run twice, each run
+                     on its own sheet: both end with 0 and every file of both measurements carries the
+                     whole name ("Run.1-<stamp>" and its own suffix); the two ".cie" files differ, and
+                     each pairs the reference with its own measurement's Lab export.
 
-usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|short_reference|replaced_exports
+usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|short_reference|replaced_exports|dotted_job
 """
 import os
 import pathlib
+import re
 import stat
 import sys
 import tempfile
@@ -28,6 +33,8 @@ import simulator_process  # noqa: E402  (tests/support, on the path command_line
 import xvfb  # noqa: E402  (likewise)
 
 SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
+# The simulator's next five rows: a sheet of other colours under the same chart.
+OTHER_SHEET = "chart 3000 500 1000 500 1000 1500 10 5 2"
 PROFILING = (".cie", ".CIE.txt", ".mxf")
 
 
@@ -122,6 +129,70 @@ def replaced_exports_problems(program, ports, env, home, data):
     return problems
 
 
+def named_press_reference():
+    """A CMYK reference of the job's 50 patches with their names, as a chart maker writes it."""
+    rows = "".join("%d\tP%d\t%d\t%d\t%d\t%d\n" % (i, i, i, 100 - i, i % 7, 2 * i) for i in range(1, 51))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def cgats_table(path):
+    """The data rows of a CGATS file as {SAMPLE_ID: {field: text}}."""
+    text = path.read_text(errors="replace")
+    names = text.split("BEGIN_DATA_FORMAT", 1)[1].split("END_DATA_FORMAT", 1)[0].split()
+    return {row[0]: dict(zip(names, row)) for row in run.lab_rows(path)}
+
+
+def pairs_reference_with(cie, reference, lab):
+    """Problems of a profiling file that should hold the reference's device values and the Lab export's
+    L*a*b* for each patch."""
+    merged, wanted, measured = cgats_table(cie), cgats_table(reference), cgats_table(lab)
+    if sorted(merged) != sorted(wanted) or sorted(merged) != sorted(measured):
+        return ["%s holds the patches %s" % (cie.name, sorted(merged)[:5])]
+    problems = []
+    for patch, row in merged.items():
+        if any(row.get(field) != wanted[patch][field] for field in ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K")):
+            problems.append("%s patch %s: %s, not the reference's %s" % (cie.name, patch, row, wanted[patch]))
+        if any(abs(float(row[field]) - float(measured[patch][field])) > 0.01 for field in ("LAB_L", "LAB_A", "LAB_B")):
+            problems.append("%s patch %s: %s, not %s of its Lab export" % (cie.name, patch, row, lab.name))
+    return problems[:3]
+
+
+def dotted_job_problems(program, ports, env, home, data):
+    references = data / "Chart" / "References"
+    references.mkdir(parents=True)
+    reference = references / "press.txt"
+    reference.write_text(named_press_reference())
+    job = pathlib.Path(home, "Run.1.xml")
+    job.write_text(run.CHART_JOB.replace("<JobName>C</JobName>", "<JobName>Run.1</JobName>").replace(
+        "Illuminant=D50\n", "Illuminant=D50\nReference_File_Name=References/press.txt\nSave_Lab=1\n"))
+    measurements = data / "Chart" / "Measurements"
+    for sheet in (SHEET, OTHER_SHEET):
+        assert run.control(int(ports["control"]), sheet) == "ok"
+        code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], str(job)], env, run.MEASURING_BOUND)
+        if code != 0 or printed.strip():
+            return ["run on %r: exit code %s, standard output %r" % (sheet, code, printed)]
+    # The program's own copy of the last measurement is no measurement of the job.
+    files = sorted(p.name for p in measurements.iterdir() if p.is_file() and p.name != "lastMeasurement.bin")
+    names = sorted(name[:-len(".bin")] for name in files if name.endswith(".bin"))
+    problems = []
+    if len(names) != 2 or not all(re.fullmatch(r"Run\.1-\d{16}(-\d+)?", name) for name in names):
+        return ["measurements stored: %s" % files]
+    owns = [sorted(f[len(name):] for f in files if f.startswith(name + ".")) for name in names]
+    if owns[0] != owns[1] or not {".bin", ".cie", ".CIE.txt", ".lab.txt", ".mxf"} <= set(owns[0]):
+        problems.append("the files of %s: %s" % (names, owns))
+    strangers = [f for f in files if not any(f.startswith(name + ".") for name in names)]
+    if strangers:
+        problems.append("files of no measurement of the job: %s" % strangers)
+    cies = [(measurements / (name + ".cie")) for name in names]
+    if all(cie.is_file() for cie in cies):
+        if cies[0].read_bytes() == cies[1].read_bytes():
+            problems.append("both measurements have one .cie")
+        for name, cie in zip(names, cies):
+            problems += pairs_reference_with(cie, reference, measurements / (name + ".lab.txt"))
+    return problems
+
+
 def main():
     program, simulator, mode = sys.argv[1:4]
     # The mode new files get; a replaced file keeps its own.
@@ -132,7 +203,7 @@ def main():
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
         check = {"missing_reference": missing_reference_problems, "short_reference": short_reference_problems,
-                 "replaced_exports": replaced_exports_problems}[mode]
+                 "replaced_exports": replaced_exports_problems, "dotted_job": dotted_job_problems}[mode]
         problems = check(program, ports, env, home, data)
     print("FAIL: " + "; ".join(problems) if problems else "the %s runs ended as they should" % mode)
     return 1 if problems else 0

@@ -10,6 +10,7 @@
 #include "evaluation/core/PatchPlacement.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
@@ -38,8 +39,8 @@ namespace {
 
 QString tessoraTitle() { return QCoreApplication::translate("Tessora", "Tessora"); }
 
-// Which name the road saves under: a typed path gives its folder, the name up to the file name's
-// first "." and the rest as the extension; a plain name goes into the measurement folder as ".txt".
+// Which name the road saves under: a typed path gives its folder and its file name, less an
+// extension the save writes; a plain name goes into the measurement folder as ".txt".
 struct MeasurementTarget {
     QString folder;
     QString name;
@@ -137,9 +138,10 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     if (typedPath) {
         Utils::MakeValidFileName(name, true);
         const QFileInfo info(withSlashes(name));
-        const QString file = info.fileName();
-        const int dot = file.indexOf(QLatin1Char('.'));
-        target = {info.path(), dot < 0 ? file : file.left(dot), dot < 0 ? QStringLiteral("txt") : file.mid(dot + 1)};
+        const ZudiruvTarget* job = wizard->job ? wizard->job->target : nullptr;
+        const Utils::OutputFileName file =
+            Utils::SplitOutputFileName(info.fileName(), job ? Utils::ReadRecordText(job->Output_File_Name_Ext) : QString());
+        target = {info.path(), file.name, file.extension};
     } else {
         Utils::MakeValidFileName(name, false);
         target = {measurementFolder, name, QStringLiteral("txt")};

@@ -7,8 +7,9 @@
 namespace Utils {
 
 // The one way a new measurement is named: a measurement is a set of files (the native file, its
-// text exports, CxF, reports), so a name is free only when no file of the folder is of that name
-// (name.*, name_custom.*, a three-condition save's name_M0.* to name_M2.*, in any case). Creates
+// text exports, CxF, reports), so a name is free only when no file of the folder could be of that
+// name (name and a suffix of MeasurementNameOfFile, also after "_custom" and "_M0" to "_M2", in any
+// case: "X.lab.txt" takes both X and X.lab). Creates
 // the empty file folder/name.extension exclusively when the name is free, else the first free
 // numbered name "name-N": a second save or a second program on the same folder can never take the
 // same name. Returns the name taken, without the
@@ -18,11 +19,22 @@ QString ReserveUniqueName(const QString& folder, const QString& name, const QStr
 // The name of the measurement a file belongs to: the file name less the suffix the program writes
 // for a measurement (".bin", ".lab.txt", ".CIE.txt", ".pdf", ... in any case), then less the
 // lightbox's "_custom" and a three-condition save's "_M0", "_M1" or "_M2". Never the part before
-// the first dot: "Run.1-5.lab.txt" is of "Run.1-5". Empty when the file ends in no such suffix.
+// the first dot: "Run.1-5.lab.txt" is of "Run.1-5". A writer's temporary file ("Run.1-5.bin.part<pid>-<n>")
+// is of its file's measurement. Empty when the file ends in no such suffix.
 QString MeasurementNameOfFile(const QString& file);
 
 // Whether the file (a file name) is one of the set of files of the measurement of that name.
 bool IsFileOfMeasurement(const QString& file, const QString& name);
+
+// A typed output file name split into the measurement's name and the extension of its text files.
+// Only an extension of a text export is split off (the given one, "txt", "csv", "cgats" or "it8",
+// in any case), as the device library's save splits it: "Run.1" names Run.1 with the given
+// extension, "Run.1.txt" names Run.1 with "txt".
+struct OutputFileName {
+    QString name;
+    QString extension;
+};
+OutputFileName SplitOutputFileName(const QString& fileName, const QString& extension = QStringLiteral("txt"));
 
 // The files of the folder that belong to the measurement `name` in the sense above, by file name.
 QStringList FilesOfMeasurement(const QString& folder, const QString& name);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
 #include <QWaitCondition>
@@ -54,43 +55,109 @@ QString GetUniqueName(const QString& folder, const QString& name)
     return prefix + QString::number(smallestFreeNumber(taken));
 }
 
-// What the program writes for a measurement after its name, longest first so that ".lab.txt" is
-// taken before ".txt".
+// What the program writes for a measurement after its name (and after "_custom" and "_M0" to
+// "_M2"), longest first so that ".lab.txt" is taken before ".txt": the native file, the text
+// exports with their kinds, the other programs' layouts and their companions, CxF, the profiling
+// files and their by-product, reports.
 const QStringList& measurementSuffixes()
 {
     static const QStringList suffixes = [] {
-        QStringList list{QStringLiteral(".lab.txt"), QStringLiteral(".den.txt"), QStringLiteral(".spd.txt"),
-                         QStringLiteral(".xyz.txt"), QStringLiteral(".CIE.txt"), QStringLiteral(".bin"),
-                         QStringLiteral(".cxf"),     QStringLiteral(".txt"),     QStringLiteral(".cie"),
-                         QStringLiteral(".mxf"),     QStringLiteral(".pdf"),     QStringLiteral(".xml")};
+        QStringList list;
+        for (const char* kind : {".den", ".lab", ".xyz", ".spd", ".opacity", ".adc10", ".adc", ".dark", ".white",
+                 ".adc_white", ".prisma", "_Lab", "_XYZ", ".CIE", ""})
+            list << QString::fromLatin1(kind) + QStringLiteral(".txt");
+        list << QStringLiteral(".bin") << QStringLiteral(".cxf") << QStringLiteral(".cie") << QStringLiteral(".mxf")
+             << QStringLiteral(".dfp") << QStringLiteral(".Spec") << QStringLiteral(".clb") << QStringLiteral(".pdf")
+             << QStringLiteral(".xml");
         std::stable_sort(list.begin(), list.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
         return list;
     }();
     return suffixes;
 }
 
+namespace {
+
+// A writer's temporary file is the file it replaces followed by ".part<pid>-<n>" (the device
+// library's) or by a save file's ".XXXXXX": it is of that file's measurement.
+QStringView withoutTemporaryTail(QStringView file)
+{
+    static const QRegularExpression tail(QStringLiteral("\\.(part\\d+-\\d+|[A-Za-z0-9]{6})$"));
+    const QRegularExpressionMatch match = tail.match(file);
+    return match.hasMatch() ? file.first(match.capturedStart()) : file;
+}
+
+QStringView measurementSuffixOf(QStringView file)
+{
+    for (const QString& suffix : measurementSuffixes())
+        if (file.size() > suffix.size() && file.endsWith(suffix, Qt::CaseInsensitive))
+            return file.last(suffix.size());
+    return {};
+}
+
+// The rest of a file name after a measurement's name: the tags, then one of the suffixes.
+bool isMeasurementTail(QStringView rest)
+{
+    const auto skip = [&rest](QStringView tag) {
+        const bool there = rest.startsWith(tag, Qt::CaseInsensitive);
+        if (there)
+            rest = rest.mid(tag.size());
+        return there;
+    };
+    skip(u"_custom");
+    skip(u"_M0") || skip(u"_M1") || skip(u"_M2");
+    return std::any_of(measurementSuffixes().cbegin(), measurementSuffixes().cend(),
+        [rest](const QString& suffix) { return rest.compare(suffix, Qt::CaseInsensitive) == 0; });
+}
+
+// Whether the file could be one of the measurement `name`'s under any reading of its suffixes: a
+// measurement "X.lab" writes "X.lab.txt", which is also X's Lab export, so neither name is free
+// while that file is there.
+bool couldBeOfMeasurement(const QString& file, const QString& name)
+{
+    if (name.isEmpty() || !file.startsWith(name, Qt::CaseInsensitive))
+        return false;
+    const QStringView rest = QStringView(file).mid(name.size());
+    return isMeasurementTail(rest) || isMeasurementTail(withoutTemporaryTail(rest));
+}
+
+} // namespace
+
 QString MeasurementNameOfFile(const QString& file)
 {
-    for (const QString& suffix : measurementSuffixes()) {
-        if (file.size() <= suffix.size() || !file.endsWith(suffix, Qt::CaseInsensitive))
-            continue;
-        QStringView name = QStringView(file).chopped(suffix.size());
-        const auto drop = [&name](QStringView tag) {
-            const bool there = name.size() > tag.size() && name.endsWith(tag, Qt::CaseInsensitive);
-            if (there)
-                name.chop(tag.size());
-            return there;
-        };
-        drop(u"_M0") || drop(u"_M1") || drop(u"_M2");
-        drop(u"_custom");
-        return name.toString();
+    QStringView whole(file);
+    QStringView suffix = measurementSuffixOf(whole);
+    if (suffix.isEmpty()) {
+        whole = withoutTemporaryTail(whole);
+        suffix = measurementSuffixOf(whole);
     }
-    return {};
+    if (suffix.isEmpty())
+        return {};
+    QStringView name = whole.chopped(suffix.size());
+    const auto drop = [&name](QStringView tag) {
+        const bool there = name.size() > tag.size() && name.endsWith(tag, Qt::CaseInsensitive);
+        if (there)
+            name.chop(tag.size());
+        return there;
+    };
+    drop(u"_M0") || drop(u"_M1") || drop(u"_M2");
+    drop(u"_custom");
+    return name.toString();
 }
 
 bool IsFileOfMeasurement(const QString& file, const QString& name)
 {
     return !name.isEmpty() && MeasurementNameOfFile(file).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+OutputFileName SplitOutputFileName(const QString& fileName, const QString& extension)
+{
+    for (const QString& known : {extension, QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("cgats"),
+             QStringLiteral("it8")}) {
+        const QString ending = QLatin1Char('.') + known;
+        if (!known.isEmpty() && fileName.size() > ending.size() && fileName.endsWith(ending, Qt::CaseInsensitive))
+            return {fileName.chopped(ending.size()), fileName.right(known.size())};
+    }
+    return {fileName, extension.isEmpty() ? QStringLiteral("txt") : extension};
 }
 
 QString ExistingFileNoCase(const QString& folder, const QString& fileName)
@@ -109,7 +176,7 @@ namespace {
 
 qsizetype filesOfMeasurement(const QStringList& files, const QString& name)
 {
-    return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return IsFileOfMeasurement(file, name); });
+    return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return couldBeOfMeasurement(file, name); });
 }
 
 QStringList filesIn(const QString& folder)

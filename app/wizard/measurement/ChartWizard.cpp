@@ -4,6 +4,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "kandrel/exchange.h"
@@ -110,8 +111,9 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     const QFileInfo measurementInfo(measurementFile);
     QString folder = measurementInfo.path();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString fileName = measurementInfo.fileName();
-    const QString base = fileName.left(fileName.indexOf(QLatin1Char('.')) < 0 ? fileName.size() : fileName.indexOf(QLatin1Char('.')));
+    const QString base = Utils::MeasurementNameOfFile(measurementInfo.fileName());
+    if (base.isEmpty())
+        return false;
     const QString stem = folder + QLatin1Char('/') + base;
     // The measurement is stored: a failure here leaves it without some of its files, which the
     // user, or a command-line run's caller, learns with the cause.
@@ -146,7 +148,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         : QStringList{QString()};
     for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
         const QString& s = suffixes[pass];
-        const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + measurementInfo.baseName() + s).toUtf8();
+        const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + base + s).toUtf8();
         const QByteArray profile = (stem + s + QStringLiteral(".dfp")).toUtf8();
         if (!fits(output, job->Output_File_Name))
             return fail(profilingFiles(s), tooLong(output));

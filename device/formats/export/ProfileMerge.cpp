@@ -366,7 +366,7 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
 
     // Measurement exports beside the output name, taken from the folder argument.
     const std::string outputName(outputArgument);
-    const ExportPath outputParts = SplitExportPath(outputName);
+    const ExportPath outputParts = SplitOutputPath(outputName, {});
     const std::string base = Resolve(outputParts.directory + outputParts.base, folder);
     const auto exportPath = [&base](std::string_view kind) {
         return base + (EndsWithNoCase(base, kind) ? ".txt" : std::string(kind) + ".txt");
@@ -383,7 +383,7 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
 
     // The merged file: the profile name (or the output name) with a text extension.
     const std::string profileName(profileArgument);
-    const ExportPath mergedParts = SplitExportPath(profileName.empty() ? outputName : profileName);
+    const ExportPath mergedParts = profileName.empty() ? outputParts : SplitExportPath(profileName);
     std::string mergedExtension = mergedParts.extension;
     if (mergedExtension.empty() || mergedExtension == ".CIE" || mergedExtension == ".icm" || mergedExtension == ".icc")
         mergedExtension = ".txt";

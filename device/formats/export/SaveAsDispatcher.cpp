@@ -53,7 +53,7 @@ public:
         , target(target)
         , reference(names.reference)
         , withCxf(withCxf)
-        , parts(SplitExportPath(names.output))
+        , parts(SplitOutputPath(names.output, names.extension))
         , extension(parts.extension.empty() ? names.extension : std::string_view(parts.extension))
     {
     }

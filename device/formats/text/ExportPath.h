@@ -15,6 +15,12 @@ struct ExportPath {
 
 ExportPath SplitExportPath(std::string_view name);
 
+// An output name (a measurement's path, normally without extension) split likewise, except that
+// only an extension of a text export is split off: "." and `extension`, or ".txt", ".csv", ".cgats"
+// or ".it8", in any case. Every other dot belongs to the name: "/m/Run.1" is the base "Run.1" with no
+// extension.
+ExportPath SplitOutputPath(std::string_view name, std::string_view extension);
+
 // directory (ending in exactly one "/"), base name, suffix and extension (a "." put in front
 // when the extension holds none).
 std::string JoinExportPath(const ExportPath& parts, std::string_view suffix, std::string_view extension);

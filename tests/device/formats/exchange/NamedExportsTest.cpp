@@ -188,4 +188,56 @@ TEST_F(NamedExportsTest, AMergeByValueWritesTheFilesOfTheMergeByRecord)
                   device.get()), 0);
 }
 
+// Every dot of a measurement's name belongs to it: only a text export's extension is split off the
+// output name, and the merge reads and writes the files of that whole name.
+TEST_F(NamedExportsTest, ADottedOutputNameNamesEveryFileByTheWholeName)
+{
+    using Files = std::set<std::string>;
+    const struct {
+        const char* output;
+        Files files;
+    } cases[] = {
+        {"Run.1-2026121800270000", {"Run.1-2026121800270000.lab.txt", "Run.1-2026121800270000.spd.txt",
+                                    "Run.1-2026121800270000.cxf"}},
+        {"Run.1", {"Run.1.lab.txt", "Run.1.spd.txt", "Run.1.cxf"}},
+        {"A.B.TXT", {"A.B.lab.TXT", "A.B.spd.TXT", "A.B.cxf"}},
+        {"A.B.csv", {"A.B.lab.csv", "A.B.spd.csv", "A.B.cxf"}},
+        {"J.v2", {"J.v2.lab.txt", "J.v2.spd.txt", "J.v2.cxf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::filesystem::remove_all(folder / "byValue");
+        std::filesystem::create_directories(folder / "byValue");
+        TestTarget target(3, 2, 1);
+        Prepare(target, "QUENVARI - Horizontal (default)", 0);
+        target->Save_Density = target->Save_XYZ = 0;
+        const std::string output = Path("byValue/") + c.output;
+        EXPECT_EQ(SaveNamedFromC(target.get(), output.c_str(), reference.c_str(), 0, device.get()), 1);
+        EXPECT_EQ(FilesIn("byValue"), c.files);
+    }
+
+    // Two measurements of one dotted job: each merge reads its own Lab export.
+    std::filesystem::remove_all(folder / "byValue");
+    std::filesystem::create_directories(folder / "byValue");
+    std::string merged[2];
+    for (int n = 0; n < 2; ++n) {
+        TestTarget target(3, 2, 1);
+        Prepare(target, "QUENVARI - Horizontal (default)", 0);
+        target->Save_Density = target->Save_XYZ = target->Save_Spectral = target->Save_CxF = 0;
+        for (int line = 0; line < 2; ++line)
+            for (int position = 0; position < 3; ++position)
+                target.Patch(1, line, position).Lab_L -= 10.0 * n;
+        const std::string output = Path("byValue/Run.1-") + std::to_string(n);
+        ASSERT_EQ(SaveNamedFromC(target.get(), output.c_str(), reference.c_str(), 0, device.get()), 1);
+        char ciePath[300] = "";
+        EXPECT_EQ(MergeNamedFromC(Path("byValue").c_str(), reference.c_str(), output.c_str(), nullptr, ciePath,
+                      sizeof ciePath, device.get()), 1);
+        EXPECT_EQ(std::string(ciePath), output + ".CIE");
+        merged[n] = Read(output + ".CIE");
+    }
+    EXPECT_EQ(FilesIn("byValue"), (Files{"Run.1-0.lab.txt", "Run.1-0.txt", "Run.1-0.CIE", "Run.1-1.lab.txt",
+                                         "Run.1-1.txt", "Run.1-1.CIE"}));
+    EXPECT_NE(merged[0], merged[1]);
+}
+
 } // namespace
