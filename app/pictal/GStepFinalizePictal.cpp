@@ -7,13 +7,13 @@
 #include "foundation/PromptService.h"
 #include "foundation/ReservedFileName.h"
 #include "foundation/RecordText.h"
-#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "jobs/JobProperty.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/MeasurementSave.h"
 #include "wizard/MeasuringTargetExport.h"
 
 #include "kandrel/records.h"
@@ -182,7 +182,6 @@ bool GStepFinalizePictal::FinalizeStepCompleted()
                 ui->lineEditJobName->setFocus();
                 return false;
             }
-            wizard->setMeasurementStored();
             return true;
         }
         if (!job || !job->save())
@@ -233,13 +232,13 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
 
     const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
                                    .arg(QDir::toNativeSeparators(measurementFolder));
-    // No measurement is stored over another's files: a taken name gets the next free number.
-    if (!takeFreeMeasurementName(SavedLogText, failedText))
+    // No measurement is stored over another's files: a taken name gets the next free number. Files
+    // written before a later step fails would pass for a measurement: they go with the failure, the
+    // reservation too.
+    MeasurementSave save(*wizard, measurementFolder);
+    if (!takeFreeMeasurementName(save, SavedLogText, failedText))
         return false;
     const QString stem = measurementFolder + QLatin1Char('/') + baseName;
-    // Files written before a later step fails would pass for a measurement: they go with the
-    // failure, the reservation too.
-    UnfinishedSave unfinished(measurementFolder, baseName, {baseName + QStringLiteral(".bin")});
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
         return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);
@@ -255,7 +254,7 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     t->Save_Lab = savedLab;
     if (!written)
         return failSave(SavedLogText + QStringLiteral(": ") + stem, failedText);
-    unfinished.keep();
+    save.stored();
     // The name this save took, which may be numbered.
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         wizard->commandLineRun ? QDir(measurementFolder).absolutePath() + QLatin1Char('/') + baseName : baseName);

@@ -8,6 +8,7 @@
 #include "wizard/ChangedJobQuestion.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/InstrumentParking.h"
+#include "wizard/MeasurementSave.h"
 #include "wizard/WizardHost.h"
 
 #include "evaluation/TargetUtil.h"
@@ -444,6 +445,8 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
         Utils::TruncateFileName(folder, file);
     }
 
+    MeasurementSave save(*wizard, folder);
+    save.take(file);
     const WizardHost* host = wizard->host();
     bool written = page->saveSpotExports(folder, file, extension);
     if (written && host && host->debugMode())
@@ -457,8 +460,8 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
     ui->labelFileInfo->show();
     ui->labelFilePath->show();
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
+    save.stored();
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + folder + QLatin1Char('/') + file + QLatin1Char('.') + extension, false);
-    wizard->setMeasurementStored();
     return true;
 }
 

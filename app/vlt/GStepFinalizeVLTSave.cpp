@@ -12,11 +12,11 @@
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/ReservedFileName.h"
-#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/MeasurementSave.h"
 #include "wizard/MeasuringTargetExport.h"
 
 #include "kandrel/records.h"
@@ -116,13 +116,14 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     const QString givenCxf = givenMeasurement ? Utils::ReadRecordText(t->Output_File_Name) + QStringLiteral(".cxf") : QString();
     const bool besideGiven = givenMeasurement
         && Utils::FilesOfMeasurement(folder, baseName) == QStringList{QFileInfo(givenCxf).fileName()};
-    if (!besideGiven && !takeFreeMeasurementName(SavedLogText, failedText))
-        return false;
-    const QString stem = folder + QLatin1Char('/') + baseName;
     // Files written before a later step fails would pass for a measurement: they go with the
     // failure, the reservation too.
-    UnfinishedSave unfinished(folder, baseName,
-        besideGiven ? QStringList() : QStringList{baseName + QStringLiteral(".bin")});
+    MeasurementSave save(*wizard, folder);
+    if (besideGiven)
+        save.take(baseName);
+    else if (!takeFreeMeasurementName(save, SavedLogText, failedText))
+        return false;
+    const QString stem = folder + QLatin1Char('/') + baseName;
     // The report reads the CxF beside the native file: a free name gets a copy of the given one.
     if (givenMeasurement && !besideGiven && !QFile::copy(givenCxf, stem + QStringLiteral(".cxf")))
         return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText);
@@ -151,7 +152,7 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
             return failSave(SavedLogText + QStringLiteral(": exports of ") + stem, failedText);
         }
     }
-    unfinished.keep();
+    save.stored();
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         commandLine ? QDir(folder).absolutePath() + QLatin1Char('/') + baseName : baseName);
 
@@ -169,7 +170,6 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
             job->setValue(QStringLiteral("VLTReferenceFile"), QStringLiteral("VLTReferences/") + copyName);
         }
     }
-    wizard->setMeasurementStored();
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem, false);
     return true;

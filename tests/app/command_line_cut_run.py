@@ -27,16 +27,22 @@ auto-positioning) cut by a signal, as a script's time-out or a session's end cut
       while the unit carries out a middle measuring command, one SIGTERM and then 2000 more, 0.2 ms
       apart, as a script that keeps sending them, while the program waits on the unit's slow head:
       the run still ends within a minute of the first, with exit code 1 and the one ERROR line.
-  stored
+  stored [<road>]
       SIGTERM as soon as the run's measurement log names the stored file: the run did its work, so
       it ends with 0, nothing on the standard output, and every file of the measurement whole.
-  during_save
+  during_save [<road>]
       SIGTERM as soon as the first file of the measurement appears: the save either finishes (0 and
       every file whole, as above) or leaves nothing of itself (1 and the ERROR line).
 
+The road of those two is the chart job's (default), the output-control job's ("control": the shipped
+chart of 10 x 10 patches with its tolerance file, its first measurement its reference) or the spot
+job's ("spot": ten readings of its command list).
+
 usage: command_line_cut_run.py <Tessora> <simulator> cut SIGTERM|SIGINT first|middle|last [<times>]
-       command_line_cut_run.py <Tessora> <simulator> bracketed_name|after_end|burst|stored|during_save
+       command_line_cut_run.py <Tessora> <simulator> bracketed_name|after_end|burst
+       command_line_cut_run.py <Tessora> <simulator> stored|during_save [chart|control|spot]
 """
+import collections
 import contextlib
 import glob
 import os
@@ -71,6 +77,17 @@ HOLD_MS = 600000  # longer than any bound: the command waits for the signal (a S
 # wait on it for ever if it lands late.
 CLOSE_HOLD_MS = 30000
 POLL = 0.2  # seconds between looks at an event that is waited for
+
+
+# A road a command-line run takes: its job's kind as command_line_run lays it, the folder of its
+# measurements below the data folder, the pattern of its measurement's files there, and the patches
+# its native file holds.
+Road = collections.namedtuple("Road", "kind folder files patches")
+ROADS = {
+    "chart": Road("chart", "Chart/Measurements", "C-*", 50),
+    "control": Road("control", "VLT/Measurements", "P_Gloss-*", 100),
+    "spot": Road("spot", "Spot/Measurements", "S[.-]*", 10),
+}
 
 
 def transcript(port):
@@ -386,44 +403,65 @@ def burst_problems(program, job, ports, env):
     return problems
 
 
-def stored_files_problems(data):
+def whole_file_problems(path, patches):
+    """A stored file read back by its own kind: a native file with every patch measured, an XML
+    document, a PDF to its end, a text file to the end of its last line."""
+    text = path.read_bytes()
+    if path.suffix == ".bin":
+        try:
+            if len(read_native(path)[3]) != patches:
+                return ["%s holds no whole measurement" % path.name]
+        except (OSError, ValueError, struct.error) as error:
+            return ["the native file is not whole: %s" % error]
+    elif path.suffix in (".cxf", ".mxf", ".xml"):
+        try:
+            ElementTree.fromstring(text)
+        except ElementTree.ParseError as error:
+            return ["%s is no whole XML file: %s" % (path.name, error)]
+    elif path.suffix == ".pdf":
+        if not text.startswith(b"%PDF") or b"%%EOF" not in text[-1024:]:
+            return ["%s is no whole PDF file (%d bytes)" % (path.name, len(text))]
+    elif not text.strip() or not text.endswith(b"\n"):
+        return ["%s ends in the middle of a line (%d bytes)" % (path.name, len(text))]
+    return []
+
+
+# The files a stored measurement of each road holds at least, by what follows its name: the native
+# file and the exports its job asks for (the output-control job's report may still be unwritten when
+# a signal ends its run).
+STORED_KINDS = {
+    "chart": ["bin", "cxf", "den.txt", "lab.txt", "spd.txt", "xyz.txt"],
+    "control": ["bin", "cxf", "lab.txt"],
+    "spot": ["lab.txt"],
+}
+
+
+def stored_files_problems(data, road=ROADS["chart"]):
     """Every file of the one stored measurement whole, each read back by its own kind."""
-    folder = data / "Chart" / "Measurements"
-    files = sorted(p for p in folder.glob("C-*") if p.is_file())
+    folder = data / road.folder
+    files = sorted(p for p in folder.glob(road.files) if p.is_file())
     bins = [p for p in files if p.suffix == ".bin"]
-    if len(bins) != 1:
-        return ["native files %s" % measurement_files(data)]
+    if road.kind != "spot" and len(bins) != 1:
+        return ["native files %s" % sorted(p.name for p in folder.iterdir())]
     problems = []
-    try:
-        if len(read_native(bins[0])[3]) != 50:
-            problems.append("%s holds no whole measurement" % bins[0].name)
-    except (OSError, ValueError, struct.error) as error:
-        problems.append("the native file is not whole: %s" % error)
     for path in files:
-        text = path.read_bytes()
-        if path.suffix in (".cxf", ".mxf"):
-            try:
-                ElementTree.fromstring(text)
-            except ElementTree.ParseError as error:
-                problems.append("%s is no whole XML file: %s" % (path.name, error))
-        elif path.suffix != ".bin" and (not text.strip() or not text.endswith(b"\n")):
-            problems.append("%s ends in the middle of a line (%d bytes)" % (path.name, len(text)))
-    # The job's native file and its exports.
-    kinds = sorted(p.name.split(".", 1)[1] for p in files)
-    if kinds != ["bin", "cxf", "den.txt", "lab.txt", "spd.txt", "xyz.txt"]:
+        problems += whole_file_problems(path, road.patches)
+    kinds = {p.name.split(".", 1)[1] for p in files if "." in p.name}
+    wanted = STORED_KINDS[road.kind]
+    if (road.kind == "chart" and sorted(kinds) != wanted) or not set(wanted) <= kinds:
         problems.append("the stored files are %s" % [p.name for p in files])
     return problems
 
 
-def signal_at_save_problems(program, job, ports, env, data, log, mode):
+def signal_at_save_problems(program, job, ports, env, data, log, mode, road=ROADS["chart"]):
     """SIGTERM at the first sign of the save (`during_save`) or once the log names the stored file."""
     process = start(program, job, ports, env)
-    folder = data / "Chart" / "Measurements"
+    folder = data / road.folder
     log_text = lambda: log.read_text(errors="replace") if log.exists() else ""
     if mode == "stored":
         landed = lambda: "Output_File_Name=" in log_text()
     else:
-        landed = lambda: folder.is_dir() and any(folder.glob("C-*"))
+        landed = lambda: folder.is_dir() and any(folder.glob(road.files))
     deadline = time.monotonic() + run.MEASURING_BOUND
     while not landed() and process.poll() is None and time.monotonic() < deadline:
         time.sleep(QUICK_POLL)
@@ -435,14 +473,14 @@ def signal_at_save_problems(program, job, ports, env, data, log, mode):
     if mode == "during_save" and code == 1:
         # The save left nothing of itself, and the run says what stopped it.
         problems = [] if out == "ERROR\tThe run was stopped by SIGTERM before it finished.\n" else ["standard output %r" % out]
-        left = [p.name for p in folder.glob("C-*")]
+        left = [p.name for p in folder.glob(road.files)]
         return problems + (["the stopped save left %s" % left] if left else [])
-    problems = ["exit code %s, not 0" % code] if code != 0 else []
+    problems = run.stored_run_problems(road.kind, code, log_text(), data)
     if out:
         problems.append("standard output %r" % out)
     if "Measurement=OK" not in log_text():
         problems.append("the log does not say the measurement was stored")
-    return problems + stored_files_problems(data)
+    return problems + stored_files_problems(data, road)
 
 
 def message_log(data):
@@ -450,13 +488,13 @@ def message_log(data):
 
 
 @contextlib.contextmanager
-def chart_job(simulator, job_name="C"):
-    """The chart job, named job_name, laid in a home of its own, a display and the simulator
-    running: (job, ports, env, data folder, measurement log)."""
+def road_job(simulator, road=ROADS["chart"], job_name="C"):
+    """The road's job (a chart job named job_name) laid in a home of its own, a display and the
+    simulator running: (job, ports, env, data folder, measurement log)."""
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
             simulator_process.running(simulator) as ports:
         data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        job = run.lay_job("chart", home, data, int(ports["control"]))
+        job = run.lay_job(road.kind, home, data, int(ports["control"]))
         if job_name != "C":
             text = pathlib.Path(job).read_text().replace("<JobName>C</JobName>", "<JobName>%s</JobName>" % job_name)
             os.remove(job)
@@ -468,7 +506,8 @@ def chart_job(simulator, job_name="C"):
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    with chart_job(simulator, BRACKETED if mode == "bracketed_name" else "C") as (job, ports, env, data, log):
+    road = ROADS[sys.argv[4] if mode in ("stored", "during_save") and len(sys.argv) > 4 else "chart"]
+    with road_job(simulator, road, BRACKETED if mode == "bracketed_name" else "C") as (job, ports, env, data, log):
         if mode == "cut":
             times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
             problems = cut_problems(program, job, ports, env, data, log, sys.argv[4], sys.argv[5], times)
@@ -477,7 +516,7 @@ def main():
         elif mode == "burst":
             problems = burst_problems(program, job, ports, env)
         elif mode in ("stored", "during_save"):
-            problems = signal_at_save_problems(program, job, ports, env, data, log, mode)
+            problems = signal_at_save_problems(program, job, ports, env, data, log, mode, road)
         else:
             problems = after_end_problems(program, job, ports, env, data, log)
         if problems:

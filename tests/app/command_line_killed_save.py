@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""A command-line chart run (the simulator's pvq unit, the one-page chart of 10 x 5 patches) killed
-with SIGKILL where a script's hard time-out or a power cut may find it, then run whole:
+"""A command-line chart run (the simulator's pvq unit, the one-page chart of 10 x 5 patches), or an
+output-control run ("control": the shipped chart of 10 x 10 patches judged by its tolerance file),
+killed with SIGKILL where a script's hard time-out or a power cut may find it, then run whole:
 
   reservation   the save has just reserved the measurement's name (an empty "<name>.bin")
-  exports       the save writes its first export file (its writer flushes it to disk)
+  exports       the save writes its first file after the reservation (its writer flushes it to disk):
+                the chart's first export, the output-control save's native file
   backup        the measuring thread writes its crash backup (the writer flushes its temporary file)
 
 The program runs under gdb, which stops it at that point and kills it there: the test waits on that
@@ -13,7 +15,7 @@ folder holds no empty ".bin", no writer's temporary file ("*.part<pid>-<n>") and
 first whole run's files keep their bytes through the second kill and run; what the killed save had
 exported lies under AbortedMeasurements, never under Measurements.
 
-usage: command_line_killed_save.py <Tessora> <simulator> reservation|exports|backup
+usage: command_line_killed_save.py <Tessora> <simulator> reservation|exports|backup [chart|control]
 """
 import hashlib
 import pathlib
@@ -73,8 +75,7 @@ def checksums(folder):
     return {p.name: hashlib.sha256(p.read_bytes()).hexdigest() for p in folder.iterdir() if p.is_file()}
 
 
-def kill_problems(program, job, ports, env, data, point, round_):
-    folder = data / "Chart" / "Measurements"
+def kill_problems(program, job, ports, env, folder, point, round_):
     said = killed_run(program, job, ports, env, point)
     left = debris(folder)
     if point == "backup":
@@ -82,12 +83,12 @@ def kill_problems(program, job, ports, env, data, point, round_):
     else:
         hit = any(name.endswith(".bin (empty)") for name in left)
     if not hit:
-        return ["kill %d never reached the %s (left %s; gdb said %s)" % (round_, point, cut.measurement_files(data), said[-2000:])]
+        files = sorted(p.name for p in folder.iterdir()) if folder.is_dir() else []
+        return ["kill %d never reached the %s (left %s; gdb said %s)" % (round_, point, files, said[-2000:])]
     return []
 
 
-def whole_problems(program, job, ports, env, data, log, round_):
-    folder = data / "Chart" / "Measurements"
+def whole_problems(program, job, ports, env, folder, road, round_):
     process = cut.start(program, job, ports, env)
     code, out, err = cut.finish(process, run.MEASURING_BOUND)
     problems = []
@@ -96,31 +97,32 @@ def whole_problems(program, job, ports, env, data, log, round_):
     left = debris(folder)
     if left:
         problems.append("whole run %d left %s" % (round_, left))
-    stored = sorted(folder.glob("C-*.bin"))
+    stored = sorted(folder.glob(road.files + ".bin"))
     try:
-        whole = [p for p in stored if len(cut.read_native(p)[3]) == 50]
+        whole = [p for p in stored if len(cut.read_native(p)[3]) == road.patches]
     except (OSError, ValueError, struct.error) as error:
         return problems + ["whole run %d: %s" % (round_, error)]
     if len(whole) != round_ or len(stored) != round_:
-        problems.append("whole run %d: native files %s" % (round_, cut.measurement_files(data)))
+        problems.append("whole run %d: native files %s" % (round_, sorted(p.name for p in folder.iterdir())))
     return problems
 
 
 def main():
     program, simulator, point = sys.argv[1:4]
+    road = cut.ROADS[sys.argv[4] if len(sys.argv) > 4 else "chart"]
     if not shutil.which("gdb"):
         print("FAIL: gdb is needed to stop the program where it is killed")
         return 1
-    with cut.chart_job(simulator) as (job, ports, env, data, log):
-        folder = data / "Chart" / "Measurements"
-        problems = kill_problems(program, job, ports, env, data, point, 1)
+    with cut.road_job(simulator, road) as (job, ports, env, data, log):
+        folder = data / road.folder
+        problems = kill_problems(program, job, ports, env, folder, point, 1)
         if not problems:
-            problems = whole_problems(program, job, ports, env, data, log, 1)
+            problems = whole_problems(program, job, ports, env, folder, road, 1)
         if not problems:
             first = checksums(folder)
-            problems = kill_problems(program, job, ports, env, data, point, 2)
+            problems = kill_problems(program, job, ports, env, folder, point, 2)
             if not problems:
-                problems = whole_problems(program, job, ports, env, data, log, 2)
+                problems = whole_problems(program, job, ports, env, folder, road, 2)
                 now = checksums(folder)
                 changed = sorted(name for name, digest in first.items()
                                  if now.get(name) != digest and name not in WORKING_FILES)

@@ -13,8 +13,6 @@
 #include "foundation/ReservedFileName.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
-#include "foundation/ShutdownSignals.h"
-#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/JobsFileDialog.h"
@@ -22,6 +20,7 @@
 #include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/RunNote.h"
+#include "wizard/MeasurementSave.h"
 #include "wizard/MeasuringTargetExport.h"
 #include "wizard/WizardHost.h"
 
@@ -126,9 +125,6 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         refuse(false);
         return false;
     }
-    // A signal during the save is acted on once the save is done: a stored measurement then ends
-    // the run as its own end would, and nothing is left half written.
-    const TerminationHold wholeSave;
     MeasurementTarget target;
     const bool typedPath = typed.contains(QLatin1Char('/')) || typed.contains(QLatin1Char('\\'));
     // The proposal carries the time the page was entered, after the measurement; the reservation
@@ -159,13 +155,10 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     // created at once so that no other save can take it meanwhile.
     const bool keepExisting = !(typedPath && wizard->commandLineRun && typed != generatedOutputPath);
     // Exports written before a later file fails (a full disk) would pass for a measurement and keep
-    // the name from the next save: they go with the failure. A save killed on the way leaves its
-    // folder's mark, by which the next sweep of the folder clears what it left.
-    UnfinishedSave unfinished(target.folder);
+    // the name from the next save: they go with the failure.
+    MeasurementSave save(*wizard, target.folder);
     if (keepExisting) {
-        QDir().mkpath(target.folder); // a typed folder that does not exist yet is made, as the save makes it
-        UnfinishedSave::sweepLeftovers(target.folder);
-        const QString reserved = unfinished.reserve(target.name, QStringLiteral("bin"));
+        const QString reserved = save.reserve(target.name);
         if (reserved.isEmpty()) {
             reportRunFailure(wizard, this, tessoraTitle(),
                 tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
@@ -174,7 +167,7 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         }
         target.name = reserved;
     } else {
-        unfinished.take(target.name);
+        save.take(target.name);
     }
     if (typedPath)
         wizard->displayTaskInSplashScreen(tr("Saving measurements"));
@@ -189,16 +182,13 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         && QFileInfo(base + QStringLiteral(".bin")).isFile();
     if (!saved) {
         // The crash backup and the interrupted-measurement mark stay: the measurement is not safe yet.
-        unfinished.discard();
+        save.discard();
         reportRunFailure(wizard, this, tessoraTitle(),
             tr("The measurement could not be saved in %1. Please choose another measurement folder.").arg(QDir::toNativeSeparators(target.folder)));
         refuse(false);
         return false;
     }
-    unfinished.keep();
-    wizard->setMeasurementStored();
-    if (WizardHost* host = wizard->host(); host && wizard->commandLineRun)
-        host->settleProgramEnd(0);
+    save.stored();
     lastSavedFile = target.folder + QLatin1Char('/') + target.name + QLatin1Char('.') + target.extension;
     ZudiruvTarget* t = wizard->job->target;
     QString reference = Utils::ReadRecordText(t->Reference_File_Name);

@@ -9,7 +9,7 @@
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 #include "foundation/Settings.h"
-#include "foundation/ReservedFileName.h"
+#include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 #include "wizard/GBaseWizard.h"
@@ -28,7 +28,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -331,28 +330,27 @@ bool MeasureThread::saveMeasurementFiles()
     // The name carries the measurement's date (and verdict), so each pass gets its own pair; a name
     // taken already, by this program or another on the folder, gets the next free number.
     // A cancel (the step closing waits for the run) stores the pass under the job's plain name.
-    const QString name = Utils::ReserveUniqueName(
-        measurementsFolder, GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard, [this] { return cancelled(); }),
-        QStringLiteral("bin"));
+    // A failed save leaves none of its files to pass for a measurement, a killed one its folder's
+    // mark, by which the next sweep clears what it left.
+    UnfinishedSave save(measurementsFolder);
+    const QString name = save.reserve(
+        GBaseWizard::makeMeasurementFileName(jobKind, jobName, wizard, [this] { return cancelled(); }), QStringLiteral("bin"));
     if (name.isEmpty()) {
         writeLog("Error: MeasureThread could not create a measurement file in " + measurementsFolder, ErrorLogKind);
         return false;
     }
-    // A failed save leaves no empty file to pass for a measurement.
-    const QString reserved = measurementsFolder + '/' + name + ".bin";
-    const auto failed = [&reserved](const QString& line) {
-        if (QFileInfo(reserved).size() == 0)
-            QFile::remove(reserved);
-        writeLog(line, ErrorLogKind);
-        return false;
-    };
     if (!Utils::WriteRecordText(target->Output_File_Name, measurementsFolder + '/' + name)
-        || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt")))
-        return failed(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name));
-    if (TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) &&
-        TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target))
-        return true;
-    return failed(QStringLiteral("Error: MeasureThread could not save measurement files"));
+        || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt"))) {
+        writeLog(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name), ErrorLogKind);
+        return false;
+    }
+    if (!TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) ||
+        !TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target)) {
+        writeLog(QStringLiteral("Error: MeasureThread could not save measurement files"), ErrorLogKind);
+        return false;
+    }
+    save.keep();
+    return true;
 }
 
 void MeasureThread::logAfterMeasurement(bool integration, bool cf, bool communication)

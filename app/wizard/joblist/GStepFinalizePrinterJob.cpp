@@ -3,7 +3,6 @@
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
-#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
 #include "jobs/Job.h"
@@ -11,6 +10,7 @@
 #include "wizard/ChangedJobQuestion.h"
 #include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
+#include "wizard/MeasurementSave.h"
 
 #include "kandrel/records.h"
 
@@ -91,10 +91,9 @@ bool GStepFinalizePrinterJob::nameJob(const QString& media, const QString& candi
     return true;
 }
 
-bool GStepFinalizePrinterJob::takeFreeMeasurementName(const QString& logText, const QString& shownText)
+bool GStepFinalizePrinterJob::takeFreeMeasurementName(MeasurementSave& save, const QString& logText, const QString& shownText)
 {
-    QDir().mkpath(measurementFolder);
-    const QString reserved = Utils::ReserveUniqueName(measurementFolder, baseName, QStringLiteral("bin"));
+    const QString reserved = save.reserve(baseName);
     if (reserved.isEmpty())
         return failSave(logText + QStringLiteral(": no free name for ") + measurementFolder + QLatin1Char('/') + baseName, shownText);
     baseName = reserved;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class MeasurementSave;
 class QLineEdit;
 
 class GStepFinalizePrinterJob : public GBaseStep {
@@ -46,10 +47,10 @@ protected:
     // name when a job of that name is there, which the main window asks the user to accept first.
     // False when declined.
     bool nameJob(const QString& media, const QString& candidate);
-    // Gives the measurement about to be stored under `baseName` in `measurementFolder` a name that no
+    // Gives the measurement that `save` stores under `baseName` in `measurementFolder` a name that no
     // measurement of the folder has, the next free "-N" when it is taken, reserved by its native
     // file. When the folder takes no file the failure is logged and shown (`shownText`) and false.
-    bool takeFreeMeasurementName(const QString& logText, const QString& shownText);
+    bool takeFreeMeasurementName(MeasurementSave& save, const QString& logText, const QString& shownText);
     // The failure is logged and shown; the page stays.
     bool failSave(const QString& logText, const QString& shownText);
     // The saved job is listed again with its file.

@@ -13,6 +13,7 @@
 #include "ui_PictalStep_ReportSettings.h"
 
 #include "foundation/RecordText.h"
+#include "foundation/UnfinishedSave.h"
 #include "reports/ShippedQcTemplates.h"
 #include "reports/ToleranceSettings.h"
 #include "evaluationcore/ReferenceFile.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 
 #include <cstring>
+#include <sys/wait.h>
 #include <unistd.h>
 
 
@@ -451,6 +453,42 @@ TEST_F(PictalFinalizeTest, StoresTheMeasurementInAFolderItNamesWithLabForANewRef
     ASSERT_TRUE(write(folder + QStringLiteral("/plain"), "x"));
     EXPECT_FALSE(leaveWith(folder + QStringLiteral("/plain/m")));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("could not be saved"))) << messages.last().toStdString();
+    QDir(folder).removeRecursively();
+}
+
+// A command-line save first clears what a save killed in its folder left (its mark and its empty
+// reservation), so the name is free again; once stored, the run's end is settled as a success,
+// which a failed save never does.
+TEST_F(PictalFinalizeTest, ACommandLineSaveClearsAKilledSaveAndSettlesTheRunsEndOnceStored)
+{
+    open(true, true);
+    saveWizard->commandLineRun = true;
+    const QString folder = QDir::tempPath() + QStringLiteral("/pictal-killed-") + QString::number(getpid());
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A save of another process, gone after its reservation.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UnfinishedSave killed(folder);
+        ::_exit(killed.reserve(QStringLiteral("m"), QStringLiteral("bin")) == QStringLiteral("m") ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(QFileInfo(folder + QStringLiteral("/m.bin")).size(), 0);
+
+    ASSERT_TRUE(leaveWith(folder + QStringLiteral("/m"))) << messages.join('|').toStdString();
+    EXPECT_EQ(saveWizard->stepValues.value(QStringLiteral("LastMeasurement")).toString(), folder + QStringLiteral("/m"));
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/m.bin")).size(), 0);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.filter(QStringLiteral("unfinished")).isEmpty()) << files.join(' ').toStdString();
+    EXPECT_FALSE(files.contains(QStringLiteral("m-1.bin"))) << files.join(' ').toStdString();
+    EXPECT_EQ(saveWizardWindow->settledCodes, std::vector<int>{0});
+
+    ASSERT_TRUE(write(folder + QStringLiteral("/plain"), "x"));
+    EXPECT_FALSE(leaveWith(folder + QStringLiteral("/plain/m")));
+    EXPECT_EQ(saveWizardWindow->settledCodes, std::vector<int>{0});
     QDir(folder).removeRecursively();
 }
 

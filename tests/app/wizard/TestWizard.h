@@ -60,6 +60,7 @@ public:
         exitCodes.push_back(exitCode);
         outputLines.push_back(outputLine);
     }
+    void settleProgramEnd(int exitCode) override { settledCodes.push_back(exitCode); }
     QObject* signalSource() override { return this; }
     QWidget* hostWidget() const override { return const_cast<TestMainWindow*>(this); }
 
@@ -81,6 +82,7 @@ public:
     int toolsShown = 0;
     std::vector<int> exitCodes;
     std::vector<QByteArray> outputLines;
+    std::vector<int> settledCodes;
 
 signals:
     void advancedModeSelected(bool);

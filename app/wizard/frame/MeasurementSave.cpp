@@ -1,0 +1,38 @@
+#include "wizard/MeasurementSave.h"
+
+#include "wizard/GBaseWizard.h"
+#include "wizard/WizardHost.h"
+
+#include <QDir>
+
+MeasurementSave::MeasurementSave(GBaseWizard& wizard, const QString& folder)
+    : wizard(wizard)
+    , folder(folder)
+    , unfinished(folder)
+{
+}
+
+QString MeasurementSave::reserve(const QString& name)
+{
+    QDir().mkpath(folder);
+    UnfinishedSave::sweepLeftovers(folder);
+    return unfinished.reserve(name, QStringLiteral("bin"));
+}
+
+void MeasurementSave::take(const QString& baseName)
+{
+    unfinished.take(baseName);
+}
+
+void MeasurementSave::stored()
+{
+    unfinished.keep();
+    wizard.setMeasurementStored();
+    if (WizardHost* host = wizard.host(); host && wizard.commandLineRun)
+        host->settleProgramEnd(0);
+}
+
+bool MeasurementSave::discard()
+{
+    return unfinished.discard();
+}
