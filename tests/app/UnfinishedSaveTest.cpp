@@ -205,7 +205,10 @@ TEST_F(UnfinishedSaveTest, OnlyARegularFileIsReadAsAMark)
     ASSERT_TRUE(QFile::link(outside + "/pipe", folder + "/.unfinished-save-" + owners("{old}") + "-4"));
     ASSERT_TRUE(QFile::link(outside + "/mark", folder + "/.unfinished-save-" + owners("{gone}") + "-5"));
     ASSERT_TRUE(QDir().mkpath(folder + "/.unfinished-save-" + owners("{gone}") + "-6"));
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries = [this] {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString();
+    };
+    const std::string before = entries();
 
     std::vector<std::string> watched;
     for (const QString& pipe : pipes)
@@ -215,7 +218,7 @@ TEST_F(UnfinishedSaveTest, OnlyARegularFileIsReadAsAMark)
         UnfinishedSave::sweepLeftovers(folder);
         EXPECT_FALSE(watchdog.fired()) << "the sweep waited on a pipe";
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(entries(), before);
     EXPECT_EQ(QFileInfo(folder + "/L.lab.txt").size(), Whole.size());
 }
 

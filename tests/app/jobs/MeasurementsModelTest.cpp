@@ -217,7 +217,10 @@ TEST_F(MeasurementsModelTest, WhatOthersLeftAndMarksThatAreNoFilesSurviveTheList
     for (const QString& link : {QStringLiteral("/.unfinished-save-") + gone + QStringLiteral("-4"),
                                 QStringLiteral("/.unfinished-save-") + thisMachineGone + QStringLiteral("-5")})
         ASSERT_TRUE(QFile::link(outside + QStringLiteral("/pipe"), measurements + link));
-    const QStringList entries = QDir(measurements).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const auto entries = [this] {
+        return QDir(measurements).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString();
+    };
+    const std::string before = entries();
 
     GJobsMeasurementsManager manager;
     manager.setFolder(4, root.path() + QStringLiteral("/Template"), false);
@@ -227,7 +230,7 @@ TEST_F(MeasurementsModelTest, WhatOthersLeftAndMarksThatAreNoFilesSurviveTheList
         EXPECT_FALSE(watchdog.fired()) << "the listing waited on a pipe";
     }
     EXPECT_NE(manager.measurementGroupItem(QStringLiteral("Press-20251224235900")), nullptr);
-    EXPECT_EQ(QDir(measurements).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
+    EXPECT_EQ(entries(), before);
     for (const auto& [name, bytes] : laid)
         EXPECT_EQ(readAll(measurements + '/' + name), bytes) << name.toStdString();
 }
