@@ -146,8 +146,13 @@ void GJobsMeasurementsManager::scanMeasurementsFolder(const QDir& dir)
 {
     if (!dir.exists())
         return;
-    // A save killed before it ended left no measurement: its leftovers are not listed as one.
-    UnfinishedSave::sweepLeftovers(dir.absolutePath());
+    // A save killed before it ended left no measurement: its leftovers are not listed as one. A
+    // folder is swept when it is first listed (the start, another folder chosen) and by every save
+    // into it, not at each re-read of the watcher.
+    if (dir.absolutePath() != sweptFolder) {
+        UnfinishedSave::sweepLeftovers(dir.absolutePath());
+        sweptFolder = dir.absolutePath();
+    }
     if (const QVariantMap* seen = noxFoldersDateTimeMap()) {
         const bool mirror = isMirrorRoot(QDir(QDir::cleanPath(measurementsFolderPath + QStringLiteral("/.."))).dirName());
         const QString key = mirror ? measurementsFolderPath : kLocalKey;

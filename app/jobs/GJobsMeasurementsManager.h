@@ -73,6 +73,9 @@ private:
                 void (GJobsMeasurementsManager::*add)(const QFileInfo&));
     void addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name, const QString& folder,
                          const QString& suffix);
+
+    // The measurements folder last swept of killed saves' leftovers.
+    QString sweptFolder;
 };
 
 // The main window's map of last-seen times, registered as "NoxFoldersDateTime"; null when none.

@@ -10,6 +10,8 @@
 // same writer (target KandrelAtomicFileWriter) without linking anything of the device library's layers.
 #pragma once
 
+#include "util/ProcessOrigin.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -39,9 +41,11 @@ public:
         destination = ResolvedDestination(path);
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            // The process and where it runs: a sweep on this machine removes it once the process
+            // is gone, and one on another machine sharing the folder never touches it.
             char suffix[48];
-            std::snprintf(suffix, sizeof suffix, ".part%ld-%u", static_cast<long>(::getpid()), counter++);
-            temporary = destination + suffix;
+            std::snprintf(suffix, sizeof suffix, "-%ld-%u", static_cast<long>(::getpid()), counter++);
+            temporary = destination + ".part" + ProcessOriginTag() + suffix;
             fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST)
                 break;

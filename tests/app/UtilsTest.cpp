@@ -194,6 +194,7 @@ TEST(UtilsFileNames, AFileNamesItsMeasurementByItsWholeName)
         {"Run.1-5.Spec", "Run.1-5"},
         {"Run.1-5_M0.dfp", "Run.1-5"},
         {"Run.1-5.bin.part1234-7", "Run.1-5"},
+        {"Run.1-5.lab.txt.part0123456789abcdef-1234-7", "Run.1-5"},
         {"Run.1-5.lab.txt.a1B2c3", "Run.1-5"},
         {"Run.1-5.part1234-7", ""},
         {"notes.odt", ""},

@@ -11,7 +11,7 @@ killed with SIGKILL where a script's hard time-out or a power cut may find it, t
 The program runs under gdb, which stops it at that point and kills it there: the test waits on that
 event, never on time. The killed run must have left its debris (else the point was never reached).
 Then the job runs whole, twice, each after a run killed alike: every run ends 0; the measurements
-folder holds no empty ".bin", no writer's temporary file ("*.part<pid>-<n>") and no save's mark; the
+folder holds no empty ".bin", no writer's temporary file ("*.part<tag>-<pid>-<n>") and no save's mark; the
 first whole run's files keep their bytes through the second kill and run; what the killed save had
 exported lies under AbortedMeasurements, never under Measurements.
 
@@ -37,7 +37,7 @@ STOPS = {
     "backup": ["tbreak MeasureThread::saveCurrentMeasurement", "run", "tbreak TargetUtil::saveMeasurement",
                "continue", "eval \"break fsync thread %d\", $_thread", "continue"],
 }
-TEMPORARY = re.compile(r"\.part\d+-\d+$")
+TEMPORARY = re.compile(r"\.part(?:[0-9a-f]{16}-)?\d+-\d+$")
 # The measuring thread's own files, which every run rewrites.
 WORKING_FILES = ("currentMeasurement.bin", "lastMeasurement.bin")
 
@@ -66,7 +66,7 @@ def debris(folder):
             continue
         if path.suffix == ".bin" and path.stat().st_size == 0:
             found.append(path.name + " (empty)")
-        elif TEMPORARY.search(path.name) or path.name.startswith(".unfinished-save-"):
+        elif TEMPORARY.search(path.name) or path.name.startswith((".unfinished-save-", ".unfinished-sweep-")):
             found.append(path.name)
     return sorted(found)
 

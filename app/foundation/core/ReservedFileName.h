@@ -36,7 +36,13 @@ struct OutputFileName {
 };
 OutputFileName SplitOutputFileName(const QString& fileName, const QString& extension = QStringLiteral("txt"));
 
-// The files of the folder that belong to the measurement `name` in the sense above, by file name.
+// The names of every file of the folder, hidden ones and those that are no regular file (a pipe, a
+// device, a link) included: what a measurement's name must not meet, and what a sweep looks at.
+QStringList FileNamesIn(const QString& folder);
+
+// The files that belong to the measurement `name` in the sense above, by file name: of the folder,
+// or of a listing of it already read.
 QStringList FilesOfMeasurement(const QString& folder, const QString& name);
+QStringList FilesOfMeasurement(QStringList fileNames, const QString& name);
 
 } // namespace Utils

@@ -2,9 +2,10 @@
 // kept, so that a failed save leaves no part of itself to pass for a measurement, and its name
 // stays free for the next save.
 //
-// A save that reserves its name marks its folder first (a hidden file ".unfinished-save-<pid>-<n>"
-// naming what it reserves), so that a save killed before it ended is known by its mark: the next
-// sweep of the folder clears what it left (sweepLeftovers).
+// A save that reserves its name marks its folder first (a hidden file
+// ".unfinished-save-<tag>-<pid>-<n>" naming what it reserves; the tag tells this machine, boot and
+// process-id space, kandrel::ProcessOriginTag), so that a save killed before it ended is known by
+// its mark: the next sweep of the folder on this machine clears what it left (sweepLeftovers).
 #pragma once
 
 #include <QSet>
@@ -34,12 +35,14 @@ public:
     // Removes every file of the name that the save made; returns false when one could not be removed.
     bool discard();
 
-    // Clears what saves killed before they ended left in the folder: a reserved name whose native
-    // file is still empty loses that file and the writers' temporary files, and its other files
-    // (exports, the only copy of what was measured once the crash backup is gone) are set aside
-    // under "AbortedMeasurements"; writers' temporary files ("name.part<pid>-<n>") whose process
-    // is gone are removed. A save still running, in this program or another, loses nothing, and
-    // nothing whole is removed.
+    // Clears what saves of this machine killed before they ended left in the folder: a reserved
+    // name whose native file is still the empty reservation the mark names loses that file, and
+    // its other files (exports, the only copy of what was measured once the crash backup is gone)
+    // are set aside under "AbortedMeasurements"; writers' temporary files
+    // ("name.part<tag>-<pid>-<n>") whose process is gone are removed. A sweep claims a mark before
+    // it acts on it, so that two sweeps never act on one. A save still running, in this program or
+    // another, what another machine or an older version left, and anything whole lose nothing;
+    // only regular files are read as marks, never a pipe or a link.
     static void sweepLeftovers(const QString& folder);
 
 private:

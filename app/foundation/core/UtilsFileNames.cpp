@@ -77,11 +77,12 @@ const QStringList& measurementSuffixes()
 
 namespace {
 
-// A writer's temporary file is the file it replaces followed by ".part<pid>-<n>" (the device
-// library's) or by a save file's ".XXXXXX": it is of that file's measurement.
+// A writer's temporary file is the file it replaces followed by ".part<tag>-<pid>-<n>" (the device
+// library's, and ".part<pid>-<n>" of older versions) or by a save file's ".XXXXXX": it is of that
+// file's measurement.
 QStringView withoutTemporaryTail(QStringView file)
 {
-    static const QRegularExpression tail(QStringLiteral("\\.(part\\d+-\\d+|[A-Za-z0-9]{6})$"));
+    static const QRegularExpression tail(QStringLiteral("\\.(part(?:[0-9a-f]{16}-)?\\d+-\\d+|[A-Za-z0-9]{6})$"));
     const QRegularExpressionMatch match = tail.match(file);
     return match.hasMatch() ? file.first(match.capturedStart()) : file;
 }
@@ -179,18 +180,22 @@ qsizetype filesOfMeasurement(const QStringList& files, const QString& name)
     return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return couldBeOfMeasurement(file, name); });
 }
 
-QStringList filesIn(const QString& folder)
+} // namespace
+
+QStringList FileNamesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-} // namespace
+QStringList FilesOfMeasurement(QStringList fileNames, const QString& name)
+{
+    fileNames.removeIf([&name](const QString& file) { return !IsFileOfMeasurement(file, name); });
+    return fileNames;
+}
 
 QStringList FilesOfMeasurement(const QString& folder, const QString& name)
 {
-    QStringList files = filesIn(folder);
-    files.removeIf([&name](const QString& file) { return !IsFileOfMeasurement(file, name); });
-    return files;
+    return FilesOfMeasurement(FileNamesIn(folder), name);
 }
 
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension)
@@ -198,7 +203,7 @@ QString ReserveUniqueName(const QString& folder, const QString& name, const QStr
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
         return {};
     constexpr int Candidates = 100000;
-    QStringList files = filesIn(folder);
+    QStringList files = FileNamesIn(folder);
     for (int number = 0; number < Candidates; ++number) {
         const QString candidate = number == 0 ? name : name + '-' + QString::number(number);
         if (filesOfMeasurement(files, candidate) > 0)
@@ -213,7 +218,7 @@ QString ReserveUniqueName(const QString& folder, const QString& name, const QStr
         }
         reservation.close();
         // A file of the name that a save reserving nothing wrote meanwhile keeps its name too.
-        files = filesIn(folder);
+        files = FileNamesIn(folder);
         if (filesOfMeasurement(files, candidate) == 1)
             return candidate;
         reservation.remove();

@@ -1,16 +1,23 @@
 // The measurements manager's list models: groups, types, dates, state icons, bold rows, drags.
 #include "JobsTestHome.h"
 
+#include "../../support/PipeWatchdog.h"
+
 #include "jobs/GJobsMeasurementsManager.h"
 
 #include "foundation/ObjectRegistry.h"
 #include "foundation/Settings.h"
+#include "util/ProcessOrigin.h"
 
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,3 +177,60 @@ TEST_F(MeasurementsModelTest, MeasurementNames)
 }
 
 } // namespace
+
+// A folder shared with another machine, container or an older version of the program: what their
+// saves left (a mark, an empty reserved native file, exports, writers' temporary files) is theirs
+// and survives the listing byte for byte; a pipe or a link to one named like a mark is never opened
+// (an open would wait for a writer for ever). The measurement beside them is listed all the same.
+TEST_F(MeasurementsModelTest, WhatOthersLeftAndMarksThatAreNoFilesSurviveTheListing)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QString gone = QString::number(child); // no process here has this id
+    const QString foreign = QStringLiteral("0123456789abcdef-") + gone;
+    const QString thisMachineGone = QString::fromStdString(kandrel::ProcessOriginTag()) + '-' + gone;
+    const QString outside = root.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QList<QPair<QString, QByteArray>> laid = {
+        {QStringLiteral(".unfinished-save-") + foreign + QStringLiteral("-0"), "F\nbin\nF\n1 2.3\n"},
+        {QStringLiteral("F.bin"), {}},
+        {QStringLiteral("F.lab.txt"), "lines of another machine"},
+        {QStringLiteral("F.cxf.part") + foreign + QStringLiteral("-1"), "half a file"},
+        {QStringLiteral(".unfinished-save-") + gone + QStringLiteral("-0"), "O\nbin\nO\n"},
+        {QStringLiteral("O.bin"), {}},
+        {QStringLiteral("O.lab.txt"), "lines of an older version"},
+        {QStringLiteral("O.cxf.part") + gone + QStringLiteral("-1"), "half a file"},
+        {QStringLiteral("Press-20251224235900.bin"), "a measurement"},
+    };
+    for (const auto& [name, bytes] : laid)
+        ASSERT_TRUE(writeFile(measurements + '/' + name, bytes));
+    const QStringList pipes = {measurements + QStringLiteral("/.unfinished-save-") + gone + QStringLiteral("-2"),
+                               measurements + QStringLiteral("/.unfinished-save-") + thisMachineGone + QStringLiteral("-3"),
+                               outside + QStringLiteral("/pipe")};
+    std::vector<std::string> watched;
+    for (const QString& pipe : pipes) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        watched.push_back(pipe.toStdString());
+    }
+    for (const QString& link : {QStringLiteral("/.unfinished-save-") + gone + QStringLiteral("-4"),
+                                QStringLiteral("/.unfinished-save-") + thisMachineGone + QStringLiteral("-5")})
+        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/pipe"), measurements + link));
+    const auto entries = [this] {
+        return QDir(measurements).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString();
+    };
+    const std::string before = entries();
+
+    GJobsMeasurementsManager manager;
+    manager.setFolder(4, root.path() + QStringLiteral("/Template"), false);
+    {
+        const PipeWatchdog watchdog(watched, std::chrono::seconds(120));
+        manager.scanListFolder(measurements);
+        EXPECT_FALSE(watchdog.fired()) << "the listing waited on a pipe";
+    }
+    EXPECT_NE(manager.measurementGroupItem(QStringLiteral("Press-20251224235900")), nullptr);
+    EXPECT_EQ(entries(), before);
+    for (const auto& [name, bytes] : laid)
+        EXPECT_EQ(readAll(measurements + '/' + name), bytes) << name.toStdString();
+}
