@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A folder given as the command line's job (named "jobs", and named "x.xml"), with the simulator's
-pvq unit named beside it: the program shows its box in front, focused, its Close button reachable by
-keyboard, and keeps it so while the start-up window's time passes; a screen-reader user answers it by
-that button over the AT-SPI bus; the program then ends
-within 60 s with exit code 1 and the ERROR line, and nothing was measured (the simulator's transcript).
+pvq unit named beside it: the run ends within 60 s with exit code 1 and one ERROR line naming the
+folder, no box waiting for anybody. A job file that is no job ("<Job"): the program shows its box in
+front, focused, its Close button reachable by keyboard, and keeps it so while the start-up window's
+time passes; a screen-reader user answers it by that button over the AT-SPI bus; the program then ends
+within 60 s with exit code 1 and the ERROR line. Nothing was measured (the simulator's transcript).
 Every wait is on an event, with wide bounds for a loaded machine; only the watch of the box is timed.
 
 usage: command_line_job_folder.py <Tessora> <simulator>
@@ -25,6 +26,7 @@ END_BOUND = 60  # seconds from the box's answer to the program's end
 # program's start-up window would have come (a second after the start).
 HOLD = 3
 ERROR_LINE = "ERROR\tThe job passed as parameter has an invalid format."
+FOLDER_LINE = "ERROR\tThe jobfile passed as parameter is a folder. "
 
 
 def control(port, line):
@@ -68,11 +70,33 @@ def answered_in_front(app):
     return None
 
 
+def refused_folder(tessora, ports, name):
+    """One run with a folder of that name as the job, ended at once; its problems."""
+    with tempfile.TemporaryDirectory() as home:
+        job = pathlib.Path(home, name)
+        job.mkdir()
+        env = dict(os.environ, HOME=home)
+        program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"], str(job)], env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
+        try:
+            printed = program.communicate(timeout=END_BOUND)[0]
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.communicate()
+            return ["%s: still running %d s after its start" % (name, END_BOUND)]
+    problems = []
+    if program.returncode != 1:
+        problems.append("exit code %s, not 1" % program.returncode)
+    if printed != FOLDER_LINE + str(job) + "\n":
+        problems.append("standard output %r" % printed)
+    return ["%s: %s" % (name, p) for p in problems]
+
+
 def run(tessora, ports, name):
-    """One run with a folder of that name as the job; its problems."""
+    """One run with a job file of that name that is no job; its problems."""
     home = tempfile.TemporaryDirectory()
     job = pathlib.Path(home.name, name)
-    job.mkdir()
+    job.write_text("<Job")
     env = dict(os.environ, HOME=home.name, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("XDG_CONFIG_HOME", None)
@@ -90,7 +114,7 @@ def run(tessora, ports, name):
                 break
             time.sleep(0.2)
         texts = " ".join(bus.labels(window))
-        if "does not exists" not in texts:
+        if "has an invalid format" not in texts:
             problems.append("the box says %r" % texts)
         actions = close.get_action_iface()
         names = [actions.get_action_name(i) for i in range(actions.get_n_actions())]
@@ -122,11 +146,12 @@ def inner(tessora, simulator):
     gi.require_version("Atspi", "2.0")
     bus.patient()
     with simulator_process.running(simulator) as ports:
-        problems = run(tessora, ports, "jobs") + run(tessora, ports, "x.xml")
+        problems = refused_folder(tessora, ports, "jobs") + refused_folder(tessora, ports, "x.xml")
+        problems += run(tessora, ports, "broken.xml")
     if problems:
         print("FAIL: " + "; ".join(problems))
         return 1
-    print("both folder runs ended with their box answered, 1 and the ERROR line")
+    print("both folder runs ended at once, the broken job's with its box answered, each with 1 and its ERROR line")
     return 0
 
 
