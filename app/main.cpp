@@ -1,5 +1,6 @@
 // Tessora: start-up, event loop and shutdown.
 #include "foundation/CommandLine.h"
+#include "foundation/CommandLineHost.h"
 #include "foundation/GApplication.h"
 #include "foundation/InitDataThread.h"
 #include "foundation/InstrumentAtExit.h"
@@ -7,8 +8,10 @@
 #include "foundation/Logs.h"
 #include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
+#include "foundation/QtMessagesToLog.h"
 #include "foundation/Settings.h"
 #include "foundation/ShutdownSignals.h"
+#include "foundation/StandardStreams.h"
 #include "foundation/StartUpWarmUp.h"
 #include "foundation/StoppedRun.h"
 #include "foundation/VersionTexts.h"
@@ -35,10 +38,36 @@
 
 using TextPairs = QList<QPair<QString, QString>>;
 
+namespace {
+
+// A command-line run that cannot start ends before anything is made or shown.
+int endBeforeStart(const QByteArray& outputLine)
+{
+    ProgramEnd::end(1, outputLine);
+    return ProgramEnd::runMainLoop();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Before any descriptor is opened: the signal pair and every file get numbers above the streams.
+    keepStandardStreamsUsable();
     const StartUpWarmUp fontConfiguration(readFontConfiguration);
     catchTerminationSignals();
+
+    const QList<QByteArray> arguments = CommandLine::argumentsOf(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.commandLineMode()) {
+        if (const QByteArray unmet = unmetCommandLineNeed(arguments); !unmet.isEmpty())
+            return endBeforeStart(unmet);
+        routeQtMessagesToLog();
+        // A job file that cannot be read never turns the run into a session at the screen.
+        if (commandLine.refusedJob) {
+            commandLine.report();
+            return endBeforeStart(commandLine.refusedJob->outputLine());
+        }
+    }
     // High-DPI scaling is always on in Qt 6.
 #ifdef Q_OS_WIN
     qputenv("QT_QPA_PLATFORM", "windows:darkmode=0");
@@ -65,12 +94,11 @@ int main(int argc, char** argv)
 
     qRegisterMetaType<Task>("Task");
 
-    const CommandLine commandLine = CommandLine::read(app.arguments().mid(1));
-    // A command-line run answers its boxes itself, from the first (a refused argument) to the last.
+    // A command-line run answers its boxes itself, from the first (a refused measurement file) to the last.
     std::optional<UnattendedRun> unattended;
     if (commandLine.commandLineMode())
         unattended.emplace(commandLine.jobFile);
-    commandLine.tellRefusals();
+    commandLine.report();
     if (unattended)
         unattended->endOnFailures();
 

@@ -107,18 +107,18 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        QStringList arguments{job};
+        QList<QByteArray> arguments{QFile::encodeName(job)};
         if (*f.measurement) {
             const bool folder = QByteArray(f.measurement) == "folder";
             measurement = home.path() + "/given/" + (folder ? "m.cxf" : "typo.cxf");
             EXPECT_TRUE(QDir().mkpath(folder ? measurement : home.path() + "/given"));
-            arguments << measurement;
+            arguments << QFile::encodeName(measurement);
         }
         CommandLine line = CommandLine::parse(arguments);
-        // A job that does not exist is never taken by the reader (its box starts a run without a
-        // job); the window meets one that went after it was read.
-        if (!QFileInfo::exists(job))
-            prompts.clear();
+        line.report();
+        // A job that does not exist or is a folder is never taken by the reader (its run ends at
+        // once); the window meets one that went or changed after it was read.
+        line.refusedJob.reset();
         line.jobFile = job;
         return line;
     }

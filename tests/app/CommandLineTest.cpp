@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,8 +18,17 @@ struct Row {
     QStringList arguments;
     QString jobFile, measurementFile, port, ipAddress, ipPort;
     bool targetIdentification;
+    QString refusedJob;  // the refused job's ERROR line, without its line end
     QStringList boxes;   // texts of the warning boxes, in order
 };
+
+QList<QByteArray> bytesOf(const QStringList& arguments)
+{
+    QList<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes << QFile::encodeName(argument);
+    return bytes;
+}
 
 } // namespace
 
@@ -43,10 +54,18 @@ protected:
     }
     void TearDown() override { PromptService::setAnswerer(previous); }
 
+    // Read and reported, as the program's start does.
+    CommandLine read(const QList<QByteArray>& arguments)
+    {
+        const CommandLine line = CommandLine::parse(arguments);
+        line.report();
+        return line;
+    }
+
     QString messageLog() const
     {
         QFile file(baseFolder() + "/Log/" + QDate::currentDate().toString("yyyy-MM-dd") + " MessageLog.txt");
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     QString job, other, measurement;
@@ -59,53 +78,62 @@ TEST_F(CommandLineTest, Grammar)
     const QString missingXml = home.path() + "/missing.xml";
     const QString missingTxt = home.path() + "/missing.txt";
     const QString missingMeasurement = home.path() + "/missing.bin";
-    // Folders are jobs too: their run ends with the job's error, never as a run without a job.
     const QString folder = home.path() + "/jobs";
     const QString xmlFolder = home.path() + "/x.xml";
+    const QString fifo = home.path() + "/fifo.xml";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QDir().mkpath(xmlFolder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString notThere = "ERROR\tThe jobfile passed as parameter does not exist. ";
+    const QString aFolder = "ERROR\tThe jobfile passed as parameter is a folder. ";
     const Row rows[] = {
-        {"no arguments", {}, "", "", "", "", "", false, {}},
-        {"IP without port", {"IP:10.0.0.5"}, "", "", "", "10.0.0.5", "9760", false, {}},
-        {"IP with port", {"IP:10.0.0.5:5000"}, "", "", "", "10.0.0.5", "5000", false, {}},
-        {"IP with three parts is ignored", {"IP:1:2:3"}, "", "", "", "", "", false, {}},
-        {"Port", {"Port:3"}, "", "", "3", "", "", false, {}},
-        {"empty arguments are skipped", {"", "Port:COM2", ""}, "", "", "COM2", "", "", false, {}},
-        {"job then measurement file", {job, measurement}, job, measurement, "", "", "", false, {}},
-        {"any extension is a job file", {other}, other, "", "", "", "", false, {}},
-        {"no third file is read", {job, measurement, other}, job, measurement, "", "", "", false, {}},
-        {"missing job file stops reading", {missingXml, "Port:7", job}, "", "", "", "", "", false,
-         {"The jobfile passed as parameter does not exist.\n\n" + missingXml}},
-        {"missing .txt job file stops too", {missingTxt, job}, "", "", "", "", "", false,
-         {"The jobfile passed as parameter does not exist.\n\n" + missingTxt}},
-        {"other missing names are ignored", {home.path() + "/nothing.dat", job}, job, "", "", "", "", false, {}},
-        {"missing measurement file", {job, missingMeasurement, "Port:9"}, job, "", "", "", "", false,
+        {"no arguments", {}, "", "", "", "", "", false, "", {}},
+        {"IP without port", {"IP:10.0.0.5"}, "", "", "", "10.0.0.5", "9760", false, "", {}},
+        {"IP with port", {"IP:10.0.0.5:5000"}, "", "", "", "10.0.0.5", "5000", false, "", {}},
+        {"IP with three parts is ignored", {"IP:1:2:3"}, "", "", "", "", "", false, "", {}},
+        {"Port", {"Port:3"}, "", "", "3", "", "", false, "", {}},
+        {"empty arguments are skipped", {"", "Port:COM2", ""}, "", "", "COM2", "", "", false, "", {}},
+        {"job then measurement file", {job, measurement}, job, measurement, "", "", "", false, "", {}},
+        {"any extension is a job file", {other}, other, "", "", "", "", false, "", {}},
+        {"no third file is read", {job, measurement, other}, job, measurement, "", "", "", false, "", {}},
+        // A job file that cannot be read ends the run at once: no box waits for anybody.
+        {"missing job file stops reading", {missingXml, "Port:7", job}, "", "", "", "", "", false, notThere + missingXml, {}},
+        {"missing .txt job file stops too", {missingTxt, job}, "", "", "", "", "", false, notThere + missingTxt, {}},
+        {"other missing names are ignored", {home.path() + "/nothing.dat", job}, job, "", "", "", "", false, "", {}},
+        {"missing measurement file", {job, missingMeasurement, "Port:9"}, job, "", "", "", "", false, "",
          {"The measurement file passed as parameter does not exist.\n\n" + missingMeasurement}},
-        {"a folder is the job", {folder, measurement}, folder, measurement, "", "", "", false, {}},
-        {"a folder named like a job file is the job", {xmlFolder}, xmlFolder, "", "", "", "", false, {}},
-        {"a folder after the job is no measurement file", {job, folder}, job, "", "", "", "", false,
+        {"a folder is refused", {folder, measurement}, "", "", "", "", "", false, aFolder + folder, {}},
+        {"a folder named like a job file is refused", {xmlFolder}, "", "", "", "", "", false, aFolder + xmlFolder, {}},
+        {"a FIFO is refused, never read", {fifo}, "", "", "", "", "", false,
+         "ERROR\tThe jobfile passed as parameter is not a regular file. " + fifo, {}},
+        {"a folder after the job is no measurement file", {job, folder}, job, "", "", "", "", false, "",
          {"The measurement file passed as parameter is a folder.\n\n" + folder}},
-        {"target identification", {"-targetidentification", "IP:h"}, "", "", "", "h", "9760", true, {}},
+        {"a FIFO after the job is no measurement file", {job, fifo}, job, "", "", "", "", false, "",
+         {"The measurement file passed as parameter is not a regular file.\n\n" + fifo}},
+        {"target identification", {"-targetidentification", "IP:h"}, "", "", "", "h", "9760", true, "", {}},
         {"options after the job file", {job, "Port:4", "IP:a:1", measurement}, job, measurement, "4", "a", "1",
-         false, {}},
+         false, "", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.title);
         boxes.clear();
-        const CommandLine line = CommandLine::parse(row.arguments);
+        const CommandLine line = read(bytesOf(row.arguments));
         EXPECT_EQ(line.jobFile, row.jobFile);
         EXPECT_EQ(line.measurementFile, row.measurementFile);
         EXPECT_EQ(line.port, row.port);
         EXPECT_EQ(line.ipAddress, row.ipAddress);
         EXPECT_EQ(line.ipPort, row.ipPort);
         EXPECT_EQ(line.targetIdentification, row.targetIdentification);
-        EXPECT_EQ(line.commandLineMode(), !row.jobFile.isEmpty() || row.targetIdentification);
+        EXPECT_EQ(line.refusedJob ? QString::fromLocal8Bit(line.refusedJob->outputLine()) : QString(),
+                  row.refusedJob.isEmpty() ? QString() : row.refusedJob + "\n");
+        EXPECT_EQ(line.commandLineMode(), !row.jobFile.isEmpty() || !row.refusedJob.isEmpty() || row.targetIdentification);
         EXPECT_EQ(boxes, row.boxes);
     }
     const QString log = messageLog();
     EXPECT_TRUE(log.contains(" - Jobfile: " + job + "\r\n"));
     EXPECT_TRUE(log.contains(" - Measurement file: " + measurement + "\r\n"));
     EXPECT_TRUE(log.contains(" - Jobfile (does not exist): " + missingXml + "\r\n"));
+    EXPECT_TRUE(log.contains(" - Jobfile (a folder): " + folder + "\r\n"));
     EXPECT_TRUE(log.contains(" - Measurement file (does not exist): " + missingMeasurement + "\r\n"));
 }
 
@@ -124,13 +152,14 @@ TEST_F(CommandLineTest, ARefusedMeasurementIsKeptWithItsCause)
     };
     for (const auto& row : rows) {
         boxes.clear();
-        const CommandLine line = CommandLine::parse({job, row.given});
+        const CommandLine line = read(bytesOf({job, row.given}));
         EXPECT_EQ(line.jobFile, job);
         EXPECT_TRUE(line.measurementFile.isEmpty());
         EXPECT_EQ(boxes, QStringList{row.cause + "\n\n" + row.given});
-        EXPECT_EQ(line.refusedMeasurement, row.cause + " " + row.given);
+        ASSERT_TRUE(line.refusedMeasurement);
+        EXPECT_EQ(line.refusedMeasurement->outputLine(), ("ERROR\t" + row.cause + " " + row.given + "\n").toUtf8());
     }
-    EXPECT_TRUE(CommandLine::parse({job, measurement}).refusedMeasurement.isEmpty());
+    EXPECT_FALSE(CommandLine::parse(bytesOf({job, measurement})).refusedMeasurement);
     EXPECT_TRUE(messageLog().contains(" - Measurement file (a folder): " + folder + "\r\n"));
 }
 
@@ -139,15 +168,48 @@ TEST_F(CommandLineTest, UnreadableFilesAreReported)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     QFile::setPermissions(job, QFileDevice::WriteOwner);
-    const CommandLine line = CommandLine::parse({job, other});
-    EXPECT_EQ(boxes, QStringList{"No read permission for the jobfile passed as parameter.\n\n" + job});
-    EXPECT_EQ(line.jobFile, job) << "its run ends with the job's error";
+    const CommandLine line = read(bytesOf({job, other}));
+    EXPECT_TRUE(boxes.isEmpty()) << "a refused job ends its run at once";
+    ASSERT_TRUE(line.refusedJob);
+    EXPECT_EQ(line.refusedJob->outputLine(),
+              ("ERROR\tNo read permission for the jobfile passed as parameter. " + job + "\n").toUtf8());
+    EXPECT_TRUE(line.jobFile.isEmpty());
 
-    boxes.clear();
     QFile::setPermissions(job, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFile::setPermissions(measurement, QFileDevice::WriteOwner);
-    const CommandLine measured = CommandLine::parse({job, measurement});
+    const CommandLine measured = read(bytesOf({job, measurement}));
     const QString cause = "No read permission for the measurement file passed as parameter.";
     EXPECT_EQ(boxes, QStringList{cause + "\n\n" + measurement});
-    EXPECT_EQ(measured.refusedMeasurement, cause + " " + measurement);
+    ASSERT_TRUE(measured.refusedMeasurement);
+    EXPECT_EQ(measured.refusedMeasurement->outputLine(), ("ERROR\t" + cause + " " + measurement + "\n").toUtf8());
+}
+
+// Names are the file system's bytes: a job whose name is no UTF-8 is found and read all the same, and
+// a refusal names it byte for byte.
+TEST_F(CommandLineTest, NamesThatAreNotTextAreFound)
+{
+    const QByteArray folder = QFile::encodeName(home.path());
+    const QByteArray name = folder + "/caf\xe9.xml";
+    const QByteArray content = "<Job>the job's own bytes</Job>";
+    {
+        QFile file(QFile::decodeName(folder) + "/written");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(home.path() + "/written").constData(), name.constData()), 0);
+    const CommandLine line = read({"IP:h", name, QFile::encodeName(measurement)});
+    ASSERT_FALSE(line.jobFile.isEmpty());
+    EXPECT_FALSE(line.refusedJob);
+    QFile taken(line.jobFile);
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), content);
+    EXPECT_EQ(QFileInfo(line.jobFile).fileName(), QFile::decodeName("caf\xe9.xml"));
+    EXPECT_EQ(line.measurementFile, measurement);
+
+    const QByteArray missing = folder + "/na\xefve.xml";
+    const CommandLine refused = CommandLine::parse({missing});
+    ASSERT_TRUE(refused.refusedJob);
+    EXPECT_EQ(refused.refusedJob->outputLine(), "ERROR\tThe jobfile passed as parameter does not exist. " + missing + "\n");
+    // The test's home goes through Qt, which cannot name this file either.
+    ::unlink(name.constData());
 }

@@ -1,44 +1,123 @@
 #include "foundation/CommandLine.h"
 
+#include "foundation/GivenFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 const QString DefaultIpPort = QStringLiteral("9760");
 
+// Qt holds paths as text: bytes that are no text in the local encoding come back as other bytes.
+bool nameIsText(const QByteArray& path)
+{
+    return QFile::encodeName(QFile::decodeName(path)) == path;
+}
+
+// A link, under the name as Qt reads it, to the file named by `path`, in a private folder of the
+// run's; empty when none can be made.
+QString linkTo(const QByteArray& path, std::shared_ptr<QTemporaryDir>& folder)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.constData(), resolved))
+        return {};
+    folder = std::make_shared<QTemporaryDir>();
+    const QString link = folder->path() + QLatin1Char('/') + QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    if (!folder->isValid() || ::symlink(resolved, QFile::encodeName(link).constData()) != 0) {
+        folder.reset();
+        return {};
+    }
+    return link;
+}
+
+struct Cause {
+    const char* text;
+    const char* log;
+};
+
+// Why a file given as the job or as the measurement cannot be used, by what it is.
+struct Causes {
+    GivenFile file;
+    Cause job;
+    Cause measurement;
+};
+
+const Causes CauseTable[] = {
+    {GivenFile::Missing,
+     {QT_TRANSLATE_NOOP("main", "The jobfile passed as parameter does not exist.\n\n%1"), "Jobfile (does not exist): "},
+     {QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter does not exist.\n\n%1"),
+      "Measurement file (does not exist): "}},
+    {GivenFile::Folder,
+     {QT_TRANSLATE_NOOP("main", "The jobfile passed as parameter is a folder.\n\n%1"), "Jobfile (a folder): "},
+     {QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter is a folder.\n\n%1"), "Measurement file (a folder): "}},
+    {GivenFile::NotRegular,
+     {QT_TRANSLATE_NOOP("main", "The jobfile passed as parameter is not a regular file.\n\n%1"), "Jobfile (not a regular file): "},
+     {QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter is not a regular file.\n\n%1"),
+      "Measurement file (not a regular file): "}},
+    {GivenFile::Unreadable,
+     {QT_TRANSLATE_NOOP("main", "No read permission for the jobfile passed as parameter.\n\n%1"), "Jobfile (no read permission): "},
+     {QT_TRANSLATE_NOOP("main", "No read permission for the measurement file passed as parameter.\n\n%1"),
+      "Measurement file (no read permission): "}},
+};
+
+// Nothing for a readable file.
+std::optional<Cause> refusalOf(GivenFile file, bool asJob)
+{
+    for (const Causes& row : CauseTable) {
+        if (row.file == file)
+            return asJob ? row.job : row.measurement;
+    }
+    return std::nullopt;
+}
+
+CommandLine::Refusal refusal(const Cause& cause, const QByteArray& given)
+{
+    return {cause.text, given, QString::fromLatin1(cause.log)};
+}
+
 } // namespace
 
-CommandLine CommandLine::parse(const QStringList& arguments)
+QString CommandLine::Refusal::path() const
 {
-    const CommandLine line = read(arguments);
-    line.tellRefusals();
-    return line;
+    return QFile::decodeName(given);
 }
 
-void CommandLine::tellRefusals() const
+QString CommandLine::Refusal::boxText() const
 {
-    for (const Refusal& refusal : refusals) {
-        PromptService::warning(nullptr, QStringLiteral("Tessora"), refusal.boxText);
-        writeLog(refusal.logText, MessageLogKind);
-    }
+    return QCoreApplication::translate("main", cause).arg(path());
 }
 
-CommandLine CommandLine::read(const QStringList& arguments)
+QByteArray CommandLine::Refusal::outputLine() const
+{
+    // Callers read the line: it says the same whatever the desktop's language, and stays one line
+    // whatever the name holds.
+    const QString text = QString::fromLatin1(cause).arg(QString()).simplified();
+    return "ERROR\t" + text.toLocal8Bit() + ' ' + QByteArray(given).replace('\n', ' ').replace('\r', ' ') + '\n';
+}
+
+QList<QByteArray> CommandLine::argumentsOf(int argc, char** argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
+CommandLine CommandLine::parse(const QList<QByteArray>& arguments)
 {
     CommandLine line;
-    // Returns the box's text.
-    const auto report = [&line](const char* boxText, const QString& path, const QString& logText) {
-        const QString text = QCoreApplication::translate("main", boxText).arg(path);
-        line.refusals.append({text, logText + path});
-        return text;
-    };
-    for (const QString& argument : arguments) {
-        qDebug() << argument;
+    for (const QByteArray& given : arguments) {
+        const QString argument = QFile::decodeName(given);
+        line.debugLines << argument;
         if (argument.isEmpty())
             continue;
         if (argument.contains(QStringLiteral("Port:"))) {
@@ -54,50 +133,61 @@ CommandLine CommandLine::read(const QStringList& arguments)
                 line.ipAddress = parts[0];
                 line.ipPort = parts[1];
             } else {
-                qDebug() << "Invalid IP:Port parameter!";
+                line.debugLines << QStringLiteral("Invalid IP:Port parameter!");
             }
             continue;
         }
         if (argument.contains(QStringLiteral("-targetidentification")))
             line.targetIdentification = true;
 
-        const QFileInfo file(argument);
+        const GivenFile file = examineGivenFile(given);
         if (!line.jobFile.isEmpty()) {
-            QString refusal;
-            if (file.isDir()) {
-                refusal = report(QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter is a folder.\n\n%1"),
-                                 argument, QStringLiteral("Measurement file (a folder): "));
-            } else if (!file.isFile()) {
-                refusal = report(QT_TRANSLATE_NOOP("main", "The measurement file passed as parameter does not exist.\n\n%1"),
-                                 argument, QStringLiteral("Measurement file (does not exist): "));
-            } else if (!file.isReadable()) {
-                refusal = report(QT_TRANSLATE_NOOP("main", "No read permission for the measurement file passed as parameter.\n\n%1"),
-                                 argument, QStringLiteral("Measurement file (no read permission): "));
-            }
-            // The box's text on one line ends the run that wanted the file judged.
-            line.refusedMeasurement = refusal.replace(QLatin1String("\n\n"), QLatin1String(" "));
-            if (refusal.isEmpty()) {
+            if (const std::optional<Cause> cause = refusalOf(file, false)) {
+                line.refusedMeasurement = refusal(*cause, given);
+            } else if (!nameIsText(given)) {
+                // The report goes beside the measurement under its name: a name Qt cannot hold has none.
+                line.refusedMeasurement = refusal({QT_TRANSLATE_NOOP("main", "The name of the measurement file passed as "
+                                                                             "parameter cannot be read as text.\n\n%1"),
+                                                   "Measurement file (name not text): "},
+                                                  given);
+            } else {
                 line.measurementFile = argument;
-                writeLog(QStringLiteral("Measurement file: ") + argument, MessageLogKind);
+                line.acceptedFiles << QStringLiteral("Measurement file: ") + argument;
             }
             break;
         }
-        // Anything that exists is the job: a folder or an unreadable file ends the run with its error.
-        if (file.exists()) {
-            line.jobFile = argument;
-            if (!file.isReadable()) {
-                report(QT_TRANSLATE_NOOP("main", "No read permission for the jobfile passed as parameter.\n\n%1"),
-                       argument, QStringLiteral("Jobfile (no read permission): "));
+        const std::optional<Cause> cause = refusalOf(file, true);
+        if (!cause) {
+            line.jobFile = nameIsText(given) ? argument : linkTo(given, line.jobLink);
+            if (line.jobFile.isEmpty()) {
+                line.refusedJob = refusal({QT_TRANSLATE_NOOP("main", "The name of the jobfile passed as parameter "
+                                                                     "cannot be read as text.\n\n%1"),
+                                           "Jobfile (name not text): "},
+                                          given);
                 break;
             }
-            writeLog(QStringLiteral("Jobfile: ") + argument, MessageLogKind);
+            line.acceptedFiles << QStringLiteral("Jobfile: ") + argument;
             continue;
         }
-        if (argument.endsWith(QStringLiteral(".xml")) || argument.endsWith(QStringLiteral(".txt"))) {
-            report(QT_TRANSLATE_NOOP("main", "The jobfile passed as parameter does not exist.\n\n%1"), argument,
-                   QStringLiteral("Jobfile (does not exist): "));
-            break;
-        }
+        // Another name that is not there is no job file: only one that looks like one is refused.
+        if (file == GivenFile::Missing && !argument.endsWith(QStringLiteral(".xml")) && !argument.endsWith(QStringLiteral(".txt")))
+            continue;
+        line.refusedJob = refusal(*cause, given);
+        break;
     }
     return line;
+}
+
+void CommandLine::report() const
+{
+    for (const QString& text : debugLines)
+        qDebug().noquote() << text;
+    for (const QString& accepted : acceptedFiles)
+        writeLog(accepted, MessageLogKind);
+    for (const std::optional<Refusal>* refused : {&refusedJob, &refusedMeasurement}) {
+        if (*refused)
+            writeLog((*refused)->logStart + (*refused)->path(), MessageLogKind);
+    }
+    if (refusedMeasurement)
+        PromptService::warning(nullptr, QStringLiteral("Tessora"), refusedMeasurement->boxText());
 }

@@ -2,37 +2,53 @@
 // file and, after it, a measurement file.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
+class QTemporaryDir;
+
 struct CommandLine {
+    // A file given on the command line that cannot be used.
+    struct Refusal {
+        const char* cause = nullptr; // the box's source text; its %1 is the path
+        QByteArray given;            // the path as given, byte for byte
+        QString logStart;            // the MessageLog line's start, before the path
+
+        QString path() const;
+        QString boxText() const;
+        // "ERROR", a tab, the box's text on one line and a line end: the path as given.
+        QByteArray outputLine() const;
+    };
+
     QString jobFile;          // set when a job file was accepted
     QString measurementFile;  // set when a measurement file was accepted
-    QString refusedMeasurement; // a measurement file given but refused: the cause and the file, one line
+    std::optional<Refusal> refusedJob;         // a job file given but refused: the run ends on it at once
+    std::optional<Refusal> refusedMeasurement; // a measurement file given but refused: its run ends on it
     QString port;             // text after "Port:"
     QString ipAddress;        // from "IP:"
     QString ipPort;           // from "IP:", "9760" when only an address was given
     bool targetIdentification = false;
 
-    // What the reading refused, for its box and the MessageLog.
-    struct Refusal {
-        QString boxText;
-        QString logText;
-    };
-    QList<Refusal> refusals;
+    // True when a job file was given (accepted or refused) or target identification was asked for.
+    bool commandLineMode() const { return !jobFile.isEmpty() || refusedJob || targetIdentification; }
 
-    // True when a job file was accepted or target identification was asked for.
-    bool commandLineMode() const { return !jobFile.isEmpty() || targetIdentification; }
+    // Reads the arguments after the program name as the bytes they are, so that a file is found
+    // whatever its name holds. Reading ends at a refused file. Nothing is shown or logged (the
+    // program may not be able to yet): report() does that.
+    static CommandLine parse(const QList<QByteArray>& arguments);
+    static QList<QByteArray> argumentsOf(int argc, char** argv);
 
-    // Reads the arguments after the program name. A missing or unreadable file is refused, which
-    // ends the reading. An existing job file is taken even when it is a folder or cannot be read:
-    // its run then ends with the job's error. A measurement file that is refused (missing, a folder,
-    // unreadable) ends the run it came with.
-    static CommandLine read(const QStringList& arguments);
-    // Tells the refusals through the prompt service and the MessageLog, in order: a command-line
-    // run has its answerer in place first.
-    void tellRefusals() const;
-    // read, then tellRefusals.
-    static CommandLine parse(const QStringList& arguments);
+    // Writes the arguments read to the debug output and what became of the files to the
+    // MessageLog; a refused measurement file gets its box (the application must exist).
+    void report() const;
+
+    QStringList debugLines;     // each argument as text, and what was wrong with it
+    QStringList acceptedFiles;  // the MessageLog's lines for the files taken
+    // Holds the link through which a job file whose name is not text is read, while the run lasts.
+    std::shared_ptr<QTemporaryDir> jobLink;
 };

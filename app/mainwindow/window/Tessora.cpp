@@ -466,8 +466,8 @@ bool Tessora::startCommandLineJob()
         return false;
     }
     // A measurement the command line refused (its box came then) is no licence to measure afresh.
-    if (job.kind == Utils::VltKind && !commandLine_.refusedMeasurement.isEmpty()) {
-        endCommandLineRun(commandLineErrorLine(commandLine_.refusedMeasurement));
+    if (job.kind == Utils::VltKind && commandLine_.refusedMeasurement) {
+        endCommandLineRun(commandLine_.refusedMeasurement->outputLine());
         return false;
     }
     // A log name that leaves the data folder makes the job unusable: its run would log nowhere.
@@ -509,9 +509,7 @@ void Tessora::failCommandLineJob()
     const QString text = !file.exists() || file.isDir()
         ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
         : tr("The job passed as parameter has an invalid format.");
-    // An unreadable job file had its box when the command line was read.
-    if (!file.exists() || file.isDir() || file.isReadable())
-        PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
+    PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
     // Callers of a command-line run read this line, without a line end; it is the same for every cause.
     endCommandLineRun("ERROR\tThe job passed as parameter has an invalid format.");
 }

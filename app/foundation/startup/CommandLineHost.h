@@ -1,0 +1,12 @@
+// What a command-line run needs of the system before the application object is made: a home folder,
+// under which its data folder lies, and a display, which its pages are shown on. Without a display
+// Qt would abort the program; without a home folder the data would go to the root of the file
+// system. A run without a desktop names a display-less platform (QT_QPA_PLATFORM=offscreen).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// The ERROR line for the first need that is not met (with its line end); empty when all are.
+// `arguments`: the command line after the program's name (Qt's own "-platform" names a platform).
+QByteArray unmetCommandLineNeed(const QList<QByteArray>& arguments);

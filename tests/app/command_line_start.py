@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""A command-line run from its first byte, as a script, a pipeline or a service without a desktop starts
+it, against the simulator's pvq unit:
+
+  missing       a job file that is not there: exit code 1 within 60 s and one ERROR line naming the path
+                and "The jobfile passed as parameter does not exist.", nothing on the standard error and
+                no box waiting; so on an English, a German and a Russian desktop; SIGTERM and SIGINT sent
+                right after the start never give 0
+  unreadable    a job file without read permission (read by an unprivileged user when the test is root):
+                the same, naming the missing permission
+  fifo          a FIFO as the job file, nobody writing to it: exit code 1 within 60 s and the ERROR line
+                naming it as no regular file
+  not_utf8      a spot job whose file name holds a byte that is no UTF-8 ("caf\\xe9.xml"): measured, its
+                ten readings stored, exit code 0
+  closed        the spot job run with standard output and error closed: measured, stored, exit code 0
+  piped         the spot job run with both streams into "head -n1": measured, stored, exit code 0, and
+                no argument echoed to the reader
+  no_display    the spot job run with neither DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM: exit code 1
+                and one ERROR line saying it needs a display; then the same run with
+                QT_QPA_PLATFORM=offscreen: measured, stored, exit code 0
+  no_home       the spot job run with HOME unset, then empty (the documents folder named elsewhere, where
+                a run would have written): exit code 1, one ERROR line naming HOME, nothing written
+
+Every wait is on the program's end, within bounds wide enough for a loaded machine.
+
+usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|closed|piped|no_display|no_home
+"""
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import command_line_run as runs  # noqa: E402
+import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
+import xvfb  # noqa: E402  (likewise)
+
+REFUSAL_BOUND = 60  # seconds a caller may wait for a run that cannot start
+SIGNALLED_RUNS = 10
+MISSING = "The jobfile passed as parameter does not exist."
+UNREADABLE = "No read permission for the jobfile passed as parameter."
+NOT_REGULAR = "The jobfile passed as parameter is not a regular file."
+
+
+def finish(run, bound):
+    """The run's exit code (None: still running after `bound` s, then killed), standard output and error."""
+    try:
+        out, err = run.communicate(timeout=bound)
+        return run.returncode, out or b"", err or b""
+    except subprocess.TimeoutExpired:
+        run.kill()
+        out, err = run.communicate()
+        return None, out or b"", err or b""
+
+
+def start(program, arguments, env, prefix=(), **streams):
+    """The program started with `arguments`, run through the command `prefix` when one is given."""
+    streams.setdefault("stdout", subprocess.PIPE)
+    streams.setdefault("stderr", subprocess.PIPE)
+    return subprocess.Popen(list(prefix) + [program] + arguments, env=env, **streams)
+
+
+def one_error_line(what, code, out, wanted):
+    """Problems unless the run ended with 1 and one ERROR line holding every bytes of `wanted`."""
+    problems = []
+    if code is None:
+        problems.append("%s: still running after %d s" % (what, REFUSAL_BOUND))
+    elif code != 1:
+        problems.append("%s: exit code %s, not 1" % (what, code))
+    if not out.startswith(b"ERROR\t") or out.count(b"\n") != 1 or not out.endswith(b"\n") \
+            or not all(w in out for w in wanted):
+        problems.append("%s: standard output %r, not one ERROR line naming %r" % (what, out, wanted))
+    return problems
+
+
+def refused_problems(program, job, cause, env, what, prefix=()):
+    """The job refused at once on each desktop, then never a 0 for a signal right after the start."""
+    arguments = ["IP:127.0.0.1:9", job]
+    problems = []
+    for desktop in ("C.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8"):
+        code, out, err = finish(start(program, arguments, dict(env, LC_ALL=desktop), prefix), REFUSAL_BOUND)
+        problems += one_error_line("%s on %s" % (what, desktop), code, out, [job.encode(), cause.encode()])
+        if err:
+            problems.append("%s on %s: standard error %r" % (what, desktop, err))
+    for i in range(SIGNALLED_RUNS):
+        sent = signal.SIGTERM if i % 2 == 0 else signal.SIGINT
+        run = start(program, arguments, env, prefix)
+        run.send_signal(sent)
+        code, out, _ = finish(run, REFUSAL_BOUND)
+        if code is None or code == 0:
+            problems.append("%s, %s at the start: exit code %s" % (what, sent.name, code))
+    return problems
+
+
+def as_nobody():
+    """The command prefix that runs a program as an unprivileged user, when the test is root."""
+    return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"] if os.geteuid() == 0 else []
+
+
+def measured_problems(code, data):
+    """Problems unless the spot job ended with 0 and its ten readings stored."""
+    measurements = data / "Spot" / "Measurements"
+    labs = sorted(measurements.glob("*.lab.txt")) if measurements.is_dir() else []
+    problems = [] if code == 0 else ["exit code %s" % code]
+    # A spot job stores its readings under the job's name and under a dated one.
+    if not labs or any(len(runs.lab_rows(lab)) != 10 for lab in labs):
+        problems.append("Lab files %s, not of ten readings" % [p.name for p in labs])
+    return problems
+
+
+def spot_job(home, name=b"S.xml"):
+    path = os.path.join(os.fsencode(home), name)
+    with open(path, "w") as job:
+        job.write(runs.SPOT_JOB.replace("OUTPUT", ""))
+    return path
+
+
+def mode_problems(mode, program, ports, home, env):
+    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    address = "IP:127.0.0.1:" + ports["tcp"]
+    if mode == "missing":
+        return refused_problems(program, os.path.join(home, "typo.xml"), MISSING, env, "a missing job")
+    if mode == "unreadable":
+        job = os.fsdecode(spot_job(home))
+        os.chmod(job, 0)
+        # The unprivileged user writes the run's log under the home folder.
+        os.chmod(home, 0o777)
+        return refused_problems(program, job, UNREADABLE, env, "an unreadable job", as_nobody())
+    if mode == "fifo":
+        job = os.path.join(home, "job.xml")
+        os.mkfifo(job)
+        code, out, _ = finish(start(program, [address, job], env), REFUSAL_BOUND)
+        return one_error_line("a FIFO", code, out, [job.encode(), NOT_REGULAR.encode()])
+    if mode == "not_utf8":
+        job = spot_job(home, b"caf\xe9.xml")
+        code, out, _ = finish(start(program, [address.encode(), job], env), runs.MEASURING_BOUND)
+        problems = measured_problems(code, data)
+        return problems + (["standard output %r" % out] if out else [])
+    if mode == "closed":
+        job = spot_job(home)
+        closing = lambda: (os.close(1), os.close(2))
+        run = start(program, [address, job], env, stdout=None, stderr=None, preexec_fn=closing)
+        return measured_problems(finish(run, runs.MEASURING_BOUND)[0], data)
+    if mode == "piped":
+        job = spot_job(home)
+        read, write = os.pipe()
+        head = subprocess.Popen(["head", "-n1"], stdin=read, stdout=subprocess.PIPE)
+        os.close(read)
+        run = start(program, [address, job], env, stdout=write, stderr=write)
+        os.close(write)
+        problems = measured_problems(finish(run, runs.MEASURING_BOUND)[0], data)
+        said = head.communicate(timeout=REFUSAL_BOUND)[0]
+        # The instrument library may say what it missed; the arguments are never echoed back.
+        echoed = [word for word in (address.encode(), job) if word in said]
+        return problems + (["the reader got %r" % said] if echoed or said.startswith(b"qt.") else [])
+    if mode == "no_display":
+        job = spot_job(home)
+        bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        code, out, _ = finish(start(program, [address, job], bare), REFUSAL_BOUND)
+        problems = one_error_line("no display", code, out, [b"DISPLAY", b"QT_QPA_PLATFORM=offscreen"])
+        if data.exists():
+            problems.append("the run without a display wrote %s" % sorted(str(p) for p in data.rglob("*"))[:3])
+        code, out, _ = finish(start(program, [address, job], dict(bare, QT_QPA_PLATFORM="offscreen")), runs.MEASURING_BOUND)
+        return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
+    # no_home: the documents folder, which HOME would hold, named through the desktop's folder list.
+    job = spot_job(home)
+    config, documents = pathlib.Path(home, "config"), pathlib.Path(home, "documents")
+    config.mkdir()
+    documents.mkdir()
+    (config / "user-dirs.dirs").write_text('XDG_DOCUMENTS_DIR="%s"\n' % documents)
+    problems = []
+    for what, value in (("HOME unset", None), ("HOME empty", "")):
+        homeless = {k: v for k, v in env.items() if k != "HOME"}
+        homeless["XDG_CONFIG_HOME"] = str(config)
+        if value is not None:
+            homeless["HOME"] = value
+        code, out, _ = finish(start(program, [address, job], homeless, cwd=home), REFUSAL_BOUND)
+        problems += one_error_line(what, code, out, [b"HOME"])
+        written = sorted(str(p) for p in documents.rglob("*")) + sorted(str(p) for p in data.rglob("*"))
+        if written:
+            problems.append("%s: the run wrote %d files, among them %s" % (what, len(written), written[:3]))
+    return problems
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    program = os.path.abspath(program)
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
+            simulator_process.running(simulator) as ports:
+        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        env.pop("XDG_CONFIG_HOME", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        taken = len(runs.readings(int(ports["control"])))
+        problems = mode_problems(mode, program, ports, home, env)
+        if mode in ("missing", "unreadable", "fifo", "no_home") and len(runs.readings(int(ports["control"]))) != taken:
+            problems.append("the unit measured")
+    if problems:
+        print("FAIL: " + "; ".join(problems))
+        return 1
+    print("the %s runs ended as they should" % mode)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
