@@ -317,6 +317,18 @@ bool Job::rename(const QString& newName, QString* failure)
     name = newName;
     emit jobNameHasChanged(oldName, newName);
 
+    // Another program may have rewritten the file since the job was read: what the file holds now
+    // moves under the new name, never the older copy held here. A file that no longer reads as a
+    // job keeps its bytes, and the folder watcher lists it as it finds it.
+    if (fileMd5Hex(newPath).compare(hash, Qt::CaseInsensitive) != 0 && !takeContentOf(newPath)) {
+        writeErrorLog(QStringLiteral("Rename: the job file ") + newPath
+                      + QStringLiteral(" was changed elsewhere and cannot be read as a job; it is renamed as it is."));
+        emit filesWritten({oldPath});
+        if (wasOnUnit)
+            emit jobNameWasChanged(oldName + extension, newName);
+        return true;
+    }
+
     if (kind == Utils::VltKind) {
         const qsizetype underscore = newName.indexOf('_');
         setValue(QStringLiteral("VLTMedia"), underscore < 0 ? newName : newName.mid(underscore + 1));
@@ -332,6 +344,24 @@ bool Job::rename(const QString& newName, QString* failure)
     emit filesWritten({oldPath, newPath, filePath()});
     if (wasOnUnit)
         emit jobNameWasChanged(oldName + extension, newName);
+    return true;
+}
+
+bool Job::takeContentOf(const QString& path)
+{
+    Job onDisk(folder);
+    if (!onDisk.load(path, true))
+        return false;
+    // What relates the job to the unit's copy is the jobs manager's, not the file's.
+    const bool unit = onUnit;
+    const bool identical = identicalToUnit;
+    *this = onDisk;
+    onUnit = unit;
+    identicalToUnit = identical;
+    if (!onDisk.hasCloudSettings())
+        cloud.reset();
+    emit jobSyncStateChanged();
+    emit jobPropertiesChanged();
     return true;
 }
 

@@ -100,6 +100,9 @@ public:
     static void releaseRows(ZudiruvTarget& record);
 
 private:
+    // Takes what the job file at `path` holds (another program may have written it), keeping the
+    // job's folder and its marks against the unit's copy; false when it does not read as a job.
+    bool takeContentOf(const QString& path);
     // Gives back a record block this job owned, never its patch storage.
     static void discardTarget(ZudiruvTarget* record);
     void copyTargetFrom(const Job& other);

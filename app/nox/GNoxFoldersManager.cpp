@@ -26,16 +26,16 @@ QStringList mirrorFolderNames(const QString& kindFolder)
 }
 
 // A watched folder changed when its name no longer holds what the watcher saw there last (another
-// folder or none: moved, copied or restored under the name, replaced by a file, removed), whatever
-// its times say; or when it is the same folder with other files than seen, changed later than the
-// stamp. The program's own writes are in what was seen, file by file, so they never hide another
-// program's change beside them. Without an earlier look, the stamp alone decides.
+// folder or none: moved, copied or restored under the name, replaced by a file, removed), or holds
+// other files than seen: one added or removed, or changed in size or times in either direction,
+// whatever those times say (a file server whose clock lags, or a file system that keeps times to
+// 2 s, gives another program's change a time before the last look). The program's own writes are
+// in what was seen, file by file, so they never count and never hide a change beside them. Without
+// an earlier look, the stamp alone decides.
 bool changedSince(const FolderSignature& now, const FolderSignature* seen, const QDateTime& stamp)
 {
-    if (seen && seen->sameListing(now))
-        return false;
-    if (seen && !seen->sameObject(now))
-        return true;
+    if (seen)
+        return !seen->sameListing(now);
     return now.isFolder() && now.latestChange > stamp;
 }
 

@@ -1,10 +1,10 @@
 // The folders of one job kind: the computer's own jobs and one mirror folder per handheld unit
 // ("Zudiruvnox-<serial>" in the kind folder), each with its jobs manager. It follows the unit's
 // connection, creates a new unit's mirror when asked, and every 15 s rescans the folders that
-// changed outside the program since its last look: a folder removed or replaced by a file empties
-// its list, one put back under the name (moved, copied, restored, with whatever times) fills it.
-// The program's own writes are taken file by file, so another program's change made before them
-// is still rescanned.
+// changed outside the program since its last look, whatever the files' times say: a folder removed
+// or replaced by a file empties its list, one put back under the name (moved, copied, restored,
+// with whatever times) fills it. The program's own writes are taken file by file, so another
+// program's change made before them is still rescanned.
 #pragma once
 
 #include "jobs/GNoxFoldersManagerBase.h"

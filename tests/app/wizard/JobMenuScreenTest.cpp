@@ -569,3 +569,100 @@ TEST_F(JobMenuScreenTest, TheFolderReadAnewKeepsTheFocusedJobAndItsOpenNameBox)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
               QStringList({"Alpha.xml", "HalfWay.xml", "Outside1.xml", "Outside2.xml", "Outside3.xml", "Zed.xml"}));
 }
+
+// Rename by keys from the X server; while the name box is open another program rewrites the job's
+// file (another patch count, an element and a note of its own; or, for an old text job, another
+// patch count; or a file cut short). Return moves the file as that program left it, under the typed
+// name, and the list shows it so; a file cut short keeps its bytes.
+TEST_F(JobMenuScreenTest, AnInlineRenameKeepsWhatAnotherProgramWroteWhileTheBoxWasOpen)
+{
+    const struct {
+        const char* form;
+        const char* file; // the job's file before the rename
+        const char* typed;
+        bool garbled; // the other program leaves a file cut short
+    } cases[] = {{"a job file", "J.xml", "Moved", false},
+                 {"an old text job", "J.txt", "MovedText", false},
+                 {"a job file cut short", "J.xml", "MovedCut", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString folder = makeFolder(typed + QStringLiteral("/Chart/Template"));
+        const QString file = folder + '/' + QString::fromLatin1(c.file);
+        const bool text = file.endsWith(QLatin1String(".txt"));
+        if (text)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSORA_SOURCE_DIR "/tests/fixtures/jobs/chart_v3.txt"), file));
+        else
+            saveJob(folder, QStringLiteral("J"), QStringLiteral("start"));
+        // The other program's bytes, made beside the folder before the box opens.
+        const QString theirs = root.path() + '/' + typed + QStringLiteral("-theirs");
+        {
+            QFile source(file);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            QByteArray bytes = source.readAll();
+            // Half the columns: 6 a row instead of 12.
+            const QByteArray count = text ? "Number_of_Patches=36" : "Number_of_Patches=24";
+            ASSERT_TRUE(bytes.contains("Patches_X=12") && bytes.contains(count)) << bytes.toStdString();
+            bytes.replace("Patches_X=12", "Patches_X=6");
+            bytes.replace(count, text ? "Number_of_Patches=18" : "Number_of_Patches=12");
+            bytes.replace("<Note>start</Note>", "<Note>theirs</Note><TheirMark>kept</TheirMark>");
+            if (c.garbled)
+                bytes.truncate(bytes.indexOf("<TheirMark>"));
+            QFile out(theirs);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(bytes), bytes.size());
+        }
+
+        Instance list(folder, 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.window.get()));
+        list.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list.window.get()));
+        JobButton* button = list.button(QStringLiteral("J"));
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&] { return button->hasFocus(); }, 20000));
+        xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
+        reachItemByKeys(QStringLiteral("Rename job"));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const QPointer<JobButton> boxed(button);
+        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->renaming() && boxed->nameText()->hasFocus(); }, 20000))
+            << "the name box opens";
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), typed});
+        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->toPlainText() == typed; }, 20000));
+
+        // In place, as cp writes over a file that is there.
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {theirs, file}), 0);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 700, 740);
+        EXPECT_TRUE(shot.save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/job-renamed-over-an-outside-change-%1.png").arg(typed)));
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        const QString renamed = folder + '/' + typed + QStringLiteral(".xml");
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(renamed) && boxed && !boxed->nameText()->renaming(); }, 20000))
+            << "Return renames the job";
+
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{typed + QStringLiteral(".xml")});
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        if (c.garbled) {
+            QFile left(renamed);
+            ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+            QFile cut(theirs);
+            ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+            EXPECT_EQ(left.readAll(), cut.readAll()) << "the file is renamed as the other program left it";
+            continue;
+        }
+        EXPECT_TRUE(wellFormed(renamed));
+        EXPECT_EQ(valueIn(renamed, QStringLiteral("JobName")).toStdString(), typed.toStdString());
+        Job onDisk(folder);
+        ASSERT_TRUE(onDisk.load(renamed));
+        ASSERT_NE(onDisk.target, nullptr);
+        EXPECT_EQ(onDisk.target->Patches_X, 6) << "the other program's patch count";
+        if (!text) {
+            EXPECT_EQ(noteIn(renamed).toStdString(), "theirs");
+            EXPECT_EQ(valueIn(renamed, QStringLiteral("TheirMark")).toStdString(), "kept");
+        }
+        const Job* held = list.held(typed);
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(held->target, nullptr);
+        EXPECT_EQ(held->target->Patches_X, 6) << "the list shows the job as its file holds it";
+        EXPECT_EQ(held->hash, fileMd5Hex(renamed));
+    }
+}
