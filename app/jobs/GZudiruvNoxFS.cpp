@@ -1,6 +1,7 @@
 #include "jobs/GZudiruvNoxFS.h"
 
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ QStringList GZudiruvNoxFS::deleteMeasurementFile(int kind, const QString& baseNa
         const QString& name = it.key();
         if (name.endsWith(QLatin1String(".TMP"), Qt::CaseInsensitive))
             continue;
-        if (name.section(QLatin1Char('.'), 0, 0).compare(baseName, Qt::CaseInsensitive) != 0)
+        if (!Utils::IsFileOfMeasurement(name, baseName))
             continue;
         if (removeFile(kind, measurementFolder(kind), name))
             removed << name;
