@@ -86,7 +86,7 @@ void GJobsManager::loadJobFiles(const QList<QFileInfo>& files)
 {
     for (const QFileInfo& info : files) {
         // The whole name before the extension, as the job names itself: "J" and "J.v2" are two jobs.
-        const QString key = info.completeBaseName();
+        const QString key = jobNameFromFile(info.fileName());
         if (jobs.contains(key))
             continue;
         const bool exportPending = pendingExportApplies(key);
@@ -258,8 +258,12 @@ void GJobsManager::deleteJob(Job* job, bool unitJob, bool unitReference, bool un
         }
         return;
     }
-    QStringList removed{folder + '/' + fileName};
-    QFile::remove(removed.front());
+    // Every file the job is read from goes, or the next reading of the folder lists it again from
+    // an older version-3 text left beside its XML.
+    QStringList removed;
+    for (const QString& file : jobFilesOf(folder, job->name))
+        if (QFile::remove(file))
+            removed << file;
     if (job->kind == Utils::VltKind)
         if (const QString reference = removeVltReference(job); !reference.isEmpty())
             removed << reference;

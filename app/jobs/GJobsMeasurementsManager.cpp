@@ -2,6 +2,7 @@
 #include "jobs/GJobsMeasurementsManager.h"
 
 #include "foundation/ObjectRegistry.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Settings.h"
 #include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
@@ -16,18 +17,16 @@ namespace {
 
 const QString kLocalKey = QStringLiteral("Local (Zudiruv QMX, Pivra)");
 
-// The type text of a measurement file by its suffixes; empty when the file is not listed.
-QString measurementType(const QFileInfo& file)
+// The type text of a measurement file by the suffix the program wrote after its name ("bin",
+// "lab.txt", ...); empty when the file is not listed.
+QString measurementType(const QString& writtenSuffix)
 {
-    const QString last = file.suffix();
+    const qsizetype dot = writtenSuffix.lastIndexOf('.');
+    const QString last = writtenSuffix.mid(dot + 1);
     if (last == QLatin1String("bin"))
         return QStringLiteral("binary");
     if (last == QLatin1String("txt")) {
-        QString middle = file.completeSuffix();
-        middle.chop(last.size());
-        if (middle.endsWith('.'))
-            middle.chop(1);
-        middle = middle.toLower();
+        const QString middle = dot < 0 ? QString() : writtenSuffix.left(dot).toLower();
         if (middle == QLatin1String("cie") || middle == QLatin1String("lab") || middle == QLatin1String("spd")
             || middle == QLatin1String("xyz"))
             return middle;
@@ -164,8 +163,9 @@ void GJobsMeasurementsManager::scanMeasurementsFolder(const QDir& dir)
 }
 
 void GJobsMeasurementsManager::addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name,
-                                               const QString& folderPath, const QString& suffix)
+                                               const QString& folderPath)
 {
+    const QString suffix = file.fileName().mid(name.size());
     const QDateTime modified = file.lastModified();
     auto* item = new QStandardItem(name);
     item->setData(name, BaseNameRole);
@@ -178,19 +178,19 @@ void GJobsMeasurementsManager::addNamedFileRow(GDragModel& model, const QFileInf
 void GJobsMeasurementsManager::addToleranceFile(const QFileInfo& file)
 {
     if (file.exists())
-        addNamedFileRow(tolerancesModel, file, file.baseName(), tolerancesFolder(true), file.completeSuffix());
+        addNamedFileRow(tolerancesModel, file, file.baseName(), tolerancesFolder(true));
 }
 
 void GJobsMeasurementsManager::addVltReferenceFile(const QFileInfo& file)
 {
     if (file.exists())
-        addNamedFileRow(vltReferencesModel, file, file.baseName(), vltReferencesFolder(true), file.completeSuffix());
+        addNamedFileRow(vltReferencesModel, file, file.baseName(), vltReferencesFolder(true));
 }
 
 void GJobsMeasurementsManager::addColorLibraryFile(const QFileInfo& file)
 {
     if (file.exists() && file.suffix() == QLatin1String("txt"))
-        addNamedFileRow(colorLibrariesModel, file, file.completeBaseName(), colorLibraryFolder(true), file.suffix());
+        addNamedFileRow(colorLibrariesModel, file, file.completeBaseName(), colorLibraryFolder(true));
 }
 
 namespace {
@@ -283,18 +283,24 @@ void GJobsMeasurementsManager::addMeasurementFile(const QFileInfo& file)
 {
     if (!file.exists())
         return;
-    const QString base = file.baseName();
     const QString fileName = file.fileName();
-    const QString complete = file.completeSuffix();
-    QStandardItem* group = measurementGroupItem(base);
+    // The whole name of the measurement, never what stands before the first dot: "A.B-1-<stamp>"
+    // is its own measurement, of the job "A.B-1".
+    const QString name = Utils::MeasurementNameOfFile(fileName);
+    if (name.isEmpty())
+        return;
+    // What follows the name: the suffix the program wrote, after a "_custom" or "_M0" of an export.
+    const QString rest = fileName.mid(name.size());
+    const QString written = rest.mid(rest.indexOf('.') + 1);
+    QStandardItem* group = measurementGroupItem(name);
     for (int i = 0; i < group->rowCount(); ++i)
         if (group->child(i)->text() == fileName)
             return;
-    const QString type = measurementType(file);
+    const QString type = measurementType(written);
     if (type.isEmpty())
         return;
     if (file.suffix() == QLatin1String("bin")) {
-        const QFileInfo binary(measurementsFolder(true) + '/' + base + QStringLiteral(".bin"));
+        const QFileInfo binary(measurementsFolder(true) + '/' + name + QStringLiteral(".bin"));
         if (binary.exists()) {
             const QDateTime modified = binary.lastModified();
             group->setData(modified, BinaryTimeRole);
@@ -312,10 +318,10 @@ void GJobsMeasurementsManager::addMeasurementFile(const QFileInfo& file)
     const QDate date = QDateTime::fromString(dateText, Qt::ISODate).date();
 
     auto* child = new QStandardItem(fileName);
-    child->setData(base, BaseNameRole);
+    child->setData(name, BaseNameRole);
     child->setData(date, DateRole);
     child->setData(measurementsFolder(true), FolderRole);
-    child->setData(QStringList{complete}, SuffixesRole);
+    child->setData(QStringList{rest}, SuffixesRole);
 
     const QDate groupDate = group->data(DateRole).toDate();
     if (!groupDate.isValid() || groupDate > date) {
@@ -323,7 +329,7 @@ void GJobsMeasurementsManager::addMeasurementFile(const QFileInfo& file)
         if (QStandardItem* dateItem = measurementsModel.item(group->row(), 1))
             dateItem->setText(dateText);
     }
-    group->setData(group->data(SuffixesRole).toStringList() << complete, SuffixesRole);
+    group->setData(group->data(SuffixesRole).toStringList() << rest, SuffixesRole);
     group->appendRow({child, new QStandardItem(dateText), new QStandardItem(type)});
 }
 
@@ -345,6 +351,19 @@ void GJobsMeasurementsManager::setNoxFoldersDateTime(const QString& isoText)
     }
 }
 
+QStringList GJobsMeasurementsManager::filesOfRow(const QStandardItem* row)
+{
+    QStringList files;
+    if (!row)
+        return files;
+    const QString folderPath = row->data(FolderRole).toString();
+    const QString base = row->data(BaseNameRole).toString();
+    // The path as it is: no 8-bit round trip that would lose characters.
+    for (const QString& suffix : row->data(SuffixesRole).toStringList())
+        files << folderPath + '/' + base + suffix;
+    return files;
+}
+
 QMimeData* GJobsMeasurementsManager::GDragModel::mimeData(const QModelIndexList& indexes) const
 {
     if (indexes.isEmpty())
@@ -355,13 +374,8 @@ QMimeData* GJobsMeasurementsManager::GDragModel::mimeData(const QModelIndexList&
             continue;
         const QStandardItem* row = index.parent().isValid() ? itemFromIndex(index.parent())->child(index.row(), 0)
                                                             : item(index.row(), 0);
-        if (!row)
-            continue;
-        const QString folderPath = row->data(FolderRole).toString();
-        const QString base = row->data(BaseNameRole).toString();
-        for (const QString& suffix : row->data(SuffixesRole).toStringList()) {
-            // The path as it is: no 8-bit round trip that would lose characters.
-            const QUrl url = QUrl::fromLocalFile(folderPath + '/' + base + '.' + suffix);
+        for (const QString& path : filesOfRow(row)) {
+            const QUrl url = QUrl::fromLocalFile(path);
             if (!urls.contains(url))
                 urls.append(url);
         }

@@ -1,4 +1,4 @@
-// A jobs manager with the list models of its sibling folders: measurements grouped by base name,
+// A jobs manager with the list models of its sibling folders: measurements grouped by their name,
 // tolerance sets, VLT references and spot colour libraries, each draggable as local-file URLs.
 #pragma once
 
@@ -12,7 +12,8 @@ class GJobsMeasurementsManager : public GJobsManager {
     Q_OBJECT
 
 public:
-    // Item roles on column 0 of a row.
+    // Item roles on column 0 of a row. A row's files are its folder, its base name and each of its
+    // suffixes, which carry their own separator: ".bin", ".lab.txt", "_custom.bin".
     enum Role {
         BaseNameRole = Qt::UserRole + 1,
         DateRole = Qt::UserRole + 2,
@@ -46,6 +47,8 @@ public:
     void addColorLibraryFile(const QFileInfo& file);
 
     QStandardItem* measurementGroupItem(const QString& baseName);
+    // The paths of the files of a row of any of the list models, in the order of its suffixes.
+    static QStringList filesOfRow(const QStandardItem* row);
     // A measurement name is <job>-<stamp><passed><evaluated>; a save that found its name taken
     // appends "-N" (Utils::ReserveUniqueName), which the name is read without.
     static bool parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed, bool* evaluated);
@@ -71,8 +74,8 @@ private:
     // Clears the model, sets its headers and adds every file of the folder, in name order.
     void rescan(GDragModel& model, const QStringList& headers, const QDir& dir,
                 void (GJobsMeasurementsManager::*add)(const QFileInfo&));
-    void addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name, const QString& folder,
-                         const QString& suffix);
+    // A row of one file: the file is the name and what follows it.
+    void addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name, const QString& folder);
 
     // The measurements folder last swept of killed saves' leftovers.
     QString sweptFolder;

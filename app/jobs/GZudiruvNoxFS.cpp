@@ -1,6 +1,7 @@
 #include "jobs/GZudiruvNoxFS.h"
 
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 
 #include <QCoreApplication>

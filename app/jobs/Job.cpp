@@ -6,6 +6,7 @@
 #include "foundation/Utils.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -341,7 +342,12 @@ bool Job::rename(const QString& newName, QString* failure)
     }
     if (save(QString(), true) && wasVersion3)
         QFile::remove(newPath);
-    emit filesWritten({oldPath, newPath, filePath()});
+    // An older version-3 text the XML hid would list the old name again at the next reading.
+    QStringList written{oldPath, newPath, filePath()};
+    for (const QString& left : jobFilesOf(folder, oldName))
+        if (QFile::remove(left))
+            written << left;
+    emit filesWritten(written);
     if (wasOnUnit)
         emit jobNameWasChanged(oldName + extension, newName);
     return true;
@@ -396,6 +402,23 @@ QString jobNameFromFile(const QString& path)
     result = result.mid(result.lastIndexOf('/') + 1);
     const qsizetype dot = result.lastIndexOf('.');
     return dot < 0 ? result : result.left(dot);
+}
+
+bool isJobFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+}
+
+QStringList jobFilesOf(const QString& folder, const QString& name)
+{
+    QStringList files;
+    if (name.isEmpty())
+        return files;
+    // Names are compared as text: a job name may hold '[', '*' or '?'.
+    for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (isJobFile(file) && jobNameFromFile(file) == name)
+            files << folder + '/' + file;
+    return files;
 }
 
 bool moveToRecycleBin(const QString& path)

@@ -115,6 +115,11 @@ QString jobTypeName(int kind);
 
 // The job name of a file path: folders and the last extension dropped; "\" counts as "/".
 QString jobNameFromFile(const QString& path);
+// Whether a job is read from the file: a version-4 ".xml" or a version-3 ".txt", in any case.
+bool isJobFile(const QString& path);
+// Every file of the folder a job of that name is read from (its ".xml" and a version-3 ".txt"
+// beside it), as paths: what must go for the name to list no job.
+QStringList jobFilesOf(const QString& folder, const QString& name);
 
 // Moves one file to the desktop trash without a question; false when it does not exist.
 bool moveToRecycleBin(const QString& path);

@@ -34,15 +34,15 @@ QByteArray withCrLf(const QString& text)
 
 bool Job::load(const QString& path, bool keepFolder)
 {
+    if (!isJobFile(path))
+        return false;
     bool ok;
     if (hasSuffix(path, ".txt")) {
         ok = ReadVersion3Job(path);
         if (ok)
             hash = fileMd5Hex(path);
-    } else if (hasSuffix(path, ".xml")) {
-        ok = ReadVersion4Job(path);
     } else {
-        return false;
+        ok = ReadVersion4Job(path);
     }
     measuringMode = Zudiruv_Get_MeasuringMode();
     // Rows the library may have allocated are never the job's, also after a failed read.

@@ -42,19 +42,6 @@ const char* const MenuStyle =
 
 const QString SpotLibraryUnitFolder = QStringLiteral("\\NOX\\SPOT\\COLORLIBRARY");
 
-// The files of a row, in the order of its suffixes.
-QStringList rowFiles(const QStandardItem* item)
-{
-    QStringList files;
-    if (!item)
-        return files;
-    const QString folder = item->data(Role::FolderRole).toString();
-    const QString base = item->data(Role::BaseNameRole).toString();
-    for (const QString& suffix : item->data(Role::SuffixesRole).toStringList())
-        files << folder + QLatin1Char('/') + base + QLatin1Char('.') + suffix;
-    return files;
-}
-
 // The item in column 0 of a source row: a file row's item under its measurement.
 QStandardItem* rowItem(const QStandardItemModel* model, const QModelIndex& source)
 {
@@ -130,7 +117,7 @@ bool copyWhole(const QString& from, const QString& to)
 
 void appendUrls(const QStandardItem* item, QList<QUrl>& urls)
 {
-    for (const QString& path : rowFiles(item)) {
+    for (const QString& path : GJobsMeasurementsManager::filesOfRow(item)) {
         const QUrl url = QUrl::fromLocalFile(path);
         if (!urls.contains(url))
             urls << url;
@@ -259,7 +246,7 @@ void GStepJobList::SaveMeasurementClicked()
         return;
     QStringList failed;
     if (rows.size() == 1 && rows.first().parent().isValid()) {
-        const QStringList files = rowFiles(rowItem(model, rows.first()));
+        const QStringList files = GJobsMeasurementsManager::filesOfRow(rowItem(model, rows.first()));
         if (files.isEmpty() || !QFile::exists(files.first()))
             return;
         const QString file = files.first();
@@ -282,7 +269,7 @@ void GStepJobList::SaveMeasurementClicked()
                 continue;
             if (top)
                 done << row.siblingAtColumn(0);
-            for (const QString& file : rowFiles(rowItem(model, row))) {
+            for (const QString& file : GJobsMeasurementsManager::filesOfRow(rowItem(model, row))) {
                 const QString target = answer + QLatin1Char('/') + QFileInfo(file).fileName();
                 if (!copyWhole(file, target))
                     failed << target;
@@ -318,8 +305,7 @@ void GStepJobList::DeleteMeasurementClicked()
         QStandardItem* item = rowItem(model, row);
         if (!item)
             continue;
-        const QStringList suffixes = item->data(Role::SuffixesRole).toStringList();
-        const QStringList files = rowFiles(item);
+        const QStringList files = GJobsMeasurementsManager::filesOfRow(item);
         bool rowMoved = true;
         for (int i = files.size() - 1; i >= 0; --i) {
             // After the first failure nothing more moves; unmoved rows stay listed.
@@ -362,7 +348,7 @@ void GStepJobList::deleteFlatRows(const FlatList& list, int count, const QModelI
         QStandardItem* item = model->item(indices[i].row(), 0);
         if (!item)
             continue;
-        const QStringList files = rowFiles(item);
+        const QStringList files = GJobsMeasurementsManager::filesOfRow(item);
         bool rowMoved = true;
         for (const QString& file : files) {
             if (!allMoved || !moveToRecycleBin(file))
@@ -475,7 +461,7 @@ void GStepJobList::LoadSpotLibFilesHelper(QStandardItemModel* model, QString spo
     name->setData(spotFile.completeBaseName(), Role::BaseNameRole);
     name->setData(spotFile.lastModified().date(), Role::DateRole);
     name->setData(spotFolderPc, Role::FolderRole);
-    name->setData(QStringList{spotFile.suffix()}, Role::SuffixesRole);
+    name->setData(QStringList{QLatin1Char('.') + spotFile.suffix()}, Role::SuffixesRole);
     model->appendRow({name, new QStandardItem(spotFile.lastModified().toString(Qt::ISODate))});
 
     if (JobButton::noxConnected()) {
@@ -538,7 +524,7 @@ void GStepJobList::OpenMeasurementFolderClicked()
 
 void GStepJobList::openRowFile(const QStandardItem* item)
 {
-    const QStringList files = rowFiles(item);
+    const QStringList files = GJobsMeasurementsManager::filesOfRow(item);
     if (files.isEmpty())
         return;
     // Only data files go to a desktop program; anything else could run: its folder opens.

@@ -17,16 +17,12 @@ namespace {
 
 const QLatin1String LastMeasurement("lastMeasurement");
 
-bool matchesJob(const Job& job, QString name)
+bool matchesJob(const Job& job, const QString& name)
 {
     switch (job.kind) {
-    case Utils::SpotKind: {
-        // Spot measurements are named after their job and may carry dotted suffixes.
-        const qsizetype dot = name.indexOf(QLatin1Char('.'));
-        if (dot >= 0)
-            name.truncate(dot);
-        return name.toLower().startsWith(job.name.toLower());
-    }
+    case Utils::SpotKind:
+        // Spot measurements are named after their job, whole: the job "J.v2" has "J.v2" and "J.v2.a".
+        return name.startsWith(job.name, Qt::CaseInsensitive);
     case Utils::ChartKind:
     case Utils::VltKind:
     case Utils::PictalKind: {

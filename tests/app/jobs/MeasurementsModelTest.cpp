@@ -79,7 +79,7 @@ TEST_F(MeasurementsModelTest, OneGroupPerMeasurementWithTypesDatesAndState)
     EXPECT_EQ(model.item(group->row(), 1)->text(), QStringLiteral("2025-12-24T23:59:00"));
     EXPECT_TRUE(group->font().bold()) << "its binary is newer than the last look";
     EXPECT_EQ(group->data(GJobsMeasurementsManager::SuffixesRole).toStringList(),
-              (QStringList{QStringLiteral("bin"), QStringLiteral("pdf"), QStringLiteral("spd.txt")}));
+              (QStringList{QStringLiteral(".bin"), QStringLiteral(".pdf"), QStringLiteral(".spd.txt")}));
 
     const auto icon = [&](const QString& name) { return !model.item(manager.measurementGroupItem(name)->row(), 2)->icon().isNull(); };
     EXPECT_TRUE(icon(stamp + QStringLiteral("11")));
@@ -116,6 +116,60 @@ TEST_F(MeasurementsModelTest, OneGroupPerMeasurementWithTypesDatesAndState)
     EXPECT_EQ(dragged->urls(), (QList<QUrl>{QUrl::fromLocalFile(base + "bin"), QUrl::fromLocalFile(base + "pdf"),
                                             QUrl::fromLocalFile(base + "spd.txt")}));
     EXPECT_EQ(model.mimeData({}), nullptr);
+}
+
+// A dot or a dash in a job's name never joins its measurements to another's: each measurement is
+// a row of its whole name with every file it has, an export's "_custom" and "_M1" ones included,
+// and its files are dragged by their own paths.
+TEST_F(MeasurementsModelTest, EachWholeNameIsItsOwnMeasurement)
+{
+    const QDateTime made(QDate(2026, 12, 5), QTime(9, 0));
+    const struct {
+        const char* job;
+        const char* measurement;
+        QStringList files;
+    } rows[] = {
+        {"A", "A-2026120110000000", {".bin", ".lab.txt"}},
+        {"A-1", "A-1-2026120210000000", {".bin"}},
+        {"A.B", "A.B-2026120110000000", {".bin", ".lab.txt", "_custom.lab.txt", "_M1.spd.txt"}},
+        {"A.B-1", "A.B-1-2026120310000000", {".bin"}},
+        {"Задание.v2", "Задание.v2-2026120410000000", {".bin", ".CIE.txt"}},
+    };
+    for (const auto& row : rows)
+        for (const QString& suffix : row.files)
+            touch(measurements + '/' + QString::fromUtf8(row.measurement) + suffix, made);
+
+    GJobsMeasurementsManager manager;
+    manager.setFolder(3, root.path() + QStringLiteral("/Template"), false);
+    manager.scanListFolder(measurements);
+    QStandardItemModel& model = manager.measurementsModel;
+    ASSERT_EQ(model.rowCount(), int(std::size(rows)));
+    for (const auto& row : rows) {
+        const QString name = QString::fromUtf8(row.measurement);
+        SCOPED_TRACE(name.toStdString());
+        const auto found = model.findItems(name, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1);
+        const QStandardItem* group = found.first();
+        EXPECT_EQ(GJobsMeasurementsManager::jobNameOfMeasurement(group->data(GJobsMeasurementsManager::BaseNameRole).toString()),
+                  QString::fromUtf8(row.job));
+        EXPECT_EQ(group->data(GJobsMeasurementsManager::DateRole).toDate(), QDate(2026, 12, name.mid(name.size() - 10, 2).toInt()));
+        QStringList children, expected;
+        QList<QUrl> urls;
+        for (int i = 0; i < group->rowCount(); ++i)
+            children << group->child(i)->text();
+        for (const QString& suffix : row.files) {
+            expected << name + suffix;
+            urls << QUrl::fromLocalFile(measurements + '/' + name + suffix);
+        }
+        children.sort();
+        expected.sort();
+        EXPECT_EQ(children, expected);
+        std::unique_ptr<QMimeData> dragged(model.mimeData({group->index()}));
+        QList<QUrl> draggedUrls = dragged->urls();
+        std::sort(draggedUrls.begin(), draggedUrls.end());
+        std::sort(urls.begin(), urls.end());
+        EXPECT_EQ(draggedUrls, urls);
+    }
 }
 
 TEST_F(MeasurementsModelTest, ToleranceReferenceAndLibraryRows)

@@ -139,6 +139,26 @@ TEST_F(NoxUnitTest, MeasurementMarksFollowTheLocalCopies)
     EXPECT_EQ(mirror.noxMeasurements.size(), 3);
 }
 
+// Delete on a unit measurement's row takes that measurement's files off the unit, by its whole
+// name: never those of a measurement whose name begins like it.
+TEST_F(NoxUnitTest, ADeletedMeasurementLeavesTheUnitByItsWholeName)
+{
+    const QString deleted = QStringLiteral("A.B-2026120110000000");
+    QMap<QString, NoxFileInfo> listing;
+    for (const QString& name : {deleted + QStringLiteral(".txt"), deleted + QStringLiteral(".spd.txt"), deleted + QStringLiteral(".TMP"),
+                                QStringLiteral("A-2026120110000000.txt"), QStringLiteral("A.B-1-2026120110000000.txt"),
+                                QStringLiteral("A.txt")}) {
+        unit->folders[kChartMeasurements][name] = "measured";
+        listing.insert(name, NoxFileInfo{name, {}, {}, true});
+    }
+    QStringList removed = unit->deleteMeasurementFile(3, deleted, listing);
+    removed.sort();
+    EXPECT_EQ(removed.join(' ').toStdString(), (deleted + QStringLiteral(".spd.txt ") + deleted + QStringLiteral(".txt")).toStdString());
+    QStringList left = unit->folders[kChartMeasurements].keys();
+    EXPECT_EQ(left.join(' ').toStdString(),
+              (QStringLiteral("A-2026120110000000.txt A.B-1-2026120110000000.txt ") + deleted + QStringLiteral(".TMP A.txt")).toStdString());
+}
+
 TEST_F(NoxUnitTest, SyncDecision)
 {
     GJobsManager mirror;

@@ -359,3 +359,57 @@ TEST_F(FoldersWatch, TwoRenamesBetweenTwoLooksBothLandAndReadNothingAnew)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
               (QStringList{QStringLiteral("A2.xml"), QStringLiteral("B.xml"), QStringLiteral("Old2.xml")}));
 }
+
+namespace {
+
+// What the program does to the job "B", then the jobs it lists and the files left in the folder.
+struct JobFilesGone {
+    const char* name;
+    std::function<void(GJobsMeasurementsManager&)> act;
+    int removedFromTheList;
+    QStringList listed;
+    QStringList files;
+};
+
+const JobFilesGone JobFilesGoneCases[] = {
+    {"a delete", [](GJobsMeasurementsManager& m) { m.deleteJob(m.job(QStringLiteral("B")), false, false, false, true); },
+     1, {"A", "K"}, {"A.xml", "K.txt"}},
+    {"a rename", [](GJobsMeasurementsManager& m) { ASSERT_TRUE(m.job(QStringLiteral("B"))->rename(QStringLiteral("C"))); },
+     0, {"A", "C", "K"}, {"A.xml", "C.xml", "K.txt"}},
+};
+
+class OlderTextBesideTheXml : public FoldersWatch, public ::testing::WithParamInterface<JobFilesGone> {};
+
+} // namespace
+
+// B.xml hides an older version-3 B.txt: once B is deleted or renamed, no reading of the folder
+// lists B again, the other job's text K.txt stays as it was, and the watcher reads nothing anew.
+TEST_P(OlderTextBesideTheXml, TheOldNameIsNotListedAgain)
+{
+    const JobFilesGone& gone = GetParam();
+    SCOPED_TRACE(gone.name);
+    for (const char* text : {"/B.txt", "/K.txt"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chart_v3.txt")), folder + QLatin1String(text)));
+    const QByteArray other = readAll(folder + QStringLiteral("/K.txt"));
+    start();
+    folders->watcher.stop();
+    folders->WatcherTimerSlot();
+    ASSERT_TRUE(listed(local(), {"A", "B", "K"})) << shown(local()).toStdString();
+    ASSERT_FALSE(local().job(QStringLiteral("B"))->isVersion3) << "the XML is the one read";
+
+    QSignalSpy removed(&local(), &GJobsManager::jobToBeRemoved);
+    ASSERT_NO_FATAL_FAILURE(gone.act(local()));
+    for (int look = 0; look < 3; ++look)
+        folders->WatcherTimerSlot();
+    EXPECT_EQ(removed.count(), gone.removedFromTheList) << "every file it removed was its own write";
+    EXPECT_TRUE(listed(local(), gone.listed)) << shown(local()).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), gone.files);
+    EXPECT_EQ(readAll(folder + QStringLiteral("/K.txt")), other);
+
+    // The next reading of the folder, as at the next start.
+    local().clear();
+    local().loadFolder(QDir(folder));
+    EXPECT_TRUE(listed(local(), gone.listed)) << shown(local()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OlderTextBesideTheXml, ::testing::ValuesIn(JobFilesGoneCases));

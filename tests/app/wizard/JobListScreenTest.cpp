@@ -1,6 +1,6 @@
 // The job-list page on a real X display (Xvfb): a drawn folder of jobs before and after a refused
-// inline rename, QR texts read back from the X clipboard by xclip, and the list of the program's
-// chart jobs following its folder away and back.
+// inline rename, QR texts read back from the X clipboard by xclip, the list of the program's
+// chart jobs following its folder away and back, and the measurements of dotted and numbered jobs.
 #include "../LibraryHome.h"
 #include "TestWizard.h"
 #include "../../support/XClipboard.h"
@@ -332,4 +332,104 @@ TEST_F(JobListScreenTest, AJobsFolderReplacedByAFileAndMovedBackIsListedAgain)
     ASSERT_TRUE(QDir().rename(aside, folder));
     EXPECT_TRUE(waitFor([&] { return shown() == jobs; }, 120000)) << shown().join(',').toStdString();
     savePicture(&window, QStringLiteral("joblist-folder-back.png"));
+}
+
+// Jobs whose names differ by a dot or a dash after another's, two measurements each: every
+// measurement is a row of its own under its whole name, a selected job shows its own two, and a
+// deleted measurement takes its own files only. On a Russian desktop too, with a Cyrillic job.
+TEST_F(JobListScreenTest, DottedAndNumberedJobsListTheirOwnMeasurements)
+{
+    const QString trashHome = root.path() + QStringLiteral("/xdg-data");
+    ASSERT_TRUE(QDir().mkpath(trashHome));
+    qputenv("XDG_DATA_HOME", trashHome.toUtf8());
+    const QString measurements = root.path() + QStringLiteral("/Chart/Measurements");
+    QDir().mkpath(measurements);
+    const QStringList jobs{QStringLiteral("A"), QStringLiteral("A.B"), QStringLiteral("A-1"), QStringLiteral("A.B-1"),
+                           QStringLiteral("Задание.v2")};
+    const QStringList stamps{QStringLiteral("-2026120110000000"), QStringLiteral("-2026120211300000")};
+    const QStringList suffixes{QStringLiteral(".bin"), QStringLiteral(".lab.txt")};
+    QStringList all;
+    for (const QString& job : jobs) {
+        saveJob(job, Utils::ChartKind);
+        for (const QString& stamp : stamps) {
+            all << job + stamp;
+            for (const QString& suffix : suffixes) {
+                QFile file(measurements + '/' + job + stamp + suffix);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write("measured"), 8);
+            }
+        }
+    }
+
+    TestMainWindow window;
+    auto* wizard = new JobListWizard(&window, QStringLiteral("Chart Measurement"), Utils::ChartKind, folder);
+    window.stack->setCurrentWidget(wizard);
+    wizard->enterPage();
+    GStepJobList* list = wizard->jobList();
+    window.resize(1366, 740);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeView* tree = list->ui->treeMeasurements;
+    // Texts compared as one line each, so that a failure reads as names.
+    const auto line = [](QStringList names) {
+        names.sort();
+        return names.join(' ').toStdString();
+    };
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < tree->model()->rowCount(); ++row)
+            names << tree->model()->index(row, 0).data().toString();
+        return line(names);
+    };
+    const auto filesOf = [&](const QString& measurement) {
+        QStringList files;
+        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, measurement, -1, Qt::MatchExactly);
+        for (const QModelIndex& row : found)
+            for (int child = 0; child < tree->model()->rowCount(row); ++child)
+                files << tree->model()->index(child, 0, row).data().toString();
+        return line(files);
+    };
+    const auto select = [&](const QString& job) {
+        list->jobsContainer()->buttons.value(job)->setChecked(true);
+        tree->expandAll();
+        list->resizeMeasurementColumns(true);
+    };
+
+    list->jobsContainer()->selectNewJobButton();
+    EXPECT_EQ(shown(), line(all)) << "one row per measurement";
+    for (const QString& measurement : std::as_const(all))
+        EXPECT_EQ(filesOf(measurement), line({measurement + QStringLiteral(".bin"), measurement + QStringLiteral(".lab.txt")}));
+
+    for (const QString& job : jobs) {
+        select(job);
+        EXPECT_EQ(shown(), line({job + stamps[0], job + stamps[1]})) << "selected: " << job.toStdString();
+    }
+    const QString desktop = QLocale::system().name();
+    savePicture(&window, QStringLiteral("joblist-own-measurements-cyrillic-%1.png").arg(desktop));
+    select(QStringLiteral("A.B"));
+    savePicture(&window, QStringLiteral("joblist-own-measurements-dotted-%1.png").arg(desktop));
+
+    // Delete on A.B's first measurement: its two files go to the trash, nothing else moves.
+    const QString deleted = QStringLiteral("A.B") + stamps[0];
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, deleted, 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    tree->selectionModel()->select(found.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::Yes;
+    });
+    list->DeleteMeasurementClicked();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Are you sure you want to delete the selected measurement files?")});
+    EXPECT_EQ(shown(), line({QStringLiteral("A.B") + stamps[1]}));
+    QStringList expected;
+    for (const QString& measurement : std::as_const(all))
+        if (measurement != deleted)
+            expected << measurement + suffixes[0] << measurement + suffixes[1];
+    EXPECT_EQ(line(QDir(measurements).entryList(QDir::Files)), line(expected));
+    for (const QString& suffix : suffixes)
+        EXPECT_TRUE(QFile::exists(trashHome + QStringLiteral("/Trash/files/") + deleted + suffix));
+    select(QStringLiteral("A"));
+    EXPECT_EQ(shown(), line({QStringLiteral("A") + stamps[0], QStringLiteral("A") + stamps[1]}));
 }
