@@ -458,7 +458,7 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
     ui->labelFilePath->show();
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + folder + QLatin1Char('/') + file + QLatin1Char('.') + extension, false);
-    wizard->setMeasurementStored();
+    wizard->setMeasurementStored(true, folder + QLatin1Char('/') + file);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include <kandrel/link.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -91,6 +92,7 @@ void MeasureThread::run()
     forgetWarnings();
     result = Failed;
     errorText.clear();
+    stopCause.clear();
     impossibleLineText.clear();
     cancelRequested = false;
     routineCancelled = false;
@@ -310,6 +312,8 @@ bool MeasureThread::saveCurrentMeasurement()
     if (TargetUtil::saveMeasurement(measurementsFolder, "currentMeasurement", "bin", target))
         return true;
     writeLog("Error: MeasureThread could not save temporary file currentMeasurement.bin", ErrorLogKind);
+    stopCause = tr("the backup of the measured lines could not be written in %1.", "Tessora")
+                    .arg(QDir::toNativeSeparators(measurementsFolder));
     return false;
 }
 
