@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
 #include <QPoint>
 #include <QScrollBar>
@@ -158,7 +159,8 @@ bool GStepManualMeasure::automaticRun() const
 bool GStepManualMeasure::spectralUnitLost()
 {
     WizardHost* host = wizard ? wizard->host() : nullptr;
-    if (!instrument().pvq || !host || host->checkGvCommand())
+    // A unit whose link is gone has nothing to answer with.
+    if (linkGone || !instrument().pvq || !host || host->checkGvCommand())
         return false;
     GBaseStep::spectralUnitDetached();
     instrumentConnectionChanged(false);
@@ -717,7 +719,35 @@ void GStepManualMeasure::startCmdListExecution()
         WaitCursor cursor;
         device.calibrate();
     }
+    listToReport = true;
     interpreter.start();
+}
+
+bool GStepManualMeasure::storesReadingsOfLostLink() const
+{
+    return listToReport;
+}
+
+bool GStepManualMeasure::endRunOfLostLink()
+{
+    if (!wizard || !wizard->commandLineRun || !wizard->instrumentLost())
+        return false;
+    writeErrorLog(interpreter.errorText);
+    const int taken = int(spotList().size());
+    // Whatever the save then says, the run's line names the loss first.
+    wizard->cutByLostLink();
+    linkGone = true;
+    if (taken > 0) {
+        setBusy(false);
+        wizard->NextButtonClicked();
+    }
+    QString kept;
+    const QString stored = QDir::toNativeSeparators(wizard->storedMeasurement());
+    if (wizard->isMeasurementStored())
+        kept = taken == 1 ? tr("The reading taken before is stored in the measurement %1.").arg(stored)
+                          : tr("The %1 readings taken before are stored in the measurement %2.").arg(taken).arg(stored);
+    wizard->endRunOnLostLink(kept);
+    return true;
 }
 
 void GStepManualMeasure::cancelCmdListExecution()
@@ -755,6 +785,7 @@ void GStepManualMeasure::cmdListExecutionFinished()
 {
     // finished() is queued: the thread may not have returned quite yet.
     interpreter.wait();
+    listToReport = false;
     // A run that ended before the cancel question was answered leaves the flag to the question.
     {
         QMutexLocker lock(&interpreter.mutex);
@@ -782,6 +813,8 @@ void GStepManualMeasure::cmdListExecutionFinished()
     ui.pushButtonExecuteCommands->setEnabled(false);
     ui.pushButtonCancelCommands->setEnabled(false);
 
+    if (interpreter.state != GThreadSpotCmdlistInterpreter::Finished && endRunOfLostLink())
+        return;
     switch (interpreter.state) {
     case GThreadSpotCmdlistInterpreter::Error:
         PromptService::critical(this, tr("Tessora"),

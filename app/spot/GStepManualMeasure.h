@@ -31,6 +31,7 @@ public:
     void enterStep() override;
     void leaveStep() override;
     void instrumentConnectionChanged(bool connected) override;
+    bool storesReadingsOfLostLink() const override;
 
     void prepareStep();
     void updateTableRanges();
@@ -90,10 +91,17 @@ private:
     void showHeadState();
     // The spots of a command-list run that did not finish are not kept.
     void discardSpots();
+    // A command-line run whose command list stopped on a lost instrument: the readings taken are
+    // stored all the same and the run ends naming the loss. False for any other end of a list.
+    bool endRunOfLostLink();
 
     SpotDeviceCalls& device;
     GThreadMeasureSpotMode spotModeThread;
     GThreadSpotCmdlistInterpreter interpreter;
     QStringListModel* commandModel = nullptr;
     bool cancelCursorShown = false;
+    // The command list was started and its end not handled yet.
+    bool listToReport = false;
+    // The run ends on a lost link: the unit is not asked any more.
+    bool linkGone = false;
 };

@@ -460,7 +460,7 @@ bool GStepSpotFinalize::saveMeasurement(const QString& nameOrPath)
     ui->labelFileInfo->show();
     ui->labelFilePath->show();
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
-    save.stored();
+    save.stored(folder + QLatin1Char('/') + file);
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + folder + QLatin1Char('/') + file + QLatin1Char('.') + extension, false);
     return true;
 }

@@ -1,17 +1,19 @@
 // Runs a spot job's command list in its own thread: positions the table, lowers and raises the
 // head, calibrates, names and measures spots, line by line, until the last line, the first line it
 // cannot interpret or execute, or an interruption. The measuring page asks the user about a cancel
-// while the run goes on; holdFinish keeps the run from settling its end state meanwhile.
+// while the run goes on; holdFinish keeps the run from settling its end state meanwhile. Like every
+// worker it keeps the status check off the link while it runs.
 #pragma once
 
 #include "spot/SpotDeviceCalls.h"
 
+#include "foundation/GThread.h"
+
 #include <QMutex>
 #include <QStringList>
-#include <QThread>
 #include <QWaitCondition>
 
-class GThreadSpotCmdlistInterpreter : public QThread {
+class GThreadSpotCmdlistInterpreter : public GThread {
     Q_OBJECT
 
 public:

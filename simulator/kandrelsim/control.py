@@ -9,8 +9,14 @@
                                       waits <ms> before the unit carries it out, or until a STOP ends it
   lateack <command> <ms>              every frame holding that exact command is acknowledged <ms> late, as by a unit
                                       busy elsewhere (0 acknowledges at once again)
+  goneafter <n>                       the unit goes away after its n-th measuring command from now (a command that
+                                      reads a sample: "M<n>" off the white, a scan): the link closes right behind
+                                      that command's whole answer, and every connection after it is reset at once, on
+                                      every transport, as when the unit is switched off or its cable pulled
+  hangupafter <n>                     the link closes right behind the whole answer to the n-th measuring command from
+                                      now, once: the next connection is served as ever
   transcript                          every recorded event, one per line, then a line "."
-  clear                               empties the transcript and the armed faults
+  clear                               empties the transcript and the armed faults; a unit gone is back
   persona <name> | firmware <n> | framed <0|1> | key <0|1>
   send <byte> [byte ...]              the instrument sends these bytes (decimal) by itself, unprompted
   quit                                stops the simulator
@@ -62,6 +68,16 @@ def _late_ack(sim, args):
         sim.instrument.late_acks[args[0]] = int(args[1])
 
 
+@control("goneafter")
+def _gone_after(sim, args):
+    sim.instrument.leave_after(int(args[0]), "gone")
+
+
+@control("hangupafter")
+def _hang_up_after(sim, args):
+    sim.instrument.leave_after(int(args[0]), "once")
+
+
 @control("transcript")
 def _transcript(sim, args):
     with sim.instrument.lock:
@@ -78,6 +94,8 @@ def _clear(sim, args):
         sim.instrument.silenced.clear()
         sim.instrument.late_acks.clear()
         sim.instrument.holds.clear()
+        sim.instrument.leaving = None
+        sim.instrument.gone = False
 
 
 @control("persona")

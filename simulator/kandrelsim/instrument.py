@@ -55,6 +55,9 @@ class Instrument:
         self.transcript = []
         self.session = None  # the connection that spoke last: where an operator's reading goes
         self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
+        self.sample_readings = 0  # readings of a sample (not of a white or in the dark) taken so far
+        self.leaving = None  # [measuring commands still answered, "gone" | "once"]: see leave_after
+        self.gone = False  # switched off: every connection is closed at once
 
     def record(self, *fields):
         with self.lock:
@@ -79,6 +82,30 @@ class Instrument:
             raise ValueError("unknown fault %r" % name)
         with self.lock:
             self.faults.append([name, count, argument])
+
+    def note_sample_reading(self):
+        with self.lock:
+            self.sample_readings += 1
+
+    def leave_after(self, count, kind):
+        """The link closes right behind the answer to the count-th measuring command from now (one that
+        reads a sample); "gone" keeps the unit away from then on, "once" serves the next connection."""
+        if kind not in ("gone", "once") or count < 1:
+            raise ValueError("leave_after takes a count of at least 1 and gone or once")
+        with self.lock:
+            self.leaving = [count, kind]
+
+    def take_leaving(self):
+        """After a measuring command: "gone" or "once" when the link closes now, else None."""
+        with self.lock:
+            if self.leaving is None:
+                return None
+            self.leaving[0] -= 1
+            if self.leaving[0] > 0:
+                return None
+            kind, self.leaving = self.leaving[1], None
+            self.gone = kind == "gone"
+            return kind
 
     def take_hold(self, text):
         """Milliseconds the command `text` waits before it is carried out (None: none), when a hold
@@ -272,6 +299,18 @@ class Session:
                 self._execute(text, framed)
 
     def _execute(self, text, framed):
+        inst = self.instrument
+        before = inst.sample_readings
+        self._carry_out(text, framed)
+        if inst.sample_readings == before or self.closed.is_set():
+            return
+        leaving = inst.take_leaving()
+        if leaving is not None:
+            # The answer is out whole; then the unit goes (switched off) or drops the link once.
+            inst.record("gone" if leaving == "gone" else "hangup", self.transport)
+            self.close()
+
+    def _carry_out(self, text, framed):
         inst = self.instrument
         if inst.take_fault("drop") is not None or inst.take_silence(text.rstrip("\r")):
             inst.record("dropped", self.transport, show(text))

@@ -164,6 +164,8 @@ def reading(instrument, word, lamp_on, spectrum=None):
     state.internal_white = False
     state.shutter = False
     instrument.record("reading", word, state.kind, "%.4f" % scale, " ".join(str(c) for c in counts))
+    if lamp_on and spectrum != state.white(instrument):
+        instrument.note_sample_reading()
     if getattr(instrument, "hangup_at", None) == word:
         instrument.hangup_at = None
         instrument.inject("hangup")

@@ -44,6 +44,7 @@ def state(instrument):
 
 def reading(instrument, spectrum, index, offset=None):
     counts = sensor_counts(instrument, spectrum)
+    instrument.note_sample_reading()
     if instrument.take_fault("wildblock") is not None:
         # Garbled counts in a sound block: every pixel at the converter's ceiling, no sample's reading.
         counts = [CEILING] * len(counts)

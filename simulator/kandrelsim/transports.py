@@ -3,6 +3,7 @@ socket behind the stand-in USB driver."""
 import os
 import select
 import socket
+import struct
 import threading
 import tty
 
@@ -49,6 +50,12 @@ class StreamServer:
 
     def _serve(self, conn):
         self.instrument.wait_until_present()
+        if self.instrument.gone:
+            # A unit switched off: the connection is reset at once, before a byte is read.
+            self.instrument.record("refused", self.name)
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+            return
         if conn.family in (socket.AF_INET, socket.AF_INET6):
             # An acknowledgement byte and the reply frame behind it must not wait for each other.
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)

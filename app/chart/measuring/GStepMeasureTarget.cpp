@@ -734,6 +734,8 @@ void GStepMeasureTarget::measureTargetThreadFinished()
     const int result = measureThread->result;
     const QString text = measureThread->errorText;
     runWarning = measureThread->firstWarning();
+    runStopCause = measureThread->cancelRequested || measureThread->stopCause.isEmpty()
+        ? tr("the measurement was cancelled.") : measureThread->stopCause;
     switch (result) {
     case MeasureThread::Done: ChartMeasureFinished(); break;
     case MeasureThread::AutoPositioningFailed: AutopositionFailed(); break;
@@ -913,6 +915,9 @@ void GStepMeasureTarget::AutopositionFailed()
 void GStepMeasureTarget::MeasureTargetCanceled()
 {
     noteUnfinishedRun();
+    // Nobody is there to start again: decided before the unit is asked to park, which fails and
+    // warns on a lost link.
+    endCommandLineRunAfterWorkerFailure(wizard, runStopCause, QString());
     forgetThread();
     const int homeX = Zudiruv_Get_s_nXYTableHomeX(), homeY = Zudiruv_Get_s_nXYTableHomeY();
     subtractPositionOffsets();

@@ -150,5 +150,7 @@ private:
     bool cornersFromJob = false;
     // The first device-library warning of the run that ended last.
     QString runWarning;
+    // Why the run that ended last was cancelled: Cancel pressed, or its own cause (MeasureThread::stopCause).
+    QString runStopCause;
     QTimer continuousDelay;
 };

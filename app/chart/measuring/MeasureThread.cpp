@@ -27,6 +27,7 @@
 #include <kandrel/link.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -90,6 +91,7 @@ void MeasureThread::run()
     forgetWarnings();
     result = Failed;
     errorText.clear();
+    stopCause.clear();
     impossibleLineText.clear();
     cancelRequested = false;
     routineCancelled = false;
@@ -309,6 +311,8 @@ bool MeasureThread::saveCurrentMeasurement()
     if (TargetUtil::saveMeasurement(measurementsFolder, "currentMeasurement", "bin", target))
         return true;
     writeLog("Error: MeasureThread could not save temporary file currentMeasurement.bin", ErrorLogKind);
+    stopCause = tr("the backup of the measured lines could not be written in %1.", "Tessora")
+                    .arg(QDir::toNativeSeparators(measurementsFolder));
     return false;
 }
 

@@ -60,6 +60,9 @@ public:
     QStringList logNotes;
     QString errorText;
     int result = Failed;
+    // Why the run cancelled itself when nobody asked it to (the backup of its lines could not be
+    // written); empty otherwise. A link lost is not said here: the library cancels the run then.
+    QString stopCause;
 
     // What the step knows of the instrument connection when it starts the thread.
     bool instrumentConnected = false;

@@ -46,6 +46,11 @@ QString lostMessage()
         "is switched on, then press Connect. What was measured so far is kept.");
 }
 
+QString lostCause()
+{
+    return QCoreApplication::translate("LinkLoss", "the connection to the instrument was lost.");
+}
+
 QString heldMessages(const QStringList& libraryMessages)
 {
     QStringList shown;

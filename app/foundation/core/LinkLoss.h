@@ -16,6 +16,9 @@ bool isExchangeFailure(const QString& libraryMessage);
 
 // What the user reads once when the link is found lost.
 QString lostMessage();
+// The same as the cause of a run that ended on it, for a line that names what was not done
+// ("...: the connection to the instrument was lost.").
+QString lostCause();
 
 // The held messages of a link that proved alive: each once, in order, without the line ends and
 // stray points the library's command texts leave.

@@ -43,6 +43,10 @@ public:
     // The instrument of a command-line run has connected: the page sets off towards measuring
     // on its own, as nobody is there to press Next.
     virtual void runCommandLineJob() {}
+    // The main window found the link to the instrument lost during a command-line run: the page
+    // ends the run with 1 and its line, at once or, while a worker of its page has yet to report,
+    // once it has stored what was measured. False when the page has no such run to end.
+    virtual bool instrumentLinkLost() { return false; }
 
 private:
     QString title_;

@@ -351,6 +351,40 @@ bool Tessora::isToolBusy() const
     return firmware && firmware->isUploadInProgress();
 }
 
+std::optional<QString> Tessora::testLink(const InstrumentConnection& connection)
+{
+    QString lost;
+    // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
+    const bool polled = InstrumentUse::poll([&] {
+        if (connection.tcpConnection) {
+            if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
+                qDebug() << "TCP connection lost";
+                lost = QStringLiteral("Check status: TCP connection lost");
+            }
+        } else if (connection.usbConnection) {
+            unsigned rx = 0, tx = 0, events = 0;
+            if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
+                lost = QStringLiteral("Check status: USB connection lost");
+        } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
+            // A serial link is checked only after failed exchanges: the library refuses to write
+            // to a port it found closed.
+            lost = QStringLiteral("Check status: serial connection lost");
+        }
+    });
+    if (!polled)
+        return std::nullopt;
+    return lost;
+}
+
+bool Tessora::instrumentLost() const
+{
+    const InstrumentConnection* connection = currentInstrumentConnection;
+    if (!connection || !connection->connected)
+        return connection && LinkLoss::lastLost().isValid();
+    const std::optional<QString> lost = testLink(*connection);
+    return lost && !lost->isEmpty();
+}
+
 void Tessora::OnCheckStatusTimerEvent()
 {
     InstrumentConnection* connection = currentInstrumentConnection;
@@ -363,35 +397,25 @@ void Tessora::OnCheckStatusTimerEvent()
         LinkLoss::takeHeld();
         return;
     }
-    QString lost;
-    // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
-    const bool polled = InstrumentUse::poll([&] {
-        if (connection->tcpConnection) {
-            if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
-                qDebug() << "TCP connection lost";
-                lost = QStringLiteral("Check status: TCP connection lost");
-            }
-        } else if (connection->usbConnection) {
-            unsigned rx = 0, tx = 0, events = 0;
-            if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
-                lost = QStringLiteral("Check status: USB connection lost");
-        } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
-            // A serial link is checked only after failed exchanges: the library refuses to write
-            // to a port it found closed.
-            lost = QStringLiteral("Check status: serial connection lost");
-        }
-    });
-    if (!polled)
+    const std::optional<QString> lost = testLink(*connection);
+    if (!lost)
         return;
     const QStringList held = LinkLoss::takeHeld();
-    if (lost.isEmpty()) {
+    if (lost->isEmpty()) {
         if (!held.isEmpty())
             PromptService::warning(nullptr, tr("Kandrel"), LinkLoss::heldMessages(held));
         return;
     }
-    writeMeasurementLog(lost, false);
+    writeMeasurementLog(*lost, false);
     disconnectInstrumentNow();
     LinkLoss::noteLost();
+    if (commandLineRun_) {
+        // Nobody is there to press Connect: the run ends, its line naming the job and the loss.
+        WorkflowPage* page = activeWizard();
+        if (!page || !page->instrumentLinkLost())
+            endCommandLineRun(commandLineErrorLine(GBaseWizard::notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
+        return;
+    }
     PromptService::warning(this, tr("Tessora"), LinkLoss::lostMessage());
 }
 

@@ -34,6 +34,9 @@ public:
     virtual void spectralUnitDetached();
     virtual void cancelStep();
     virtual void runOneClick() {}
+    // In a command-line run whose instrument was found lost: true while a worker of this page has
+    // yet to report; the page then stores what was measured and ends the run itself.
+    virtual bool storesReadingsOfLostLink() const { return false; }
     virtual void enableNavigation();
     // The jobs manager a job-list page shows; null for every other page.
     virtual GJobsManager* stepJobsManager() const { return nullptr; }

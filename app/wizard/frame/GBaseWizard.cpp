@@ -11,6 +11,7 @@
 #include "jobs/Job.h"
 
 #include "foundation/Constants.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/ObjectRegistry.h"
@@ -538,12 +539,55 @@ void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& 
 {
     if (!run || !run->commandLineRun)
         return;
+    // What the library warned of once its link had gone are consequences of the loss.
+    if (run->instrumentLost()) {
+        run->endCommandLineRun(1, run->notMeasured(LinkLoss::lostCause()));
+        return;
+    }
     QString cause = failure;
     const QString said = warning.simplified();
     if (!said.isEmpty() && !cause.contains(said))
         cause += QLatin1Char(' ') + said;
-    const QString jobFile = run->job ? QDir::toNativeSeparators(run->job->filePath()) : QString();
-    reportRunFailure(run, nullptr, QString(), GBaseWizard::tr("The job %1 was not measured: %2").arg(jobFile, cause));
+    reportRunFailure(run, nullptr, QString(), run->notMeasured(cause));
+}
+
+QString GBaseWizard::notMeasuredText(const QString& jobFile, const QString& cause)
+{
+    return tr("The job %1 was not measured: %2").arg(QDir::toNativeSeparators(jobFile), cause);
+}
+
+QString GBaseWizard::notMeasured(const QString& cause) const
+{
+    return notMeasuredText(job ? job->filePath() : QString(), cause);
+}
+
+bool GBaseWizard::instrumentLost() const
+{
+    return host_ && host_->instrumentLost();
+}
+
+void GBaseWizard::cutByLostLink()
+{
+    if (commandLineRun && cutBy_.isEmpty())
+        cutBy_ = LinkLoss::lostCause();
+}
+
+void GBaseWizard::endRunOnLostLink(const QString& kept)
+{
+    cutByLostLink();
+    endCommandLineRun(1, kept);
+}
+
+bool GBaseWizard::instrumentLinkLost()
+{
+    if (!commandLineRun)
+        return false;
+    // A page whose worker has yet to report stores what it measured before it ends the run.
+    const GBaseStep* current = stepAt(currentIndex);
+    if (current && current->storesReadingsOfLostLink())
+        return true;
+    endRunOnLostLink();
+    return true;
 }
 
 void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
@@ -551,8 +595,14 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
     if (runEnded_ || !host_)
         return;
     runEnded_ = true;
+    QString said = failure;
+    if (!cutBy_.isEmpty()) {
+        // Whatever ends a run cut short, the cut is what its caller reads first.
+        exitCode = 1;
+        said = notMeasured(cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
+    }
     // One line: a caller reads the standard output line by line.
-    const QString line = failure.isEmpty() ? QString() : "ERROR\t" + failure.simplified() + QLatin1Char('\n');
+    const QString line = said.isEmpty() ? QString() : "ERROR\t" + said.simplified() + QLatin1Char('\n');
     host_->endProgram(exitCode, line.toLocal8Bit());
 }
 

@@ -51,6 +51,7 @@ public:
     void enterPage() override;
     bool leavePage(bool closing) override;
     void runCommandLineJob() override;
+    bool instrumentLinkLost() override;
     bool allowsConnectionChange() const override { return currentIndex == 0; }
     void keyPressed(QObject* target, int key, bool isKeyRelease) override;
     void mouseEvent(QObject* target, QEvent::Type type) override;
@@ -98,10 +99,25 @@ public:
     // The jobs managers read stored measurements with the program's native file reader.
     static void useNativeMeasurementFiles();
 
-    // A page that stored the run's measurement says so; a command-line run ends with exit code 0
-    // only after one.
-    void setMeasurementStored(bool stored = true) { measurementStored_ = stored; }
+    // A page that stored the run's measurement says so, naming it (its files' path without their
+    // endings) where it can; a command-line run ends with exit code 0 only after one.
+    void setMeasurementStored(bool stored = true, const QString& measurement = {})
+    {
+        measurementStored_ = stored;
+        storedMeasurement_ = measurement;
+    }
     bool isMeasurementStored() const { return measurementStored_; }
+    const QString& storedMeasurement() const { return storedMeasurement_; }
+    // Whether the link to the instrument was found lost (WizardHost::instrumentLost).
+    bool instrumentLost() const;
+    // A command-line run that lost its instrument: it ends with 1, its one line naming the job and
+    // the lost connection first. cutByLostLink alone lets a page store what was measured before
+    // (whatever ends the run then still names the loss first); endRunOnLostLink ends it, `kept`
+    // saying what was stored all the same.
+    void cutByLostLink();
+    void endRunOnLostLink(const QString& kept = {});
+    // "The job <file> was not measured: <cause>", a failed command-line run's line.
+    static QString notMeasuredText(const QString& jobFile, const QString& cause);
     // The run's cancel (the busy window's Cancel, or a page's); the pages' workers read it.
     bool isCancelRequested() const;
     void setCancelRequested(bool requested);
@@ -181,6 +197,10 @@ private:
     // Ends a command-line run, once: the first end holds. A failure says what failed on the run's
     // one ERROR line.
     void endCommandLineRun(int exitCode, const QString& failure = {}) const;
+    // notMeasuredText for this run's job.
+    QString notMeasured(const QString& cause) const;
+    friend void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure,
+                                                    const QString& warning);
     friend void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
                                  bool critical);
     void findNextStep(bool forward);
@@ -216,7 +236,10 @@ private:
     bool cancelRequested_ = false; // under cancelLock_
     bool leaving_ = false;
     bool measurementStored_ = false;
+    QString storedMeasurement_;
     mutable bool runEnded_ = false;
+    // Why a command-line run was cut short while it still stores what it has (cutByLostLink).
+    QString cutBy_;
     // Made on demand by const lookups, hence mutable.
     mutable QList<WaitingStep> waitingSteps;
 };
@@ -226,7 +249,8 @@ private:
 // ends with exit code 1.
 void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
                       bool critical = true);
-// A page's worker failed in a command-line run, where nobody is there to start it again: the run
-// ends, its ERROR line naming the job, the failure and the device library's first warning of the
-// worker's run (its box was answered, or it was only logged). Nothing happens in a run at the screen.
+// A page's worker failed or was cancelled in a command-line run, where nobody is there to start it
+// again: the run ends, its ERROR line naming the job, the failure and the device library's first
+// warning of the worker's run (its box was answered, or it was only logged); a worker whose
+// instrument was lost names the lost connection instead. Nothing happens in a run at the screen.
 void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure, const QString& warning);

@@ -24,11 +24,12 @@ void MeasurementSave::take(const QString& baseName)
     unfinished.take(baseName);
 }
 
-void MeasurementSave::stored()
+void MeasurementSave::stored(const QString& measurement)
 {
     unfinished.keep();
-    wizard.setMeasurementStored();
-    if (WizardHost* host = wizard.host(); host && wizard.commandLineRun)
+    wizard.setMeasurementStored(true, measurement);
+    // A run that lost its instrument stores what it took before, and failed all the same.
+    if (WizardHost* host = wizard.host(); host && wizard.commandLineRun && !wizard.instrumentLost())
         host->settleProgramEnd(0);
 }
 

@@ -27,7 +27,7 @@ public:
 
     // The measurement is stored: its files stay, the wizard knows it, and a command-line run ends
     // well even when a signal stops it from now on.
-    void stored();
+    void stored(const QString& measurement = {});
     // Removes the files the save made; false when one could not be removed.
     bool discard();
 

@@ -95,6 +95,9 @@ public:
     // the unit versions of a pvq unit ("Platform", "SpectralUnit", "TransmissionUnit",
     // "SensingUnit"; "NC" for a unit that is not connected).
     virtual bool checkGvCommand() const { return true; }
+    // Whether the link to the instrument was found lost since it connected, or is found lost now
+    // (the status check's test of the link, made only while no worker uses the instrument).
+    virtual bool instrumentLost() const { return false; }
     virtual QMap<QString, QString> readUnitFirmwareVersions() const { return {}; }
 
     virtual void setWizardButtonsEnabled(bool on) = 0;

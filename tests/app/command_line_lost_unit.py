@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""Command-line runs whose unit goes away or hangs up while it measures, against the simulator's pvq unit:
+
+  chart_gone    a one-page chart of 10 x 5 patches found by auto-positioning; right after answering the
+                third measuring command the unit goes away (switched off: the link closes, every later
+                connection is reset): the run ends within 240 s of the loss with exit code 1 and one
+                ERROR line naming the job and the lost connection; no measurement is stored
+  chart_hangup  the same, the unit hanging up the link once after the third measuring command and serving
+                the next connection as ever: the device library does not reconnect by itself, so the run
+                ends as above, within 600 s of the loss
+  spot_gone     a spot job of 30 readings whose unit goes away after the 20th: exit code 1 and one ERROR
+                line naming the job, the lost connection and the file the 20 readings are stored in; the
+                measurement's Lab file holds those 20 readings, every CxF file of it 20 objects
+  spot_hangup   the same with the unit hanging up once after the 5th reading: 5 readings stored
+
+Every wait is on an event (the simulator's transcript, the program's end), within bounds wide enough
+for a loaded machine.
+
+usage: command_line_lost_unit.py <Tessora> <simulator> chart_gone|chart_hangup|spot_gone|spot_hangup
+"""
+import os
+import pathlib
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import command_line_cut_run as cut  # noqa: E402
+import command_line_run as runs  # noqa: E402
+import simulator_process  # noqa: E402  (tests/support, on the path through command_line_run)
+import xvfb  # noqa: E402  (likewise)
+
+LOST = "the connection to the instrument was lost"
+# Seconds from the unit's loss to the run's end: the library gives up within seconds, the run ends
+# within a minute of that; the rest is room for a loaded machine.
+END_BOUND = {"gone": 240, "hangup": 600}
+SPOT_READINGS = 30
+# After which measuring command (a command that reads a sample) the unit goes, by mode.
+LEAVES_AFTER = {"chart_gone": 3, "chart_hangup": 3, "spot_gone": 20, "spot_hangup": 5}
+
+
+def loss_seen(port):
+    """The simulator's record of the link's end, "gone" or "hangup"; None before it."""
+    for line in runs.transcript_lines(port):
+        kind = line.split("\t")[0]
+        if kind in ("gone", "hangup"):
+            return kind
+    return None
+
+
+def lost_run(program, job, ports, env, kind):
+    """Runs the job until the unit has left and the program has ended: (exit code or a text saying it
+    did not end, standard output, seconds from the loss to the end, problems)."""
+    process = cut.start(program, job, ports, env)
+    control = int(ports["control"])
+    if not cut.wait_until(lambda: loss_seen(control) is not None, runs.MEASURING_BOUND, process):
+        code, out, err = cut.finish(process, 1)
+        return code, out, None, ["the unit never left (exit code %s); standard error %r" % (code, err[-2000:])]
+    lost_at = time.monotonic()
+    code, out, _ = cut.finish(process, END_BOUND[kind])
+    return code, out, time.monotonic() - lost_at, []
+
+
+def line_problems(code, out, job, wanted):
+    """Exit code 1 and exactly one line on the standard output, an ERROR line holding every text wanted."""
+    problems = [] if code == 1 else ["exit code %s, not 1" % code]
+    lines = out.splitlines()
+    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or any(text not in lines[0] for text in [job] + wanted):
+        problems.append("standard output %r, not one ERROR line naming %s" % (out, [job] + wanted))
+    return problems
+
+
+def chart_problems(program, simulator, kind):
+    with cut.chart_job(simulator) as (job, ports, env, data, log):
+        control = int(ports["control"])
+        verb = "goneafter" if kind == "gone" else "hangupafter"
+        assert runs.control(control, "%s %d" % (verb, LEAVES_AFTER["chart_" + kind])) == "ok"
+        code, out, after, problems = lost_run(program, job, ports, env, kind)
+        if problems:
+            return problems
+        print("ended %.1f s after the unit left" % after, flush=True)
+        problems = line_problems(code, out, job, [LOST])
+        measured = cut.measuring_commands(control)
+        if len(measured) < LEAVES_AFTER["chart_" + kind]:
+            problems.append("the unit carried out %d measuring commands" % len(measured))
+        stored = sorted((data / "Chart" / "Measurements").glob("C-*.lab.txt"))
+        if stored:
+            problems.append("a measurement was stored: %s" % [p.name for p in stored])
+        return problems
+
+
+def objects_in(cxf):
+    return sum(1 for element in ElementTree.parse(cxf).iter() if element.tag.endswith("}Object"))
+
+
+def spot_problems(program, simulator, kind, mode):
+    taken = LEAVES_AFTER[mode]
+    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
+            simulator_process.running(simulator) as ports:
+        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+        job = os.path.join(home, "S.xml")
+        pathlib.Path(job).write_text(runs.SPOT_JOB.replace("M\n" * 10, "M\n" * SPOT_READINGS).replace("OUTPUT", ""))
+        control = int(ports["control"])
+        verb = "goneafter" if kind == "gone" else "hangupafter"
+        assert runs.control(control, "%s %d" % (verb, taken)) == "ok"
+        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        code, out, after, problems = lost_run(program, job, ports, env, kind)
+        if problems:
+            return problems
+        print("ended %.1f s after the unit left" % after, flush=True)
+        measurements = data / "Spot" / "Measurements"
+        lab = measurements / "S.lab.txt"
+        problems = line_problems(code, out, job, [LOST, "%d readings" % taken, str(measurements / "S.")])
+        if not lab.exists():
+            return problems + ["no Lab file; the folder holds %s"
+                               % (sorted(p.name for p in measurements.iterdir()) if measurements.is_dir() else "nothing")]
+        rows = runs.lab_rows(lab)
+        if len(rows) != taken:
+            problems.append("%d readings in the Lab file, not %d" % (len(rows), taken))
+        cxfs = sorted(measurements.glob("*.cxf"))
+        if not cxfs:
+            problems.append("no CxF file")
+        for cxf in cxfs:
+            if objects_in(cxf) != taken:
+                problems.append("%s holds %d objects, not %d" % (cxf.name, objects_in(cxf), taken))
+        return problems
+
+
+def main():
+    program, simulator, mode = sys.argv[1:4]
+    road, kind = mode.split("_")
+    if road == "chart":
+        problems = chart_problems(program, simulator, kind)
+    else:
+        problems = spot_problems(program, simulator, kind, mode)
+    if problems:
+        print("FAIL: " + "; ".join(problems))
+        return 1
+    print("the %s run ended as it should" % mode)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
