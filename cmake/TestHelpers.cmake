@@ -120,6 +120,10 @@ function(tessora_add_desktop_tests prefix)
         COMMAND ${TESSORA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/support/xvfb.py ${ARG_SCREEN}
                 $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
       set_tests_properties(${prefix}_${desktop} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=${desktop}.UTF-8")
+      # A single test named: the program's screen-test check counts it as registered.
+      if(NOT ARG_FILTER MATCHES "[*?:]")
+        set_property(TARGET ${ARG_TARGET} APPEND PROPERTY TESSORA_SCREEN_TESTS "${ARG_FILTER}")
+      endif()
     else()
       add_test(NAME ${prefix}_${desktop} COMMAND $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
       set_tests_properties(${prefix}_${desktop} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${desktop}.UTF-8")

@@ -730,23 +730,19 @@ bool GStepManualMeasure::storesReadingsOfLostLink() const
 
 bool GStepManualMeasure::endRunOfLostLink()
 {
-    if (!wizard || !wizard->commandLineRun || !wizard->instrumentLost())
+    if (!wizard || !wizard->commandLineRun || !instrumentLostIn(wizard))
         return false;
     writeErrorLog(interpreter.errorText);
     const int taken = int(spotList().size());
     // Whatever the save then says, the run's line names the loss first.
-    wizard->cutByLostLink();
+    cutRunByLostLink(wizard);
     linkGone = true;
     if (taken > 0) {
         setBusy(false);
         wizard->NextButtonClicked();
     }
-    QString kept;
-    const QString stored = QDir::toNativeSeparators(wizard->storedMeasurement());
-    if (wizard->isMeasurementStored())
-        kept = taken == 1 ? tr("The reading taken before is stored in the measurement %1.").arg(stored)
-                          : tr("The %1 readings taken before are stored in the measurement %2.").arg(taken).arg(stored);
-    wizard->endRunOnLostLink(kept);
+    endRunOnLostLink(wizard, taken == 1 ? tr("The reading taken before is stored in the measurement %1.")
+                                        : tr("The %1 readings taken before are stored in the measurement %2.").arg(taken));
     return true;
 }
 

@@ -233,6 +233,8 @@ TEST(UtilsFileNames, ATypedOutputFileNameSplitsOffOnlyAnExtensionOfATextExport)
         {"J.v2", "dat", "J.v2", "dat"},
         {".txt", "txt", ".txt", "txt"},
         {"Run.1.bin", "txt", "Run.1.bin", "txt"},
+        {"run.lab.txt", "txt", "run", "lab.txt"},
+        {"Run.1.SPD.txt", "", "Run.1", "SPD.txt"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.typed);

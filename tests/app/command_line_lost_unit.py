@@ -72,7 +72,7 @@ def line_problems(code, out, job, wanted):
 
 
 def chart_problems(program, simulator, kind):
-    with cut.chart_job(simulator) as (job, ports, env, data, log):
+    with cut.road_job(simulator) as (job, ports, env, data, log):
         control = int(ports["control"])
         verb = "goneafter" if kind == "gone" else "hangupafter"
         assert runs.control(control, "%s %d" % (verb, LEAVES_AFTER["chart_" + kind])) == "ok"

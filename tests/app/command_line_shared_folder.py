@@ -81,7 +81,7 @@ def lay_pipes(folder, outside, gone):
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    with cut.chart_job(simulator) as (job, ports, env, data, log):
+    with cut.road_job(simulator) as (job, ports, env, data, log):
         folder = data / "Chart" / "Measurements"
         folder.mkdir(parents=True, exist_ok=True)
         gone = gone_process()

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Tessora starts under Xvfb with an empty HOME, shows its window and quits cleanly on SIGTERM (a
-desktop session's end), also while a box of its start-up is open.
+desktop session's end). (A job file that is not there opens no box: see command_line_start.py.)
 
 usage: startup_smoke.py <Tessora> <ScreenGrab> <screenshot.png>
 """
@@ -52,15 +52,6 @@ def main():
         assert " - Tessora application exit code: 0\r\n" in log, log
     print("started, showed its window, quit with 0; screenshot:", screenshot)
 
-    # The warning box about a missing job file opens before the main window: the session's end
-    # closes it unanswered and the program still ends with 0.
-    boxed = str(pathlib.Path(screenshot).with_name("tessora-startup-box.png"))
-    home, base = run(tessora, grab, boxed, '"/nonexistent/job.xml"')
-    with home:
-        log = message_log(base)
-        assert " - Jobfile (does not exist): /nonexistent/job.xml\r\n" in log, log
-        assert " - Tessora application exit code: 0\r\n" in log, log
-    print("a start-up box open at the session's end: quit with 0; screenshot:", boxed)
     return 0
 
 

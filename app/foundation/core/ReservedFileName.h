@@ -29,7 +29,8 @@ bool IsFileOfMeasurement(const QString& file, const QString& name);
 // A typed output file name split into the measurement's name and the extension of its text files.
 // Only an extension of a text export is split off (the given one, "txt", "csv", "cgats" or "it8",
 // in any case), as the device library's save splits it: "Run.1" names Run.1 with the given
-// extension, "Run.1.txt" names Run.1 with "txt".
+// extension, "Run.1.txt" names Run.1 with "txt"; the name of a text export itself names its
+// measurement: "run.lab.txt" names run with "lab.txt".
 struct OutputFileName {
     QString name;
     QString extension;

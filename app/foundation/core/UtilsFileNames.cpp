@@ -152,7 +152,9 @@ bool IsFileOfMeasurement(const QString& file, const QString& name)
 
 OutputFileName SplitOutputFileName(const QString& fileName, const QString& extension)
 {
-    for (const QString& known : {extension, QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("cgats"),
+    // A typed name of one of the save's text exports ("run.lab.txt") names its measurement ("run").
+    for (const QString& known : {QStringLiteral("lab.txt"), QStringLiteral("den.txt"), QStringLiteral("spd.txt"),
+             QStringLiteral("xyz.txt"), extension, QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("cgats"),
              QStringLiteral("it8")}) {
         const QString ending = QLatin1Char('.') + known;
         if (!known.isEmpty() && fileName.size() > ending.size() && fileName.endsWith(ending, Qt::CaseInsensitive))

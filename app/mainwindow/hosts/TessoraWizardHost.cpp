@@ -49,7 +49,7 @@ public:
     WizardInstrument connectedInstrument() const override { return describeInstrumentForWizards(); }
     PositioningFirmware positioningFirmware() const override { return ::positioningFirmware(); }
     bool checkGvCommand() const override { return ::checkGvCommand(); }
-    bool instrumentLost() const override { return w->instrumentLost(); }
+    bool instrumentLost() const override { return instrumentFoundLost(); }
     QMap<QString, QString> readUnitFirmwareVersions() const override { return ::readUnitFirmwareVersions(); }
     void setWizardButtonsEnabled(bool on) override { w->setWizardButtonsEnabled(on); }
     void toolsSelected() override { w->toolsSelected(); }

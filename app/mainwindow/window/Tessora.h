@@ -20,7 +20,6 @@
 #include <QVariantMap>
 
 #include <memory>
-#include <optional>
 
 class ChartCollection;
 class ConfigFilesRetriever;
@@ -73,8 +72,6 @@ public:
     void updateVersionLabels();
     void updateConnectionTypeLabel();
     bool isToolBusy() const;
-    // Whether the instrument's link was found lost since it connected, or is found lost now.
-    bool instrumentLost() const;
     // The data folder was filled by an older program version (setting AppDataVersion).
     static bool isDataFolderOutdated();
     QTimer& statusTimer() { return statusTimer_; }
@@ -141,9 +138,6 @@ private:
     bool startCommandLineJob();
     // The command-line job cannot run: the box, the line on the standard output, exit code 1.
     void failCommandLineJob();
-    // The status check's test of the link: its log line when lost, empty when alive; none while
-    // a worker or a step uses the instrument.
-    static std::optional<QString> testLink(const InstrumentConnection& connection);
     // Options menu: the instrument's log actions wait while another operation holds the instrument.
     void holdLogActionsWhileInstrumentBusy();
     // Follows the counts of the handheld synchronisation manager, once it exists.
@@ -260,3 +254,6 @@ private:
 
 // The one main window; set first thing in its constructor and never cleared.
 extern Tessora* mainWindowInstance;
+
+// Whether the instrument's link was found lost since it connected, or is found lost now.
+bool instrumentFoundLost();

@@ -33,7 +33,36 @@
 #include <QListWidgetItem>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
+
+// The status check's test of the link: its log line when lost, empty when alive; none while a
+// worker or a step uses the instrument.
+std::optional<QString> testLink(const InstrumentConnection& connection)
+{
+    QString lost;
+    // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
+    const bool polled = InstrumentUse::poll([&] {
+        if (connection.tcpConnection) {
+            if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
+                qDebug() << "TCP connection lost";
+                lost = QStringLiteral("Check status: TCP connection lost");
+            }
+        } else if (connection.usbConnection) {
+            unsigned rx = 0, tx = 0, events = 0;
+            if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
+                lost = QStringLiteral("Check status: USB connection lost");
+        } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
+            // A serial link is checked only after failed exchanges: the library refuses to write
+            // to a port it found closed.
+            lost = QStringLiteral("Check status: serial connection lost");
+        }
+    });
+    if (!polled)
+        return std::nullopt;
+    return lost;
+}
 
 // The network discovery is offered once per program run.
 bool discoveryOffered = false;
@@ -351,32 +380,7 @@ bool Tessora::isToolBusy() const
     return firmware && firmware->isUploadInProgress();
 }
 
-std::optional<QString> Tessora::testLink(const InstrumentConnection& connection)
-{
-    QString lost;
-    // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
-    const bool polled = InstrumentUse::poll([&] {
-        if (connection.tcpConnection) {
-            if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
-                qDebug() << "TCP connection lost";
-                lost = QStringLiteral("Check status: TCP connection lost");
-            }
-        } else if (connection.usbConnection) {
-            unsigned rx = 0, tx = 0, events = 0;
-            if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
-                lost = QStringLiteral("Check status: USB connection lost");
-        } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
-            // A serial link is checked only after failed exchanges: the library refuses to write
-            // to a port it found closed.
-            lost = QStringLiteral("Check status: serial connection lost");
-        }
-    });
-    if (!polled)
-        return std::nullopt;
-    return lost;
-}
-
-bool Tessora::instrumentLost() const
+bool instrumentFoundLost()
 {
     const InstrumentConnection* connection = currentInstrumentConnection;
     if (!connection || !connection->connected)
@@ -413,7 +417,7 @@ void Tessora::OnCheckStatusTimerEvent()
         // Nobody is there to press Connect: the run ends, its line naming the job and the loss.
         WorkflowPage* page = activeWizard();
         if (!page || !page->instrumentLinkLost())
-            endCommandLineRun(commandLineErrorLine(GBaseWizard::notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
+            endCommandLineRun(commandLineErrorLine(notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
         return;
     }
     PromptService::warning(this, tr("Tessora"), LinkLoss::lostMessage());

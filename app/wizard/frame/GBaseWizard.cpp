@@ -540,7 +540,7 @@ void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& 
     if (!run || !run->commandLineRun)
         return;
     // What the library warned of once its link had gone are consequences of the loss.
-    if (run->instrumentLost()) {
+    if (instrumentLostIn(run)) {
         run->endCommandLineRun(1, run->notMeasured(LinkLoss::lostCause()));
         return;
     }
@@ -551,9 +551,9 @@ void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& 
     reportRunFailure(run, nullptr, QString(), run->notMeasured(cause));
 }
 
-QString GBaseWizard::notMeasuredText(const QString& jobFile, const QString& cause)
+QString notMeasuredText(const QString& jobFile, const QString& cause)
 {
-    return tr("The job %1 was not measured: %2").arg(QDir::toNativeSeparators(jobFile), cause);
+    return GBaseWizard::tr("The job %1 was not measured: %2").arg(QDir::toNativeSeparators(jobFile), cause);
 }
 
 QString GBaseWizard::notMeasured(const QString& cause) const
@@ -561,21 +561,24 @@ QString GBaseWizard::notMeasured(const QString& cause) const
     return notMeasuredText(job ? job->filePath() : QString(), cause);
 }
 
-bool GBaseWizard::instrumentLost() const
+bool instrumentLostIn(const GBaseWizard* run)
 {
-    return host_ && host_->instrumentLost();
+    return run && run->host() && run->host()->instrumentLost();
 }
 
-void GBaseWizard::cutByLostLink()
+void cutRunByLostLink(GBaseWizard* run)
 {
-    if (commandLineRun && cutBy_.isEmpty())
-        cutBy_ = LinkLoss::lostCause();
+    if (run && run->commandLineRun && run->cutBy_.isEmpty())
+        run->cutBy_ = LinkLoss::lostCause();
 }
 
-void GBaseWizard::endRunOnLostLink(const QString& kept)
+void endRunOnLostLink(GBaseWizard* run, const QString& keptWhenStored)
 {
-    cutByLostLink();
-    endCommandLineRun(1, kept);
+    if (!run)
+        return;
+    cutRunByLostLink(run);
+    const QString stored = QDir::toNativeSeparators(run->storedMeasurement_);
+    run->endCommandLineRun(1, run->isMeasurementStored() && !keptWhenStored.isEmpty() ? keptWhenStored.arg(stored) : QString());
 }
 
 bool GBaseWizard::instrumentLinkLost()
@@ -586,7 +589,7 @@ bool GBaseWizard::instrumentLinkLost()
     const GBaseStep* current = stepAt(currentIndex);
     if (current && current->storesReadingsOfLostLink())
         return true;
-    endRunOnLostLink();
+    endRunOnLostLink(this);
     return true;
 }
 

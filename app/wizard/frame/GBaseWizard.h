@@ -51,7 +51,6 @@ public:
     void enterPage() override;
     bool leavePage(bool closing) override;
     void runCommandLineJob() override;
-    bool instrumentLinkLost() override;
     bool allowsConnectionChange() const override { return currentIndex == 0; }
     void keyPressed(QObject* target, int key, bool isKeyRelease) override;
     void mouseEvent(QObject* target, QEvent::Type type) override;
@@ -107,17 +106,6 @@ public:
         storedMeasurement_ = measurement;
     }
     bool isMeasurementStored() const { return measurementStored_; }
-    const QString& storedMeasurement() const { return storedMeasurement_; }
-    // Whether the link to the instrument was found lost (WizardHost::instrumentLost).
-    bool instrumentLost() const;
-    // A command-line run that lost its instrument: it ends with 1, its one line naming the job and
-    // the lost connection first. cutByLostLink alone lets a page store what was measured before
-    // (whatever ends the run then still names the loss first); endRunOnLostLink ends it, `kept`
-    // saying what was stored all the same.
-    void cutByLostLink();
-    void endRunOnLostLink(const QString& kept = {});
-    // "The job <file> was not measured: <cause>", a failed command-line run's line.
-    static QString notMeasuredText(const QString& jobFile, const QString& cause);
     // The run's cancel (the busy window's Cancel, or a page's); the pages' workers read it.
     bool isCancelRequested() const;
     void setCancelRequested(bool requested);
@@ -201,6 +189,10 @@ private:
     QString notMeasured(const QString& cause) const;
     friend void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure,
                                                     const QString& warning);
+    friend void cutRunByLostLink(GBaseWizard* run);
+    friend void endRunOnLostLink(GBaseWizard* run, const QString& keptWhenStored);
+    // The main window asks through its page interface.
+    bool instrumentLinkLost() override;
     friend void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& title, const QString& text,
                                  bool critical);
     void findNextStep(bool forward);
@@ -254,3 +246,14 @@ void reportRunFailure(const GBaseWizard* run, QWidget* parent, const QString& ti
 // warning of the worker's run (its box was answered, or it was only logged); a worker whose
 // instrument was lost names the lost connection instead. Nothing happens in a run at the screen.
 void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure, const QString& warning);
+
+// The instrument's link was found lost (WizardHost::instrumentLost) in the run's main window.
+bool instrumentLostIn(const GBaseWizard* run);
+// A command-line run that lost its instrument ends with 1, its one line naming the job and the lost
+// connection first. cutRunByLostLink alone lets a page store what was measured before (whatever ends
+// the run then still names the loss first); endRunOnLostLink ends it, saying `keptWhenStored` (its
+// "%1" the stored measurement) when a measurement was stored all the same.
+void cutRunByLostLink(GBaseWizard* run);
+void endRunOnLostLink(GBaseWizard* run, const QString& keptWhenStored = {});
+// "The job <file> was not measured: <cause>", a failed command-line run's line.
+QString notMeasuredText(const QString& jobFile, const QString& cause);

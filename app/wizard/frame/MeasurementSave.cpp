@@ -29,7 +29,7 @@ void MeasurementSave::stored(const QString& measurement)
     unfinished.keep();
     wizard.setMeasurementStored(true, measurement);
     // A run that lost its instrument stores what it took before, and failed all the same.
-    if (WizardHost* host = wizard.host(); host && wizard.commandLineRun && !wizard.instrumentLost())
+    if (WizardHost* host = wizard.host(); host && wizard.commandLineRun && !instrumentLostIn(&wizard))
         host->settleProgramEnd(0);
 }
 
