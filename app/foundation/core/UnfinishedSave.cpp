@@ -201,6 +201,9 @@ void clearKilledSave(const QString& folder, const QString& baseName, const QStri
         const std::optional<struct stat> info = regularFile(path);
         if (file == native || !info)
             continue;
+        // A writer's temporary file of the name is cleared only once that writer is gone from here.
+        if (const std::optional<Owner> writer = temporaryFileWriter(file); writer && !writer->goneFromHere())
+            continue;
         if (info->st_size == 0)
             removeLeftover(path);
         else
