@@ -9,6 +9,7 @@
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/TasklistWidget.h"
@@ -187,7 +188,7 @@ protected:
         bound.setSingleShot(true);
         QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-4); });
         bound.start(boundMs);
-        return QCoreApplication::exec();
+        return ProgramEnd::runMainLoop();
     }
     GBaseWizard* wizard(Tessora& w, const QString& key) { return qobject_cast<GBaseWizard*>(w.page(key)); }
 

@@ -372,13 +372,19 @@ def stored_run_problems(mode, code, log_text, data, job_name="C"):
         if pages != [";Measurement of page 1 is complete. Every page of the chart is measured."]:
             problems.append("the log's page lines: %s" % pages)
     if mode in ("control", "report_passed"):
-        # Each patch where the chart as printed has it.
-        truth = reference_labs()
-        for fields in rows:
-            expected_lab = truth.get(fields[0])
-            found = [float(v) for v in fields[2:5]]
-            if expected_lab is None or math.dist(found, expected_lab) > 2.0:
-                problems.append("patch %s reads %s, the print %s" % (fields[0], found, expected_lab))
+        problems += printed_chart_problems(rows)
+    return problems
+
+
+def printed_chart_problems(rows):
+    """Each patch of the Lab rows where the shipped chart as printed has it."""
+    truth = reference_labs()
+    problems = []
+    for fields in rows:
+        expected_lab = truth.get(fields[0])
+        found = [float(v) for v in fields[2:5]]
+        if expected_lab is None or math.dist(found, expected_lab) > 2.0:
+            problems.append("patch %s reads %s, the print %s" % (fields[0], found, expected_lab))
     return problems
 
 

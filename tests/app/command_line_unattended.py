@@ -7,12 +7,21 @@
   waiting_page   a chart of two pages on the simulator's unit: the first page is measured, then the run
                  waits for the second sheet and says so on a NOTE line of its standard error naming page 2;
                  nothing on its standard output until SIGTERM ends it with 1 and its ERROR line
+  identification a run by "-targetidentification" on the pvq unit: the run answers the box asking for the
+                 sheet with OK, the camera finds the job by the QR code on the sheet, and the job's chart (the
+                 shipped chart as printed, 10 x 5 patches) is measured and stored; exit code 0, nothing on
+                 the standard output, each patch where the print has it
+  boot_manager   a chart job on a unit found in its boot manager (over USB): the run answers the question
+                 whether to update the firmware now with No and ends by itself with 1 and one ERROR line
+                 naming the job and the boot manager; nothing measured
 
-Every wait is on an event (the program's end, a line of its standard error), within bounds wide enough
-for a loaded machine.
+Every box answered is found in the message log with the answer given. Every wait is on an event (the
+program's end, a line of its standard error), within bounds wide enough for a loaded machine.
 
-usage: command_line_unattended.py <Tessora> <simulator> no_instrument|waiting_page
+usage: command_line_unattended.py <Tessora> <simulator> no_instrument|waiting_page|identification|boot_manager
+       [<stand-in USB driver>]
 """
+import glob
 import os
 import pathlib
 import queue
@@ -25,6 +34,7 @@ import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import command_line_cut_run as cut  # noqa: E402
 import command_line_run as run  # noqa: E402
 import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
 import xvfb  # noqa: E402  (likewise)
@@ -90,13 +100,75 @@ def waiting_page_problems(program, ports, env, home):
     return problems
 
 
+def answered(data, kind, answer, text):
+    """Problems unless the message log says the run answered the box of that kind and text so."""
+    wanted = 'The command-line run answered the %s box "Tessora" with %s: %s' % (kind, answer, text)
+    return [] if wanted in cut.message_log(data) else ["the message log does not hold %r" % wanted]
+
+
+def identification_problems(program, ports, env, home):
+    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    control = int(ports["control"])
+    spectra = os.path.join(home, "printed.txt")
+    subprocess.run(["/usr/bin/python3", str(run.SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
+                    "--spectra", run.SHIPPED_CHART, spectra], check=True)
+    # Its first five rows, where the job's chart says.
+    assert run.control(control, "chart 3000 500 1000 500 1000 1500 10 5 1 " + spectra) == "ok"
+    sheet = os.path.join(home, "sheet.jpg")
+    subprocess.run(["/usr/bin/python3", str(run.SOURCE / "tests" / "support" / "camera_images.py"), "qr", sheet,
+                    "JN=Job1%PN=1", "1"], check=True)
+    assert run.control(control, "camera_image " + sheet) == "ok"
+    jobs = data / "Chart" / "Template"
+    jobs.mkdir(parents=True)
+    (jobs / "Job1.xml").write_text(run.CHART_JOB.replace("<JobName>C</JobName>", "<JobName>Job1</JobName>"))
+    code, printed = run.run_program(program, ["-targetidentification", "IP:127.0.0.1:" + ports["tcp"]], env,
+                                    run.MEASURING_BOUND)
+    # A run without a job file keeps no measurement log: its lines go to the message log, each after its time.
+    said = "\n".join(line.split(" - ", 1)[-1] for line in cut.message_log(data).splitlines())
+    problems = run.stored_run_problems("chart", code, said, data, "Job1")
+    if printed:
+        problems.append("standard output %r" % printed)
+    problems += answered(data, "information", "Ok", "Please insert target and click Ok.")
+    labs = glob.glob(str(data / "Chart" / "Measurements" / "Job1-*.lab.txt"))
+    if len(labs) == 1:
+        problems += run.printed_chart_problems(run.lab_rows(pathlib.Path(labs[0])))
+    return problems
+
+
+def boot_manager_problems(program, ports, env, home):
+    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    job = pathlib.Path(home, "C.xml")
+    job.write_text(run.CHART_JOB)
+    code, printed = run.run_program(program, ["Port:0", str(job)], env, run.ENDING_BOUND)
+    problems = [] if code == 1 else ["exit code %s, not 1" % code]
+    lines = printed.splitlines()
+    wanted = [str(job), "boot manager"]
+    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
+        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
+    problems += answered(data, "question", "No", "Your instrument needs a Firmware Update. Would you like to do "
+                         "this now? The process will take approx. 10 minutes.")
+    measured = glob.glob(str(data / "Chart" / "Measurements" / "*"))
+    if measured:
+        problems.append("files stored: %s" % measured)
+    return problems
+
+
+# The unit each run meets.
+PERSONAS = {"no_instrument": "qmx", "waiting_page": "qmx", "identification": "qmx-pvq", "boot_manager": "boot"}
+
+
 def main():
     program, simulator, mode = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator, "qmx") as ports:
-        assert run.control(int(ports["control"]), "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
+            simulator_process.running(simulator, PERSONAS[mode]) as ports:
         env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        check = {"no_instrument": no_instrument_problems, "waiting_page": waiting_page_problems}[mode]
+        if mode == "boot_manager":
+            env.update(KANDREL_FTD2XX=sys.argv[4], KANDREL_SIMFTDI_SOCKET=ports["usb"],
+                       KANDREL_SIMFTDI_DEVICES="Zudiruv Instrument")
+        elif mode != "identification":
+            assert run.control(int(ports["control"]), "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
+        check = {"no_instrument": no_instrument_problems, "waiting_page": waiting_page_problems,
+                 "identification": identification_problems, "boot_manager": boot_manager_problems}[mode]
         problems = check(program, ports, env, home)
     print("FAIL: " + "; ".join(problems) if problems else "the %s run ended as it should" % mode)
     return 1 if problems else 0

@@ -10,6 +10,7 @@
 #include "foundation/LoadWindow.h"
 #include "foundation/LinkLoss.h"
 #include "foundation/Logs.h"
+#include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
 #include "foundation/VersionTexts.h"
@@ -185,7 +186,9 @@ void Tessora::instrumentConnected(bool ok)
     if (currentInstrumentConnection)
         currentInstrumentConnection->onInstrumentConnected(ok);
     updateVersionLabels();
-    if (ok && commandLineRun_ && commandLine_.targetIdentification) {
+    // A run whose end is already decided (by the answer to a question of the connection) starts nothing.
+    const bool startsRun = ok && commandLineRun_ && !ProgramEnd::decided();
+    if (startsRun && commandLine_.targetIdentification) {
         identifyTargetWithQrCode();
         return;
     }
@@ -193,7 +196,7 @@ void Tessora::instrumentConnected(bool ok)
     ui.buttonOneClick->setVisible(
         ok && Zudiruv_GetInstrumentProperty(ZUDIRUV_PROPERTY_CAMERA | ZUDIRUV_PROPERTY_SENSING_UNIT) == 1
         && isPvqInstrument());
-    if (ok && commandLineRun_ && !commandLine_.jobFile.isEmpty())
+    if (startsRun && !commandLine_.jobFile.isEmpty())
         if (WorkflowPage* wizard = activeWizard())
             wizard->runCommandLineJob();
     if (Settings::value(Settings::NoxExplorer).toBool()) {
@@ -365,7 +368,14 @@ void Tessora::instrumentInBootrom()
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
     // Yes leaves the page on show and writes over the unit's firmware.
     message.defaultLoses = true;
-    if (PromptService::ask(message) == QMessageBox::Yes && leaveCurrentPage(false)) {
+    const bool update = PromptService::ask(message) == QMessageBox::Yes;
+    if (!update && commandLineRun_) {
+        // A unit in its boot manager measures nothing: the run would wait on it for ever.
+        endCommandLineRun(commandLineErrorLine(notMeasuredText(commandLine_.jobFile,
+            tr("the instrument runs its boot manager; its firmware must be updated first (Tools, Firmware Update)."))));
+        return;
+    }
+    if (update && leaveCurrentPage(false)) {
         currentJobKind_ = 0;
         showToolsPage();
         if (auto* tools = qobject_cast<ToolsWizard*>(page(Constants::ToolsWizardKey)))
