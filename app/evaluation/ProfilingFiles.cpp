@@ -2,8 +2,6 @@
 
 #include "evaluation/ColourFileFailure.h"
 #include "evaluation/core/ReferenceFile.h"
-#include "foundation/Logs.h"
-#include "foundation/PromptService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,20 +75,6 @@ QString mergeFailureCause(const QString& reference, int chartPatches)
         .arg(shown)
         .arg(held)
         .arg(chartPatches);
-}
-
-void reportMissingFiles(const QString& measurement, const QStringList& missing, const QString& cause)
-{
-    QStringList shown;
-    for (const QString& file : missing)
-        shown << QDir::toNativeSeparators(file);
-    QString why = cause.isEmpty() ? QCoreApplication::translate("ProfilingFiles", "they could not be written") : cause;
-    if (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    const QString text = QCoreApplication::translate("ProfilingFiles", "The measurement %1 is stored, but %2 were not written: %3.")
-                             .arg(QDir::toNativeSeparators(measurement), shown.join(QStringLiteral(", ")), why);
-    writeErrorLog(text);
-    PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Tessora"), text);
 }
 
 } // namespace ProfilingFiles

@@ -23,8 +23,4 @@ bool copyMergedAsText(const QString& stem);
 // chart. Empty when neither is the cause.
 QString mergeFailureCause(const QString& reference, int chartPatches);
 
-// The box after a stored measurement some of whose files were not written: which measurement is
-// kept, which files are missing and why. Logged too; a command-line run ends with it as its failure.
-void reportMissingFiles(const QString& measurement, const QStringList& missing, const QString& cause);
-
 } // namespace ProfilingFiles

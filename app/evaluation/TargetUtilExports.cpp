@@ -4,6 +4,7 @@
 #include "evaluation/TargetUtil.h"
 
 #include "evaluation/EvaluationColourTransforms.h"
+#include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
 
 #include "foundation/Logs.h"
@@ -566,7 +567,7 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
             writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
             const QString cause = fits ? ProfilingFiles::mergeFailureCause(QString::fromUtf8(reference), target->Number_of_Patches)
                                        : TargetUtil::tr("the path %1 is too long for the measurement's record").arg(custom);
-            ProfilingFiles::reportMissingFiles(place.stem,
+            MissingFiles::report(place.stem,
                 {custom + QStringLiteral(".cie"), custom + QStringLiteral(".CIE.txt")}, cause);
         } else {
             std::memcpy(target->Profile_File_Name, cie, sizeof cie);

@@ -1,5 +1,6 @@
 #include "reports/GStepReportPage.h"
 
+#include "evaluation/MissingFiles.h"
 #include "foundation/Logs.h"
 #include "reportengine/ReportEngineInterface.h"
 #include "reports/QcEvaluation.h"
@@ -111,7 +112,9 @@ bool GStepReportPage::writePdf(ReportEngineInterface* engine, bool open)
     }
     pdfPath.clear();
     writeErrorLog(QStringLiteral("%1: the PDF report %2 could not be written").arg(logName, path));
-    if (!pdfFailure) {
+    if (storedByThisRun()) {
+        failReport(QString(), engine ? engine->fileError() : ReportEngineModule::error(), reportFiles(false));
+    } else if (!pdfFailure) {
         // Nobody looks at a headless report but the user who asked for it.
         reportRunFailure(wizard, nullptr, tr("Tessora"),
                          tr("The PDF report could not be written to %1.").arg(QDir::toNativeSeparators(path)), false);
@@ -124,12 +127,37 @@ bool GStepReportPage::writePdf(ReportEngineInterface* engine, bool open)
     return false;
 }
 
-void GStepReportPage::failReport(const QString& title, const QString& text)
+void GStepReportPage::failReport(const QString& title, const QString& text, const QStringList& missing)
 {
     writeErrorLog(QStringLiteral("%1: %2").arg(logName, text));
+    // The measurement is kept all the same: the user, or a command-line run's caller, learns which,
+    // as when its profiling files are missing.
+    const bool stored = !missing.isEmpty() && storedByThisRun();
+    const QString shown = stored ? MissingFiles::text(reportedMeasurement(), missing, text) : text;
     if (pdfFailure) {
-        pdfFailure->setText(text);
+        pdfFailure->setText(shown);
         pdfFailure->show();
     }
-    reportRunFailure(wizard, nullptr, title, text, false);
+    if (stored)
+        MissingFiles::report(reportedMeasurement(), missing, text);
+    else
+        reportRunFailure(wizard, nullptr, title, text, false);
+}
+
+QStringList GStepReportPage::reportFiles(bool withXml) const
+{
+    const QString stem = reportFileName();
+    if (withXml)
+        return {stem + QStringLiteral(".pdf"), stem + QStringLiteral(".xml")};
+    return {stem + QStringLiteral(".pdf")};
+}
+
+bool GStepReportPage::storedByThisRun() const
+{
+    return !noUi && wizard && wizard->isMeasurementStored();
+}
+
+QString GStepReportPage::reportedMeasurement() const
+{
+    return noUi ? evaluation().measurementPath : pageMeasurementPath();
 }

@@ -6,6 +6,7 @@
 #include "wizard/GBaseStep.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
@@ -51,7 +52,7 @@ protected:
     // The measurement the page form reports on: the wizard's last stored one, or "lastMeasurement".
     QString pageMeasurementPath() const;
     // Prints `engine`'s report to reportFileName() + ".pdf", opened when `open`; a failure is logged
-    // and, on the page, shown.
+    // and, on the page, shown; once the run stored the measurement, as failReport tells it.
     bool writePdf(ReportEngineInterface* engine, bool open);
     // A new engine of the report plugin, owned by this page; null (and logged) when the plugin could
     // not be loaded.
@@ -63,11 +64,19 @@ protected:
     // Before a new report: print disabled, no failure shown.
     void resetPage();
     // A report that could not be made: logged, shown on the page, and told in a box titled `title`
-    // (a command-line run ends with it).
-    void failReport(const QString& title, const QString& text);
+    // (a command-line run ends with it). Once the run has stored the measurement, `text` is why
+    // `missing`, the report's files, were not written, and the box names the measurement kept.
+    void failReport(const QString& title, const QString& text, const QStringList& missing = {});
+    // The report's PDF, and with `withXml` the XML the report library writes beside it.
+    QStringList reportFiles(bool withXml) const;
+    // The wizard's run stored the measurement this page reports on.
+    bool storedByThisRun() const;
 
     QLabel* pdfFailure = nullptr;
 
 private:
+    // The native file of the measurement reported on.
+    QString reportedMeasurement() const;
+
     const QString logName;
 };

@@ -50,7 +50,7 @@ void GStepRptQCReport::enterStep()
     UpdateStatistics();
     if (!measurementProblem.isEmpty()) {
         // Nothing judged: no PDF, no XML, nothing that could pass for a verdict.
-        failReport(tr("VLT wizard"), measurementProblem);
+        failReport(tr("VLT wizard"), measurementProblem, reportFiles(true));
         reportDone = 1;
         return;
     }
@@ -143,7 +143,8 @@ bool GStepRptQCReport::loadTemplate(ReportEngineInterface* engine, const QString
         return true;
     const QFileInfo file(templatePath);
     const QString reason = file.isFile() ? tr("it is not a whole report template") : tr("it does not exist");
-    failReport(tr("VLT wizard"), tr("The report template %1 could not be read: %2.").arg(QDir::toNativeSeparators(templatePath), reason));
+    failReport(tr("VLT wizard"), tr("The report template %1 could not be read: %2.").arg(QDir::toNativeSeparators(templatePath), reason),
+               reportFiles(true));
     return false;
 }
 
@@ -180,15 +181,19 @@ void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& mea
     const QString reason = Utils::lastVltError();
     Utils::clearLastVltError();
     const QString xml = QDir::toNativeSeparators(measurement + QStringLiteral(".xml"));
-    failReport(tr("VLT wizard"), reason.isEmpty() ? tr("The report XML %1 could not be written.").arg(xml)
-                                                  : tr("%1\nThe report XML %2 was not written.").arg(reason, xml));
+    if (storedByThisRun())
+        failReport(tr("VLT wizard"), reason, {measurement + QStringLiteral(".xml")});
+    else
+        failReport(tr("VLT wizard"), reason.isEmpty() ? tr("The report XML %1 could not be written.").arg(xml)
+                                                      : tr("%1\nThe report XML %2 was not written.").arg(reason, xml));
 }
 
 void GStepRptQCReport::generateReport()
 {
     if (!parser.succeeded()) {
         failReport(tr("VLT wizard"), tr("The QC report of %1 could not be made: not every value of the report could be filled.")
-                                         .arg(QDir::toNativeSeparators(measurementPath)));
+                                         .arg(QDir::toNativeSeparators(measurementPath)),
+                   reportFiles(true));
     } else {
         const QFileInfo judged(measurementPath);
         const QString measurement = judged.isFile() ? measurementsFolder() + '/' + judged.completeBaseName()

@@ -5,6 +5,7 @@
 GThreadMeasureSpotMode::GThreadMeasureSpotMode(SpotDeviceCalls& device)
     : device(device)
 {
+    markWaitingForPerson();
     qRegisterMetaType<SpotReading>("SpotReading");
 }
 

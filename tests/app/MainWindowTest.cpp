@@ -501,6 +501,49 @@ TEST_F(MainWindowTest, TheStatusPollLeavesAWorkingWorkerAloneAndTheDeviceOpen)
     EXPECT_TRUE(currentInstrumentConnection->connected);
 }
 
+// A library warning that is no failed exchange, relayed while failed exchanges wait for the status
+// check, is a consequence of the link's trouble: no box of its own. The check then says once that the
+// link was lost, or shows every held message in one box when the link proves alive. A warning alone
+// is shown at once.
+TEST_F(MainWindowTest, ALibraryWarningAfterFailedExchangesWaitsForTheStatusCheck)
+{
+    const QByteArray failed = "0x1201 Error: No answer.";
+    const QByteArray consequence = "0x1101 Error: File not found.";
+    for (const bool lost : {false, true}) {
+        auto sim = std::make_unique<tessora::test::SimulatorProcess>("qmx");
+        ASSERT_TRUE(sim->Started());
+        Tessora& w = openOnSimulator(sim->tcpPort);
+        startInstrumentConnection(false);
+        ASSERT_TRUE(waitFor([&] { return currentInstrumentConnection->connected && w.statusTimer().isActive(); }, 30000));
+        prompts.clear();
+        LinkLoss::takeHeld();
+        w.displayZudiruvWarningBox(consequence.constData(), nullptr);
+        EXPECT_EQ(prompts, QStringList{QString::fromLatin1(consequence)}) << "alone, lost " << lost;
+        prompts.clear();
+        // The poll holds off while a worker would run: the two messages come in before the check.
+        {
+            InstrumentUse worker;
+            w.displayZudiruvWarningBox(failed.constData(), nullptr);
+            w.displayZudiruvWarningBox(consequence.constData(), nullptr);
+            EXPECT_TRUE(prompts.isEmpty()) << prompts.join('|').toStdString();
+            if (lost) {
+                sim.reset();
+                // As the worker's next command would, the link is met closed.
+                ASSERT_TRUE(waitFor([] { return Zudiruv_TcpSocketWrite(" ", 1) == 0; }, 30000));
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return !prompts.isEmpty(); }, 60000)) << "lost " << lost;
+        if (lost) {
+            EXPECT_EQ(prompts, QStringList{LinkLoss::lostMessage()});
+            EXPECT_FALSE(currentInstrumentConnection->connected);
+        } else {
+            EXPECT_EQ(prompts, QStringList{QString::fromLatin1(failed + "\n" + consequence)});
+            EXPECT_TRUE(currentInstrumentConnection->connected);
+        }
+        window.reset();
+    }
+}
+
 // One-click identification is offered where the camera can read a target: a pvq unit whose
 // device library says it has the camera and the sensing unit that holds it.
 TEST_F(MainWindowTest, OneClickIsOfferedOnlyWhereTheCameraCanIdentifyATarget)

@@ -4,6 +4,7 @@
 // cancelled and dialogs closed unanswered. Every box's text is in the message log.
 #include "TestHome.h"
 
+#include "foundation/GThread.h"
 #include "foundation/Logs.h"
 #include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <functional>
@@ -92,7 +94,7 @@ int boundedMainLoop()
 }
 
 class UnattendedRunTest : public TestHome {
-protected:
+public:
     // Runs `asking` in the main loop as the run's code would, the run's answerer in place; the
     // exit code (-4: the run did not end within the bound) and the standard output.
     std::pair<int, std::string> run(const std::function<void()>& asking, const QString& jobFile = JobFile)
@@ -194,6 +196,77 @@ TEST_F(UnattendedRunTest, FileDialogsAreCancelledAndDialogsClosedUnanswered)
     EXPECT_EQ(printed, "");
     EXPECT_TRUE(messageLog().contains("Save measurement as")) << messageLog().toStdString();
     EXPECT_TRUE(messageLog().contains("Delete the job")) << messageLog().toStdString();
+}
+
+// A worker as the measuring pages run one: it raises a warning, then goes on until released, and
+// its owner ends the run with a line of its own when it hears of the worker's end.
+class HeldWorker : public GThread {
+public:
+    explicit HeldWorker(bool waitsForPerson)
+    {
+        if (waitsForPerson)
+            markWaitingForPerson();
+    }
+    QSemaphore release;
+
+protected:
+    void run() override
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+            PromptService::warning(nullptr, QStringLiteral("Kandrel"), QStringLiteral("0x1101 Error: File not found."));
+        }, Qt::BlockingQueuedConnection);
+        release.acquire();
+    }
+};
+
+struct WorkerRun {
+    int code;
+    std::string printed;
+    bool workerRanOn; // the worker still ran when the run had ended
+};
+
+// The run with `worker` started in its main loop and `then` called `ms` after; once the run has
+// ended the worker is released and waited for.
+WorkerRun runBeside(UnattendedRunTest& test, HeldWorker& worker, int ms, const std::function<void()>& then)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(ms);
+    QObject::connect(&timer, &QTimer::timeout, then);
+    const auto [code, printed] = test.run([&] {
+        worker.start();
+        timer.start();
+    });
+    const bool ranOn = worker.isRunning();
+    worker.release.release();
+    EXPECT_TRUE(worker.wait(60000));
+    return {code, printed, ranOn};
+}
+
+// The worker reports its own failure, which names more than the box, long after any fixed bound on
+// a worker's time would have cut it: the run waits for that report, however late.
+TEST_F(UnattendedRunTest, TheEndWaitsForTheWorkersOwnReportHoweverLate)
+{
+    HeldWorker worker(false);
+    QObject owner;
+    QObject::connect(&worker, &QThread::finished, &owner,
+                     [] { ProgramEnd::end(1, "ERROR\tThe job J was not measured: the worker's own cause\n"); });
+    // Longer than the 30 s a worker was once given.
+    const WorkerRun ended = runBeside(*this, worker, 35000, [&] { worker.release.release(); });
+    EXPECT_EQ(ended.code, 1);
+    EXPECT_EQ(ended.printed, "ERROR\tThe job J was not measured: the worker's own cause\n");
+}
+
+// A worker that waits for a person at the unit (spot mode waits for the unit's key) never ends by
+// itself: the run ends with the box's line at once, and the worker with it, as its page cancels it.
+TEST_F(UnattendedRunTest, AWorkerWaitingForAPersonDoesNotHoldTheEnd)
+{
+    HeldWorker worker(true);
+    // Wide for a loaded machine, yet short of the 30 s a worker was once given.
+    const WorkerRun ended = runBeside(*this, worker, 20000, [] { QCoreApplication::exit(-5); });
+    EXPECT_TRUE(ended.workerRanOn);
+    EXPECT_EQ(ended.code, 1);
+    EXPECT_EQ(ended.printed, "ERROR\tThe job /jobs/J.xml: 0x1101 Error: File not found.\n");
 }
 
 TEST_F(UnattendedRunTest, TheCommandLinesRefusalsAreAnsweredAndLeaveTheEndToTheRun)

@@ -7,10 +7,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QObject>
-#include <QTimer>
 
 #include <initializer_list>
 
@@ -144,22 +142,13 @@ QMessageBox::StandardButton UnattendedRun::answer(const Message& message)
     // Noted now, so that a success the asking code reports at once is none; ended once that code
     // has returned, so that an ending of its own, which says more, is decided first.
     ProgramEnd::noteFailure(line);
-    QElapsedTimer since;
-    since.start();
-    QMetaObject::invokeMethod(ending_.get(), [this, since] { endOnceIdle(since); }, Qt::QueuedConnection);
+    // A worker whose warning this was reports its own failure, naming the warning, or the lost link,
+    // as it ends: that report is queued before the worker counts as ended, and is handled before this
+    // end, however long the worker takes. A worker that waits for a person at the unit does not
+    // count: its page cancels it as the run ends.
+    QObject* ending = ending_.get();
+    InstrumentUse::whenWorkersEnded(ending, [ending] {
+        QMetaObject::invokeMethod(ending, [] { ProgramEnd::endNotedFailure(); }, Qt::QueuedConnection);
+    });
     return given;
-}
-
-void UnattendedRun::endOnceIdle(const QElapsedTimer& since)
-{
-    // A worker whose warning this was reports its own failure, naming the warning, as it ends: that
-    // report is queued before the worker counts as ended, and is handled before this end. A worker
-    // that goes on (one that waits on the unit's key) is ended with the run.
-    constexpr int WorkerCheckMs = 50;
-    constexpr qint64 WorkerWaitMs = 30000;
-    if (InstrumentUse::busy() && since.elapsed() < WorkerWaitMs) {
-        QTimer::singleShot(WorkerCheckMs, ending_.get(), [this, since] { endOnceIdle(since); });
-        return;
-    }
-    QMetaObject::invokeMethod(ending_.get(), [] { ProgramEnd::endNotedFailure(); }, Qt::QueuedConnection);
 }

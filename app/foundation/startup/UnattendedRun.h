@@ -12,7 +12,6 @@
 
 #include <memory>
 
-class QElapsedTimer;
 class QObject;
 
 class UnattendedRun {
@@ -41,9 +40,6 @@ public:
 
 private:
     QMessageBox::StandardButton answer(const PromptService::Message& message);
-    // Ends the run with its noted failure once no worker uses the instrument, or the worker has
-    // had its time since the box.
-    void endOnceIdle(const QElapsedTimer& since);
 
     QString jobFile_;
     // Queued ends go with it.

@@ -8,9 +8,23 @@
 GThread::GThread(QObject* parent)
     : QThread(parent)
 {
-    // Both signals come from the worker's own thread, around run().
-    connect(this, &QThread::started, this, [] { InstrumentUse::begin(); }, Qt::DirectConnection);
+    // Both signals come from the worker's own thread, around run(). The link is free before the
+    // owner hears of the end, so that the owner may test it.
+    connect(this, &QThread::started, this, [this] {
+        InstrumentUse::begin();
+        if (waitsForPerson_)
+            return;
+        InstrumentUse::workerStarted();
+        // Connected after the owner's own: the owner's reports of this end are queued first.
+        connect(this, &QThread::finished, this, [] { InstrumentUse::workerEnded(); },
+                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    }, Qt::DirectConnection);
     connect(this, &QThread::finished, this, [] { InstrumentUse::end(); }, Qt::DirectConnection);
+}
+
+void GThread::markWaitingForPerson()
+{
+    waitsForPerson_ = true;
 }
 
 GThread::~GThread()

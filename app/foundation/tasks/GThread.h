@@ -2,7 +2,8 @@
 // warning boxes reach the GUI through displayZudiruvWarning, which the starter relays to the main
 // window (relayWarningsTo): the worker waits until the user closed the box, but not once its owner
 // gives up on it or the program ends.
-// A running worker also counts as a use of the instrument, so the status poll leaves the link alone.
+// A running worker also counts as a use of the instrument, so the status poll leaves the link alone,
+// and, unless it waits for a person at the unit, as a worker that ends by itself (InstrumentUse).
 #pragma once
 
 #include "foundation/WarningRelay.h"
@@ -38,7 +39,13 @@ public:
 signals:
     void displayZudiruvWarning(const char* text, char** arguments);
 
+protected:
+    // This worker waits for a person at the unit (its key, a reading taken there) until its owner
+    // cancels it: nothing that waits for the workers to end waits for it.
+    void markWaitingForPerson();
+
 private:
+    bool waitsForPerson_ = false;
     mutable QMutex warningLock_;
     QString firstWarning_; // under warningLock_
     WarningRelay::GiveUp warningsGivenUp_ = std::make_shared<std::atomic<bool>>(false);

@@ -531,9 +531,10 @@ void Tessora::displayZudiruvWarningBox(const char* warningStr, char** optArgs)
     const QString text = WarningRelay::warningText(warningStr, optArgs);
     writeErrorLog(text);
     const InstrumentConnection* connection = currentInstrumentConnection;
-    if (connection && connection->connected && LinkLoss::isExchangeFailure(text)) {
-        // A link lost mid-operation reports every command it cut: the status check says once what
-        // happened when the operation has ended.
+    if (connection && connection->connected && (LinkLoss::isExchangeFailure(text) || LinkLoss::holding())) {
+        // A link lost mid-operation reports every command it cut, and what failed for want of
+        // them: the status check says once what happened when the operation has ended, or shows
+        // them all when the link proves alive.
         LinkLoss::hold(text);
         if (!statusTimer_.isActive())
             statusTimer_.start(1500);

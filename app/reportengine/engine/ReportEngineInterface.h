@@ -30,6 +30,8 @@ public:
     virtual bool loadReport(const QString& fileName) = 0;
     // The report to a PDF file, opened by the desktop when `open`; false when it could not be written.
     virtual bool printPDF(QString filePath, bool open) = 0;
+    // Why the last file could not be written, in words; empty after one that was.
+    virtual QString fileError() const = 0;
     // The report to a printer: the print dialog, or `printerName` at once when `direct`.
     virtual void printExec(bool maximum, bool direct, QString printerName) = 0;
 };

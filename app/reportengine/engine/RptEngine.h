@@ -125,6 +125,7 @@ public slots:
     // Output (RptEngineOutput.cpp). Each is one print run; the file writers report success.
     bool printPreview(QPrinter* printer);
     bool printPDF(QString filePath, bool open = true) override;
+    QString fileError() const override { return m_fileError; }
     bool printHTML(QString filePath, bool open = true);
     void printExec(bool maximum = false, bool direct = false, QString printerName = QString()) override;
 
@@ -212,6 +213,7 @@ private:
     QPainter* m_painter = nullptr;
     int m_outputMode = PrinterOutput;
     QString m_html;
+    QString m_fileError;
     QPointer<QPrintPreviewWidget> m_previewWidget;
     QList<QAction*> m_previewActions;
 };

@@ -41,7 +41,8 @@ bool RptEngine::writePdf(const QString& filePath)
     QSaveFile file(filePath);
     QTemporaryFile printed;
     if (!file.open(QIODevice::WriteOnly) || !printed.open()) {
-        qWarning().noquote() << "Report not written:" << filePath << file.errorString();
+        m_fileError = file.isOpen() ? printed.errorString() : file.errorString();
+        qWarning().noquote() << "Report not written:" << filePath << m_fileError;
         return false;
     }
     QPrinter* printer = ensurePrinter();
@@ -59,7 +60,8 @@ bool RptEngine::writePdf(const QString& filePath)
         copied = !block.isEmpty() && file.write(block) == block.size();
     }
     if (!copied || !file.commit()) {
-        qWarning().noquote() << "Report not written:" << filePath << file.errorString();
+        m_fileError = painted ? file.errorString() : tr("the report could not be drawn");
+        qWarning().noquote() << "Report not written:" << filePath << m_fileError;
         return false;
     }
     return true;
@@ -68,6 +70,7 @@ bool RptEngine::writePdf(const QString& filePath)
 bool RptEngine::printPDF(QString filePath, bool open)
 {
     m_outputMode = PdfOutput;
+    m_fileError.clear();
     if (!writePdf(filePath))
         return false;
     if (open)

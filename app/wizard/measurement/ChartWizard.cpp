@@ -1,5 +1,6 @@
 #include "wizard/ChartWizard.h"
 
+#include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
@@ -119,7 +120,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     // user, or a command-line run's caller, learns with the cause.
     const auto fail = [&](const QStringList& missing, const QString& cause) {
         writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
-        ProfilingFiles::reportMissingFiles(measurementFile, missing, cause);
+        MissingFiles::report(measurementFile, missing, cause);
         if (failed)
             *failed = true;
         return false;

@@ -544,6 +544,30 @@ TEST_F(QcReportStepTest, APdfThatCannotBeWrittenIsShownAndNotOpened)
     EXPECT_TRUE(opened.paths.isEmpty());
 }
 
+// Once the run has stored its measurement, a PDF that cannot be written leaves that measurement without
+// its report: the box and the page's line name the measurement kept, the PDF and why, as a stored
+// measurement without its profiling files is told; the XML is written all the same.
+TEST_F(QcReportStepTest, APdfNotWrittenOfTheRunsStoredMeasurementNamesTheMeasurementKept)
+{
+    QcReportFolder folder(6);
+    ReportWizard wizard(folder);
+    wizard.setMeasurementStored(true);
+    GStepRptQCReport page(false, &wizard);
+    ASSERT_TRUE(QDir().mkpath(folder.measurementFile(".pdf") + QStringLiteral("/kept")));
+    page.enterStep();
+    const QString said = QStringLiteral("The measurement %1 is stored, but %2 was not written: ")
+                             .arg(folder.measurementFile(".bin"), folder.measurementFile(".pdf"));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    EXPECT_TRUE(boxes[0].contains(said)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("refers to a directory"))) << boxes[0].toStdString();
+    QLabel* failure = page.findChild<QLabel*>(QStringLiteral("labelPdfFailure"));
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isHidden());
+    EXPECT_TRUE(failure->text().startsWith(said)) << failure->text().toStdString();
+    EXPECT_TRUE(QFileInfo(folder.measurementFile(".xml")).isFile());
+    EXPECT_TRUE(QFileInfo(folder.measurementFile(".pdf") + QStringLiteral("/kept")).isDir());
+}
+
 // A stored measurement that is not one finite reading for each patch of the job's chart: the user is
 // told which file and why, and nothing that looks judged is written.
 TEST_F(QcReportStepTest, AMeasurementThatIsNotWholeGetsAMessageAndNoReport)
