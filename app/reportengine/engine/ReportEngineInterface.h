@@ -54,5 +54,5 @@ public:
     virtual ReportPreviewInterface* createPreview(QWidget* parent) = 0;
 };
 
-#define ReportEngineFactory_iid "com.quenvari.Tessora.ReportEngineFactory/1"
+#define ReportEngineFactory_iid "com.quenvari.Tessora.ReportEngineFactory/2"
 Q_DECLARE_INTERFACE(ReportEngineFactory, ReportEngineFactory_iid)
