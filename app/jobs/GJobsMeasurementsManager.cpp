@@ -162,9 +162,9 @@ void GJobsMeasurementsManager::scanMeasurementsFolder(const QDir& dir)
            &GJobsMeasurementsManager::addMeasurementFile);
 }
 
-void GJobsMeasurementsManager::addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name,
-                                               const QString& folderPath)
+void GJobsMeasurementsManager::addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& folderPath)
 {
+    const QString name = file.completeBaseName();
     const QString suffix = file.fileName().mid(name.size());
     const QDateTime modified = file.lastModified();
     auto* item = new QStandardItem(name);
@@ -178,19 +178,19 @@ void GJobsMeasurementsManager::addNamedFileRow(GDragModel& model, const QFileInf
 void GJobsMeasurementsManager::addToleranceFile(const QFileInfo& file)
 {
     if (file.exists())
-        addNamedFileRow(tolerancesModel, file, file.baseName(), tolerancesFolder(true));
+        addNamedFileRow(tolerancesModel, file, tolerancesFolder(true));
 }
 
 void GJobsMeasurementsManager::addVltReferenceFile(const QFileInfo& file)
 {
     if (file.exists())
-        addNamedFileRow(vltReferencesModel, file, file.baseName(), vltReferencesFolder(true));
+        addNamedFileRow(vltReferencesModel, file, vltReferencesFolder(true));
 }
 
 void GJobsMeasurementsManager::addColorLibraryFile(const QFileInfo& file)
 {
     if (file.exists() && file.suffix() == QLatin1String("txt"))
-        addNamedFileRow(colorLibrariesModel, file, file.completeBaseName(), colorLibraryFolder(true));
+        addNamedFileRow(colorLibrariesModel, file, colorLibraryFolder(true));
 }
 
 namespace {

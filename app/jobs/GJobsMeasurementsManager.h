@@ -74,8 +74,8 @@ private:
     // Clears the model, sets its headers and adds every file of the folder, in name order.
     void rescan(GDragModel& model, const QStringList& headers, const QDir& dir,
                 void (GJobsMeasurementsManager::*add)(const QFileInfo&));
-    // A row of one file: the file is the name and what follows it.
-    void addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& name, const QString& folder);
+    // A row of one file, named by its whole name less its last suffix: "A.B.xml" is "A.B".
+    void addNamedFileRow(GDragModel& model, const QFileInfo& file, const QString& folder);
 
     // The measurements folder last swept of killed saves' leftovers.
     QString sweptFolder;

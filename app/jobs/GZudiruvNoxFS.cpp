@@ -5,6 +5,7 @@
 #include "foundation/Utils.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <memory>
 #include <utility>
@@ -101,6 +102,12 @@ QString GZudiruvNoxFS::unitMeasurementName(const QString& file)
             return file.chopped(spectral.size());
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? file.left(dot) : file;
+}
+
+QString GZudiruvNoxFS::unitMeasurementJob(const QString& file)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.+)-p?[0-9]+$"));
+    return numbered.match(unitMeasurementName(file)).captured(1);
 }
 
 bool GZudiruvNoxFS::isPlainUnitName(const QString& name)

@@ -46,6 +46,9 @@ public:
     // The measurement a unit's file holds: its name less ".spd.txt" or ".spd.bin", else less its
     // last extension (".txt", a running list's ".TMP"). Every other dot belongs to the name.
     static QString unitMeasurementName(const QString& file);
+    // The job a unit's measurement file belongs to: its measurement name less the unit's number
+    // ("-p<digits>", or "-<digits>"), so "A-1-p3.txt" is job "A-1"'s. Empty for a name without one.
+    static QString unitMeasurementJob(const QString& file);
 
     // Whether a handheld unit is connected.
     virtual bool unitConnected() const { return false; }
@@ -62,7 +65,7 @@ public:
     }
     virtual void deleteJobFile(int kind, const QString& fileName) { (void)kind, (void)fileName; }
     virtual void deleteReferenceFile(int kind, const QString& jobFileName) { (void)kind, (void)jobFileName; }
-    // Removes the listed measurements of the job ("<job>-...") and returns their file names.
+    // Removes the listed measurements of the job (by `unitMeasurementJob`) and returns their file names.
     virtual QStringList deleteMeasurementFiles(int kind, const QString& jobName, const QMap<QString, NoxFileInfo>& listing)
     {
         return (void)kind, (void)jobName, (void)listing, QStringList();

@@ -585,8 +585,7 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
         return; // nothing to write: a converted measurement of the same name stays as it is
 
     // The job's settings come from its file in the mirror: the worker reads no manager's jobs.
-    const qsizetype cut = unitFileName.lastIndexOf(QLatin1String("-p"));
-    const QString jobName = cut < 0 ? unitFileName : unitFileName.left(cut);
+    const QString jobName = unitMeasurementJob(unitFileName);
     const QString templates = measurementsFolder + QStringLiteral("/../Template/");
     for (const char* suffix : {".xml", ".txt"}) {
         Job job{QString()};
@@ -670,13 +669,11 @@ QStringList GZudiruvNoxDeviceFS::deleteMeasurementFiles(int kind, const QString&
     const QString root = noxKindFolder(kind);
     if (root.isEmpty() || jobName.isEmpty())
         return removed;
-    // Only the job's own measurements: "<job>-..." and not a longer name that ends in "<job>-".
-    const QString key = jobName + QLatin1Char('-');
+    // Only the job's own measurements: never those of a job whose name begins like it ("A-1", "A.B").
     for (auto it = listing.cbegin(); it != listing.cend(); ++it) {
-        QString base, extension;
-        splitFileName(it.value().fileName, base, extension);
-        if (base.startsWith(key) && removeFile(kind, root + QStringLiteral("MEASUREMENTS\\"), it.value().fileName))
-            removed << it.value().fileName;
+        const QString& name = it.value().fileName;
+        if (unitMeasurementJob(name) == jobName && removeFile(kind, root + QStringLiteral("MEASUREMENTS\\"), name))
+            removed << name;
     }
     return removed;
 }

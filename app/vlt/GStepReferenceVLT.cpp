@@ -7,6 +7,7 @@
 #include "evaluationcore/ReferenceFile.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Utils.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/GJobsManager.h"
@@ -251,8 +252,11 @@ void GStepReferenceVLT::leaveStep()
 QString GStepReferenceVLT::copyNumbered(const QString& source, const QString& baseOf)
 {
     const QString folder = vltReferencesFolder();
+    // Numbered after the whole name, before a text export's own suffix: "X.lab.txt" becomes "X-1.lab.txt",
+    // "Ref.v2.txt" "Ref.v2-1.txt".
     const QFileInfo named(baseOf);
-    const QString target = Utils::GetNextNumberedFileName(folder, named.baseName(), named.completeSuffix());
+    const Utils::OutputFileName split = Utils::SplitOutputFileName(named.fileName(), named.suffix());
+    const QString target = Utils::GetNextNumberedFileName(folder, split.name, split.extension);
     if (target.isEmpty() || !QFile::copy(source, folder + QLatin1Char('/') + target))
         return {};
     return VltReferencesWord + QLatin1Char('/') + target;

@@ -18,12 +18,16 @@ it, against the simulator's pvq unit:
   no_display    the spot job run with neither DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM: exit code 1
                 and one ERROR line saying it needs a display; then the same run with
                 QT_QPA_PLATFORM=offscreen: measured, stored, exit code 0
+  unreachable_display
+                the spot job run with DISPLAY naming a display no X server holds, with QT_QPA_PLATFORM=xcb
+                and with no platform named: exit code 1 within 60 s and one ERROR line naming the display
+                and QT_QPA_PLATFORM=offscreen, nothing written, nothing measured
   no_home       the spot job run with HOME unset, then empty (the documents folder named elsewhere, where
                 a run would have written): exit code 1, one ERROR line naming HOME, nothing written
 
 Every wait is on the program's end, within bounds wide enough for a loaded machine.
 
-usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|closed|piped|no_display|no_home
+usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|closed|piped|no_display|unreachable_display|no_home
 """
 import os
 import pathlib
@@ -117,6 +121,14 @@ def spot_job(home, name=b"S.xml"):
     return path
 
 
+def unused_display():
+    """A display name that no X server holds: neither its socket nor its lock file is there."""
+    for number in range(5000, 6000):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
+            return ":%d" % number
+    raise RuntimeError("every display from :5000 to :5999 is held")
+
+
 def mode_problems(mode, program, ports, home, env):
     data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
     address = "IP:127.0.0.1:" + ports["tcp"]
@@ -164,6 +176,21 @@ def mode_problems(mode, program, ports, home, env):
             problems.append("the run without a display wrote %s" % sorted(str(p) for p in data.rglob("*"))[:3])
         code, out, _ = finish(start(program, [address, job], dict(bare, QT_QPA_PLATFORM="offscreen")), runs.MEASURING_BOUND)
         return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
+    if mode == "unreachable_display":
+        job = spot_job(home)
+        display = unused_display()
+        problems = []
+        for platform in ("xcb", None):
+            away = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
+            away["DISPLAY"] = display
+            if platform:
+                away["QT_QPA_PLATFORM"] = platform
+            what = "display %s, platform %s" % (display, platform or "not named")
+            code, out, _ = finish(start(program, [address, job], away), REFUSAL_BOUND)
+            problems += one_error_line(what, code, out, [display.encode(), b"QT_QPA_PLATFORM=offscreen"])
+            if data.exists():
+                problems.append("%s: the run wrote %s" % (what, sorted(str(p) for p in data.rglob("*"))[:3]))
+        return problems
     # no_home: the documents folder, which HOME would hold, named through the desktop's folder list.
     job = spot_job(home)
     config, documents = pathlib.Path(home, "config"), pathlib.Path(home, "documents")
@@ -194,7 +221,7 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         taken = len(runs.readings(int(ports["control"])))
         problems = mode_problems(mode, program, ports, home, env)
-        if mode in ("missing", "unreadable", "fifo", "no_home") and len(runs.readings(int(ports["control"]))) != taken:
+        if mode in ("missing", "unreadable", "fifo", "unreachable_display", "no_home") and len(runs.readings(int(ports["control"]))) != taken:
             problems.append("the unit measured")
     if problems:
         print("FAIL: " + "; ".join(problems))

@@ -109,7 +109,7 @@ QString elementText(QXmlStreamReader& reader)
 
 bool Chart::load(const QFileInfo& file)
 {
-    name = file.fileName().section(QLatin1Char('.'), 0, 0);
+    name = file.completeBaseName();
     date = file.lastModified().date();
 
     QFile input(file.filePath());

@@ -300,9 +300,9 @@ void GStepChartDefinition::writeReferenceCompanion()
     if (!reference.load(QFile::encodeName(path).toStdString()) || !reference.hasLab)
         return;
     const QFileInfo file(path);
-    // The companion keeps "/" in its path: readers accept both separators.
-    const QString companion = file.absolutePath() + QLatin1Char('/') + file.fileName().section(QLatin1Char('.'), 0, 0)
-        + QStringLiteral(".lab.ref");
+    // The companion keeps "/" in its path: readers accept both separators. It is named as the
+    // device library looks for it when it sends the job: the reference's whole name less its suffix.
+    const QString companion = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".lab.ref");
     if (QFileInfo::exists(companion))
         return;
     if (!reference.saveCGATS(QFile::encodeName(companion).toStdString()))

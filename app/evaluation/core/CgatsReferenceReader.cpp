@@ -255,8 +255,11 @@ bool ReferenceFile::readHeader(const std::string& bytes)
     headerLines.clear();
     const std::size_t slash = path.rfind('/');
     const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = fileName.find('.');
-    const std::string suffix = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    // A maker's header is known by the file's ending, whatever dots its name holds ("Run.1.lab.txt").
+    const auto endsIn = [&](std::string_view ending) {
+        return fileName.size() > ending.size() && fileName.compare(fileName.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    const std::string suffix = endsIn(".lab.txt") ? "lab.txt" : endsIn(".nox.ref") ? "nox.ref" : std::string();
     for (const std::string& line : splitLines(bytes)) {
         if (line.empty())
             continue;

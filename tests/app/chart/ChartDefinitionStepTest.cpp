@@ -572,7 +572,7 @@ TEST_F(ChartDefinitionStepTest, LabReferenceGainsItsCompanion)
     fillValid();
     step->referencePath = QStringLiteral("References/lab.chart.txt");
     EXPECT_TRUE(leave());
-    const QString companion = references + QStringLiteral("/lab.lab.ref");
+    const QString companion = references + QStringLiteral("/lab.chart.lab.ref");
     ASSERT_TRUE(QFileInfo::exists(companion));
 
     expectLabReferenceRows(companion, 6);

@@ -59,7 +59,7 @@ TEST_F(ChartTest, DefaultsAndOneKeyAlone)
 {
     Chart chart;
     ASSERT_TRUE(chart.load(QFileInfo(put(QStringLiteral("IT8.7.xml"), settings("<patchesx>12</patchesx>")))));
-    EXPECT_EQ(chart.name, QStringLiteral("IT8"));
+    EXPECT_EQ(chart.name, QStringLiteral("IT8.7")) << "the whole name, never the part before the first dot";
     EXPECT_EQ(chart.date, QDate::currentDate());
     EXPECT_EQ(chart.patchesx, 12);
     EXPECT_EQ(chart.patchesy, 33);
@@ -175,12 +175,12 @@ TEST_F(ChartTest, CollectionLoadsXmlFilesOfTheFolderOnly)
     QStringList names;
     for (const Chart* chart : collection.charts)
         names << chart->name;
-    EXPECT_EQ(names, (QStringList{"IT8", "a", "a"}));
-    const int first = QDir(Utils::GetTargetsFolder(3)).entryList(QDir::Files, QDir::Name).indexOf(QStringLiteral("a.b.xml"))
-            < QDir(Utils::GetTargetsFolder(3)).entryList(QDir::Files, QDir::Name).indexOf(QStringLiteral("a.xml"))
-        ? 2 : 1;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"IT8", "a", "a.b"})) << "each chart by its whole name";
     ASSERT_NE(collection.chartByName(QStringLiteral("a")), nullptr);
-    EXPECT_EQ(collection.chartByName(QStringLiteral("a"))->patchesx, first) << "the one listed first";
+    EXPECT_EQ(collection.chartByName(QStringLiteral("a"))->patchesx, 1);
+    ASSERT_NE(collection.chartByName(QStringLiteral("a.b")), nullptr);
+    EXPECT_EQ(collection.chartByName(QStringLiteral("a.b"))->patchesx, 2);
     EXPECT_EQ(collection.chartByName(QStringLiteral("A")), nullptr);
     const QList<ChartNameDate> lower = collection.nameDateList(true);
     ASSERT_EQ(lower.size(), 3);

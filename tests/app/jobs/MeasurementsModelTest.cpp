@@ -172,26 +172,42 @@ TEST_F(MeasurementsModelTest, EachWholeNameIsItsOwnMeasurement)
     }
 }
 
-TEST_F(MeasurementsModelTest, ToleranceReferenceAndLibraryRows)
+// A tolerance set, a reference or a colour library is listed by its whole name less its last
+// suffix, dots and all, and its row still carries the file by its own path.
+TEST_F(MeasurementsModelTest, ToleranceReferenceAndLibraryRowsBearTheirWholeNames)
 {
-    const QString tolerances = root.path() + QStringLiteral("/Tolerances");
-    const QString libraries = root.path() + QStringLiteral("/Colorlibrary");
-    QDir().mkpath(tolerances);
-    QDir().mkpath(libraries);
-    touch(tolerances + QStringLiteral("/x.y.xml"), QDateTime::currentDateTime());
-    touch(libraries + QStringLiteral("/brand.v2.txt"), QDateTime::currentDateTime());
-    touch(libraries + QStringLiteral("/lib.csv"), QDateTime::currentDateTime());
-
+    const QStringList names{QStringLiteral("A"), QStringLiteral("A.B"), QStringLiteral("Задание.v2"), QStringLiteral("x.y.z")};
+    struct List {
+        const char* folder;
+        const char* suffix;
+        GJobsMeasurementsManager::GDragModel GJobsMeasurementsManager::*model;
+    };
+    const List lists[] = {{"Tolerances", ".xml", &GJobsMeasurementsManager::tolerancesModel},
+                          {"VLTReferences", ".txt", &GJobsMeasurementsManager::vltReferencesModel},
+                          {"Colorlibrary", ".txt", &GJobsMeasurementsManager::colorLibrariesModel}};
     GJobsMeasurementsManager manager;
     manager.setFolder(4, root.path() + QStringLiteral("/Template"), false);
-    manager.scanListFolder(tolerances);
-    manager.scanListFolder(libraries);
-    ASSERT_EQ(manager.tolerancesModel.rowCount(), 1);
-    EXPECT_EQ(manager.tolerancesModel.item(0)->text(), QStringLiteral("x"));
-    std::unique_ptr<QMimeData> dragged(manager.tolerancesModel.mimeData({manager.tolerancesModel.index(0, 0)}));
-    EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(tolerances + QStringLiteral("/x.y.xml"))});
-    ASSERT_EQ(manager.colorLibrariesModel.rowCount(), 1);
-    EXPECT_EQ(manager.colorLibrariesModel.item(0)->text(), QStringLiteral("brand.v2"));
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.folder);
+        const QString folder = root.path() + QLatin1Char('/') + QLatin1String(list.folder);
+        QDir().mkpath(folder);
+        for (const QString& name : names)
+            touch(folder + QLatin1Char('/') + name + QLatin1String(list.suffix), QDateTime::currentDateTime());
+        if (list.model == &GJobsMeasurementsManager::colorLibrariesModel)
+            touch(folder + QStringLiteral("/lib.csv"), QDateTime::currentDateTime());
+        manager.scanListFolder(folder);
+        QStandardItemModel& model = manager.*list.model;
+        ASSERT_EQ(model.rowCount(), names.size());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStandardItem* item = model.item(row);
+            const QString path = folder + QLatin1Char('/') + item->text() + QLatin1String(list.suffix);
+            EXPECT_TRUE(names.contains(item->text())) << item->text().toStdString();
+            EXPECT_EQ(item->data(GJobsMeasurementsManager::BaseNameRole).toString(), item->text());
+            std::unique_ptr<QMimeData> dragged(model.mimeData({item->index()}));
+            ASSERT_TRUE(dragged);
+            EXPECT_EQ(dragged->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        }
+    }
 }
 
 TEST_F(MeasurementsModelTest, MeasurementNames)

@@ -290,14 +290,26 @@ TEST_P(NoxDeviceFS, SpotListsOfBothLineEndsBecomeSamplesOnTheJobsSettings)
     }
 }
 
-TEST_P(NoxDeviceFS, DeletesTakeOnlyTheJobsMeasurementsAndRefusedTransfersStay)
+// Deleting a job's measurements on the unit takes the files of that job's whole name only: jobs
+// "A-1" and "A.B" begin like "A" and keep theirs.
+TEST_P(NoxDeviceFS, DeletedJobsMeasurementsLeaveTheUnitByTheJobsWholeName)
 {
-    for (const char* name : {"A-1.txt", "A-2.spd.txt", "BA-3.txt"})
-        ASSERT_EQ(sim.Control(std::string("fsput \\NOX\\CHART\\MEASUREMENTS\\") + name + " 10"), "ok");
-    const QStringList removed = fs.deleteMeasurementFiles(3, QStringLiteral("A"), listing(kChartMeasurements));
-    EXPECT_EQ(removed, (QStringList{QStringLiteral("A-1.txt"), QStringLiteral("A-2.spd.txt")}));
-    EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("BA-3.txt")});
+    const QStringList ofA{"A-1.txt", "A-2.spd.txt", "A-p3.txt", "A-p3.spd.txt", "A-p4.TMP"};
+    const QStringList ofA1{"A-1-1.txt", "A-1-p2.spd.txt", "A-1-p5.TMP"};
+    const QStringList ofAB{"A.B-1.txt", "A.B-p2.spd.txt"};
+    const QStringList others{"BA-3.txt", "A-notes.txt", "A.txt"};
+    for (const QString& name : ofA + ofA1 + ofAB + others)
+        ASSERT_EQ(sim.Control("fsput \\NOX\\CHART\\MEASUREMENTS\\" + name.toStdString() + " 10"), "ok");
+    const auto sorted = [](QStringList names) { return names.sort(), names.join(' ').toStdString(); };
 
+    EXPECT_EQ(sorted(fs.deleteMeasurementFiles(3, QStringLiteral("A"), listing(kChartMeasurements))), sorted(ofA));
+    EXPECT_EQ(sorted(listing(kChartMeasurements).keys()), sorted(ofA1 + ofAB + others));
+    EXPECT_EQ(sorted(fs.deleteMeasurementFiles(3, QStringLiteral("A-1"), listing(kChartMeasurements))), sorted(ofA1));
+    EXPECT_EQ(sorted(listing(kChartMeasurements).keys()), sorted(ofAB + others));
+}
+
+TEST_P(NoxDeviceFS, RefusedTransfersStay)
+{
     // A refused download is not counted as fetched, so the copy run leaves it on the unit.
     ASSERT_EQ(sim.Control("fsfixtures lf"), "ok");
     sim.Inject("blockrefuse");

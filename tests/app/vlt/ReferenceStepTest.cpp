@@ -221,17 +221,20 @@ TEST_F(ReferenceStepTest, TheProgramsOwnProfilingFileIsAReference)
         cie += "\t0.500000\t0.510000\t\r\n";
     }
     cie += "END_DATA\r\n";
-    const QString path = measurements + QStringLiteral("/P1_Gloss-2026121507560001.cie");
-    write(path, cie);
-
-    chooseNew(ui->radioButtonUseLoadMeasurement);
-    ui->lineEditMeasurement->setText(path);
-    EXPECT_TRUE(leaveReference()) << messages.join('|').toStdString();
-    EXPECT_EQ(property(QStringLiteral("VLTReferenceFile")), QStringLiteral("VLTReferences/P1_Gloss-2026121507560001-1.cie"));
-    ReferenceFile stored;
-    ASSERT_TRUE(stored.load(QFile::encodeName(references + QStringLiteral("/P1_Gloss-2026121507560001-1.cie")).toStdString()));
-    ASSERT_EQ(stored.sets.size(), std::size_t(ChartRows.size()));
-    EXPECT_DOUBLE_EQ(stored.sets[1]->labL, 48.5);
+    // Copied under its whole name, a dotted job's too, numbered before the suffix.
+    for (const QString& name : {QStringLiteral("P1_Gloss-2026121507560001"), QStringLiteral("Run.1-2026121507560001")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = measurements + QLatin1Char('/') + name + QStringLiteral(".cie");
+        write(path, cie);
+        chooseNew(ui->radioButtonUseLoadMeasurement);
+        ui->lineEditMeasurement->setText(path);
+        EXPECT_TRUE(leaveReference()) << messages.join('|').toStdString();
+        EXPECT_EQ(property(QStringLiteral("VLTReferenceFile")), QStringLiteral("VLTReferences/") + name + QStringLiteral("-1.cie"));
+        ReferenceFile stored;
+        ASSERT_TRUE(stored.load(QFile::encodeName(references + QLatin1Char('/') + name + QStringLiteral("-1.cie")).toStdString()));
+        ASSERT_EQ(stored.sets.size(), std::size_t(ChartRows.size()));
+        EXPECT_DOUBLE_EQ(stored.sets[1]->labL, 48.5);
+    }
 }
 
 TEST_F(ReferenceStepTest, ACrpcFileFittedToTheChartCarriesItsLabValues)

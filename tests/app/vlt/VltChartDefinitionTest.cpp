@@ -152,9 +152,10 @@ TEST_F(VltChartDefinitionTest, ALabReferenceGainsOneCompanionThatASecondLeaveLea
     ASSERT_TRUE(leave());
     EXPECT_STREQ(target().Reference_File_Name, "References/a.b.txt");
 
-    const QString companion = references + QStringLiteral("/a.lab.ref");
+    // Named as the device library looks for it when it sends the job: the whole name less ".txt".
+    const QString companion = references + QStringLiteral("/a.b.lab.ref");
     ASSERT_TRUE(QFileInfo::exists(companion));
-    EXPECT_FALSE(QFileInfo::exists(references + QStringLiteral("/a.b.lab.ref")));
+    EXPECT_FALSE(QFileInfo::exists(references + QStringLiteral("/a.lab.ref")));
     expectLabReferenceRows(companion, 6);
 
     // Set back a day, so that a rewrite would show in the time as well as in the bytes.

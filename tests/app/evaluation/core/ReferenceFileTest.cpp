@@ -215,12 +215,18 @@ TEST(ReferenceFileCgats, SpreadsheetQuotedLinesAndMakerLayoutName)
     ASSERT_EQ(quoted->sets.size(), 1u);
     EXPECT_DOUBLE_EQ(quoted->sets[0]->labL, 50);
 
-    auto maker = evaltest::loadReference(dir, "m.lab.txt",
-        "CGATS.17\nQUENVARI_INFO_4 File_Format=QUENVARI - Horizontal (default),Patches_X=20\nNUMBER_OF_FIELDS 4\n"
-        "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 50 0 0\nEND_DATA\n");
-    EXPECT_EQ(maker->layoutName, "QUENVARI - Horizontal (default)");
-    auto plain = evaltest::loadReference(dir, "chart.txt", evaltest::readAll(dir.file("m.lab.txt")));
-    EXPECT_FALSE(plain->hasLayoutName);
+    const std::string made = "CGATS.17\nQUENVARI_INFO_4 File_Format=QUENVARI - Horizontal (default),Patches_X=20\nNUMBER_OF_FIELDS 4\n"
+                             "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\n1 50 0 0\nEND_DATA\n";
+    // The maker's header counts in a Lab export by its ending, whatever dots the name holds.
+    for (const char* name : {"m.lab.txt", "Run.1-2026121800270000.lab.txt", "x.y.z.lab.txt"}) {
+        SCOPED_TRACE(name);
+        auto maker = evaltest::loadReference(dir, name, made);
+        EXPECT_EQ(maker->layoutName, "QUENVARI - Horizontal (default)");
+    }
+    for (const char* name : {"chart.txt", "lab.txt", "m.lab.txt.bak.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(evaltest::loadReference(dir, name, made)->hasLayoutName);
+    }
 }
 
 TEST(ReferenceFileCgats, FilesWithoutLabGetItDerived)
