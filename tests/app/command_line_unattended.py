@@ -13,21 +13,18 @@ for a loaded machine.
 
 usage: command_line_unattended.py <Tessora> <simulator> no_instrument|waiting_page
 """
-import os
 import pathlib
 import queue
 import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
-import xvfb  # noqa: E402  (likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 TWO_PAGES = run.CHART_JOB.replace("Number_of_Patches=50\n", "Number_of_Patches=100\n").replace(
     "Number_of_Pages=1\n", "Number_of_Pages=2\n")
@@ -44,12 +41,7 @@ def no_instrument_problems(program, ports, env, home):
     job = pathlib.Path(home, "C.xml")
     job.write_text(run.CHART_JOB)
     code, printed = run.run_program(program, ["IP:127.0.0.1:%d" % free_port(), str(job)], env, run.ENDING_BOUND)
-    problems = [] if code == 1 else ["exit code %s, not 1" % code]
-    lines = printed.splitlines()
-    wanted = [str(job), "Unable to find the instrument"]
-    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
-        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
-    return problems
+    return bench.one_error_line(code, printed, [str(job), "Unable to find the instrument"])
 
 
 def waiting_page_problems(program, ports, env, home):
@@ -92,14 +84,11 @@ def waiting_page_problems(program, ports, env, home):
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator, "qmx") as ports:
-        assert run.control(int(ports["control"]), "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    with bench.bench(simulator, "qmx") as place:
+        assert run.control(place.control, "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
         check = {"no_instrument": no_instrument_problems, "waiting_page": waiting_page_problems}[mode]
-        problems = check(program, ports, env, home)
-    print("FAIL: " + "; ".join(problems) if problems else "the %s run ended as it should" % mode)
-    return 1 if problems else 0
+        problems = check(program, place.ports, place.env, place.home)
+    return bench.verdict(problems, "the %s run ended as it should" % mode)
 
 
 if __name__ == "__main__":
