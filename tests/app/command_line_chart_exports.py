@@ -25,12 +25,10 @@ import pathlib
 import re
 import stat
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
-import xvfb  # noqa: E402  (likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
 # The simulator's next five rows: a sheet of other colours under the same chart.
@@ -79,22 +77,18 @@ def short_reference_problems(program, ports, env, home, data):
     (references / "short.txt").write_text(press_reference(10))
     job = chart_job(home, "Reference_File_Name=References/short.txt\n")
     code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
-    problems = [] if code == 1 else ["exit code %s, not 1" % code]
     measurements = data / "Chart" / "Measurements"
     stored = sorted(measurements.glob("C-*.bin")) if measurements.is_dir() else []
     if len(stored) != 1:
-        return problems + ["stored: %s; standard output %r" % (stored, printed)]
+        return ["exit code %s, stored: %s; standard output %r" % (code, stored, printed)]
     stem = str(stored[0])[:-len(".bin")]
+    problems = bench.one_error_line(code, printed, [job, str(stored[0]), stem + ".cie", "holds 10 patches and the chart 50"])
     labs = run.lab_rows(pathlib.Path(stem + ".lab.txt")) if os.path.exists(stem + ".lab.txt") else []
     if len(labs) != 50:
         problems.append("%d patches in the Lab export read back, not 50" % len(labs))
     written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
     if written:
         problems.append("profiling files written of a reference that does not fit: %s" % written)
-    lines = printed.splitlines()
-    wanted = [job, str(stored[0]), stem + ".cie", "holds 10 patches and the chart 50"]
-    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
-        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
     return problems
 
 
@@ -197,16 +191,12 @@ def main():
     program, simulator, mode = sys.argv[1:4]
     # The mode new files get; a replaced file keeps its own.
     os.umask(0o022)
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator) as ports:
-        assert run.control(int(ports["control"]), SHEET) == "ok"
-        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    with bench.bench(simulator) as place:
+        assert run.control(place.control, SHEET) == "ok"
         check = {"missing_reference": missing_reference_problems, "short_reference": short_reference_problems,
                  "replaced_exports": replaced_exports_problems, "dotted_job": dotted_job_problems}[mode]
-        problems = check(program, ports, env, home, data)
-    print("FAIL: " + "; ".join(problems) if problems else "the %s runs ended as they should" % mode)
-    return 1 if problems else 0
+        problems = check(program, place.ports, place.env, place.home, place.data)
+    return bench.verdict(problems, "the %s runs ended as they should" % mode)
 
 
 if __name__ == "__main__":

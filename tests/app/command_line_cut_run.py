@@ -52,14 +52,12 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
-import xvfb  # noqa: E402  (on the path through command_line_run)
-import simulator_process  # noqa: E402  (tests/support, likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path through command_line_run)
 
 # The native measurement file: a 2000-byte header, the target record, then every patch record.
 HEADER, TARGET, PATCH = 2000, 20688, 15120
@@ -158,7 +156,7 @@ def whole_run(program, job, ports, env, data, log, job_name="C"):
     """The job run to its end: its problems, the measured native file and what it said on stderr."""
     process = start(program, job, ports, env)
     code, out, err = finish(process, run.MEASURING_BOUND)
-    text = log.read_text(errors="replace") if log.exists() else ""
+    text = bench.log_text(log)
     problems = run.stored_run_problems("chart", code, text, data, job_name)
     if out.strip():
         problems.append("standard output %r" % out)
@@ -172,7 +170,7 @@ def kept_copy(err, log, data, measured, job_name="C"):
     """Where a run says it kept a cut run's lines: its NOTE line on the standard error and its
     measurement log's line must agree, and the copy lies under AbortedMeasurements. A cut run that
     measured no line leaves nothing to keep: no copy, and nothing said. (path, problems)"""
-    text = log.read_text(errors="replace") if log.exists() else ""
+    text = bench.log_text(log)
     notes = [line for line in err.splitlines() if line.startswith("NOTE\t")]
     said = [line.split("=", 1)[1] for line in text.splitlines() if line.startswith("Aborted_Measurement_Kept=")]
     if not measured:
@@ -339,7 +337,7 @@ def after_end_problems(program, job, ports, env, data, log):
     # The run's end: the measurement saved, the wizard back on its first page, then its end decided
     # and the main loop left (the message log's exit-code line); the program then closes the
     # instrument, raising the head ("U"), which the unit holds until the signal has landed.
-    back_home = lambda: "Wizard_Step=Jobs List" in (log.read_text(errors="replace") if log.exists() else "")
+    back_home = lambda: "Wizard_Step=Jobs List" in bench.log_text(log)
     if not wait_until(back_home, run.MEASURING_BOUND, process):
         code, out, err = finish(process, 60)
         return ["the run never came back to its first page (exit %s, out %r)" % (code, out)]
@@ -353,7 +351,7 @@ def after_end_problems(program, job, ports, env, data, log):
         problems.append("the signal found no program closing (transcript %s, message log %r)"
                         % (transcript(control)[-5:], message_log(data)[-300:]))
     code, out, err = finish(process, run.ENDING_BOUND)
-    text = log.read_text(errors="replace") if log.exists() else ""
+    text = bench.log_text(log)
     problems += run.stored_run_problems("chart", code, text, data)
     if out.strip():
         problems.append("standard output %r" % out)
@@ -457,7 +455,7 @@ def signal_at_save_problems(program, job, ports, env, data, log, mode, road=ROAD
     """SIGTERM at the first sign of the save (`during_save`) or once the log names the stored file."""
     process = start(program, job, ports, env)
     folder = data / road.folder
-    log_text = lambda: log.read_text(errors="replace") if log.exists() else ""
+    log_text = lambda: bench.log_text(log)
     if mode == "stored":
         landed = lambda: "Output_File_Name=" in log_text()
     else:
@@ -491,17 +489,14 @@ def message_log(data):
 def road_job(simulator, road=ROADS["chart"], job_name="C"):
     """The road's job (a chart job named job_name) laid in a home of its own, a display and the
     simulator running: (job, ports, env, data folder, measurement log)."""
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator) as ports:
-        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        job = run.lay_job(road.kind, home, data, int(ports["control"]))
+    with bench.bench(simulator) as place:
+        job = run.lay_job(road.kind, place.home, place.data, place.control)
         if job_name != "C":
             text = pathlib.Path(job).read_text().replace("<JobName>C</JobName>", "<JobName>%s</JobName>" % job_name)
             os.remove(job)
-            job = os.path.join(home, job_name + ".xml")
+            job = os.path.join(place.home, job_name + ".xml")
             pathlib.Path(job).write_text(text)
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        yield job, ports, env, data, data / "Quenvari Tessora.log"
+        yield job, place.ports, place.env, place.data, place.log
 
 
 def main():
@@ -519,12 +514,9 @@ def main():
             problems = signal_at_save_problems(program, job, ports, env, data, log, mode, road)
         else:
             problems = after_end_problems(program, job, ports, env, data, log)
-        if problems:
-            print("measurement log:\n" + (log.read_text(errors="replace") if log.exists() else ""))
-            print("FAIL: " + "; ".join(problems))
-            return 1
-        print("the %s run ended as it should" % " ".join(sys.argv[3:]))
-        return 0
+        return bench.verdict(problems, "the %s run ended as it should" % " ".join(sys.argv[3:]),
+                             lambda: "measurement log:\n" + bench.log_text(log))
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -26,14 +26,13 @@ import os
 import pathlib
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import atspi_bus as bus  # noqa: E402
 import command_line_refused_job as refused  # noqa: E402
 import command_line_run as runs  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path through command_line_run)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path through command_line_run)
 
 END_BOUND = refused.END_BOUND  # seconds from the last box's answer to the program's end
 POLL = 0.2
@@ -86,10 +85,7 @@ def answered_run(tessora, ports, home, arguments, box_texts, bound, after_answer
     box_texts as it shows (each at most once); with `after_answer`, it ends within that many seconds
     of the last answer. (exit code or None, standard output, texts answered, seconds from the last
     answer to the end or None, problems)."""
-    env = dict(os.environ, HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("XDG_CONFIG_HOME", None)
-    program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"]] + arguments, env=env,
+    program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"]] + arguments, env=bench.run_env(home),
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
     answered, last_answer, problems = [], None, []
     try:
@@ -126,15 +122,6 @@ def answered_run(tessora, ports, home, arguments, box_texts, bound, after_answer
     return program.returncode if not problems else None, printed, answered, after, problems
 
 
-def failed_problems(code, printed, wanted):
-    """Exit code 1 and one ERROR line holding every text of wanted."""
-    problems = [] if code == 1 else ["exit code %s, not 1" % code]
-    lines = [line for line in printed.splitlines() if line.startswith("ERROR\t")]
-    if len(lines) != 1 or any(text not in lines[0] for text in wanted):
-        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
-    return problems
-
-
 def chart_job(home, data, control_port, job_text=runs.CHART_JOB):
     """The one-page chart of 10 x 5 patches laid on the table as the job describes it."""
     assert runs.control(control_port, "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
@@ -149,9 +136,8 @@ def inner(tessora, simulator, mode):
     bus.patient()
     # A unit without the camera's one-click road measures a chart made for another family.
     persona = {"family": "t40", "unsuitable": "qmx", "plain": "qmx"}.get(mode, "qmx-pvq")
-    with simulator_process.running(simulator, persona) as ports, tempfile.TemporaryDirectory() as home:
-        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        control_port = int(ports["control"])
+    with bench.bench(simulator, persona, own_display=False) as place:
+        home, data, ports, control_port = place.home, place.data, place.ports, place.control
         wanted = []
         if mode == "family":
             # The default sheet, its first row along x: the T40 takes it a quarter turned. The
@@ -185,14 +171,10 @@ def inner(tessora, simulator, mode):
             if stores:
                 problems += stored_problems(code, printed, data, 100 if mode == "unsuitable" else 50)
             else:
-                problems += failed_problems(code, printed, wanted)
+                problems += bench.one_error_line(code, printed, wanted, alone=False)
         if after is not None:
             print("ended %.1f s after its box was answered" % after, flush=True)
-    if problems:
-        print("FAIL: " + "; ".join(problems))
-        return 1
-    print("the %s run ended as it should" % mode)
-    return 0
+    return bench.verdict(problems, "the %s run ended as it should" % mode)
 
 
 if __name__ == "__main__":

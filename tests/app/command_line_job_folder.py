@@ -7,86 +7,36 @@ transcript). Every wait is on an event, with wide bounds for a loaded machine.
 
 usage: command_line_job_folder.py <Tessora> <simulator>
 """
-import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import atspi_bus as bus  # noqa: E402
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
-import simulator_process  # noqa: E402
+import command_line_run as runs  # noqa: E402
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
+import simulator_process  # noqa: E402  (likewise)
 
 END_BOUND = 300  # seconds from the start to the program's end: wide, for a loaded machine
 ERROR_LINE = "ERROR\tThe job passed as parameter has an invalid format."
 FOLDER_LINE = "ERROR\tThe jobfile passed as parameter is a folder. "
 
 
-def control(port, line):
-    """A control command's answer lines (the transcript ends with ".")."""
-    import socket
-    with socket.create_connection(("127.0.0.1", port)) as link:
-        stream = link.makefile("rw")
-        stream.write(line + "\n")
-        stream.flush()
-        answer = [stream.readline().rstrip("\n")]
-        while line == "transcript" and answer[-1] not in (".", ""):
-            answer.append(stream.readline().rstrip("\n"))
-        return answer
-
-
-def refused_folder(tessora, ports, name):
-    """One run with a folder of that name as the job, ended at once; its problems."""
+def refused(tessora, ports, name, lay, wanted):
+    """One run in a home of its own with the job of that name laid by `lay`: its end within the bound
+    with exit code 1 and exactly the output `wanted` gives for the job's path, nothing measured. Its
+    problems."""
     with tempfile.TemporaryDirectory() as home:
         job = pathlib.Path(home, name)
-        job.mkdir()
-        env = dict(os.environ, HOME=home)
-        program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"], str(job)], env=env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
-        try:
-            printed = program.communicate(timeout=END_BOUND)[0]
-        except subprocess.TimeoutExpired:
-            program.kill()
-            program.communicate()
-            return ["%s: still running %d s after its start" % (name, END_BOUND)]
-    problems = []
-    if program.returncode != 1:
-        problems.append("exit code %s, not 1" % program.returncode)
-    if printed != FOLDER_LINE + str(job) + "\n":
-        problems.append("standard output %r" % printed)
-    return ["%s: %s" % (name, p) for p in problems]
-
-
-def run(tessora, ports, name):
-    """One run with a job file of that name that is no job; its problems."""
-    home = tempfile.TemporaryDirectory()
-    job = pathlib.Path(home.name, name)
-    job.write_text("<Job")
-    env = dict(os.environ, HOME=home.name)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("XDG_CONFIG_HOME", None)
-    program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"], str(job)], env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
-    problems = []
-    try:
-        try:
-            printed = program.communicate(timeout=END_BOUND)[0]
-        except subprocess.TimeoutExpired:
-            problems.append("still running %d s after its start" % END_BOUND)
-            return problems
-        if program.returncode != 1:
-            problems.append("exit code %s, not 1" % program.returncode)
-        if printed != ERROR_LINE:
+        lay(job)
+        taken = len(runs.readings(int(ports["control"])))
+        code, printed = runs.run_program(tessora, ["IP:127.0.0.1:" + ports["tcp"], str(job)], bench.run_env(home),
+                                         END_BOUND)
+        problems = [] if code == 1 else ["exit code %s, not 1" % code]
+        if printed != wanted(job):
             problems.append("standard output %r" % printed)
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
-        home.cleanup()
-    readings = [line for line in control(int(ports["control"]), "transcript") if line.startswith("reading")]
-    if readings:
-        problems.append("the unit measured: %s" % readings[:3])
+        if len(runs.readings(int(ports["control"]))) != taken:
+            problems.append("the unit measured: %s" % runs.readings(int(ports["control"]))[taken:][:3])
     return ["%s: %s" % (name, p) for p in problems]
 
 
@@ -94,14 +44,13 @@ def inner(tessora, simulator):
     import gi
     gi.require_version("Atspi", "2.0")
     bus.patient()
+    folder = lambda job: FOLDER_LINE + str(job) + "\n"
     with simulator_process.running(simulator) as ports:
-        problems = refused_folder(tessora, ports, "jobs") + refused_folder(tessora, ports, "x.xml")
-        problems += run(tessora, ports, "broken.xml")
-    if problems:
-        print("FAIL: " + "; ".join(problems))
-        return 1
-    print("both folder runs ended at once, the broken job's by itself, each with 1 and its ERROR line")
-    return 0
+        problems = refused(tessora, ports, "jobs", pathlib.Path.mkdir, folder)
+        problems += refused(tessora, ports, "x.xml", pathlib.Path.mkdir, folder)
+        problems += refused(tessora, ports, "broken.xml", lambda job: job.write_text("<Job"), lambda job: ERROR_LINE)
+    return bench.verdict(problems, "both folder runs ended at once, the broken job's by itself, each with 1 and its "
+                                   "ERROR line")
 
 
 if __name__ == "__main__":

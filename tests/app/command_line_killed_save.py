@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_cut_run as cut  # noqa: E402
 import command_line_run as run  # noqa: E402
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 # Where gdb stops the program before it kills it: breakpoints set one after the other.
 STOPS = {
@@ -131,12 +132,9 @@ def main():
         aside = folder / "AbortedMeasurements"
         if aside.is_dir() and any(p.name.endswith(".bin") and p.stat().st_size == 0 for p in aside.iterdir()):
             problems.append("an empty native file was set aside: %s" % sorted(p.name for p in aside.iterdir()))
-        if problems:
-            print("files: %s" % sorted(str(p.relative_to(folder)) for p in folder.rglob("*")) if folder.is_dir() else "")
-            print("FAIL: " + "; ".join(problems))
-            return 1
-        print("the runs killed at the %s left nothing behind" % point)
-        return 0
+        return bench.verdict(problems, "the runs killed at the %s left nothing behind" % point,
+                             lambda: "files: %s" % sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
+                             if folder.is_dir() else "")
 
 
 if __name__ == "__main__":

@@ -18,18 +18,15 @@ for a loaded machine.
 
 usage: command_line_lost_unit.py <Tessora> <simulator> chart_gone|chart_hangup|spot_gone|spot_hangup
 """
-import os
 import pathlib
 import sys
-import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_cut_run as cut  # noqa: E402
 import command_line_run as runs  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path through command_line_run)
-import xvfb  # noqa: E402  (likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path through command_line_run)
 
 LOST = "the connection to the instrument was lost"
 # Seconds from the unit's loss to the run's end: the library gives up within seconds, the run ends
@@ -49,37 +46,37 @@ def loss_seen(port):
     return None
 
 
-def lost_run(program, job, ports, env, kind):
-    """Runs the job until the unit has left and the program has ended: (exit code or a text saying it
-    did not end, standard output, seconds from the loss to the end, problems)."""
-    process = cut.start(program, job, ports, env)
+def lost_run(program, job, ports, env, kind, leaves_after=None):
+    """Runs the job until the unit has left and the program has ended, the unit told first to leave
+    after that many measuring commands when `leaves_after` is given: (exit code or a text saying it did
+    not end, standard output, seconds from the loss to the end, problems)."""
     control = int(ports["control"])
+    if leaves_after is not None:
+        verb = "goneafter" if kind == "gone" else "hangupafter"
+        assert runs.control(control, "%s %d" % (verb, leaves_after)) == "ok"
+    process = cut.start(program, job, ports, env)
     if not cut.wait_until(lambda: loss_seen(control) is not None, runs.MEASURING_BOUND, process):
         code, out, err = cut.finish(process, 1)
         return code, out, None, ["the unit never left (exit code %s); standard error %r" % (code, err[-2000:])]
     lost_at = time.monotonic()
     code, out, _ = cut.finish(process, END_BOUND[kind])
-    return code, out, time.monotonic() - lost_at, []
+    after = time.monotonic() - lost_at
+    print("ended %.1f s after the unit left" % after, flush=True)
+    return code, out, after, []
 
 
 def line_problems(code, out, job, wanted):
-    """Exit code 1 and exactly one line on the standard output, an ERROR line holding every text wanted."""
-    problems = [] if code == 1 else ["exit code %s, not 1" % code]
-    lines = out.splitlines()
-    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or any(text not in lines[0] for text in [job] + wanted):
-        problems.append("standard output %r, not one ERROR line naming %s" % (out, [job] + wanted))
-    return problems
+    """Exit code 1 and exactly one line on the standard output, an ERROR line naming the job and every
+    text wanted."""
+    return bench.one_error_line(code, out, [job] + wanted)
 
 
 def chart_problems(program, simulator, kind):
     with cut.road_job(simulator) as (job, ports, env, data, log):
         control = int(ports["control"])
-        verb = "goneafter" if kind == "gone" else "hangupafter"
-        assert runs.control(control, "%s %d" % (verb, LEAVES_AFTER["chart_" + kind])) == "ok"
-        code, out, after, problems = lost_run(program, job, ports, env, kind)
+        code, out, _, problems = lost_run(program, job, ports, env, kind, LEAVES_AFTER["chart_" + kind])
         if problems:
             return problems
-        print("ended %.1f s after the unit left" % after, flush=True)
         problems = line_problems(code, out, job, [LOST])
         measured = cut.measuring_commands(control)
         if len(measured) < LEAVES_AFTER["chart_" + kind]:
@@ -96,19 +93,13 @@ def objects_in(cxf):
 
 def spot_problems(program, simulator, kind, mode):
     taken = LEAVES_AFTER[mode]
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator) as ports:
-        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        job = os.path.join(home, "S.xml")
+    with bench.bench(simulator) as place:
+        home, data, ports, env = place.home, place.data, place.ports, place.env
+        job = str(pathlib.Path(home, "S.xml"))
         pathlib.Path(job).write_text(runs.SPOT_JOB.replace("M\n" * 10, "M\n" * SPOT_READINGS).replace("OUTPUT", ""))
-        control = int(ports["control"])
-        verb = "goneafter" if kind == "gone" else "hangupafter"
-        assert runs.control(control, "%s %d" % (verb, taken)) == "ok"
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        code, out, after, problems = lost_run(program, job, ports, env, kind)
+        code, out, _, problems = lost_run(program, job, ports, env, kind, taken)
         if problems:
             return problems
-        print("ended %.1f s after the unit left" % after, flush=True)
         measurements = data / "Spot" / "Measurements"
         lab = measurements / "S.lab.txt"
         problems = line_problems(code, out, job, [LOST, "%d readings" % taken, str(measurements / "S.")])
@@ -134,11 +125,7 @@ def main():
         problems = chart_problems(program, simulator, kind)
     else:
         problems = spot_problems(program, simulator, kind, mode)
-    if problems:
-        print("FAIL: " + "; ".join(problems))
-        return 1
-    print("the %s run ended as it should" % mode)
-    return 0
+    return bench.verdict(problems, "the %s run ended as it should" % mode)
 
 
 if __name__ == "__main__":

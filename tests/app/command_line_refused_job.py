@@ -14,15 +14,13 @@ Every wait is on an event, within bounds wide enough for a loaded machine.
 
 usage: command_line_refused_job.py <Tessora> <simulator> unsized|files
 """
-import os
 import pathlib
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import atspi_bus as bus  # noqa: E402
 import command_line_run as runs  # noqa: E402
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 END_BOUND = 60  # seconds from a box's answer to the program's end (for runs that still show one)
 RUNS = 10
@@ -62,27 +60,9 @@ def box_with(app, text):
 def run(tessora, ports, home, arguments, wanted):
     """One run, nobody answering anything: its end within the bound of a run, with exit code 1 and one
     ERROR line holding every text of wanted. Its problems."""
-    env = dict(os.environ, HOME=home, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    env.pop("XDG_CONFIG_HOME", None)
-    program = subprocess.Popen([tessora, "IP:127.0.0.1:" + ports["tcp"]] + arguments, env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace")
-    problems = []
-    try:
-        try:
-            printed = program.communicate(timeout=runs.ENDING_BOUND)[0]
-        except subprocess.TimeoutExpired:
-            return ["still running %d s after its start" % runs.ENDING_BOUND]
-        if program.returncode != 1:
-            problems.append("exit code %s, not 1" % program.returncode)
-        lines = [line for line in printed.splitlines() if line.startswith("ERROR\t")]
-        if len(lines) != 1 or any(text not in lines[0] for text in wanted):
-            problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
-    finally:
-        if program.poll() is None:
-            program.kill()
-            program.communicate()
-    return problems
+    code, printed = runs.run_program(tessora, ["IP:127.0.0.1:" + ports["tcp"]] + arguments, bench.run_env(home),
+                                     runs.ENDING_BOUND)
+    return bench.one_error_line(code, printed, wanted, alone=False)
 
 
 def unmeasured(ports, taken, what):
@@ -121,7 +101,7 @@ def file_cases(home):
 
 
 def file_runs(tessora, ports, home):
-    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    data = bench.data_folder(home)
     job = runs.lay_job("given_measurement", home, data, int(ports["control"]))
     problems = []
     for what, path, wanted in file_cases(home):
@@ -138,22 +118,9 @@ def inner(tessora, simulator, mode):
     import gi
     gi.require_version("Atspi", "2.0")
     bus.patient()
-    sim = subprocess.Popen(["/usr/bin/python3", simulator, "--port", "0", "--persona", "qmx-pvq"],
-                           stdout=subprocess.PIPE, text=True)
-    try:
-        words = sim.stdout.readline().split()
-        assert words and words[0] == "READY", words
-        ports = dict(w.split("=", 1) for w in words[1:])
-        with tempfile.TemporaryDirectory() as home:
-            problems = (unsized_runs if mode == "unsized" else file_runs)(tessora, ports, home)
-    finally:
-        sim.kill()
-        sim.wait()
-    if problems:
-        print("FAIL: " + "; ".join(problems))
-        return 1
-    print("every %s run ended with 1 and its ERROR line" % mode)
-    return 0
+    with bench.bench(simulator, own_display=False) as place:
+        problems = (unsized_runs if mode == "unsized" else file_runs)(tessora, place.ports, place.home)
+    return bench.verdict(problems, "every %s run ended with 1 and its ERROR line" % mode)
 
 
 if __name__ == "__main__":

@@ -40,11 +40,10 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
-import xvfb  # noqa: E402
+import command_line_bench as bench  # noqa: E402
 import numpy  # noqa: E402
 if not hasattr(numpy, "asscalar"):  # colormath 3.0 predates its removal
     numpy.asscalar = lambda a: a.item()
@@ -263,11 +262,8 @@ def unusable_tolerance_problems(program, job, ports, env, data, log):
     for limit, reason in UNUSABLE_LIMITS:
         (data / "VLT" / "Tolerances" / "Junk.xml").write_text(unusable_set(limit))
         code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, ENDING_BOUND)
-        if code != 1:
-            problems.append("%s: exit code %s, not 1" % (reason, code))
-        if not printed.startswith("ERROR\t") or printed.count("ERROR\t") != 1 \
-                or ('Tolerance set "Junk.xml", %s.' % reason) not in printed:
-            problems.append("%s: standard output %r" % (reason, printed))
+        problems += ["%s: %s" % (reason, p)
+                     for p in bench.one_error_line(code, printed, ['Tolerance set "Junk.xml", %s.' % reason])]
         if log.exists() and "Measurement=OK" in log.read_text(errors="replace"):
             problems.append("%s: the log says a measurement was stored" % reason)
     # The same job under its own name (the measurement is named after the job file).
@@ -409,7 +405,11 @@ def run_program(program, arguments, env, bound, answer_boxes=False, errors=None)
         return run.returncode, printed
     except subprocess.TimeoutExpired:
         run.send_signal(signal.SIGTERM)
-        printed, said = run.communicate(timeout=60)
+        try:
+            printed, said = run.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            run.kill()
+            printed, said = run.communicate()
         if errors is not None:
             errors.append(said)
         return "none (stopped after %d s)" % bound, printed
@@ -504,40 +504,24 @@ def own_measurement_problems(program, job, ports, env, cxf):
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
-        sim = subprocess.Popen(["/usr/bin/python3", simulator, "--port", "0", "--persona", "qmx-pvq"],
-                               stdout=subprocess.PIPE, text=True)
-        words = sim.stdout.readline().split()
-        assert words and words[0] == "READY", words
-        ports = dict(w.split("=", 1) for w in words[1:])
-        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        job = lay_job(mode, home, data, int(ports["control"]))
-        log = data / "Quenvari Tessora.log"
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        text = lambda: log.read_text(errors="replace") if log.exists() else ""
-        try:
-            if mode == "unusable_tolerances":
-                problems = unusable_tolerance_problems(program, job, ports, env, data, log)
-            else:
-                code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, MEASURING_BOUND)
-            if mode == "given_measurement":
-                problems = stored_run_problems(mode, code, text(), data)
-                problems += given_measurement_problems(program, job, ports, env, data, home)
-        finally:
-            sim.kill()
-            sim.wait()
+    with bench.bench(simulator) as place:
+        home, data, log, ports, env = place.home, place.data, place.log, place.ports, place.env
+        job = lay_job(mode, home, data, place.control)
+        if mode == "unusable_tolerances":
+            problems = unusable_tolerance_problems(program, job, ports, env, data, log)
+        else:
+            code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, MEASURING_BOUND)
+        if mode == "given_measurement":
+            problems = stored_run_problems(mode, code, bench.log_text(log), data)
+            problems += given_measurement_problems(program, job, ports, env, data, home)
         if mode in ("unwritable", "untoleranced", "chart_unwritable"):
-            problems = failed_run_problems(mode, code, printed, text(), data)
+            problems = failed_run_problems(mode, code, printed, bench.log_text(log), data)
         elif mode not in ("given_measurement", "unusable_tolerances"):
-            problems = stored_run_problems(mode, code, text(), data)
+            problems = stored_run_problems(mode, code, bench.log_text(log), data)
             if mode.startswith("report_"):
                 problems += report_problems(mode, printed, data)
-        if problems:
-            print("measurement log:\n" + text())
-            print("FAIL: " + "; ".join(problems))
-            return 1
-        print("the %s run ended as it should" % mode)
-        return 0
+        return bench.verdict(problems, "the %s run ended as it should" % mode,
+                             lambda: "measurement log:\n" + bench.log_text(log))
 
 
 if __name__ == "__main__":

@@ -21,7 +21,9 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
+import simulator_process  # noqa: E402  (likewise)
+import xvfb  # noqa: E402  (likewise)
 
 # The sheet of the job (10 x 5 patches of 10 mm); "page" 2 is the simulator's next five rows, which are
 # lighter by 5 x 55 / 9 L*.
@@ -51,10 +53,10 @@ def stored_sets(folder):
 
 def one_round(program, ports, home):
     """Two runs; (problems, whether the second fell into the first one's minute)."""
-    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    data = bench.data_folder(home)
     job = pathlib.Path(home, "C.xml")
     job.write_text(run.CHART_JOB)
-    env = dict(os.environ, HOME=home, DISPLAY=os.environ["DISPLAY"], QT_QPA_PLATFORM="xcb", TZ="UTC0")
+    env = dict(bench.run_env(home, os.environ["DISPLAY"]), TZ="UTC0")
     measurements = data / "Chart" / "Measurements"
     assert run.control(int(ports["control"]), SHEETS[0]) == "ok"
     started = time.time()
@@ -105,7 +107,7 @@ def one_round(program, ports, home):
 
 def main():
     program, simulator = sys.argv[1:3]
-    with run.xvfb.own_display("1366x768x24") as display:
+    with xvfb.own_display(bench.SCREEN) as display:
         os.environ["DISPLAY"] = display
         with simulator_process.running(simulator) as ports:
             for attempt in range(ROUNDS):
@@ -114,11 +116,8 @@ def main():
                 if conclusive:
                     break
                 print("round %d: %s; again" % (attempt + 1, problems[0]))
-    if problems or not conclusive:
-        print("FAIL: " + "; ".join(problems))
-        return 1
-    print("two runs in one minute stored two whole sets, each of its own sheet")
-    return 0
+    # A round that proved nothing has said why among its problems.
+    return bench.verdict(problems, "two runs in one minute stored two whole sets, each of its own sheet")
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_cut_run as cut  # noqa: E402
-import command_line_run as run  # noqa: E402
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 OTHER_MACHINE = "0123456789abcdef"
 
@@ -112,12 +112,8 @@ def main():
                     problems.append("%s is gone" % name)
             if own_leftover.exists():
                 problems.append("this machine's leftover %s stayed" % own_leftover.name)
-        if problems:
-            print("files: %s" % sorted(p.name for p in folder.iterdir()))
-            print("FAIL: " + "; ".join(problems))
-            return 1
-        print("the run beside %s ended with 0 and left them as they were" % mode)
-        return 0
+        return bench.verdict(problems, "the run beside %s ended with 0 and left them as they were" % mode,
+                             lambda: "files: %s" % sorted(p.name for p in folder.iterdir()))
 
 
 if __name__ == "__main__":

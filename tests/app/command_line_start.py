@@ -34,12 +34,10 @@ import pathlib
 import signal
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as runs  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
-import xvfb  # noqa: E402  (likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 REFUSAL_BOUND = 60  # seconds a caller may wait for a run that cannot start
 SIGNALLED_RUNS = 10
@@ -68,15 +66,9 @@ def start(program, arguments, env, prefix=(), **streams):
 
 def one_error_line(what, code, out, wanted):
     """Problems unless the run ended with 1 and one ERROR line holding every bytes of `wanted`."""
-    problems = []
     if code is None:
-        problems.append("%s: still running after %d s" % (what, REFUSAL_BOUND))
-    elif code != 1:
-        problems.append("%s: exit code %s, not 1" % (what, code))
-    if not out.startswith(b"ERROR\t") or out.count(b"\n") != 1 or not out.endswith(b"\n") \
-            or not all(w in out for w in wanted):
-        problems.append("%s: standard output %r, not one ERROR line naming %r" % (what, out, wanted))
-    return problems
+        code = "none (still running after %d s)" % REFUSAL_BOUND
+    return ["%s: %s" % (what, p) for p in bench.one_error_line(code, out, wanted)]
 
 
 def refused_problems(program, job, cause, env, what, prefix=()):
@@ -130,7 +122,7 @@ def unused_display():
 
 
 def mode_problems(mode, program, ports, home, env):
-    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    data = bench.data_folder(home)
     address = "IP:127.0.0.1:" + ports["tcp"]
     if mode == "missing":
         return refused_problems(program, os.path.join(home, "typo.xml"), MISSING, env, "a missing job")
@@ -214,20 +206,15 @@ def mode_problems(mode, program, ports, home, env):
 def main():
     program, simulator, mode = sys.argv[1:4]
     program = os.path.abspath(program)
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator) as ports:
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    with bench.bench(simulator) as place:
+        env = dict(place.env)
         env.pop("XDG_CONFIG_HOME", None)
         env.pop("WAYLAND_DISPLAY", None)
-        taken = len(runs.readings(int(ports["control"])))
-        problems = mode_problems(mode, program, ports, home, env)
-        if mode in ("missing", "unreadable", "fifo", "unreachable_display", "no_home") and len(runs.readings(int(ports["control"]))) != taken:
+        taken = len(runs.readings(place.control))
+        problems = mode_problems(mode, program, place.ports, place.home, env)
+        if mode in ("missing", "unreadable", "fifo", "unreachable_display", "no_home") and len(runs.readings(place.control)) != taken:
             problems.append("the unit measured")
-    if problems:
-        print("FAIL: " + "; ".join(problems))
-        return 1
-    print("the %s runs ended as they should" % mode)
-    return 0
+    return bench.verdict(problems, "the %s runs ended as they should" % mode)
 
 
 if __name__ == "__main__":

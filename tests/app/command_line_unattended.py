@@ -29,15 +29,13 @@ import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_cut_run as cut  # noqa: E402
 import command_line_run as run  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path command_line_run sets)
-import xvfb  # noqa: E402  (likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 TWO_PAGES = run.CHART_JOB.replace("Number_of_Patches=50\n", "Number_of_Patches=100\n").replace(
     "Number_of_Pages=1\n", "Number_of_Pages=2\n")
@@ -54,12 +52,7 @@ def no_instrument_problems(program, ports, env, home):
     job = pathlib.Path(home, "C.xml")
     job.write_text(run.CHART_JOB)
     code, printed = run.run_program(program, ["IP:127.0.0.1:%d" % free_port(), str(job)], env, run.ENDING_BOUND)
-    problems = [] if code == 1 else ["exit code %s, not 1" % code]
-    lines = printed.splitlines()
-    wanted = [str(job), "Unable to find the instrument"]
-    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
-        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
-    return problems
+    return bench.one_error_line(code, printed, [str(job), "Unable to find the instrument"])
 
 
 def waiting_page_problems(program, ports, env, home):
@@ -107,7 +100,7 @@ def answered(data, kind, answer, text):
 
 
 def identification_problems(program, ports, env, home):
-    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    data = bench.data_folder(home)
     control = int(ports["control"])
     spectra = os.path.join(home, "printed.txt")
     subprocess.run(["/usr/bin/python3", str(run.SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
@@ -136,15 +129,11 @@ def identification_problems(program, ports, env, home):
 
 
 def boot_manager_problems(program, ports, env, home):
-    data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
+    data = bench.data_folder(home)
     job = pathlib.Path(home, "C.xml")
     job.write_text(run.CHART_JOB)
     code, printed = run.run_program(program, ["Port:0", str(job)], env, run.ENDING_BOUND)
-    problems = [] if code == 1 else ["exit code %s, not 1" % code]
-    lines = printed.splitlines()
-    wanted = [str(job), "boot manager"]
-    if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(text in lines[0] for text in wanted):
-        problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
+    problems = bench.one_error_line(code, printed, [str(job), "boot manager"])
     problems += answered(data, "question", "No", "Your instrument needs a Firmware Update. Would you like to do "
                          "this now? The process will take approx. 10 minutes.")
     measured = glob.glob(str(data / "Chart" / "Measurements" / "*"))
@@ -159,19 +148,17 @@ PERSONAS = {"no_instrument": "qmx", "waiting_page": "qmx", "identification": "qm
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator, PERSONAS[mode]) as ports:
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    with bench.bench(simulator, PERSONAS[mode]) as place:
+        env = dict(place.env)
         if mode == "boot_manager":
-            env.update(KANDREL_FTD2XX=sys.argv[4], KANDREL_SIMFTDI_SOCKET=ports["usb"],
+            env.update(KANDREL_FTD2XX=sys.argv[4], KANDREL_SIMFTDI_SOCKET=place.ports["usb"],
                        KANDREL_SIMFTDI_DEVICES="Zudiruv Instrument")
         elif mode != "identification":
-            assert run.control(int(ports["control"]), "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
+            assert run.control(place.control, "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
         check = {"no_instrument": no_instrument_problems, "waiting_page": waiting_page_problems,
                  "identification": identification_problems, "boot_manager": boot_manager_problems}[mode]
-        problems = check(program, ports, env, home)
-    print("FAIL: " + "; ".join(problems) if problems else "the %s run ended as it should" % mode)
-    return 1 if problems else 0
+        problems = check(program, place.ports, env, place.home)
+    return bench.verdict(problems, "the %s run ended as it should" % mode)
 
 
 if __name__ == "__main__":

@@ -7,37 +7,30 @@ not written and why; the folder keeps what it held.
 
 usage: command_line_unwritten_report.py <Tessora> <simulator>
 """
-import os
 import pathlib
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_cut_run as cut  # noqa: E402
 import command_line_run as runs  # noqa: E402
-import simulator_process  # noqa: E402  (tests/support, on the path through command_line_run)
-import xvfb  # noqa: E402  (likewise)
+import command_line_bench as bench  # noqa: E402  (tests/support, on the path through command_line_run)
 
 
 def problems_of(program, simulator):
-    with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display, \
-            simulator_process.running(simulator) as ports:
-        data = pathlib.Path(home, "Documents", "Quenvari", "Tessora")
-        job = runs.lay_job("report_passed", home, data, int(ports["control"]))
+    with bench.bench(simulator) as place:
+        home, ports = place.home, place.ports
+        job = runs.lay_job("report_passed", home, place.data, place.control)
         out = pathlib.Path(home, "out")
         blocker = out / "R.pdf"
         blocker.mkdir(parents=True)
         (blocker / "kept.txt").write_text("the folder's own file\n")
         text = pathlib.Path(job).read_text()
         pathlib.Path(job).write_text(text.replace("Illuminant=D50\n", "Illuminant=D50\nOutput_File_Name=%s/R\n" % out))
-        env = dict(os.environ, HOME=home, DISPLAY=display, QT_QPA_PLATFORM="xcb")
-        code, printed = runs.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, runs.MEASURING_BOUND)
-        problems = [] if code == 1 else ["exit code %s, not 1" % code]
-        lines = printed.splitlines()
-        wanted = [job, "The measurement %s is stored, but %s was not written: " % (out / "R.bin", blocker),
-                  "refers to a directory"]
-        if len(lines) != 1 or not lines[0].startswith("ERROR\t") or not all(w in lines[0] for w in wanted):
-            problems.append("standard output %r, not one ERROR line naming %s" % (printed, wanted))
+        code, printed = runs.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], place.env,
+                                         runs.MEASURING_BOUND)
+        problems = bench.one_error_line(code, printed, [
+            job, "The measurement %s is stored, but %s was not written: " % (out / "R.bin", blocker),
+            "refers to a directory"])
         try:
             pages, rows, columns, measured = cut.read_native(out / "R.bin")
             if (pages, rows, columns, len(measured)) != (1, 10, 10, 100):
@@ -56,9 +49,7 @@ def problems_of(program, simulator):
 
 def main():
     program, simulator = sys.argv[1:3]
-    problems = problems_of(program, simulator)
-    print("FAIL: " + "; ".join(problems) if problems else "the run ended as it should")
-    return 1 if problems else 0
+    return bench.verdict(problems_of(program, simulator), "the run ended as it should")
 
 
 if __name__ == "__main__":
