@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <system_error>
+
 namespace {
 
 const QString NoticeText = QStringLiteral(
@@ -43,14 +45,19 @@ QString TargetUtil::measurementHeaderText()
 }
 
 bool TargetUtil::saveMeasurement(const QString& folder, const QString& baseName, const QString& extension,
-    ZudiruvTarget* target)
+    ZudiruvTarget* target, QString* cause)
 {
     if (!target)
         return false;
     QDir().mkpath(folder);
     // Without an extension the name is taken as it is.
     const QString path = folder + QLatin1Char('/') + baseName + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
-    return NativeMeasurementFile::save(localPath(path), *target, measurementHeaderText().toStdString());
+    int error = 0;
+    if (NativeMeasurementFile::save(localPath(path), *target, measurementHeaderText().toStdString(), &error))
+        return true;
+    if (cause)
+        *cause = error ? QString::fromStdString(std::system_category().message(error)) : QString();
+    return false;
 }
 
 bool TargetUtil::checkMeasurementHeader(bool headerComplete, const QString& header, int* fileVersion)

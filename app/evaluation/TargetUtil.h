@@ -14,9 +14,10 @@ class TargetUtil : public QObject {
     Q_OBJECT
 
 public:
-    // Writes folder/baseName.extension; the folder is created with its parents.
+    // Writes folder/baseName.extension; the folder is created with its parents. On failure `cause`
+    // gets the system's words for why the file could not be written (empty when it was not the system).
     static bool saveMeasurement(const QString& folder, const QString& baseName, const QString& extension,
-        ZudiruvTarget* target);
+        ZudiruvTarget* target, QString* cause = nullptr);
     // Reads a file into the record; with updateOnly the patches of the record's own layout.
     static bool loadMeasurement(const QString& path, ZudiruvTarget* target, bool updateOnly);
     // Asks about each mismatch of a header; false when the user answers No to one of them.

@@ -13,6 +13,9 @@
                                       reads a sample: "M<n>" off the white, a scan): the link closes right behind
                                       that command's whole answer, and every connection after it is reset at once, on
                                       every transport, as when the unit is switched off or its cable pulled
+  goneat <start> [skip]               the unit goes away as above right behind its answer to the next command that begins
+                                      with <start> (after <skip> such commands, default 0): "GV" while it connects,
+                                      "AP" while it finds the chart, "M0" while it reads its white
   hangupafter <n>                     the link closes right behind the whole answer to the n-th measuring command from
                                       now, once: the next connection is served as ever
   transcript                          every recorded event, one per line, then a line "."
@@ -71,6 +74,11 @@ def _late_ack(sim, args):
 @control("goneafter")
 def _gone_after(sim, args):
     sim.instrument.leave_after(int(args[0]), "gone")
+
+
+@control("goneat")
+def _gone_at(sim, args):
+    sim.instrument.leave_after(int(args[1]) + 1 if len(args) > 1 else 1, "gone", args[0])
 
 
 @control("hangupafter")

@@ -56,7 +56,7 @@ class Instrument:
         self.session = None  # the connection that spoke last: where an operator's reading goes
         self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
         self.sample_readings = 0  # readings of a sample (not of a white or in the dark) taken so far
-        self.leaving = None  # [measuring commands still answered, "gone" | "once"]: see leave_after
+        self.leaving = None  # [commands still answered, "gone" | "once", command start or None]: see leave_after
         self.gone = False  # switched off: every connection is closed at once
 
     def record(self, *fields):
@@ -87,18 +87,23 @@ class Instrument:
         with self.lock:
             self.sample_readings += 1
 
-    def leave_after(self, count, kind):
-        """The link closes right behind the answer to the count-th measuring command from now (one that
-        reads a sample); "gone" keeps the unit away from then on, "once" serves the next connection."""
+    def leave_after(self, count, kind, start=None):
+        """The link closes right behind the answer to the count-th command from now that begins with
+        `start`, or without it that reads a sample (a measuring command); "gone" keeps the unit away
+        from then on, "once" serves the next connection."""
         if kind not in ("gone", "once") or count < 1:
             raise ValueError("leave_after takes a count of at least 1 and gone or once")
         with self.lock:
-            self.leaving = [count, kind]
+            self.leaving = [count, kind, start]
 
-    def take_leaving(self):
-        """After a measuring command: "gone" or "once" when the link closes now, else None."""
+    def take_leaving(self, text, measured):
+        """After the command `text` (`measured`: it read a sample): "gone" or "once" when the link
+        closes now, else None."""
         with self.lock:
             if self.leaving is None:
+                return None
+            start = self.leaving[2]
+            if not (measured if start is None else text.startswith(start)):
                 return None
             self.leaving[0] -= 1
             if self.leaving[0] > 0:
@@ -302,9 +307,9 @@ class Session:
         inst = self.instrument
         before = inst.sample_readings
         self._carry_out(text, framed)
-        if inst.sample_readings == before or self.closed.is_set():
+        if self.closed.is_set():
             return
-        leaving = inst.take_leaving()
+        leaving = inst.take_leaving(text.rstrip("\r"), inst.sample_readings != before)
         if leaving is not None:
             # The answer is out whole; then the unit goes (switched off) or drops the link once.
             inst.record("gone" if leaving == "gone" else "hangup", self.transport)

@@ -3,8 +3,9 @@
 simulator; the run answers its boxes itself, nobody at the screen. A run never stays on a page that
 no worker measures on.
 
-  folder       the measurements folder cannot take files (a plain file stands in its place): exit
-               code 1 and one ERROR line naming the job and "Could not create measurement file"
+  folder       the measurements folder cannot take files (a plain file stands in its place): no line is
+               measured without its backup; exit code 1 and one ERROR line naming the job, the backup
+               that could not be written and why ("Not a directory")
   family       a T40 table, whose sheet lies a quarter turned, finds no target on the sheet as laid:
                exit code 1 and one ERROR line naming the job and the warning "Target size not found"
   calibration  the unit never answers the white reading of the calibration before the first line:
@@ -152,7 +153,7 @@ def inner(tessora, simulator, mode):
         if mode == "folder":
             data.joinpath("Chart").mkdir(parents=True)
             data.joinpath("Chart", "Measurements").write_text("a file where the measurements folder should be")
-            wanted = [job, "Could not create measurement file"]
+            wanted = [job, "the backup of the measured lines could not be written", "Not a directory"]
         elif mode == "calibration":
             # The white reading of the calibration before the first line goes unanswered, also when
             # the library asks again.

@@ -8,6 +8,10 @@
   chart_hangup  the same, the unit hanging up the link once after the third measuring command and serving
                 the next connection as ever: the device library does not reconnect by itself, so the run
                 ends as above, within 600 s of the loss
+  chart_gone_connecting|positioning|calibrating
+                the unit goes away before any line is measured: right behind its answer to the first
+                serial-number query while the program connects to it, to the auto-positioning, or to
+                the white reading of the calibration before the first line; the run ends as chart_gone
   spot_gone     a spot job of 30 readings whose unit goes away after the 20th: exit code 1 and one ERROR
                 line naming the job, the lost connection and the file the 20 readings are stored in; the
                 measurement's Lab file holds those 20 readings, every CxF file of it 20 objects
@@ -17,6 +21,7 @@ Every wait is on an event (the simulator's transcript, the program's end), withi
 for a loaded machine.
 
 usage: command_line_lost_unit.py <Tessora> <simulator> chart_gone|chart_hangup|spot_gone|spot_hangup
+       command_line_lost_unit.py <Tessora> <simulator> chart_gone_connecting|chart_gone_positioning|chart_gone_calibrating
 """
 import pathlib
 import sys
@@ -35,6 +40,8 @@ END_BOUND = {"gone": 240, "hangup": 600}
 SPOT_READINGS = 30
 # After which measuring command (a command that reads a sample) the unit goes, by mode.
 LEAVES_AFTER = {"chart_gone": 3, "chart_hangup": 3, "spot_gone": 20, "spot_hangup": 5}
+# Behind which command the unit goes before it measures, by the step the program is in.
+GONE_AT = {"connecting": "GSN", "positioning": "AP", "calibrating": "M0"}
 
 
 def loss_seen(port):
@@ -71,15 +78,18 @@ def line_problems(code, out, job, wanted):
     return bench.one_error_line(code, out, [job] + wanted)
 
 
-def chart_problems(program, simulator, kind):
+def chart_problems(program, simulator, kind, step):
     with cut.road_job(simulator) as (job, ports, env, data, log):
         control = int(ports["control"])
-        code, out, _, problems = lost_run(program, job, ports, env, kind, LEAVES_AFTER["chart_" + kind])
+        if step:
+            assert runs.control(control, "goneat " + GONE_AT[step]) == "ok"
+        leaves_after = None if step else LEAVES_AFTER["chart_" + kind]
+        code, out, _, problems = lost_run(program, job, ports, env, kind, leaves_after)
         if problems:
             return problems
         problems = line_problems(code, out, job, [LOST])
         measured = cut.measuring_commands(control)
-        if len(measured) < LEAVES_AFTER["chart_" + kind]:
+        if len(measured) != (0 if step else LEAVES_AFTER["chart_" + kind]):
             problems.append("the unit carried out %d measuring commands" % len(measured))
         stored = sorted((data / "Chart" / "Measurements").glob("C-*.lab.txt"))
         if stored:
@@ -120,9 +130,9 @@ def spot_problems(program, simulator, kind, mode):
 
 def main():
     program, simulator, mode = sys.argv[1:4]
-    road, kind = mode.split("_")
+    road, kind, step = (mode.split("_") + [None])[:3]
     if road == "chart":
-        problems = chart_problems(program, simulator, kind)
+        problems = chart_problems(program, simulator, kind, step)
     else:
         problems = spot_problems(program, simulator, kind, mode)
     return bench.verdict(problems, "the %s run ended as it should" % mode)

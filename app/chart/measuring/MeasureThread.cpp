@@ -70,7 +70,7 @@ MeasureThread::Routine MeasureThread::routineForModel(const QByteArray& model)
 
 bool MeasureThread::cancelled() const
 {
-    return cancelRequested || Zudiruv_Get_s_bCancel() == 1;
+    return cancelRequested || !stopCause.isEmpty() || Zudiruv_Get_s_bCancel() == 1;
 }
 
 void MeasureThread::setCancelled()
@@ -308,11 +308,14 @@ void MeasureThread::reportPageProgress()
 bool MeasureThread::saveCurrentMeasurement()
 {
     Settings::setValue(Settings::CurrentMeasureJob, jobName);
-    if (TargetUtil::saveMeasurement(measurementsFolder, "currentMeasurement", "bin", target))
+    QString cause;
+    if (TargetUtil::saveMeasurement(measurementsFolder, "currentMeasurement", "bin", target, &cause))
         return true;
-    writeLog("Error: MeasureThread could not save temporary file currentMeasurement.bin", ErrorLogKind);
-    stopCause = tr("the backup of the measured lines could not be written in %1.", "Tessora")
-                    .arg(QDir::toNativeSeparators(measurementsFolder));
+    writeLog("Error: MeasureThread could not save temporary file currentMeasurement.bin: " + cause, ErrorLogKind);
+    const QString folder = QDir::toNativeSeparators(measurementsFolder);
+    stopCause = cause.isEmpty()
+                    ? tr("the backup of the measured lines could not be written in %1.", "Tessora").arg(folder)
+                    : tr("the backup of the measured lines could not be written in %1: %2.", "Tessora").arg(folder, cause);
     return false;
 }
 

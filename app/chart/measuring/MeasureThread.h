@@ -62,6 +62,7 @@ public:
     int result = Failed;
     // Why the run cancelled itself when nobody asked it to (the backup of its lines could not be
     // written); empty otherwise. A link lost is not said here: the library cancels the run then.
+    // Set, the run counts as cancelled to its end, whatever the library's cancel flag says by then.
     QString stopCause;
 
     // What the step knows of the instrument connection when it starts the thread.
@@ -98,6 +99,7 @@ private:
 
     friend class MeasureThreadTest;
 
+    // Cancel pressed, the run's own stop cause, or the library's cancel not yet handled.
     bool cancelled() const;
     void setCancelled();
     void readStep();

@@ -101,7 +101,6 @@ bool MeasureThread::measureHandheldPass()
                 if (stopped)
                     setCancelled();
                 Zudiruv_Set_s_bCancel(1);
-                cancelRequested = true;
                 break;
             }
             allLinesMeasured = everyLineStarted();

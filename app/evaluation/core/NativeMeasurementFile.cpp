@@ -120,8 +120,10 @@ bool rowsCover(const ZudiruvTarget& t)
         && static_cast<long long>(t.Patches_Y) * t.Number_of_Pages <= static_cast<long long>(t.Alloc_Rows) * t.Alloc_Pages;
 }
 
-bool save(const std::string& path, ZudiruvTarget& target, const std::string& header)
+bool save(const std::string& path, ZudiruvTarget& target, const std::string& header, int* error)
 {
+    if (error)
+        *error = 0;
     stampCreationTime(target);
     const long long patches = storedPatchCount(target);
     if (patches > 0 && !rowsCover(target))
@@ -139,7 +141,7 @@ bool save(const std::string& path, ZudiruvTarget& target, const std::string& hea
         std::memcpy(bytes.data() + at, records, static_cast<std::size_t>(target.Patches_X) * ZUDIRUV_DATA_SIZE);
         at += static_cast<std::size_t>(target.Patches_X) * ZUDIRUV_DATA_SIZE;
     }
-    return textutil::writeFileAtomically(path, bytes);
+    return textutil::writeFileAtomically(path, bytes, error);
 }
 
 void sanitizeRecord(ZudiruvTarget& t)

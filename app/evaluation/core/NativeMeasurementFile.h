@@ -42,7 +42,9 @@ long long storedPatchCount(const ZudiruvTarget& target);
 // True when the record's rows hold its whole layout (the device library's allocation).
 bool rowsCover(const ZudiruvTarget& target);
 
-bool save(const std::string& path, ZudiruvTarget& target, const std::string& header);
+// False when the record's rows do not hold its layout or the file cannot be written, `error` then
+// getting the system error number of the write (0 for the record).
+bool save(const std::string& path, ZudiruvTarget& target, const std::string& header, int* error = nullptr);
 
 enum class LoadResult { Loaded, CannotOpen, Declined, Truncated, Invalid, OutOfMemory };
 

@@ -124,10 +124,14 @@ std::optional<std::string> readFile(const std::string& path, std::size_t limit)
     return bytes;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes)
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error)
 {
     kandrel::AtomicFileWriter file;
-    return file.Open(path) && file.Write(bytes) && file.Commit();
+    if (file.Open(path) && file.Write(bytes) && file.Commit())
+        return true;
+    if (error)
+        *error = file.Error();
+    return false;
 }
 
 } // namespace textutil

@@ -28,8 +28,9 @@ std::string shortNumber(double value);
 std::optional<std::string> readFile(const std::string& path, std::size_t limit);
 
 // Writes the bytes to a temporary file beside `path` and renames it over `path` once complete;
-// false (and no change to `path`) when any write, the close or the rename fails. The file gets the
-// mode of every file written for the user (kandrel::AtomicFileWriter).
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// false (and no change to `path`) when any write, the close or the rename fails, `error` then
+// getting the system error number. The file gets the mode of every file written for the user
+// (kandrel::AtomicFileWriter).
+bool writeFileAtomically(const std::string& path, const std::string& bytes, int* error = nullptr);
 
 } // namespace textutil

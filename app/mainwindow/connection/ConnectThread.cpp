@@ -52,10 +52,19 @@ void ConnectThread::askMainWindowToDisconnect()
         QMetaObject::invokeMethod(connection_->mainWindow, &Tessora::disconnectInstrument, Qt::QueuedConnection);
 }
 
+void ConnectThread::noteLinkLostWhileConnecting()
+{
+    // A unit that answered, then went while it was identified, is lost; one that answers yet
+    // failed its identification is not.
+    if (!connection_->cancelRequested)
+        connection_->lostWhileConnecting = !probeLink(*connection_).isEmpty();
+}
+
 void ConnectThread::run()
 {
     Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
     Zudiruv_Set_s_bCancel(0);
+    connection_->lostWhileConnecting = false;
     if (isTcpConnection()) {
         connection_->tcpConnection = true;
         connectTcp();
@@ -114,6 +123,8 @@ void ConnectThread::connectUsb()
         writeMeasurementLog(QStringLiteral("Baudrate=") + QString::number(baudRate), false);
         writeMeasurementLog(QStringLiteral("Zudiruv_Init"), false);
         initialised = Zudiruv_Init(comPort, baudRate) != 0;
+        if (!initialised)
+            noteLinkLostWhileConnecting();
     }
     if (initialised) {
         const QString model = deviceModelText();
@@ -194,6 +205,7 @@ void ConnectThread::connectTcp()
         emit deviceConnected(true);
         return;
     }
+    noteLinkLostWhileConnecting();
     Zudiruv_CloseTcpConnection();
     connection_->connected = false;
     if (Zudiruv_ErrorGetLast() == SpectralUnitDetachedError)

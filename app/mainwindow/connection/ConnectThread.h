@@ -26,6 +26,8 @@ private:
     void connectTcp();
     void showStatus(const QString& status, const QString& detail = QString());
     void askMainWindowToDisconnect();
+    // After an identification that failed: whether the link it ran on is gone.
+    void noteLinkLostWhileConnecting();
 
     InstrumentConnection* connection_;
     QElapsedTimer elapsed_;

@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/InstrumentModelWords.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -31,6 +32,23 @@ namespace {
 QMutex connectionMutex;
 
 } // namespace
+
+QString probeLink(const InstrumentConnection& connection)
+{
+    if (connection.tcpConnection) {
+        if (Zudiruv_TcpSocketWrite(" ", 1) == 0)
+            return QStringLiteral("Check status: TCP connection lost");
+    } else if (connection.usbConnection) {
+        unsigned rx = 0, tx = 0, events = 0;
+        if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
+            return QStringLiteral("Check status: USB connection lost");
+    } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
+        // A serial link is checked only after failed exchanges: the library refuses to write to a
+        // port it found closed.
+        return QStringLiteral("Check status: serial connection lost");
+    }
+    return QString();
+}
 
 void normalizeIpAddress(QString& address)
 {

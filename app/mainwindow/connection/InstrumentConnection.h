@@ -42,6 +42,9 @@ public:
     QString ipAddress;
     QString tcpPort;
     bool vqSpectralUnit = false;
+    // The last attempt reached the unit, which then went away before it was identified: its link
+    // was lost, the unit not missing.
+    std::atomic<bool> lostWhileConnecting{false};
     // The instrument type chosen last (a display name of the type table in InstrumentModelTests);
     // pages that depend on the instrument follow it while nothing is connected.
     QString instrumentTypeName;
@@ -68,5 +71,8 @@ extern InstrumentConnection* currentInstrumentConnection;
 void createInstrumentConnection(Tessora* mainWindow);
 void startInstrumentConnection(bool retryUntilTimeout);
 void cancelInstrumentConnection();
+// Probes the open link as the status check does: a text naming the link found lost, empty while it
+// answers. Only the link's user calls it (the connect thread, or through InstrumentUse::poll).
+QString probeLink(const InstrumentConnection& connection);
 // Rewrites each part of a dotted address as the plain decimal form of its number.
 void normalizeIpAddress(QString& address);

@@ -145,6 +145,8 @@ private:
     // A command-line run that cannot go on: the load window goes, the line (when given) goes to the
     // standard output and the program ends with 1.
     void endCommandLineRun(const QByteArray& outputLine = {});
+    // A command-line run whose instrument link was lost ends, its line naming the job and the loss.
+    void endCommandLineRunOnLostLink();
     // The one line that tells a command-line run's caller what failed.
     static QByteArray commandLineErrorLine(const QString& failure);
     void createJobSelectionThread();

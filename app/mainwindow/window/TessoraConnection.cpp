@@ -29,7 +29,6 @@
 #include "kandrel/session.h"
 #include "kandrel/settings.h"
 
-#include <QDebug>
 #include <QEventLoop>
 #include <QListWidgetItem>
 #include <QPushButton>
@@ -44,22 +43,7 @@ std::optional<QString> testLink(const InstrumentConnection& connection)
 {
     QString lost;
     // Nothing talks to the link while a worker or a step uses it, over the network as over USB.
-    const bool polled = InstrumentUse::poll([&] {
-        if (connection.tcpConnection) {
-            if (Zudiruv_TcpSocketWrite(" ", 1) == 0) {
-                qDebug() << "TCP connection lost";
-                lost = QStringLiteral("Check status: TCP connection lost");
-            }
-        } else if (connection.usbConnection) {
-            unsigned rx = 0, tx = 0, events = 0;
-            if (Zudiruv_GetStatus(&rx, &tx, &events) == 0)
-                lost = QStringLiteral("Check status: USB connection lost");
-        } else if (LinkLoss::holding() && Zudiruv_PutChar(' ') == 0) {
-            // A serial link is checked only after failed exchanges: the library refuses to write
-            // to a port it found closed.
-            lost = QStringLiteral("Check status: serial connection lost");
-        }
-    });
+    const bool polled = InstrumentUse::poll([&] { lost = probeLink(connection); });
     if (!polled)
         return std::nullopt;
     return lost;
@@ -300,9 +284,20 @@ void Tessora::devicePropListChanged(InstrumentProperties* properties)
     }
 }
 
+void Tessora::endCommandLineRunOnLostLink()
+{
+    endCommandLineRun(commandLineErrorLine(notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
+}
+
 void Tessora::instrumentPowerOff()
 {
     closeLoadWindow();
+    if (commandLineRun_ && currentInstrumentConnection && currentInstrumentConnection->lostWhileConnecting) {
+        // The unit was there and went: the run says so rather than that none was found.
+        LinkLoss::noteLost();
+        endCommandLineRunOnLostLink();
+        return;
+    }
     if (isTcpConnection() && !discoveryOffered && tcpDiscovererInstance) {
         discoveryOffered = true;
         if (PromptService::exec(*tcpDiscovererInstance) == QDialog::Accepted && !tcpDiscovererInstance->selectedIp.isEmpty()) {
@@ -427,7 +422,7 @@ void Tessora::OnCheckStatusTimerEvent()
         // Nobody is there to press Connect: the run ends, its line naming the job and the loss.
         WorkflowPage* page = activeWizard();
         if (!page || !page->instrumentLinkLost())
-            endCommandLineRun(commandLineErrorLine(notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
+            endCommandLineRunOnLostLink();
         return;
     }
     PromptService::warning(this, tr("Tessora"), LinkLoss::lostMessage());
