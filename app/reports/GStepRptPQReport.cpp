@@ -5,7 +5,7 @@
 #include "reportengine/ReportEngineInterface.h"
 #include "wizard/GBaseWizard.h"
 
-#include <QDebug>
+#include <QDir>
 #include <QToolButton>
 
 GStepRptPQReport::GStepRptPQReport(bool noUi, GBaseWizard* wizard)
@@ -86,8 +86,13 @@ void GStepRptPQReport::generateReport()
         writePdf(nullptr, false);
         return;
     }
-    if (!engine->loadReport(reportTemplatePath()))
-        qDebug() << "Report's file not found";
+    if (!engine->loadReport(reportTemplatePath())) {
+        // Without its template the engine would print an empty page and call it the report.
+        failReport(QString(),
+                   tr("The report template %1 could not be read.").arg(QDir::toNativeSeparators(reportTemplatePath())),
+                   reportFiles(false));
+        return;
+    }
     answerEngine(engine, {{SIGNAL(setValue(int,QString,QVariant&,int)), SLOT(setValue(int,QString,QVariant&,int))}});
     if (!noUi) {
         preview->updatePreview();

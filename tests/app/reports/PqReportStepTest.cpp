@@ -7,6 +7,7 @@
 #include "PqReportFixture.h"
 
 #include "foundation/ColourTransforms.h"
+#include "foundation/PromptService.h"
 #include "reportengine/ReportEngineInterface.h"
 #include "evaluationcore/UniformityMeans.h"
 #include "reports/GStepRptPQReport.h"
@@ -88,6 +89,34 @@ TEST_F(PqReportStepTest, PageWritesThePdfBesideTheKeptMeasurement)
     // Entering again answers each field once and keeps the measurement.
     step.enterStep();
     EXPECT_TRUE(QFileInfo::exists(folder.measurementFile(".bin")));
+}
+
+// A template that cannot be read makes no report: an empty page is not the report of the stored
+// measurement, and the user learns which measurement is kept without it and why.
+TEST_F(PqReportStepTest, ATemplateThatCannotBeReadLeavesTheStoredMeasurementWithoutAnEmptyReport)
+{
+    QStringList boxes;
+    PromptService::setAnswerer([&boxes](const PromptService::Message& message) {
+        boxes << message.text;
+        return QMessageBox::Ok;
+    });
+    PqReportFolder folder(3, 4, uniform);
+    PqReportWizard wizard(folder);
+    wizard.setMeasurementStored(true);
+    GStepRptPQReport step(false, &wizard);
+    ASSERT_TRUE(QFile::remove(step.reportTemplatePath()));
+    step.enterStep();
+    PromptService::setAnswerer({});
+
+    EXPECT_FALSE(QFileInfo::exists(folder.measurementFile(".pdf")));
+    EXPECT_TRUE(step.pdfPath.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder.measurementFile(".bin")));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+    const QString said = QStringLiteral("The measurement %1 is stored, but %2 was not written: The report template %3 "
+                                        "could not be read.")
+                             .arg(folder.measurementFile(".bin"), folder.measurementFile(".pdf"),
+                                  QDir::toNativeSeparators(step.reportTemplatePath()));
+    EXPECT_EQ(boxes[0].toStdString(), said.toStdString());
 }
 
 TEST_F(PqReportStepTest, ValuesAnsweredByName)
