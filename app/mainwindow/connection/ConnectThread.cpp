@@ -52,6 +52,14 @@ void ConnectThread::askMainWindowToDisconnect()
         QMetaObject::invokeMethod(connection_->mainWindow, &Tessora::disconnectInstrument, Qt::QueuedConnection);
 }
 
+void ConnectThread::reportBootManager(const QString& model)
+{
+    // Over any link such a unit measures nothing until its firmware is updated: the main window
+    // offers the update, and a command-line run ends instead of waiting on the unit.
+    if (model.contains(QLatin1String("Boot Manager")))
+        emit connection_->instrumentInBootManager();
+}
+
 void ConnectThread::run()
 {
     Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
@@ -129,8 +137,7 @@ void ConnectThread::connectUsb()
             askMainWindowToDisconnect();
             return;
         }
-        if (model.contains(QLatin1String("Boot Manager")))
-            emit connection_->instrumentInBootManager();
+        reportBootManager(model);
     } else {
         if (Zudiruv_ErrorGetLast() == SpectralUnitDetachedError)
             emit connection_->spectralUnitDetached();
@@ -190,7 +197,9 @@ void ConnectThread::connectTcp()
     showStatus(QCoreApplication::translate("InstrumentConnection", "Connecting ..."));
     connection_->connected = true;
     if (Zudiruv_Init(0, 0) != 0 && !connection_->cancelRequested) {
-        showStatus(QCoreApplication::translate("InstrumentConnection", "Retrieving information ..."), deviceModelText());
+        const QString model = deviceModelText();
+        showStatus(QCoreApplication::translate("InstrumentConnection", "Retrieving information ..."), model);
+        reportBootManager(model);
         emit deviceConnected(true);
         return;
     }

@@ -26,6 +26,7 @@ private:
     void connectTcp();
     void showStatus(const QString& status, const QString& detail = QString());
     void askMainWindowToDisconnect();
+    void reportBootManager(const QString& model);
 
     InstrumentConnection* connection_;
     QElapsedTimer elapsed_;
