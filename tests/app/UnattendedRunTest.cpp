@@ -285,5 +285,5 @@ TEST(NotMeasuredText, NamesTheJobOrTheTargetIdentification)
         {QString(), "The target identification was not measured: the link was lost."},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(notMeasuredText(row.jobFile, QStringLiteral("the link was lost.")), row.text) << row.jobFile.toStdString();
+        EXPECT_EQ(notMeasuredText(row.jobFile, QStringLiteral("the link was lost.")).toStdString(), row.text.toStdString());
 }
