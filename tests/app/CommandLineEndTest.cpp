@@ -127,6 +127,8 @@ protected:
     // program would have run on) and what went to the standard output.
     std::pair<int, std::string> run(Tessora& w, Moment moment)
     {
+        // Each run of this process writes its own line.
+        ProgramEnd::beginRun();
         testing::internal::CaptureStdout();
         QTimer bound;
         bound.setSingleShot(true);

@@ -65,6 +65,8 @@ protected:
     // decided as the case says and the signal handled in the main loop or in a box's loop.
     std::pair<int, std::string> endWith(const Case& c, Tessora& window, bool inBox)
     {
+        // Each run of this process writes its own line.
+        ProgramEnd::beginRun();
         testing::internal::CaptureStdout();
         QByteArray decided(c.decidedBefore);
         if (decided == "stored") {

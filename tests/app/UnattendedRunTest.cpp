@@ -10,9 +10,11 @@
 #include "foundation/PromptService.h"
 #include "foundation/UnattendedRun.h"
 #include "foundation/Utils.h"
+#include "wizard/GBaseWizard.h"
 
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QSemaphore>
 #include <QTimer>
@@ -329,3 +331,32 @@ TEST_F(UnattendedRunTest, TheEarlierAnswerersComeBackAfterTheRun)
 }
 
 } // namespace
+
+TEST_F(UnattendedRunTest, AnEndAfterTheMainLoopReturnedWritesNothing)
+{
+    // As a worker that gives up while the program closes after a signal reports its failure.
+    const auto [code, printed] = run([] { ProgramEnd::end(1, "ERROR\tThe job J was stopped by SIGTERM.\n"); });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(printed, "ERROR\tThe job J was stopped by SIGTERM.\n");
+    testing::internal::CaptureStdout();
+    ProgramEnd::end(1, "ERROR\tThe job J was not measured: the instrument could not be readied.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a run has one line";
+    // The late end spent, the next run of this process writes its own line again.
+    EXPECT_EQ(ProgramEnd::runMainLoop(), 1);
+    const auto [nextCode, nextPrinted] = run([] { ProgramEnd::end(1, "ERROR\tThe next run.\n"); });
+    EXPECT_EQ(nextCode, 1);
+    EXPECT_EQ(nextPrinted, "ERROR\tThe next run.\n");
+}
+
+TEST(NotMeasuredText, NamesTheJobOrTheTargetIdentification)
+{
+    const struct {
+        QString jobFile;
+        QString text;
+    } rows[] = {
+        {JobFile, "The job " + QDir::toNativeSeparators(JobFile) + " was not measured: the link was lost."},
+        {QString(), "The target identification was not measured: the link was lost."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(notMeasuredText(row.jobFile, QStringLiteral("the link was lost.")).toStdString(), row.text.toStdString());
+}

@@ -14,12 +14,14 @@
   boot_manager   a chart job on a unit found in its boot manager (over USB): the run answers the question
                  whether to update the firmware now with No and ends by itself with 1 and one ERROR line
                  naming the job and the boot manager; nothing measured
+  boot_manager_tcp the same unit over the network (its address given as "IP:"): the same question, the same
+                 ending
 
 Every box answered is found in the message log with the answer given. Every wait is on an event (the
 program's end, a line of its standard error), within bounds wide enough for a loaded machine.
 
-usage: command_line_unattended.py <Tessora> <simulator> no_instrument|waiting_page|identification|boot_manager
-       [<stand-in USB driver>]
+usage: command_line_unattended.py <Tessora> <simulator> no_instrument|waiting_page|identification|boot_manager|
+       boot_manager_tcp [<stand-in USB driver>]
 """
 import glob
 import os
@@ -128,11 +130,11 @@ def identification_problems(program, ports, env, home):
     return problems
 
 
-def boot_manager_problems(program, ports, env, home):
+def boot_manager_problems(program, ports, env, home, link="Port:0"):
     data = bench.data_folder(home)
     job = pathlib.Path(home, "C.xml")
     job.write_text(run.CHART_JOB)
-    code, printed = run.run_program(program, ["Port:0", str(job)], env, run.ENDING_BOUND)
+    code, printed = run.run_program(program, [link, str(job)], env, run.ENDING_BOUND)
     problems = bench.one_error_line(code, printed, [str(job), "boot manager"])
     problems += answered(data, "question", "No", "Your instrument needs a Firmware Update. Would you like to do "
                          "this now? The process will take approx. 10 minutes.")
@@ -142,8 +144,13 @@ def boot_manager_problems(program, ports, env, home):
     return problems
 
 
+def boot_manager_tcp_problems(program, ports, env, home):
+    return boot_manager_problems(program, ports, env, home, "IP:127.0.0.1:" + ports["tcp"])
+
+
 # The unit each run meets.
-PERSONAS = {"no_instrument": "qmx", "waiting_page": "qmx", "identification": "qmx-pvq", "boot_manager": "boot"}
+PERSONAS = {"no_instrument": "qmx", "waiting_page": "qmx", "identification": "qmx-pvq", "boot_manager": "boot",
+            "boot_manager_tcp": "boot"}
 
 
 def main():
@@ -153,10 +160,11 @@ def main():
         if mode == "boot_manager":
             env.update(KANDREL_FTD2XX=sys.argv[4], KANDREL_SIMFTDI_SOCKET=place.ports["usb"],
                        KANDREL_SIMFTDI_DEVICES="Zudiruv Instrument")
-        elif mode != "identification":
+        elif mode not in ("identification", "boot_manager_tcp"):
             assert run.control(place.control, "chart 3000 500 1000 500 1000 1500 10 5 1") == "ok"
         check = {"no_instrument": no_instrument_problems, "waiting_page": waiting_page_problems,
-                 "identification": identification_problems, "boot_manager": boot_manager_problems}[mode]
+                 "identification": identification_problems, "boot_manager": boot_manager_problems,
+                 "boot_manager_tcp": boot_manager_tcp_problems}[mode]
         problems = check(program, place.ports, env, place.home)
     return bench.verdict(problems, "the %s run ended as it should" % mode)
 

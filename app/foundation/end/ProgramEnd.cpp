@@ -12,6 +12,9 @@ namespace {
 std::optional<int> DecidedCode;
 std::optional<int> SettledCode;
 std::optional<QByteArray> NotedFailure;
+// The main loop has returned: the run's line is written, and what ends while the program closes (a
+// worker giving up) says nothing more.
+bool LoopReturned = false;
 
 } // namespace
 
@@ -24,7 +27,7 @@ void end(int exitCode, const QByteArray& givenLine)
     }
     if (!DecidedCode) {
         DecidedCode = exitCode;
-        if (!outputLine.isEmpty()) {
+        if (!outputLine.isEmpty() && !LoopReturned) {
             std::fwrite(outputLine.constData(), 1, static_cast<size_t>(outputLine.size()), stdout);
             std::fflush(stdout);
         }
@@ -68,7 +71,13 @@ int runMainLoop()
     DecidedCode.reset();
     SettledCode.reset();
     NotedFailure.reset();
+    LoopReturned = true;
     return code;
+}
+
+void beginRun()
+{
+    LoopReturned = false;
 }
 
 } // namespace ProgramEnd

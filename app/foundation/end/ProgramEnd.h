@@ -33,7 +33,12 @@ void settle(int exitCode);
 std::optional<int> settledCode();
 
 // The main event loop: it runs unless the end is decided already. Returns the decided exit code
-// (else the loop's own) and leaves nothing decided or noted.
+// (else the loop's own) and leaves nothing decided or noted. An end decided after it has returned
+// writes no line: a run has one, the first decided end's.
 int runMainLoop();
+
+// A run begins (a command-line run's answerer is made): its ends write their lines again. Only where
+// one process holds several runs is this more than a no-op.
+void beginRun();
 
 } // namespace ProgramEnd

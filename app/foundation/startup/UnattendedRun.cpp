@@ -98,6 +98,7 @@ bool UnattendedRun::endsRun(Kind kind)
 UnattendedRun::UnattendedRun(const QString& jobFile)
     : jobFile_(QDir::toNativeSeparators(jobFile))
 {
+    ProgramEnd::beginRun();
     earlier_ = PromptService::setAnswerer([this](const Message& message) { return answer(message); });
     earlierFiles_ = PromptService::setFileAnswerer([](const PromptService::FileRequest& request) {
         writeLog(QStringLiteral("The command-line run cancelled the file dialog \"%1\".").arg(request.caption),

@@ -60,6 +60,14 @@ void ConnectThread::noteLinkLostWhileConnecting()
         connection_->lostWhileConnecting = !probeLink(*connection_).isEmpty();
 }
 
+void ConnectThread::reportBootManager(const QString& model)
+{
+    // Over any link such a unit measures nothing until its firmware is updated: the main window
+    // offers the update, and a command-line run ends instead of waiting on the unit.
+    if (model.contains(QLatin1String("Boot Manager")))
+        emit connection_->instrumentInBootManager();
+}
+
 void ConnectThread::run()
 {
     Zudiruv_SetWarningBoxHandler(&GThread::warningBoxCallback, this);
@@ -140,8 +148,7 @@ void ConnectThread::connectUsb()
             askMainWindowToDisconnect();
             return;
         }
-        if (model.contains(QLatin1String("Boot Manager")))
-            emit connection_->instrumentInBootManager();
+        reportBootManager(model);
     } else {
         if (Zudiruv_ErrorGetLast() == SpectralUnitDetachedError)
             emit connection_->spectralUnitDetached();
@@ -201,7 +208,9 @@ void ConnectThread::connectTcp()
     showStatus(QCoreApplication::translate("InstrumentConnection", "Connecting ..."));
     connection_->connected = true;
     if (Zudiruv_Init(0, 0) != 0 && !connection_->cancelRequested) {
-        showStatus(QCoreApplication::translate("InstrumentConnection", "Retrieving information ..."), deviceModelText());
+        const QString model = deviceModelText();
+        showStatus(QCoreApplication::translate("InstrumentConnection", "Retrieving information ..."), model);
+        reportBootManager(model);
         emit deviceConnected(true);
         return;
     }

@@ -28,6 +28,7 @@ private:
     void askMainWindowToDisconnect();
     // After an identification that failed: whether the link it ran on is gone.
     void noteLinkLostWhileConnecting();
+    void reportBootManager(const QString& model);
 
     InstrumentConnection* connection_;
     QElapsedTimer elapsed_;

@@ -553,6 +553,9 @@ void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& 
 
 QString notMeasuredText(const QString& jobFile, const QString& cause)
 {
+    // A run by target identification has no job file until its sheet names the job.
+    if (jobFile.isEmpty())
+        return GBaseWizard::tr("The target identification was not measured: %1").arg(cause);
     return GBaseWizard::tr("The job %1 was not measured: %2").arg(QDir::toNativeSeparators(jobFile), cause);
 }
 

@@ -255,5 +255,6 @@ bool instrumentLostIn(const GBaseWizard* run);
 // "%1" the stored measurement) when a measurement was stored all the same.
 void cutRunByLostLink(GBaseWizard* run);
 void endRunOnLostLink(GBaseWizard* run, const QString& keptWhenStored = {});
-// "The job <file> was not measured: <cause>", a failed command-line run's line.
+// "The job <file> was not measured: <cause>", a failed command-line run's line; a run by target
+// identification (no job file) is named as such.
 QString notMeasuredText(const QString& jobFile, const QString& cause);
