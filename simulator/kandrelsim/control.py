@@ -18,6 +18,8 @@
                                       "AP" while it finds the chart, "M0" while it reads its white
   hangupafter <n>                     the link closes right behind the whole answer to the n-th measuring command from
                                       now, once: the next connection is served as ever
+  hangupon <start> [skip]             the link closes once, as above, right behind the answer to the next command that
+                                      begins with <start> (after <skip> such commands, default 0)
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults; a unit gone is back
   persona <name> | firmware <n> | framed <0|1> | key <0|1>
@@ -84,6 +86,11 @@ def _gone_at(sim, args):
 @control("hangupafter")
 def _hang_up_after(sim, args):
     sim.instrument.leave_after(int(args[0]), "once")
+
+
+@control("hangupon")
+def _hang_up_on(sim, args):
+    sim.instrument.leave_after(int(args[1]) + 1 if len(args) > 1 else 1, "once", args[0])
 
 
 @control("transcript")

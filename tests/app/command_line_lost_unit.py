@@ -12,6 +12,10 @@
                 the unit goes away before any line is measured: right behind its answer to the first
                 serial-number query while the program connects to it, to the auto-positioning, or to
                 the white reading of the calibration before the first line; the run ends as chart_gone
+  chart_hangup_connecting
+                the unit hangs up the link once right behind its first serial-number answer while the
+                program connects to it: the run ends by itself within chart_hangup's bound, with exit
+                code 0 and every patch stored if the program connects again, else as chart_hangup
   spot_gone     a spot job of 30 readings whose unit goes away after the 20th: exit code 1 and one ERROR
                 line naming the job, the lost connection and the file the 20 readings are stored in; the
                 measurement's Lab file holds those 20 readings, every CxF file of it 20 objects
@@ -68,7 +72,7 @@ def lost_run(program, job, ports, env, kind, leaves_after=None):
     lost_at = time.monotonic()
     code, out, _ = cut.finish(process, END_BOUND[kind])
     after = time.monotonic() - lost_at
-    print("ended %.1f s after the unit left" % after, flush=True)
+    print("ended with exit code %s %.1f s after the unit left" % (code, after), flush=True)
     return code, out, after, []
 
 
@@ -82,11 +86,17 @@ def chart_problems(program, simulator, kind, step):
     with cut.road_job(simulator) as (job, ports, env, data, log):
         control = int(ports["control"])
         if step:
-            assert runs.control(control, "goneat " + GONE_AT[step]) == "ok"
+            verb = "goneat" if kind == "gone" else "hangupon"
+            assert runs.control(control, "%s %s" % (verb, GONE_AT[step])) == "ok"
         leaves_after = None if step else LEAVES_AFTER["chart_" + kind]
         code, out, _, problems = lost_run(program, job, ports, env, kind, leaves_after)
         if problems:
             return problems
+        if step and kind == "hangup" and code == 0:
+            # Connected again and measured on: a run like any other, its measurement whole.
+            return (runs.stored_run_problems("chart", code, bench.log_text(log), data)
+                    + cut.stored_files_problems(data)
+                    + ([] if out == "" else ["standard output %r after a stored run" % out]))
         problems = line_problems(code, out, job, [LOST])
         measured = cut.measuring_commands(control)
         if len(measured) != (0 if step else LEAVES_AFTER["chart_" + kind]):

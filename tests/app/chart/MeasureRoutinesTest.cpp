@@ -213,6 +213,26 @@ TEST_F(NoxUnit, CancelDuringALineEndsCancelledWithoutStoring)
     EXPECT_FALSE(QFileInfo::exists(folder + "/lastMeasurement.bin"));
 }
 
+// A line's backup that cannot be written ends the run as cancelled by that cause, not by a Cancel
+// pressed: the step's ending then names the backup and the system's reason, and no further line is
+// measured.
+TEST_F(NoxUnit, UnwritableBackupEndsTheRunNamingTheBackupNotACancel)
+{
+    layTarget(1, 3);
+    thread.firmwareVersion = 5.0;
+    QFile blocker(home.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    thread.measurementsFolder = blocker.fileName() + "/Measurements";
+    runToEnd(thread);
+    EXPECT_EQ(thread.result, MeasureThread::Cancelled) << thread.errorText.toStdString();
+    EXPECT_FALSE(thread.cancelRequested) << "nobody pressed Cancel";
+    EXPECT_TRUE(thread.stopCause.contains("the backup of the measured lines could not be written"))
+        << thread.stopCause.toStdString();
+    EXPECT_TRUE(thread.stopCause.contains("Not a directory")) << thread.stopCause.toStdString();
+    EXPECT_EQ(sentOf({"ML3="}).size(), 1u) << "no line after the one whose backup failed";
+}
+
 TEST(HandheldLineLabel, OnyxCountsOverPagesOthersPerPage)
 {
     ZudiruvTarget t{};
