@@ -78,9 +78,14 @@ def _gone_after(sim, args):
     sim.instrument.leave_after(int(args[0]), "gone")
 
 
+def _leave_behind(sim, args, how):
+    # args: the command's start, then how many such commands to answer first (none by default).
+    sim.instrument.leave_after(int(args[1]) + 1 if len(args) > 1 else 1, how, args[0])
+
+
 @control("goneat")
 def _gone_at(sim, args):
-    sim.instrument.leave_after(int(args[1]) + 1 if len(args) > 1 else 1, "gone", args[0])
+    _leave_behind(sim, args, "gone")
 
 
 @control("hangupafter")
@@ -90,7 +95,7 @@ def _hang_up_after(sim, args):
 
 @control("hangupon")
 def _hang_up_on(sim, args):
-    sim.instrument.leave_after(int(args[1]) + 1 if len(args) > 1 else 1, "once", args[0])
+    _leave_behind(sim, args, "once")
 
 
 @control("transcript")
