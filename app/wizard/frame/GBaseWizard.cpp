@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutexLocker>
@@ -572,7 +573,10 @@ QString GBaseWizard::unfinishedAfterStore(const QString& cause) const
 {
     if (storedMeasurement_.isEmpty())
         return tr("The measurement is stored, but the run could not finish: %1").arg(cause);
-    return tr("The measurement %1 is stored, but the run could not finish: %2").arg(QDir::toNativeSeparators(storedMeasurement_), cause);
+    // Named by its native file where it has one, as the other lines of a stored measurement name it.
+    const QString native = storedMeasurement_ + QStringLiteral(".bin");
+    const QString stored = QFileInfo::exists(native) ? native : storedMeasurement_;
+    return tr("The measurement %1 is stored, but the run could not finish: %2").arg(QDir::toNativeSeparators(stored), cause);
 }
 
 bool instrumentLostIn(const GBaseWizard* run)
