@@ -21,9 +21,10 @@
   hangupon <start> [skip]             the link closes once, as above, right behind the answer to the next command that
                                       begins with <start> (after <skip> such commands, default 0)
   stallafter <n> <ms> [start]         right behind the whole answer to the n-th measuring command from now (or to the
-                                      n-th command that begins with <start>) the unit stops answering for <ms>: what
-                                      reaches it meanwhile (commands, acknowledgements, a STOP) is lost, recorded
-                                      "stalled"; then it goes on as ever on the same link
+                                      n-th command that begins with <start>) the unit stops answering for <ms>: the
+                                      link still acknowledges frames, but the commands it is told meanwhile (a STOP
+                                      too) are neither carried out nor answered, recorded "stalled"; then it goes on
+                                      as ever on the same link
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults; a unit gone is back
   persona <name> | firmware <n> | framed <0|1> | key <0|1>

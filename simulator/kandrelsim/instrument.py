@@ -207,10 +207,6 @@ class Session:
 
     # ---- input side (reader thread) ----
     def feed(self, data):
-        if self.instrument.stalled():
-            # A unit that stopped answering takes nothing in: not a command, an acknowledgement or a STOP.
-            self.instrument.record("stalled", self.transport, show(data))
-            return
         with self.line_lock:
             if self.idle_timer is not None:
                 self.idle_timer.cancel()
@@ -286,6 +282,11 @@ class Session:
         self.work.put((bytes(data), False, self.stops))
 
     def _command_received(self, text, framed):
+        if self.instrument.stalled():
+            # The link still acknowledges a frame; the unit that stopped answering neither carries out
+            # nor answers what it is told meanwhile, a STOP included.
+            self.instrument.record("stalled", self.transport, show(text))
+            return
         self.instrument.session = self
         self.instrument.record("cmd", self.transport, show(text), "framed" if framed else "plain")
         if text == "\r" or not text:
