@@ -6,9 +6,10 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      the same and the run ends with 0 and nothing on its standard output; one "NOTE" line
                      on its standard error names the reference and the three files it did not write.
   short_reference    the job's reference chart holds 10 patches, the chart 50: the measurement is stored whole
-                     (its Lab export read back holds every patch) without its profiling files, and the run
-                     ends by itself with 1 and one "ERROR" line naming the job, the measurement kept, the
-                     files not written and both counts.
+                     (its native file read back holds every patch, the measurement log says "Measurement=OK")
+                     without its profiling files, and the run ends by itself with 1 and one "ERROR" line naming
+                     the job, the measurement kept, the three files not written and both counts.
+  folder_reference   the same with a folder as the reference chart, the line naming the folder as the cause.
   replaced_exports   the job names its own output path and a reference chart, and is run twice under the
                      umask 022; between the runs every file of the measurement is made private (0600) and
                      the ".cie" and ".CIE.txt" files get other bytes: the second run replaces them with its
@@ -18,7 +19,7 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      whole name ("Run.1-<stamp>" and its own suffix); the two ".cie" files differ, and
                      each pairs the reference with its own measurement's Lab export.
 
-usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|short_reference|replaced_exports|dotted_job
+usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|short_reference|folder_reference|replaced_exports|dotted_job
 """
 import os
 import pathlib
@@ -28,6 +29,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as run  # noqa: E402
+import command_line_cut_run as cut  # noqa: E402
 import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
@@ -71,21 +73,34 @@ def missing_reference_problems(program, ports, env, home, data):
     return problems
 
 
-def short_reference_problems(program, ports, env, home, data):
-    references = data / "Chart" / "References"
-    references.mkdir(parents=True)
-    (references / "short.txt").write_text(press_reference(10))
-    job = chart_job(home, "Reference_File_Name=References/short.txt\n")
+def unfit_reference_problems(program, ports, env, home, data, mode):
+    """A reference chart that cannot be paired with the measurement, laid as `mode` says: a file of
+    10 patches, or a folder."""
+    reference = data / "Chart" / "References" / "press.txt"
+    reference.parent.mkdir(parents=True)
+    if mode == "short_reference":
+        reference.write_text(press_reference(10))
+        cause = "holds 10 patches and the chart 50"
+    else:
+        reference.mkdir()
+        cause = "%s is a folder" % reference
+    job = chart_job(home, "Reference_File_Name=References/press.txt\n")
     code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
     measurements = data / "Chart" / "Measurements"
     stored = sorted(measurements.glob("C-*.bin")) if measurements.is_dir() else []
     if len(stored) != 1:
         return ["exit code %s, stored: %s; standard output %r" % (code, stored, printed)]
     stem = str(stored[0])[:-len(".bin")]
-    problems = bench.one_error_line(code, printed, [job, str(stored[0]), stem + ".cie", "holds 10 patches and the chart 50"])
-    labs = run.lab_rows(pathlib.Path(stem + ".lab.txt")) if os.path.exists(stem + ".lab.txt") else []
-    if len(labs) != 50:
-        problems.append("%d patches in the Lab export read back, not 50" % len(labs))
+    problems = bench.one_error_line(code, printed, [job, str(stored[0]) + " is stored, but"]
+                                    + [stem + suffix for suffix in PROFILING] + [cause])
+    try:
+        measured = cut.read_native(stored[0])[3]
+        if len(measured) != 50:
+            problems.append("%d patches measured in %s, not 50" % (len(measured), stored[0].name))
+    except ValueError as error:
+        problems.append(str(error))
+    if "Measurement=OK" not in bench.log_text(data / "Quenvari Tessora.log"):
+        problems.append("the measurement log does not say the measurement was stored")
     written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
     if written:
         problems.append("profiling files written of a reference that does not fit: %s" % written)
@@ -193,9 +208,12 @@ def main():
     os.umask(0o022)
     with bench.bench(simulator) as place:
         assert run.control(place.control, SHEET) == "ok"
-        check = {"missing_reference": missing_reference_problems, "short_reference": short_reference_problems,
-                 "replaced_exports": replaced_exports_problems, "dotted_job": dotted_job_problems}[mode]
-        problems = check(program, place.ports, place.env, place.home, place.data)
+        if mode in ("short_reference", "folder_reference"):
+            problems = unfit_reference_problems(program, place.ports, place.env, place.home, place.data, mode)
+        else:
+            check = {"missing_reference": missing_reference_problems, "replaced_exports": replaced_exports_problems,
+                     "dotted_job": dotted_job_problems}[mode]
+            problems = check(program, place.ports, place.env, place.home, place.data)
     return bench.verdict(problems, "the %s runs ended as they should" % mode)
 
 

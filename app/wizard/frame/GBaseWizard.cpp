@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutexLocker>
@@ -561,7 +562,21 @@ QString notMeasuredText(const QString& jobFile, const QString& cause)
 
 QString GBaseWizard::notMeasured(const QString& cause) const
 {
+    // The job was measured: what stopped the run after the save is what its caller reads, with the
+    // measurement that is kept.
+    if (measurementStored_)
+        return unfinishedAfterStore(cause);
     return notMeasuredText(job ? job->filePath() : QString(), cause);
+}
+
+QString GBaseWizard::unfinishedAfterStore(const QString& cause) const
+{
+    if (storedMeasurement_.isEmpty())
+        return tr("The measurement is stored, but the run could not finish: %1").arg(cause);
+    // Named by its native file where it has one, as the other lines of a stored measurement name it.
+    const QString native = storedMeasurement_ + QStringLiteral(".bin");
+    const QString stored = QFileInfo::exists(native) ? native : storedMeasurement_;
+    return tr("The measurement %1 is stored, but the run could not finish: %2").arg(QDir::toNativeSeparators(stored), cause);
 }
 
 bool instrumentLostIn(const GBaseWizard* run)
@@ -605,7 +620,8 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
     if (!cutBy_.isEmpty()) {
         // Whatever ends a run cut short, the cut is what its caller reads first.
         exitCode = 1;
-        said = notMeasured(cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
+        // A run cut so stores at most what it took before: the job was not measured whole.
+        said = notMeasuredText(job ? job->filePath() : QString(), cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
     }
     // One line: a caller reads the standard output line by line.
     const QString line = said.isEmpty() ? QString() : "ERROR\t" + said.simplified() + QLatin1Char('\n');
@@ -614,6 +630,10 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
 
 void GBaseWizard::endRefusedCommandLineRun(const GBaseStep& refusing, const QString& told)
 {
+    if (measurementStored_) {
+        endCommandLineRun(1, unfinishedAfterStore(told.isEmpty() ? tr("the page \"%1\" could not finish.").arg(refusing.title) : told));
+        return;
+    }
     const QString cause = told.isEmpty() ? tr("the page \"%1\" refuses it.").arg(refusing.title) : told;
     const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
     endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobFile, cause));

@@ -185,8 +185,10 @@ private:
     // Ends a command-line run, once: the first end holds. A failure says what failed on the run's
     // one ERROR line.
     void endCommandLineRun(int exitCode, const QString& failure = {}) const;
-    // notMeasuredText for this run's job.
+    // notMeasuredText for this run's job; once its measurement is stored, unfinishedAfterStore.
     QString notMeasured(const QString& cause) const;
+    // "The measurement <stored> is stored, but the run could not finish: <cause>".
+    QString unfinishedAfterStore(const QString& cause) const;
     friend void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure,
                                                     const QString& warning);
     friend void cutRunByLostLink(GBaseWizard* run);

@@ -5,12 +5,11 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/ExportPath.h"
 #include "formats/ExportText.h"
+#include "util/WholeFileReader.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,7 +32,7 @@ constexpr int kErrorInputFile = 0x110C;
 constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
 
 constexpr size_t kMaxLine = 4095;
-constexpr std::streamoff kMaxFileSize = 256 << 20;
+constexpr std::size_t kMaxFileSize = 256 << 20;
 
 template <size_t N>
 std::string Field(const char (&text)[N])
@@ -149,16 +148,9 @@ public:
     bool Load(const std::string& name, int& error)
     {
         path = name;
-        std::ifstream in(name, std::ios::binary);
-        if (!in) {
-            error = errno ? errno : ENOENT;
+        std::string text;
+        if ((error = ReadWholeFile(name.c_str(), kMaxFileSize, text)) != 0)
             return false;
-        }
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (static_cast<std::streamoff>(text.size()) > kMaxFileSize) {
-            error = EFBIG;
-            return false;
-        }
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find_first_of("\r\n", start);
@@ -358,8 +350,11 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
     if (referenceName.empty() || !reference.Load(Resolve(referenceName, dataPath), error)) {
         const ExportPath parts = SplitExportPath(referenceName);
         const std::string fallback = Resolve("References/" + parts.base + parts.extension, dataPath);
-        if (referenceName.empty() || !reference.Load(fallback, error)) {
-            report(kErrorNoReference, kNoReferenceText, referenceName, std::strerror(error ? error : ENOENT));
+        // The named file's own failure (a folder, no permission) says more than a fallback missing.
+        int fallbackError = 0;
+        if (referenceName.empty() || !reference.Load(fallback, fallbackError)) {
+            const int cause = error && error != ENOENT ? error : fallbackError;
+            report(kErrorNoReference, kNoReferenceText, referenceName, std::strerror(cause ? cause : ENOENT));
             return 0;
         }
     }

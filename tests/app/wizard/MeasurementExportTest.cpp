@@ -47,9 +47,10 @@ public:
         layoutAtExport = QString::fromLatin1(record->File_Format);
         return TargetUtil::saveExports(names, record, Utils::ChartKind);
     }
-    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
+                               QString* cause = nullptr) override
     {
-        return TargetUtil::saveMeasurement(folder, baseName, extension, record);
+        return TargetUtil::saveMeasurement(folder, baseName, extension, record, cause);
     }
 
     ZudiruvTarget* record = nullptr;

@@ -186,6 +186,19 @@ TEST_F(ProfileMergeTest, MissingOrShortInputsFailWithoutWritingAFile)
         int error;
     } cases[] = {
         {"reference missing", [](ProfileMergeTest& t) { std::filesystem::remove(t.Path("chart.ref")); }, 0x1109},
+        // A folder opens as a stream does and fails its first read: the merge tells it as any input it cannot read.
+        {"reference a folder",
+         [](ProfileMergeTest& t) {
+             std::filesystem::remove(t.Path("chart.ref"));
+             std::filesystem::create_directory(t.Path("chart.ref"));
+         },
+         0x1109},
+        {"Lab export a folder",
+         [](ProfileMergeTest& t) {
+             std::filesystem::remove(t.Path("chart.lab.txt"));
+             std::filesystem::create_directory(t.Path("chart.lab.txt"));
+         },
+         0x110A},
         {"Lab export missing", [](ProfileMergeTest& t) { std::filesystem::remove(t.Path("chart.lab.txt")); }, 0x110A},
         {"reference shorter", [](ProfileMergeTest& t) { Write(t.Path("chart.ref"), Reference(2)); }, 0x110C},
         {"XYZ export shorter",
