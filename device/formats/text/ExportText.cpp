@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace kandrel {
 
@@ -56,6 +57,25 @@ int WriteWholeFile(const std::string& path, std::string_view data)
     if (file.Open(path) && file.Write(data.data(), data.size()) && file.Commit())
         return 0;
     return file.Error() ? file.Error() : EIO;
+}
+
+int ReadWholeFile(const std::string& path, std::size_t limit, std::string& text)
+{
+    text.clear();
+    errno = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        return errno ? errno : ENOENT;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (text.size() + n > limit) {
+            text.clear();
+            return EFBIG;
+        }
+        text.append(buffer, n);
+    }
+    return std::ferror(file.get()) ? (errno ? errno : EIO) : 0;
 }
 
 void ReportFileError(CZudiruvOperations* device, int code, const char* text, const std::string& path,

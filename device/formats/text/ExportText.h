@@ -2,6 +2,7 @@
 // leaves a half-written file where a complete one is expected.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ private:
 // Writes `data` to `path` through a new file in the same folder and a rename. Returns 0 on
 // success, else the errno of the step that failed.
 int WriteWholeFile(const std::string& path, std::string_view data);
+
+// Reads the whole file at `path` into `text`. Returns 0 on success, else the errno of the step that
+// failed (EFBIG for a file of more than `limit` bytes).
+int ReadWholeFile(const std::string& path, std::size_t limit, std::string& text);
 
 // Reports `code` with a template holding "<%s>" and "Code %s", filled with the path and the
 // system's text for `error`.
