@@ -151,6 +151,12 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
             return fail(profilingFiles(QString()), tooLong(referenceArgument));
         const QByteArray folderArgument = QFile::encodeName(folder);
 
+        // The reference as the process-colour lines and the CxF document read it, once for every pass.
+        ReferenceFile reference;
+        const QString referencePath = resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
+        if (!referencePath.isEmpty())
+            reference.load(QFile::encodeName(referencePath).toStdString());
+
         for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
             const QString& s = suffixes[pass];
             const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + base + s).toUtf8();
@@ -185,12 +191,6 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
             if (ProfilingFiles::settleMerged(stem + s + QStringLiteral(".CIE"), cie, cieText)) {
                 if (measuring->Three_Conditions == 1)
                     Zudiruv_SwitchToMeasurementCondition(measuring, static_cast<int>(pass));
-
-                ReferenceFile reference;
-                const QString referencePath =
-                    resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
-                if (!referencePath.isEmpty())
-                    reference.load(QFile::encodeName(referencePath).toStdString());
                 if (reference.hasChannelInfo
                     && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference)))
                     return fail({cie, cieText}, tr("the process colours of the reference chart could not be written into them"));
