@@ -6,6 +6,7 @@
 #include "jobs/GJobsMeasurementsManager.h"
 
 #include "foundation/ObjectRegistry.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Settings.h"
 #include "util/ProcessOrigin.h"
 
@@ -14,6 +15,8 @@
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -170,6 +173,46 @@ TEST_F(MeasurementsModelTest, EachWholeNameIsItsOwnMeasurement)
         std::sort(urls.begin(), urls.end());
         EXPECT_EQ(draggedUrls, urls);
     }
+}
+
+// A measurement's row holds every file a save writes for it, each with its type (the CxF file as
+// "cxf"), so that Delete, drag and copy take them all; a file the list cannot type (a writer's
+// temporary file, a suffix in other letters than the program writes) makes no row of its own.
+TEST_F(MeasurementsModelTest, EveryFileASaveWritesIsTypedInItsMeasurementsRow)
+{
+    const std::map<QString, QString> types = {
+        {".bin", "binary"}, {".lab.txt", "lab"}, {".spd.txt", "spd"}, {".xyz.txt", "xyz"}, {".den.txt", "density"},
+        {".CIE.txt", "cie"}, {".cie", "cie"}, {".mxf", "mxf"}, {".cxf", "cxf"}, {".pdf", "pdf"}, {".xml", "xml"},
+        {".opacity.txt", "?"}, {".adc.txt", "?"}, {".adc10.txt", "?"}, {".dark.txt", "?"}, {".white.txt", "?"},
+        {".adc_white.txt", "?"}, {".prisma.txt", "?"}, {"_Lab.txt", "?"}, {"_XYZ.txt", "?"}, {".txt", "?"},
+        {".Spec", "spec"}, {".clb", "clb"}, {".dfp", "dfp"},
+        {"_custom.bin", "binary"}, {"_custom.lab.txt", "lab"}, {"_M1.spd.txt", "spd"}, {"_M2.mxf", "mxf"}, {".CIE", "cie"},
+    };
+    for (const QString& suffix : Utils::MeasurementSuffixes())
+        EXPECT_EQ(types.count(suffix), 1u) << "every suffix a save writes has a type: " << suffix.toStdString();
+    const QString name = QStringLiteral("A.B-2026120110000000");
+    for (const auto& [suffix, type] : types)
+        touch(measurements + '/' + name + suffix, QDateTime::currentDateTime());
+    // Of another measurement only files that are none of a save's.
+    const QString untyped = QStringLiteral("A.B-2026120210000000");
+    for (const QString& suffix : {QStringLiteral(".PDF"), QStringLiteral(".Bin"), QStringLiteral(".cxf.a1B2c3"),
+                                  QStringLiteral(".bin.part") + QString::number(::getpid()) + QStringLiteral("-7"), QStringLiteral(".doc")})
+        touch(measurements + '/' + untyped + suffix, QDateTime::currentDateTime());
+
+    GJobsMeasurementsManager manager;
+    manager.setFolder(3, root.path() + QStringLiteral("/Template"), false);
+    manager.scanListFolder(measurements);
+    QStandardItemModel& model = manager.measurementsModel;
+    ASSERT_EQ(model.rowCount(), 1) << "no row for a measurement without a file of its own";
+    QStandardItem* group = model.item(0);
+    EXPECT_EQ(group->text(), name);
+    std::map<QString, QString> listed;
+    for (int i = 0; i < group->rowCount(); ++i)
+        listed[group->child(i, 0)->text().mid(name.size())] = group->child(i, 2)->text();
+    EXPECT_EQ(listed, types);
+    std::unique_ptr<QMimeData> dragged(model.mimeData({group->index()}));
+    EXPECT_EQ(dragged->urls().size(), int(types.size()));
+    EXPECT_EQ(GJobsMeasurementsManager::filesOfRow(group).size(), int(types.size()));
 }
 
 // A tolerance set, a reference or a colour library is listed by its whole name less its last
