@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -248,11 +249,16 @@ QString GJobsMeasurementsManager::withoutUniqueSuffix(const QString& baseName)
     return counted && parseStampedName(stem, nullptr, nullptr, nullptr) ? stem : baseName;
 }
 
-QString GJobsMeasurementsManager::jobNameOfMeasurement(const QString& baseName)
+bool GJobsMeasurementsManager::isMeasurementOfJob(const QString& measurementName, const QString& jobName)
 {
-    const QString stem = withoutUniqueSuffix(baseName);
-    const qsizetype dash = stem.lastIndexOf('-');
-    return dash >= 1 ? stem.left(dash) : QString();
+    if (jobName.isEmpty() || !measurementName.startsWith(jobName, Qt::CaseInsensitive))
+        return false;
+    // What a save puts after the job's whole name: nothing; a stamp (with the unit's "p", with
+    // the verdict's two digits) and the "-N" of a taken name; or the unit's "-p" number and the
+    // "_N" it got on a computer that had that name already. Any other text is another job's name.
+    static const QRegularExpression savedTail(
+        QStringLiteral("^(?:-p?[0-9]{14}(?:[0-9]{2})?(?:-[1-9][0-9]{0,8})?|-p[0-9]+(?:_[1-9][0-9]{0,8})?)?$"));
+    return savedTail.match(measurementName.mid(jobName.size())).hasMatch();
 }
 
 bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed,

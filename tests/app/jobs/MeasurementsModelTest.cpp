@@ -153,8 +153,11 @@ TEST_F(MeasurementsModelTest, EachWholeNameIsItsOwnMeasurement)
         const auto found = model.findItems(name, Qt::MatchExactly, 0);
         ASSERT_EQ(found.size(), 1);
         const QStandardItem* group = found.first();
-        EXPECT_EQ(GJobsMeasurementsManager::jobNameOfMeasurement(group->data(GJobsMeasurementsManager::BaseNameRole).toString()),
-                  QString::fromUtf8(row.job));
+        for (const auto& other : rows)
+            EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(group->data(GJobsMeasurementsManager::BaseNameRole).toString(),
+                                                                   QString::fromUtf8(other.job)),
+                      &other == &row)
+                << other.job;
         EXPECT_EQ(group->data(GJobsMeasurementsManager::DateRole).toDate(), QDate(2026, 12, name.mid(name.size() - 10, 2).toInt()));
         QStringList children, expected;
         QList<QUrl> urls;
@@ -213,6 +216,68 @@ TEST_F(MeasurementsModelTest, EveryFileASaveWritesIsTypedInItsMeasurementsRow)
     std::unique_ptr<QMimeData> dragged(model.mimeData({group->index()}));
     EXPECT_EQ(dragged->urls().size(), int(types.size()));
     EXPECT_EQ(GJobsMeasurementsManager::filesOfRow(group).size(), int(types.size()));
+}
+
+// The one rule that names a measurement's job: the job's whole name, then what a save puts after
+// it. Names of other jobs that begin like it, a pattern character or a dot in the name, and the
+// capitals of a name typed otherwise are each told apart.
+TEST_F(MeasurementsModelTest, AMeasurementIsTheJobsWhoseWholeNameItBears)
+{
+    const struct {
+        const char* job;
+        const char* measurement;
+        bool of;
+    } cases[] = {
+        // What the saves write.
+        {"A", "A", true},                          // a spot save's own name; a save without its date
+        {"A", "A-20261201100000", true},           // a spot save's dated copy
+        {"A", "A-2026120110000000", true},         // a chart save
+        {"A", "A-2026120110000011", true},         // an output-control save's verdict
+        {"A", "A-p2026120110000001", true},
+        {"A", "A-2026120110000000-1", true},       // a taken name
+        {"A", "A-2026120110000000-123456789", true},
+        {"A", "A-00000000000000" "00", true},      // a save without a readable date
+        {"A", "A-p1", true},                       // the unit's number
+        {"A", "A-p12_2", true},                    // ... on a computer that had that name already
+        // Capitals: the job's name ignoring case, the save's own text as written.
+        {"A", "a-2026120110000000", true},
+        {"Press", "PRESS-p4", true},
+        {"A", "A-P4", false},
+        // Other jobs whose names begin like A's.
+        {"A", "A.B", false},
+        {"A", "A.B-2026120110000000", false},
+        {"A", "A-1", false},
+        {"A", "A-1-2026120110000000", false},
+        {"A", "A-1-p2", false},
+        {"A", "AB", false},
+        {"A", "AB-2026120110000000", false},
+        {"A", "A_2026120110000000", false},
+        {"A", "A-notes", false},
+        {"A", "A-2026120110000000-0", false},
+        {"A", "A-2026120110000000-1234567890", false},
+        {"A", "A-20261201100000001", false},
+        {"A", "A-2026120110000000 ", false},
+        {"A", "A-p", false},
+        {"A", "A-p1_0", false},
+        {"A", "A-1_2", false},
+        {"A", "B-2026120110000000", false},
+        {"A", "", false},
+        {"", "-2026120110000000", false},
+        // Dots and pattern characters are the name's own.
+        {"A.B", "A.B-2026120110000000", true},
+        {"A.B", "A.B-1-2026120110000000", false},
+        {"A.B", "AxB-2026120110000000", false},
+        {"A.B-1", "A.B-1-2026120110000000", true},
+        {"A[1]", "A[1]-2026120110000000", true},
+        {"A[1]", "A1-2026120110000000", false},
+        {"A*", "AB-2026120110000000", false},
+        {"A?", "A?-p3", true},
+        {"Задание.v2", "задание.V2-2026120110000000", true},
+        {"Задание", "Задание.v2-2026120110000000", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(QString::fromUtf8(c.measurement), QString::fromUtf8(c.job)), c.of)
+            << "\"" << c.measurement << "\" of job \"" << c.job << "\"";
 }
 
 // A tolerance set, a reference or a colour library is listed by its whole name less its last
