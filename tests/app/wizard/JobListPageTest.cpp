@@ -154,6 +154,15 @@ protected:
         manager.measurementsModel.appendRow({item, new QStandardItem(date.toString(Qt::ISODate))});
     }
 
+    // Types a name into the box of a running rename and leaves the box, as a user does.
+    static void renameInline(JobButton* button, const QString& typed)
+    {
+        button->RenameJob();
+        button->nameText()->setPlainText(typed);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(button->nameText(), &out);
+    }
+
     static QStringList shownMeasurements(GStepJobList* list)
     {
         QStringList names;
@@ -512,6 +521,33 @@ TEST_F(JobListPageTest, EachJobsListShowsTheMeasurementsOfItsWholeNameAlone)
         page()->JobListItemChanged(nullptr);
         EXPECT_EQ(shownMeasurements(page()).size(), all.size());
     }
+}
+
+// The job filter's label names the chosen job as it is named now: after an inline rename its new
+// name, after a rename refused (the name is another job's) the name it kept.
+TEST_F(JobListPageTest, TheJobFilterNamesTheChosenJobAsItIsNamedAfterAnInlineRename)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    for (const char* name : {"R", "Other"})
+        saveJob(folder, QString::fromLatin1(name), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    select(QStringLiteral("R"));
+    Job* chosen = held(QStringLiteral("R"));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R"));
+    PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
+    JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("R"));
+    ASSERT_NE(button, nullptr);
+
+    renameInline(button, QStringLiteral("R2"));
+    ASSERT_EQ(chosen->name, QStringLiteral("R2"));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
+    renameInline(button, QStringLiteral("Other"));
+    ASSERT_EQ(chosen->name, QStringLiteral("R2"));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
+    // Another job's rename leaves the label to the chosen one.
+    Job* other = held(QStringLiteral("Other"));
+    ASSERT_TRUE(other->rename(QStringLiteral("Other2")));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
 }
 
 // Back from a run, the list shows the measurement the run saved without the job being chosen
@@ -1036,10 +1072,7 @@ TEST_F(JobListPageTest, ARefusedNameAnsweredAfterTheListWasReadAnewKeepsTheJob)
         readFolderAnew(wizard->jobsManager(), folder);
         return QMessageBox::Ok;
     });
-    button->RenameJob();
-    button->nameText()->setPlainText(QStringLiteral("a/b"));
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(button->nameText(), &out);
+    renameInline(button, QStringLiteral("a/b"));
 
     EXPECT_EQ(told, QStringList{"No special characters are allowed for job name."});
     EXPECT_TRUE(buttonLives.isNull());
