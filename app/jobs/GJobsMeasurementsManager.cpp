@@ -7,8 +7,10 @@
 #include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -18,13 +20,13 @@ namespace {
 const QString kLocalKey = QStringLiteral("Local (Zudiruv QMX, Pivra)");
 
 // The type text of a measurement file by the suffix the program wrote after its name ("bin",
-// "lab.txt", ...); empty when the file is not listed.
+// "lab.txt", ...); empty when the file is not listed. Every suffix of Utils::MeasurementSuffixes
+// has one, so that a measurement's row holds all of its files; a writer's temporary file, or a
+// suffix in other letters than the program writes, has none.
 QString measurementType(const QString& writtenSuffix)
 {
     const qsizetype dot = writtenSuffix.lastIndexOf('.');
     const QString last = writtenSuffix.mid(dot + 1);
-    if (last == QLatin1String("bin"))
-        return QStringLiteral("binary");
     if (last == QLatin1String("txt")) {
         const QString middle = dot < 0 ? QString() : writtenSuffix.left(dot).toLower();
         if (middle == QLatin1String("cie") || middle == QLatin1String("lab") || middle == QLatin1String("spd")
@@ -32,11 +34,19 @@ QString measurementType(const QString& writtenSuffix)
             return middle;
         return middle == QLatin1String("den") ? QStringLiteral("density") : QStringLiteral("?");
     }
-    if (last == QLatin1String("CIE") || last == QLatin1String("cie"))
-        return QStringLiteral("cie");
-    if (last == QLatin1String("mxf") || last == QLatin1String("pdf") || last == QLatin1String("xml"))
-        return last;
-    return {};
+    static const QHash<QString, QString> byLastSuffix = {
+        {QStringLiteral("bin"), QStringLiteral("binary")},
+        {QStringLiteral("CIE"), QStringLiteral("cie")},
+        {QStringLiteral("cie"), QStringLiteral("cie")},
+        {QStringLiteral("mxf"), QStringLiteral("mxf")},
+        {QStringLiteral("cxf"), QStringLiteral("cxf")},
+        {QStringLiteral("pdf"), QStringLiteral("pdf")},
+        {QStringLiteral("xml"), QStringLiteral("xml")},
+        {QStringLiteral("Spec"), QStringLiteral("spec")},
+        {QStringLiteral("clb"), QStringLiteral("clb")},
+        {QStringLiteral("dfp"), QStringLiteral("dfp")},
+    };
+    return byLastSuffix.value(last);
 }
 
 void setHeaders(QStandardItemModel& model, const QStringList& labels)
@@ -239,11 +249,16 @@ QString GJobsMeasurementsManager::withoutUniqueSuffix(const QString& baseName)
     return counted && parseStampedName(stem, nullptr, nullptr, nullptr) ? stem : baseName;
 }
 
-QString GJobsMeasurementsManager::jobNameOfMeasurement(const QString& baseName)
+bool GJobsMeasurementsManager::isMeasurementOfJob(const QString& measurementName, const QString& jobName)
 {
-    const QString stem = withoutUniqueSuffix(baseName);
-    const qsizetype dash = stem.lastIndexOf('-');
-    return dash >= 1 ? stem.left(dash) : QString();
+    if (jobName.isEmpty() || !measurementName.startsWith(jobName, Qt::CaseInsensitive))
+        return false;
+    // What a save puts after the job's whole name: nothing; a stamp (with the unit's "p", with
+    // the verdict's two digits) and the "-N" of a taken name; or the unit's "-p" number and the
+    // "_N" it got on a computer that had that name already. Any other text is another job's name.
+    static const QRegularExpression savedTail(
+        QStringLiteral("^(?:-p?[0-9]{14}(?:[0-9]{2})?(?:-[1-9][0-9]{0,8})?|-p[0-9]+(?:_[1-9][0-9]{0,8})?)?$"));
+    return savedTail.match(measurementName.mid(jobName.size())).hasMatch();
 }
 
 bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed,
@@ -292,13 +307,15 @@ void GJobsMeasurementsManager::addMeasurementFile(const QFileInfo& file)
     // What follows the name: the suffix the program wrote, after a "_custom" or "_M0" of an export.
     const QString rest = fileName.mid(name.size());
     const QString written = rest.mid(rest.indexOf('.') + 1);
+    // A file the list cannot type makes no row: a row without files would stand for nothing that
+    // Delete could take.
+    const QString type = measurementType(written);
+    if (type.isEmpty())
+        return;
     QStandardItem* group = measurementGroupItem(name);
     for (int i = 0; i < group->rowCount(); ++i)
         if (group->child(i)->text() == fileName)
             return;
-    const QString type = measurementType(written);
-    if (type.isEmpty())
-        return;
     if (file.suffix() == QLatin1String("bin")) {
         const QFileInfo binary(measurementsFolder(true) + '/' + name + QStringLiteral(".bin"));
         if (binary.exists()) {

@@ -54,9 +54,12 @@ public:
     static bool parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed, bool* evaluated);
     // The name without the "-N" a save appended to make it unique; unchanged when it has none.
     static QString withoutUniqueSuffix(const QString& baseName);
-    // The job that owns a measurement of that name: the text before the last "-" of the name
-    // without its "-N"; empty when that "-" is missing or first.
-    static QString jobNameOfMeasurement(const QString& baseName);
+    // Whether the measurement of that name is one of the job's, by the names its saves give: the
+    // job's whole name (ignoring case) alone, or followed by "-" and the save's stamp
+    // ("<job>-[p]<yyyyMMddHHmmss>[<passed><evaluated>]", "-N" after it when the name was taken), or
+    // by the unit's number ("<job>-p<N>", "_N" after it when the computer had that name already).
+    // The one rule of every list of a job's measurements: "A.B-…", "A-1-…" and "AB-…" are not A's.
+    static bool isMeasurementOfJob(const QString& measurementName, const QString& jobName);
 
     GDragModel tolerancesModel;
     GDragModel vltReferencesModel;

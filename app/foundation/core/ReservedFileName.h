@@ -16,6 +16,10 @@ namespace Utils {
 // extension; empty when the folder cannot be written. The caller writes over the file or removes it.
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension);
 
+// Every suffix the program writes after a measurement's name (and after "_custom" and "_M0" to
+// "_M2"), longest first: ".lab.txt", ".CIE.txt", ".bin", ".cxf", ".pdf", ...
+const QStringList& MeasurementSuffixes();
+
 // The name of the measurement a file belongs to: the file name less the suffix the program writes
 // for a measurement (".bin", ".lab.txt", ".CIE.txt", ".pdf", ... in any case), then less the
 // lightbox's "_custom" and a three-condition save's "_M0", "_M1" or "_M2". Never the part before

@@ -59,7 +59,7 @@ QString GetUniqueName(const QString& folder, const QString& name)
 // "_M2"), longest first so that ".lab.txt" is taken before ".txt": the native file, the text
 // exports with their kinds, the other programs' layouts and their companions, CxF, the profiling
 // files and their by-product, reports.
-const QStringList& measurementSuffixes()
+const QStringList& MeasurementSuffixes()
 {
     static const QStringList suffixes = [] {
         QStringList list;
@@ -89,7 +89,7 @@ QStringView withoutTemporaryTail(QStringView file)
 
 QStringView measurementSuffixOf(QStringView file)
 {
-    for (const QString& suffix : measurementSuffixes())
+    for (const QString& suffix : MeasurementSuffixes())
         if (file.size() > suffix.size() && file.endsWith(suffix, Qt::CaseInsensitive))
             return file.last(suffix.size());
     return {};
@@ -106,7 +106,7 @@ bool isMeasurementTail(QStringView rest)
     };
     skip(u"_custom");
     skip(u"_M0") || skip(u"_M1") || skip(u"_M2");
-    return std::any_of(measurementSuffixes().cbegin(), measurementSuffixes().cend(),
+    return std::any_of(MeasurementSuffixes().cbegin(), MeasurementSuffixes().cend(),
         [rest](const QString& suffix) { return rest.compare(suffix, Qt::CaseInsensitive) == 0; });
 }
 

@@ -305,11 +305,15 @@ void GStepJobList::updateTabs(bool easyMode)
 
 void GStepJobList::JobListItemChanged(Job* job)
 {
-    if (selected)
+    if (selected) {
         disconnect(selected, &Job::jobPropertiesChanged, this, &GStepJobList::selectedJobPropertiesChanged);
+        disconnect(selected, &Job::jobNameHasChanged, this, &GStepJobList::selectedJobRenamed);
+    }
     selected = job;
-    if (selected)
+    if (selected) {
         connect(selected, &Job::jobPropertiesChanged, this, &GStepJobList::selectedJobPropertiesChanged);
+        connect(selected, &Job::jobNameHasChanged, this, &GStepJobList::selectedJobRenamed);
+    }
 
     if (!filter.signalsBlocked()) {
         filter.beginReset();
@@ -355,6 +359,13 @@ void GStepJobList::selectedJobPropertiesChanged()
     // A run that ends takes its job back into the list: the measurement it just saved, perhaps
     // into a folder chosen on the way, belongs in the list without choosing the job again.
     listMeasurementsOf(selected);
+}
+
+void GStepJobList::selectedJobRenamed()
+{
+    // The name as it is now: the jobs manager may have refused the new one and given the old back.
+    if (const auto* job = qobject_cast<const Job*>(sender()); job && job == selected)
+        ui->labelJobFilter->setText(job->name);
 }
 
 void GStepJobList::updateJobProperties(Job* job)

@@ -143,6 +143,7 @@ private slots:
     void JobManagerDestroyed();
     void changeCurrentTab(int index);
     void selectedJobPropertiesChanged();
+    void selectedJobRenamed();
 
     // The handheld unit.
     void CopyJobToNox(Job* job);

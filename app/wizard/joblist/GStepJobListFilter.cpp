@@ -17,24 +17,35 @@ namespace {
 
 const QLatin1String LastMeasurement("lastMeasurement");
 
+// Every kind's list goes by the one rule that names a measurement's job, whole.
 bool matchesJob(const Job& job, const QString& name)
 {
     switch (job.kind) {
     case Utils::SpotKind:
-        // Spot measurements are named after their job, whole: the job "J.v2" has "J.v2" and "J.v2.a".
-        return name.startsWith(job.name, Qt::CaseInsensitive);
     case Utils::ChartKind:
     case Utils::VltKind:
-    case Utils::PictalKind: {
-        // Whatever number made the name unique, the measurement stays its job's.
-        const QString owner = GJobsMeasurementsManager::jobNameOfMeasurement(name);
-        if (!owner.isEmpty())
-            return owner.compare(job.name, Qt::CaseInsensitive) == 0;
-        return name.startsWith(job.name + QLatin1Char('-'));
-    }
+    case Utils::PictalKind:
+        return GJobsMeasurementsManager::isMeasurementOfJob(name, job.name);
     default:
         return false;
     }
+}
+
+// Whether a job of the manager whose measurement this is prints on that printer.
+bool ownJobPrintsOn(const GJobsMeasurementsManager* manager, const QString& name, const QString& property,
+                    const QString& printer)
+{
+    if (!manager)
+        return false;
+    for (const Job* owner : manager->jobs) {
+        if (!owner || !GJobsMeasurementsManager::isMeasurementOfJob(name, owner->name))
+            continue;
+        QString printerName; // empty when the job has none
+        owner->getValue(property, printerName);
+        if (printerName == printer)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -88,15 +99,9 @@ bool GStepJobList::GJobMeasurementsFilter::filterAcceptsRow(int sourceRow, const
         step->markCalendarDate(date, true);
         if (!inRange)
             return false;
-        if (QAbstractButton* printer = step->selectedPrinterButton()) {
-            const QString property = step->printerPropertyName();
-            Job* owner = manager ? manager->jobs.value(GJobsMeasurementsManager::jobNameOfMeasurement(name), nullptr) : nullptr;
-            QString printerName;
-            if (owner)
-                owner->getValue(property, printerName);
-            if (!owner || printerName != JobButton::printerNameOf(printer))
+        if (QAbstractButton* printer = step->selectedPrinterButton())
+            if (!ownJobPrintsOn(manager, name, step->printerPropertyName(), JobButton::printerNameOf(printer)))
                 return false;
-        }
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "jobs/GJobsMeasurementsManager.h"
 
 #include "foundation/ObjectRegistry.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Settings.h"
 #include "util/ProcessOrigin.h"
 
@@ -14,6 +15,8 @@
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <map>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,8 +153,11 @@ TEST_F(MeasurementsModelTest, EachWholeNameIsItsOwnMeasurement)
         const auto found = model.findItems(name, Qt::MatchExactly, 0);
         ASSERT_EQ(found.size(), 1);
         const QStandardItem* group = found.first();
-        EXPECT_EQ(GJobsMeasurementsManager::jobNameOfMeasurement(group->data(GJobsMeasurementsManager::BaseNameRole).toString()),
-                  QString::fromUtf8(row.job));
+        for (const auto& other : rows)
+            EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(group->data(GJobsMeasurementsManager::BaseNameRole).toString(),
+                                                                   QString::fromUtf8(other.job)),
+                      &other == &row)
+                << other.job;
         EXPECT_EQ(group->data(GJobsMeasurementsManager::DateRole).toDate(), QDate(2026, 12, name.mid(name.size() - 10, 2).toInt()));
         QStringList children, expected;
         QList<QUrl> urls;
@@ -170,6 +176,108 @@ TEST_F(MeasurementsModelTest, EachWholeNameIsItsOwnMeasurement)
         std::sort(urls.begin(), urls.end());
         EXPECT_EQ(draggedUrls, urls);
     }
+}
+
+// A measurement's row holds every file a save writes for it, each with its type (the CxF file as
+// "cxf"), so that Delete, drag and copy take them all; a file the list cannot type (a writer's
+// temporary file, a suffix in other letters than the program writes) makes no row of its own.
+TEST_F(MeasurementsModelTest, EveryFileASaveWritesIsTypedInItsMeasurementsRow)
+{
+    const std::map<QString, QString> types = {
+        {".bin", "binary"}, {".lab.txt", "lab"}, {".spd.txt", "spd"}, {".xyz.txt", "xyz"}, {".den.txt", "density"},
+        {".CIE.txt", "cie"}, {".cie", "cie"}, {".mxf", "mxf"}, {".cxf", "cxf"}, {".pdf", "pdf"}, {".xml", "xml"},
+        {".opacity.txt", "?"}, {".adc.txt", "?"}, {".adc10.txt", "?"}, {".dark.txt", "?"}, {".white.txt", "?"},
+        {".adc_white.txt", "?"}, {".prisma.txt", "?"}, {"_Lab.txt", "?"}, {"_XYZ.txt", "?"}, {".txt", "?"},
+        {".Spec", "spec"}, {".clb", "clb"}, {".dfp", "dfp"},
+        {"_custom.bin", "binary"}, {"_custom.lab.txt", "lab"}, {"_M1.spd.txt", "spd"}, {"_M2.mxf", "mxf"}, {".CIE", "cie"},
+    };
+    for (const QString& suffix : Utils::MeasurementSuffixes())
+        EXPECT_EQ(types.count(suffix), 1u) << "every suffix a save writes has a type: " << suffix.toStdString();
+    const QString name = QStringLiteral("A.B-2026120110000000");
+    for (const auto& [suffix, type] : types)
+        touch(measurements + '/' + name + suffix, QDateTime::currentDateTime());
+    // Of another measurement only files that are none of a save's.
+    const QString untyped = QStringLiteral("A.B-2026120210000000");
+    for (const QString& suffix : {QStringLiteral(".PDF"), QStringLiteral(".Bin"), QStringLiteral(".cxf.a1B2c3"),
+                                  QStringLiteral(".bin.part") + QString::number(::getpid()) + QStringLiteral("-7"), QStringLiteral(".doc")})
+        touch(measurements + '/' + untyped + suffix, QDateTime::currentDateTime());
+
+    GJobsMeasurementsManager manager;
+    manager.setFolder(3, root.path() + QStringLiteral("/Template"), false);
+    manager.scanListFolder(measurements);
+    QStandardItemModel& model = manager.measurementsModel;
+    ASSERT_EQ(model.rowCount(), 1) << "no row for a measurement without a file of its own";
+    QStandardItem* group = model.item(0);
+    EXPECT_EQ(group->text(), name);
+    std::map<QString, QString> listed;
+    for (int i = 0; i < group->rowCount(); ++i)
+        listed[group->child(i, 0)->text().mid(name.size())] = group->child(i, 2)->text();
+    EXPECT_EQ(listed, types);
+    std::unique_ptr<QMimeData> dragged(model.mimeData({group->index()}));
+    EXPECT_EQ(dragged->urls().size(), int(types.size()));
+    EXPECT_EQ(GJobsMeasurementsManager::filesOfRow(group).size(), int(types.size()));
+}
+
+// The one rule that names a measurement's job: the job's whole name, then what a save puts after
+// it. Names of other jobs that begin like it, a pattern character or a dot in the name, and the
+// capitals of a name typed otherwise are each told apart.
+TEST_F(MeasurementsModelTest, AMeasurementIsTheJobsWhoseWholeNameItBears)
+{
+    const struct {
+        const char* job;
+        const char* measurement;
+        bool of;
+    } cases[] = {
+        // What the saves write.
+        {"A", "A", true},                          // a spot save's own name; a save without its date
+        {"A", "A-20261201100000", true},           // a spot save's dated copy
+        {"A", "A-2026120110000000", true},         // a chart save
+        {"A", "A-2026120110000011", true},         // an output-control save's verdict
+        {"A", "A-p2026120110000001", true},
+        {"A", "A-2026120110000000-1", true},       // a taken name
+        {"A", "A-2026120110000000-123456789", true},
+        {"A", "A-00000000000000" "00", true},      // a save without a readable date
+        {"A", "A-p1", true},                       // the unit's number
+        {"A", "A-p12_2", true},                    // ... on a computer that had that name already
+        // Capitals: the job's name ignoring case, the save's own text as written.
+        {"A", "a-2026120110000000", true},
+        {"Press", "PRESS-p4", true},
+        {"A", "A-P4", false},
+        // Other jobs whose names begin like A's.
+        {"A", "A.B", false},
+        {"A", "A.B-2026120110000000", false},
+        {"A", "A-1", false},
+        {"A", "A-1-2026120110000000", false},
+        {"A", "A-1-p2", false},
+        {"A", "AB", false},
+        {"A", "AB-2026120110000000", false},
+        {"A", "A_2026120110000000", false},
+        {"A", "A-notes", false},
+        {"A", "A-2026120110000000-0", false},
+        {"A", "A-2026120110000000-1234567890", false},
+        {"A", "A-20261201100000001", false},
+        {"A", "A-2026120110000000 ", false},
+        {"A", "A-p", false},
+        {"A", "A-p1_0", false},
+        {"A", "A-1_2", false},
+        {"A", "B-2026120110000000", false},
+        {"A", "", false},
+        {"", "-2026120110000000", false},
+        // Dots and pattern characters are the name's own.
+        {"A.B", "A.B-2026120110000000", true},
+        {"A.B", "A.B-1-2026120110000000", false},
+        {"A.B", "AxB-2026120110000000", false},
+        {"A.B-1", "A.B-1-2026120110000000", true},
+        {"A[1]", "A[1]-2026120110000000", true},
+        {"A[1]", "A1-2026120110000000", false},
+        {"A*", "AB-2026120110000000", false},
+        {"A?", "A?-p3", true},
+        {"Задание.v2", "задание.V2-2026120110000000", true},
+        {"Задание", "Задание.v2-2026120110000000", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(QString::fromUtf8(c.measurement), QString::fromUtf8(c.job)), c.of)
+            << "\"" << c.measurement << "\" of job \"" << c.job << "\"";
 }
 
 // A tolerance set, a reference or a colour library is listed by its whole name less its last

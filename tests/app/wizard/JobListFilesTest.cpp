@@ -17,18 +17,22 @@
 
 #include "foundation/ObjectRegistry.h"
 #include "foundation/PromptService.h"
+#include "foundation/ReservedFileName.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
 #include "ui_VLTJobList.h"
 
+#include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -327,6 +331,109 @@ TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAMissingFileKeepsTheUnmovedRows)
         left << page()->measurementFilter().index(row, 0).data().toString();
     left.sort();
     EXPECT_EQ(left, (QStringList{"A-20240101000000", "B-20240101000000"}));
+}
+
+// A measurement's row holds every file its saves write, its CxF file too: Copy and a drag carry them
+// all, and Delete, by the menu and by the key, moves them all to the trash. The row then stays gone
+// when the list is read anew and when the program starts again; the job's other measurement and
+// job A's keep their files.
+TEST_F(JobListFilesTest, DeleteTakesEveryFileOfAMeasurementAndItsRowStaysGone)
+{
+    const QString trashHome = makeFolder(QStringLiteral("xdg-data"));
+    qputenv("XDG_DATA_HOME", trashHome.toUtf8());
+    const QString chart = makeFolder(QStringLiteral("Chart/Template"));
+    const QString measurements = makeFolder(QStringLiteral("Chart/Measurements"));
+    for (const QString& job : {QStringLiteral("A"), QStringLiteral("A.B")})
+        ASSERT_TRUE(writeFile(chart + '/' + job + QStringLiteral(".xml"), jobBytes(job)));
+    // Every kind of file a save writes, a lightbox's and a three-condition save's among them.
+    const QStringList written = Utils::MeasurementSuffixes()
+        + QStringList{QStringLiteral("_custom.bin"), QStringLiteral("_custom.lab.txt"), QStringLiteral("_M1.spd.txt"),
+                      QStringLiteral("_M1.mxf")};
+    const QStringList deleted{QStringLiteral("A.B-2026120110000000"), QStringLiteral("A.B-2026120210000000")};
+    const QStringList keptFiles{QStringLiteral("A.B-2026120310000000.bin"), QStringLiteral("A.B-2026120310000000.cxf"),
+                                QStringLiteral("A-2026120110000000.bin"), QStringLiteral("A-2026120110000000.cxf")};
+    for (const QString& name : deleted)
+        for (const QString& suffix : written)
+            ASSERT_TRUE(writeFile(measurements + '/' + name + suffix, name.toUtf8()));
+    for (const QString& file : keptFiles)
+        ASSERT_TRUE(writeFile(measurements + '/' + file, file.toUtf8()));
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names.join(' ').toStdString();
+    };
+    const auto shownRows = [this] {
+        QStringList names;
+        for (int row = 0; row < page()->measurementFilter().rowCount(); ++row)
+            names << page()->measurementFilter().index(row, 0).data().toString();
+        return names;
+    };
+    const auto open = [&](const QString& job) {
+        openWizard(Utils::ChartKind, chart);
+        window->stack->addWidget(wizard);
+        window->stack->setCurrentWidget(wizard);
+        page()->JobListItemChanged(job.isEmpty() ? nullptr : wizard->jobsManager().job(job));
+    };
+    window->show();
+    open(QStringLiteral("A.B"));
+    ASSERT_TRUE(page()->isVisible());
+    ASSERT_EQ(sorted(shownRows()), sorted(deleted + QStringList{QStringLiteral("A.B-2026120310000000")}));
+
+    QTreeView* tree = page()->ui->treeMeasurements;
+    QStringList asked;
+    PromptService::setAnswerer([&](const PromptService::Message& m) {
+        asked << m.text;
+        return QMessageBox::Yes;
+    });
+    const auto byMenu = [&] {
+        std::unique_ptr<QMenu> menu(page()->measurementMenu());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Delete..."))
+                return action->trigger();
+        FAIL() << "no Delete in the menu";
+    };
+    const auto byKey = [&] { QTest::keyClick(page(), Qt::Key_Delete); };
+    const std::function<void()> ways[] = {byMenu, byKey};
+    for (int i = 0; i < 2; ++i) {
+        const QString& name = deleted[i];
+        SCOPED_TRACE(name.toStdString());
+        selectRows(tree, {name});
+        const QModelIndex row = tree->selectionModel()->selectedRows(0).first();
+        QStringList files;
+        for (int child = 0; child < tree->model()->rowCount(row); ++child) {
+            const QModelIndex file = tree->model()->index(child, 0, row);
+            files << file.data().toString().mid(name.size());
+            if (file.data().toString().endsWith(QLatin1String(".cxf"))) {
+                EXPECT_EQ(file.siblingAtColumn(2).data().toString(), QStringLiteral("cxf"));
+            }
+        }
+        EXPECT_EQ(sorted(files), sorted(written)) << "the row holds every file of the measurement";
+        page()->CopyToClipboard();
+        ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+        EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->urls().size(), written.size());
+        std::unique_ptr<QMimeData> dragged(tree->model()->mimeData({row}));
+        ASSERT_TRUE(dragged);
+        EXPECT_EQ(dragged->urls().size(), written.size());
+
+        asked.clear();
+        ways[i]();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Are you sure you want to delete the selected measurement files?")});
+        for (const QString& suffix : written) {
+            EXPECT_FALSE(QFile::exists(measurements + '/' + name + suffix)) << suffix.toStdString();
+            EXPECT_TRUE(QFile::exists(trashHome + QStringLiteral("/Trash/files/") + name + suffix)) << suffix.toStdString();
+        }
+        EXPECT_FALSE(shownRows().contains(name));
+    }
+    EXPECT_EQ(sorted(QDir(measurements).entryList(QDir::Files)), sorted(keptFiles));
+
+    // Read anew, as the folder watcher does: no row comes back.
+    wizard->jobsManager().scanListFolder(measurements);
+    page()->measurementFilter().resetFilter();
+    EXPECT_EQ(sorted(shownRows()), sorted({QStringLiteral("A.B-2026120310000000")}));
+    // And after a start of the program, with every job's measurements shown.
+    open(QString());
+    EXPECT_EQ(sorted(shownRows()), sorted({QStringLiteral("A.B-2026120310000000"), QStringLiteral("A-2026120110000000")}));
+    EXPECT_EQ(wizard->jobsManager().measurementsModel.rowCount(), 2);
 }
 
 // Another program writes a job and a measurement, then a measurement is deleted from the list

@@ -154,6 +154,15 @@ protected:
         manager.measurementsModel.appendRow({item, new QStandardItem(date.toString(Qt::ISODate))});
     }
 
+    // Types a name into the box of a running rename and leaves the box, as a user does.
+    static void renameInline(JobButton* button, const QString& typed)
+    {
+        button->RenameJob();
+        button->nameText()->setPlainText(typed);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(button->nameText(), &out);
+    }
+
     static QStringList shownMeasurements(GStepJobList* list)
     {
         QStringList names;
@@ -384,16 +393,17 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
     const auto fill = [&] {
         manager.measurementsModel.clear();
         for (const char* name : {"Test-2024050110000000", "TEST-2024050210000000", "Test2-2024050110000000",
-                                 "Test", "lastMeasurement-Test", "spot.a.b", "Spotlight"})
+                                 "Test", "Test-notes", "lastMeasurement-Test", "spot.a.b", "Spotlight",
+                                 "Spot-20240501100000"})
             addMeasurement(manager, QString::fromLatin1(name), today.addDays(-10));
-        addMeasurement(manager, QStringLiteral("Test-recent"), today.addDays(-1));
+        addMeasurement(manager, QStringLiteral("Test-2024050310000000"), today.addDays(-1));
         page()->measurementFilter().resetFilter();
     };
 
     page()->JobListItemChanged(held(QStringLiteral("Test")));
     fill();
     EXPECT_EQ(shownMeasurements(page()),
-              (QStringList{"TEST-2024050210000000", "Test-2024050110000000", "Test-recent"}));
+              (QStringList{"TEST-2024050210000000", "Test", "Test-2024050110000000", "Test-2024050310000000"}));
     // The files of a shown measurement are shown with it.
     EXPECT_EQ(page()->measurementFilter().rowCount(page()->measurementFilter().index(0, 0)), 1);
 
@@ -401,12 +411,12 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
     spot->kind = Utils::SpotKind;
     page()->JobListItemChanged(spot);
     fill();
-    EXPECT_EQ(shownMeasurements(page()), (QStringList{"Spotlight", "spot.a.b"}));
+    EXPECT_EQ(shownMeasurements(page()), QStringList{"Spot-20240501100000"});
 
     // No job: everything but the last measurement, each day marked blue, bold, 18 px.
     page()->JobListItemChanged(nullptr);
     fill();
-    EXPECT_EQ(shownMeasurements(page()).size(), 7);
+    EXPECT_EQ(shownMeasurements(page()).size(), 9);
     // The popup is built when first asked for, with the days marked before it existed.
     EXPECT_EQ(page()->findChild<QCalendarWidget*>(), nullptr);
     const QTextCharFormat day = page()->calendar()->dateTextFormat(today.addDays(-10));
@@ -420,12 +430,12 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
     EXPECT_EQ(page()->ui->labelDateFilter->text(),
               today.addDays(-2).toString(Qt::TextDate) + QStringLiteral(" - ") + today.toString(Qt::TextDate));
     EXPECT_FALSE(page()->ui->calendarButton->isChecked());
-    EXPECT_EQ(shownMeasurements(page()), QStringList{"Test-recent"});
+    EXPECT_EQ(shownMeasurements(page()), QStringList{"Test-2024050310000000"});
     page()->ClearCalendarClick();
     EXPECT_EQ(page()->ui->labelDateFilter->text(), QStringLiteral("all"));
     EXPECT_TRUE(page()->jobsContainer()->newJobButtonWidget()->isChecked());
     fill(); // the new selection has read its measurements folder again
-    EXPECT_EQ(shownMeasurements(page()).size(), 7);
+    EXPECT_EQ(shownMeasurements(page()).size(), 9);
 }
 
 // A save that found its name taken appends "-1" (two saves in one second): the measurement stays
@@ -457,6 +467,87 @@ TEST_F(JobListPageTest, AMeasurementNumberedToKeepItsNameFreeIsListedUnderItsJob
         page()->measurementFilter().resetFilter();
         EXPECT_EQ(shownMeasurements(page()), c.shown) << c.job;
     }
+}
+
+// Every list of a job's measurements, of each kind and of a handheld unit's folder, goes by the one
+// rule: job A lists the measurements its saves name after it (the spot save's own name and dated
+// copy, the stamped names with the "-N" of a taken name, the unit's numbers) and none of A.B's,
+// A-1's or AB's, whose names begin like A's.
+TEST_F(JobListPageTest, EachJobsListShowsTheMeasurementsOfItsWholeNameAlone)
+{
+    const struct {
+        int kind;
+        const char* folder;
+    } lists[] = {
+        {Utils::SpotKind, "Spot/Template"},
+        {Utils::ChartKind, "Chart/Template"},
+        {Utils::VltKind, "VLT/Template"},
+        {Utils::PictalKind, "Pictal/Template"},
+        {Utils::SpotKind, "Spot/Zudiruvnox-4711/Template"},
+        {Utils::ChartKind, "Chart/Zudiruvnox-4711/Template"},
+    };
+    const struct {
+        const char* job;
+        QStringList measurements;
+    } jobs[] = {
+        {"A", {"A", "A-20261201100000", "A-2026120110000000", "a-2026120110000011-1", "A-p3", "A-p3_2"}},
+        {"A.B", {"A.B", "A.B-20261201100000", "A.B-2026120110000000"}},
+        {"A-1", {"A-1", "A-1-2026120110000000", "A-1-p2"}},
+        {"AB", {"AB", "ab-2026120110000000", "AB-p3"}},
+    };
+    const QStringList ofNoJob{"A-notes", "A-2026120110000000-0", "A_2026120110000000"};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.folder);
+        const QString folder = makeFolder(QString::fromLatin1(list.folder));
+        for (const auto& job : jobs)
+            saveJob(folder, QString::fromLatin1(job.job), list.kind);
+        delete wizard;
+        openWizard(list.kind, folder);
+        const QString measurements = wizard->jobsManager().measurementsFolder(true);
+        QStringList all = ofNoJob;
+        for (const auto& job : jobs)
+            all << job.measurements;
+        for (const QString& name : std::as_const(all)) {
+            QFile file(measurements + '/' + name + QStringLiteral(".bin"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(wizard->jobsManager().isNoxMirror(), QString::fromLatin1(list.folder).contains(QLatin1String("Zudiruvnox")));
+        for (const auto& job : jobs) {
+            page()->JobListItemChanged(held(QString::fromLatin1(job.job)));
+            QStringList expected = job.measurements;
+            expected.sort();
+            EXPECT_EQ(shownMeasurements(page()).join(' ').toStdString(), expected.join(' ').toStdString()) << job.job;
+        }
+        page()->JobListItemChanged(nullptr);
+        EXPECT_EQ(shownMeasurements(page()).size(), all.size());
+    }
+}
+
+// The job filter's label names the chosen job as it is named now: after an inline rename its new
+// name, after a rename refused (the name is another job's) the name it kept.
+TEST_F(JobListPageTest, TheJobFilterNamesTheChosenJobAsItIsNamedAfterAnInlineRename)
+{
+    const QString folder = makeFolder(QStringLiteral("Chart/Template"));
+    for (const char* name : {"R", "Other"})
+        saveJob(folder, QString::fromLatin1(name), Utils::ChartKind);
+    openWizard(Utils::ChartKind, folder);
+    select(QStringLiteral("R"));
+    Job* chosen = held(QStringLiteral("R"));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R"));
+    PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
+    JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("R"));
+    ASSERT_NE(button, nullptr);
+
+    renameInline(button, QStringLiteral("R2"));
+    ASSERT_EQ(chosen->name, QStringLiteral("R2"));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
+    renameInline(button, QStringLiteral("Other"));
+    ASSERT_EQ(chosen->name, QStringLiteral("R2"));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
+    // Another job's rename leaves the label to the chosen one.
+    Job* other = held(QStringLiteral("Other"));
+    ASSERT_TRUE(other->rename(QStringLiteral("Other2")));
+    EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
 }
 
 // Back from a run, the list shows the measurement the run saved without the job being chosen
@@ -508,13 +599,14 @@ TEST_F(JobListPageTest, PrintersFilterThroughTheHooksAndCommandLineRunsShowEvery
     list.printer = &alpha;
     list.JobListItemChanged(nullptr);
     manager.measurementsModel.clear();
-    for (const char* name : {"P1-1", "P2-1", "Unknown-1", "NoDash"})
+    for (const char* name : {"P1-2026120110000011", "p1-p4", "P2-2026120110000011", "P1-1", "P1x-2026120110000011",
+                             "Unknown-2026120110000011", "NoDash"})
         addMeasurement(manager, QString::fromLatin1(name), QDate::currentDate());
     list.measurementFilter().resetFilter();
-    EXPECT_EQ(shownMeasurements(&list), QStringList{"P1-1"});
+    EXPECT_EQ(shownMeasurements(&list), (QStringList{"P1-2026120110000011", "p1-p4"}));
     list.printer = nullptr;
     list.measurementFilter().resetFilter();
-    EXPECT_EQ(shownMeasurements(&list).size(), 4);
+    EXPECT_EQ(shownMeasurements(&list).size(), 7);
 
     // A command-line run of an output-control job that names its output file shows every
     // measurement but the last one, whatever its job.
@@ -980,10 +1072,7 @@ TEST_F(JobListPageTest, ARefusedNameAnsweredAfterTheListWasReadAnewKeepsTheJob)
         readFolderAnew(wizard->jobsManager(), folder);
         return QMessageBox::Ok;
     });
-    button->RenameJob();
-    button->nameText()->setPlainText(QStringLiteral("a/b"));
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(button->nameText(), &out);
+    renameInline(button, QStringLiteral("a/b"));
 
     EXPECT_EQ(told, QStringList{"No special characters are allowed for job name."});
     EXPECT_TRUE(buttonLives.isNull());

@@ -22,6 +22,7 @@
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QCursor>
@@ -347,7 +348,7 @@ TEST_F(JobListScreenTest, DottedAndNumberedJobsListTheirOwnMeasurements)
     const QStringList jobs{QStringLiteral("A"), QStringLiteral("A.B"), QStringLiteral("A-1"), QStringLiteral("A.B-1"),
                            QStringLiteral("Задание.v2")};
     const QStringList stamps{QStringLiteral("-2026120110000000"), QStringLiteral("-2026120211300000")};
-    const QStringList suffixes{QStringLiteral(".bin"), QStringLiteral(".lab.txt")};
+    const QStringList suffixes{QStringLiteral(".bin"), QStringLiteral(".lab.txt"), QStringLiteral(".cxf")};
     QStringList all;
     for (const QString& job : jobs) {
         saveJob(job, Utils::ChartKind);
@@ -399,7 +400,8 @@ TEST_F(JobListScreenTest, DottedAndNumberedJobsListTheirOwnMeasurements)
     list->jobsContainer()->selectNewJobButton();
     EXPECT_EQ(shown(), line(all)) << "one row per measurement";
     for (const QString& measurement : std::as_const(all))
-        EXPECT_EQ(filesOf(measurement), line({measurement + QStringLiteral(".bin"), measurement + QStringLiteral(".lab.txt")}));
+        EXPECT_EQ(filesOf(measurement), line({measurement + QStringLiteral(".bin"), measurement + QStringLiteral(".lab.txt"),
+                                              measurement + QStringLiteral(".cxf")}));
 
     for (const QString& job : jobs) {
         select(job);
@@ -409,6 +411,32 @@ TEST_F(JobListScreenTest, DottedAndNumberedJobsListTheirOwnMeasurements)
     savePicture(&window, QStringLiteral("joblist-own-measurements-cyrillic-%1.png").arg(desktop));
     select(QStringLiteral("A.B"));
     savePicture(&window, QStringLiteral("joblist-own-measurements-dotted-%1.png").arg(desktop));
+    // The pane widened as far as a drag takes it: each file of a measurement beside its date and type.
+    list->ui->measurementsArea->setFixedWidth(460);
+    list->resizeMeasurementColumns(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.repaint();
+    savePicture(&window, QStringLiteral("joblist-measurement-files-%1.png").arg(desktop));
+    // A screen reader says each cell of a measurement's row and of its files' rows as shown: the
+    // name, the date, and the type of each file, the CxF file's "cxf" among them.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tree);
+    ASSERT_TRUE(face && face->tableInterface());
+    QAccessibleTableInterface* table = face->tableInterface();
+    QStringList said;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 3; ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            cells << (cell ? cell->text(QAccessible::Name) : QStringLiteral("<none>"));
+        }
+        said << cells.join(QLatin1Char('|'));
+    }
+    const QString date = QStringLiteral("2026-12-01T10:00:00");
+    for (const QString& expected : {QStringLiteral("A.B-2026120110000000|") + date + QStringLiteral("|"),
+                                    QStringLiteral("A.B-2026120110000000.bin|") + date + QStringLiteral("|binary"),
+                                    QStringLiteral("A.B-2026120110000000.lab.txt|") + date + QStringLiteral("|lab"),
+                                    QStringLiteral("A.B-2026120110000000.cxf|") + date + QStringLiteral("|cxf")})
+        EXPECT_TRUE(said.contains(expected)) << expected.toStdString() << " among " << said.join(QStringLiteral(", ")).toStdString();
 
     // Delete on A.B's first measurement: its two files go to the trash, nothing else moves.
     const QString deleted = QStringLiteral("A.B") + stamps[0];
@@ -426,10 +454,15 @@ TEST_F(JobListScreenTest, DottedAndNumberedJobsListTheirOwnMeasurements)
     QStringList expected;
     for (const QString& measurement : std::as_const(all))
         if (measurement != deleted)
-            expected << measurement + suffixes[0] << measurement + suffixes[1];
+            for (const QString& suffix : suffixes)
+                expected << measurement + suffix;
     EXPECT_EQ(line(QDir(measurements).entryList(QDir::Files)), line(expected));
     for (const QString& suffix : suffixes)
         EXPECT_TRUE(QFile::exists(trashHome + QStringLiteral("/Trash/files/") + deleted + suffix));
     select(QStringLiteral("A"));
     EXPECT_EQ(shown(), line({QStringLiteral("A") + stamps[0], QStringLiteral("A") + stamps[1]}));
+    // Read anew, as the folder watcher does: the deleted measurement is not back.
+    wizard->jobsManager().scanListFolder(measurements);
+    select(QStringLiteral("A.B"));
+    EXPECT_EQ(shown(), line({QStringLiteral("A.B") + stamps[1]}));
 }
