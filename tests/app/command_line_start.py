@@ -15,9 +15,11 @@ it, against the simulator's pvq unit:
   closed        the spot job run with standard output and error closed: measured, stored, exit code 0
   piped         the spot job run with both streams into "head -n1": measured, stored, exit code 0, and
                 no argument echoed to the reader
-  no_display    the spot job run with neither DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM: exit code 1
-                and one ERROR line saying it needs a display; then the same run with
-                QT_QPA_PLATFORM=offscreen: measured, stored, exit code 0
+  no_display    the spot job run without a display in each form: neither DISPLAY, WAYLAND_DISPLAY nor
+                QT_QPA_PLATFORM; QT_QPA_PLATFORM=xcb or "-platform xcb" without DISPLAY; WAYLAND_DISPLAY
+                alone, naming a display where no compositor answers: exit code 1 within 60 s and one
+                ERROR line saying what is missing, nothing on the standard error, nothing written; then
+                the same run with QT_QPA_PLATFORM=offscreen: measured, stored, exit code 0
   unreachable_display
                 the spot job run with DISPLAY naming a display no X server holds, with QT_QPA_PLATFORM=xcb
                 and with no platform named: exit code 1 within 60 s and one ERROR line naming the display
@@ -113,6 +115,28 @@ def spot_job(home, name=b"S.xml"):
     return path
 
 
+def no_display_problems(program, address, job, env, data):
+    """Each form of a run without a display: ended at once by its ERROR line, having written nothing."""
+    bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+    runtime = os.path.join(os.fsdecode(os.path.dirname(job)), "runtime")
+    os.makedirs(runtime, mode=0o700)
+    forms = (("nothing named", [], {}, [b"DISPLAY"]),
+             ("QT_QPA_PLATFORM=xcb", [], {"QT_QPA_PLATFORM": "xcb"}, [b"xcb", b"DISPLAY"]),
+             ("-platform xcb", [b"-platform", b"xcb"], {}, [b"xcb", b"DISPLAY"]),
+             ("WAYLAND_DISPLAY alone", [], {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": runtime},
+              [b"wayland", b"DISPLAY"]))
+    problems = []
+    for what, before, more, wanted in forms:
+        code, out, err = finish(start(program, before + [address.encode(), job], dict(bare, **more)), REFUSAL_BOUND)
+        problems += one_error_line(what, code, out, wanted + [b"QT_QPA_PLATFORM=offscreen"])
+        if err:
+            problems.append("%s: standard error %r" % (what, err))
+        if data.exists():
+            problems.append("%s: the run wrote %s" % (what, sorted(str(p) for p in data.rglob("*"))[:3]))
+    code, out, _ = finish(start(program, [address, job], dict(bare, QT_QPA_PLATFORM="offscreen")), runs.MEASURING_BOUND)
+    return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
+
+
 def unused_display():
     """A display name that no X server holds: neither its socket nor its lock file is there."""
     for number in range(5000, 6000):
@@ -160,14 +184,7 @@ def mode_problems(mode, program, ports, home, env):
         echoed = [word for word in (address.encode(), job) if word in said]
         return problems + (["the reader got %r" % said] if echoed or said.startswith(b"qt.") else [])
     if mode == "no_display":
-        job = spot_job(home)
-        bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        code, out, _ = finish(start(program, [address, job], bare), REFUSAL_BOUND)
-        problems = one_error_line("no display", code, out, [b"DISPLAY", b"QT_QPA_PLATFORM=offscreen"])
-        if data.exists():
-            problems.append("the run without a display wrote %s" % sorted(str(p) for p in data.rglob("*"))[:3])
-        code, out, _ = finish(start(program, [address, job], dict(bare, QT_QPA_PLATFORM="offscreen")), runs.MEASURING_BOUND)
-        return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
+        return no_display_problems(program, address, spot_job(home), env, data)
     if mode == "unreachable_display":
         job = spot_job(home)
         display = unused_display()
