@@ -31,6 +31,19 @@ namespace {
 
 QString vltWizardTitle() { return QCoreApplication::translate("GStepFinalizeVLT", "VLT wizard"); }
 
+// A copy of the given measurement's CxF `from` as the new file `to`: from the descriptor the command
+// line checked when `from` is the file it gave, never by its name again.
+bool copyGivenCxf(const GJobsManager& manager, const QString& from, const QString& to)
+{
+    const CheckedFile* given = manager.givenMeasurementOpenAt(from);
+    if (!given)
+        return QFile::copy(from, to);
+    const std::optional<QByteArray> bytes = given->readAll();
+    QFile copy(to);
+    return bytes && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) && copy.write(*bytes) == bytes->size()
+        && copy.flush();
+}
+
 QString withSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
 const QString SavedLogText = QStringLiteral("Error: VLTWizard::FinalizeStepCompleted");
@@ -125,7 +138,7 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         return false;
     const QString stem = folder + QLatin1Char('/') + baseName;
     // The report reads the CxF beside the native file: a free name gets a copy of the given one.
-    if (givenMeasurement && !besideGiven && !QFile::copy(givenCxf, stem + QStringLiteral(".cxf")))
+    if (givenMeasurement && !besideGiven && !copyGivenCxf(*manager, givenCxf, stem + QStringLiteral(".cxf")))
         return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText);
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))

@@ -11,6 +11,8 @@
 #include "jobs/Job.h"
 
 #include "foundation/Constants.h"
+#include "foundation/ErrorLine.h"
+#include "foundation/GivenJob.h"
 #include "foundation/LinkLoss.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
@@ -561,7 +563,17 @@ QString notMeasuredText(const QString& jobFile, const QString& cause)
 
 QString GBaseWizard::notMeasured(const QString& cause) const
 {
-    return notMeasuredText(job ? job->filePath() : QString(), cause);
+    return notMeasuredText(jobInLines(), cause);
+}
+
+QString GBaseWizard::jobInLines() const
+{
+    // Its caller matches the line to the job it gave, which a name the program reads otherwise, or
+    // a file's other folder, would not match.
+    const QString given = GivenJob::text();
+    if (!given.isEmpty())
+        return given;
+    return job ? QDir::toNativeSeparators(job->filePath()) : QString();
 }
 
 bool instrumentLostIn(const GBaseWizard* run)
@@ -608,15 +620,13 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
         said = notMeasured(cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
     }
     // One line: a caller reads the standard output line by line.
-    const QString line = said.isEmpty() ? QString() : "ERROR\t" + said.simplified() + QLatin1Char('\n');
-    host_->endProgram(exitCode, line.toLocal8Bit());
+    host_->endProgram(exitCode, said.isEmpty() ? QByteArray() : ErrorLine::of(said));
 }
 
 void GBaseWizard::endRefusedCommandLineRun(const GBaseStep& refusing, const QString& told)
 {
     const QString cause = told.isEmpty() ? tr("the page \"%1\" refuses it.").arg(refusing.title) : told;
-    const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
-    endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobFile, cause));
+    endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobInLines(), cause));
 }
 
 void GBaseWizard::returnToStart()
@@ -625,9 +635,8 @@ void GBaseWizard::returnToStart()
     Zudiruv_Set_s_nCFOption(1);
     if (commandLineRun) {
         // A command-line run that stored no measurement did not do its job.
-        const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
         endCommandLineRun(measurementStored_ ? 0 : 1,
-            measurementStored_ ? QString() : tr("The job %1 was left before a measurement was stored.").arg(jobFile));
+            measurementStored_ ? QString() : tr("The job %1 was left before a measurement was stored.").arg(jobInLines()));
         return;
     }
     deletePagesAfterFirst();

@@ -187,6 +187,9 @@ private:
     void endCommandLineRun(int exitCode, const QString& failure = {}) const;
     // notMeasuredText for this run's job.
     QString notMeasured(const QString& cause) const;
+    // The job as the run's lines name it: as given on the command line; else (a run by target
+    // identification, whose sheet named the job) the file it was read from.
+    QString jobInLines() const;
     friend void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure,
                                                     const QString& warning);
     friend void cutRunByLostLink(GBaseWizard* run);
