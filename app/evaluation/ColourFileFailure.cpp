@@ -10,6 +10,7 @@ QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fil
     switch (failure) {
     case F::None: return {};
     case F::Unreadable: return tr("%1 cannot be read.").arg(fileName);
+    case F::Folder: return tr("%1 is a folder.").arg(fileName);
     case F::TooLarge: return tr("%1 is too large for a file of colour data.").arg(fileName);
     case F::TooManyRows:
         return tr("%1 is too large: a file of colour data holds at most %2 rows.")

@@ -2,6 +2,8 @@
 
 #include "evaluation/ColourFileFailure.h"
 #include "evaluation/core/ReferenceFile.h"
+#include "foundation/RecordText.h"
+#include "kandrel/exchange.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +64,11 @@ bool copyMergedAsText(const QString& stem)
 QString mergeFailureCause(const QString& reference, int chartPatches)
 {
     const QString shown = QDir::toNativeSeparators(reference);
+    // The merge reads the reference by its field names: one it refuses is named with the row and the
+    // field that refuse it.
+    char fault[512] = {};
+    if (Zudiruv_CheckProfileReference(QFile::encodeName(reference).constData(), fault, sizeof fault) == 0)
+        return QStringLiteral("%1, %2").arg(shown, Utils::ReadRecordText(fault));
     ReferenceFile file;
     if (!file.load(QFile::encodeName(reference).toStdString())) {
         const QString why = colourFileFailure(file.loadFailure, shown);

@@ -4,6 +4,7 @@
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
+#include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 
 #include "evaluationcore/NativeMeasurementFile.h"
@@ -49,7 +50,12 @@ bool TargetUtil::saveMeasurement(const QString& folder, const QString& baseName,
 {
     if (!target)
         return false;
-    QDir().mkpath(folder);
+    // A folder that cannot be made is the first thing that failed: its reason is the cause.
+    if (QString failure; !Utils::MakeFolder(folder, &failure)) {
+        if (cause)
+            *cause = failure;
+        return false;
+    }
     // Without an extension the name is taken as it is.
     const QString path = folder + QLatin1Char('/') + baseName + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
     int error = 0;

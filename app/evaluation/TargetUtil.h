@@ -16,7 +16,8 @@ class TargetUtil : public QObject {
 
 public:
     // Writes folder/baseName.extension; the folder is created with its parents. On failure `cause`
-    // gets the system's words for why the file could not be written (empty when it was not the system).
+    // gets the system's words for why the file could not be written, or which folder could not be
+    // made and why (empty when it was not the system).
     static bool saveMeasurement(const QString& folder, const QString& baseName, const QString& extension,
         ZudiruvTarget* target, QString* cause = nullptr);
     // Reads a file into the record; with updateOnly the patches of the record's own layout.

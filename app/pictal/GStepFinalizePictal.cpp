@@ -236,7 +236,7 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     // written before a later step fails would pass for a measurement: they go with the failure, the
     // reservation too.
     MeasurementSave save(*wizard, measurementFolder);
-    if (!takeFreeMeasurementName(save, SavedLogText, failedText))
+    if (!takeFreeMeasurementName(save, SavedLogText, [&](const QString&) { return failedText; }))
         return false;
     const QString stem = measurementFolder + QLatin1Char('/') + baseName;
     // The reload gives the job a new record: nothing may hold the old one past this point.
@@ -254,7 +254,7 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     t->Save_Lab = savedLab;
     if (!written)
         return failSave(SavedLogText + QStringLiteral(": ") + stem, failedText);
-    save.stored();
+    save.stored(stem);
     // The name this save took, which may be numbered.
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         wizard->commandLineRun ? QDir(measurementFolder).absolutePath() + QLatin1Char('/') + baseName : baseName);

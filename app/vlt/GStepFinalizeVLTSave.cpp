@@ -8,6 +8,7 @@
 
 #include "jobs/JobProperty.h"
 
+#include "evaluation/MissingFiles.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -32,16 +33,21 @@ namespace {
 QString vltWizardTitle() { return QCoreApplication::translate("GStepFinalizeVLT", "VLT wizard"); }
 
 // A copy of the given measurement's CxF `from` as the new file `to`: from the descriptor the command
-// line checked when `from` is the file it gave, never by its name again.
-bool copyGivenCxf(const GJobsManager& manager, const QString& from, const QString& to)
+// line checked when `from` is the file it gave, never by its name again. False with `error` saying why.
+bool copyGivenCxf(const GJobsManager& manager, const QString& from, const QString& to, QString* error)
 {
     const CheckedFile* given = manager.givenMeasurementOpenAt(from);
-    if (!given)
-        return QFile::copy(from, to);
+    QFile copy(given ? to : from);
+    if (!given) {
+        const bool copied = copy.copy(to);
+        *error = copy.errorString();
+        return copied;
+    }
     const std::optional<QByteArray> bytes = given->readAll();
-    QFile copy(to);
-    return bytes && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) && copy.write(*bytes) == bytes->size()
+    const bool copied = bytes && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) && copy.write(*bytes) == bytes->size()
         && copy.flush();
+    *error = bytes ? copy.errorString() : QStringLiteral("%1 could not be read").arg(QDir::toNativeSeparators(from));
+    return copied;
 }
 
 QString withSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
@@ -121,12 +127,20 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     const Utils::OutputFileName file = Utils::SplitOutputFileName(baseName, Utils::ReadRecordText(t->Output_File_Name_Ext));
     baseName = file.name;
     extension = file.extension;
-    const QString failedText = tr("The measurement could not be saved in %1. Please check the folder and try again.")
-                                   .arg(QDir::toNativeSeparators(folder));
     // No measurement is stored over another's files: a taken name gets the next free number. A
     // measurement given on the command line is read, never rewritten: it is reported under its own
     // name while its CxF stands alone, else under a free name of its own.
     const QString givenCxf = givenMeasurement ? Utils::ReadRecordText(t->Output_File_Name) + QStringLiteral(".cxf") : QString();
+    // A given measurement stays whatever fails: its caller learns which files of its report were not
+    // written beside it, and the system's reason, as for any report that fails.
+    const auto failedText = [&](const QString& cause) {
+        if (!givenMeasurement)
+            return tr("The measurement could not be saved in %1. Please check the folder and try again.")
+                .arg(QDir::toNativeSeparators(folder));
+        const QString report = folder + QLatin1Char('/') + baseName;
+        return MissingFiles::text(givenCxf,
+            {report + QStringLiteral(".bin"), report + QStringLiteral(".pdf"), report + QStringLiteral(".xml")}, cause);
+    };
     const bool besideGiven = givenMeasurement
         && Utils::FilesOfMeasurement(folder, baseName) == QStringList{QFileInfo(givenCxf).fileName()};
     // Files written before a later step fails would pass for a measurement: they go with the
@@ -138,11 +152,12 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         return false;
     const QString stem = folder + QLatin1Char('/') + baseName;
     // The report reads the CxF beside the native file: a free name gets a copy of the given one.
-    if (givenMeasurement && !besideGiven && !copyGivenCxf(*manager, givenCxf, stem + QStringLiteral(".cxf")))
-        return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText);
+    QString copyError;
+    if (givenMeasurement && !besideGiven && !copyGivenCxf(*manager, givenCxf, stem + QStringLiteral(".cxf"), &copyError))
+        return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText(copyError));
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
-        return failSave(SavedLogText + QStringLiteral(": job reload"), failedText);
+        return failSave(SavedLogText + QStringLiteral(": job reload"), failedText(QString()));
     const bool becomesReference = jobProperty(job, QStringLiteral("ReferenceType")) == QLatin1String("2")
         && jobProperty(job, QStringLiteral("VLTReferenceFile")).isEmpty();
     const int savedLab = t->Save_Lab;
@@ -150,22 +165,26 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         t->Save_Lab = 1;
     const auto restoreLab = [&] { t->Save_Lab = savedLab; };
 
-    if (!QDir().mkpath(folder) || !measuring->saveMeasurementBinary(folder, baseName, QStringLiteral("bin"))
+    QString cause;
+    if (!Utils::MakeFolder(folder, &cause) || !measuring->saveMeasurementBinary(folder, baseName, QStringLiteral("bin"), &cause)
         || !QFileInfo(stem + QStringLiteral(".bin")).isFile()) {
         restoreLab();
-        return failSave(SavedLogText + QStringLiteral(": native file ") + stem + QStringLiteral(".bin"), failedText);
+        return failSave(SavedLogText + QStringLiteral(": native file ") + stem + QStringLiteral(".bin"), failedText(cause));
     }
     if (!givenMeasurement) {
         if (!measuring->saveMeasurementFile(folder, baseName, extension)) {
             restoreLab();
-            return failSave(SavedLogText + QStringLiteral(": text file ") + stem + QLatin1Char('.') + extension, failedText);
+            return failSave(SavedLogText + QStringLiteral(": text file ") + stem + QLatin1Char('.') + extension, failedText(QString()));
         }
         if (!exportMeasurement()) {
             restoreLab();
-            return failSave(SavedLogText + QStringLiteral(": exports of ") + stem, failedText);
+            return failSave(SavedLogText + QStringLiteral(": exports of ") + stem, failedText(QString()));
         }
     }
-    save.stored();
+    save.stored(stem);
+    // The log tells the measurement stored as soon as it is, whatever becomes of the rest.
+    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
+    writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem, false);
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         commandLine ? QDir(folder).absolutePath() + QLatin1Char('/') + baseName : baseName);
 
@@ -183,8 +202,6 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
             job->setValue(QStringLiteral("VLTReferenceFile"), QStringLiteral("VLTReferences/") + copyName);
         }
     }
-    writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
-    writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem, false);
     return true;
 }
 

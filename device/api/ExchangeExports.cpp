@@ -1,10 +1,12 @@
 #include "kandrel/exchange.h"
 
+#include "formats/ProfileReference.h"
 #include "object/Library.h"
 #include "object/ZudiruvOperations.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -17,6 +19,16 @@ CZudiruvOperations* Device(ZudiruvDevice device)
 std::string_view Text(const char* text)
 {
     return text ? std::string_view(text) : std::string_view();
+}
+
+// Copies `text` into a client's buffer, cut to its capacity less one; none when there is no buffer.
+void CopyOut(const std::string& text, char* buffer, size_t capacity)
+{
+    if (!buffer || capacity == 0)
+        return;
+    const size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
 }
 
 } // namespace
@@ -70,10 +82,15 @@ extern "C" KANDREL_API int Zudiruv_MergeProfileDataNamed_d(const char* folder, c
         return 0;
     CZudiruvOperations::MergedFiles written;
     const int merged = Device(device)->MergeProfileFiles(Text(folder), Text(reference), output, Text(profile), written);
-    if (merged && ciePath && capacity > 0) {
-        const size_t n = std::min(written.ciePath.size(), capacity - 1);
-        std::memcpy(ciePath, written.ciePath.data(), n);
-        ciePath[n] = '\0';
-    }
+    if (merged)
+        CopyOut(written.ciePath, ciePath, capacity);
     return merged;
+}
+
+extern "C" KANDREL_API int Zudiruv_CheckProfileReference(const char* reference, char* fault, size_t capacity)
+{
+    std::string why;
+    const int taken = kandrel::CheckProfileReference(reference ? reference : "", why);
+    CopyOut(taken == 1 ? std::string() : why, fault, capacity);
+    return taken;
 }

@@ -20,6 +20,11 @@
                                       now, once: the next connection is served as ever
   hangupon <start> [skip]             the link closes once, as above, right behind the answer to the next command that
                                       begins with <start> (after <skip> such commands, default 0)
+  stallafter <n> <ms> [start]         right behind the whole answer to the n-th measuring command from now (or to the
+                                      n-th command that begins with <start>) the unit stops answering for <ms>: the
+                                      link still acknowledges frames, but the commands it is told meanwhile (a STOP
+                                      too) are neither carried out nor answered, recorded "stalled"; then it goes on
+                                      as ever on the same link
   transcript                          every recorded event, one per line, then a line "."
   clear                               empties the transcript and the armed faults; a unit gone is back
   persona <name> | firmware <n> | framed <0|1> | key <0|1>
@@ -98,6 +103,11 @@ def _hang_up_on(sim, args):
     _leave_behind(sim, args, "once")
 
 
+@control("stallafter")
+def _stall_after(sim, args):
+    sim.instrument.leave_after(int(args[0]), "stall", args[2] if len(args) > 2 else None, int(args[1]))
+
+
 @control("transcript")
 def _transcript(sim, args):
     with sim.instrument.lock:
@@ -116,6 +126,7 @@ def _clear(sim, args):
         sim.instrument.holds.clear()
         sim.instrument.leaving = None
         sim.instrument.gone = False
+        sim.instrument.stalled_until = 0.0
 
 
 @control("persona")

@@ -56,8 +56,9 @@ class Instrument:
         self.session = None  # the connection that spoke last: where an operator's reading goes
         self.away_until = 0.0  # monotonic time until which the unit takes no connection (restarting)
         self.sample_readings = 0  # readings of a sample (not of a white or in the dark) taken so far
-        self.leaving = None  # [commands still answered, "gone" | "once", command start or None]: see leave_after
+        self.leaving = None  # [commands still answered, "gone" | "once" | "stall", command start or None, ms]
         self.gone = False  # switched off: every connection is closed at once
+        self.stalled_until = 0.0  # monotonic time until which the unit takes in nothing (stopped answering)
 
     def record(self, *fields):
         with self.lock:
@@ -87,18 +88,19 @@ class Instrument:
         with self.lock:
             self.sample_readings += 1
 
-    def leave_after(self, count, kind, start=None):
-        """The link closes right behind the answer to the count-th command from now that begins with
-        `start`, or without it that reads a sample (a measuring command); "gone" keeps the unit away
-        from then on, "once" serves the next connection."""
-        if kind not in ("gone", "once") or count < 1:
-            raise ValueError("leave_after takes a count of at least 1 and gone or once")
+    def leave_after(self, count, kind, start=None, ms=0):
+        """Right behind the answer to the count-th command from now that begins with `start`, or
+        without it that reads a sample (a measuring command), the link closes ("gone" keeps the unit
+        away from then on, "once" serves the next connection) or the unit stops answering for `ms`
+        milliseconds and then goes on ("stall")."""
+        if kind not in ("gone", "once", "stall") or count < 1 or ms < 0:
+            raise ValueError("leave_after takes a count of at least 1 and gone, once or stall")
         with self.lock:
-            self.leaving = [count, kind, start]
+            self.leaving = [count, kind, start, ms]
 
     def take_leaving(self, text, measured):
         """After the command `text` (`measured`: it read a sample): "gone" or "once" when the link
-        closes now, else None."""
+        closes now, "stall" when the unit stops answering now, else None."""
         with self.lock:
             if self.leaving is None:
                 return None
@@ -108,9 +110,16 @@ class Instrument:
             self.leaving[0] -= 1
             if self.leaving[0] > 0:
                 return None
-            kind, self.leaving = self.leaving[1], None
+            (_, kind, _, ms), self.leaving = self.leaving, None
             self.gone = kind == "gone"
+            if kind == "stall":
+                self.stalled_until = time.monotonic() + ms / 1000.0
             return kind
+
+    def stalled(self):
+        """Whether the unit has stopped answering for now: what reaches it meanwhile is lost."""
+        with self.lock:
+            return time.monotonic() < self.stalled_until
 
     def take_hold(self, text):
         """Milliseconds the command `text` waits before it is carried out (None: none), when a hold
@@ -273,6 +282,11 @@ class Session:
         self.work.put((bytes(data), False, self.stops))
 
     def _command_received(self, text, framed):
+        if self.instrument.stalled():
+            # The link still acknowledges a frame; the unit that stopped answering neither carries out
+            # nor answers what it is told meanwhile, a STOP included.
+            self.instrument.record("stalled", self.transport, show(text))
+            return
         self.instrument.session = self
         self.instrument.record("cmd", self.transport, show(text), "framed" if framed else "plain")
         if text == "\r" or not text:
@@ -305,12 +319,17 @@ class Session:
 
     def _execute(self, text, framed):
         inst = self.instrument
+        if inst.stalled():
+            inst.record("stalled", self.transport, show(text))
+            return
         before = inst.sample_readings
         self._carry_out(text, framed)
         if self.closed.is_set():
             return
         leaving = inst.take_leaving(text.rstrip("\r"), inst.sample_readings != before)
-        if leaving is not None:
+        if leaving == "stall":
+            inst.record("stall", self.transport)
+        elif leaving is not None:
             # The answer is out whole; then the unit goes (switched off) or drops the link once.
             inst.record("gone" if leaving == "gone" else "hangup", self.transport)
             self.close()

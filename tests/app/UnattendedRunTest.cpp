@@ -5,6 +5,7 @@
 #include "TestHome.h"
 
 #include "foundation/GThread.h"
+#include "foundation/LinkLoss.h"
 #include "foundation/Logs.h"
 #include "foundation/ProgramEnd.h"
 #include "foundation/PromptService.h"
@@ -159,6 +160,32 @@ TEST_F(UnattendedRunTest, ASuccessReportedAfterAWarningIsNone)
     });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(printed, "ERROR\tThe job /jobs/J.xml: C.cie was not written.\n");
+}
+
+// The status check finds the link alive once the worker whose commands failed (a unit that stopped
+// answering for a while) has ended; its timer falls before the page stores the measurement or after
+// it, before the run's end. Either way the failures that went through are only logged, and the run
+// ends as its save decided.
+TEST_F(UnattendedRunTest, CommandsThatFailedAndWentThroughNeverTurnAStoredRunIntoAFailure)
+{
+    const QStringList held{QStringLiteral("0x1203 Error: Command failed: V79=8\r.\n"),
+                           QStringLiteral("0x1201 Error: No answer from instrument.\n")};
+    for (const bool beforeTheSave : {true, false}) {
+        const auto [code, printed] = run([&] {
+            if (beforeTheSave)
+                LinkLoss::tellHeldOfLiveLink(held, true);
+            // The save: the measurement is stored.
+            ProgramEnd::settle(0);
+            if (!beforeTheSave)
+                LinkLoss::tellHeldOfLiveLink(held, true);
+            // The run goes back to its start, and ends.
+            QTimer::singleShot(0, [] { ProgramEnd::end(0); });
+        });
+        EXPECT_EQ(code, 0) << "told before the save: " << beforeTheSave;
+        EXPECT_EQ(printed, "") << "told before the save: " << beforeTheSave;
+        EXPECT_TRUE(messageLog().contains("0x1203 Error: Command failed: V79=8 0x1201 Error: No answer from instrument."))
+            << messageLog().toStdString();
+    }
 }
 
 TEST_F(UnattendedRunTest, InformationAndQuestionsLetTheRunGoOnToItsEnd)

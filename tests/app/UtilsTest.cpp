@@ -1,3 +1,4 @@
+#include "OrdinaryUser.h"
 #include "TestHome.h"
 
 #include "foundation/RecordText.h"
@@ -92,6 +93,43 @@ TEST_F(UtilsTest, JobKindFolderTable)
 
 // The proposal is "name-N" with the first N that no entry of the folder has, whatever its case; a
 // name is text, so '[', ']', '*' and '?' in it stand for themselves, as the file names hold them.
+// A folder made with the folders on its way; where one cannot be made, the failure names the first
+// (outermost) that could not, not the innermost whose parent is merely missing, and the system's reason.
+TEST_F(UtilsTest, MakingAFolderNamesTheFirstFolderThatCouldNotBeMadeAndWhy)
+{
+    const QString root = home.path();
+    touch(root + "/plain");
+    QDir().mkpath(root + "/locked");
+    QDir().mkpath(root + "/open");
+    // Nobody (the ordinary user of a root test) reaches the folders, writes in "open" only.
+    const auto reachable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(root, reachable | QFile::WriteOwner);
+    QFile::setPermissions(root + "/locked", reachable);
+    QFile::setPermissions(root + "/open", reachable | QFile::WriteOwner | QFile::WriteOther);
+    const struct {
+        QString folder;
+        bool made;
+        QString failure;
+    } cases[] = {
+        {root + "/open/made/on/its/way", true, QString()},
+        {root + "/open/made", true, QString()},
+        {root + "/plain/a/b", false, "the folder " + root + "/plain/a could not be made: Not a directory"},
+        {root + "/plain", false, "the folder " + root + "/plain could not be made: File exists"},
+        {root + "/locked/a/b/c", false, "the folder " + root + "/locked/a could not be made: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        QString failure;
+        bool made = false;
+        {
+            OrdinaryUser user;
+            made = Utils::MakeFolder(c.folder, &failure);
+        }
+        EXPECT_EQ(made, c.made) << c.folder.toStdString();
+        EXPECT_EQ(failure.toStdString(), c.failure.toStdString()) << c.folder.toStdString();
+        EXPECT_EQ(QFileInfo(c.folder).isDir(), c.made) << c.folder.toStdString();
+    }
+}
+
 TEST_F(UtilsTest, UniqueNameTakesTheFirstFreeNumberWhateverTheCase)
 {
     const struct {

@@ -6,9 +6,10 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      the same and the run ends with 0 and nothing on its standard output; one "NOTE" line
                      on its standard error names the reference and the three files it did not write.
   short_reference    the job's reference chart holds 10 patches, the chart 50: the measurement is stored whole
-                     (its Lab export read back holds every patch) without its profiling files, and the run
-                     ends by itself with 1 and one "ERROR" line naming the job, the measurement kept, the
-                     files not written and both counts.
+                     (its native file read back holds every patch, the measurement log says "Measurement=OK")
+                     without its profiling files, and the run ends by itself with 1 and one "ERROR" line naming
+                     the job, the measurement kept, the three files not written and both counts.
+  folder_reference   the same with a folder as the reference chart, the line naming the folder as the cause.
   replaced_exports   the job names its own output path and a reference chart, and is run twice under the
                      umask 022; between the runs every file of the measurement is made private (0600) and
                      the ".cie" and ".CIE.txt" files get other bytes: the second run replaces them with its
@@ -17,18 +18,36 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      on its own sheet: both end with 0 and every file of both measurements carries the
                      whole name ("Run.1-<stamp>" and its own suffix); the two ".cie" files differ, and
                      each pairs the reference with its own measurement's Lab export.
+  unnamed_reference  the job's reference chart has no SAMPLE_NAME column (SAMPLE_ID and the four CMYK
+                     columns), the job saves the Lab export: the run ends with 0, and the ".cie" and
+                     ".CIE.txt" read back by Little CMS hold SAMPLE_ID and all four CMYK columns, each
+                     row the values of its reference row, beside the Lab of the measurement.
+  published_reference  the same with a reference as published printing-condition data sets give it:
+                     SAMPLE_ID, CMYK, XYZ and Lab columns, blank-separated; the reference's XYZ and Lab
+                     stay out of the profiling files, which hold the measured ones once.
+  word_reference     the job's reference chart holds words where its CMYK values belong ("x y z w"): the
+                     measurement is stored whole without its profiling files, and the run ends by itself
+                     with 1 and one ERROR line naming the measurement kept, the files not written, the
+                     reference, the row and the field.
 
-usage: command_line_chart_exports.py <Tessora> <simulator> missing_reference|short_reference|replaced_exports|dotted_job
+usage: command_line_chart_exports.py <Tessora> <simulator> <mode> [<it8dump>]
+  mode: missing_reference|short_reference|folder_reference|replaced_exports|dotted_job|unnamed_reference|
+        published_reference|word_reference
 """
+import functools
 import os
 import pathlib
 import re
 import stat
+import struct
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "checkers"))
 import command_line_run as run  # noqa: E402
 import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
+import command_line_cut_run as cut  # noqa: E402
+from cgats_lab import table as it8_table  # noqa: E402
 
 SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
 # The simulator's next five rows: a sheet of other colours under the same chart.
@@ -71,21 +90,34 @@ def missing_reference_problems(program, ports, env, home, data):
     return problems
 
 
-def short_reference_problems(program, ports, env, home, data):
-    references = data / "Chart" / "References"
-    references.mkdir(parents=True)
-    (references / "short.txt").write_text(press_reference(10))
-    job = chart_job(home, "Reference_File_Name=References/short.txt\n")
+def unfit_reference_problems(program, ports, env, home, data, mode):
+    """A reference chart that cannot be paired with the measurement, laid as `mode` says: a file of
+    10 patches, or a folder."""
+    reference = data / "Chart" / "References" / "press.txt"
+    reference.parent.mkdir(parents=True)
+    if mode == "short_reference":
+        reference.write_text(press_reference(10))
+        cause = "holds 10 patches and the chart 50"
+    else:
+        reference.mkdir()
+        cause = "%s is a folder" % reference
+    job = chart_job(home, "Reference_File_Name=References/press.txt\n")
     code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
     measurements = data / "Chart" / "Measurements"
     stored = sorted(measurements.glob("C-*.bin")) if measurements.is_dir() else []
     if len(stored) != 1:
         return ["exit code %s, stored: %s; standard output %r" % (code, stored, printed)]
     stem = str(stored[0])[:-len(".bin")]
-    problems = bench.one_error_line(code, printed, [job, str(stored[0]), stem + ".cie", "holds 10 patches and the chart 50"])
-    labs = run.lab_rows(pathlib.Path(stem + ".lab.txt")) if os.path.exists(stem + ".lab.txt") else []
-    if len(labs) != 50:
-        problems.append("%d patches in the Lab export read back, not 50" % len(labs))
+    problems = bench.one_error_line(code, printed, [job, str(stored[0]) + " is stored, but"]
+                                    + [stem + suffix for suffix in PROFILING] + [cause])
+    try:
+        measured = cut.read_native(stored[0])[3]
+        if len(measured) != 50:
+            problems.append("%d patches measured in %s, not 50" % (len(measured), stored[0].name))
+    except ValueError as error:
+        problems.append(str(error))
+    if "Measurement=OK" not in bench.log_text(data / "Quenvari Tessora.log"):
+        problems.append("the measurement log does not say the measurement was stored")
     written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
     if written:
         problems.append("profiling files written of a reference that does not fit: %s" % written)
@@ -187,15 +219,140 @@ def dotted_job_problems(program, ports, env, home, data):
     return problems
 
 
+CMYK = ("CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K")
+
+
+def unnamed_reference_text():
+    """SAMPLE_ID and CMYK of the job's 50 patches, each column its own values (row 1: 1 7 21 31 41)."""
+    rows = "".join("%d\t%d\t%d\t%d\t%d\n" % (i, 6 + i, 20 + i, 30 + i, 40 + i) for i in range(1, 51))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def published_reference_text():
+    """SAMPLE_ID, CMYK, XYZ and Lab of the job's 50 patches, blank-separated, as published data sets have
+    them; the reference's colours are far from any the simulator measures."""
+    rows = "".join("%d %d %d %d %d %.2f %.2f %.2f %.2f %.2f %.2f\n"
+                   % (i, 6 + i, 20 + i, 30 + i, 40 + i, 1.5 + i, 2.5 + i, 3.5 + i, 99.5 - i / 10.0, 120.0, -120.0)
+                   for i in range(1, 51))
+    return ("CGATS.17\nORIGINATOR \"a printing-condition data set\"\nNUMBER_OF_FIELDS 11\nBEGIN_DATA_FORMAT\n"
+            "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K XYZ_X XYZ_Y XYZ_Z LAB_L LAB_A LAB_B\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def word_reference_text():
+    rows = "".join("%d\tx\ty\tz\tw\n" % i for i in range(1, 51))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def numbers_by_id(it8dump, path):
+    """The fields and {SAMPLE_ID: {field: number or text}} of a CGATS file as Little CMS reads it (none
+    when it does not load)."""
+    try:
+        fields, rows = it8_table(it8dump, str(path))
+    except ValueError:
+        return [], {}
+    table = {}
+    for row in rows:
+        cells = dict(zip(fields, row))
+        table[cells.get("SAMPLE_ID")] = {f: number_or_text(v) for f, v in cells.items() if f != "SAMPLE_ID"}
+    return fields, table
+
+
+def number_or_text(cell):
+    try:
+        return float(cell)
+    except ValueError:
+        return cell
+
+
+def reference_job(home, data, name, text):
+    references = data / "Chart" / "References"
+    references.mkdir(parents=True)
+    reference = references / name
+    reference.write_text(text)
+    return reference, chart_job(home, "Reference_File_Name=References/%s\nSave_Lab=1\n" % name)
+
+
+def stored_measurement(data):
+    measurements = data / "Chart" / "Measurements"
+    stored = sorted(measurements.glob("C-*.bin")) if measurements.is_dir() else []
+    return stored[0] if len(stored) == 1 else None
+
+
+def reference_by_name_problems(text, it8dump, program, ports, env, home, data):
+    reference, job = reference_job(home, data, "press.txt", text)
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    stored = stored_measurement(data)
+    if code != 0 or printed.strip() or stored is None:
+        return ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
+    stem = str(stored)[:-len(".bin")]
+    _, wanted = numbers_by_id(it8dump, reference)
+    _, measured = numbers_by_id(it8dump, stem + ".lab.txt")
+    problems = []
+    if len(wanted) != 50 or len(measured) != 50:
+        return ["the reference read back holds %d patches, the Lab export %d" % (len(wanted), len(measured))]
+    for suffix in (".cie", ".CIE.txt"):
+        fields, merged = numbers_by_id(it8dump, stem + suffix)
+        # The measured XYZ, Lab and spectra follow; the reference's own XYZ and Lab would name a field twice.
+        if fields[:5] != ["SAMPLE_ID"] + list(CMYK) or "LAB_L" not in fields or len(set(fields)) != len(fields):
+            problems.append("%s has the fields %s" % (suffix, fields))
+            continue
+        if sorted(merged) != sorted(wanted):
+            problems.append("%s holds the patches %s" % (suffix, sorted(merged)[:5]))
+            continue
+        for patch, row in sorted(merged.items(), key=lambda item: int(item[0])):
+            if any(row[f] != wanted[patch][f] for f in CMYK):
+                problems.append("%s patch %s: %s, not its reference row's %s"
+                                % (suffix, patch, [row[f] for f in CMYK], [wanted[patch][f] for f in CMYK]))
+            if any(abs(row[f] - measured[patch][f]) > 0.01 for f in ("LAB_L", "LAB_A", "LAB_B")):
+                problems.append("%s patch %s: Lab %s, not the measured %s"
+                                % (suffix, patch, [row[f] for f in ("LAB_L", "LAB_A", "LAB_B")],
+                                   [measured[patch][f] for f in ("LAB_L", "LAB_A", "LAB_B")]))
+    if not os.path.exists(stem + ".mxf"):
+        problems.append("no %s.mxf" % stem)
+    return problems[:6]
+
+
+def word_reference_problems(program, ports, env, home, data):
+    reference, job = reference_job(home, data, "words.txt", word_reference_text())
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    stored = stored_measurement(data)
+    if stored is None:
+        return ["exit code %s, standard output %r, no one measurement stored" % (code, printed)]
+    stem = str(stored)[:-len(".bin")]
+    problems = bench.one_error_line(code, printed, [str(stored), stem + ".cie", stem + ".CIE.txt", stem + ".mxf",
+                                                    str(reference), "row 1", 'CMYK_C "x" is no number'])
+    try:
+        pages, rows, columns, patches = cut.read_native(stored)
+        if (pages, rows, columns, len(patches)) != (1, 5, 10, 50):
+            problems.append("%s holds %d measured patches of %d x %d x %d" % (stored.name, len(patches), pages, rows, columns))
+    except (ValueError, struct.error) as error:
+        problems.append(str(error))
+    written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
+    if written:
+        problems.append("profiling files written of a reference with words for values: %s" % written)
+    return problems
+
+
 def main():
     program, simulator, mode = sys.argv[1:4]
+    it8dump = sys.argv[4] if len(sys.argv) > 4 else None
     # The mode new files get; a replaced file keeps its own.
     os.umask(0o022)
     with bench.bench(simulator) as place:
         assert run.control(place.control, SHEET) == "ok"
-        check = {"missing_reference": missing_reference_problems, "short_reference": short_reference_problems,
-                 "replaced_exports": replaced_exports_problems, "dotted_job": dotted_job_problems}[mode]
-        problems = check(program, place.ports, place.env, place.home, place.data)
+        if mode in ("short_reference", "folder_reference"):
+            problems = unfit_reference_problems(program, place.ports, place.env, place.home, place.data, mode)
+        else:
+            check = {"missing_reference": missing_reference_problems, "replaced_exports": replaced_exports_problems,
+                     "dotted_job": dotted_job_problems,
+                     "unnamed_reference": functools.partial(reference_by_name_problems, unnamed_reference_text(), it8dump),
+                     "published_reference": functools.partial(reference_by_name_problems, published_reference_text(),
+                                                              it8dump),
+                     "word_reference": word_reference_problems}[mode]
+            problems = check(program, place.ports, place.env, place.home, place.data)
     return bench.verdict(problems, "the %s runs ended as they should" % mode)
 
 

@@ -16,6 +16,15 @@
                 the unit hangs up the link once right behind its first serial-number answer while the
                 program connects to it: the run ends by itself within chart_hangup's bound, with exit
                 code 0 and every patch stored if the program connects again, else as chart_hangup
+  chart_stall   the chart job's unit stops answering for 90 s right after the third measuring command (the
+                commands it is told meanwhile are lost), then goes on: the run ends by itself with exit code
+                0, nothing on its standard output and the measurement stored whole, its log saying so; or,
+                having stored nothing, with exit code 1 and one ERROR line naming the job. A stored
+                measurement is never told as a failure.
+  chart_stall_positioning
+                the same stall right behind the head's second lowering, as the program finds the chart: the
+                aperture's commands fail and then go through, the chart is found and measured, and the run
+                ends with exit code 0 and the measurement whole, whenever the link is checked
   spot_gone     a spot job of 30 readings whose unit goes away after the 20th: exit code 1 and one ERROR
                 line naming the job, the lost connection and the file the 20 readings are stored in; the
                 measurement's Lab file holds those 20 readings, every CxF file of it 20 objects
@@ -24,7 +33,7 @@
 Every wait is on an event (the simulator's transcript, the program's end), within bounds wide enough
 for a loaded machine.
 
-usage: command_line_lost_unit.py <Tessora> <simulator> chart_gone|chart_hangup|spot_gone|spot_hangup
+usage: command_line_lost_unit.py <Tessora> <simulator> chart_gone|chart_hangup|chart_stall|chart_stall_positioning|spot_gone|spot_hangup
        command_line_lost_unit.py <Tessora> <simulator> chart_gone_connecting|chart_gone_positioning|chart_gone_calibrating
 """
 import pathlib
@@ -44,6 +53,11 @@ END_BOUND = {"gone": 240, "hangup": 600}
 SPOT_READINGS = 30
 # After which measuring command (a command that reads a sample) the unit goes, by mode.
 LEAVES_AFTER = {"chart_gone": 3, "chart_hangup": 3, "spot_gone": 20, "spot_hangup": 5}
+# How long the stalled unit stands still, and behind which command: the third measuring command, or
+# the second "D" (the head lowered to find the chart). The program's clock runs in real time: the
+# bound on the run's end allows for the library's time-outs on top of the stall.
+STALL_MS = 90000
+STALLS_AFTER = {"chart_stall": "3", "chart_stall_positioning": "2 D"}
 # Behind which command the unit goes before it measures, by the step the program is in.
 GONE_AT = {"connecting": "GSN", "positioning": "AP", "calibrating": "M0"}
 
@@ -107,6 +121,37 @@ def chart_problems(program, simulator, kind, step):
         return problems
 
 
+def stall_problems(program, simulator, mode):
+    with cut.road_job(simulator) as (job, ports, env, data, log):
+        control = int(ports["control"])
+        count, start = (STALLS_AFTER[mode].split() + [""])[:2]
+        assert runs.control(control, "stallafter %s %d %s" % (count, STALL_MS, start)) == "ok"
+        code, out, err = cut.finish(cut.start(program, job, ports, env), runs.MEASURING_BOUND + STALL_MS // 1000)
+        print("ended with exit code %s" % code, flush=True)
+        events = [line.split("\t")[0] for line in runs.transcript_lines(control)]
+        if "stall" not in events:
+            return ["the unit never stood still (exit code %s); standard error %r" % (code, err[-2000:])]
+        measured = cut.measuring_commands(control)
+        stored = sorted((data / "Chart" / "Measurements").glob("C-*.bin"))
+        problems = [] if "stalled" in events else ["nothing reached the unit while it stood still"]
+        if code == 0:
+            problems += runs.stored_run_problems("chart", code, bench.log_text(log), data) + cut.stored_files_problems(data)
+            if "Measurement=OK" not in bench.log_text(log):
+                problems.append("the measurement log does not say the measurement was stored")
+            if out:
+                problems.append("standard output %r after a stored run" % out)
+            if len(measured) != 5:
+                problems.append("stored after %d measuring commands, not the chart's 5 lines" % len(measured))
+            return problems
+        if mode == "chart_stall_positioning":
+            return problems + ["the chart was not measured on: exit code %s, %r" % (code, out)]
+        # Not stored: its line names the job, and nothing passes for a measurement.
+        if stored:
+            problems.append("the stored measurement %s was told as a failure: exit code %s, %r"
+                            % ([p.name for p in stored], code, out))
+        return problems + line_problems(code, out, job, [])
+
+
 def objects_in(cxf):
     return sum(1 for element in ElementTree.parse(cxf).iter() if element.tag.endswith("}Object"))
 
@@ -141,7 +186,9 @@ def spot_problems(program, simulator, kind, mode):
 def main():
     program, simulator, mode = sys.argv[1:4]
     road, kind, step = (mode.split("_") + [None])[:3]
-    if road == "chart":
+    if mode.startswith("chart_stall"):
+        problems = stall_problems(program, simulator, mode)
+    elif road == "chart":
         problems = chart_problems(program, simulator, kind, step)
     else:
         problems = spot_problems(program, simulator, kind, mode)

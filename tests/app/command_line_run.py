@@ -20,7 +20,9 @@ its files and ends with exit code 0.
                value that is no number, no report; given a folder or a mistyped path: its box
                (answered), exit code 1 and an "ERROR" line naming it, nothing measured, no report; given
                the first run's own CxF where it lies: exit code 0, every file of that measurement keeps
-               its bytes, the report goes under a free name beside it.
+               its bytes, the report goes under a free name beside it; given a copy in a folder mounted
+               read-only: exit code 1 and one "ERROR" line naming the copy, the files of its report not
+               written and "Read-only file system", the copy keeping its bytes.
   unusable_tolerances  the control job judged by a set whose limit is empty, given twice or beyond single
                precision, one run each: exit code 1 and one "ERROR" line naming the set and the key, nothing
                measured; then the job judged by the shipped set, that set beside it: measured, exit code 0
@@ -384,11 +386,11 @@ def printed_chart_problems(rows):
     return problems
 
 
-def run_program(program, arguments, env, bound, answer_boxes=False, errors=None):
+def run_program(program, arguments, env, bound, answer_boxes=False, errors=None, prefix=()):
     """Runs the program to its end within `bound` seconds; its exit code (or a text saying it was stopped)
     and its standard output. With `answer_boxes`, Return is pressed on the box in front until it ends.
-    A list given as `errors` gets the standard error's text."""
-    run = subprocess.Popen([program] + arguments, env=env, stdout=subprocess.PIPE,
+    A list given as `errors` gets the standard error's text; `prefix` is a command the program runs under."""
+    run = subprocess.Popen(list(prefix) + [program] + arguments, env=env, stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL if errors is None else subprocess.PIPE, text=True, errors="replace")
     deadline = time.monotonic() + bound
     try:
@@ -471,7 +473,25 @@ def given_measurement_problems(program, job, ports, env, data, home):
             problems.append("with %s as the measurement the unit measured" % what)
         if written() != files:
             problems.append("with %s as the measurement files were written: %s" % (what, sorted(set(written()) - set(files))))
-    return problems + own_measurement_problems(program, job, ports, env, measured[0])
+    return problems + own_measurement_problems(program, job, ports, env, measured[0]) \
+        + read_only_problems(program, job, ports, env, measured[0], home)
+
+
+def read_only_problems(program, job, ports, env, cxf, home):
+    """The job given a copy of its CxF in a folder it cannot write in: its report cannot go beside it."""
+    folder = pathlib.Path(home, "read-only")
+    folder.mkdir()
+    given = folder / "given.cxf"
+    shutil.copy(cxf, given)
+    before = checksums(folder)
+    code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job, str(given)], env, MEASURING_BOUND,
+                                prefix=bench.read_only(folder))
+    stem = str(folder / "given")
+    problems = ["given a read-only copy: %s" % p for p in bench.one_error_line(
+        code, printed, [str(given), stem + ".bin", stem + ".pdf", stem + ".xml", "Read-only file system"])]
+    if checksums(folder) != before:
+        problems.append("given a read-only copy, its folder changed: %s" % sorted(checksums(folder)))
+    return problems
 
 
 def checksums(folder):

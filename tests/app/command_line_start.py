@@ -30,13 +30,19 @@ it, against the simulator's pvq unit:
                 the spot job run with DISPLAY naming a display no X server holds, with QT_QPA_PLATFORM=xcb
                 and with no platform named: exit code 1 within 60 s and one ERROR line naming the display
                 and QT_QPA_PLATFORM=offscreen, nothing written, nothing measured
+  unwritable_home
+                the chart job run where its data folder cannot be made: HOME a read-only mount (in a mount
+                namespace of the run's own) and, when the test is root, a folder the run's user (nobody)
+                may not write in: exit code 1 and one ERROR line naming the job, the first folder that
+                could not be made (HOME's "Documents") and the system's reason ("Read-only file system",
+                "Permission denied"); nothing written there
   no_home       the spot job run with HOME unset, then empty (the documents folder named elsewhere, where
                 a run would have written): exit code 1, one ERROR line naming HOME, nothing written
 
 Every wait is on the program's end, within bounds wide enough for a loaded machine.
 
 usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|capitals|no_tmpdir|closed|piped|
-       no_display|unreachable_display|no_home
+       no_display|unreachable_display|unwritable_home|no_home
 """
 import os
 import pathlib
@@ -103,6 +109,23 @@ def refused_problems(program, job, cause, env, what, prefix=()):
 def as_nobody():
     """The command prefix that runs a program as an unprivileged user, when the test is root."""
     return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"] if os.geteuid() == 0 else []
+
+
+def unwritable_home_problems(program, address, home, env, control):
+    job = runs.lay_job("chart", home, bench.data_folder(home), control)
+    documents = os.path.join(home, "Documents")
+    ways = [("a read-only home", bench.read_only(home), "Read-only file system")]
+    if os.geteuid() == 0:
+        # Another user's home: readable, its job too, but not writable.
+        ways.append(("a home not the user's", as_nobody(), "Permission denied"))
+    os.chmod(home, 0o755)
+    problems = []
+    for what, prefix, reason in ways:
+        code, out, _ = finish(start(program, [address, job], env, prefix), runs.MEASURING_BOUND)
+        problems += one_error_line(what, code, out, [job.encode(), documents.encode(), reason.encode()])
+        if os.path.exists(documents):
+            problems.append("%s: the run wrote %s" % (what, documents))
+    return problems
 
 
 def measured_problems(code, data):
@@ -233,6 +256,8 @@ def mode_problems(mode, program, ports, home, env):
             if data.exists():
                 problems.append("%s: the run wrote %s" % (what, sorted(str(p) for p in data.rglob("*"))[:3]))
         return problems
+    if mode == "unwritable_home":
+        return unwritable_home_problems(program, address, home, env, int(ports["control"]))
     # no_home: the documents folder, which HOME would hold, named through the desktop's folder list.
     job = spot_job(home)
     config, documents = pathlib.Path(home, "config"), pathlib.Path(home, "documents")

@@ -1,14 +1,25 @@
-// Helpers of the fuzz targets whose reader takes a file: the input goes into a private folder
-// made once per process, under the name the reader chooses its form by.
+// Helpers of the fuzz targets: a property the reader's result must have, and for a reader that takes
+// a file, the input in a private folder made once per process, under the name the reader chooses its
+// form by.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace tessora::fuzz {
+
+// A failed property aborts, which the fuzzer reports with the input.
+inline void require(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "fuzz property failed: %s\n", what);
+        std::abort();
+    }
+}
 
 inline const std::string& folder()
 {

@@ -48,6 +48,13 @@ def bench(simulator, persona="qmx-pvq", own_display=True):
         yield Bench(home, data, data / "Quenvari Tessora.log", ports, int(ports["control"]), run_env(home, display))
 
 
+def read_only(folder):
+    """The command prefix that runs a program with `folder` mounted read-only, in a mount namespace of
+    its own (its user root there, mapped to the test's user), as on a read-only file system."""
+    remount = 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"'
+    return ["unshare", "--map-root-user", "--mount", "sh", "-c", remount, "sh", str(folder)]
+
+
 def one_error_line(code, out, wanted, alone=True):
     """Problems unless the run ended with 1 and its standard output (text or bytes) holds one whole
     ERROR line holding every text of `wanted`: as its only line, or with `alone` False as its only

@@ -17,7 +17,9 @@ test may change it between requests. The first rule that matches the request ans
      "headers": {"Content-Type": "..."},   optional
      "body": "text" | "body_file": "/path" optional, empty body when absent
      "redirect": "/other" or a full URL    optional, sets Location (give a 3xx status)
-     "delay": 5.0}                         optional, seconds before the answer is sent
+     "delay": 5.0,                         optional, seconds before the answer is sent
+     "hold": "/path/of/a/file"}            optional, the answer waits until that file exists: the test
+                                           releases it when its own events say so
 
 No rule matching answers 404. Every request is logged, before it is answered, as one JSON line in
 the log file: method, path, query, headers, form fields in order ([[name, value], ...]), body
@@ -91,6 +93,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if rule.get("delay"):
             time.sleep(float(rule["delay"]))
+        while rule.get("hold") and not os.path.exists(rule["hold"]):
+            time.sleep(0.01)
         headers = dict(rule.get("headers", {}))
         if "redirect" in rule:
             headers["Location"] = rule["redirect"]

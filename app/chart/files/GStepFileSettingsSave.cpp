@@ -188,8 +188,13 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         refuse(false);
         return false;
     }
-    save.stored();
+    save.stored(base);
     lastSavedFile = target.folder + QLatin1Char('/') + target.name + QLatin1Char('.') + target.extension;
+    // The log tells the measurement stored as soon as it is, whatever becomes of the files made from
+    // it after. A chart saved with patches that hold no reading (a handheld unit's chosen line) is no
+    // whole measurement: its log never calls it one.
+    lastSaveIncomplete = firstPageWithUnmeasuredPatch(*record) != 0;
+    writeMeasurementLog(lastSaveIncomplete ? QStringLiteral("Measurement=Incomplete") : QStringLiteral("Measurement=OK"), false);
     ZudiruvTarget* t = wizard->job->target;
     QString reference = Utils::ReadRecordText(t->Reference_File_Name);
     if (reference.startsWith(QLatin1String("References")))
@@ -209,10 +214,6 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         if (!wizard->commandLineRun)
             t->Output_File_Name[0] = '\0';
     }
-    // A chart saved with patches that hold no reading (a handheld unit's chosen line) is no whole
-    // measurement: its log never calls it one.
-    lastSaveIncomplete = firstPageWithUnmeasuredPatch(*record) != 0;
-    writeMeasurementLog(lastSaveIncomplete ? QStringLiteral("Measurement=Incomplete") : QStringLiteral("Measurement=OK"), false);
     // Once the exports are written: the layouts that split them into ".lab.txt", ".CIE.txt" and the
     // like write no file of this very name, and the log then names their common stem instead.
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + (QFileInfo::exists(lastSavedFile) ? lastSavedFile : base), false);

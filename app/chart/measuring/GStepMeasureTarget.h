@@ -44,7 +44,8 @@ public:
     // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override;
     bool saveMergeInput(const QString& folder, const QString& baseName) override;
-    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override;
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
+                               QString* cause = nullptr) override;
     ZudiruvTarget* measuringRecord() override { return chart ? chart->record() : nullptr; }
     void processKey(int key);
     // Read-only viewers: a new one-page display of a data set as its reference (the display keeps it).

@@ -77,11 +77,12 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names)
     return saved;
 }
 
-bool GStepMeasureTarget::saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension)
+bool GStepMeasureTarget::saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
+                                               QString* cause)
 {
     if (!chart)
         return false;
-    const bool saved = TargetUtil::saveMeasurement(folder, baseName, extension, chart->record());
+    const bool saved = TargetUtil::saveMeasurement(folder, baseName, extension, chart->record(), cause);
     if (saved)
         clearBackupAfterSave();
     return saved;

@@ -185,10 +185,12 @@ bool declaresTooManySets(std::string_view bytes)
     return false;
 }
 
-// Distinguishes a file too large to be a reference from one that cannot be read at all.
+// Distinguishes a folder and a file too large to be a reference from one that cannot be read at all.
 ReferenceFile::LoadFailure readFailure(const std::string& filePath)
 {
     std::error_code error;
+    if (std::filesystem::is_directory(filePath, error))
+        return ReferenceFile::LoadFailure::Folder;
     const auto size = std::filesystem::file_size(filePath, error);
     return !error && size > MaxFileSize ? ReferenceFile::LoadFailure::TooLarge : ReferenceFile::LoadFailure::Unreadable;
 }

@@ -86,7 +86,7 @@ public:
     static constexpr int MaxCgatsRows = 0x7ffe;
 
     // Why the last load refused its file.
-    enum class LoadFailure { None, Unreadable, TooLarge, TooManyRows, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf };
+    enum class LoadFailure { None, Unreadable, Folder, TooLarge, TooManyRows, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf };
 
     ReferenceFile() = default;
     ~ReferenceFile();

@@ -1,13 +1,13 @@
 #include "evaluationcore/TextUtil.h"
 
 #include "util/AtomicFileWriter.h"
+#include "util/WholeFileReader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace textutil {
 
@@ -110,16 +110,8 @@ std::string shortNumber(double value)
 
 std::optional<std::string> readFile(const std::string& path, std::size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > limit)
-        return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(bytes.data(), size))
+    std::string bytes;
+    if (kandrel::ReadWholeFile(path.c_str(), limit, bytes) != 0)
         return std::nullopt;
     return bytes;
 }

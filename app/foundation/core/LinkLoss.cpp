@@ -1,5 +1,8 @@
 #include "foundation/LinkLoss.h"
 
+#include "foundation/Logs.h"
+#include "foundation/PromptService.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -63,6 +66,19 @@ QString heldMessages(const QStringList& libraryMessages)
             shown << message;
     }
     return shown.join(QLatin1Char('\n'));
+}
+
+void tellHeldOfLiveLink(const QStringList& libraryMessages, bool commandLineRun)
+{
+    const QString told = heldMessages(libraryMessages);
+    if (told.isEmpty())
+        return;
+    if (commandLineRun)
+        writeLog(QCoreApplication::translate("LinkLoss", "Commands to the instrument failed and then went through: %1")
+                     .arg(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))),
+                 MessageLogKind);
+    else
+        PromptService::warning(nullptr, QCoreApplication::translate("Tessora", "Kandrel"), told);
 }
 
 void hold(const QString& libraryMessage)

@@ -24,6 +24,13 @@ QString lostCause();
 // stray points the library's command texts leave.
 QString heldMessages(const QStringList& libraryMessages);
 
+// Tells the held messages of a link the status check found alive. Their commands failed and then
+// went through: the check comes only once no worker uses the link, and a worker whose operation
+// failed for them ends with a report of its own naming the first. At the screen a warning box shows
+// them; a command-line run writes them to the message log, so that whenever the check comes, before
+// or after the run's measurement is stored, they never turn a run that did its work into a failure.
+void tellHeldOfLiveLink(const QStringList& libraryMessages, bool commandLineRun);
+
 // Failed exchanges held back while the link was up, until the next status check tells a lost link
 // from a plain failure: hold adds one, takeHeld hands them all over and forgets them.
 void hold(const QString& libraryMessage);

@@ -270,7 +270,7 @@ void UnfinishedSave::take(const QString& name)
         before.insert(file);
 }
 
-QString UnfinishedSave::reserve(const QString& name, const QString& extension)
+QString UnfinishedSave::reserve(const QString& name, const QString& extension, QString* failure)
 {
     unmark();
     // The mark comes before the reservation: a save killed in between leaves a mark that names
@@ -282,6 +282,8 @@ QString UnfinishedSave::reserve(const QString& name, const QString& extension)
             mark = path;
             file.write((name + QLatin1Char('\n') + extension + QLatin1Char('\n')).toUtf8());
         } else if (!QFileInfo::exists(path)) {
+            if (failure)
+                *failure = file.errorString();
             break;
         }
     }

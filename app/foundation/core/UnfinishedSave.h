@@ -25,8 +25,9 @@ public:
     UnfinishedSave& operator=(const UnfinishedSave&) = delete;
 
     // Reserves a free name for a new measurement (Utils::ReserveUniqueName) under the folder's
-    // mark, which names it from then on; the reservation goes with the save. Empty when none.
-    QString reserve(const QString& name, const QString& extension);
+    // mark, which names it from then on; the reservation goes with the save. Empty when none;
+    // `failure` then gets the system's reason when the folder took no mark.
+    QString reserve(const QString& name, const QString& extension, QString* failure = nullptr);
     // The save writes under a name it did not reserve: the files of the name stay.
     void take(const QString& baseName);
 

@@ -15,6 +15,10 @@ QString GetBaseFolder();
 QString GetSettingsFilePath();
 QString GetDataFolder();
 void EnsureFolder(const QString& folder, const QString& name);
+// Makes the folder and every folder missing on its way. False when one cannot be made; `failure`
+// then says which, the first that failed, and the system's reason ("the folder /home/u/Documents
+// could not be made: Read-only file system").
+bool MakeFolder(const QString& folder, QString* failure = nullptr);
 
 QString GetChartFolder();
 QString GetVltFolder();

@@ -11,6 +11,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 namespace Utils {
 namespace {
 
@@ -100,9 +104,38 @@ QString GetDataFolder()
 
 void EnsureFolder(const QString& folder, const QString& name)
 {
-    const QString path = folder + '/' + name;
-    if (!QDir(path).exists())
-        QDir().mkpath(path);
+    MakeFolder(folder + '/' + name);
+}
+
+bool MakeFolder(const QString& folder, QString* failure)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target(QFile::encodeName(folder).toStdString());
+    if (folder.isEmpty() || fs::is_directory(target, error))
+        return !folder.isEmpty();
+    // Made from the outermost missing folder inwards: the first that cannot be made is the cause,
+    // not the innermost, whose parent is merely missing.
+    std::vector<fs::path> missing;
+    for (fs::path path = target; !path.empty() && !fs::exists(fs::symlink_status(path, error)); path = path.parent_path()) {
+        missing.push_back(path);
+        if (path == path.parent_path())
+            break;
+    }
+    if (missing.empty())
+        missing.push_back(target); // there, but no folder: making it says why
+    for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+        if (fs::create_directory(*path, error) || fs::is_directory(*path))
+            continue;
+        if (!error)
+            error = std::make_error_code(std::errc::not_a_directory);
+        if (failure)
+            *failure = QCoreApplication::translate("Utils", "the folder %1 could not be made: %2")
+                           .arg(QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(path->string()))),
+                                QString::fromLocal8Bit(error.message()));
+        return false;
+    }
+    return true;
 }
 
 QString GetChartFolder() { return workflowFolder(Constants::ChartFolder); }

@@ -412,8 +412,7 @@ void Tessora::OnCheckStatusTimerEvent()
         return;
     const QStringList held = LinkLoss::takeHeld();
     if (lost->isEmpty()) {
-        if (!held.isEmpty())
-            PromptService::warning(nullptr, tr("Kandrel"), LinkLoss::heldMessages(held));
+        LinkLoss::tellHeldOfLiveLink(held, commandLineRun_);
         return;
     }
     writeMeasurementLog(*lost, false);

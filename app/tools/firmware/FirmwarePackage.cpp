@@ -132,6 +132,8 @@ ManualChoice chooseManualFiles(const QString& archivePath, const FirmwareUnpacki
 
 QString findVersionFile(const QString& folder)
 {
+    if (folder.isEmpty())
+        return {}; // not the working folder
     QString found;
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
         if (file.fileName().endsWith(QLatin1String("Version.txt")))
@@ -141,6 +143,8 @@ QString findVersionFile(const QString& folder)
 
 QString findFirstBinary(const QString& folder)
 {
+    if (folder.isEmpty())
+        return {};
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
         if (file.fileName().endsWith(QLatin1String(".bin")))
             return file.absoluteFilePath();

@@ -18,7 +18,8 @@ struct FirmwareUnpacking {
     QStringList refused;        // entries that were not written: unsafe names or links
 };
 
-// "firmwareUnzip" in the data folder.
+// "firmwareUnzip" in the data folder; each side of the tool unpacks into a folder of its own in it
+// (FirmwareUnzipFolder.h).
 QString firmwareUnzipFolder();
 // The folder a package named by the index lands in: the data folder's sub-folder named by the
 // package's name up to its first '.', or the data folder itself when nothing stands before it.
@@ -33,9 +34,9 @@ struct ManualChoice {
 };
 ManualChoice chooseManualFiles(const QString& archivePath, const FirmwareUnpacking& unpacking);
 
-// The last file directly in folder whose name ends with "Version.txt"; empty when none.
+// The last file directly in folder whose name ends with "Version.txt"; empty when none (or no folder is named).
 QString findVersionFile(const QString& folder);
-// The first file directly in folder whose name ends with ".bin"; empty when none.
+// The first file directly in folder whose name ends with ".bin"; empty when none (or no folder is named).
 QString findFirstBinary(const QString& folder);
 // The first line of the version file names the connected instrument's product line, exactly.
 bool isPackageCompatible(const QString& versionFilePath, const QString& productLine);

@@ -87,6 +87,7 @@ ToolFirmwareUpload::ToolFirmwareUpload(FirmwareToolLinks toolLinks, bool automat
     , network(std::make_unique<QNetworkAccessManager>())
 {
     currentFirmwareTool = this;
+    clearAbandonedUnzipFolders();
     ui->setupUi(this);
     ui->buttonShowInfo->hide();
     ui->progressBar->hide();
@@ -135,7 +136,8 @@ ToolFirmwareUpload::~ToolFirmwareUpload()
     // The worker's end is no longer awaited: while events are served below, its report finds no
     // worker and shows nothing.
     GThread::endAbandoned(std::exchange(uploadWorker, nullptr), this);
-    cleanupFirmwareFiles();
+    cleanupFirmwareFiles(Side::Automatic);
+    cleanupFirmwareFiles(Side::Manual);
     uploadInProgress = false;
     ToolFirmwareUpload* self = this;
     currentFirmwareTool.compare_exchange_strong(self, nullptr);
@@ -201,7 +203,7 @@ void ToolFirmwareUpload::startChecking()
     ui->pushButtonStart->setEnabled(false);
     ui->buttonShowInfo->hide();
     ui->labelFirmwareLatestValue->setText(tr("checking for latest firmware..."));
-    cleanupFirmwareFiles();
+    cleanupFirmwareFiles(Side::Automatic);
     if (!WebAccess::internetAllowed()) {
         // Nothing may be sent: say so rather than wait for an answer that never comes.
         ui->labelFirmwareLatestValue->setText(WebAccess::internetOffText());
@@ -288,7 +290,7 @@ void ToolFirmwareUpload::httpFinished()
         ui->pushButtonCheck->setEnabled(true);
         ui->pushButtonStart->setEnabled(false);
         ui->labelFirmwareLatestValue->setText(tr("firmware check aborted..."));
-        cleanupFirmwareFiles();
+        cleanupFirmwareFiles(Side::Automatic);
         return;
     }
     httpReadyRead();
@@ -412,7 +414,7 @@ void ToolFirmwareUpload::afterPackage()
     switch (family()) {
     case FirmwareFamily::NoxV2:
     case FirmwareFamily::Nox:
-        unzipPackage(index.packageFileName);
+        unzipPackage(Side::Automatic, packagePath());
         analyseNoxPackage();
         if (!versionMismatch) {
             sendFirmwareServiceRequest(0, QString());
@@ -422,7 +424,7 @@ void ToolFirmwareUpload::afterPackage()
         break;
     case FirmwareFamily::QmxVq:
     case FirmwareFamily::PivraVq:
-        unzipPackage(index.packageFileName);
+        unzipPackage(Side::Automatic, packagePath());
         analyseNetworkPackage();
         if (!versionMismatch) {
             if (uploadRequested)
@@ -485,7 +487,7 @@ bool ToolFirmwareUpload::readFileVersion(const QString& path, bool showErrors, Q
 
 void ToolFirmwareUpload::analyseNoxPackage()
 {
-    index.packageFileName = findFirstBinary(firmwareUnzipFolder());
+    index.packageFileName = findFirstBinary(unzipFolder(Side::Automatic));
     setProgress(ProgressDone);
     if (!index.packageFileName.isEmpty()) {
         QString modelText;
@@ -505,14 +507,15 @@ void ToolFirmwareUpload::analyseNoxPackage()
 
 void ToolFirmwareUpload::analyseNetworkPackage()
 {
-    const QString versionFile = findVersionFile(firmwareUnzipFolder());
+    const QString versionFile = findVersionFile(unzipFolder(Side::Automatic));
     setProgress(ProgressDone);
     if (!index.packageFileName.isEmpty()) {
         if (!versionFile.isEmpty()) {
             unitVersions = readFirmwareVersionFile(versionFile);
             showLatestOrMismatch(unitVersions.value(Platform).toString());
         }
-        const NetworkPackageFault fault = networkPackageFault(*unpacking, versionFile, productLine());
+        const NetworkPackageFault fault =
+            networkPackageFault(unpackingOf(Side::Automatic)->unpacked, versionFile, productLine());
         if (fault == NetworkPackageFault::None) {
             ui->pushButtonStart->setEnabled(
                 isLatestNotOlder(ui->labelFirmwareLatestValue->text(), ui->label_FirmwareValue->text()));
@@ -669,11 +672,11 @@ void ToolFirmwareUpload::beginUpload()
     }
     if (uploadWorker)
         return;
-    unzipPackage(selectedFilePath);
-    const QString versionFile = findVersionFile(firmwareUnzipFolder());
+    unzipPackage(Side::Manual, selectedFilePath);
+    const QString versionFile = findVersionFile(unzipFolder(Side::Manual));
     if (!versionFile.isEmpty() && networkFamilyUpload)
         unitVersions = readFirmwareVersionFile(versionFile);
-    startWorker(selectedFilePath);
+    startWorker(selectedFilePath, Side::Manual);
 }
 
 void ToolFirmwareUpload::startFirmwareUploadThread(bool agreed, bool serviceAnswered)
@@ -687,11 +690,12 @@ void ToolFirmwareUpload::startFirmwareUploadThread(bool agreed, bool serviceAnsw
         return;
     }
     if (!uploadWorker)
-        startWorker(packagePath());
+        startWorker(packagePath(), Side::Automatic);
 }
 
-void ToolFirmwareUpload::startWorker(const QString& path)
+void ToolFirmwareUpload::startWorker(const QString& path, Side side)
 {
+    uploadSide = side;
     ui->pushButtonCheck->setEnabled(false);
     ui->pushButtonStart->setEnabled(false);
     Utils::clearLastZudiruvError();
@@ -725,30 +729,29 @@ void ToolFirmwareUpload::browseFilePressed()
             QMessageBox::Ok);
         return;
     }
-    cleanupFirmwareFiles();
+    // The choice unpacks afresh; what the automatic check unpacked stays its own.
+    cleanupFirmwareFiles(Side::Manual);
     const FirmwareFamily connectedFamily = family();
     if (isNetworkFamily(connectedFamily)) {
         ui->labelFirmwareCurrentFileValue->setText(versionTextOfPackageName(path));
         ui->lineEditFirmwareFilePath->setText(path);
         selectedFilePath = path;
-        unzipPackage(path);
+        unzipPackage(Side::Manual, path);
         const NetworkPackageFault fault =
-            networkPackageFault(*unpacking, findVersionFile(firmwareUnzipFolder()), productLine());
+            networkPackageFault(unpackingOf(Side::Manual)->unpacked, findVersionFile(unzipFolder(Side::Manual)),
+                                productLine());
         ui->pushButtonStart->setEnabled(fault == NetworkPackageFault::None);
         if (fault != NetworkPackageFault::None)
             ui->labelFirmwareCurrentFileValue->setText(
                 packageRefusal(fault, tr("Error: Update package not compatible with connected instrument.")));
-        cleanupFirmwareFiles();
+        cleanupFirmwareFiles(Side::Manual);
         return;
     }
     QString file = path;
     QString versionFile;
     if (path.contains(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        const QString folder = firmwareUnzipFolder();
-        removeFolderContents(QDir(folder));
-        QDir().rmdir(folder);
-        unpacking = std::make_unique<FirmwareUnpacking>(::unzipPackage(path, folder));
-        const ManualChoice choice = chooseManualFiles(path, *unpacking);
+        unzipPackage(Side::Manual, path);
+        const ManualChoice choice = chooseManualFiles(path, unpackingOf(Side::Manual)->unpacked);
         if (choice.firmwareFile.isEmpty()) {
             ask(PromptService::Kind::Information, tr("Firmware file not found!"), QMessageBox::Ok);
             return;
@@ -797,19 +800,33 @@ void ToolFirmwareUpload::instrumentConnectionChanged(bool connected)
 
 // ---- unpacking ----
 
-void ToolFirmwareUpload::unzipPackage(const QString& name)
+QString ToolFirmwareUpload::unzipFolder(Side side) const
 {
-    const QString archive = automaticTab() ? packagePath() : name;
-    FirmwareUnpacking result = ::unzipPackage(archive, firmwareUnzipFolder());
-    if (!unpacking)
-        unpacking = std::make_unique<FirmwareUnpacking>();
-    unpacking->written = result.written;
-    unpacking->extractedFiles << result.extractedFiles;
-    unpacking->createdFolders = result.createdFolders + unpacking->createdFolders;
+    const std::unique_ptr<SideUnpacking>& unpacking = unpackingOf(side);
+    return unpacking ? unpacking->folder.path() : QString();
 }
 
-void ToolFirmwareUpload::cleanupFirmwareFiles()
+// Until its side's cleanup, every unpacking of a side adds to the side's folder: the manual Start
+// unpacks the chosen file again beside what the choice unpacked.
+void ToolFirmwareUpload::unzipPackage(Side side, const QString& archive)
 {
-    ::cleanupFirmwareFiles(unpacking.get(), indexPath(), firmwareUnzipFolder());
+    std::unique_ptr<SideUnpacking>& unpacking = unpackingOf(side);
+    if (!unpacking)
+        unpacking = std::make_unique<SideUnpacking>();
+    if (unpacking->folder.path().isEmpty()) {
+        unpacking->unpacked.written.clear();
+        return; // nowhere to unpack: the package then holds nothing that can be installed
+    }
+    FirmwareUnpacking result = ::unzipPackage(archive, unpacking->folder.path());
+    unpacking->unpacked.written = result.written;
+    unpacking->unpacked.extractedFiles << result.extractedFiles;
+    unpacking->unpacked.createdFolders = result.createdFolders + unpacking->unpacked.createdFolders;
+}
+
+void ToolFirmwareUpload::cleanupFirmwareFiles(Side side)
+{
+    std::unique_ptr<SideUnpacking>& unpacking = unpackingOf(side);
+    const QString indexFile = side == Side::Automatic ? indexPath() : QString();
+    ::cleanupFirmwareFiles(unpacking ? &unpacking->unpacked : nullptr, indexFile, unzipFolder(side));
     unpacking.reset();
 }

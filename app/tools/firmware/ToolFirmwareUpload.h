@@ -9,6 +9,7 @@
 #include "tools/FirmwareIndex.h"
 #include "tools/FirmwarePackage.h"
 #include "tools/FirmwareToolLinks.h"
+#include "tools/FirmwareUnzipFolder.h"
 #include "tools/FirmwareVersion.h"
 #include "tools/ToolPage.h"
 #include "web/FirmwareServiceClient.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -84,6 +86,12 @@ public slots:
 
 private:
     enum class Download { Index, Package, Bootrom };
+    // The two sides of the tool that unpack, each into a folder of its own.
+    enum class Side { Automatic, Manual };
+    struct SideUnpacking {
+        HeldUnzipFolder folder;
+        FirmwareUnpacking unpacked;
+    };
 
     void startDownload(const QString& fileName, Download kind);
     void sendDownloadRequest();
@@ -99,10 +107,17 @@ private:
     void readBinaryPackageVersion();
     void continueToUploadWhenRequested();
     void showLatestOrMismatch(const QString& version);
-    void startWorker(const QString& path);
+    void startWorker(const QString& path, Side side);
     void verifyNetworkUnits(const QString& modelName, const QString& serial);
-    void unzipPackage(const QString& name);
-    void cleanupFirmwareFiles();
+    void unzipPackage(Side side, const QString& archive);
+    QString unzipFolder(Side side) const;
+    // Removes what the side unpacked, and for the automatic check the index it fetched.
+    void cleanupFirmwareFiles(Side side);
+    std::unique_ptr<SideUnpacking>& unpackingOf(Side side) { return unpackings[static_cast<std::size_t>(side)]; }
+    const std::unique_ptr<SideUnpacking>& unpackingOf(Side side) const
+    {
+        return unpackings[static_cast<std::size_t>(side)];
+    }
     bool readFileVersion(const QString& path, bool showErrors, QString& modelText);
     bool automaticTab() const;
     FirmwareInstrument instrument() const;
@@ -127,7 +142,8 @@ private:
     FirmwareIndexEntries index;
     QString selectedFilePath;
     UnitVersions unitVersions;
-    std::unique_ptr<FirmwareUnpacking> unpacking;
+    std::array<std::unique_ptr<SideUnpacking>, 2> unpackings; // by side
+    Side uploadSide = Side::Manual; // whose files the running worker uploads
 
     bool downloadAborted = false;
     bool automaticUpdateReady = false;

@@ -102,7 +102,7 @@ void ToolFirmwareUpload::uploadFinished()
         uploadWorker->deleteLater();
         uploadWorker = nullptr;
     }
-    cleanupFirmwareFiles();
+    cleanupFirmwareFiles(uploadSide);
 }
 
 void ToolFirmwareUpload::verifyNetworkUnits(const QString& modelName, const QString& serial)

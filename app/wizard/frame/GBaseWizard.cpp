@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMutexLocker>
@@ -563,6 +564,10 @@ QString notMeasuredText(const QString& jobFile, const QString& cause)
 
 QString GBaseWizard::notMeasured(const QString& cause) const
 {
+    // The job was measured: what stopped the run after the save is what its caller reads, with the
+    // measurement that is kept.
+    if (measurementStored_)
+        return unfinishedAfterStore(cause);
     return notMeasuredText(jobInLines(), cause);
 }
 
@@ -574,6 +579,16 @@ QString GBaseWizard::jobInLines() const
     if (!given.isEmpty())
         return given;
     return job ? QDir::toNativeSeparators(job->filePath()) : QString();
+}
+
+QString GBaseWizard::unfinishedAfterStore(const QString& cause) const
+{
+    if (storedMeasurement_.isEmpty())
+        return tr("The measurement is stored, but the run could not finish: %1").arg(cause);
+    // Named by its native file where it has one, as the other lines of a stored measurement name it.
+    const QString native = storedMeasurement_ + QStringLiteral(".bin");
+    const QString stored = QFileInfo::exists(native) ? native : storedMeasurement_;
+    return tr("The measurement %1 is stored, but the run could not finish: %2").arg(QDir::toNativeSeparators(stored), cause);
 }
 
 bool instrumentLostIn(const GBaseWizard* run)
@@ -617,7 +632,8 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
     if (!cutBy_.isEmpty()) {
         // Whatever ends a run cut short, the cut is what its caller reads first.
         exitCode = 1;
-        said = notMeasured(cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
+        // A run cut so stores at most what it took before: the job was not measured whole.
+        said = notMeasuredText(jobInLines(), cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
     }
     // One line: a caller reads the standard output line by line.
     host_->endProgram(exitCode, said.isEmpty() ? QByteArray() : ErrorLine::of(said));
@@ -625,6 +641,10 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
 
 void GBaseWizard::endRefusedCommandLineRun(const GBaseStep& refusing, const QString& told)
 {
+    if (measurementStored_) {
+        endCommandLineRun(1, unfinishedAfterStore(told.isEmpty() ? tr("the page \"%1\" could not finish.").arg(refusing.title) : told));
+        return;
+    }
     const QString cause = told.isEmpty() ? tr("the page \"%1\" refuses it.").arg(refusing.title) : told;
     endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobInLines(), cause));
 }

@@ -1,9 +1,9 @@
 #include "wizard/MeasurementSave.h"
 
+#include "foundation/Utils.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/WizardHost.h"
 
-#include <QDir>
 
 MeasurementSave::MeasurementSave(GBaseWizard& wizard, const QString& folder)
     : wizard(wizard)
@@ -12,11 +12,12 @@ MeasurementSave::MeasurementSave(GBaseWizard& wizard, const QString& folder)
 {
 }
 
-QString MeasurementSave::reserve(const QString& name)
+QString MeasurementSave::reserve(const QString& name, QString* failure)
 {
-    QDir().mkpath(folder);
+    if (!Utils::MakeFolder(folder, failure))
+        return {};
     UnfinishedSave::sweepLeftovers(folder);
-    return unfinished.reserve(name, QStringLiteral("bin"));
+    return unfinished.reserve(name, QStringLiteral("bin"), failure);
 }
 
 void MeasurementSave::take(const QString& baseName)

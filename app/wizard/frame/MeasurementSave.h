@@ -20,8 +20,9 @@ public:
     MeasurementSave& operator=(const MeasurementSave&) = delete;
 
     // Makes the folder, clears what killed saves left there, and reserves a free name for a new
-    // measurement by its native file ("name" or "name-N"). Empty when the folder takes no file.
-    QString reserve(const QString& name);
+    // measurement by its native file ("name" or "name-N"). Empty when the folder takes no file;
+    // `failure` then gets the system's reason, when it gave one.
+    QString reserve(const QString& name, QString* failure = nullptr);
     // The save writes under a name it did not reserve: the files of that name there now stay.
     void take(const QString& baseName);
 

@@ -91,11 +91,14 @@ bool GStepFinalizePrinterJob::nameJob(const QString& media, const QString& candi
     return true;
 }
 
-bool GStepFinalizePrinterJob::takeFreeMeasurementName(MeasurementSave& save, const QString& logText, const QString& shownText)
+bool GStepFinalizePrinterJob::takeFreeMeasurementName(MeasurementSave& save, const QString& logText,
+                                                      const std::function<QString(const QString& cause)>& shownText)
 {
-    const QString reserved = save.reserve(baseName);
+    QString cause;
+    const QString reserved = save.reserve(baseName, &cause);
     if (reserved.isEmpty())
-        return failSave(logText + QStringLiteral(": no free name for ") + measurementFolder + QLatin1Char('/') + baseName, shownText);
+        return failSave(logText + QStringLiteral(": no free name for ") + measurementFolder + QLatin1Char('/') + baseName,
+                        shownText(cause));
     baseName = reserved;
     return true;
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class MeasurementSave;
 class QLineEdit;
 
@@ -49,8 +51,10 @@ protected:
     bool nameJob(const QString& media, const QString& candidate);
     // Gives the measurement that `save` stores under `baseName` in `measurementFolder` a name that no
     // measurement of the folder has, the next free "-N" when it is taken, reserved by its native
-    // file. When the folder takes no file the failure is logged and shown (`shownText`) and false.
-    bool takeFreeMeasurementName(MeasurementSave& save, const QString& logText, const QString& shownText);
+    // file. When the folder takes no file the failure is logged and shown (`shownText` of the
+    // system's reason, empty when it gave none) and false.
+    bool takeFreeMeasurementName(MeasurementSave& save, const QString& logText,
+                                 const std::function<QString(const QString& cause)>& shownText);
     // The failure is logged and shown; the page stays.
     bool failSave(const QString& logText, const QString& shownText);
     // The saved job is listed again with its file.

@@ -22,6 +22,7 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -133,66 +134,79 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         return tr("the path %1 is too long for the measurement's record").arg(QDir::toNativeSeparators(QString::fromUtf8(path)));
     };
 
-    // The merge reads the Lab text export.
-    if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
-        page->saveMergeInput(folder, base);
-
-    // The merge is given its names; the job's record keeps its own.
-    const QByteArray referenceArgument =
-        resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
-    if (!fits(referenceArgument, job->Reference_File_Name))
-        return fail(profilingFiles(QString()), tooLong(referenceArgument));
-    const QByteArray folderArgument = QFile::encodeName(folder);
-
     const QStringList suffixes = job->Three_Conditions == 1
         ? QStringList{QStringLiteral("_M0"), QStringLiteral("_M1"), QStringLiteral("_M2")}
         : QStringList{QString()};
-    for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
-        const QString& s = suffixes[pass];
-        const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + base + s).toUtf8();
-        const QByteArray profile = (stem + s + QStringLiteral(".dfp")).toUtf8();
-        if (!fits(output, job->Output_File_Name))
-            return fail(profilingFiles(s), tooLong(output));
-        if (!fits(profile, job->Profile_File_Name))
-            return fail(profilingFiles(s), tooLong(profile));
-        if (!Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
-                profile.constData(), nullptr, 0))
-            return fail(profilingFiles(s),
-                ProfilingFiles::mergeFailureCause(QString::fromUtf8(referenceArgument), measuring->Number_of_Patches));
+    // What throws on the way (an input the library's readers refuse by an exception) fails the
+    // files still missing as any other failure does: the measurement is stored all the same.
+    try {
+        // The merge reads the Lab text export.
+        if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
+            page->saveMergeInput(folder, base);
 
-        removeIfPresent(stem + s + QStringLiteral(".dfp"));
-        const struct {
-            int flag;
-            QString path;
-        } textExports[] = {
-            {job->Save_Density, stem + s + QStringLiteral(".den.txt")},
-            {job->Save_Lab, stem + s + QStringLiteral(".lab.txt")},
-            {job->Save_Spectral, stem + s + QStringLiteral(".spd.txt")},
-            {job->Save_XYZ, stem + s + QStringLiteral(".xyz.txt")},
-            {job->Save_CxF, stem + QStringLiteral(".cxf")},
-        };
-        for (const auto& text : textExports)
-            if (text.flag != 1)
-                removeIfPresent(text.path);
+        // The merge is given its names; the job's record keeps its own.
+        const QByteArray referenceArgument =
+            resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
+        if (!fits(referenceArgument, job->Reference_File_Name))
+            return fail(profilingFiles(QString()), tooLong(referenceArgument));
+        const QByteArray folderArgument = QFile::encodeName(folder);
 
-        const QString cie = folder + QLatin1Char('/') + name + s + QStringLiteral(".cie");
-        const QString cieText = folder + QLatin1Char('/') + name + s + QStringLiteral(".CIE.txt");
-        // A second export under the same name replaces both files.
-        if (ProfilingFiles::settleMerged(stem + s + QStringLiteral(".CIE"), cie, cieText)) {
-            if (measuring->Three_Conditions == 1)
-                Zudiruv_SwitchToMeasurementCondition(measuring, static_cast<int>(pass));
+        // The reference as the process-colour lines and the CxF document read it, once for every pass.
+        ReferenceFile reference;
+        const QString referencePath = resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
+        if (!referencePath.isEmpty())
+            reference.load(QFile::encodeName(referencePath).toStdString());
 
-            ReferenceFile reference;
-            const QString referencePath =
-                resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
-            if (!referencePath.isEmpty())
-                reference.load(QFile::encodeName(referencePath).toStdString());
-            if (reference.hasChannelInfo
-                && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference)))
-                return fail({cie, cieText}, tr("the process colours of the reference chart could not be written into them"));
-            if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock()))
-                return fail({stem + s + QStringLiteral(".mxf")}, QString());
+        for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
+            const QString& s = suffixes[pass];
+            const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + base + s).toUtf8();
+            const QByteArray profile = (stem + s + QStringLiteral(".dfp")).toUtf8();
+            if (!fits(output, job->Output_File_Name))
+                return fail(profilingFiles(s), tooLong(output));
+            if (!fits(profile, job->Profile_File_Name))
+                return fail(profilingFiles(s), tooLong(profile));
+            if (!Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
+                    profile.constData(), nullptr, 0))
+                return fail(profilingFiles(s),
+                    ProfilingFiles::mergeFailureCause(QString::fromUtf8(referenceArgument), measuring->Number_of_Patches));
+
+            removeIfPresent(stem + s + QStringLiteral(".dfp"));
+            const struct {
+                int flag;
+                QString path;
+            } textExports[] = {
+                {job->Save_Density, stem + s + QStringLiteral(".den.txt")},
+                {job->Save_Lab, stem + s + QStringLiteral(".lab.txt")},
+                {job->Save_Spectral, stem + s + QStringLiteral(".spd.txt")},
+                {job->Save_XYZ, stem + s + QStringLiteral(".xyz.txt")},
+                {job->Save_CxF, stem + QStringLiteral(".cxf")},
+            };
+            for (const auto& text : textExports)
+                if (text.flag != 1)
+                    removeIfPresent(text.path);
+
+            const QString cie = folder + QLatin1Char('/') + name + s + QStringLiteral(".cie");
+            const QString cieText = folder + QLatin1Char('/') + name + s + QStringLiteral(".CIE.txt");
+            // A second export under the same name replaces both files.
+            if (ProfilingFiles::settleMerged(stem + s + QStringLiteral(".CIE"), cie, cieText)) {
+                if (measuring->Three_Conditions == 1)
+                    Zudiruv_SwitchToMeasurementCondition(measuring, static_cast<int>(pass));
+                if (reference.hasChannelInfo
+                    && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference)))
+                    return fail({cie, cieText}, tr("the process colours of the reference chart could not be written into them"));
+                if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock()))
+                    return fail({stem + s + QStringLiteral(".mxf")}, QString());
+            }
         }
+    } catch (const std::exception& error) {
+        QStringList missing;
+        for (const QString& s : suffixes)
+            for (const QString& file : profilingFiles(s))
+                if (!QFileInfo::exists(file))
+                    missing << file;
+        if (!missing.isEmpty())
+            return fail(missing, QString::fromLocal8Bit(error.what()));
+        writeErrorLog(QStringLiteral("ChartWizard::saveCIEFile(): ") + QString::fromLocal8Bit(error.what()));
     }
     return true;
 }

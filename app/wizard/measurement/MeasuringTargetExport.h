@@ -16,6 +16,8 @@ public:
     // The same export as ".txt" with its L*a*b* values, whatever the save flags say: the profiling
     // merge reads them.
     virtual bool saveMergeInput(const QString& folder, const QString& baseName) = 0;
-    // Writes the measurement in the native binary format (folder/baseName.extension).
-    virtual bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) = 0;
+    // Writes the measurement in the native binary format (folder/baseName.extension); on failure
+    // `cause` gets the system's reason, when it was the system (TargetUtil::saveMeasurement).
+    virtual bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
+                                       QString* cause = nullptr) = 0;
 };

@@ -1,16 +1,17 @@
 // Profile-data merge: the device values of the chart's reference file and the measured values of
 // the text exports joined row by row into one CGATS file, with a ".CIE" copy for the profiler.
-// The merge works on the text of the files and pairs rows by position, not by id or name. It
-// resolves relative names itself and never changes the process's current directory.
+// The merge works on the text of the files: it takes the reference's columns by their names and
+// copies their cells as they stand. It resolves relative names itself and never changes the
+// process's current directory.
 #include "object/ZudiruvOperations.h"
 #include "formats/ExportPath.h"
 #include "formats/ExportText.h"
+#include "formats/ProfileReference.h"
+#include "util/WholeFileReader.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,7 +34,6 @@ constexpr int kErrorInputFile = 0x110C;
 constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
 
 constexpr size_t kMaxLine = 4095;
-constexpr std::streamoff kMaxFileSize = 256 << 20;
 
 template <size_t N>
 std::string Field(const char (&text)[N])
@@ -70,23 +70,6 @@ std::string_view FirstField(std::string_view line)
         return {};
     const size_t end = line.find_first_of(" \t", start);
     return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
-// The second field of a data row, its sample name; a quoted name without its quotes.
-std::string_view SecondField(std::string_view line)
-{
-    const size_t first = line.find('\t');
-    if (first != std::string_view::npos) {
-        const size_t second = line.find('\t', first + 1);
-        std::string_view name = line.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-            name = name.substr(1, name.size() - 2);
-        return name;
-    }
-    const std::string_view id = FirstField(line);
-    const std::string_view rest = line.substr(static_cast<size_t>(id.data() - line.data()) + id.size());
-    const std::string_view name = FirstField(rest);
-    return name.size() >= 2 && name.front() == '"' ? FirstField(rest).substr(1, name.size() - 2) : name;
 }
 
 // Everything after the first two fields of a line: after its second tab in a tab-separated line.
@@ -149,16 +132,9 @@ public:
     bool Load(const std::string& name, int& error)
     {
         path = name;
-        std::ifstream in(name, std::ios::binary);
-        if (!in) {
-            error = errno ? errno : ENOENT;
+        std::string text;
+        if ((error = ReadWholeFile(name.c_str(), kMaxMergeInput, text)) != 0)
             return false;
-        }
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (static_cast<std::streamoff>(text.size()) > kMaxFileSize) {
-            error = EFBIG;
-            return false;
-        }
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find_first_of("\r\n", start);
@@ -206,80 +182,6 @@ private:
     size_t next_ = 0;
 };
 
-// The words of the rest of a line: tab-separated when it holds a tab, else blank-separated with a
-// quoted word counting as one.
-std::vector<std::string_view> Words(std::string_view rest)
-{
-    std::vector<std::string_view> words;
-    rest = TrimTrailingTabs(rest);
-    if (rest.find('\t') != std::string_view::npos) {
-        size_t start = 0;
-        for (;;) {
-            const size_t end = rest.find('\t', start);
-            words.push_back(rest.substr(start, end == std::string_view::npos ? end : end - start));
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-        }
-        return words;
-    }
-    size_t at = 0;
-    while ((at = rest.find_first_not_of(" ", at)) != std::string_view::npos) {
-        size_t end = rest[at] == '"' ? rest.find('"', at + 1) : at;
-        end = end == std::string_view::npos ? end : rest.find(' ', end);
-        words.push_back(rest.substr(at, end == std::string_view::npos ? end : end - at));
-        at = end;
-    }
-    return words;
-}
-
-// Measured quantities a reference may carry beside its device values (a chart maker's target
-// values). The merged file takes them from the measurement only: a profiler reading by field name
-// takes the first LAB_L it meets, and a reference's would pass for the measured colour.
-bool IsMeasuredField(std::string_view name)
-{
-    for (const std::string_view prefix : {"LAB_", "LCH_", "XYZ_", "XYY_", "SPECTRAL_", "NM_", "D_RED", "D_GREEN", "D_BLUE", "D_VIS"})
-        if (name.substr(0, prefix.size()) == prefix)
-            return true;
-    return false;
-}
-
-// Which of the reference's columns after its first two go into the merged file.
-struct ReferenceColumns {
-    std::vector<bool> keep;
-    long dropped = 0;
-
-    explicit ReferenceColumns(std::string_view names)
-    {
-        for (const std::string_view name : Words(names)) {
-            keep.push_back(!IsMeasuredField(name));
-            dropped += keep.back() ? 0 : 1;
-        }
-    }
-
-    // The rest of a reference line with the measured columns left out; unchanged when none is.
-    std::string Select(std::string_view rest) const
-    {
-        if (dropped == 0)
-            return std::string(rest);
-        const auto words = Words(rest);
-        std::string kept;
-        for (size_t i = 0; i < words.size(); ++i) {
-            if (i < keep.size() && !keep[i])
-                continue;
-            if (!kept.empty())
-                kept += '\t';
-            kept += words[i];
-        }
-        return kept;
-    }
-};
-
-struct MergeInputError {
-    std::string path;
-    const char* reason;
-};
-
 // Header of an optional export: its field count and its measured field names.
 struct ExportFields {
     long count = 0;
@@ -319,6 +221,29 @@ std::string JoinCells(const std::vector<std::string_view>& parts)
     return line;
 }
 
+// The SAMPLE_NAME column of an export, found by its name in the export's field line.
+class SampleNames {
+public:
+    explicit SampleNames(std::string_view fieldLine) : fields_(CgatsCells(fieldLine, 0))
+    {
+        for (size_t column = 0; column < fields_.size() && column_ < 0; ++column)
+            if (fields_[column] == "SAMPLE_NAME")
+                column_ = static_cast<std::ptrdiff_t>(column);
+    }
+
+    // The row's sample name without its quotes; empty without that column.
+    std::string_view Of(std::string_view row) const
+    {
+        const std::vector<std::string_view> cells = CgatsCells(row, fields_.size());
+        return column_ < 0 || cells.size() <= static_cast<size_t>(column_) ? std::string_view{}
+                                                                            : CgatsCellText(cells[static_cast<size_t>(column_)]);
+    }
+
+private:
+    std::vector<std::string_view> fields_;
+    std::ptrdiff_t column_ = -1;
+};
+
 void SetName(char (&field)[300], const std::string& path)
 {
     std::memset(field, 0, sizeof field);
@@ -351,18 +276,30 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
         Protocol.ReportError(code, text, parameters);
     };
 
-    // Reference: by its name from the data path, else from the data path's "References" folder.
+    // Reference: by its name from the data path, else from the data path's "References" folder. It is
+    // read whole first: a reference the merge cannot take leaves every file unwritten.
     const std::string referenceName(referenceArgument);
-    TextLines reference;
-    int error = 0;
-    if (referenceName.empty() || !reference.Load(Resolve(referenceName, dataPath), error)) {
+    std::string referencePath = Resolve(referenceName, dataPath);
+    std::string referenceText;
+    int error = referenceName.empty() ? ENOENT : ReadWholeFile(referencePath.c_str(), kMaxMergeInput, referenceText);
+    if (error) {
         const ExportPath parts = SplitExportPath(referenceName);
-        const std::string fallback = Resolve("References/" + parts.base + parts.extension, dataPath);
-        if (referenceName.empty() || !reference.Load(fallback, error)) {
-            report(kErrorNoReference, kNoReferenceText, referenceName, std::strerror(error ? error : ENOENT));
+        referencePath = Resolve("References/" + parts.base + parts.extension, dataPath);
+        // The named file's own failure (a folder, no permission) says more than a fallback missing.
+        const int named = error;
+        if (referenceName.empty() || (error = ReadWholeFile(referencePath.c_str(), kMaxMergeInput, referenceText)) != 0) {
+            const int cause = named && named != ENOENT ? named : error;
+            report(kErrorNoReference, kNoReferenceText, referenceName, std::strerror(cause ? cause : ENOENT));
             return 0;
         }
     }
+    const auto fail = [&](const std::string& path, const std::string& reason) {
+        report(kErrorInputFile, kInputFileText, path, reason.c_str());
+        return 0;
+    };
+    ProfileReference reference;
+    if (!reference.Read(std::move(referenceText)))
+        return fail(referencePath, reference.Fault());
 
     // Measurement exports beside the output name, taken from the folder argument.
     const std::string outputName(outputArgument);
@@ -395,45 +332,31 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
     written.mergedPath = mergedPath;
 
     ExportText merged;
-    const auto fail = [&](const TextLines& input, const char* reason) {
-        report(kErrorInputFile, kInputFileText, input.path, reason);
-        return 0;
-    };
-    for (const TextLines* input : {&reference, &lab, &spectral, &xyz})
+    for (const TextLines* input : {&lab, &spectral, &xyz})
         if (input->tooLong)
-            return fail(*input, "Line too long");
+            return fail(input->path, "Line too long");
 
     // Header: the reference's identifier line, then the Lab export's header with the field count
-    // of all files together.
-    const auto identifier = reference.Next();
-    if (!identifier)
-        return fail(reference, "Unexpected end of file");
-    if (identifier->find("LGOROWLENGTH") == std::string_view::npos)
-        merged.Line("%.*s", static_cast<int>(identifier->size()), identifier->data());
-    const auto referenceCount = reference.SkipTo("NUMBER_OF_FIELDS");
-    if (!referenceCount || !reference.SkipTo("BEGIN_DATA_FORMAT"))
-        return fail(reference, "Data format not found");
-    long fieldCount = KeywordNumber(*referenceCount);
-    const auto referenceNames = reference.Next();
-    const auto referenceFormatEnd = reference.Next();
-    if (!referenceNames || !referenceFormatEnd || !reference.SkipTo("BEGIN_DATA"))
-        return fail(reference, "Data format not found");
-    const ReferenceColumns referenceColumns(Rest(*referenceNames));
-    fieldCount -= referenceColumns.dropped;
+    // of all files together: the sample id, the reference's device values and the measured values.
+    const std::string_view identifier = reference.Identifier();
+    if (identifier.find("LGOROWLENGTH") == std::string_view::npos)
+        merged.Line("%.*s", static_cast<int>(identifier.size()), identifier.data());
+    const std::string deviceNames = reference.DeviceNames();
+    long fieldCount = 1 + static_cast<long>(reference.DeviceCount());
 
     ExportFields xyzFields;
     ExportFields spectralFields;
     if (hasXyz) {
         const auto fields = ReadExportFields(xyz);
         if (!fields)
-            return fail(xyz, "Data format not found");
+            return fail(xyz.path, "Data format not found");
         xyzFields = *fields;
         fieldCount += xyzFields.count - 2;
     }
     if (hasSpectral) {
         const auto fields = ReadExportFields(spectral);
         if (!fields)
-            return fail(spectral, "Data format not found");
+            return fail(spectral.path, "Data format not found");
         spectralFields = *fields;
         fieldCount += spectralFields.count - 2;
     }
@@ -441,13 +364,13 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
     for (;;) {
         const auto line = lab.Next();
         if (!line)
-            return fail(lab, "Data format not found");
+            return fail(lab.path, "Data format not found");
         if (line->find("SAMPLE_NAME") != std::string_view::npos)
             continue;
         if (StartsWith(*line, "NUMBER_OF_SETS")) {
             merged.Line("%-20s%li", "NUMBER_OF_SETS", KeywordNumber(*line));
         } else if (StartsWith(*line, "NUMBER_OF_FIELDS")) {
-            fieldCount += KeywordNumber(*line) - 3;
+            fieldCount += KeywordNumber(*line) - 2;
             merged.Line("%-20s%li", "NUMBER_OF_FIELDS", fieldCount);
         } else {
             merged.Line("%.*s", static_cast<int>(line->size()), line->data());
@@ -457,19 +380,19 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
     }
     const auto labNames = lab.Next();
     if (!labNames || !lab.SkipTo("END_DATA_FORMAT"))
-        return fail(lab, "Data format not found");
-    const std::string referenceNameCells = referenceColumns.Select(Rest(*referenceNames));
-    merged.Line("%s", JoinCells({FirstField(*labNames), referenceNameCells, xyzFields.names, Rest(*labNames),
+        return fail(lab.path, "Data format not found");
+    merged.Line("%s", JoinCells({FirstField(*labNames), deviceNames, xyzFields.names, Rest(*labNames),
                                  spectralFields.names})
                           .c_str());
-    merged.Line("%.*s", static_cast<int>(referenceFormatEnd->size()), referenceFormatEnd->data());
+    const std::string_view formatEnd = reference.FormatEnd();
+    merged.Line("%.*s", static_cast<int>(formatEnd.size()), formatEnd.data());
 
     long rows = -1;
     bool patchesLeftOut = false;
     for (;;) {
         const auto line = lab.Next();
         if (!line)
-            return fail(lab, "BEGIN_DATA not found");
+            return fail(lab.path, "BEGIN_DATA not found");
         if (StartsWith(*line, "NUMBER_OF_SETS"))
             rows = KeywordNumber(*line);
         if (StartsWith(*line, "UNMEASURED_PATCHES"))
@@ -479,20 +402,15 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
             break;
     }
     if (rows < 0)
-        return fail(lab, "NUMBER_OF_SETS not found");
+        return fail(lab.path, "NUMBER_OF_SETS not found");
 
-    // The reference's rows. A reference whose sample names name every measured patch once pairs its
-    // rows with the patches by name, so that a reference listed in another order still gives each
-    // patch its own device values; otherwise the i-th reference row belongs to the i-th patch.
-    std::vector<std::string_view> referenceRows;
-    while (const auto row = reference.NextRow()) {
-        if (FirstField(*row).find("END_DATA") != std::string_view::npos)
-            break;
-        referenceRows.push_back(*row);
-    }
+    // A reference with a SAMPLE_NAME column that names every measured patch once pairs its rows with
+    // the patches by name, so that a reference listed in another order still gives each patch its own
+    // device values; otherwise the i-th reference row belongs to the i-th patch.
+    const std::vector<ProfileReference::Row>& referenceRows = reference.Rows();
     std::map<std::string_view, size_t> referenceByName;
     for (size_t i = 0; i < referenceRows.size(); ++i) {
-        const std::string_view name = SecondField(referenceRows[i]);
+        const std::string_view name = reference.SampleName(referenceRows[i]);
         if (!name.empty() && !referenceByName.emplace(name, i).second)
             referenceByName[name] = referenceRows.size(); // a name given twice names no row
     }
@@ -502,36 +420,40 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
     std::vector<std::string_view> labRows, xyzRows, spectralRows;
     for (long i = 0; i < rows; ++i) {
         if (static_cast<size_t>(i) >= referenceRows.size())
-            return fail(reference, "Fewer data rows than the measurement");
+            return fail(referencePath, "Fewer data rows than the measurement");
         const auto labRow = lab.NextRow();
         if (!labRow || FirstField(*labRow).find("END_DATA") != std::string_view::npos)
-            return fail(lab, "Fewer data rows than NUMBER_OF_SETS");
+            return fail(lab.path, "Fewer data rows than NUMBER_OF_SETS");
         std::optional<std::string_view> xyzRow;
         std::optional<std::string_view> spectralRow;
         if (hasXyz && !(xyzRow = xyz.NextRow()))
-            return fail(xyz, "Fewer data rows than the Lab export");
+            return fail(xyz.path, "Fewer data rows than the Lab export");
         if (hasSpectral && !(spectralRow = spectral.NextRow()))
-            return fail(spectral, "Fewer data rows than the Lab export");
+            return fail(spectral.path, "Fewer data rows than the Lab export");
         labRows.push_back(*labRow);
         xyzRows.push_back(xyzRow ? *xyzRow : std::string_view{});
         spectralRows.push_back(spectralRow ? *spectralRow : std::string_view{});
     }
+    const SampleNames labNamed(*labNames);
     bool byName = !labRows.empty();
     for (const std::string_view labRow : labRows) {
-        const auto found = referenceByName.find(SecondField(labRow));
+        const auto found = referenceByName.find(labNamed.Of(labRow));
         byName = byName && found != referenceByName.end() && found->second < referenceRows.size();
     }
     // A measurement that leaves its unread patches out no longer lists its patches in the
     // reference's order: only the names can pair them.
     if (patchesLeftOut && !byName)
-        return fail(lab, "Patches without a reading are left out and the reference names them differently");
+        return fail(lab.path, "Patches without a reading are left out and the reference names them differently");
     for (size_t i = 0; i < labRows.size(); ++i) {
-        const std::string_view referenceRow = referenceRows[byName ? referenceByName.at(SecondField(labRows[i])) : i];
-        const std::string referenceCells = referenceColumns.Select(Rest(referenceRow));
+        const ProfileReference::Row& referenceRow =
+            referenceRows[byName ? referenceByName.at(labNamed.Of(labRows[i])) : i];
+        const std::string referenceCells = reference.DeviceCells(referenceRow);
         const auto rest = [](std::string_view row) { return row.empty() ? row : Rest(row); };
-        // Paired by name, the row keeps the measurement's own sample id and order.
-        merged.Line("%s", JoinCells({FirstField(byName ? labRows[i] : referenceRow), referenceCells, rest(xyzRows[i]),
-                                     Rest(labRows[i]), rest(spectralRows[i])})
+        // Paired by name, or without an id of the reference's, the row keeps the measurement's own
+        // sample id.
+        const std::string_view referenceId = byName ? std::string_view{} : reference.SampleId(referenceRow);
+        merged.Line("%s", JoinCells({referenceId.empty() ? FirstField(labRows[i]) : referenceId, referenceCells,
+                                     rest(xyzRows[i]), Rest(labRows[i]), rest(spectralRows[i])})
                               .c_str());
     }
     merged.Line("END_DATA");

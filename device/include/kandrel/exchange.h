@@ -40,6 +40,13 @@ KANDREL_API int Zudiruv_MergeProfileDataNamed(const char* folder, const char* re
 KANDREL_API int Zudiruv_MergeProfileDataNamed_d(const char* folder, const char* reference, const char* output,
     const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device);
 
+/* Whether the profile merge takes the file at `reference` as its reference chart, reading it by
+ * its field names: 1 when it does; 0 when it refuses it (a device value that is no number, a row
+ * of fewer cells than the fields, no data format), -1 when the file cannot be read. Why goes to
+ * `fault` (cut to `capacity` - 1 bytes; NULL when not wanted; empty after 1), a refused row by its
+ * number and field: "row 1: CMYK_C \"x\" is no number". Reports nothing, writes nothing. */
+KANDREL_API int Zudiruv_CheckProfileReference(const char* reference, char* fault, size_t capacity);
+
 KANDREL_END_DECLS
 
 #endif

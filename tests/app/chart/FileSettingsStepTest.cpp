@@ -48,7 +48,8 @@ namespace {
 class WatchedMeasure : public GStepMeasureTarget {
 public:
     using GStepMeasureTarget::GStepMeasureTarget;
-    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
+                               QString* cause = nullptr) override
     {
         QStringList tasks;
         if (activeLoadWindow && activeLoadWindow->isVisible()) {
@@ -64,7 +65,7 @@ public:
         waitCursorWhileSaving = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         if (failNativeFile)
             return false;
-        return GStepMeasureTarget::saveMeasurementBinary(folder, baseName, extension);
+        return GStepMeasureTarget::saveMeasurementBinary(folder, baseName, extension, cause);
     }
     // The native file is not written, as on a disk that fills up once the exports are there.
     bool failNativeFile = false;

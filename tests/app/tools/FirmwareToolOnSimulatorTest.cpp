@@ -4,6 +4,7 @@
 // offered the update, and a tool deleted while the service's answer is still under way.
 #include "../MainWindowOnSimulator.h"
 #include "OpenToolsPage.h"
+#include "ZipFiles.h"
 #include "../TestHome.h"
 #include "../web/WebTestHome.h"
 
@@ -414,12 +415,7 @@ TEST_F(FirmwareToolOnSimulator, AFileThatCannotBeWrittenIsRefusedBeforeTheBootMa
         QString chosen = bin;
         if (c.zipped) {
             chosen = home.filePath(QStringLiteral("t50_%1.zip").arg(c.name));
-            QProcess python;
-            python.start(QStringLiteral(TESSORA_PYTHON),
-                         {"-c", "import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                                "    z.writestr(sys.argv[2], open(sys.argv[3], 'rb').read())\n",
-                          chosen, QFileInfo(bin).fileName(), bin});
-            ASSERT_TRUE(python.waitForFinished(30000) && python.exitCode() == 0);
+            ASSERT_TRUE(zipFiles(chosen, {{QFileInfo(bin).fileName(), bin}})) << c.name;
         }
         PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return chosen; });
         messages.clear();
@@ -476,4 +472,117 @@ TEST_F(FirmwareToolOnSimulator, ToolDeletedWhileTheAnswerIsUnderWay)
     ASSERT_TRUE(waitFor([&] { return answers > 0; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(archiveSent());
+}
+
+// The automatic check that starts when the tool opens ends, by failing or by being cancelled,
+// around the choice of a firmware ".zip" on the manual tab: while the file is being chosen, or
+// after the choice while Start asks for confirmation (with the check started before the choice
+// or after it). The file the choice unpacked is still there, and the upload hands it to the
+// library, which reads it and says what it holds, never that it is missing. The stub holds its
+// answer to the index until the test lets it go, and the boxes are where the user's events come
+// in, so each order is the test's doing.
+TEST_F(FirmwareToolOnSimulator, TheCheckEndingLeavesTheManualChoice)
+{
+    connectOverUsb("t50");
+    // The held index waits on the test's events, never on a clock.
+    Settings::setValue(Settings::WebTransferTimeout, 3600);
+    const QString bin = writeFile("t50_short.bin", QByteArray(100, '\x5a'));
+    const QString chosen = home.filePath("t50_short.zip");
+    ASSERT_TRUE(zipFiles(chosen, {{"t50_short.bin", bin}}));
+
+    enum class Order { ChoiceBeforeTheCheckStarts, CheckEndsAfterTheChoice, CheckEndsWhileTheFileIsChosen };
+    const struct {
+        const char* name;
+        Order order;
+        bool aborted;
+    } cases[] = {
+        {"choice before the check starts, check fails", Order::ChoiceBeforeTheCheckStarts, false},
+        {"choice before the check starts, check aborted", Order::ChoiceBeforeTheCheckStarts, true},
+        {"check fails after the choice", Order::CheckEndsAfterTheChoice, false},
+        {"check aborted after the choice", Order::CheckEndsAfterTheChoice, true},
+        {"check fails while the file is chosen", Order::CheckEndsWhileTheFileIsChosen, false},
+        {"check aborted while the file is chosen", Order::CheckEndsWhileTheFileIsChosen, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const QString releaseName = QStringLiteral("release-%1").arg(++round);
+        const QString release = home.filePath(releaseName);
+        stub.script(QJsonArray{rule("/ini/firmware/firmware_update.xml", 500, "", {{"hold", release}})});
+        const auto indexRequests = [&] {
+            qsizetype n = 0;
+            for (const QJsonObject& request : stub.requests())
+                n += request.value("path").toString() == "/ini/firmware/firmware_update.xml";
+            return n;
+        };
+        const qsizetype asked = indexRequests();
+        const auto checkStarted = [&] { return waitFor([&] { return indexRequests() > asked; }, 60000); };
+        messages.clear();
+        ToolFirmwareUpload* tool = openTool();
+        ASSERT_NE(tool, nullptr) << c.name;
+        tool->form().tabFirmwareWidget->setCurrentIndex(1);
+
+        bool ended = false;
+        bool chosenFileThere = false;
+        const auto endTheCheck = [&] {
+            if (c.aborted)
+                tool->cancelDownload();
+            else
+                writeFile(releaseName, {});
+            const QString label = c.aborted ? "firmware check aborted..." : "firmware check error...";
+            ended = waitFor([&] { return tool->form().labelFirmwareLatestValue->text() == label; }, 60000);
+        };
+        const auto lookForTheChosenFile = [&] {
+            const QString unpacked = tool->form().lineEditFirmwareFilePath->text();
+            EXPECT_TRUE(unpacked.startsWith(Utils::GetDataFolder() + "/firmwareUnzip/")
+                        && unpacked.endsWith("/t50_short.bin"))
+                << c.name << ": " << unpacked.toStdString();
+            chosenFileThere = QFileInfo::exists(unpacked);
+        };
+        // Start's confirmation box: the check ends while it is open, after the choice.
+        std::function<void()> whileConfirming;
+        if (c.order == Order::ChoiceBeforeTheCheckStarts)
+            whileConfirming = [&] {
+                if (checkStarted())
+                    endTheCheck();
+                lookForTheChosenFile();
+            };
+        else if (c.order == Order::CheckEndsAfterTheChoice)
+            whileConfirming = [&] {
+                endTheCheck();
+                lookForTheChosenFile();
+            };
+        PromptService::setAnswerer([&](const PromptService::Message& m) {
+            messages << m.text;
+            if (m.text == "Please confirm the manual update process!" || m.text.contains("is already installed"))
+                if (whileConfirming)
+                    std::exchange(whileConfirming, {})();
+            return QMessageBox::Ok;
+        });
+        PromptService::setFileAnswerer([&](const PromptService::FileRequest&) {
+            if (c.order == Order::CheckEndsWhileTheFileIsChosen)
+                endTheCheck();
+            return chosen;
+        });
+        // The check starts once the test lets events run: the first order chooses before that.
+        if (c.order != Order::ChoiceBeforeTheCheckStarts) {
+            ASSERT_TRUE(checkStarted()) << c.name;
+        }
+        tool->browseFilePressed();
+        PromptService::setFileAnswerer({});
+        if (c.order == Order::CheckEndsWhileTheFileIsChosen)
+            lookForTheChosenFile();
+        ASSERT_TRUE(tool->form().pushButtonStart->isEnabled()) << c.name << ": " << messages.join('|').toStdString();
+        tool->form().pushButtonStart->click();
+        ASSERT_TRUE(waitFor([&] { return !messages.filter("Error during firmware update.").isEmpty(); }, 60000))
+            << c.name << ": " << messages.join('|').toStdString();
+        ASSERT_TRUE(waitFor([&] { return !tool->busy(); }, 10000)) << c.name;
+        EXPECT_TRUE(ended) << c.name << ": " << tool->form().labelFirmwareLatestValue->text().toStdString();
+        EXPECT_TRUE(chosenFileThere) << c.name << ": the chosen file was gone once the check had ended";
+        const QString box = messages.filter("Error during firmware update.").value(0);
+        EXPECT_TRUE(box.contains("100 bytes, too few for a firmware image")) << c.name << ": " << box.toStdString();
+        if (!QFileInfo::exists(release))
+            writeFile(releaseName, {}); // the stub's held answer goes, to nobody
+    }
+    const auto commands = sim->Commands();
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "BOOTROM\\r"), commands.end());
 }

@@ -4,6 +4,7 @@
 #include "../LibraryHome.h"
 #include "../web/WebTestHome.h"
 #include "WorkerEndHeld.h"
+#include "ZipFiles.h"
 
 #include "foundation/PromptService.h"
 #include "foundation/Settings.h"
@@ -15,6 +16,8 @@
 #include "web/WebServiceContext.h"
 
 #include <QJsonArray>
+#include <QLockFile>
+#include <QProcess>
 
 namespace {
 
@@ -165,6 +168,60 @@ TEST_F(FirmwareTool, ArchiveWithoutFirmwareIsRefused)
     tool.browseFilePressed();
     EXPECT_EQ(messages, QStringList{"Firmware file not found!"});
     EXPECT_FALSE(tool.form().pushButtonStart->isEnabled());
+}
+
+// What a killed run left in the unpacking folder (a folder whose lock names a process that has
+// ended, a folder without a lock, a file unpacked straight into the unpacking folder) is cleared
+// when a tool opens; the folder that another tool's manual choice holds, and the file chosen in
+// it, stay until that tool ends.
+TEST_F(FirmwareTool, OpeningClearsWhatAKilledRunLeftAndSparesAHeldChoice)
+{
+    const QString image = firmwareFile("t100_v701.bin", "Zudiruv T100 ver: 7.01");
+    const QString archive = home.filePath("t100_v701.zip");
+    ASSERT_TRUE(zipFiles(archive, {{"t100_v701.bin", image}}));
+    PromptService::setFileAnswerer([&](const PromptService::FileRequest&) { return archive; });
+    const QDir unzip(Utils::GetDataFolder() + "/firmwareUnzip");
+    {
+        ToolFirmwareUpload first(links, false);
+        first.form().tabFirmwareWidget->setCurrentIndex(1);
+        first.browseFilePressed();
+        const QString chosen = first.form().lineEditFirmwareFilePath->text();
+        ASSERT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
+        const QString held = QFileInfo(chosen).absolutePath();
+        ASSERT_EQ(QFileInfo(held).absolutePath(), unzip.absolutePath());
+
+        // A killed run's lock, as this program writes one, naming a process that has ended.
+        QProcess gone;
+        gone.start("sh", {"-c", "echo $$"});
+        ASSERT_TRUE(gone.waitForFinished(30000));
+        const QByteArray gonePid = gone.readAllStandardOutput().trimmed();
+        QByteArray lockText;
+        {
+            QLockFile probe(home.filePath("probe.lock"));
+            ASSERT_TRUE(probe.tryLock(0));
+            QFile written(home.filePath("probe.lock"));
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            lockText = written.readAll();
+        }
+        lockText = gonePid + lockText.mid(lockText.indexOf('\n'));
+        const auto put = [](const QString& path, const QByteArray& content) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        };
+        ASSERT_TRUE(put(unzip.filePath("unpacking-killed.lock"), lockText));
+        ASSERT_TRUE(put(unzip.filePath("unpacking-killed/sub/fw.bin"), "x"));
+        ASSERT_TRUE(put(unzip.filePath("unpacking-unlocked/Version.txt"), "y"));
+        ASSERT_TRUE(put(unzip.filePath("t100_old.bin"), "z"));
+
+        {
+            ToolFirmwareUpload second(links, false);
+            EXPECT_EQ(unzip.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList({QFileInfo(held).fileName(), QFileInfo(held).fileName() + ".lock"}));
+        }
+        EXPECT_TRUE(QFileInfo::exists(chosen)) << "the first tool's choice outlives the second tool";
+    }
+    EXPECT_FALSE(unzip.exists()) << "the last owner leaves no unpacking folder";
 }
 
 TEST_F(FirmwareTool, TestDialogPostsByHandAndFollowsAnAgreement)

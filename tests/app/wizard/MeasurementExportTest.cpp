@@ -47,9 +47,10 @@ public:
         layoutAtExport = QString::fromLatin1(record->File_Format);
         return TargetUtil::saveExports(names, record, Utils::ChartKind);
     }
-    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension) override
+    bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
+                               QString* cause = nullptr) override
     {
-        return TargetUtil::saveMeasurement(folder, baseName, extension, record);
+        return TargetUtil::saveMeasurement(folder, baseName, extension, record, cause);
     }
 
     ZudiruvTarget* record = nullptr;
@@ -177,6 +178,20 @@ protected:
         QFile file(references + QStringLiteral("/press.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
+    }
+
+    // The export fails with one box that says which measurement is kept, which files are missing,
+    // and why; the box's text.
+    QString failedExportBox()
+    {
+        bool failed = false;
+        EXPECT_FALSE(runExport(&failed));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(boxes.size(), 1);
+        const QString box = boxes.value(0);
+        EXPECT_TRUE(box.startsWith(QStringLiteral("The measurement %1 is stored, but %2/Press proof.cie, ").arg(measurement, folder)))
+            << box.toStdString();
+        return box;
     }
 
     bool runExport(bool* failed)
@@ -508,17 +523,29 @@ TEST_F(MeasurementExportTest, MakerInformationComments)
 TEST_F(MeasurementExportTest, MissingReferenceFailsWithTheBoxAndRestoresTheJob)
 {
     QFile::remove(Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt"));
-    bool failed = false;
-    EXPECT_FALSE(runExport(&failed));
-    EXPECT_TRUE(failed);
-    // The box says which measurement is kept, which files are missing, and why.
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The measurement %1 is stored, but %2/Press proof.cie, ").arg(measurement, folder)))
-        << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("press.txt cannot be read"))) << boxes[0].toStdString();
+    const QString box = failedExportBox();
+    EXPECT_TRUE(box.contains(QStringLiteral("press.txt cannot be read"))) << box.toStdString();
     EXPECT_STREQ(job->Reference_File_Name, "References/press.txt");
     EXPECT_STREQ(job->Profile_File_Name, "");
     EXPECT_STREQ(job->Output_File_Name, "");
+}
+
+// A reference whose row holds a word where a device value belongs is refused before any profiling
+// file is written: the box names the reference, the row and the field.
+TEST_F(MeasurementExportTest, AReferenceWithAWordForADeviceValueWritesNoProfilingFile)
+{
+    const QString reference = Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt");
+    QFile file(reference);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray text = file.readAll().replace("\n7\tP7\t7\t10\t", "\n7\tP7\t7\tten\t");
+    ASSERT_TRUE(file.resize(0));
+    ASSERT_EQ(file.write(text), text.size());
+    file.close();
+    const QString box = failedExportBox();
+    EXPECT_TRUE(box.endsWith(QStringLiteral(": %1, row 7: 6CLR_2 \"ten\" is no number.").arg(reference))) << box.toStdString();
+    for (const QString& name : {QStringLiteral("/Press proof.cie"), QStringLiteral("/Press proof.CIE.txt"), QStringLiteral("/Press-2026.mxf")})
+        EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(measurement));
 }
 
 TEST_F(MeasurementExportTest, NothingToExportLeavesTheJobUntouched)

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <memory>
@@ -169,17 +170,25 @@ TEST_F(WizardNavigationTest, ARefusalKeepsThePage)
 
 // A command-line run moves on by itself: a page that refuses it ends the run once, after its box,
 // with the job and what the page said (or the page's name) on the ERROR line. A page that refuses
-// while it works on (busy) ends nothing.
+// while it works on (busy) ends nothing. Once the run's measurement is stored, the line names the
+// measurement kept, never a job that cannot be measured.
 TEST_F(WizardNavigationTest, ACommandLineRunThatAPageRefusesEndsWithWhatItSaid)
 {
     struct Case {
         const char* refusal;
         bool busy;
+        bool stored;
         const char* cause; // null: the run goes on
     };
-    const Case cases[] = {{"Please enter a valid target size x.", false, "Please enter a valid target size x."},
-                          {"", false, "the page \"Position\" refuses it."},
-                          {"Please enter a valid target size x.", true, nullptr}};
+    const Case cases[] = {{"Please enter a valid target size x.", false, false, "Please enter a valid target size x."},
+                          {"", false, false, "the page \"Position\" refuses it."},
+                          {"Please enter a valid target size x.", true, false, nullptr},
+                          {"", false, true, "the page \"Position\" could not finish."},
+                          {"Cannot run profiler.", false, true, "Cannot run profiler."}};
+    const QString stored = QDir::tempPath() + QStringLiteral("/Stored run");
+    QFile native(stored + QStringLiteral(".bin"));
+    ASSERT_TRUE(native.open(QIODevice::WriteOnly));
+    native.close();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         TestMainWindow host;
@@ -191,6 +200,8 @@ TEST_F(WizardNavigationTest, ACommandLineRunThatAPageRefusesEndsWithWhatItSaid)
         run.setActive(true);
         run.job = new Job(QDir::tempPath());
         run.job->name = QStringLiteral("Unsized job");
+        if (c.stored)
+            run.setMeasurementStored(true, stored);
         run.currentIndex = 2;
         run.page(4)->refuse = true;
         run.page(4)->refusal = QString::fromUtf8(c.refusal);
@@ -204,11 +215,15 @@ TEST_F(WizardNavigationTest, ACommandLineRunThatAPageRefusesEndsWithWhatItSaid)
             continue;
         }
         EXPECT_EQ(host.exitCodes, std::vector<int>{1});
-        const QString line = QStringLiteral("ERROR\tThe job ") + QDir::toNativeSeparators(QDir::tempPath() + "/Unsized job.xml")
-            + QStringLiteral(" cannot be measured as it stands: ") + QString::fromUtf8(c.cause) + QLatin1Char('\n');
+        const QString line = c.stored
+            ? QStringLiteral("ERROR\tThe measurement ") + QDir::toNativeSeparators(native.fileName())
+                + QStringLiteral(" is stored, but the run could not finish: ") + QString::fromUtf8(c.cause) + QLatin1Char('\n')
+            : QStringLiteral("ERROR\tThe job ") + QDir::toNativeSeparators(QDir::tempPath() + "/Unsized job.xml")
+                + QStringLiteral(" cannot be measured as it stands: ") + QString::fromUtf8(c.cause) + QLatin1Char('\n');
         EXPECT_EQ(host.outputLines, std::vector<QByteArray>{line.toLocal8Bit()});
         EXPECT_EQ(run.currentIndex, 2);
     }
+    native.remove();
 }
 
 TEST_F(WizardNavigationTest, PreviousAndHomeAskBeforeLeavingTheRun)

@@ -259,6 +259,12 @@ TEST(ReferenceFileCgats, BadFilesFailCleanly)
     EXPECT_FALSE(missing.load(dir.file("nothing.txt")));
     EXPECT_FALSE(empty.load(dir.write("empty.txt", "")));
     EXPECT_FALSE(garbage.load(dir.write("garbage.txt", std::string("\x01\x02\x03 no cgats", 13))));
+    // A folder opens as a stream does, and its first read fails: it is refused as what it is.
+    std::filesystem::create_directory(dir.file("folder.txt"));
+    ReferenceFile folder, folderAsCxf;
+    EXPECT_FALSE(folder.load(dir.file("folder.txt")));
+    EXPECT_EQ(folder.loadFailure, ReferenceFile::LoadFailure::Folder);
+    EXPECT_FALSE(folderAsCxf.loadCxf(dir.file("folder.txt")));
 }
 
 // The IT8 parser takes a table of at most 32,766 sets: one more is refused as too many rows, not

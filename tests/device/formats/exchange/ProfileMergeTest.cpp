@@ -1,5 +1,6 @@
 #include "ExchangeFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ protected:
         std::strcpy(device->paths.s_pZudiruvPath, Path("data").c_str());
         std::strcpy(target->Output_File_Name, Path("chart").c_str());
         std::strcpy(target->Reference_File_Name, Path("chart.ref").c_str());
+        target->Profile_File_Name[0] = '\0';
         Write(Path("chart.ref"), Reference(3));
         Write(Path("chart.lab.txt"), Export("SAMPLE_ID\tSAMPLE_NAME\tLAB_L\tLAB_A\tLAB_B\t",
                                            {"1\tA1\t50.000\t1.000\t2.000\t", "2\tA2\t60.000\t-1.000\t3.000\t",
@@ -61,6 +63,13 @@ protected:
         Write(Path("chart.xyz.txt"), Export("SAMPLE_ID\tSAMPLE_NAME\tXYZ_X\tXYZ_Y\tXYZ_Z\t",
                                             {"1\tA1\t10.000\t11.000\t12.000\t", "2\tA2\t20.000\t21.000\t22.000\t",
                                              "3\tA3\t30.000\t31.000\t32.000\t"}));
+    }
+
+    // A new folder with the fixture's files, for the next case of a table.
+    void Fresh()
+    {
+        TearDown();
+        SetUp();
     }
 
     TestTarget target{3, 1, 1};
@@ -85,18 +94,6 @@ TEST_F(ProfileMergeTest, ReferenceAndLabExportMergeIntoOneFileAndItsCieCopy)
     char after[4096];
     ASSERT_NE(::getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(before, after) << "the merge leaves the current directory alone";
-}
-
-// A reference that names the measured patches pairs its rows with them by name, whatever its order;
-// one that names them otherwise (above: P1..P3 against A1..A3) pairs them row by row.
-TEST_F(ProfileMergeTest, AReferenceNamingThePatchesPairsByName)
-{
-    Write(Path("chart.ref"), "CGATS.17\r\nNUMBER_OF_FIELDS\t6\r\nBEGIN_DATA_FORMAT\r\n"
-                             "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
-                             "NUMBER_OF_SETS\t3\r\nBEGIN_DATA\r\n"
-                             "1\tA3\t30\t5\t0\t0\r\n2\tA1\t10\t5\t0\t0\r\n3\tA2\t20\t5\t0\t0\r\nEND_DATA\r\n");
-    ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
-    EXPECT_EQ(Dump(Path("chart.CIE")), MergedOfTheFixture);
 }
 
 TEST_F(ProfileMergeTest, XyzAndSpectralExportsAddTheirColumns)
@@ -153,6 +150,188 @@ TEST_F(ProfileMergeTest, ReferenceMeasuredColumnsGiveWayToTheMeasurement)
     }
 }
 
+// A reference's form, as the merge meets it: its data format, its rows.
+std::string ReferenceOf(const std::string& fields, const std::vector<std::string>& rows)
+{
+    std::string text = "CGATS.17\r\nORIGINATOR\t\"chart maker\"\r\nNUMBER_OF_FIELDS\t"
+        + std::to_string(std::count(fields.begin(), fields.end(), ' ') + 1) + "\r\nBEGIN_DATA_FORMAT\r\n" + fields
+        + "\r\nEND_DATA_FORMAT\r\nNUMBER_OF_SETS\t" + std::to_string(rows.size()) + "\r\nBEGIN_DATA\r\n";
+    for (const std::string& row : rows)
+        text += row + "\r\n";
+    return text + "END_DATA\r\n";
+}
+
+// The merge takes the reference's columns by their names: SAMPLE_ID leads, SAMPLE_NAME pairs the rows
+// with the measured patches where the reference has that column, every device column reaches the
+// merged file whole and in its order, and measured columns are left out. A reference whose device
+// cells are no numbers, or whose rows hold fewer cells than its fields, is refused, naming the row
+// and the field, and nothing is written.
+TEST_F(ProfileMergeTest, TheReferenceIsReadByItsFieldNames)
+{
+    const struct {
+        const char* what;
+        std::string reference;
+        std::string merged; // as Little CMS reads it; empty: refused
+        std::string refusal;
+    } cases[] = {
+        {"with SAMPLE_NAME", Reference(3), MergedOfTheFixture, ""},
+        {"SAMPLE_ID and device values only",
+         ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K", {"1 10 5 0 0", "2 20 5 0 0", "3 30 5 0 0"}),
+         MergedOfTheFixture, ""},
+        {"device values, XYZ and Lab, as published data sets give them",
+         ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K XYZ_X XYZ_Y XYZ_Z LAB_L LAB_A LAB_B",
+             {"1\t10\t5\t0\t0\t80.1\t83.2\t70.3\t93.1\t-0.5\t2.5", "2\t20\t5\t0\t0\t70\t71\t72\t80\t-9\t-8",
+              "3\t30\t5\t0\t0\t60\t61\t62\t70\t-19\t-18"}),
+         MergedOfTheFixture, ""},
+        {"the name before the id", ReferenceOf("SAMPLE_NAME SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                       {"P1 1 10 5 0 0", "P2 2 20 5 0 0", "P3 3 30 5 0 0"}),
+         MergedOfTheFixture, ""},
+        {"SampleID, as some layouts name it", ReferenceOf("SampleID Sample_Name CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                                  {"1 P1 10 5 0 0", "2 P2 20 5 0 0", "3 P3 30 5 0 0"}),
+         MergedOfTheFixture, ""},
+        {"no SAMPLE_ID: the measurement's ids",
+         ReferenceOf("CMYK_C CMYK_M CMYK_Y CMYK_K", {"10 5 0 0", "20 5 0 0", "30 5 0 0"}), MergedOfTheFixture, ""},
+        {"RGB device values without a name",
+         ReferenceOf("SAMPLE_ID RGB_R RGB_G RGB_B", {"1 255 0 12.5", "2 0 255 0", "3 0 0 255"}),
+         "NUMBER_OF_FIELDS\t7\nNUMBER_OF_SETS\t3\nFIELDS\tSAMPLE_ID\tRGB_R\tRGB_G\tRGB_B\tLAB_L\tLAB_A\tLAB_B\n"
+         "ROW\t1\t255\t0\t12.5\t50\t1\t2\nROW\t2\t0\t255\t0\t60\t-1\t3\nROW\t3\t0\t0\t255\t70\t0.5\t-4\n",
+         ""},
+        {"rows in another order, with names",
+         ReferenceOf("SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K",
+             {"3 A3 30 5 0 0", "1 A1 10 5 0 0", "2 A2 20 5 0 0"}),
+         MergedOfTheFixture, ""},
+        {"locations are no names: rows in their order",
+         ReferenceOf("SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
+             {"1 A3 10 5 0 0", "2 A1 20 5 0 0", "3 A2 30 5 0 0"}),
+         MergedOfTheFixture, ""},
+        {"a word in a measured column", ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L",
+                                           {"1 10 5 0 0 n/a", "2 20 5 0 0 60", "3 30 5 0 0 70"}),
+         MergedOfTheFixture, ""},
+        {"words as device values",
+         ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K", {"1 x y z w", "2 x y z w", "3 x y z w"}), "",
+         "row 1: CMYK_C \"x\" is no number"},
+        {"a word in a later row, tab-separated",
+         ReferenceOf("SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K",
+             {"1\tA1\t10\t5\t0\t0", "2\tA2\t20\t5\t0\t0", "3\tA3\t30\t5\tnone\t0"}),
+         "", "row 3: CMYK_Y \"none\" is no number"},
+        {"an empty device cell", ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                     {"1\t10\t5\t0\t0", "2\t\t5\t0\t0", "3\t30\t5\t0\t0"}),
+         "", "row 2: CMYK_C \"\" is no number"},
+        {"a number beyond any double", ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                           {"1 10 5 0 0", "2 20 5 0 0", "3 30 5 0 1e999"}),
+         "", "row 3: CMYK_K \"1e999\" is no number"},
+        {"a short row", ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K", {"1 10 5 0 0", "2 20 5 0", "3 30 5 0 0"}),
+         "", "row 2: CMYK_K is missing"},
+        {"a short row of a reference with measured columns",
+         ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B",
+             {"1 10 5 0 0 90 1 2", "2 20 5 0 0 80 1 2", "3 30 5 0 0 70 1"}),
+         "", "row 3: LAB_B is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Write(Path("chart.ref"), c.reference);
+        std::vector<std::string> reports;
+        static std::vector<std::string>* collected = nullptr;
+        collected = &reports;
+        device->Protocol.ErrorHandler = [](const char* text) {
+            collected->emplace_back(text);
+            return 0;
+        };
+        const int merged = device->MergeProfileData(target.get(), folder.c_str());
+        device->Protocol.ErrorHandler = nullptr;
+        // The program asks the library the same question before it tells the user why.
+        char fault[256] = "x";
+        EXPECT_EQ(Zudiruv_CheckProfileReference(Path("chart.ref").c_str(), fault, sizeof fault), c.refusal.empty() ? 1 : 0);
+        EXPECT_EQ(fault, c.refusal);
+        if (c.refusal.empty()) {
+            ASSERT_EQ(merged, 1) << (reports.empty() ? "" : reports.back());
+            EXPECT_EQ(Dump(Path("chart.CIE")), c.merged) << Read(Path("chart.CIE"));
+            EXPECT_EQ(Read(Path("chart.txt")), Read(Path("chart.CIE")));
+            continue;
+        }
+        EXPECT_EQ(merged, 0);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], "0x110C Error in Input File <" + Path("chart.ref") + ">. Code " + c.refusal + ".\n (Kandrel)\n");
+        EXPECT_EQ(Files(), (std::set<std::string>{"chart.lab.txt", "chart.ref"}));
+    }
+}
+
+// A file that cannot be read is no reference the library could check.
+TEST_F(ProfileMergeTest, AReferenceThatCannotBeReadIsNoneToCheck)
+{
+    char fault[256] = {};
+    EXPECT_EQ(Zudiruv_CheckProfileReference(Path("none.ref").c_str(), fault, sizeof fault), -1);
+    EXPECT_STREQ(fault, "No such file or directory");
+    EXPECT_EQ(Zudiruv_CheckProfileReference(nullptr, nullptr, 0), -1);
+    // The fault is cut to the buffer.
+    Write(Path("chart.ref"), ReferenceOf("SAMPLE_ID CMYK_C", {"1 x"}));
+    EXPECT_EQ(Zudiruv_CheckProfileReference(Path("chart.ref").c_str(), fault, 7), 0);
+    EXPECT_STREQ(fault, "row 1:");
+}
+
+// A reference that names its patches (SAMPLE_ID, SAMPLE_NAME, then its device values) gives the
+// merged file these very bytes, whatever it separates its fields with: its device values are copied
+// as they stand.
+TEST_F(ProfileMergeTest, AReferenceWithSampleNamesGivesTheseBytes)
+{
+    // The Lab export's header, which the merged file takes, with the field count of the merge.
+    const auto header = [](int fields) {
+        return "CGATS.17\r\nORIGINATOR          \"Kandrel Version: 5.45\"\r\nDESCRIPTOR          \"Output "
+               "Characterisation\"\r\nCREATED             \"May 4, 2021  09:05\"\r\n\r\nQUENVARI_INFO_0     "
+               "\"Mode=Reflection\"\r\n\r\nNUMBER_OF_FIELDS    "
+            + std::to_string(fields) + "\r\nBEGIN_DATA_FORMAT\r\n";
+    };
+    const std::string sets = "END_DATA_FORMAT\r\n\r\nNUMBER_OF_SETS      3\r\nLGOROWLENGTH        3\r\n\r\nBEGIN_DATA\r\n";
+    const struct {
+        const char* what;
+        std::string reference;
+        bool withXyz;
+        std::string merged;
+    } cases[] = {
+        {"tabs", Reference(3), false,
+         header(8) + "SAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\t\r\n" + sets
+             + "1\t10\t5\t0\t0\t50.000\t1.000\t2.000\t\r\n2\t20\t5\t0\t0\t60.000\t-1.000\t3.000\t\r\n"
+               "3\t30\t5\t0\t0\t70.000\t0.500\t-4.000\t\r\nEND_DATA\r\n"},
+        {"blanks, quoted names", "CGATS.17\r\nNUMBER_OF_FIELDS 6\r\nBEGIN_DATA_FORMAT\r\n"
+                                 "SAMPLE_ID SAMPLE_NAME  CMYK_C CMYK_M CMYK_Y CMYK_K\r\nEND_DATA_FORMAT\r\n"
+                                 "NUMBER_OF_SETS 3\r\nBEGIN_DATA\r\n"
+                                 "1 \"P 1\" 10 5 0 0\r\n2   \"P2\" 20 5.50 0 0 \r\n3 P3\t30 5 0 0\r\nEND_DATA\r\n",
+         false,
+         header(8) + "SAMPLE_ID\tCMYK_C CMYK_M CMYK_Y CMYK_K\tLAB_L\tLAB_A\tLAB_B\t\r\n" + sets
+             + "1\t10 5 0 0\t50.000\t1.000\t2.000\t\r\n2\t20 5.50 0 0\t60.000\t-1.000\t3.000\t\r\n"
+               "3\t30 5 0 0\t70.000\t0.500\t-4.000\t\r\nEND_DATA\r\n"},
+        {"measured columns among the device values, and XYZ",
+         "CGATS.17\r\nNUMBER_OF_FIELDS\t10\r\nBEGIN_DATA_FORMAT\r\n"
+         "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tLAB_L\tCMYK_M\tLAB_A\tLAB_B\tCMYK_Y\tXYZ_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
+         "NUMBER_OF_SETS\t3\r\nBEGIN_DATA\r\n"
+         "1\tP1\t10\t91\t5\t-9\t-8\t0\t77\t0\r\n2\tP2\t20\t92\t5\t-9\t-8\t0\t77\t0\r\n"
+         "3\tP3\t30\t93\t5\t-9\t-8\t0\t77\t0\r\nEND_DATA\r\n",
+         true,
+         header(11) + "SAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tXYZ_X\tXYZ_Y\tXYZ_Z\tLAB_L\tLAB_A\tLAB_B\t\r\n" + sets
+             + "1\t10\t5\t0\t0\t10.000\t11.000\t12.000\t50.000\t1.000\t2.000\t\r\n"
+               "2\t20\t5\t0\t0\t20.000\t21.000\t22.000\t60.000\t-1.000\t3.000\t\r\n"
+               "3\t30\t5\t0\t0\t30.000\t31.000\t32.000\t70.000\t0.500\t-4.000\t\r\nEND_DATA\r\n"},
+        {"names in another order", "CGATS.17\r\nNUMBER_OF_FIELDS\t6\r\nBEGIN_DATA_FORMAT\r\n"
+                                   "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\n"
+                                   "NUMBER_OF_SETS\t3\r\nBEGIN_DATA\r\n"
+                                   "7\tA3\t30.0\t5\t0\t0\r\n8\tA1\t10.0\t5\t0\t0\r\n9\tA2\t20.0\t5\t0\t0\r\nEND_DATA\r\n",
+         false,
+         header(8) + "SAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\t\r\n" + sets
+             + "1\t10.0\t5\t0\t0\t50.000\t1.000\t2.000\t\r\n2\t20.0\t5\t0\t0\t60.000\t-1.000\t3.000\t\r\n"
+               "3\t30.0\t5\t0\t0\t70.000\t0.500\t-4.000\t\r\nEND_DATA\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Write(Path("chart.ref"), c.reference);
+        if (c.withXyz)
+            WriteXyz();
+        ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+        EXPECT_EQ(Read(Path("chart.CIE")), c.merged);
+    }
+}
+
 TEST_F(ProfileMergeTest, MergedFileNameFollowsTheProfileName)
 {
     const struct {
@@ -186,6 +365,19 @@ TEST_F(ProfileMergeTest, MissingOrShortInputsFailWithoutWritingAFile)
         int error;
     } cases[] = {
         {"reference missing", [](ProfileMergeTest& t) { std::filesystem::remove(t.Path("chart.ref")); }, 0x1109},
+        // A folder opens as a stream does and fails its first read: the merge tells it as any input it cannot read.
+        {"reference a folder",
+         [](ProfileMergeTest& t) {
+             std::filesystem::remove(t.Path("chart.ref"));
+             std::filesystem::create_directory(t.Path("chart.ref"));
+         },
+         0x1109},
+        {"Lab export a folder",
+         [](ProfileMergeTest& t) {
+             std::filesystem::remove(t.Path("chart.lab.txt"));
+             std::filesystem::create_directory(t.Path("chart.lab.txt"));
+         },
+         0x110A},
         {"Lab export missing", [](ProfileMergeTest& t) { std::filesystem::remove(t.Path("chart.lab.txt")); }, 0x110A},
         {"reference shorter", [](ProfileMergeTest& t) { Write(t.Path("chart.ref"), Reference(2)); }, 0x110C},
         {"XYZ export shorter",

@@ -5,6 +5,8 @@
 #include "formats/TargetRecord.h"
 #include "kandrel/target.h"
 
+#include "../../../support/FuzzInput.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -31,13 +33,6 @@ int ParseText(CZudiruvOperations& device, ZudiruvTarget& target, const void* tex
     return result;
 }
 
-void Require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz property failed: %s\n", what);
-        std::abort();
-    }
-}
 
 } // namespace
 
@@ -52,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(target.get(), 0, sizeof *target);
     if (ParseText(*device, *target, data, size)) {
         const ZudiruvTarget& t = *target;
-        Require(t.Alloc_Columns == t.Patches_X && t.Alloc_Rows == t.Patches_Y && t.Alloc_Pages == t.Number_of_Pages,
+        tessora::fuzz::require(t.Alloc_Columns == t.Patches_X && t.Alloc_Rows == t.Patches_Y && t.Alloc_Pages == t.Number_of_Pages,
                 "allocation matches the geometry");
-        Require(t.Number_of_Patches >= 1 && t.Number_of_Patches <= t.Alloc_Patches, "patch count within the target");
+        tessora::fuzz::require(t.Number_of_Patches >= 1 && t.Number_of_Patches <= t.Alloc_Patches, "patch count within the target");
         // Every patch is there: touch the last byte of the last one.
         ZudiruvData* last = kandrel::TargetPatch(t, std::int64_t{t.Patches_Y} * t.Number_of_Pages - 1, t.Patches_X - 1);
-        Require(last != nullptr, "last patch allocated");
+        tessora::fuzz::require(last != nullptr, "last patch allocated");
         last->d[ZUDIRUV_DATA_DOUBLES - 1] = 1.0;
         Zudiruv_TargetMirror(target.get(), 1);
     }

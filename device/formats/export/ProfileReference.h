@@ -1,0 +1,82 @@
+// The reference chart as the profile merge reads it: its field names and, row by row, its cells,
+// each taken by the name of its field. A cell keeps its bytes (a number as the file writes it, a
+// quoted name in its quotes), so that the merged file holds the device values as the reference
+// writes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kandrel {
+
+// The largest file the merge reads, reference or export.
+inline constexpr std::size_t kMaxMergeInput = std::size_t{256} << 20;
+
+// The cells of one line of a CGATS table of `fields` fields: the line's tab-separated cells when its
+// tabs give that many (a name may then hold blanks), else its words separated by blanks or tabs, a
+// quoted text counting as one. Blanks and tabs at the line's end separate nothing.
+std::vector<std::string_view> CgatsCells(std::string_view line, std::size_t fields);
+
+// A cell's text: without the blanks around it, and a quoted text without its quotes.
+std::string_view CgatsCellText(std::string_view cell);
+
+class ProfileReference {
+public:
+    struct Row {
+        std::string_view line;
+    };
+
+    ProfileReference() = default;
+    ProfileReference(const ProfileReference&) = delete;
+    ProfileReference& operator=(const ProfileReference&) = delete;
+
+    // Reads a reference's whole text, once: its first line, its data format and every data row. False
+    // when the reference cannot serve the merge; Fault() then says why, for a row by its number (from
+    // 1) and the field ("row 1: CMYK_C \"x\" is no number").
+    bool Read(std::string text);
+    const std::string& Fault() const { return fault_; }
+
+    // The first line (the file's type), and the line that ends the data format, as they stand.
+    std::string_view Identifier() const { return identifier_; }
+    std::string_view FormatEnd() const { return formatEnd_; }
+    const std::vector<Row>& Rows() const { return rows_; }
+
+    // The names of the device columns, and the cells of a row's device columns, as the merged file
+    // takes them: every column but SAMPLE_ID, the names and the measured quantities, in the
+    // reference's order. A run of columns that ends the line is taken as it stands.
+    std::size_t DeviceCount() const { return device_.size(); }
+    std::string DeviceNames() const;
+    std::string DeviceCells(const Row& row) const;
+    // A row's SAMPLE_ID; empty without that column.
+    std::string_view SampleId(const Row& row) const;
+    // A row's SAMPLE_NAME without its quotes; empty without that column.
+    std::string_view SampleName(const Row& row) const;
+
+private:
+    bool Refuse(std::string why);
+    bool ReadFormat(std::size_t& next);
+    bool ReadRow(std::string_view line);
+    std::vector<std::string_view> Cells(const Row& row) const { return CgatsCells(row.line, fields_.size()); }
+    std::string Pick(const Row& row) const;
+
+    std::string text_;
+    std::vector<std::string_view> lines_;
+    std::string fault_;
+    std::string_view identifier_;
+    std::string_view formatEnd_;
+    std::string names_;
+    std::vector<std::string_view> fields_;
+    std::vector<Row> rows_;
+    std::ptrdiff_t id_ = -1;
+    std::ptrdiff_t name_ = -1;
+    std::vector<std::size_t> device_;
+};
+
+// Whether the merge takes the file at `path` as a reference: 1 when it does; 0 when it refuses its
+// text, `fault` saying why (see ProfileReference::Read); -1 when the file cannot be read, `fault`
+// holding the system's text.
+int CheckProfileReference(const std::string& path, std::string& fault);
+
+} // namespace kandrel
