@@ -1,6 +1,7 @@
 // Tessora: start-up, event loop and shutdown.
 #include "foundation/CommandLine.h"
 #include "foundation/CommandLineHost.h"
+#include "foundation/GivenJob.h"
 #include "foundation/GApplication.h"
 #include "foundation/InitDataThread.h"
 #include "foundation/InstrumentAtExit.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
 
     const QList<QByteArray> arguments = CommandLine::argumentsOf(argc, argv);
     const CommandLine commandLine = CommandLine::parse(arguments);
+    // Every line of the run names its job as given.
+    GivenJob::set(commandLine.givenJob);
     if (commandLine.commandLineMode()) {
         if (const QByteArray unmet = unmetCommandLineNeed(arguments); !unmet.isEmpty())
             return endBeforeStart(unmet);

@@ -136,19 +136,25 @@ bool TargetUtil::loadMeasurement(const QString& path, ZudiruvTarget* target, boo
     return false;
 }
 
-bool TargetUtil::loadCompanionCxf(const QString& measurementPath, ReferenceFile* reference, const QString& layoutName)
+bool TargetUtil::loadCompanionCxf(const QString& measurementPath, ReferenceFile* reference, const QString& layoutName,
+                                  const CheckedFile* openOwn)
 {
     if (!reference)
         return false;
     EvaluationColourTransforms::install();
     const QFileInfo measurement(measurementPath);
     const QDir folder(measurement.absolutePath());
-    if (!folder.exists())
-        return false;
     const std::string layout = layoutName.toLatin1().toStdString();
     // A measurement named without its extension ("run.2026" for "run.2026.cxf") has its own CxF,
     // which alone is its: the name less its last dot would find another measurement's file.
     const QFileInfo own(folder, measurement.fileName() + QStringLiteral(".cxf"));
+    if (openOwn && openOwn->isOpen()) {
+        const std::optional<QByteArray> bytes = openOwn->readAll(qint64(ReferenceFile::MaxCxfBytes));
+        const std::string read = bytes ? bytes->toStdString() : std::string();
+        return reference->loadCxfRead(localPath(own.filePath()), bytes ? &read : nullptr, &layout);
+    }
+    if (!folder.exists())
+        return false;
     if (own.isFile())
         return reference->loadCxf(localPath(own.filePath()), &layout);
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {

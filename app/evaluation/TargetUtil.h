@@ -3,6 +3,7 @@
 // for outside profiling packages.
 #pragma once
 
+#include "foundation/GivenFile.h"
 #include "kandrel/records.h"
 
 #include <QObject>
@@ -26,7 +27,11 @@ public:
     // The header text this program writes.
     static QString measurementHeaderText();
 
-    static bool loadCompanionCxf(const QString& measurementPath, ReferenceFile* reference, const QString& layoutName);
+    // The CxF of the measurement `measurementPath` names: its own "<path>.cxf", else a CxF of the same
+    // name before its last dot. An own CxF held open already (`openOwn`: given on the command line
+    // and checked there) is read from that descriptor, never by its name again.
+    static bool loadCompanionCxf(const QString& measurementPath, ReferenceFile* reference, const QString& layoutName,
+                                 const CheckedFile* openOwn = nullptr);
 
     // Where and what one export of a measurement writes: the output is folder/baseName, with the
     // extension where the layout's names take one; `alsoLab` adds the L*a*b* values the record's

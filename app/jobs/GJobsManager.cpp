@@ -5,6 +5,7 @@
 #include "jobs/MeasurementHeader.h"
 #include "jobs/GZudiruvNoxFS.h"
 
+#include "foundation/JobFileName.h"
 #include "foundation/Logs.h"
 
 #include "foundation/RecordText.h"
@@ -23,8 +24,8 @@ namespace {
 // Files of one name compete for one key: the XML form is the one the program writes.
 int suffixRank(const QFileInfo& info)
 {
-    const QString suffix = info.suffix().toLower();
-    return suffix == QLatin1String("xml") ? 0 : suffix == QLatin1String("txt") ? 1 : 2;
+    const JobFileForm form = jobFileFormOf(info.fileName());
+    return form == JobFileForm::Version4 ? 0 : form == JobFileForm::Version3 ? 1 : 2;
 }
 
 } // namespace
@@ -105,12 +106,29 @@ void GJobsManager::loadJobFiles(const QList<QFileInfo>& files)
 
 bool GJobsManager::loadJob(const QString& path)
 {
+    return QFileInfo::exists(path) && loadJobBy(path, [](Job& job, const QString& absolute) { return job.load(absolute, false); });
+}
+
+bool GJobsManager::loadJobFrom(const QString& path, const QByteArray& bytes)
+{
+    return loadJobBy(path, [&bytes](Job& job, const QString& absolute) { return job.loadFrom(absolute, bytes, false); });
+}
+
+const CheckedFile* GJobsManager::givenMeasurementOpenAt(const QString& path) const
+{
+    const bool named = !givenMeasurementFile.isEmpty()
+        && QFileInfo(givenMeasurementFile).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
+    return named && givenMeasurementOpen.isOpen() ? &givenMeasurementOpen : nullptr;
+}
+
+bool GJobsManager::loadJobBy(const QString& path, const std::function<bool(Job&, const QString&)>& read)
+{
     const QFileInfo info(path);
     const QString key = info.completeBaseName();
-    if (!info.exists() || jobs.contains(key))
+    if (jobs.contains(key))
         return false;
     auto* loaded = new Job(folder);
-    if (!loaded->load(info.absoluteFilePath(), false)) {
+    if (!read(*loaded, info.absoluteFilePath())) {
         delete loaded;
         return false;
     }

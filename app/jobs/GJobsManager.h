@@ -4,6 +4,8 @@
 
 #include "jobs/Job.h"
 
+#include "foundation/GivenFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +42,8 @@ public:
     void addJobFile(const QString& path);
     void loadJobFiles(const QList<QFileInfo>& files);
     bool loadJob(const QString& path);
+    // The job of the file `path` names from its bytes, read already: the file is not opened.
+    bool loadJobFrom(const QString& path, const QByteArray& bytes);
     bool addJob(Job* job);
     // Takes a copy made of a held job under the first free name of its own name, that name + " (2)",
     // + " (3)" and so on, and writes its file. Null with `failure` saying why when no file could
@@ -110,6 +114,12 @@ public:
     // Holds the job given on the command line together with its measurement: the insert-target page
     // does no instrument work and the measure-target page loads the measurement instead of measuring.
     bool givenMeasurement = false;
+    // That measurement file (as the program reads its name) and the file itself, open since the
+    // command line checked it: what the run reads of it is read from there, never by its name again.
+    QString givenMeasurementFile;
+    CheckedFile givenMeasurementOpen;
+    // That file when `path` names it and it is open; else null.
+    const CheckedFile* givenMeasurementOpenAt(const QString& path) const;
 
 signals:
     void jobInserted(Job*);
@@ -138,5 +148,8 @@ protected:
     QString removeVltReference(const Job* job);
     // Takes a loaded job into the map under `key` and tells the listeners.
     void insertLoadedJob(const QString& key, Job* job);
+    // A job of this folder read by `read` from the file `path` names (given its absolute path),
+    // under the name before the last dot; false when the name is held or the job does not read.
+    bool loadJobBy(const QString& path, const std::function<bool(Job&, const QString&)>& read);
     QString siblingFolder(const QString& name, bool create) const;
 };

@@ -1,6 +1,7 @@
 // The job record: properties, copying, validation, the tool-tip text and renaming.
 #include "jobs/Job.h"
 
+#include "foundation/JobFileName.h"
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
@@ -404,11 +405,6 @@ QString jobNameFromFile(const QString& path)
     return dot < 0 ? result : result.left(dot);
 }
 
-bool isJobFile(const QString& path)
-{
-    return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
-}
-
 QStringList jobFilesOf(const QString& folder, const QString& name)
 {
     QStringList files;
@@ -416,7 +412,7 @@ QStringList jobFilesOf(const QString& folder, const QString& name)
         return files;
     // Names are compared as text: a job name may hold '[', '*' or '?'.
     for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (isJobFile(file) && jobNameFromFile(file) == name)
+        if (isJobFileName(file) && jobNameFromFile(file) == name)
             files << folder + '/' + file;
     return files;
 }

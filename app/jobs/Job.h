@@ -50,12 +50,14 @@ public:
     // False when the file could not be renamed; `failure` (when given) then says why.
     bool rename(const QString& newName, QString* failure = nullptr);
 
-    // Job files (JobFiles.cpp).
+    // Job files (JobFiles.cpp). The form is chosen by the name (foundation/JobFileName.h).
     bool load(const QString& path, bool keepFolder = false);
+    // The same over the file's bytes, read already (from the descriptor a command line checked):
+    // `path` names the job, its folder and its form, and is not opened. `failure` (when given) gets
+    // why the job was not read when the cause is the system's (with its reason), not the file's.
+    bool loadFrom(const QString& path, const QByteArray& bytes, bool keepFolder = false, QString* failure = nullptr);
     // False when the file could not be written whole; `failure` (when given) then says why.
     bool save(const QString& path = QString(), bool keepFolder = false, QString* failure = nullptr);
-    bool ReadVersion3Job(const QString& path);
-    bool ReadVersion4Job(const QString& path);
     QString targetToText();
     // A new record (owned by the caller, freed with `freeTarget`) parsed from a target text block
     // with the properties as header lines.
@@ -100,6 +102,8 @@ public:
     static void releaseRows(ZudiruvTarget& record);
 
 private:
+    bool ReadVersion3Job(const QString& path, const QByteArray& bytes, QString* failure);
+    bool ReadVersion4Job(const QString& path, const QByteArray& bytes, QString* failure);
     // Takes what the job file at `path` holds (another program may have written it), keeping the
     // job's folder and its marks against the unit's copy; false when it does not read as a job.
     bool takeContentOf(const QString& path);
@@ -115,8 +119,6 @@ QString jobTypeName(int kind);
 
 // The job name of a file path: folders and the last extension dropped; "\" counts as "/".
 QString jobNameFromFile(const QString& path);
-// Whether a job is read from the file: a version-4 ".xml" or a version-3 ".txt", in any case.
-bool isJobFile(const QString& path);
 // Every file of the folder a job of that name is read from (its ".xml" and a version-3 ".txt"
 // beside it), as paths: what must go for the name to list no job.
 QStringList jobFilesOf(const QString& folder, const QString& name);

@@ -2,6 +2,8 @@
 #include "jobs/Job.h"
 
 #include "jobs/JobTargetHeader.h"
+#include "foundation/GivenFile.h"
+#include "foundation/JobFileName.h"
 #include "foundation/Logs.h"
 #include "jobcore/JobFileReader.h"
 
@@ -16,11 +18,6 @@
 
 namespace {
 
-bool hasSuffix(const QString& path, const char* suffix)
-{
-    return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
-}
-
 // Files of the host are written as Windows text files.
 QByteArray withCrLf(const QString& text)
 {
@@ -34,16 +31,26 @@ QByteArray withCrLf(const QString& text)
 
 bool Job::load(const QString& path, bool keepFolder)
 {
-    if (!isJobFile(path))
+    const JobFileForm form = jobFileFormOf(path);
+    if (form == JobFileForm::None)
         return false;
-    bool ok;
-    if (hasSuffix(path, ".txt")) {
-        ok = ReadVersion3Job(path);
-        if (ok)
-            hash = fileMd5Hex(path);
-    } else {
-        ok = ReadVersion4Job(path);
+    // Read from the descriptor that was checked: what is no regular file (a FIFO named like a job)
+    // is never waited on.
+    const std::optional<QByteArray> bytes = checkGivenFile(QFile::encodeName(path)).file.readAll();
+    if (!bytes) {
+        const QString reader = form == JobFileForm::Version3 ? QStringLiteral("ReadVersion3Job") : QStringLiteral("ReadVersion4Job");
+        writeErrorLog(reader + QStringLiteral(": Cannot open job ") + path);
+        return false;
     }
+    return loadFrom(path, *bytes, keepFolder);
+}
+
+bool Job::loadFrom(const QString& path, const QByteArray& bytes, bool keepFolder, QString* failure)
+{
+    const JobFileForm form = jobFileFormOf(path);
+    if (form == JobFileForm::None)
+        return false;
+    const bool ok = form == JobFileForm::Version3 ? ReadVersion3Job(path, bytes, failure) : ReadVersion4Job(path, bytes, failure);
     measuringMode = Zudiruv_Get_MeasuringMode();
     // Rows the library may have allocated are never the job's, also after a failed read.
     releasePatchStorage();
@@ -51,6 +58,7 @@ bool Job::load(const QString& path, bool keepFolder)
         hash.clear();
         return false;
     }
+    hash = md5Hex(bytes);
     if (target) {
         const int continuous = target->Continuous_Measurement_Mode;
         if (continuous >= 4 && continuous <= 6)
@@ -63,38 +71,47 @@ bool Job::load(const QString& path, bool keepFolder)
     return true;
 }
 
-bool Job::ReadVersion3Job(const QString& path)
+namespace {
+
+// The job could not be read for a reason of the system's, not of its content: logged, and said to
+// the caller that asked.
+void systemFailed(const QString& path, const std::string& cause, QString* failure)
 {
-    if (!QFileInfo::exists(path)) {
-        writeErrorLog(QStringLiteral("ReadVersion3Job: Cannot open job ") + path);
-        return false;
-    }
-    name = jobNameFromFile(QFileInfo(path).absoluteFilePath());
+    const QString said = QString::fromStdString(cause);
+    writeErrorLog(QStringLiteral("Error: the job %1 could not be read: %2").arg(path, said));
+    if (failure)
+        *failure = said;
+}
+
+} // namespace
+
+bool Job::ReadVersion3Job(const QString& path, const QByteArray& bytes, QString* failure)
+{
+    name = jobNameFromFile(path);
     isVersion3 = true;
-    jobcore::ParsedTarget read = jobcore::readVersion3(QFile::encodeName(path).toStdString());
+    jobcore::ParsedTarget read = jobcore::parseTargetFile(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                          name.toStdString());
     if (!read.record) {
         writeErrorLog(QStringLiteral("ReadVersion3Job: Parsing job ") + path + QStringLiteral(" failed."));
         return false;
     }
     setTarget(read.record.release());
-    if (!read.parsed)
+    if (!read.failure.empty()) {
+        systemFailed(path, read.failure, failure);
         return false;
+    }
+    if (!read.parsed) {
+        writeErrorLog(QStringLiteral("Error: Invalid Job File <") + path + QStringLiteral(">."));
+        return false;
+    }
     if (target->Spot_Measurement_Mode != 0)
         kind = 2;
     return true;
 }
 
-bool Job::ReadVersion4Job(const QString& path)
+bool Job::ReadVersion4Job(const QString& path, const QByteArray& bytes, QString* failure)
 {
     properties.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        writeErrorLog(QStringLiteral("ReadVersion4Job: Cannot open job ") + path);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     jobcore::Version4Rules rules;
     rules.header = jobTargetHeader;
     rules.cloudSettingsApart = true;
@@ -105,6 +122,10 @@ bool Job::ReadVersion4Job(const QString& path)
     }
     if (read.end == jobcore::Version4Job::End::ValueTooLong) {
         writeErrorLog(QStringLiteral("ReadVersion4Job: Job ") + path + QStringLiteral(" holds a value longer than any job holds."));
+        return false;
+    }
+    if (read.end == jobcore::Version4Job::End::TargetUnread) {
+        systemFailed(path, read.failure, failure);
         return false;
     }
     kind = read.type ? jobTypeFromName(QString::fromStdString(*read.type)) : 3;
@@ -136,7 +157,6 @@ bool Job::ReadVersion4Job(const QString& path)
         else if (lower == QLatin1String("pos2"))
             target->Pos_Number = 2;
     }
-    hash = md5Hex(bytes);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/GStepRptQCReport.h"
 
+#include "foundation/GivenJob.h"
 #include "foundation/Logs.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
@@ -174,7 +175,11 @@ void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& mea
     Zudiruv_VLT_SetAppVersion(QStringLiteral("Tessora %1").arg(programVersion()).toUtf8().constData());
     Utils::clearLastVltError();
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
-    const bool written = Zudiruv_Generate_Xml_VltReport(jobFile.toUtf8().constData(), measurement.toUtf8().constData(),
+    // A command-line run's job is the file it was given, under the name it was given by, which a
+    // name rebuilt from the job's folder and name may not be (another case, a byte that is no text).
+    const QByteArray given = commandLineRun() ? GivenJob::path() : QByteArray();
+    const QByteArray job = given.isEmpty() ? jobFile.toUtf8() : given;
+    const bool written = Zudiruv_Generate_Xml_VltReport(job.constData(), measurement.toUtf8().constData(),
                                                         folder.toUtf8().constData()) != 0;
     if (written)
         return;

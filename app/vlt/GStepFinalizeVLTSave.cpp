@@ -32,6 +32,24 @@ namespace {
 
 QString vltWizardTitle() { return QCoreApplication::translate("GStepFinalizeVLT", "VLT wizard"); }
 
+// A copy of the given measurement's CxF `from` as the new file `to`: from the descriptor the command
+// line checked when `from` is the file it gave, never by its name again. False with `error` saying why.
+bool copyGivenCxf(const GJobsManager& manager, const QString& from, const QString& to, QString* error)
+{
+    const CheckedFile* given = manager.givenMeasurementOpenAt(from);
+    QFile copy(given ? to : from);
+    if (!given) {
+        const bool copied = copy.copy(to);
+        *error = copy.errorString();
+        return copied;
+    }
+    const std::optional<QByteArray> bytes = given->readAll();
+    const bool copied = bytes && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) && copy.write(*bytes) == bytes->size()
+        && copy.flush();
+    *error = bytes ? copy.errorString() : QStringLiteral("%1 could not be read").arg(QDir::toNativeSeparators(from));
+    return copied;
+}
+
 QString withSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
 const QString SavedLogText = QStringLiteral("Error: VLTWizard::FinalizeStepCompleted");
@@ -134,8 +152,9 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         return false;
     const QString stem = folder + QLatin1Char('/') + baseName;
     // The report reads the CxF beside the native file: a free name gets a copy of the given one.
-    if (QFile copy(givenCxf); givenMeasurement && !besideGiven && !copy.copy(stem + QStringLiteral(".cxf")))
-        return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText(copy.errorString()));
+    QString copyError;
+    if (givenMeasurement && !besideGiven && !copyGivenCxf(*manager, givenCxf, stem + QStringLiteral(".cxf"), &copyError))
+        return failSave(SavedLogText + QStringLiteral(": copy of ") + givenCxf, failedText(copyError));
     // The reload gives the job a new record: nothing may hold the old one past this point.
     if (!wizard->reloadJobFromTemporaryFile(record) || !(t = job->target))
         return failSave(SavedLogText + QStringLiteral(": job reload"), failedText(QString()));

@@ -113,7 +113,8 @@ bool Job::load(const std::string& path)
         }
     }
     if (!read) {
-        report(InvalidJobText);
+        // A job the system kept from being read is not one of an invalid format.
+        report(systemFailure_.empty() ? InvalidJobText : systemFailure_.c_str());
         return false;
     }
     return true;
@@ -148,6 +149,10 @@ bool Job::readVersion4Job(const std::string& path)
     jobcore::Version4Job read = jobcore::readVersion4(bytes, rules);
     if (read.end == jobcore::Version4Job::End::NotXml)
         return false;
+    if (read.end == jobcore::Version4Job::End::TargetUnread) {
+        systemFailure_ = "The jobfile passed as parameter could not be read: " + read.failure;
+        return false;
+    }
     name_ = jobBaseName(path);
     properties_ = std::move(read.properties);
     if (read.commandList)

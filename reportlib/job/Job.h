@@ -50,6 +50,8 @@ private:
     int measuringMode_ = 1;
     std::vector<std::pair<std::string, std::string>> properties_;
     std::string hash_;
+    // What kept the job's target text from the device library, with the system's reason.
+    std::string systemFailure_;
     VltErrorHandler errorHandler_ = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include "TestHome.h"
 
 #include "foundation/CommandLine.h"
+#include "foundation/ErrorLine.h"
+#include "foundation/GivenJob.h"
+#include "foundation/JobFileName.h"
 #include "foundation/PromptService.h"
 
 #include <QDate>
@@ -77,6 +80,8 @@ TEST_F(CommandLineTest, Grammar)
 {
     const QString missingXml = home.path() + "/missing.xml";
     const QString missingTxt = home.path() + "/missing.txt";
+    const QString missingXmlUpper = home.path() + "/typo.XML";
+    const QString missingTxtMixed = home.path() + "/Typo.Txt";
     const QString missingMeasurement = home.path() + "/missing.bin";
     const QString folder = home.path() + "/jobs";
     const QString xmlFolder = home.path() + "/x.xml";
@@ -99,6 +104,8 @@ TEST_F(CommandLineTest, Grammar)
         // A job file that cannot be read ends the run at once: no box waits for anybody.
         {"missing job file stops reading", {missingXml, "Port:7", job}, "", "", "", "", "", false, notThere + missingXml, {}},
         {"missing .txt job file stops too", {missingTxt, job}, "", "", "", "", "", false, notThere + missingTxt, {}},
+        {"a job name's extension in capitals", {missingXmlUpper, job}, "", "", "", "", "", false, notThere + missingXmlUpper, {}},
+        {"in mixed case", {missingTxtMixed, job}, "", "", "", "", "", false, notThere + missingTxtMixed, {}},
         {"other missing names are ignored", {home.path() + "/nothing.dat", job}, job, "", "", "", "", false, "", {}},
         {"missing measurement file", {job, missingMeasurement, "Port:9"}, job, "", "", "", "", false, "",
          {"The measurement file passed as parameter does not exist.\n\n" + missingMeasurement}},
@@ -198,12 +205,10 @@ TEST_F(CommandLineTest, NamesThatAreNotTextAreFound)
     }
     ASSERT_EQ(::rename(QFile::encodeName(home.path() + "/written").constData(), name.constData()), 0);
     const CommandLine line = read({"IP:h", name, QFile::encodeName(measurement)});
-    ASSERT_FALSE(line.jobFile.isEmpty());
     EXPECT_FALSE(line.refusedJob);
-    QFile taken(line.jobFile);
-    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
-    EXPECT_EQ(taken.readAll(), content);
-    EXPECT_EQ(QFileInfo(line.jobFile).fileName(), QFile::decodeName("caf\xe9.xml"));
+    EXPECT_EQ(line.job.readAll(), content) << "read from the descriptor, no name needed";
+    EXPECT_EQ(line.jobFile, QFile::decodeName(name)) << "the name as the program reads it";
+    EXPECT_EQ(line.givenJob, name);
     EXPECT_EQ(line.measurementFile, measurement);
 
     const QByteArray missing = folder + "/na\xefve.xml";
@@ -212,4 +217,82 @@ TEST_F(CommandLineTest, NamesThatAreNotTextAreFound)
     EXPECT_EQ(refused.refusedJob->outputLine(), "ERROR\tThe jobfile passed as parameter does not exist. " + missing + "\n");
     // The test's home goes through Qt, which cannot name this file either.
     ::unlink(name.constData());
+}
+
+// What the command line checked is what the run reads: a file put under the job's or the
+// measurement's name afterwards (another file, a FIFO nobody writes to) is never opened.
+TEST_F(CommandLineTest, GivenFilesAreReadFromTheDescriptorThatWasChecked)
+{
+    const QByteArray jobBytes = "<Job>checked</Job>";
+    const QByteArray measured = "<cc:CxF>checked</cc:CxF>";
+    for (const auto& [path, bytes] : {std::pair{job, jobBytes}, std::pair{measurement, measured}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const CommandLine line = CommandLine::parse(bytesOf({job, measurement}));
+    ASSERT_TRUE(line.job.isOpen());
+    ASSERT_TRUE(line.measurement.isOpen());
+    ASSERT_TRUE(QFile::remove(job));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(job).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(measurement));
+    {
+        QFile other(measurement);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another file");
+    }
+    const CommandLine copy = line; // copies share the file; each reads it whole
+    EXPECT_EQ(line.job.readAll(), jobBytes);
+    EXPECT_EQ(copy.job.readAll(), jobBytes);
+    EXPECT_EQ(line.measurement.readAll(), measured);
+    EXPECT_FALSE(line.measurement.readAll(measured.size() - 1)) << "more than the limit";
+    EXPECT_FALSE(CheckedFile().readAll());
+    ::unlink(QFile::encodeName(job).constData());
+}
+
+// One rule for what names a job file, for every reader.
+TEST_F(CommandLineTest, AJobFileIsNamedXmlOrTxtInAnyCase)
+{
+    const struct {
+        const char* name;
+        JobFileForm form;
+    } rows[] = {
+        {"/j/a.xml", JobFileForm::Version4}, {"/j/JOB.XML", JobFileForm::Version4}, {"a.Xml", JobFileForm::Version4},
+        {"/j/a.txt", JobFileForm::Version3}, {"Typo.Txt", JobFileForm::Version3}, {"B.TXT", JobFileForm::Version3},
+        {"/j/a.xml.bak", JobFileForm::None},  {"/j/axml", JobFileForm::None},      {"/j/a.cxf", JobFileForm::None},
+        {"", JobFileForm::None},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(jobFileFormOf(QString::fromUtf8(row.name)), row.form) << row.name;
+        EXPECT_EQ(isJobFileName(QString::fromUtf8(row.name)), row.form != JobFileForm::None) << row.name;
+    }
+}
+
+// A line names the job as given, byte for byte, whatever its name holds and however the line folds
+// into one; the program's own reading of a name that is no text never shows.
+TEST_F(CommandLineTest, ALineNamesTheJobAsGiven)
+{
+    const struct {
+        const char* title;
+        QByteArray given;
+    } rows[] = {
+        {"a byte that is no UTF-8", "/data/caf\xe9.xml"},
+        {"blanks that a folded line would lose", "/data/two  blanks\t.xml"},
+        {"a line end", "/data/line\nend.xml"},
+        {"plain", "run/J.XML"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        const QString shown = QFile::decodeName(row.given);
+        const QString failure = QStringLiteral("The job %1 was not measured:\n  no  unit at %1.").arg(shown);
+        const QByteArray oneLine = QByteArray(row.given).replace('\n', ' ');
+        EXPECT_EQ(ErrorLine::naming(failure, row.given),
+                  "ERROR\tThe job " + oneLine + " was not measured: no unit at " + oneLine + ".\n");
+        GivenJob::set(row.given);
+        EXPECT_EQ(GivenJob::text(), shown);
+        EXPECT_EQ(ErrorLine::of(failure), ErrorLine::naming(failure, row.given));
+        GivenJob::set({});
+    }
+    EXPECT_EQ(ErrorLine::of(QStringLiteral("The target identification:  no sheet.")),
+              "ERROR\tThe target identification: no sheet.\n");
 }

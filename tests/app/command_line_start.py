@@ -2,22 +2,30 @@
 """A command-line run from its first byte, as a script, a pipeline or a service without a desktop starts
 it, against the simulator's pvq unit:
 
-  missing       a job file that is not there: exit code 1 within 60 s and one ERROR line naming the path
-                and "The jobfile passed as parameter does not exist.", nothing on the standard error and
-                no box waiting; so on an English, a German and a Russian desktop; SIGTERM and SIGINT sent
-                right after the start never give 0
+  missing       a job file that is not there, named in lower case, in capitals ("typo.XML") and in mixed case
+                ("Typo.Txt"): exit code 1 within 60 s and one ERROR line naming the path and "The jobfile
+                passed as parameter does not exist.", nothing on the standard error and no box waiting; so
+                on an English, a German and a Russian desktop; SIGTERM and SIGINT sent right after the start
+                never give 0
   unreadable    a job file without read permission (read by an unprivileged user when the test is root):
                 the same, naming the missing permission
   fifo          a FIFO as the job file, nobody writing to it: exit code 1 within 60 s and the ERROR line
                 naming it as no regular file
   not_utf8      a spot job whose file name holds a byte that is no UTF-8 ("caf\\xe9.xml"): measured, its
-                ten readings stored, exit code 0
+                ten readings stored, exit code 0; then a job of such a name on runs that fail (a chart job
+                the chart page refuses, the spot job where no unit answers): exit code 1 and one ERROR line
+                naming the job as given, byte for byte
+  capitals      the spot job named "S.XML": measured, stored, exit code 0
+  no_tmpdir     the spot job run with TMPDIR naming a folder that does not exist: measured, stored, exit
+                code 0
   closed        the spot job run with standard output and error closed: measured, stored, exit code 0
   piped         the spot job run with both streams into "head -n1": measured, stored, exit code 0, and
                 no argument echoed to the reader
-  no_display    the spot job run with neither DISPLAY, WAYLAND_DISPLAY nor QT_QPA_PLATFORM: exit code 1
-                and one ERROR line saying it needs a display; then the same run with
-                QT_QPA_PLATFORM=offscreen: measured, stored, exit code 0
+  no_display    the spot job run without a display in each form: neither DISPLAY, WAYLAND_DISPLAY nor
+                QT_QPA_PLATFORM; QT_QPA_PLATFORM=xcb or "-platform xcb" without DISPLAY; WAYLAND_DISPLAY
+                alone, naming a display where no compositor answers: exit code 1 within 60 s and one
+                ERROR line saying what is missing, nothing on the standard error, nothing written; then
+                the same run with QT_QPA_PLATFORM=offscreen: measured, stored, exit code 0
   unreachable_display
                 the spot job run with DISPLAY naming a display no X server holds, with QT_QPA_PLATFORM=xcb
                 and with no platform named: exit code 1 within 60 s and one ERROR line naming the display
@@ -33,7 +41,8 @@ it, against the simulator's pvq unit:
 
 Every wait is on the program's end, within bounds wide enough for a loaded machine.
 
-usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|closed|piped|no_display|unreachable_display|unwritable_home|no_home
+usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|capitals|no_tmpdir|closed|piped|
+       no_display|unreachable_display|unwritable_home|no_home
 """
 import os
 import pathlib
@@ -43,6 +52,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as runs  # noqa: E402
+import command_line_unattended as unattended  # noqa: E402
 import command_line_bench as bench  # noqa: E402  (tests/support, on the path command_line_run sets)
 
 REFUSAL_BOUND = 60  # seconds a caller may wait for a run that cannot start
@@ -129,11 +139,51 @@ def measured_problems(code, data):
     return problems
 
 
-def spot_job(home, name=b"S.xml"):
+def spot_job(home, name=b"S.xml", text=runs.SPOT_JOB.replace("OUTPUT", "")):
     path = os.path.join(os.fsencode(home), name)
     with open(path, "w") as job:
-        job.write(runs.SPOT_JOB.replace("OUTPUT", ""))
+        job.write(text)
     return path
+
+
+UNSIZED_CHART_JOB = runs.CHART_JOB.replace("Target_Size_X=100\n", "").replace("Target_Size_Y=50\n", "")
+
+
+def failing_not_utf8_problems(program, address, home, env):
+    """A job named with a byte that is no UTF-8 on runs that fail: each ERROR line names it as given."""
+    problems = []
+    runs_that_fail = (("refused by the chart page", UNSIZED_CHART_JOB, address, b"target size x"),
+                      ("where no unit answers", runs.SPOT_JOB.replace("OUTPUT", ""),
+                       "IP:127.0.0.1:%d" % unattended.free_port(), b"Unable to find the instrument"))
+    for what, text, at, cause in runs_that_fail:
+        job = spot_job(home, b"fail\xe9.xml", text)
+        code, out, _ = finish(start(program, [at.encode(), job], env), runs.ENDING_BOUND)
+        problems += one_error_line("a failing run %s" % what, code, out, [job, cause])
+        if b"\xef\xbf\xbd" in out:
+            problems.append("a failing run %s: the line names the program's reading of the name: %r" % (what, out))
+    return problems
+
+
+def no_display_problems(program, address, job, env, data):
+    """Each form of a run without a display: ended at once by its ERROR line, having written nothing."""
+    bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+    runtime = os.path.join(os.fsdecode(os.path.dirname(job)), "runtime")
+    os.makedirs(runtime, mode=0o700)
+    forms = (("nothing named", [], {}, [b"DISPLAY"]),
+             ("QT_QPA_PLATFORM=xcb", [], {"QT_QPA_PLATFORM": "xcb"}, [b"xcb", b"DISPLAY"]),
+             ("-platform xcb", [b"-platform", b"xcb"], {}, [b"xcb", b"DISPLAY"]),
+             ("WAYLAND_DISPLAY alone", [], {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": runtime},
+              [b"wayland", b"DISPLAY"]))
+    problems = []
+    for what, before, more, wanted in forms:
+        code, out, err = finish(start(program, before + [address.encode(), job], dict(bare, **more)), REFUSAL_BOUND)
+        problems += one_error_line(what, code, out, wanted + [b"QT_QPA_PLATFORM=offscreen"])
+        if err:
+            problems.append("%s: standard error %r" % (what, err))
+        if data.exists():
+            problems.append("%s: the run wrote %s" % (what, sorted(str(p) for p in data.rglob("*"))[:3]))
+    code, out, _ = finish(start(program, [address, job], dict(bare, QT_QPA_PLATFORM="offscreen")), runs.MEASURING_BOUND)
+    return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
 
 
 def unused_display():
@@ -148,7 +198,8 @@ def mode_problems(mode, program, ports, home, env):
     data = bench.data_folder(home)
     address = "IP:127.0.0.1:" + ports["tcp"]
     if mode == "missing":
-        return refused_problems(program, os.path.join(home, "typo.xml"), MISSING, env, "a missing job")
+        return sum((refused_problems(program, os.path.join(home, name), MISSING, env, "a missing job " + name)
+                    for name in ("typo.xml", "typo.XML", "Typo.Txt")), [])
     if mode == "unreadable":
         job = os.fsdecode(spot_job(home))
         os.chmod(job, 0)
@@ -164,7 +215,13 @@ def mode_problems(mode, program, ports, home, env):
         job = spot_job(home, b"caf\xe9.xml")
         code, out, _ = finish(start(program, [address.encode(), job], env), runs.MEASURING_BOUND)
         problems = measured_problems(code, data)
-        return problems + (["standard output %r" % out] if out else [])
+        problems += ["standard output %r" % out] if out else []
+        return problems + failing_not_utf8_problems(program, address, home, env)
+    if mode in ("capitals", "no_tmpdir"):
+        job = spot_job(home, b"S.XML" if mode == "capitals" else b"S.xml")
+        more = {"TMPDIR": os.path.join(home, "no-such-folder")} if mode == "no_tmpdir" else {}
+        code, out, err = finish(start(program, [address.encode(), job], dict(env, **more)), runs.MEASURING_BOUND)
+        return measured_problems(code, data) + (["standard output %r" % out] if out else [])
     if mode == "closed":
         job = spot_job(home)
         closing = lambda: (os.close(1), os.close(2))
@@ -183,14 +240,7 @@ def mode_problems(mode, program, ports, home, env):
         echoed = [word for word in (address.encode(), job) if word in said]
         return problems + (["the reader got %r" % said] if echoed or said.startswith(b"qt.") else [])
     if mode == "no_display":
-        job = spot_job(home)
-        bare = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        code, out, _ = finish(start(program, [address, job], bare), REFUSAL_BOUND)
-        problems = one_error_line("no display", code, out, [b"DISPLAY", b"QT_QPA_PLATFORM=offscreen"])
-        if data.exists():
-            problems.append("the run without a display wrote %s" % sorted(str(p) for p in data.rglob("*"))[:3])
-        code, out, _ = finish(start(program, [address, job], dict(bare, QT_QPA_PLATFORM="offscreen")), runs.MEASURING_BOUND)
-        return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
+        return no_display_problems(program, address, spot_job(home), env, data)
     if mode == "unreachable_display":
         job = spot_job(home)
         display = unused_display()

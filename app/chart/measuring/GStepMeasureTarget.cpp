@@ -517,7 +517,8 @@ void GStepMeasureTarget::StartMeasureTarget()
         const QString layout = Utils::ReadRecordText(t.File_Format);
         const QString output = Utils::ReadRecordText(jobRecord()->Output_File_Name);
         setBusy(false);
-        const bool loaded = TargetUtil::loadCompanionCxf(output, &data, layout);
+        const bool loaded = TargetUtil::loadCompanionCxf(output, &data, layout,
+                                                         jobs->givenMeasurementOpenAt(output + QStringLiteral(".cxf")));
         if (!loaded || !data.hasLab) {
             // One line naming the file and what is wrong with it: on the command line it is the ERROR line.
             reportRunFailure(wizard, nullptr, tr("Tessora"),

@@ -51,8 +51,13 @@ const std::string* prismAttribute(const cxf::Document& document, const std::stri
 
 bool ReferenceFile::loadCxf(const std::string& filePath, const std::string* layout)
 {
+    const auto bytes = readFile(filePath, MaxCxfBytes);
+    return loadCxfRead(filePath, bytes ? &*bytes : nullptr, layout);
+}
+
+bool ReferenceFile::loadCxfRead(const std::string& filePath, const std::string* bytes, const std::string* layout)
+{
     path = boundedText(filePath, PathLimit);
-    const auto bytes = readFile(filePath, 256u << 20);
     if (!bytes) {
         loadFailure = LoadFailure::Unreadable;
         return false;

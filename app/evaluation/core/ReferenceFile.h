@@ -101,6 +101,10 @@ public:
     // The same readers over bytes already in memory (path only names the file).
     bool loadCgatsFromMemory(const std::string& path, const std::string& bytes);
     bool loadCxfFromMemory(const std::string& bytes, const std::string* layoutName = nullptr);
+    // loadCxf over the bytes read of the file `path` (none: it could not be read, or holds more than
+    // MaxCxfBytes), with loadCxf's `path` and reason of a failure.
+    bool loadCxfRead(const std::string& path, const std::string* bytes, const std::string* layoutName = nullptr);
+    static constexpr std::size_t MaxCxfBytes = 256u << 20;
 
     bool saveCGATS(const std::string& path) const;
     std::vector<std::string> channelNames() const;

@@ -1,17 +1,13 @@
 #include "foundation/CommandLine.h"
 
-#include "foundation/GivenFile.h"
+#include "foundation/ErrorLine.h"
+#include "foundation/JobFileName.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <climits>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -21,22 +17,6 @@ const QString DefaultIpPort = QStringLiteral("9760");
 bool nameIsText(const QByteArray& path)
 {
     return QFile::encodeName(QFile::decodeName(path)) == path;
-}
-
-// A link, under the name as Qt reads it, to the file named by `path`, in a private folder of the
-// run's; empty when none can be made.
-QString linkTo(const QByteArray& path, std::shared_ptr<QTemporaryDir>& folder)
-{
-    char resolved[PATH_MAX];
-    if (!::realpath(path.constData(), resolved))
-        return {};
-    folder = std::make_shared<QTemporaryDir>();
-    const QString link = folder->path() + QLatin1Char('/') + QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
-    if (!folder->isValid() || ::symlink(resolved, QFile::encodeName(link).constData()) != 0) {
-        folder.reset();
-        return {};
-    }
-    return link;
 }
 
 struct Cause {
@@ -98,10 +78,8 @@ QString CommandLine::Refusal::boxText() const
 
 QByteArray CommandLine::Refusal::outputLine() const
 {
-    // Callers read the line: it says the same whatever the desktop's language, and stays one line
-    // whatever the name holds.
-    const QString text = QString::fromLatin1(cause).arg(QString()).simplified();
-    return "ERROR\t" + text.toLocal8Bit() + ' ' + QByteArray(given).replace('\n', ' ').replace('\r', ' ') + '\n';
+    // Callers read the line: it says the same whatever the desktop's language.
+    return ErrorLine::naming(QString::fromLatin1(cause).arg(path()), given);
 }
 
 QList<QByteArray> CommandLine::argumentsOf(int argc, char** argv)
@@ -140,7 +118,8 @@ CommandLine CommandLine::parse(const QList<QByteArray>& arguments)
         if (argument.contains(QStringLiteral("-targetidentification")))
             line.targetIdentification = true;
 
-        const GivenFile file = examineGivenFile(given);
+        const CheckedGivenFile checked = checkGivenFile(given);
+        const GivenFile file = checked.kind;
         if (!line.jobFile.isEmpty()) {
             if (const std::optional<Cause> cause = refusalOf(file, false)) {
                 line.refusedMeasurement = refusal(*cause, given);
@@ -152,25 +131,22 @@ CommandLine CommandLine::parse(const QList<QByteArray>& arguments)
                                                   given);
             } else {
                 line.measurementFile = argument;
+                line.measurement = checked.file;
                 line.acceptedFiles << QStringLiteral("Measurement file: ") + argument;
             }
             break;
         }
         const std::optional<Cause> cause = refusalOf(file, true);
         if (!cause) {
-            line.jobFile = nameIsText(given) ? argument : linkTo(given, line.jobLink);
-            if (line.jobFile.isEmpty()) {
-                line.refusedJob = refusal({QT_TRANSLATE_NOOP("main", "The name of the jobfile passed as parameter "
-                                                                     "cannot be read as text.\n\n%1"),
-                                           "Jobfile (name not text): "},
-                                          given);
-                break;
-            }
+            // Read from the descriptor checked: a name that is not text needs to be opened by no one.
+            line.jobFile = argument;
+            line.givenJob = given;
+            line.job = checked.file;
             line.acceptedFiles << QStringLiteral("Jobfile: ") + argument;
             continue;
         }
         // Another name that is not there is no job file: only one that looks like one is refused.
-        if (file == GivenFile::Missing && !argument.endsWith(QStringLiteral(".xml")) && !argument.endsWith(QStringLiteral(".txt")))
+        if (file == GivenFile::Missing && !isJobFileName(argument))
             continue;
         line.refusedJob = refusal(*cause, given);
         break;

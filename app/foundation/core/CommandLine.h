@@ -2,15 +2,14 @@
 // file and, after it, a measurement file.
 #pragma once
 
+#include "foundation/GivenFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
-
-class QTemporaryDir;
 
 struct CommandLine {
     // A file given on the command line that cannot be used.
@@ -25,8 +24,13 @@ struct CommandLine {
         QByteArray outputLine() const;
     };
 
-    QString jobFile;          // set when a job file was accepted
-    QString measurementFile;  // set when a measurement file was accepted
+    // An accepted job file: its path as the program reads it (a byte that is no text shown as
+    // U+FFFD), as given, and the file, open since its check: it is read from there, never by name.
+    QString jobFile;
+    QByteArray givenJob;
+    CheckedFile job;
+    QString measurementFile;  // an accepted measurement file, read from `measurement` in the same way
+    CheckedFile measurement;
     std::optional<Refusal> refusedJob;         // a job file given but refused: the run ends on it at once
     std::optional<Refusal> refusedMeasurement; // a measurement file given but refused: its run ends on it
     QString port;             // text after "Port:"
@@ -49,6 +53,4 @@ struct CommandLine {
 
     QStringList debugLines;     // each argument as text, and what was wrong with it
     QStringList acceptedFiles;  // the MessageLog's lines for the files taken
-    // Holds the link through which a job file whose name is not text is read, while the run lasts.
-    std::shared_ptr<QTemporaryDir> jobLink;
 };

@@ -1,7 +1,9 @@
 // What a command-line run needs of the system before the application object is made: a home folder,
-// under which its data folder lies, and a display, which its pages are shown on. Without a display,
-// or with an X display that cannot be opened, Qt would abort the program; without a home folder the
-// data would go to the root of the file system. A run without a desktop names a display-less platform (QT_QPA_PLATFORM=offscreen).
+// under which its data folder lies, and a display, which its pages are shown on. Without a platform
+// Qt can open (no display named, an X display that cannot be opened, a Wayland display where no
+// compositor answers or whose platform plugin is missing), Qt would abort the program; without a
+// home folder the data would go to the root of the file system. A run without a desktop names a
+// display-less platform (QT_QPA_PLATFORM=offscreen).
 #pragma once
 
 #include <QByteArray>

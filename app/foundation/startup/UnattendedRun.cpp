@@ -1,5 +1,6 @@
 #include "foundation/UnattendedRun.h"
 
+#include "foundation/ErrorLine.h"
 #include "foundation/InstrumentUse.h"
 #include "foundation/Logs.h"
 #include "foundation/ProgramEnd.h"
@@ -139,7 +140,7 @@ QMessageBox::StandardButton UnattendedRun::answer(const Message& message)
         return given;
     const QString failure = jobFile_.isEmpty() ? tr("The target identification: %1").arg(message.text)
                                                : tr("The job %1: %2").arg(jobFile_, message.text);
-    const QByteArray line = ("ERROR\t" + failure.simplified() + QLatin1Char('\n')).toLocal8Bit();
+    const QByteArray line = ErrorLine::of(failure);
     // Noted now, so that a success the asking code reports at once is none; ended once that code
     // has returned, so that an ending of its own, which says more, is decided first.
     ProgramEnd::noteFailure(line);

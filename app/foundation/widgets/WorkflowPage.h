@@ -3,9 +3,22 @@
 // through one factory and the main window needs no change when a page lands.
 #pragma once
 
+#include "foundation/GivenFile.h"
+
+#include <QByteArray>
 #include <QEvent>
 #include <QString>
 #include <QWidget>
+
+// The job a command-line run hands the page of its kind.
+struct CommandLineJob {
+    QString file;             // the job file, as the program reads its name
+    QByteArray bytes;         // what it holds, read from the descriptor the command line checked
+    QString listFolder;       // whose measurements the page's list shows besides; none when empty
+    QString givenMeasurement; // not empty: the job's measurement, read instead of measured; names its output
+    QString measurementFile;  // the measurement file given, as the program reads its name
+    CheckedFile measurement;  // that file, open since its check (read from there, not by its name)
+};
 
 class WorkflowPage : public QWidget {
     Q_OBJECT
@@ -32,14 +45,9 @@ public:
     // A configuration-file download of the main window has ended (downloaded: it succeeded).
     virtual void configurationDownloaded(bool /*downloaded*/) {}
     // The job file given on the command line becomes the only job of the page's list, which then
-    // also shows the measurements of listFolder (none when empty). A non-empty givenMeasurement
-    // is the job's measurement, read instead of measured, and names its output file. False when
-    // the page has no job list or the job does not load.
-    virtual bool takeCommandLineJob(const QString& /*jobFile*/, const QString& /*listFolder*/,
-        const QString& /*givenMeasurement*/)
-    {
-        return false;
-    }
+    // also shows the measurements of the job's list folder. False when the page has no job list or
+    // the job does not load.
+    virtual bool takeCommandLineJob(const CommandLineJob& /*job*/) { return false; }
     // The instrument of a command-line run has connected: the page sets off towards measuring
     // on its own, as nobody is there to press Next.
     virtual void runCommandLineJob() {}

@@ -85,6 +85,12 @@ Version4Job readVersion4(std::string_view bytes, const Version4Rules& rules)
                 ParsedTarget parsed = parseTargetText(rules.header ? rules.header(job.properties) : std::string(), text);
                 job.target = std::move(parsed.record);
                 job.targetParsed = parsed.parsed;
+                // The system's fault, not the job's: no caller takes the library's defaults for it.
+                if (!parsed.failure.empty()) {
+                    job.end = Version4Job::End::TargetUnread;
+                    job.failure = std::move(parsed.failure);
+                    return job;
+                }
                 if (rules.refusedTargetEnds && (!job.target || !parsed.parsed)) {
                     job.end = Version4Job::End::TargetRefused;
                     return job;

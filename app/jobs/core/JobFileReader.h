@@ -33,6 +33,7 @@ struct Version4Job {
         TypeRefused,   // a "Type" text that the rules refuse
         EmptyTarget,   // a "ZudiruvTarget" without text
         TargetRefused, // a target text refused under `refusedTargetEnds`
+        TargetUnread,  // a target text that could not be handed to the device library (`failure`)
         ValueTooLong,  // an element's text longer than any job holds (nothing of the job is kept)
     };
     End end = End::NotXml;
@@ -40,6 +41,7 @@ struct Version4Job {
     Properties properties;
     TargetRecordPtr target; // from the last "ZudiruvTarget" read, with the properties before it
     bool targetParsed = false; // the device library took that target text
+    std::string failure; // under TargetUnread: what failed, with the system's reason
     std::optional<std::vector<std::string>> commandList; // present once a "CommandList" had text
     std::optional<std::string> cloudSettings;
 };

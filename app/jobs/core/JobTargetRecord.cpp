@@ -4,62 +4,88 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace jobcore {
 namespace {
 
-// A private temporary file (0600, in $TMPDIR) that is removed however the caller leaves.
-class TemporaryFile {
+// An anonymous file in memory that the device library reads by its name in /proc: a job is read
+// without any folder to write in, so that a missing or full temporary folder is never taken for a
+// fault of the job. Closed however the caller leaves.
+class MemoryFile {
 public:
-    TemporaryFile()
+    MemoryFile()
     {
-        const char* folder = std::getenv("TMPDIR");
-        path_ = std::string(folder && *folder ? folder : "/tmp") + "/tessora-job-XXXXXX";
-        fd_ = ::mkstemp(path_.data());
+        fd_ = ::memfd_create("tessora-job", MFD_CLOEXEC);
         if (fd_ < 0)
-            path_.clear();
+            failure_ = systemFailure("no file in memory for the job's target text");
     }
-    ~TemporaryFile()
+    ~MemoryFile()
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    // Empty once the bytes are in and the file can be opened by its name.
+    const std::string& failure() const { return failure_; }
     const std::string& path() const { return path_; }
 
-    bool write(std::string_view bytes)
+    void write(std::string_view bytes)
     {
-        while (!bytes.empty()) {
+        while (failure_.empty() && !bytes.empty()) {
             const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
             if (written < 0 && errno == EINTR)
                 continue;
-            if (written <= 0)
-                return false;
+            if (written <= 0) {
+                failure_ = systemFailure("the job's target text could not be put in memory");
+                return;
+            }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
-        return true;
     }
-    bool close()
+    // The name the device library opens; checked here, so that a system without /proc is named as
+    // such, not by the library as a file of the job's that cannot be opened.
+    void name()
     {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0;
+        if (!failure_.empty())
+            return;
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+        const int opened = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (opened < 0)
+            failure_ = systemFailure("the job's target text in memory cannot be opened as " + path_);
+        else
+            ::close(opened);
     }
 
 private:
-    std::string path_;
+    static std::string systemFailure(const std::string& what) { return what + ": " + std::strerror(errno); }
+
     int fd_ = -1;
+    std::string path_;
+    std::string failure_;
 };
+
+// Hands `bytes` to the device library as the file it parses into `record`.
+void parseBytes(ZudiruvTarget& record, std::initializer_list<std::string_view> bytes, ParsedTarget& result)
+{
+    MemoryFile file;
+    for (std::string_view block : bytes)
+        file.write(block);
+    file.name();
+    result.failure = file.failure();
+    if (result.failure.empty())
+        result.parsed = Zudiruv_ParseFile(&record, file.path().c_str()) != 0;
+    else
+        Zudiruv_ParseFile(&record, nullptr); // the library's defaults, refused as a parse
+}
 
 std::string withLineFeeds(std::string_view text, bool dropTabs)
 {
@@ -74,7 +100,7 @@ std::string withLineFeeds(std::string_view text, bool dropTabs)
 }
 
 // The device library takes a text as a target only below a line that names a version other than 0;
-// without one it refuses the text and names the file it read, here a temporary copy that no user
+// without one it refuses the text and names the file it read, here a file in memory that no user
 // knows. Such a text is refused here, and the caller says which file it came from.
 bool holdsVersionLine(std::string_view text)
 {
@@ -135,12 +161,28 @@ ParsedTarget parseTargetText(std::string_view header, std::string_view targetTex
         releaseRows(*result.record);
         return result;
     }
-    TemporaryFile file;
-    if (file.isOpen() && file.write(headerLines) && file.write(targetLines) && file.close())
-        result.parsed = Zudiruv_ParseFile(result.record.get(), file.path().c_str()) != 0;
-    else
-        Zudiruv_ParseFile(result.record.get(), nullptr); // the library's defaults, refused as a parse
+    parseBytes(*result.record, {headerLines, targetLines}, result);
     releaseRows(*result.record);
+    return result;
+}
+
+ParsedTarget parseTargetFile(std::string_view bytes, std::string_view jobName)
+{
+    ParsedTarget result;
+    result.record = makeEmptyTargetRecord();
+    if (!result.record)
+        return result;
+    if (!holdsVersionLine(bytes)) {
+        Zudiruv_ParseFile(result.record.get(), nullptr);
+        releaseRows(*result.record);
+        return result;
+    }
+    parseBytes(*result.record, {bytes}, result);
+    releaseRows(*result.record);
+    ZudiruvTarget& record = *result.record;
+    const std::size_t kept = std::min(jobName.size(), sizeof record.Job_Name - 1);
+    std::memcpy(record.Job_Name, jobName.data(), kept);
+    record.Job_Name[kept] = '\0';
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "kandrel/records.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace jobcore {
@@ -25,14 +26,21 @@ void releaseRows(ZudiruvTarget& target);
 struct ParsedTarget {
     TargetRecordPtr record; // none only when it could not be allocated
     bool parsed = false;    // the device library's verdict on the text
+    // Why the text could not be handed to the device library, with the system's reason (no file in
+    // memory, no /proc); empty when it was, or when the text was refused for what it holds.
+    std::string failure;
 };
 
 // A new record parsed by the device library from `header` (the job-data lines above the target
-// text) followed by `targetText`, through a private temporary file. Tabs are dropped from the text
-// and a carriage return is a line feed in both. Without a temporary file the record holds the
-// library's defaults and counts as refused, as does a text without a version line (refused before
-// the device library reads it, so that no message names the temporary copy). The record comes
-// without rows.
+// text) followed by `targetText`, handed to it as a file in memory: no folder is written. Tabs are
+// dropped from the text and a carriage return is a line feed in both. A text without a version line
+// is refused before the device library reads it (so that no message names the file in memory), and
+// one that cannot be handed to it (`failure`) is refused too; either record holds the library's
+// defaults. The record comes without rows.
 ParsedTarget parseTargetText(std::string_view header, std::string_view targetText);
+
+// The same for a whole target file's bytes (a version-3 job), read as the device library reads the
+// file itself, the record's job name set to `jobName` as the library sets it from the file's name.
+ParsedTarget parseTargetFile(std::string_view bytes, std::string_view jobName);
 
 } // namespace jobcore

@@ -9,6 +9,7 @@
 #include "chart/definition/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
+#include "foundation/ErrorLine.h"
 #include "foundation/ColourTransforms.h"
 #include "foundation/CopyWindow.h"
 #include "foundation/Constants.h"
@@ -447,9 +448,20 @@ QString outputNameOfMeasurementFile(const QString& measurementFile)
 
 bool Tessora::startCommandLineJob()
 {
+    // Read once, from the descriptor the command line checked, never by its name again; a job only
+    // named (a window given a command line of its own making) is checked here.
+    const CheckedGivenFile checked = commandLine_.job.isOpen()
+        ? CheckedGivenFile{GivenFile::Readable, commandLine_.job}
+        : checkGivenFile(QFile::encodeName(commandLine_.jobFile));
+    const std::optional<QByteArray> bytes = checked.file.readAll();
+    if (!bytes) {
+        failCommandLineJob(checked.kind != GivenFile::Missing && checked.kind != GivenFile::Folder);
+        return false;
+    }
     Job job(QFileInfo(commandLine_.jobFile).absolutePath());
-    if (!job.load(commandLine_.jobFile)) {
-        failCommandLineJob();
+    QString systemFailure;
+    if (!job.loadFrom(commandLine_.jobFile, *bytes, false, &systemFailure)) {
+        failCommandLineJob(true, systemFailure);
         return false;
     }
     commandLineJobKind_ = job.kind;
@@ -473,29 +485,30 @@ bool Tessora::startCommandLineJob()
     // A log name that leaves the data folder makes the job unusable: its run would log nowhere.
     const QString logName = job.target ? Utils::ReadRecordText(job.target->Log_File_Name) : QString();
     if (!activateMeasurementLog(logName)) {
-        failCommandLineJob();
+        failCommandLineJob(true);
         return false;
     }
-    QString listFolder;
-    QString givenMeasurement;
+    CommandLineJob given{commandLine_.jobFile, *bytes, {}, {}, {}, {}};
     if (job.kind == Utils::VltKind && !commandLine_.measurementFile.isEmpty()) {
-        givenMeasurement = outputNameOfMeasurementFile(commandLine_.measurementFile);
-        listFolder = QFileInfo(commandLine_.measurementFile).absolutePath();
-        if (!job.target || !Utils::WriteRecordText(job.target->Output_File_Name, givenMeasurement)) {
+        given.givenMeasurement = outputNameOfMeasurementFile(commandLine_.measurementFile);
+        given.listFolder = QFileInfo(commandLine_.measurementFile).absolutePath();
+        given.measurementFile = commandLine_.measurementFile;
+        given.measurement = commandLine_.measurement;
+        if (!job.target || !Utils::WriteRecordText(job.target->Output_File_Name, given.givenMeasurement)) {
             const QString text = Utils::FileNameTooLong(commandLine_.measurementFile, "Output_File_Name",
                                                         sizeof job.target->Output_File_Name);
             PromptService::warning(this, tr("Tessora"), text);
             deactivateMeasurementLog();
-            endCommandLineRun(commandLineErrorLine(text));
+            endCommandLineRun(ErrorLine::of(text));
             return false;
         }
     } else if (job.kind == Utils::VltKind && job.target && job.target->Output_File_Name[0]) {
-        listFolder = QFileInfo(Utils::ReadRecordText(job.target->Output_File_Name)).absolutePath();
+        given.listFolder = QFileInfo(Utils::ReadRecordText(job.target->Output_File_Name)).absolutePath();
     }
     WorkflowPage* wizard = pageFor(*workflow->pageKey);
-    if (!wizard || !wizard->takeCommandLineJob(commandLine_.jobFile, listFolder, givenMeasurement)) {
+    if (!wizard || !wizard->takeCommandLineJob(given)) {
         deactivateMeasurementLog();
-        failCommandLineJob();
+        failCommandLineJob(true);
         return false;
     }
     currentJobKind_ = commandLineJobKind_;
@@ -503,20 +516,21 @@ bool Tessora::startCommandLineJob()
     return true;
 }
 
-void Tessora::failCommandLineJob()
+void Tessora::failCommandLineJob(bool found, const QString& systemFailure)
 {
-    const QFileInfo file(commandLine_.jobFile);
-    const QString text = !file.exists() || file.isDir()
-        ? tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.")
-        : tr("The job passed as parameter has an invalid format.");
+    if (!systemFailure.isEmpty()) {
+        // The system's fault, not the job's: the line names the job and the reason.
+        const QString text = tr("The job %1 could not be read: %2").arg(commandLine_.jobFile, systemFailure);
+        PromptService::warning(this, tr("Tessora"), text);
+        endCommandLineRun(ErrorLine::of(text));
+        return;
+    }
+    const QString text = found
+        ? tr("The job passed as parameter has an invalid format.")
+        : tr("The job passed as parameter does not exists.\nIf the file path contains spaces enclose it between quotes.");
     PromptService::ask({PromptService::Kind::Warning, this, tr("Tessora"), text, QMessageBox::Close, QMessageBox::Close});
     // Callers of a command-line run read this line, without a line end; it is the same for every cause.
     endCommandLineRun("ERROR\tThe job passed as parameter has an invalid format.");
-}
-
-QByteArray Tessora::commandLineErrorLine(const QString& failure)
-{
-    return ("ERROR\t" + failure.simplified() + QLatin1Char('\n')).toLocal8Bit();
 }
 
 void Tessora::endCommandLineRun(const QByteArray& outputLine)

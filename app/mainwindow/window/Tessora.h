@@ -136,8 +136,10 @@ private:
     void moveDataFolderIfChanged();
     // Loads the command-line job and opens its workflow; false when the run ends here.
     bool startCommandLineJob();
-    // The command-line job cannot run: the box, the line on the standard output, exit code 1.
-    void failCommandLineJob();
+    // The command-line job cannot run: the box, the line on the standard output, exit code 1. The job
+    // file was not found (`found` false), or it does not read as a job, or the system kept it from
+    // being read (`systemFailure`, with the system's reason).
+    void failCommandLineJob(bool found, const QString& systemFailure = {});
     // Options menu: the instrument's log actions wait while another operation holds the instrument.
     void holdLogActionsWhileInstrumentBusy();
     // Follows the counts of the handheld synchronisation manager, once it exists.
@@ -147,8 +149,6 @@ private:
     void endCommandLineRun(const QByteArray& outputLine = {});
     // A command-line run whose instrument link was lost ends, its line naming the job and the loss.
     void endCommandLineRunOnLostLink();
-    // The one line that tells a command-line run's caller what failed.
-    static QByteArray commandLineErrorLine(const QString& failure);
     void createJobSelectionThread();
     // The end of an identification: a command-line run's interactive or minimal ending.
     void endIdentification(const QString& title, const QString& message, const QString& detail = {});

@@ -3,6 +3,7 @@
 #include "mainwindow/HandheldSync.h"
 #include "mainwindow/Tessora.h"
 #include "mainwindow/GTCPDiscoverer.h"
+#include "foundation/ErrorLine.h"
 #include "foundation/Constants.h"
 
 #include "foundation/InstrumentModelWords.h"
@@ -286,7 +287,7 @@ void Tessora::devicePropListChanged(InstrumentProperties* properties)
 
 void Tessora::endCommandLineRunOnLostLink()
 {
-    endCommandLineRun(commandLineErrorLine(notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
+    endCommandLineRun(ErrorLine::of(notMeasuredText(commandLine_.jobFile, LinkLoss::lostCause())));
 }
 
 void Tessora::instrumentPowerOff()
@@ -366,7 +367,7 @@ void Tessora::instrumentInBootrom()
     const bool update = PromptService::ask(message) == QMessageBox::Yes;
     if (!update && commandLineRun_) {
         // A unit in its boot manager measures nothing: the run would wait on it for ever.
-        endCommandLineRun(commandLineErrorLine(notMeasuredText(commandLine_.jobFile,
+        endCommandLineRun(ErrorLine::of(notMeasuredText(commandLine_.jobFile,
             tr("the instrument runs its boot manager; its firmware must be updated first (Tools, Firmware Update)."))));
         return;
     }

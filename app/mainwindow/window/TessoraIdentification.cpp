@@ -3,6 +3,7 @@
 // closes the load window, tells why, moves the table and gives the buttons back.
 #include "mainwindow/Tessora.h"
 
+#include "foundation/ErrorLine.h"
 #include "foundation/Constants.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
@@ -54,7 +55,7 @@ void Tessora::identifyTargetWithQrCode()
     if (commandLineRun_ && !isPvqInstrument()) {
         const QString text = tr("The connected instrument does not support target identification.");
         PromptService::critical(this, tr("Tessora"), text);
-        ProgramEnd::end(1, commandLineErrorLine(text));
+        ProgramEnd::end(1, ErrorLine::of(text));
         return;
     }
     if (::readUnitFirmwareVersions().value(QStringLiteral("SensingUnit")) == QLatin1String("NC")) {
@@ -235,7 +236,7 @@ void Tessora::identificationInterrupted(const QString& msgbox_title, const QStri
     ui.buttonOneClick->setEnabled(true);
     setWizardButtonsEnabled(true);
     if (commandLineRun_)
-        ProgramEnd::end(1, commandLineErrorLine(msgbox_message.isEmpty() ? tr("The target identification was cancelled.")
+        ProgramEnd::end(1, ErrorLine::of(msgbox_message.isEmpty() ? tr("The target identification was cancelled.")
                                                                          : msgbox_message));
 }
 
@@ -253,5 +254,5 @@ void Tessora::identificationInterruptedMinimalMode(const QString& msgbox_title, 
     if (PromptService::ask(box) == QMessageBox::Retry)
         identifyTargetWithQrCode();
     else
-        ProgramEnd::end(1, commandLineErrorLine(box.text));
+        ProgramEnd::end(1, ErrorLine::of(box.text));
 }

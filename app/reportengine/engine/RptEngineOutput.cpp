@@ -41,7 +41,11 @@ bool RptEngine::writePdf(const QString& filePath)
     QSaveFile file(filePath);
     QTemporaryFile printed;
     if (!file.open(QIODevice::WriteOnly) || !printed.open()) {
-        m_fileError = file.isOpen() ? printed.errorString() : file.errorString();
+        // A temporary folder that cannot be used is named as such, with the system's reason: the
+        // report's own folder is not at fault.
+        m_fileError = file.isOpen() ? tr("no temporary file could be made in %1: %2")
+                                          .arg(QDir::toNativeSeparators(QDir::tempPath()), printed.errorString())
+                                    : file.errorString();
         qWarning().noquote() << "Report not written:" << filePath << m_fileError;
         return false;
     }

@@ -11,6 +11,8 @@
 #include "jobs/Job.h"
 
 #include "foundation/Constants.h"
+#include "foundation/ErrorLine.h"
+#include "foundation/GivenJob.h"
 #include "foundation/LinkLoss.h"
 #include "foundation/LoadWindow.h"
 #include "foundation/Logs.h"
@@ -566,7 +568,17 @@ QString GBaseWizard::notMeasured(const QString& cause) const
     // measurement that is kept.
     if (measurementStored_)
         return unfinishedAfterStore(cause);
-    return notMeasuredText(job ? job->filePath() : QString(), cause);
+    return notMeasuredText(jobInLines(), cause);
+}
+
+QString GBaseWizard::jobInLines() const
+{
+    // Its caller matches the line to the job it gave, which a name the program reads otherwise, or
+    // a file's other folder, would not match.
+    const QString given = GivenJob::text();
+    if (!given.isEmpty())
+        return given;
+    return job ? QDir::toNativeSeparators(job->filePath()) : QString();
 }
 
 QString GBaseWizard::unfinishedAfterStore(const QString& cause) const
@@ -621,11 +633,10 @@ void GBaseWizard::endCommandLineRun(int exitCode, const QString& failure) const
         // Whatever ends a run cut short, the cut is what its caller reads first.
         exitCode = 1;
         // A run cut so stores at most what it took before: the job was not measured whole.
-        said = notMeasuredText(job ? job->filePath() : QString(), cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
+        said = notMeasuredText(jobInLines(), cutBy_) + (failure.isEmpty() ? QString() : QLatin1Char(' ') + failure);
     }
     // One line: a caller reads the standard output line by line.
-    const QString line = said.isEmpty() ? QString() : "ERROR\t" + said.simplified() + QLatin1Char('\n');
-    host_->endProgram(exitCode, line.toLocal8Bit());
+    host_->endProgram(exitCode, said.isEmpty() ? QByteArray() : ErrorLine::of(said));
 }
 
 void GBaseWizard::endRefusedCommandLineRun(const GBaseStep& refusing, const QString& told)
@@ -635,8 +646,7 @@ void GBaseWizard::endRefusedCommandLineRun(const GBaseStep& refusing, const QStr
         return;
     }
     const QString cause = told.isEmpty() ? tr("the page \"%1\" refuses it.").arg(refusing.title) : told;
-    const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
-    endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobFile, cause));
+    endCommandLineRun(1, tr("The job %1 cannot be measured as it stands: %2").arg(jobInLines(), cause));
 }
 
 void GBaseWizard::returnToStart()
@@ -645,9 +655,8 @@ void GBaseWizard::returnToStart()
     Zudiruv_Set_s_nCFOption(1);
     if (commandLineRun) {
         // A command-line run that stored no measurement did not do its job.
-        const QString jobFile = job ? QDir::toNativeSeparators(job->filePath()) : QString();
         endCommandLineRun(measurementStored_ ? 0 : 1,
-            measurementStored_ ? QString() : tr("The job %1 was left before a measurement was stored.").arg(jobFile));
+            measurementStored_ ? QString() : tr("The job %1 was left before a measurement was stored.").arg(jobInLines()));
         return;
     }
     deletePagesAfterFirst();

@@ -187,6 +187,9 @@ private:
     void endCommandLineRun(int exitCode, const QString& failure = {}) const;
     // notMeasuredText for this run's job; once its measurement is stored, unfinishedAfterStore.
     QString notMeasured(const QString& cause) const;
+    // The job as the run's lines name it: as given on the command line; else (a run by target
+    // identification, whose sheet named the job) the file it was read from.
+    QString jobInLines() const;
     // "The measurement <stored> is stored, but the run could not finish: <cause>".
     QString unfinishedAfterStore(const QString& cause) const;
     friend void endCommandLineRunAfterWorkerFailure(const GBaseWizard* run, const QString& failure,

@@ -83,7 +83,7 @@ GJobsMeasurementsManager& JobListWizard::jobsManager()
     return shown ? *shown : ownJobs();
 }
 
-bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement)
+bool JobListWizard::takeCommandLineJob(const CommandLineJob& given)
 {
     // The job goes where the list looks: with a folders manager bound, its local jobs. The list
     // holds that job alone, so the wizard's own folder need not be read first.
@@ -92,19 +92,21 @@ bool JobListWizard::takeCommandLineJob(const QString& jobFile, const QString& li
     // No folder: the list holds the given job alone, and nothing of the kind's job folder.
     manager.setFolder(jobKind, QString(), true);
     manager.commandLineRun = true;
-    manager.givenMeasurement = !givenMeasurement.isEmpty();
-    if (!manager.loadJob(jobFile))
+    manager.givenMeasurement = !given.givenMeasurement.isEmpty();
+    manager.givenMeasurementFile = given.measurementFile;
+    manager.givenMeasurementOpen = given.measurement;
+    if (!manager.loadJobFrom(given.file, given.bytes))
         return false;
     if (manager.givenMeasurement) {
         Job* job = manager.jobs.first();
         // The exports of the evaluated measurement go beside it, as text.
-        if (!job->target || !Utils::WriteRecordText(job->target->Output_File_Name, givenMeasurement))
+        if (!job->target || !Utils::WriteRecordText(job->target->Output_File_Name, given.givenMeasurement))
             return false;
         Utils::WriteRecordText(job->target->Output_File_Name_Ext, QStringLiteral("txt"));
     }
     // After the job: choosing the job in the list shows the kind's own measurements, and the
     // given folder's list must be the one that stays.
-    manager.scanListFolder(listFolder);
+    manager.scanListFolder(given.listFolder);
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
     // that manager's local jobs.
     GJobsMeasurementsManager& jobsManager();
 
-    bool takeCommandLineJob(const QString& jobFile, const QString& listFolder, const QString& givenMeasurement) override;
+    bool takeCommandLineJob(const CommandLineJob& given) override;
     void dispatchGEvent(GEvent event, QObject* watched) override;
     void keyPressed(int key, bool released) override;
     // The kind's job-list step for the local tab and each unit tab of the folders view.

@@ -133,6 +133,7 @@ TEST_F(JobFilesTest, FixturesByTheirSuffixInAnyLetterCase)
     EXPECT_EQ(v3.target->Observer, 1);
     EXPECT_EQ(v3.target->Use_AutoRecognition, 1) << "continuous mode 5 recognises the target";
     EXPECT_EQ(v3.target->Continuous_Measurement_Page, 1) << "page beyond the page count";
+    EXPECT_STREQ(v3.target->Job_Name, "chart") << "the library's name for a file's record: its base name";
 
     Job vlt(dir.path());
     ASSERT_TRUE(vlt.load(dir.filePath(QStringLiteral("Press_Gloss.XML"))));
@@ -337,6 +338,8 @@ TEST_F(JobFilesTest, ParsingLeavesNoTemporaryFileBehind)
     qputenv("TMPDIR", temp.path().toUtf8());
     ASSERT_EQ(QDir::tempPath(), QDir(temp.path()).canonicalPath());
     const QList<Job::Property> header = {{"VLTSettingsFile", "Tolerances/t.xml"}};
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+    const qsizetype openBefore = openFiles();
     for (int i = 0; i < 200; ++i) {
         ZudiruvTarget* record = Job::parseTargetText(QStringLiteral("Zudiruv_xy_version=4\r\nPatches_X=\t5\r\n"), header);
         ASSERT_EQ(record->Patches_X, 5);
@@ -344,6 +347,7 @@ TEST_F(JobFilesTest, ParsingLeavesNoTemporaryFileBehind)
         Job::freeTarget(record);
     }
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(openFiles(), openBefore) << "no descriptor is left open";
     qputenv("TMPDIR", oldTemp);
 }
 

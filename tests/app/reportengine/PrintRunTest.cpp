@@ -51,6 +51,13 @@ class PrintRun : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // An empty plain file of that name: no folder can be made below it, by root neither.
+    QString plainFile(const char* name) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    }
     QTemporaryDir dir;
 };
 
@@ -203,10 +210,7 @@ TEST_F(PrintRun, UnwritableFolderReportsFailureAndOpensNothing)
     RptEngine engine;
     ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
     // A "folder" that is a file: no user, root included, can write below it.
-    const QString folder = path("not-a-folder");
-    QFile blocker(folder);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString folder = plainFile("not-a-folder");
     std::vector<QUrl> opened;
     const auto previous = ReportDesktop::setUrlOpener([&opened](const QUrl& url) { opened.push_back(url); return true; });
     EXPECT_FALSE(engine.printPDF(folder + "/report.pdf", true));
@@ -216,6 +220,22 @@ TEST_F(PrintRun, UnwritableFolderReportsFailureAndOpensNothing)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(path("written.pdf")));
     ReportDesktop::setUrlOpener(previous);
+}
+
+// The PDF is printed into a temporary file first: a temporary folder that cannot be used is named,
+// with the system's reason, and the report's own folder is left alone.
+TEST_F(PrintRun, ATemporaryFolderThatCannotBeUsedIsNamed)
+{
+    RptEngine engine;
+    ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
+    const QString blocked = plainFile("a-file");
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(blocked));
+    const bool printed = engine.printPDF(path("report.pdf"), false);
+    qputenv("TMPDIR", before);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(engine.fileError(), "no temporary file could be made in " + blocked + ": Not a directory");
+    EXPECT_FALSE(QFile::exists(path("report.pdf")));
 }
 
 TEST_F(PrintRun, HtmlHoldsRecordDivsWithEscapedValues)

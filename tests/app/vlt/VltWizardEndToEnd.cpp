@@ -513,7 +513,9 @@ TEST_F(VltWizardEndToEnd, ACommandLineRunNumbersItsMeasurementAndLeavesTheJobAlo
     const QString before = run("md5sum", {jobFile});
     ASSERT_TRUE(activateMeasurementLog("command-line.log"));
     openWizard(true);
-    ASSERT_TRUE(wizard->takeCommandLineJob(jobFile, QString(), QString()));
+    QFile given(jobFile);
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(wizard->takeCommandLineJob({jobFile, given.readAll(), {}, {}, {}, {}}));
     ASSERT_NO_FATAL_FAILURE(measureJob("P1_Gloss"));
     auto* files = current<GStepFinalizeVLT>();
     const QString typed = files->form()->lineEditJobName->text();

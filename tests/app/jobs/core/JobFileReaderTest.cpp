@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +128,49 @@ TEST_F(JobFileReader, PropertiesBeforeTheTargetReachItsRecordAndTheRestIsKept)
     const jobcore::Version4Job asProperty = jobcore::readVersion4(file, rules);
     EXPECT_FALSE(asProperty.cloudSettings);
     EXPECT_NE(jobcore::findValue(asProperty.properties, "CloudSettings"), nullptr);
+}
+
+// The target text reaches the device library without a folder to write in: a temporary folder that
+// is missing is no fault of the job's.
+TEST_F(JobFileReader, ATargetIsReadWithoutATemporaryFolder)
+{
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    ::setenv("TMPDIR", "/nonexistent/tessora-no-such-folder", 1);
+    const jobcore::ParsedTarget text = jobcore::parseTargetText("", Target);
+    const jobcore::ParsedTarget file = jobcore::parseTargetFile(Target, "Chart 1.v2");
+    before ? ::setenv("TMPDIR", kept.c_str(), 1) : ::unsetenv("TMPDIR");
+    for (const jobcore::ParsedTarget* parsed : {&text, &file}) {
+        ASSERT_TRUE(parsed->record);
+        EXPECT_TRUE(parsed->parsed);
+        EXPECT_EQ(parsed->failure, "");
+        EXPECT_EQ(parsed->record->Patches_X, 5);
+    }
+    EXPECT_STREQ(file.record->Job_Name, "Chart 1.v2") << "named after the job, as the library names a file's";
+    EXPECT_FALSE(jobcore::parseTargetFile("Patches_X=5\r\n", "x").parsed) << "no version line";
+}
+
+// When the system keeps the text from the device library (here: a limit on the size of a file a
+// process writes, which the file in memory is held to as well), the reading says so with the
+// system's reason instead of taking the library's defaults for a job of its own.
+TEST_F(JobFileReader, ATextTheSystemKeepsFromTheLibraryIsToldApart)
+{
+    rlimit limit = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit tiny = limit;
+    tiny.rlim_cur = 8;
+    const sighandler_t previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const jobcore::ParsedTarget parsed = jobcore::parseTargetText("", Target);
+    const jobcore::Version4Job job = jobcore::readVersion4(std::string("<Job><ZudiruvTarget>") + Target + "</ZudiruvTarget>"
+                                                           "<Later>x</Later></Job>", {});
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(parsed.parsed);
+    EXPECT_EQ(parsed.failure, "the job's target text could not be put in memory: File too large");
+    EXPECT_EQ(job.end, jobcore::Version4Job::End::TargetUnread);
+    EXPECT_EQ(job.failure, parsed.failure);
+    EXPECT_EQ(jobcore::findValue(job.properties, "Later"), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,188 @@
+#include "foundation/QtPlatforms.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <initializer_list>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// The value after the last of the options `names` (each taking one), as Qt reads its own options.
+QByteArray optionValue(const QList<QByteArray>& arguments, std::initializer_list<const char*> names)
+{
+    QByteArray value;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        for (const char* name : names) {
+            if (arguments.at(i) == name) {
+                value = arguments.at(++i);
+                break;
+            }
+        }
+    }
+    return value;
+}
+
+QByteArray platformList(const QList<QByteArray>& arguments, bool* named)
+{
+    const QByteArray option = optionValue(arguments, {"-platform", "--platform"});
+    const QByteArray environment = qgetenv("QT_QPA_PLATFORM");
+    *named = !option.isEmpty() || !environment.isEmpty();
+    if (!option.isEmpty())
+        return option;
+    if (!environment.isEmpty())
+        return environment;
+    QList<QByteArray> order;
+    if (qEnvironmentVariableIsSet("DISPLAY"))
+        order << "xcb";
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        order.prepend("wayland");
+    if (!order.contains("xcb"))
+        order << "xcb";
+    return order.join(';');
+}
+
+// Whether a platform plugin of that key is where Qt looks for one.
+bool pluginInstalled(const QByteArray& key, const QList<QByteArray>& arguments)
+{
+    for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {
+        for (const QJsonValue name : plugin.metaData().value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray())
+            if (name.toString().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    QStringList folders;
+    QByteArray own = optionValue(arguments, {"-platformpluginpath", "--platformpluginpath"});
+    if (own.isEmpty())
+        own = qgetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        folders << QFile::decodeName(own);
+    for (const QByteArray& path : qgetenv("QT_PLUGIN_PATH").split(':'))
+        if (!path.isEmpty())
+            folders << QFile::decodeName(path) + QStringLiteral("/platforms");
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    folders << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/platforms");
+    for (const QString& folder : std::as_const(folders)) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            const QJsonObject data = QPluginLoader(file.absoluteFilePath()).metaData();
+            for (const QJsonValue name : data.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray())
+                if (name.toString().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+    }
+    return false;
+}
+
+// Whether the X display opens: "-display" names it, else DISPLAY.
+QString xFailure(const QList<QByteArray>& arguments, bool waylandTried, bool named)
+{
+    QByteArray display = optionValue(arguments, {"-display", "--display"});
+    if (display.isEmpty())
+        display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        return named || waylandTried ? QStringLiteral("the platform xcb needs DISPLAY, which is not set")
+                                     : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return opened ? QString() : QStringLiteral("the display \"%1\" cannot be opened").arg(QFile::decodeName(display));
+}
+
+// Whether a Wayland compositor answers at the socket: it takes the connection and answers the
+// display's first request (a sync), within a bound. A socket that takes connections and never
+// answers would hold Qt's Wayland platform for ever.
+bool compositorAnswers(const QByteArray& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int link = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (link < 0)
+        return false;
+    bool answered = false;
+    if (::connect(link, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        // wl_display (object 1), request sync (opcode 0) of 12 bytes, its callback object 2.
+        const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
+        if (::send(link, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync)) {
+            constexpr int AnswerBoundMs = 10000;
+            pollfd waiting = {link, POLLIN, 0};
+            int ready = 0;
+            do {
+                ready = ::poll(&waiting, 1, AnswerBoundMs);
+            } while (ready < 0 && errno == EINTR);
+            std::uint32_t header[2];
+            answered = ready == 1 && ::recv(link, header, sizeof header, MSG_WAITALL) == ssize_t(sizeof header);
+        }
+    }
+    ::close(link);
+    return answered;
+}
+
+// What keeps the Wayland platform from opening; empty when a compositor answers.
+QString waylandFailure()
+{
+    // A socket handed over by the caller is the compositor's.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+        return {};
+    const QByteArray name = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArray("wayland-0") : qgetenv("WAYLAND_DISPLAY");
+    QByteArray path = name;
+    if (!name.startsWith('/')) {
+        const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+        if (folder.isEmpty())
+            return QStringLiteral("the Wayland display \"%1\" lies in XDG_RUNTIME_DIR, which is not set").arg(QFile::decodeName(name));
+        path = folder + '/' + name;
+    }
+    return compositorAnswers(path) ? QString()
+                                   : QStringLiteral("no Wayland compositor answers at \"%1\"").arg(QFile::decodeName(path));
+}
+
+} // namespace
+
+QStringList unopenablePlatforms(const QList<QByteArray>& arguments)
+{
+    bool named = false;
+    QStringList causes;
+    bool waylandTried = false;
+    for (const QByteArray& candidate : platformList(arguments, &named).split(';')) {
+        // "name:option:option", empty words skipped, the name in any case.
+        QByteArray key;
+        for (const QByteArray& word : candidate.split(':')) {
+            if (!word.isEmpty()) {
+                key = word.toLower();
+                break;
+            }
+        }
+        if (key.isEmpty())
+            continue;
+        QString cause;
+        if (!pluginInstalled(key, arguments))
+            cause = QStringLiteral("Qt's platform plugin \"%1\" is not installed").arg(QString::fromLatin1(key));
+        else if (key == "xcb")
+            cause = xFailure(arguments, waylandTried, named);
+        else if (key.startsWith("wayland"))
+            cause = waylandFailure();
+        if (cause.isEmpty())
+            return {};
+        waylandTried = waylandTried || key.startsWith("wayland");
+        causes << cause;
+    }
+    if (causes.isEmpty())
+        causes << QStringLiteral("QT_QPA_PLATFORM or -platform names no platform");
+    return causes;
+}
