@@ -114,7 +114,7 @@ TEST_F(UtilsTest, MakingAFolderNamesTheFirstFolderThatCouldNotBeMadeAndWhy)
         {root + "/open/made/on/its/way", true, QString()},
         {root + "/open/made", true, QString()},
         {root + "/plain/a/b", false, "the folder " + root + "/plain/a could not be made: Not a directory"},
-        {root + "/plain", false, "the folder " + root + "/plain could not be made: File exists"},
+        {root + "/plain", false, "the folder " + root + "/plain could not be made: Not a directory"},
         {root + "/locked/a/b/c", false, "the folder " + root + "/locked/a could not be made: Permission denied"},
     };
     for (const auto& c : cases) {

@@ -127,7 +127,9 @@ bool MakeFolder(const QString& folder, QString* failure)
     for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
         if (fs::create_directory(*path, error) || fs::is_directory(*path))
             continue;
-        if (!error)
+        // Something else of that name stands there: mkdir's "File exists" would not say what is wrong.
+        std::error_code look;
+        if (!error || fs::exists(fs::symlink_status(*path, look)))
             error = std::make_error_code(std::errc::not_a_directory);
         if (failure)
             *failure = QCoreApplication::translate("Utils", "the folder %1 could not be made: %2")
