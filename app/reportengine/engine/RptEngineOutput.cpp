@@ -5,6 +5,7 @@
 #include "reportengine/ReportDesktop.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -19,6 +20,32 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QToolBar>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+
+namespace {
+
+// The PDF printer does not check its writes: a temporary folder that fills up leaves a cut file
+// that it still calls printed. A whole PDF ends with its end-of-file marker.
+bool endsAsPdf(QFile& printed)
+{
+    const qint64 size = printed.size();
+    return printed.seek(std::max<qint64>(0, size - 32)) && printed.read(32).contains("%%EOF");
+}
+
+// Why the printer's file in `folder` stopped short, as far as the folder tells.
+QString whyCut(const QString& folder)
+{
+    struct statvfs room = {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) == 0 && room.f_bavail == 0)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return QCoreApplication::translate("RptEngine", "the file printed there is incomplete");
+}
+
+} // namespace
 
 QPrinter* RptEngine::ensurePrinter()
 {
@@ -57,6 +84,12 @@ bool RptEngine::writePdf(const QString& filePath)
     const bool painted = printPreview(printer);
     printer->setOutputFileName(QString());
     printer->setOutputFormat(previousFormat);
+    if (painted && !endsAsPdf(printed)) {
+        m_fileError = tr("the report could not be written whole in the temporary folder %1: %2")
+                          .arg(QDir::toNativeSeparators(QDir::tempPath()), whyCut(QDir::tempPath()));
+        qWarning().noquote() << "Report not written:" << filePath << m_fileError;
+        return false;
+    }
     printed.seek(0);
     bool copied = painted;
     while (copied && !printed.atEnd()) {

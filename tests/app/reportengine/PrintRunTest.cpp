@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // Qt's PDF writer gives the media box in whole points: A4 is 595 x 842.
@@ -236,6 +239,29 @@ TEST_F(PrintRun, ATemporaryFolderThatCannotBeUsedIsNamed)
     EXPECT_FALSE(printed);
     EXPECT_EQ(engine.fileError(), "no temporary file could be made in " + blocked + ": Not a directory");
     EXPECT_FALSE(QFile::exists(path("report.pdf")));
+}
+
+// The printer does not check its writes: a temporary file cut short (the folder full, here a file
+// size limit) is a report not written, never a cut PDF called printed.
+TEST_F(PrintRun, APdfCutShortInTheTemporaryFolderIsNotWritten)
+{
+    RptEngine engine;
+    ASSERT_TRUE(engine.loadReport(reportFixture("landscape.xml")));
+    struct rlimit before = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool printed = engine.printPDF(path("report.pdf"), false);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(engine.fileError(), "the report could not be written whole in the temporary folder "
+                                      + QDir::toNativeSeparators(QDir::tempPath()) + ": the file printed there is incomplete");
+    EXPECT_FALSE(QFile::exists(path("report.pdf")));
+    // Whole again once the printer has room.
+    EXPECT_TRUE(engine.printPDF(path("report.pdf"), false)) << engine.fileError().toStdString();
 }
 
 TEST_F(PrintRun, HtmlHoldsRecordDivsWithEscapedValues)
