@@ -174,6 +174,7 @@ void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& mea
     Zudiruv_VLT_SetAppVersion(QStringLiteral("Tessora %1").arg(programVersion()).toUtf8().constData());
     Utils::clearLastVltError();
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    Zudiruv_VLT_SetNoteHandler(&Utils::VltNoteCallback);
     const bool written = Zudiruv_Generate_Xml_VltReport(jobFile.toUtf8().constData(), measurement.toUtf8().constData(),
                                                         folder.toUtf8().constData()) != 0;
     if (written)
