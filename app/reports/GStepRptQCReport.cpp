@@ -175,6 +175,7 @@ void GStepRptQCReport::writeReportXml(const QString& jobFile, const QString& mea
     Zudiruv_VLT_SetAppVersion(QStringLiteral("Tessora %1").arg(programVersion()).toUtf8().constData());
     Utils::clearLastVltError();
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    Zudiruv_VLT_SetNoteHandler(&Utils::VltNoteCallback);
     // A command-line run's job is the file it was given, under the name it was given by, which a
     // name rebuilt from the job's folder and name may not be (another case, a byte that is no text).
     const QByteArray given = commandLineRun() ? GivenJob::path() : QByteArray();

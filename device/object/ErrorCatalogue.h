@@ -146,6 +146,10 @@ inline constexpr ErrorMessage MoveHead{0x1404, "Please move the Head for at leas
 // Information.
 inline constexpr ErrorMessage SpectrumSavedAsDark{0xA002, "Actual Spectrum saved as dark!\n"};
 inline constexpr ErrorMessage Sending{0xA003, "Sending %s.\n"};
+// A unit without a straylight matrix file of its own is measured with the built-in matrix: nothing is
+// wrong, so this is told once to the debug handler, never offered to the error chain.
+inline constexpr ErrorMessage BuiltInStraylightMatrix{
+    0xA004, "No straylight matrix of this unit in <%s>: the built-in matrix is used.\n"};
 
 } // namespace err
 } // namespace kandrel

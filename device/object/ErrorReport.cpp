@@ -60,8 +60,11 @@ int Report(CInstrumentProtocol& protocol, const ErrorMessage& message, std::init
 
 } // namespace kandrel
 
-// A report longer than the limit is cut, not dropped. The library shows no window of its own: without
-// a warning-box handler the text goes to the debug handlers and to stderr.
+// A report longer than the limit is cut, not dropped. The library shows no window of its own: where a
+// desktop library would show its blocking notice titled "Warning", the text goes to the device's own
+// debug handler, and to stderr only for a client that installed no handler at all. A client that
+// installed any handler hears of the report through its handlers alone, so that what it writes on its
+// own stderr stays its own.
 int kandrel::ReportDeviceError(CZudiruvOperations& device, int number, const char* text, const char** parameters)
 {
     CInstrumentProtocol& p = device.Protocol;
@@ -72,20 +75,27 @@ int kandrel::ReportDeviceError(CZudiruvOperations& device, int number, const cha
     const std::string formatted = kandrel::FormatReport(number, text);
     const std::string final = kandrel::SubstituteParameters(formatted, list);
 
+    bool heard = false;
     if (p.ErrorHandler) {
+        heard = true;
         if (const int handled = p.ErrorHandler(final.c_str()))
             return handled;
     }
     CZudiruvOperations* global = GlobalDeviceInstance;
-    if (global && global->Protocol.DebugMessageHandler)
+    if (global && global->Protocol.DebugMessageHandler) {
+        heard = true;
         global->Protocol.DebugMessageHandler(final.c_str());
+    }
     if (p.WarningBoxHandler && p.WarningBoxUserValue)
         return p.WarningBoxHandler(formatted.c_str(), list, p.WarningBoxUserValue);
 
-    // The blocking notice titled "Warning" of a desktop library becomes a diagnostic here.
-    if (&device != global && p.DebugMessageHandler)
+    if (&device != global && p.DebugMessageHandler) {
+        heard = true;
         p.DebugMessageHandler(final.c_str());
-    std::fprintf(stderr, "Warning: %s", final.c_str());
-    std::fflush(stderr);
+    }
+    if (!heard) {
+        std::fprintf(stderr, "Warning: %s", final.c_str());
+        std::fflush(stderr);
+    }
     return 1;
 }

@@ -26,6 +26,7 @@ bool runReport(const char* jobFile, const char* measurementPath, const char* fol
         return false;
     ReportGenerator generator(&job, measurementPath ? measurementPath : "", folder ? folder : "");
     generator.setErrorHandler(handler);
+    generator.setNoteHandler(currentNoteHandler());
     generator.setAppVersion(applicationVersion());
     return generator.generate();
 }

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -159,8 +158,10 @@ bool ReportGenerator::loadMeasurement(const std::string& path)
         chartReferenceSet_->setRowLength(target_->Patches_X);
     MeasurementPlacement placement(*target_, measured);
     placement.place(layout);
-    if (placement.usedFallback())
-        std::fprintf(stderr, "Kandrelvlt: the chart layout \"%s\" has no placement of its own; placed row by row\n", layout.c_str());
+    if (placement.usedFallback()) {
+        const std::string note = "the chart layout \"" + layout + "\" has no placement of its own; placed row by row";
+        reportNote(noteHandler_, note.c_str());
+    }
     return true;
 }
 

@@ -31,6 +31,7 @@ public:
     ~ReportGenerator() override;
 
     void setErrorHandler(VltErrorHandler handler) { errorHandler_ = handler; }
+    void setNoteHandler(VltNoteHandler handler) { noteHandler_ = handler; }
     void setAppVersion(std::string text) { appVersion_ = std::move(text); }
 
     bool generate();
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<GPDFTemplateParser> parser_;
     std::string measurementCondition_;
     VltErrorHandler errorHandler_ = nullptr;
+    VltNoteHandler noteHandler_ = nullptr;
     std::string appVersion_;
 };
 

@@ -129,6 +129,47 @@ TEST_F(LogsTest, ErrorHandlerKeepsTheTextLogsItAndEndsTheChain)
     EXPECT_TRUE(readAll(dayLog("ErrorLog")).contains("ZudiruvVLT error: Job is null"));
 }
 
+// A library's report ends in a line feed and has one before its library word; a stalled unit's reply
+// inside it ends in a carriage return. Logged, or on a line of a run's output, it is one line.
+TEST_F(LogsTest, ALibraryTextIsOneLogLine)
+{
+    struct Text {
+        const char* given;
+        const char* line;
+    };
+    const Text texts[] = {
+        {"0x1203 Error: Command failed: V79=8\r.\n (Kandrel)\n", "0x1203 Error: Command failed: V79=8 . (Kandrel)"},
+        {"\r\nfirst\r\n\r\n  second\n\tthird\r", "first second third"},
+        {"tab\tand  two blanks stay", "tab\tand  two blanks stay"},
+    };
+    for (const Text& text : texts)
+        EXPECT_EQ(oneLogLine(QString::fromUtf8(text.given)).toStdString(), text.line) << text.given;
+}
+
+// Errors the program's handler passes on to the boxes are still logged; they are not the text a
+// step shows after a library call of its own.
+TEST_F(LogsTest, AnErrorPassedOnToTheBoxesIsLogged)
+{
+    Utils::clearLastZudiruvError();
+    EXPECT_EQ(Utils::ZudiruvErrorPassedOnCallback("0x1203 Error: Command failed: V79=8\r.\n (Kandrel)\n"), 0);
+    const QByteArray log = readAll(dayLog("ErrorLog"));
+    EXPECT_TRUE(log.endsWith(" - Zudiruv error: 0x1203 Error: Command failed: V79=8 . (Kandrel)\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count('\r'), 1) << log.toStdString();
+    EXPECT_TRUE(Utils::lastZudiruvError().isEmpty());
+}
+
+// A note of the report library is no error: the message log has it, the error a failed report shows
+// does not.
+TEST_F(LogsTest, AReportLibraryNoteGoesToTheMessageLog)
+{
+    Utils::clearLastVltError();
+    Utils::VltNoteCallback("the chart layout \"No such layout\" has no placement of its own; placed row by row");
+    EXPECT_TRUE(readAll(dayLog("MessageLog"))
+                    .endsWith(" - ZudiruvVLT note: the chart layout \"No such layout\" has no placement of its own; placed row by row\r\n"));
+    EXPECT_FALSE(QFile::exists(dayLog("ErrorLog")));
+    EXPECT_TRUE(Utils::lastVltError().isEmpty());
+}
+
 TEST_F(LogsTest, LastErrorIsSafeToReadWhileWorkersWrite)
 {
     std::vector<std::thread> writers;

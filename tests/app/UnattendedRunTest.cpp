@@ -122,12 +122,17 @@ TEST_F(UnattendedRunTest, AWarningEndsTheRunWithOneAndALineNamingTheJobAndTheTex
 {
     Button answer = QMessageBox::NoButton;
     const auto [code, printed] = run([&] {
-        answer = PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("The disk is full.\nTry again."));
+        // As a unit's reply in a library's warning: line breaks of its own, a carriage return among them.
+        answer = PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("The disk is full.\r\nTry again.\r"));
     });
     EXPECT_EQ(answer, QMessageBox::Ok);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(printed, "ERROR\tThe job /jobs/J.xml: The disk is full. Try again.\n");
-    EXPECT_TRUE(messageLog().contains("The disk is full.")) << messageLog().toStdString();
+    // Its entry in the message log is one line.
+    const QByteArray log = messageLog();
+    EXPECT_TRUE(log.contains(": The disk is full. Try again.\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count('\r'), log.count("\r\n")) << log.toStdString();
+    EXPECT_EQ(log.count('\n'), log.count("\r\n")) << log.toStdString();
 }
 
 TEST_F(UnattendedRunTest, TheFirstFailingBoxDecidesTheLine)

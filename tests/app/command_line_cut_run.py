@@ -344,12 +344,12 @@ def after_end_problems(program, job, ports, env, data, log):
     ups = transcript(control).count("U")
     assert run.control(control, "hold U %d 0" % CLOSE_HOLD_MS) == "ok"
     problems = []
-    ended = lambda: "Tessora application exit code: " in message_log(data)
+    ended = lambda: "Tessora application exit code: " in bench.message_log(data)
     if wait_until(lambda: transcript(control).count("U") > ups and ended(), run.ENDING_BOUND, process):
         process.send_signal(signal.SIGTERM)
     else:
         problems.append("the signal found no program closing (transcript %s, message log %r)"
-                        % (transcript(control)[-5:], message_log(data)[-300:]))
+                        % (transcript(control)[-5:], bench.message_log(data)[-300:]))
     code, out, err = finish(process, run.ENDING_BOUND)
     text = bench.log_text(log)
     problems += run.stored_run_problems("chart", code, text, data)
@@ -479,10 +479,6 @@ def signal_at_save_problems(program, job, ports, env, data, log, mode, road=ROAD
     if "Measurement=OK" not in log_text():
         problems.append("the log does not say the measurement was stored")
     return problems + stored_files_problems(data, road)
-
-
-def message_log(data):
-    return "".join(p.read_text(errors="replace") for p in sorted((data / "Log").glob("* MessageLog.txt")))
 
 
 @contextlib.contextmanager

@@ -27,7 +27,10 @@ its files and ends with exit code 0.
                precision, one run each: exit code 1 and one "ERROR" line naming the set and the key, nothing
                measured; then the job judged by the shipped set, that set beside it: measured, exit code 0
 
-Each run is waited for until it ends, within bounds wide enough for a loaded machine.
+Each run is waited for until it ends, within bounds wide enough for a loaded machine. The standard error
+of every run holds "NOTE" lines only: the simulator's unit has no straylight matrix file of its own (the
+built-in one serves it, which is no error), and the report library places the program's chart layout,
+which has no placement of its own there, row by row (a note the message log keeps).
 
 usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|given_measurement|unusable_tolerances
 """
@@ -522,15 +525,23 @@ def own_measurement_problems(program, job, ports, env, cxf):
     return problems
 
 
+def standard_error_problems(said):
+    """Problems unless the standard error holds nothing but NOTE lines."""
+    others = [line for line in said.splitlines(keepends=True) if not line.startswith("NOTE\t")]
+    return ["standard error holds more than NOTE lines: %r" % "".join(others)] if others else []
+
+
 def main():
     program, simulator, mode = sys.argv[1:4]
     with bench.bench(simulator) as place:
         home, data, log, ports, env = place.home, place.data, place.log, place.ports, place.env
         job = lay_job(mode, home, data, place.control)
+        said = []
         if mode == "unusable_tolerances":
             problems = unusable_tolerance_problems(program, job, ports, env, data, log)
         else:
-            code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, MEASURING_BOUND)
+            code, printed = run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, MEASURING_BOUND,
+                                        errors=said)
         if mode == "given_measurement":
             problems = stored_run_problems(mode, code, bench.log_text(log), data)
             problems += given_measurement_problems(program, job, ports, env, data, home)
@@ -540,6 +551,10 @@ def main():
             problems = stored_run_problems(mode, code, bench.log_text(log), data)
             if mode.startswith("report_"):
                 problems += report_problems(mode, printed, data)
+                if 'ZudiruvVLT note: the chart layout "' not in bench.message_log(data):
+                    problems.append("the message log has no note of the layout placed row by row")
+        if said:
+            problems += standard_error_problems(said[0])
         return bench.verdict(problems, "the %s run ended as it should" % mode,
                              lambda: "measurement log:\n" + bench.log_text(log))
 

@@ -98,7 +98,7 @@ def waiting_page_problems(program, ports, env, home):
 def answered(data, kind, answer, text):
     """Problems unless the message log says the run answered the box of that kind and text so."""
     wanted = 'The command-line run answered the %s box "Tessora" with %s: %s' % (kind, answer, text)
-    return [] if wanted in cut.message_log(data) else ["the message log does not hold %r" % wanted]
+    return [] if wanted in bench.message_log(data) else ["the message log does not hold %r" % wanted]
 
 
 def identification_problems(program, ports, env, home):
@@ -119,7 +119,7 @@ def identification_problems(program, ports, env, home):
     code, printed = run.run_program(program, ["-targetidentification", "IP:127.0.0.1:" + ports["tcp"]], env,
                                     run.MEASURING_BOUND)
     # A run without a job file keeps no measurement log: its lines go to the message log, each after its time.
-    said = "\n".join(line.split(" - ", 1)[-1] for line in cut.message_log(data).splitlines())
+    said = "\n".join(line.split(" - ", 1)[-1] for line in bench.message_log(data).splitlines())
     problems = run.stored_run_problems("chart", code, said, data, "Job1")
     if printed:
         problems.append("standard output %r" % printed)

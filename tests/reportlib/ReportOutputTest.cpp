@@ -259,6 +259,43 @@ TEST(ReportRunEvaluation, WithoutAPrinterTheRunMakesNoReport)
     Zudiruv_VLT_SetErrorHandler(nullptr);
 }
 
+std::vector<std::string> Notes;
+void takeNote(const char* text)
+{
+    Notes.emplace_back(text);
+}
+
+// A layout placed row by row is a note of the run, not an error: it goes to the note handler, or to
+// stderr for a client that installed none; the error handler, whose last text a client shows for a
+// failed report, never hears of it.
+TEST(ReportRunEvaluation, AnUnknownLayoutIsANoteForTheNoteHandler)
+{
+    const std::string note = "the chart layout \"No such layout\" has no placement of its own; placed row by row";
+    for (const VltNoteHandler handler : {&takeNote, static_cast<VltNoteHandler>(nullptr)}) {
+        VltFolder vlt;
+        std::string target = tessora::test::SmallTargetText;
+        target.replace(target.find("QUENVARI - Horizontal (default)"), 31, "No such layout");
+        const std::string job = vlt.xmlJob("job.xml", keys(), target);
+        const std::string measurement = vlt.folder + "/Measurements/m";
+        Received.clear();
+        Notes.clear();
+        Zudiruv_VLT_SetErrorHandler(collect);
+        Zudiruv_VLT_SetNoteHandler(handler);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Zudiruv_Generate_Xml_VltReport(job.c_str(), measurement.c_str(), vlt.folder.c_str()), 1);
+        const std::string onStderr = ::testing::internal::GetCapturedStderr();
+        Zudiruv_VLT_SetNoteHandler(nullptr);
+        Zudiruv_VLT_SetErrorHandler(nullptr);
+        EXPECT_TRUE(Received.empty());
+        if (handler) {
+            EXPECT_EQ(Notes, std::vector<std::string>{note});
+            EXPECT_EQ(onStderr, "");
+        } else {
+            EXPECT_EQ(onStderr, "Kandrelvlt: " + note + "\n");
+        }
+    }
+}
+
 TEST(ReportRunEvaluation, AnUnknownLayoutIsPlacedRowByRowLikeOnyx)
 {
     std::array<std::array<double, 44>, 2> statistics{};

@@ -26,6 +26,11 @@ def log_text(path):
     return path.read_text(errors="replace") if path.exists() else ""
 
 
+def message_log(data):
+    """The message logs of every day below the data folder, in order; empty before the first."""
+    return "".join(p.read_text(errors="replace") for p in sorted((pathlib.Path(data) / "Log").glob("* MessageLog.txt")))
+
+
 def run_env(home, display=None):
     """The environment of a run with `home` as its HOME: on `display` through xcb; with no display
     given, on the test's own (an accessibility bus's), where the run speaks to the screen reader."""

@@ -119,7 +119,8 @@ void GStepMeasureTarget::checkAbortedMeasurement()
 {
     ui.checkBoxUseAutopos->hide();
     resumed = false;
-    Zudiruv_SetErrorHandler(nullptr);
+    // The device library's errors reach the measuring worker's warning boxes while the step is shown.
+    Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorPassedOnCallback);
     if (!chart || !wizard)
         return;
     ZudiruvTarget& t = *chart->record();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstring>
@@ -69,6 +70,13 @@ QString jobLogWord(int kind)
 }
 
 } // namespace
+
+QString oneLogLine(const QString& text)
+{
+    static const QRegularExpression atEnds(QStringLiteral("^[ \\t]*[\\r\\n][ \\t\\r\\n]*|[ \\t]*[\\r\\n][ \\t\\r\\n]*$"));
+    static const QRegularExpression inside(QStringLiteral("[ \\t]*[\\r\\n][ \\t\\r\\n]*"));
+    return QString(text).remove(atEnds).replace(inside, QStringLiteral(" "));
+}
 
 void writeLog(const QString& text, int kind)
 {
@@ -229,8 +237,14 @@ int ZudiruvErrorCallback(const char* text)
     if (redirect)
         redirect(message);
     else
-        writeErrorLog(QStringLiteral("Zudiruv error: ") + message);
+        writeErrorLog(QStringLiteral("Zudiruv error: ") + oneLogLine(message));
     return 1;
+}
+
+int ZudiruvErrorPassedOnCallback(const char* text)
+{
+    writeErrorLog(QStringLiteral("Zudiruv error: ") + oneLogLine(libraryText(text)));
+    return 0;
 }
 
 int VltErrorCallback(const char* text)
@@ -241,13 +255,18 @@ int VltErrorCallback(const char* text)
         QMutexLocker locker(&s.lock);
         s.lastVltError = message;
     }
-    writeErrorLog(QStringLiteral("ZudiruvVLT error: ") + message);
+    writeErrorLog(QStringLiteral("ZudiruvVLT error: ") + oneLogLine(message));
     return 1;
+}
+
+void VltNoteCallback(const char* text)
+{
+    writeLog(QStringLiteral("ZudiruvVLT note: ") + oneLogLine(libraryText(text)), MessageLogKind);
 }
 
 void DebugMessageCallback(const char* text)
 {
-    writeLog(libraryText(text), ZudiruvLogKind);
+    writeLog(oneLogLine(libraryText(text)), ZudiruvLogKind);
 }
 
 } // namespace Utils

@@ -22,6 +22,7 @@ void closeWithoutCallbacks()
     Zudiruv_SetWarningBoxHandler(nullptr, nullptr);
     Zudiruv_SetProgressor(nullptr);
     Zudiruv_VLT_SetErrorHandler(nullptr);
+    Zudiruv_VLT_SetNoteHandler(nullptr);
     // The session ends with the display, perhaps with the instrument's link too: what runs stops,
     // and the close waits no longer than a cancelled command does.
     Zudiruv_Set_s_bCancel(1);

@@ -134,7 +134,7 @@ QMessageBox::StandardButton UnattendedRun::answer(const Message& message)
 {
     const Button given = answerFor(message);
     writeLog(QStringLiteral("The command-line run answered the %1 box \"%2\" with %3: %4")
-                 .arg(kindName(message.kind), message.title, buttonName(given), message.text),
+                 .arg(kindName(message.kind), message.title, buttonName(given), oneLogLine(message.text)),
              MessageLogKind);
     if (!endsRun(message.kind) || !ending_)
         return given;

@@ -81,7 +81,7 @@ int GThread::warningBoxCallback(const char* text, const char** arguments, void* 
     // would wait for itself. Such a warning is only logged.
     const QCoreApplication* app = QCoreApplication::instance();
     if (!worker || !app || QThread::currentThread() == app->thread()) {
-        writeErrorLog(QString::fromLocal8Bit(text ? text : ""));
+        writeErrorLog(oneLogLine(QString::fromLocal8Bit(text ? text : "")));
         return 0;
     }
     emit worker->displayZudiruvWarning(text, const_cast<char**>(arguments));

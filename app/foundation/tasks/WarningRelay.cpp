@@ -51,7 +51,7 @@ struct WarningCopy {
 
 void logOnly(const char* text)
 {
-    writeErrorLog(QString::fromLocal8Bit(text ? text : ""));
+    writeErrorLog(oneLogLine(QString::fromLocal8Bit(text ? text : "")));
 }
 
 void endWithTheEventLoop()

@@ -177,6 +177,7 @@ Tessora::Tessora(bool commandLineRun)
     hide();
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
+    Zudiruv_VLT_SetNoteHandler(&Utils::VltNoteCallback);
     // Shipped templates the user does not have yet; an edited one stays.
     installShippedQcTemplates();
     installShippedPqTemplates();

@@ -8,8 +8,8 @@
 
 void writeRunNote(const QString& text)
 {
-    writeLog(text, MessageLogKind);
-    const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString line = oneLogLine(text);
+    writeLog(line, MessageLogKind);
     std::fputs(("NOTE\t" + line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }

@@ -32,18 +32,15 @@ MatrixSource LoadMatrix(CMeasuringProtocol& protocol, const std::string& path, i
             text.clear();
     }
     if (!file.is_open() || !kandrel::ParseStraylightMatrix(text, variant, matrix)) {
-        // The built-in matrix replaces the file, so the reading goes on: the miss is logged once per
-        // file, not offered to the error and warning-box handlers on every reading. The number stays
-        // recorded.
-        if (protocol.Owner)
-            protocol.Owner->run.nLastError = 0x1101;
+        // The built-in matrix replaces the file and the reading goes on: information, told once per
+        // file to the debug log, not an error offered to the handlers on every reading.
         if (protocol.MissingStraylightFile != path) {
             protocol.MissingStraylightFile = path;
+            const kandrel::ErrorMessage& note = kandrel::err::BuiltInStraylightMatrix;
             const char* parameters[] = {path.c_str(), nullptr};
-            const std::string text = kandrel::SubstituteParameters(
-                kandrel::FormatReport(0x1101, "Error: File not found <%s>.\n"), parameters);
+            const std::string text =
+                kandrel::SubstituteParameters(kandrel::FormatReport(note.number, note.text), parameters);
             DebugMessage_d(text.c_str(), protocol.Owner);
-            std::fprintf(stderr, "%s", text.c_str());
         }
         return MatrixSource::Missing;
     }

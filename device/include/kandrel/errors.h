@@ -1,8 +1,9 @@
 /* Error reporting and client callbacks. Every numbered report goes along the chain: the error
    handler (a non-zero result ends it), the global instance's debug-message handler, the
-   warning-box handler (when installed with a non-null user value); otherwise the text goes to
-   stderr. Setters return 1; their _d twins return 0 for a null device. Installing null removes
-   a handler. */
+   warning-box handler (when installed with a non-null user value); otherwise the reporting
+   device's own debug-message handler, and stderr only when no handler received the text at all.
+   Setters return 1; their _d twins return 0 for a null device. Installing null removes a
+   handler. */
 #ifndef KANDREL_ERRORS_H
 #define KANDREL_ERRORS_H
 

@@ -18,6 +18,15 @@ typedef int (*VltErrorHandler)(const char* text);
 /* Installs the handler process-wide, replacing any earlier one (null removes it). Returns 1. */
 KANDRELVLT_API int Zudiruv_VLT_SetErrorHandler(VltErrorHandler handler);
 
+/* Receives each note of a report run: something the run decided by itself that is no error (a chart
+   layout without a placement of its own, its rows placed row by row). The text lives only for the
+   call. Notes never reach the error handler, whose last text a client shows when a run fails. */
+typedef void (*VltNoteHandler)(const char* text);
+
+/* Installs the note handler process-wide, replacing any earlier one (null removes it); a run takes
+   the handler in force when it starts. Without one, a note goes to stderr. Returns 1. */
+KANDRELVLT_API int Zudiruv_VLT_SetNoteHandler(VltNoteHandler handler);
+
 /* The product name, a blank and the version text of the calling program; it becomes part of the
    report's creator. Texts crossing this interface are UTF-8. */
 KANDRELVLT_API void Zudiruv_VLT_SetAppVersion(const char* text);

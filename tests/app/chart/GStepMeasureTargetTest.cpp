@@ -17,6 +17,7 @@
 #include "jobs/Job.h"
 #include "support/SimulatorFixture.h"
 
+#include <kandrel/dark.h>
 #include <kandrel/errors.h>
 #include <kandrel/library.h>
 #include <kandrel/link.h>
@@ -26,6 +27,7 @@
 #include <kandrel/table.h>
 #include <kandrel/target.h>
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -208,6 +210,23 @@ TEST_F(GStepMeasureTargetTest, BackupOnEntryIsKeptUnderAbortedMeasurementsWhenDe
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0], "aborted measurement-..#2f#..#2f#x-202403051407.bin") << "the name stays inside the folder";
     EXPECT_EQ(QProcess::execute("cmp", {original, folder() + "/AbortedMeasurements/" + kept[0]}), 0);
+}
+
+// While the page is shown the library's errors go on to the measuring worker's boxes. One raised while
+// no worker runs has no box to go to: it is logged, and stderr (a command-line run's NOTE lines) stays
+// clean.
+TEST_F(GStepMeasureTargetTest, ALibraryReportWithNoWorkerRunningIsLoggedNotWrittenToStderr)
+{
+    makeJob(1);
+    window->instrument.connected = false; // nothing starts
+    page()->enterStep();
+    testing::internal::CaptureStderr();
+    Zudiruv_Savedark(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    page()->leaveStep();
+    QFile log(Utils::GetDataFolder() + "/Log/" + QDate::currentDate().toString("yyyy-MM-dd") + " ErrorLog.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(" - Zudiruv error: 0xA002 Actual Spectrum saved as dark! (Kandrel)\r\n"));
 }
 
 TEST_F(GStepMeasureTargetTest, AnsweredYesResumesAfterTheLastMeasuredRow)

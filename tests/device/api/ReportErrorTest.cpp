@@ -123,6 +123,48 @@ TEST_F(ReportErrorTest, ErrorHandlerAnsweringNonZeroEndsTheChain)
     EXPECT_EQ(Zudiruv_ErrorGetLast_d(device), 0);
 }
 
+// Where a desktop library shows its "Warning" box, a client that installed a handler hears of the
+// report through its handlers alone: its stderr stays its own. Only a client without any handler finds
+// the text on stderr.
+TEST_F(ReportErrorTest, StderrOnlyForAClientWithoutAnyHandler)
+{
+    struct Installed {
+        const char* client;
+        bool error;
+        int answer;
+        bool debug;
+        bool box;
+        const char* heard;
+    };
+    const Installed clients[] = {
+        {"error handler that ends the chain", true, 1, false, false, "E"},
+        {"error handler that passes it on", true, 0, false, false, "E"},
+        {"debug handler", false, 0, true, false, "D"},
+        {"warning-box handler", false, 0, false, true, "W"},
+        {"no handler", false, 0, false, false, ""},
+    };
+    const std::string final = "0x1203 Error: Command failed: V79=8\r.\n (Kandrel)\n";
+    for (const Installed& c : clients) {
+        Zudiruv_SetErrorHandler_d(c.error ? OnError : nullptr, device);
+        Zudiruv_SetDebugMessageHandler_d(c.debug ? OnDebug : nullptr, device);
+        device->Protocol.WarningBoxHandler = c.box ? OnBox : nullptr;
+        errorAnswer = c.answer;
+        calls.clear();
+        ::testing::internal::CaptureStderr();
+        Report(0x1203, "Error: Command failed: %s.\n", {"V79=8\r"});
+        const std::string onStderr = ::testing::internal::GetCapturedStderr();
+        std::string heard;
+        for (const std::string& call : calls)
+            heard += call[0];
+        EXPECT_EQ(heard, c.heard) << c.client;
+        if (!calls.empty() && calls[0][0] != 'W') {
+            EXPECT_EQ(calls[0].substr(2), final) << c.client;
+        }
+        EXPECT_EQ(onStderr, *c.heard ? "" : "Warning: " + final) << c.client;
+        EXPECT_EQ(Zudiruv_ErrorGetLast_d(device), 0x1203) << c.client;
+    }
+}
+
 TEST_F(ReportErrorTest, WarningBoxWithoutUserValueIsNeverCalled)
 {
     device->Protocol.WarningBoxUserValue = nullptr;

@@ -229,11 +229,12 @@ static void TestErrorChain(void)
     CHECK(strcmp(chain, "EDW") == 0);
     CHECK(captured[0] == '\0');
 
-    /* A warning box without a user value is never called: the text goes to stderr. */
+    /* A warning box without a user value is never called; the client's handlers heard the text, so
+       it does not go to stderr. */
     CHECK(Zudiruv_SetWarningBoxHandler(OnBox, NULL) == 1);
     ReportCapturingStderr(NULL, captured, sizeof captured);
     CHECK(strcmp(chain, "ED") == 0);
-    CHECK(strstr(captured, kDarkReport) != NULL);
+    CHECK(captured[0] == '\0');
 
     /* No handlers at all: stderr only. */
     Zudiruv_SetErrorHandler(NULL);
@@ -250,6 +251,7 @@ static void TestErrorChain(void)
     Zudiruv_SetDebugMessageHandler_d(OnOtherDebug, other);
     ReportCapturingStderr(other, captured, sizeof captured);
     CHECK(strcmp(chain, "Dd") == 0);
+    CHECK(captured[0] == '\0');
     CHECK(Zudiruv_ErrorGetLast_d(other) == 0xA002);
     CHECK(Zudiruv_ErrorGetLast() == 0);
 

@@ -68,19 +68,24 @@ TEST_F(MatrixStraylight, EmptySerialBecomesTheDefaultUnit)
     EXPECT_NEAR(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[101], 14040.0, 1.0);
 }
 
-TEST_F(MatrixStraylight, MissingFileKeepsTheSerialAndReports)
+// Nothing is wrong with a unit the built-in matrix serves: no error is recorded, and a client without
+// handlers finds nothing on stderr.
+TEST_F(MatrixStraylight, MissingFileKeepsTheSerialAndRecordsNoError)
 {
     std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "12345678");
-    device->run.nLastError = 0;
+    device->run.nLastError = 0x1203;
+    ::testing::internal::CaptureStderr();
     device->Protocol.CompensateStraylight();
-    EXPECT_EQ(device->run.nLastError, 0x1101);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(device->run.nLastError, 0x1203);
     EXPECT_STREQ(device->identity.s_pSerialNumber, "12345678");
     EXPECT_EQ(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[100], 14000u);
 }
 
-// The built-in matrix stands in for a missing file: one log line per file, no warning box or error
-// handler call on any reading (a chart of 100 patches would otherwise stop at each).
-TEST_F(MatrixStraylight, MissingFileIsLoggedOnceNotBoxedPerReading)
+// The built-in matrix stands in for a missing file: one information line per file in the debug log,
+// no warning box or error handler call on any reading (a chart of 100 patches would otherwise stop at
+// each), nothing on stderr.
+TEST_F(MatrixStraylight, MissingFileIsLoggedOnceAsInformation)
 {
     static std::vector<std::string> calls;
     calls.clear();
@@ -93,13 +98,16 @@ TEST_F(MatrixStraylight, MissingFileIsLoggedOnceNotBoxedPerReading)
     static int user = 0;
     device->Protocol.WarningBoxUserValue = &user;
     std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "12345678");
+    ::testing::internal::CaptureStderr();
     for (int reading = 0; reading < 3; ++reading) {
         FillCounts(device->measuring.s_ZudiruvData);
         device->Protocol.CompensateStraylight();
         EXPECT_EQ(device->measuring.s_ZudiruvData.Dark_Corrected_Counts[100], 14000u) << reading;
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "D:0x1101 Error: File not found <" + (folder / "12345678.dat").string() + ">.\n (Kandrel)\n");
+    EXPECT_EQ(calls[0], "D:0xA004 No straylight matrix of this unit in <" + (folder / "12345678.dat").string()
+                            + ">: the built-in matrix is used.\n (Kandrel)\n");
     // Another unit's missing file is logged in its turn.
     std::snprintf(device->identity.s_pSerialNumber, sizeof device->identity.s_pSerialNumber, "87654321");
     device->Protocol.CompensateStraylight();
