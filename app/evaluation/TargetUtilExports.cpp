@@ -3,6 +3,7 @@
 // the device library. Every line ends with CR LF; numbers are written in the C locale.
 #include "evaluation/TargetUtil.h"
 
+#include "evaluation/ColourFileFailure.h"
 #include "evaluation/EvaluationColourTransforms.h"
 #include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
@@ -128,7 +129,8 @@ bool loadReference(const ZudiruvTarget& target, int jobKind, ReferenceFile& refe
     }
     EvaluationColourTransforms::install();
     if (!reference.load(QFile::encodeName(path).toStdString())) {
-        writeErrorLog(QStringLiteral("Can't load reference file: ") + path);
+        const QString why = colourFileFailure(reference.loadFailure, QFileInfo(path).fileName(), reference.loadFault);
+        writeErrorLog(QStringLiteral("Can't load reference file: ") + path + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
         return false;
     }
     return true;
