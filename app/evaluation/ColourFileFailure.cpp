@@ -1,9 +1,11 @@
 #include "evaluation/ColourFileFailure.h"
 
+#include "foundation/RecordText.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
-QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fileName)
+QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fileName, const std::string& fault)
 {
     const auto tr = [](const char* text) { return QCoreApplication::translate("ColourFileFailure", text); };
     using F = ReferenceFile::LoadFailure;
@@ -21,6 +23,8 @@ QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fil
     case F::NotFiniteNumber: return tr("%1 holds a value that is not a finite number.").arg(fileName);
     case F::NotCgats: return tr("%1 is neither a CGATS nor a CxF file.").arg(fileName);
     case F::NotCxf: return tr("%1 is not a CxF document that can be read.").arg(fileName);
+    case F::RefusedRow:
+        return tr("%1, %2.").arg(fileName, Utils::Utf8OrLatin1(QByteArrayView(fault.data(), qsizetype(fault.size()))));
     }
     return {};
 }

@@ -6,8 +6,11 @@
 
 #include <QString>
 
-// The sentence for a refused file, or an empty text when the reader gave no reason.
-QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fileName);
+#include <string>
+
+// The sentence for a refused file, or an empty text when the reader gave no reason. A refused row
+// is named by `fault`, the reader's loadFault ("ref.txt, row 1: CMYK_C \"x\" is no number.").
+QString colourFileFailure(ReferenceFile::LoadFailure failure, const QString& fileName, const std::string& fault = {});
 
 // The sentence for a file that was read but holds no data row (a picture, a header alone).
 QString colourFileWithoutRows(const QString& fileName);

@@ -71,7 +71,7 @@ QString mergeFailureCause(const QString& reference, int chartPatches)
         return QStringLiteral("%1, %2").arg(shown, Utils::ReadRecordText(fault));
     ReferenceFile file;
     if (!file.load(QFile::encodeName(reference).toStdString())) {
-        const QString why = colourFileFailure(file.loadFailure, shown);
+        const QString why = colourFileFailure(file.loadFailure, shown, file.loadFault);
         return why.isEmpty() ? QCoreApplication::translate("ProfilingFiles", "the reference chart %1 cannot be read").arg(shown)
                              : why;
     }
@@ -82,6 +82,15 @@ QString mergeFailureCause(const QString& reference, int chartPatches)
         .arg(shown)
         .arg(held)
         .arg(chartPatches);
+}
+
+bool readReference(const QString& path, ReferenceFile& reference, QString& why)
+{
+    why.clear();
+    if (reference.load(QFile::encodeName(path).toStdString()) || reference.loadFailure != ReferenceFile::LoadFailure::RefusedRow)
+        return true;
+    why = colourFileFailure(reference.loadFailure, QDir::toNativeSeparators(path), reference.loadFault);
+    return false;
 }
 
 } // namespace ProfilingFiles

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class ReferenceFile;
+
 namespace ProfilingFiles {
 
 // Moves `merged` (the merge's ".CIE" file) to `cie` and copies that to `cieText`; a file already at
@@ -22,5 +24,12 @@ bool copyMergedAsText(const QString& stem);
 // wrote nothing, in words for the user: the reference refused by the merge (named with the row and
 // the field), unreadable, or holding fewer patches than the chart. Empty when none is the cause.
 QString mergeFailureCause(const QString& reference, int chartPatches);
+
+// Reads the reference chart at `path` that the profiling files and the CxF document pair a
+// measurement with. False when its reader refuses its rows (a word or nothing where a number
+// belongs, a row of fewer cells than the fields): no profiling file may then be made of it, and
+// `why` names the reference, the row and the field. A reference that cannot be read at all is left
+// to the merge, which names why.
+bool readReference(const QString& path, ReferenceFile& reference, QString& why);
 
 } // namespace ProfilingFiles

@@ -3,6 +3,7 @@
 // the device library. Every line ends with CR LF; numbers are written in the C locale.
 #include "evaluation/TargetUtil.h"
 
+#include "evaluation/ColourFileFailure.h"
 #include "evaluation/EvaluationColourTransforms.h"
 #include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
@@ -13,6 +14,7 @@
 
 #include "evaluationcore/PatchPlacement.h"
 #include "evaluationcore/ReferenceFile.h"
+#include "util/CgatsTable.h"
 
 #include "kandrel/exchange.h"
 #include "kandrel/library.h"
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -128,7 +132,8 @@ bool loadReference(const ZudiruvTarget& target, int jobKind, ReferenceFile& refe
     }
     EvaluationColourTransforms::install();
     if (!reference.load(QFile::encodeName(path).toStdString())) {
-        writeErrorLog(QStringLiteral("Can't load reference file: ") + path);
+        const QString why = colourFileFailure(reference.loadFailure, QFileInfo(path).fileName(), reference.loadFault);
+        writeErrorLog(QStringLiteral("Can't load reference file: ") + path + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
         return false;
     }
     return true;
@@ -401,6 +406,35 @@ const struct {
     {"Bodoni Systems pressSIGN", writePressSign},
 };
 
+// The fields of the reference that a Cromanet line begins with, in its order.
+const char* const CromanetReferenceFields[] = {"SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "SECTION",
+    "ROW", "COL"};
+
+// Reads the Cromanet layout's reference and finds its fields by their names: why it cannot serve
+// (no data, a field missing, a row short of cells or with a word for a CMYK value), else empty.
+QString cromanetReferenceFault(kandrel::CgatsTable& reference, const QByteArray& text, std::vector<std::size_t>& columns)
+{
+    // No line of a reference comes near this; a longer one is no CGATS.
+    constexpr std::size_t longestLine = 64 << 10;
+    if (!reference.Read(text.toStdString(), longestLine))
+        return QString::fromStdString(reference.Fault());
+    std::vector<std::size_t> cmyk;
+    for (const char* name : CromanetReferenceFields) {
+        const std::ptrdiff_t column = reference.Column(name);
+        if (column < 0)
+            return QStringLiteral("the field %1 is missing").arg(QLatin1String(name));
+        columns.push_back(static_cast<std::size_t>(column));
+        if (std::string_view(name).starts_with("CMYK_"))
+            cmyk.push_back(static_cast<std::size_t>(column));
+    }
+    // The cells are copied as the reference writes them: a CMYK value that is no number, even a
+    // quoted one, would reach the layout as it stands.
+    for (std::size_t row = 0; row < reference.Rows().size(); ++row)
+        if (const std::string fault = reference.RowFault(row, cmyk, false); !fault.empty())
+            return Utils::Utf8OrLatin1(QByteArrayView(fault.data(), qsizetype(fault.size())));
+    return {};
+}
+
 } // namespace
 
 bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path, int referenceJobKind)
@@ -448,33 +482,26 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         writeErrorLog(QStringLiteral("File error: Cannot open File: ") + referenceName);
         return false;
     }
-    // The reference's data words after its BEGIN_DATA line, line by line.
-    QList<QList<QByteArray>> dataLines;
-    bool inData = false;
-    for (const QByteArray& raw : referenceFile.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (!inData) {
-            inData = line.contains("BEGIN_DATA") && !line.contains("BEGIN_DATA_FORMAT");
-            continue;
-        }
-        dataLines.append(line.simplified().split(' '));
-    }
-    if (!inData) {
-        writeErrorLog(QStringLiteral("SaveDuPontCromanetCS: Error in Input File"));
+    // The reference's cells of the layout's first nine fields, taken by their names: a reference of
+    // another column order, or without SAMPLE_NAME, would give other values under those names.
+    kandrel::CgatsTable reference;
+    std::vector<std::size_t> fields;
+    const QString refused = cromanetReferenceFault(reference, referenceFile.readAll(), fields);
+    if (!refused.isEmpty()) {
+        writeErrorLog(QStringLiteral("SaveDuPontCromanetCS: Error in Input File %1: %2").arg(referenceName, refused));
         return false;
     }
     out.line("BEGIN_DATA");
-    qsizetype next = 0;
+    std::size_t next = 0;
     walk([&](const ZudiruvData* p) {
-        if (next >= dataLines.size() || dataLines[next].value(0).contains("END_DATA") || !p)
+        if (next >= reference.Rows().size() || !p)
             return false;
-        const QList<QByteArray>& words = dataLines[next++];
-        // An unread patch keeps its reference line from the next patch, but is not listed.
+        const std::vector<std::string_view> cells = reference.Cells(reference.Rows()[next++]);
+        // An unread patch keeps its reference row from the next patch, but is not listed.
         if (leftOut(marks, p))
             return true;
-        for (int w = 0; w < 9 && w < words.size(); ++w)
-            if (!words[w].contains("END_DATA"))
-                out.raw(words[w] + '\t');
+        for (const std::size_t field : fields)
+            out.raw(QByteArray::fromStdString(std::string(kandrel::cgats_text::TrimBlanks(cells[field]))) + '\t');
         out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
         for (int k = 0; k < 36; ++k) // 380 nm to 730 nm
             out.format(k ? "\t%0.5f" : "%0.5f", p->Spectrum[k]);

@@ -1,5 +1,6 @@
 #include "reports/QcEvaluation.h"
 
+#include "evaluation/ColourFileFailure.h"
 #include "evaluation/MeasurementFaultText.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluationcore/CriterionStatistic.h"
@@ -71,6 +72,12 @@ bool finiteReference(const ReferenceFile& file)
     });
 }
 
+// Why a reference file's reader refused it, naming the file; empty when the reader gave no reason.
+QString refusalOf(const ReferenceFile& file, const QString& path)
+{
+    return colourFileFailure(file.loadFailure, QFileInfo(path).fileName(), file.loadFault);
+}
+
 } // namespace
 
 QString QcEvaluation::loadCodeText(int code)
@@ -93,7 +100,11 @@ QString QcEvaluation::loadFailureText(int code) const
 {
     const QString text = loadCodeText(code);
     const QString named = failedFile.isEmpty() ? text : QStringLiteral("%1: %2").arg(text, QDir::toNativeSeparators(failedFile));
-    return code == ToleranceNotLoaded && !toleranceRefusal.isEmpty() ? named + QLatin1Char('\n') + toleranceRefusal : named;
+    if (code == ToleranceNotLoaded)
+        return loadFailureMessage(named, toleranceRefusal);
+    if (code == ReferenceNotLoaded || code == ChartReferenceNotLoaded)
+        return loadFailureMessage(named, referenceRefusal);
+    return named;
 }
 
 QcEvaluation::QcEvaluation()
@@ -133,6 +144,7 @@ void QcEvaluation::replaceReferencesAndTolerances()
     // A threshold the file does not name must not fail anything.
     toleranceSettings = std::make_unique<ToleranceSettings>(1000.0f);
     toleranceRefusal.clear();
+    referenceRefusal.clear();
 }
 
 bool QcEvaluation::locateMeasurement(const QString& measurementName, int* code)
@@ -183,12 +195,14 @@ bool QcEvaluation::loadJobData(Job* newJob, const QString& measurementName, int*
         || !finiteReference(*reference)) {
         *code = ReferenceNotLoaded;
         failedFile = referencePath;
+        referenceRefusal = refusalOf(*reference, referencePath);
         return false;
     }
     chartPath = resolvePrefix(chartPath, QStringLiteral("References"), Utils::GetReferencesFolder(referencesKind()));
     if (!chartReference->load(localPath(chartPath))) {
         *code = ChartReferenceNotLoaded;
         failedFile = chartPath;
+        referenceRefusal = refusalOf(*chartReference, chartPath);
         return false;
     }
     if (static_cast<int>(chartReference->sets.size()) != patches) {

@@ -95,6 +95,9 @@ public:
     int referenceType = 0;
     // Why the last load refused the tolerance set ("... averageTotalError: "abc" is not a number.").
     QString toleranceRefusal;
+    // Why the last loadJobData could not read the reference or chart reference it names in failedFile
+    // ("ref.txt, row 1: CMYK_C "x" is no number."); empty when its reader gave no reason.
+    QString referenceRefusal;
 
 protected:
     void replaceReferencesAndTolerances();

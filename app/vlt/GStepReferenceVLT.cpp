@@ -4,6 +4,7 @@
 
 #include "jobs/JobProperty.h"
 
+#include "evaluation/ColourFileFailure.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -431,7 +432,9 @@ void GStepReferenceVLT::checkExistingReference()
     } else {
         ReferenceFile chart;
         if (chartPath.isEmpty() || !QFileInfo::exists(chartPath) || !chart.load(localPath(chartPath)))
-            message = tr("Chart reference file '%1' could not be loaded.").arg(chartPath.isEmpty() ? chartName : chartPath);
+            message = loadFailureMessage(
+                tr("Chart reference file '%1' could not be loaded.").arg(chartPath.isEmpty() ? chartName : chartPath),
+                colourFileFailure(chart.loadFailure, QFileInfo(chartPath).fileName(), chart.loadFault));
         else if (int(chart.sets.size()) != patches)
             message = tr("Chart reference file '%1' with incorrect number of sets.").arg(chartPath);
     }

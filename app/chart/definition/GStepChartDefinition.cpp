@@ -11,6 +11,7 @@
 #include "chart/definition/GEditPatchSize.h"
 #include "chart/definition/PatchPitch.h"
 
+#include "evaluation/ColourFileFailure.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Constants.h"
 #include "foundation/InstrumentModelWords.h"
@@ -357,7 +358,9 @@ void GStepChartDefinition::setReferenceFile(const QString& chosen)
         return;
     ReferenceFile reference;
     if (!reference.load(QFile::encodeName(path).toStdString())) {
-        PromptService::warning(nullptr, tr("VLT wizard"), tr("The reference file is invalid."));
+        PromptService::warning(nullptr, tr("VLT wizard"),
+            loadFailureMessage(tr("The reference file is invalid."),
+                colourFileFailure(reference.loadFailure, QFileInfo(path).fileName(), reference.loadFault)));
         return;
     }
     const QScopedValueRollback filling(fillingForm, true);

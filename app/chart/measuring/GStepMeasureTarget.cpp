@@ -74,7 +74,7 @@ QString givenMeasurementFailure(const ReferenceFile& data, bool loaded, const QS
         return GStepMeasureTarget::tr("%1 holds no Lab values.").arg(read);
     if (read.isEmpty())
         return GStepMeasureTarget::tr("No CxF file was found for %1.").arg(QDir::toNativeSeparators(output));
-    const QString reason = colourFileFailure(data.loadFailure, read);
+    const QString reason = colourFileFailure(data.loadFailure, read, data.loadFault);
     return reason.isEmpty() ? GStepMeasureTarget::tr("%1 cannot be read as a measurement.").arg(read) : reason;
 }
 

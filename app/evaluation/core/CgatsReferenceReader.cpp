@@ -8,6 +8,7 @@
 #include "evaluationcore/ReferenceColourTransforms.h"
 #include "evaluationcore/TextUtil.h"
 #include "util/CLocaleScope.h"
+#include "util/CgatsTable.h"
 #include "vltcore/NumberText.h"
 
 #include <lcms2.h>
@@ -195,12 +196,28 @@ ReferenceFile::LoadFailure readFailure(const std::string& filePath)
     return !error && size > MaxFileSize ? ReferenceFile::LoadFailure::TooLarge : ReferenceFile::LoadFailure::Unreadable;
 }
 
+// Why a row of the table the IT8 parser read cannot be taken: a row of fewer cells than the fields,
+// or a cell of the `numbers` columns that is no number. The parser itself would read a word as 0
+// and let a short row take its cells from the next. Empty when every row can be taken, and when the
+// rows cannot be told apart by their lines as the parser's fields count them.
+std::string refusedRow(const std::string& parsed, int columnCount, const std::vector<std::size_t>& numbers)
+{
+    kandrel::CgatsTable table;
+    if (!table.Read(parsed, MaxLineLength) || table.Fields().size() != static_cast<std::size_t>(columnCount))
+        return {};
+    for (std::size_t row = 0; row < table.Rows().size(); ++row)
+        if (std::string fault = table.RowFault(row, numbers, true); !fault.empty())
+            return fault;
+    return {};
+}
+
 } // namespace
 
 bool ReferenceFile::load(const std::string& filePath)
 {
     path = boundedText(filePath, PathLimit);
     loadFailure = LoadFailure::None;
+    loadFault.clear();
     const auto bytes = readFile(filePath, MaxFileSize);
     if (!bytes) {
         loadFailure = readFailure(filePath);
@@ -221,6 +238,7 @@ bool ReferenceFile::loadCgats(const std::string& filePath)
 {
     path = boundedText(filePath, PathLimit);
     loadFailure = LoadFailure::None;
+    loadFault.clear();
     const auto bytes = readFile(filePath, MaxFileSize);
     if (!bytes) {
         loadFailure = readFailure(filePath);
@@ -342,6 +360,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     const kandrel::CLocaleScope cLocale;
     path = boundedText(filePath, PathLimit);
     loadFailure = LoadFailure::None;
+    loadFault.clear();
     if (!linesWithin(original, MaxLineLength)) {
         loadFailure = LoadFailure::LineTooLong;
         return false;
@@ -360,8 +379,12 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     }
     cmsSetLogErrorHandlerTHR(context.get(), ignoreLcmsError);
     std::unique_ptr<void, It8Deleter> it8(parse(context.get(), bytes));
-    if (!it8)
-        it8.reset(parse(context.get(), unwrapQuotedCgatsLines(bytes)));
+    std::string unwrapped;
+    if (!it8) {
+        unwrapped = unwrapQuotedCgatsLines(bytes);
+        it8.reset(parse(context.get(), unwrapped));
+    }
+    const std::string& parsed = unwrapped.empty() ? bytes : unwrapped;
     if (!it8) {
         loadFailure = declaresTooManySets(original) ? LoadFailure::TooManyRows : unparsedTextFailure(original);
         return false;
@@ -443,6 +466,31 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     hasLocation = locX >= 0 && locY >= 0;
     hasPage = pageColumn >= 0;
     hasSampleId = id >= 0;
+
+    // Every cell read as a number must be one (SAMPLE_ID is also read as a text, "A1").
+    std::vector<std::size_t> numbers;
+    const auto readAsNumbers = [&](bool read, std::initializer_list<int> columns) {
+        for (const int c : columns)
+            if (read && c >= 0 && c < columnCount)
+                numbers.push_back(static_cast<std::size_t>(c));
+    };
+    readAsNumbers(hasRgb, {rgb[0], rgb[1], rgb[2]});
+    readAsNumbers(hasCmyk, {cmyk[0], cmyk[1], cmyk[2], cmyk[3]});
+    readAsNumbers(hasLab, {lab[0], lab[1], lab[2]});
+    readAsNumbers(hasXyz, {xyz[0], xyz[1], xyz[2]});
+    readAsNumbers(hasLocation, {locX, locY});
+    readAsNumbers(true, {gray, pageColumn});
+    for (const int c : extras)
+        readAsNumbers(true, {c});
+    for (int c = spectral; c >= 0 && c < std::min(columnCount, spectral + ReferenceFileSet::SpectrumSize); ++c)
+        readAsNumbers(startsWith(name(c), "SPECTRAL_"), {c});
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    loadFault = refusedRow(parsed, columnCount, numbers);
+    if (!loadFault.empty()) {
+        loadFailure = LoadFailure::RefusedRow;
+        return false;
+    }
 
     initProcessChannelLab();
 

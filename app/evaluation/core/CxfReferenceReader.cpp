@@ -73,6 +73,7 @@ bool ReferenceFile::loadCxfRead(const std::string& filePath, const std::string* 
 bool ReferenceFile::loadCxfFromMemory(const std::string& bytes, const std::string* layout)
 {
     loadFailure = LoadFailure::None;
+    loadFault.clear();
     const std::optional<cxf::Document> document = cxf::readDocument(bytes, {});
     if (!document)
         return false;

@@ -85,8 +85,9 @@ public:
     // Most data rows a CGATS table may have: the IT8 parser of Little CMS refuses a larger one.
     static constexpr int MaxCgatsRows = 0x7ffe;
 
-    // Why the last load refused its file.
-    enum class LoadFailure { None, Unreadable, Folder, TooLarge, TooManyRows, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf };
+    // Why the last load refused its file. RefusedRow: a data row with a word or nothing where a number
+    // belongs, or with fewer cells than the fields; loadFault names the row and the field.
+    enum class LoadFailure { None, Unreadable, Folder, TooLarge, TooManyRows, Empty, Utf16, LineTooLong, NotFiniteNumber, NotCgats, NotCxf, RefusedRow };
 
     ReferenceFile() = default;
     ~ReferenceFile();
@@ -150,6 +151,9 @@ public:
     // must tell given colour from computed colour turn this off.
     bool deriveMissingLab = true;
     LoadFailure loadFailure = LoadFailure::None;
+    // The refused row of a RefusedRow, in the words the profile merge uses: "row 1: CMYK_C \"x\" is no
+    // number", "row 2: CMYK_K is missing". Empty after any other load.
+    std::string loadFault;
 
 private:
     bool readHeader(const std::string& bytes);

@@ -4,6 +4,8 @@
 #include "tools/LoadMeasurementsPage.h"
 
 #include "chart/measuring/GStepMeasureTarget.h"
+#include "evaluation/ColourFileFailure.h"
+#include "evaluation/ProfilingFiles.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -81,12 +83,21 @@ bool LoadMeasurementsPage::resolvedReference(const ZudiruvTarget& record, QStrin
     const QString name = Utils::ReadRecordText(record.Reference_File_Name);
     bool outside = false;
     *path = ReferenceLookup::resolve(name, referenceKind, &outside);
-    if (!outside)
+    if (outside) {
+        PromptService::warning(nullptr, tr("Tessora"),
+                               tr("The reference file \"%1\" is not inside the data folder. Please copy it into the "
+                                  "References folder.")
+                                   .arg(name));
+        return false;
+    }
+    // A reference whose rows are refused pairs no measurement: neither the ".CIE" files nor the CxF3
+    // document are made of it.
+    ReferenceFile reference;
+    QString refused;
+    if (path->isEmpty() || ProfilingFiles::readReference(*path, reference, refused))
         return true;
-    PromptService::warning(nullptr, tr("Tessora"),
-                           tr("The reference file \"%1\" is not inside the data folder. Please copy it into the "
-                              "References folder.")
-                               .arg(name));
+    writeLog(QStringLiteral("Error: ToolsWizard::saveCIEFile() failed to save CIE file: ") + refused, ErrorLogKind);
+    PromptService::warning(nullptr, tr("Tessora"), loadFailureMessage(tr("Failed to save CIE file."), refused));
     return false;
 }
 

@@ -53,7 +53,8 @@ private:
     using Record = std::unique_ptr<ZudiruvTarget, RecordDeleter>;
 
     bool applyFormatChoice(ZudiruvTarget& record);
-    // The reference for the merge and the CxF3 document; false (told) when it lies outside its folder.
+    // The reference for the merge and the CxF3 document; false (told) when it lies outside its folder
+    // or its reader refuses its rows (told with the row and the field).
     bool resolvedReference(const ZudiruvTarget& record, QString* path);
     // The reference the merge reads: a copy in `scratch` with its rows in the order of the chosen
     // layout when the measurement was made in another one, else `reference` itself.

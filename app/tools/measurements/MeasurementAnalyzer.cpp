@@ -202,7 +202,7 @@ std::unique_ptr<ReferenceFile> MeasurementAnalyzer::labFileOrWarn(std::unique_pt
 {
     if (!file || !loaded) {
         const QString reason = colourFileFailure(file ? file->loadFailure : ReferenceFile::LoadFailure::Unreadable,
-                                                 QFileInfo(path).fileName());
+                                                 QFileInfo(path).fileName(), file ? file->loadFault : std::string());
         PromptService::warning(nullptr, productName(), loadFailureMessage(loadError, reason));
         return nullptr;
     }

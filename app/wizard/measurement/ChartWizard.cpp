@@ -140,6 +140,17 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     // What throws on the way (an input the library's readers refuse by an exception) fails the
     // files still missing as any other failure does: the measurement is stored all the same.
     try {
+        // The reference as the process-colour lines and the CxF document read it, once for every pass:
+        // one whose rows its reader refuses gives none of the files.
+        ReferenceFile reference;
+        const QString referencePath = resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
+        if (QString refused; !referencePath.isEmpty() && !ProfilingFiles::readReference(referencePath, reference, refused)) {
+            QStringList missing;
+            for (const QString& s : suffixes)
+                missing << profilingFiles(s);
+            return fail(missing, refused);
+        }
+
         // The merge reads the Lab text export.
         if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
             page->saveMergeInput(folder, base);
@@ -150,12 +161,6 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         if (!fits(referenceArgument, job->Reference_File_Name))
             return fail(profilingFiles(QString()), tooLong(referenceArgument));
         const QByteArray folderArgument = QFile::encodeName(folder);
-
-        // The reference as the process-colour lines and the CxF document read it, once for every pass.
-        ReferenceFile reference;
-        const QString referencePath = resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
-        if (!referencePath.isEmpty())
-            reference.load(QFile::encodeName(referencePath).toStdString());
 
         for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
             const QString& s = suffixes[pass];

@@ -4,6 +4,8 @@
 // writes them.
 #pragma once
 
+#include "util/CgatsTable.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,14 +15,6 @@ namespace kandrel {
 
 // The largest file the merge reads, reference or export.
 inline constexpr std::size_t kMaxMergeInput = std::size_t{256} << 20;
-
-// The cells of one line of a CGATS table of `fields` fields: the line's tab-separated cells when its
-// tabs give that many (a name may then hold blanks), else its words separated by blanks or tabs, a
-// quoted text counting as one. Blanks and tabs at the line's end separate nothing.
-std::vector<std::string_view> CgatsCells(std::string_view line, std::size_t fields);
-
-// A cell's text: without the blanks around it, and a quoted text without its quotes.
-std::string_view CgatsCellText(std::string_view cell);
 
 class ProfileReference {
 public:
@@ -39,8 +33,8 @@ public:
     const std::string& Fault() const { return fault_; }
 
     // The first line (the file's type), and the line that ends the data format, as they stand.
-    std::string_view Identifier() const { return identifier_; }
-    std::string_view FormatEnd() const { return formatEnd_; }
+    std::string_view Identifier() const { return table_.Identifier(); }
+    std::string_view FormatEnd() const { return table_.FormatEnd(); }
     const std::vector<Row>& Rows() const { return rows_; }
 
     // The names of the device columns, and the cells of a row's device columns, as the merged file
@@ -55,19 +49,11 @@ public:
     std::string_view SampleName(const Row& row) const;
 
 private:
-    bool Refuse(std::string why);
-    bool ReadFormat(std::size_t& next);
-    bool ReadRow(std::string_view line);
-    std::vector<std::string_view> Cells(const Row& row) const { return CgatsCells(row.line, fields_.size()); }
+    std::vector<std::string_view> Cells(const Row& row) const { return table_.Cells(row.line); }
     std::string Pick(const Row& row) const;
 
-    std::string text_;
-    std::vector<std::string_view> lines_;
+    CgatsTable table_;
     std::string fault_;
-    std::string_view identifier_;
-    std::string_view formatEnd_;
-    std::string names_;
-    std::vector<std::string_view> fields_;
     std::vector<Row> rows_;
     std::ptrdiff_t id_ = -1;
     std::ptrdiff_t name_ = -1;

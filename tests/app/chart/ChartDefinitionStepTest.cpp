@@ -210,7 +210,15 @@ TEST_F(ChartDefinitionStepTest, BrowsedReferenceSetsTheGrid)
     ASSERT_TRUE(write(references + QStringLiteral("/bad.txt"), "not a reference"));
     messages.clear();
     step->setReferenceFile(references + QStringLiteral("/bad.txt"));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("The reference file is invalid.")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The reference file is invalid.\nbad.txt is neither a CGATS nor a CxF file.")});
+    EXPECT_EQ(step->referencePath, QStringLiteral("References/wide.txt"));
+    // A row with a word for a number is named with its row and field.
+    ASSERT_TRUE(write(references + QStringLiteral("/words.txt"),
+                      "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                      "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 50 0 0\n2 x 0 0\nEND_DATA\n"));
+    messages.clear();
+    step->setReferenceFile(references + QStringLiteral("/words.txt"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The reference file is invalid.\nwords.txt, row 2: LAB_L \"x\" is no number.")});
     EXPECT_EQ(step->referencePath, QStringLiteral("References/wide.txt"));
     messages.clear();
     chosenFile.clear();

@@ -1,5 +1,6 @@
 // The export layouts for outside profiling packages: field counts read back by Little CMS's IT8
 // reader where the layout is CGATS, line structure of the others, and the writer choice.
+#include "ErrorLogText.h"
 #include "LibraryHome.h"
 
 #include "evaluation/TargetUtil.h"
@@ -50,6 +51,28 @@ protected:
         std::strcpy(target.Output_File_Name_Ext, "txt");
     }
     void TearDown() override { Zudiruv_FreeTarget(&target); }
+
+    // A reference file of the home folder with the given field line and rows (blank-separated).
+    QString writeReference(const QString& name, const QByteArray& fields, const QList<QByteArray>& rows)
+    {
+        QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS " + QByteArray::number(fields.split(' ').size())
+            + "\nBEGIN_DATA_FORMAT\n" + fields + "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(rows.size())
+            + "\nBEGIN_DATA\n";
+        for (const QByteArray& row : rows)
+            text += row + '\n';
+        text += "END_DATA\n";
+        const QString path = home.path() + '/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        return path;
+    }
+    // The Cromanet layout's own reference: its nine fields first, in its order, then Lab.
+    QString cromanetReference()
+    {
+        return writeReference("cromanet.txt", "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL LAB_L LAB_A LAB_B",
+            {"1 A1 0 0 0 0 1 1 2 95 0 0", "2 A2 100 0 0 0 1 2 2 55 -37 -50", "3 B1 0 100 0 0 1 1 1 48 74 -3",
+                "4 B2 0 0 0 100 1 2 1 16 0 0"});
+    }
 
     QString it8dump(const QString& path)
     {
@@ -132,26 +155,107 @@ TEST_F(ExportLayoutsTest, RasterLinkRewritesTheReferenceHeader)
     EXPECT_EQ(lines[8], "2\tA2\t100\t0\t0\t0\t80.000\t1.000\t-1.000\t\r");
 }
 
+// The layout's own reference gives the lines it always gave: its nine fields as the reference writes
+// them, then the patch's Lab and spectrum.
 TEST_F(ExportLayoutsTest, CromanetWalksColumnsFromTheRight)
 {
     std::strcpy(target.File_Format, "DuPont Cromanet CS and Mimaki RasterLink");
+    std::strcpy(target.Reference_File_Name, QFile::encodeName(cromanetReference()).constData());
     const QString folder = home.path() + "/dupont/clb";
     ASSERT_TRUE(TargetUtil::saveCIEFile(folder + "\\", "chart", "txt", &target, Utils::ChartKind));
     QFile f(folder + "/chart.clb");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
-    ASSERT_GE(lines.size(), 12);
+    ASSERT_EQ(lines.size(), 17);
     EXPECT_EQ(lines[0], "DUP_TAB\r");
     EXPECT_TRUE(lines[4].startsWith("NUMBER_OF_FIELDS\t48"));
     EXPECT_EQ(lines[6].count('\t'), 47);
-    // First data line: reference row 1 with the patch of the last column, row 0 (patch index 1).
-    const QByteArray first = lines[9];
-    EXPECT_TRUE(first.startsWith("1\tA1\t0\t0\t0\t0\t95\t0\t0\t80.00000\t1.00000\t-1.00000\t0.51000")) << first.toStdString();
-    EXPECT_EQ(first.count('\t'), 47);
-    EXPECT_TRUE(lines[10].startsWith("2\tA2\t100\t0\t0\t0\t55\t-37\t-50\t60.00000"));
+    // Reference row 1 with the patch of the last column, row 0 (patch index 1); then row 2 with the
+    // patch below it.
+    QByteArray spectrum;
+    for (int k = 0; k < 36; ++k)
+        spectrum += k ? "\t0.51000" : "0.51000";
+    EXPECT_EQ(lines[9], "1\tA1\t0\t0\t0\t0\t1\t1\t2\t80.00000\t1.00000\t-1.00000\t" + spectrum + '\r');
+    EXPECT_TRUE(lines[10].startsWith("2\tA2\t100\t0\t0\t0\t1\t2\t2\t60.00000\t3.00000\t-3.00000\t0.53000\t"));
+    EXPECT_TRUE(lines[12].startsWith("4\tB2\t0\t0\t0\t100\t1\t2\t1\t70.00000\t2.00000\t-2.00000\t"));
+    EXPECT_EQ(lines[13], "END_DATA\r");
     const QString dump = it8dump(folder + "/chart.clb");
     EXPECT_TRUE(dump.contains("fields 48")) << dump.toStdString();
     EXPECT_TRUE(dump.contains("sets 4"));
+}
+
+// A reference of another column order gives each of the nine fields its own values, as Little CMS
+// reads them back: the layout takes them by their names.
+TEST_F(ExportLayoutsTest, CromanetTakesTheReferencesFieldsByTheirNames)
+{
+    std::strcpy(target.File_Format, "DuPont Cromanet CS");
+    const QString reference = writeReference("reordered.txt",
+        "SAMPLE_ID LAB_L LAB_A LAB_B COL ROW SECTION CMYK_K CMYK_Y CMYK_M CMYK_C SAMPLE_NAME",
+        {"1 95 0 0 2 1 7 0 0 0 5 A1", "2 55 -37 -50 2 2 7 0 0 10 100 A2", "3 48 74 -3 1 1 7 0 20 100 0 B1",
+            "4 16 0 0 1 2 7 100 30 0 0 B2"});
+    std::strcpy(target.Reference_File_Name, QFile::encodeName(reference).constData());
+    ASSERT_TRUE(TargetUtil::saveCIEFile(home.path() + "/dupont", "chart", "txt", &target, Utils::ChartKind));
+
+    const auto table = [this](const QString& path) {
+        QStringList fields;
+        QMap<QString, QMap<QString, QString>> rows; // by SAMPLE_ID
+        for (const QString& line : it8dump(path).split('\n')) {
+            if (line.startsWith("field "))
+                fields << line.mid(6);
+            if (!line.startsWith("row "))
+                continue;
+            const QStringList cells = line.mid(4).split('\t');
+            QMap<QString, QString> row;
+            for (qsizetype k = 0; k < fields.size() && k < cells.size(); ++k)
+                row.insert(fields[k], cells[k]);
+            rows.insert(row.value("SAMPLE_ID"), row);
+        }
+        return rows;
+    };
+    const auto wanted = table(reference);
+    const auto written = table(home.path() + "/dupont/chart.clb");
+    ASSERT_EQ(wanted.keys(), QStringList({"1", "2", "3", "4"}));
+    ASSERT_EQ(written.keys(), wanted.keys());
+    for (const QString& id : wanted.keys())
+        for (const char* field : {"SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "SECTION", "ROW", "COL"})
+            EXPECT_EQ(written[id].value(field), wanted[id].value(field)) << id.toStdString() << " " << field;
+    // The patch's own colour follows them, not the reference's.
+    EXPECT_DOUBLE_EQ(written["1"].value("LAB_L").toDouble(), 80);
+}
+
+// A reference that cannot give the nine fields (one missing, a row short of cells, a word for a
+// CMYK value) writes no layout file; the error log names the reference and why.
+TEST_F(ExportLayoutsTest, CromanetRefusesAReferenceThatCannotGiveItsFields)
+{
+    std::strcpy(target.File_Format, "DuPont Cromanet CS");
+    const QByteArray nine = "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL";
+    const struct {
+        const char* name;
+        QByteArray fields;
+        QList<QByteArray> rows;
+        QString why;
+    } cases[] = {
+        {"unnamed.txt", "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL LAB_L LAB_A LAB_B",
+         {"1 0 0 0 0 1 1 2 95 0 0", "2 100 0 0 0 1 2 2 55 -37 -50", "3 0 100 0 0 1 1 1 48 74 -3", "4 0 0 0 100 1 2 1 16 0 0"},
+         "the field SAMPLE_NAME is missing"},
+        {"plain.txt", "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B",
+         {"1 A1 0 0 0 0 95 0 0", "2 A2 100 0 0 0 55 -37 -50", "3 B1 0 100 0 0 48 74 -3", "4 B2 0 0 0 100 16 0 0"},
+         "the field SECTION is missing"},
+        {"short.txt", nine, {"1 A1 0 0 0 0 1 1 2", "2 A2 100 0 0 0 1 2 2", "3 B1 0 100 0 0 1 1", "4 B2 0 0 0 100 1 2 1"},
+         "row 3: COL is missing"},
+        {"words.txt", nine, {"1 A1 0 0 0 0 1 1 2", "2 A2 100 x 0 0 1 2 2", "3 B1 0 100 0 0 1 1 1", "4 B2 0 0 0 100 1 2 1"},
+         "row 2: CMYK_M \"x\" is no number"},
+    };
+    const QString folder = home.path() + "/dupont";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reference = writeReference(c.name, c.fields, c.rows);
+        std::strcpy(target.Reference_File_Name, QFile::encodeName(reference).constData());
+        EXPECT_FALSE(TargetUtil::saveCIEFile(folder, "chart", "txt", &target, Utils::ChartKind));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no .clb, whole or begun";
+        EXPECT_TRUE(errorLogText().contains("SaveDuPontCromanetCS: Error in Input File " + reference + ": " + c.why))
+            << errorLogText().toStdString();
+    }
 }
 
 TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)
@@ -210,21 +314,24 @@ QStringList filesIn(const QString& folder)
 // keeps the names it had.
 TEST_F(ExportLayoutsTest, AnExportByValueGoesWhereItsNamesSayAndLeavesTheRecordsNames)
 {
+    const QString cromanet = cromanetReference();
     const struct {
         const char* layout;
         QStringList files;
+        QString reference;
     } cases[] = {
-        {"QUENVARI - Horizontal (default)", {"named.lab.txt"}},
-        {"Bodoni Systems pressSIGN", {"named.txt"}},
-        {"Mimaki Profiling", {"named.txt"}},
-        {"Mimaki RasterLink", {"named.txt"}},
-        {"DuPont Cromanet CS", {"named.clb"}},
+        {"QUENVARI - Horizontal (default)", {"named.lab.txt"}, reference},
+        {"Bodoni Systems pressSIGN", {"named.txt"}, reference},
+        {"Mimaki Profiling", {"named.txt"}, reference},
+        {"Mimaki RasterLink", {"named.txt"}, reference},
+        {"DuPont Cromanet CS", {"named.clb"}, cromanet},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
         const QString folder = home.path() + "/byValue";
         ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
         std::strcpy(target.File_Format, c.layout);
+        std::strcpy(target.Reference_File_Name, QFile::encodeName(c.reference).constData());
         target.Save_Lab = 1;
         target.Save_Spectral = target.Save_XYZ = target.Save_Density = target.Save_CxF = 0;
         putDecoyNames(target);
@@ -232,7 +339,7 @@ TEST_F(ExportLayoutsTest, AnExportByValueGoesWhereItsNamesSayAndLeavesTheRecords
         EXPECT_EQ(filesIn(folder), c.files);
         EXPECT_STREQ(target.Output_File_Name, "/nonexistent/decoy");
         EXPECT_STREQ(target.Output_File_Name_Ext, "csv");
-        EXPECT_STREQ(target.Reference_File_Name, QFile::encodeName(reference).constData());
+        EXPECT_STREQ(target.Reference_File_Name, QFile::encodeName(c.reference).constData());
     }
 }
 
@@ -289,20 +396,23 @@ TEST_F(ExportLayoutsTest, APatchWithoutAReadingIsLeftOutOfEveryReferenceLayout)
     for (int n = 0; n < 4; ++n)
         target.Row_Table[n / 2][n % 2].Measured = 1;
     target.Row_Table[0][1] = ZudiruvData{};
+    const QString cromanet = cromanetReference();
     const struct {
         const char* layout;
         QString file;
         QByteArray absentRow; // the row the unread patch would have had
         bool readByLittleCms;
+        QString reference;
     } cases[] = {
-        {"Bodoni Systems pressSIGN", output + ".txt", "\r\n2\t100\t", true},
-        {"Mimaki Profiling", output + ".txt", "\r\n2\tA2\t", true},
-        {"Mimaki RasterLink", output + ".txt", "\r\n2\tA2\t", false},
-        {"DuPont Cromanet CS", home.path() + "/dupont/chart.clb", "\r\n1\tA1\t", true},
+        {"Bodoni Systems pressSIGN", output + ".txt", "\r\n2\t100\t", true, reference},
+        {"Mimaki Profiling", output + ".txt", "\r\n2\tA2\t", true, reference},
+        {"Mimaki RasterLink", output + ".txt", "\r\n2\tA2\t", false, reference},
+        {"DuPont Cromanet CS", home.path() + "/dupont/chart.clb", "\r\n1\tA1\t", true, cromanet},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
         std::strcpy(target.File_Format, c.layout);
+        std::strcpy(target.Reference_File_Name, QFile::encodeName(c.reference).constData());
         target.Save_Lab = 1;
         ASSERT_TRUE(TargetUtil::saveCIEFile(home.path() + "/dupont", "chart", "txt", &target, Utils::ChartKind));
         QFile f(c.file);

@@ -104,7 +104,7 @@ protected:
 
     // The headless report of the folder's stored measurement as "Show QC Report" makes it, when
     // something it is made from is spoilt: one box naming `file` and `reason`, and no PDF or XML.
-    std::unique_ptr<GStepRptQCReport> reportStored(QcReportFolder& folder, const QString& file, const char* reason)
+    std::unique_ptr<GStepRptQCReport> reportStored(QcReportFolder& folder, const QString& file, const QString& reason)
     {
         boxes.clear();
         auto step = std::make_unique<GStepRptQCReport>(true, nullptr);
@@ -115,7 +115,7 @@ protected:
         EXPECT_EQ(boxes.size(), 1);
         const QString box = boxes.value(0);
         EXPECT_TRUE(box.contains(QDir::toNativeSeparators(file))) << box.toStdString();
-        EXPECT_TRUE(box.contains(QString::fromLatin1(reason))) << box.toStdString();
+        EXPECT_TRUE(box.contains(reason)) << box.toStdString();
         EXPECT_FALSE(QFile::exists(folder.measurementFile(".pdf")));
         EXPECT_FALSE(QFile::exists(folder.measurementFile(".xml")));
         return step;
@@ -607,6 +607,20 @@ TEST_F(QcReportStepTest, EveryFailureOfAStoredReportIsTold)
         std::function<QString(QcReportFolder&)> spoil; // returns the file the message names
         const char* reason;
     };
+    // Row 2's last cell (LAB_B) replaced, or taken away.
+    const auto spoilSecondRow = [](const QString& path, const QByteArray& cell) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const qsizetype at = text.indexOf("\n2 \"P2\"");
+        const qsizetype end = text.indexOf('\n', at + 1);
+        const qsizetype last = text.lastIndexOf(' ', end);
+        text.replace(cell.isEmpty() ? last : last + 1, end - last - (cell.isEmpty() ? 0 : 1), cell);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    };
     const auto cut = [](const QString& path, qint64 size) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QFile file(path);
@@ -617,20 +631,14 @@ TEST_F(QcReportStepTest, EveryFailureOfAStoredReportIsTold)
     const Case cases[] = {
         {"a tolerance set that is no XML", [&](QcReportFolder& f) { return cut(f.vlt + "/Tolerances/Press.xml", 40); },
          "Tolerance file could not be loaded"},
-        {"nan in the job's reference", [](QcReportFolder& f) {
-             const QString path = f.vlt + "/VLTReferences/Ref.txt";
-             QFile file(path);
-             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-             QByteArray text = file.readAll();
-             file.close();
-             const qsizetype at = text.indexOf("\n2 \"P2\"");
-             const qsizetype end = text.indexOf('\n', at + 1);
-             const qsizetype last = text.lastIndexOf(' ', end);
-             text.replace(last + 1, end - last - 1, "nan");
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write(text);
-             return path;
-         }, "Reference file could not be loaded"},
+        {"nan in the job's reference", [&](QcReportFolder& f) { return spoilSecondRow(f.vlt + "/VLTReferences/Ref.txt", "nan"); },
+         "Reference file could not be loaded"},
+        // A word where a number belongs is named with its row and field, in the job's reference and in
+        // its chart reference alike.
+        {"a word in the job's reference", [&](QcReportFolder& f) { return spoilSecondRow(f.vlt + "/VLTReferences/Ref.txt", "x"); },
+         "Reference file could not be loaded: %1\nRef.txt, row 2: LAB_B \"x\" is no number."},
+        {"a short row in the chart reference", [&](QcReportFolder& f) { return spoilSecondRow(f.vlt + "/References/Strip.ref", ""); },
+         "Chart reference file could not be loaded: %1\nStrip.ref, row 2: LAB_B is missing."},
         {"the report template cut at 3000 bytes", [&](QcReportFolder&) {
              return cut(Utils::GetVltReportTemplateFolder(QStringLiteral("QUENVARI_VLT")) + "VLTReport.xml", 3000);
          }, "could not be read: it is not a whole report template"},
@@ -641,7 +649,11 @@ TEST_F(QcReportStepTest, EveryFailureOfAStoredReportIsTold)
         installShippedQcTemplates();
         QcReportFolder folder(6);
         const QString named = c.spoil(folder);
-        reportStored(folder, named, c.reason);
+        // A reason may name the file on its first line (%1).
+        QString reason = QString::fromUtf8(c.reason);
+        if (reason.contains(QLatin1String("%1")))
+            reason = reason.arg(QDir::toNativeSeparators(named));
+        reportStored(folder, named, reason);
         QFile::remove(Utils::GetVltReportTemplateFolder(QStringLiteral("QUENVARI_VLT")) + "VLTReport.xml");
     }
 }

@@ -375,6 +375,50 @@ TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSucce
     EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/Z.CIE")));
 }
 
+// A reference with a word where a number belongs pairs the measurement with nothing: neither the
+// ".CIE" files nor the CxF3 document are written, by the CIE export or the black-point files, and
+// the one box names the reference, the row and the field. Also a word the merge does not read (a
+// Lab value), for the document reads it.
+TEST_F(LoadMeasurementsPageTest, AReferenceWithAWordForANumberGivesNoFileAndTheBoxNamesTheRowAndTheField)
+{
+    const QString reference = Utils::GetReferencesFolder(Utils::ChartKind) + QStringLiteral("/press.txt");
+    QByteArray good = contents(reference);
+    good.replace("SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K",
+                 "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B");
+    good.replace("NUMBER_OF_FIELDS 6", "NUMBER_OF_FIELDS 9");
+    for (int i = 1; i <= Patches; ++i) {
+        const QByteArray row = "\n" + QByteArray::number(i) + "\tP" + QByteArray::number(i) + '\t' + QByteArray::number(i * 2) + "\t10\t20\t30";
+        good.replace(row + '\n', row + "\t50\t0\t0\n");
+    }
+    const struct {
+        const char* what;
+        QByteArray from, to;
+        QString fault;
+    } cases[] = {
+        {"a word for a CMYK value", "\n5\tP5\t10\t10\t", "\n5\tP5\t10\tx\t", QStringLiteral("row 5: CMYK_M \"x\" is no number")},
+        {"a word for a Lab value", "\n7\tP7\t14\t10\t20\t30\t50\t", "\n7\tP7\t14\t10\t20\t30\tn/a\t",
+         QStringLiteral("row 7: LAB_L \"n/a\" is no number")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray text = good;
+        ASSERT_TRUE(text.contains(c.from));
+        ASSERT_TRUE(writeFile(reference, text.replace(c.from, c.to)));
+        for (const auto save : {&LoadMeasurementsPage::saveCIEFile, &LoadMeasurementsPage::saveBPAFiles}) {
+            ASSERT_TRUE(QDir(folderB).removeRecursively() && QDir().mkpath(folderB));
+            LoadMeasurementsPage& shown = load(measurement);
+            boxes.clear();
+            answers << folderB + (save == &LoadMeasurementsPage::saveCIEFile ? QStringLiteral("/W.cie") : QStringLiteral("/W.txt"));
+            (shown.*save)();
+            ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+            EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(reference) + QStringLiteral(", ") + c.fault))
+                << boxes[0].toStdString();
+            EXPECT_EQ(QDir(folderB).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "")
+                << "no file of a refused reference";
+        }
+    }
+}
+
 TEST_F(LoadMeasurementsPageTest, TheProfilerByTheFileGetsThePathAsItsOneArgument)
 {
     const QString log = baseFolder() + QStringLiteral("/profiler.log");

@@ -1,6 +1,7 @@
 // "Check for Updates" against the scripted HTTPS stub: the query the server sees, the reading of
 // its answers, the installer download (compared with cmp) and the tools page's hand-over to the
 // desktop, which happens only for an installer that matches the announced checksum.
+#include "../ErrorLogText.h"
 #include "../web/WebTestHome.h"
 
 #include "FakeToolsHost.h"
@@ -89,17 +90,7 @@ protected:
         stub.script({rule(QueryPath, status, answer),
                      QJsonObject{{"path", "/TessoraUpdate/win/setup.zip"}, {"body_file", installer}}});
     }
-    QString errorLog() const
-    {
-        QString text;
-        const QDir logs(Utils::GetDataFolder() + '/' + Constants::LogFolderName);
-        for (const QString& name : logs.entryList({"*" + Constants::ErrorLogName + "*"}, QDir::Files)) {
-            QFile file(logs.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromLatin1(file.readAll());
-        }
-        return text;
-    }
+    QString errorLog() const { return errorLogText(); }
 
     QStringList prompts;
     QString offered;

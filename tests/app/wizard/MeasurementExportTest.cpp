@@ -530,22 +530,48 @@ TEST_F(MeasurementExportTest, MissingReferenceFailsWithTheBoxAndRestoresTheJob)
     EXPECT_STREQ(job->Output_File_Name, "");
 }
 
-// A reference whose row holds a word where a device value belongs is refused before any profiling
-// file is written: the box names the reference, the row and the field.
-TEST_F(MeasurementExportTest, AReferenceWithAWordForADeviceValueWritesNoProfilingFile)
+// A reference whose row holds a word where a number belongs is refused before any profiling file is
+// written: the box names the reference, the row and the field. Also a word in a column the merge
+// leaves out (the reference's Lab), for the CxF document reads it.
+TEST_F(MeasurementExportTest, AReferenceWithAWordForANumberWritesNoProfilingFile)
 {
     const QString reference = Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt");
     QFile file(reference);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray text = file.readAll().replace("\n7\tP7\t7\t10\t", "\n7\tP7\t7\tten\t");
-    ASSERT_TRUE(file.resize(0));
-    ASSERT_EQ(file.write(text), text.size());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
     file.close();
-    const QString box = failedExportBox();
-    EXPECT_TRUE(box.endsWith(QStringLiteral(": %1, row 7: 6CLR_2 \"ten\" is no number.").arg(reference))) << box.toStdString();
-    for (const QString& name : {QStringLiteral("/Press proof.cie"), QStringLiteral("/Press proof.CIE.txt"), QStringLiteral("/Press-2026.mxf")})
-        EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
-    EXPECT_TRUE(QFile::exists(measurement));
+    // The reference with its own Lab columns after the channels.
+    QByteArray withLab;
+    for (const QByteArray& line : written.split('\n')) {
+        const bool row = !line.isEmpty() && line.front() >= '1' && line.front() <= '9';
+        withLab += line + (line.endsWith("6CLR_6") ? "\tLAB_L\tLAB_A\tLAB_B" : row ? "\t50\t0\t0" : "") + '\n';
+    }
+    withLab.chop(1);
+    withLab.replace("NUMBER_OF_FIELDS 8", "NUMBER_OF_FIELDS 11");
+    const struct {
+        const char* what;
+        QByteArray text, from, to;
+        QString fault;
+    } cases[] = {
+        {"a word for a device value", written, "\n7\tP7\t7\t10\t", "\n7\tP7\t7\tten\t", QStringLiteral("row 7: 6CLR_2 \"ten\" is no number")},
+        {"a word for a Lab value", withLab, "\n9\tP9\t9\t10\t20\t30\t40\t9\t50\t0\t", "\n9\tP9\t9\t10\t20\t30\t40\t9\t50\tn/a\t",
+         QStringLiteral("row 9: LAB_A \"n/a\" is no number")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        QByteArray text = c.text;
+        ASSERT_TRUE(text.contains(c.from));
+        text.replace(c.from, c.to);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+        const QString box = failedExportBox();
+        EXPECT_TRUE(box.endsWith(QStringLiteral(": %1, %2.").arg(reference, c.fault))) << box.toStdString();
+        for (const QString& name : {QStringLiteral("/Press proof.cie"), QStringLiteral("/Press proof.CIE.txt"), QStringLiteral("/Press-2026.mxf")})
+            EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(measurement));
+    }
 }
 
 TEST_F(MeasurementExportTest, NothingToExportLeavesTheJobUntouched)

@@ -267,6 +267,72 @@ TEST(ReferenceFileCgats, BadFilesFailCleanly)
     EXPECT_FALSE(folderAsCxf.loadCxf(dir.file("folder.txt")));
 }
 
+// A cell read as a number that holds a word, or a row short of cells, refuses the file naming the
+// row and the field, in the words of the profile merge: the IT8 parser alone reads a word as 0 and
+// lets a short row take its cells from the next. Everything else reads as it always did.
+TEST(ReferenceFileCgats, AWordForANumberOrAShortRowRefusesTheFileNamingTheRowAndTheField)
+{
+    const auto cgats = [](const std::string& fields, const std::string& rows) {
+        const std::size_t count = std::count(fields.begin(), fields.end(), ' ') + 1;
+        return "CGATS.17\nNUMBER_OF_FIELDS " + std::to_string(count) + "\nBEGIN_DATA_FORMAT\n" + fields
+            + "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n" + rows + "END_DATA\n";
+    };
+    const std::string cmyk = "SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K";
+    const std::string named = "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L LAB_A LAB_B";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string fault; // empty: the file loads
+        double secondCyan; // of a file that loads
+    } cases[] = {
+        {"words for device values", cgats(cmyk, "1 x y z w\n2 20 5 0 0\n"), "row 1: CMYK_C \"x\" is no number", 0},
+        {"a word for one of them", cgats(cmyk, "1 10 5 0 0\n2 20 5 0 k\n"), "row 2: CMYK_K \"k\" is no number", 0},
+        {"a word for a Lab value", cgats(named, "1 A1 10 5 0 0 50 0 0\n2 A2 20 5 0 0 60 n/a 3\n"),
+         "row 2: LAB_A \"n/a\" is no number", 0},
+        {"a decimal comma", cgats(named, "1 A1 10 5 0 0 50,5 0 0\n2 A2 20 5 0 0 60 1 3\n"),
+         "row 1: LAB_L \"50,5\" is no number", 0},
+        {"an empty text for a number", cgats("SAMPLE_ID RGB_R RGB_G RGB_B", "1 255 \"\" 0\n2 0 0 0\n"),
+         "row 1: RGB_G \"\"\"\" is no number", 0},
+        {"a word for a spectral value", cgats("SAMPLE_ID SPECTRAL_400 SPECTRAL_410", "1 0.5 0.5\n2 0.5 none\n"),
+         "row 2: SPECTRAL_410 \"none\" is no number", 0},
+        {"a word for an extra channel", cgats("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K ORANGE", "1 10 5 0 0 x\n2 20 5 0 0 0\n"),
+         "row 1: ORANGE \"x\" is no number", 0},
+        {"the last row short", cgats(cmyk, "1 10 5 0 0\n2 20 5\n"), "row 2: CMYK_Y is missing", 0},
+        {"the first row short, the parser filling it from the next", cgats(cmyk, "1 10 5 0\n2 20 5 0 0\n"),
+         "row 1: CMYK_K is missing", 0},
+        {"tab-separated, a row short", cgats(cmyk, "1\t10\t5\t0\t0\n2\t20\t5\t0\n"), "row 2: CMYK_K is missing", 0},
+        {"a good reference with SAMPLE_NAME", cgats(named, "1 A1 10 5 0 0 50 0 0\n2 A2 20 5 0 0 60 1 3\n"), "", 20},
+        {"a good reference without SAMPLE_NAME", cgats(cmyk, "1 10 5 0 0\n2 20 5 0 0\n"), "", 20},
+        {"tab-separated quoted names, a text for SAMPLE_ID", cgats(named, "A1\t\"Patch 1\"\t10\t5\t0\t0\t50\t0\t0\n"
+                                                                         "A2\t\"Patch 2\"\t21.5\t5\t0\t0\t60\t1\t3\n"), "", 21.5},
+        {"quoted numbers, a comment line and a blank line", cgats(cmyk, "1 \"10\" 5 0 0\n# checked\n\n2 \"20\" 5 0 +0\n"), "", 20},
+        {"a word in a column read as no number", cgats("SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
+                                                       "1 top 10 5 0 0\n2 bottom 20 5 0 0\n"), "", 20},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReferenceFile ref;
+        const bool loaded = ref.load(dir.write("ref.txt", c.text));
+        EXPECT_EQ(loaded, c.fault.empty());
+        EXPECT_EQ(ref.loadFault, c.fault);
+        if (!loaded) {
+            EXPECT_EQ(ref.loadFailure, ReferenceFile::LoadFailure::RefusedRow);
+            EXPECT_TRUE(ref.sets.empty());
+            continue;
+        }
+        EXPECT_EQ(ref.loadFailure, ReferenceFile::LoadFailure::None);
+        ASSERT_EQ(ref.sets.size(), 2u);
+        EXPECT_DOUBLE_EQ(ref.sets[1]->cyan, c.secondCyan);
+        EXPECT_DOUBLE_EQ(ref.sets[1]->magenta, 5);
+    }
+    // A later load of a good file forgets the refused row.
+    ReferenceFile again;
+    EXPECT_FALSE(again.load(dir.write("words.txt", cases[0].text)));
+    EXPECT_TRUE(again.load(dir.write("good.txt", cases[11].text)));
+    EXPECT_TRUE(again.loadFault.empty());
+}
+
 // The IT8 parser takes a table of at most 32,766 sets: one more is refused as too many rows, not
 // as a file that is no CGATS.
 TEST(ReferenceFileCgats, TheLargestTableIsReadAndOneRowMoreIsToldTooMany)
