@@ -33,4 +33,22 @@ QString report(const QString& measurement, const QStringList& missing, const QSt
     return said;
 }
 
+void Gathered::add(const QStringList& missing, const QString& cause)
+{
+    for (const QString& file : missing)
+        if (!files.contains(file))
+            files << file;
+    QString why = cause.simplified();
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    if (!why.isEmpty() && !causes.contains(why))
+        causes << why;
+}
+
+void Gathered::report(const QString& measurement) const
+{
+    if (!files.isEmpty())
+        MissingFiles::report(measurement, files, causes.join(QStringLiteral("; ")));
+}
+
 } // namespace MissingFiles

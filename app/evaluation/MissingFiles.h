@@ -15,4 +15,18 @@ QString text(const QString& measurement, const QStringList& missing, const QStri
 // Returns the text.
 QString report(const QString& measurement, const QStringList& missing, const QString& cause);
 
+// The files of one measurement that the steps of its save could not write, gathered so that the user
+// hears of them once: every file, and each cause once, in the order they came.
+class Gathered {
+public:
+    void add(const QStringList& missing, const QString& cause);
+    bool isEmpty() const { return files.isEmpty(); }
+    // report() of all of them; nothing when none is missing.
+    void report(const QString& measurement) const;
+
+private:
+    QStringList files;
+    QStringList causes;
+};
+
 } // namespace MissingFiles

@@ -3,11 +3,14 @@
 // for outside profiling packages.
 #pragma once
 
+#include "evaluation/LayoutShortfall.h"
 #include "foundation/GivenFile.h"
 #include "kandrel/records.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class ReferenceFile;
 
@@ -44,11 +47,15 @@ public:
     };
     // The exports of the record's layout under the names given; the record's output name is not
     // read. A reference name beginning with "References" is taken from the References folder of
-    // `referenceJobKind`.
-    static bool saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind);
+    // `referenceJobKind`. An outside layout written after a reference that is missing or refused
+    // fails the export; a caller that gives `shortfall` is told of it there instead and gets true,
+    // the layout's file not written.
+    static bool saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind,
+        std::optional<LayoutShortfall>* shortfall = nullptr);
     // The same for a record that carries its output name: the folder and base name serve the
     // layouts that name their file themselves, the record's Output_File_Name and its extension the others.
     static bool saveCIEFile(const QString& folder, const QString& baseName, const QString& extension, ZudiruvTarget* target,
         int referenceJobKind);
-    static bool SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& outputPath, int referenceJobKind);
+    static bool SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& outputPath, int referenceJobKind,
+        std::optional<LayoutShortfall>* shortfall = nullptr);
 };

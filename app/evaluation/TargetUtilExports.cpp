@@ -119,24 +119,41 @@ QString referencePath(const ZudiruvTarget& target, int jobKind)
     return QDir::fromNativeSeparators(name);
 }
 
-// Reads the reference of pressSIGN, RasterLink and Mimaki Profiling; false after logging.
-bool loadReference(const ZudiruvTarget& target, int jobKind, ReferenceFile& reference, bool& present)
+// Why a reference cannot serve an outside layout: it does not exist (nothing to write the layout
+// of), or its reader refused it (`refusal` names it, and the row and the field of a refused row).
+struct ReferenceFault {
+    bool missing = false;
+    QString refusal;
+    bool serves() const { return !missing && refusal.isEmpty(); }
+};
+
+// A layout not written for its reference: a caller that takes the shortfall is told of it there and
+// gets true, as nothing else failed; for any other the export fails.
+bool fallShort(std::optional<LayoutShortfall>* shortfall, const QString& file, const QString& reference,
+    const ReferenceFault& fault)
 {
-    const QString path = referencePath(target, jobKind);
-    present = !path.isEmpty();
-    if (!present)
-        return true;
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
-        writeErrorLog(QStringLiteral("Reference file not found or the size is Zero Byte: ") + path);
+    if (!shortfall)
         return false;
+    *shortfall = LayoutShortfall{file, reference, fault.refusal};
+    return true;
+}
+
+// Reads the reference of pressSIGN, RasterLink and Mimaki Profiling; a fault is logged.
+ReferenceFault loadReference(const QString& path, ReferenceFile& reference)
+{
+    const QFileInfo file(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!file.exists() || (file.isFile() && file.size() == 0)) {
+        writeErrorLog(QStringLiteral("Reference file not found or the size is Zero Byte: ") + path);
+        return file.exists() ? ReferenceFault{false, colourFileFailure(ReferenceFile::LoadFailure::Empty, shown)}
+                             : ReferenceFault{true, {}};
     }
     EvaluationColourTransforms::install();
-    if (!reference.load(QFile::encodeName(path).toStdString())) {
-        const QString why = colourFileFailure(reference.loadFailure, QFileInfo(path).fileName(), reference.loadFault);
-        writeErrorLog(QStringLiteral("Can't load reference file: ") + path + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
-        return false;
-    }
-    return true;
+    if (reference.load(QFile::encodeName(path).toStdString()))
+        return {};
+    const QString why = colourFileFailure(reference.loadFailure, shown, reference.loadFault);
+    writeErrorLog(QStringLiteral("Can't load reference file: ") + path + (why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why)));
+    return {false, why.isEmpty() ? colourFileFailure(ReferenceFile::LoadFailure::Unreadable, shown) : why};
 }
 
 // What an outside layout's writer is told besides the record and its reference.
@@ -156,16 +173,20 @@ bool openOutput(ExportFile& out, const QString& path)
 }
 
 // What every export laid out after the reference file does: the reference read (a record without
-// one has none), the output opened under the given name, the layout written by `write`, the data
-// closed, and the file replaced only when all of it was written.
-bool exportFromReference(const ZudiruvTarget* target, const QString& path, bool alsoLab, int jobKind, LayoutWriter write)
+// one has none; one it names that is missing or refused is the shortfall), the output opened under
+// the given name, the layout written by `write`, the data closed, and the file replaced only when
+// all of it was written.
+bool exportFromReference(const ZudiruvTarget* target, const QString& path, bool alsoLab, int jobKind, LayoutWriter write,
+    std::optional<LayoutShortfall>* shortfall)
 {
     if (!target)
         return false;
     ReferenceFile reference;
-    bool hasReference = false;
-    if (!loadReference(*target, jobKind, reference, hasReference))
-        return false;
+    const QString referenceName = referencePath(*target, jobKind);
+    const bool hasReference = !referenceName.isEmpty();
+    if (hasReference)
+        if (const ReferenceFault fault = loadReference(referenceName, reference); !fault.serves())
+            return fallShort(shortfall, path, referenceName, fault);
     ExportFile out(path);
     if (!openOutput(out, path))
         return false;
@@ -437,10 +458,28 @@ QString cromanetReferenceFault(kandrel::CgatsTable& reference, const QByteArray&
 
 } // namespace
 
-bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path, int referenceJobKind)
+bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path, int referenceJobKind,
+    std::optional<LayoutShortfall>* shortfall)
 {
     if (!target)
         return false;
+    // The reference's cells of the layout's first nine fields, taken by their names: a reference of
+    // another column order, or without SAMPLE_NAME, would give other values under those names.
+    const QString referenceName = referencePath(*target, referenceJobKind);
+    const QString shown = QDir::toNativeSeparators(referenceName);
+    QFile referenceFile(referenceName);
+    if (referenceName.isEmpty() || !referenceFile.exists() || !referenceFile.open(QIODevice::ReadOnly)) {
+        writeErrorLog(QStringLiteral("File error: Cannot open File: ") + referenceName);
+        const bool missing = referenceName.isEmpty() || !referenceFile.exists();
+        const auto failure = QFileInfo(referenceName).isDir() ? ReferenceFile::LoadFailure::Folder : ReferenceFile::LoadFailure::Unreadable;
+        return fallShort(shortfall, path, referenceName, {missing, missing ? QString() : colourFileFailure(failure, shown)});
+    }
+    kandrel::CgatsTable reference;
+    std::vector<std::size_t> fields;
+    if (const QString refused = cromanetReferenceFault(reference, referenceFile.readAll(), fields); !refused.isEmpty()) {
+        writeErrorLog(QStringLiteral("SaveDuPontCromanetCS: Error in Input File %1: %2").arg(referenceName, refused));
+        return fallShort(shortfall, path, referenceName, {false, QStringLiteral("%1, %2").arg(shown, refused)});
+    }
     ExportFile out(path);
     if (!out.open()) {
         writeErrorLog(QStringLiteral("File error: Cannot open File: ") + path);
@@ -476,21 +515,6 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
     out.line(names);
     out.line("END_DATA_FORMAT");
 
-    const QString referenceName = referencePath(*target, referenceJobKind);
-    QFile referenceFile(referenceName);
-    if (!referenceFile.open(QIODevice::ReadOnly)) {
-        writeErrorLog(QStringLiteral("File error: Cannot open File: ") + referenceName);
-        return false;
-    }
-    // The reference's cells of the layout's first nine fields, taken by their names: a reference of
-    // another column order, or without SAMPLE_NAME, would give other values under those names.
-    kandrel::CgatsTable reference;
-    std::vector<std::size_t> fields;
-    const QString refused = cromanetReferenceFault(reference, referenceFile.readAll(), fields);
-    if (!refused.isEmpty()) {
-        writeErrorLog(QStringLiteral("SaveDuPontCromanetCS: Error in Input File %1: %2").arg(referenceName, refused));
-        return false;
-    }
     out.line("BEGIN_DATA");
     std::size_t next = 0;
     walk([&](const ZudiruvData* p) {
@@ -541,7 +565,8 @@ QString resolvedReference(const ZudiruvTarget& target, int jobKind)
     return Utils::ResolveJobPath(jobKind, QStringLiteral("References"), name);
 }
 
-bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target, int referenceJobKind)
+bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target, int referenceJobKind,
+    std::optional<LayoutShortfall>* shortfall = nullptr)
 {
     if (!target)
         return false;
@@ -557,7 +582,7 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
             return false;
         }
         return TargetUtil::SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + place.baseName + QStringLiteral(".clb"),
-            referenceJobKind);
+            referenceJobKind, shortfall);
     }
     if (!alsoLab && !target->Save_Lab && !target->Save_XYZ && !target->Save_Spectral && !target->Save_Density
         && !target->Save_CxF)
@@ -565,7 +590,7 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
     for (const auto& written : ReferenceLayouts)
         if (layout.contains(written.words))
             return exportFromReference(target, place.stem + QLatin1Char('.') + place.extension, alsoLab,
-                referenceJobKind, written.write);
+                referenceJobKind, written.write, shortfall);
 
     // Any other layout: the device library writes the files the save flags select. Names stay
     // within what the record's fields hold, as every reader of a stored record expects; a longer
@@ -607,10 +632,11 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
 
 } // namespace
 
-bool TargetUtil::saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind)
+bool TargetUtil::saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind,
+    std::optional<LayoutShortfall>* shortfall)
 {
     return saveExportsAt({names.folder, names.baseName, names.folder + QLatin1Char('/') + names.baseName, names.extension},
-        names.alsoLab, target, referenceJobKind);
+        names.alsoLab, target, referenceJobKind, shortfall);
 }
 
 bool TargetUtil::saveCIEFile(const QString& folder, const QString& baseName, const QString&, ZudiruvTarget* target,

@@ -92,6 +92,14 @@ bool GStepRptQCReport::checkJobData()
         measurementPath.clear();
         return true;
     }
+    if (storedByThisRun()) {
+        // The run's measurement is kept whatever its report is judged against: the user, or the
+        // command-line run's caller, learns which, and which files of its report are missing and why.
+        measurementPath = pageMeasurementPath();
+        failReport(tr("VLT wizard"), loadFailureText(code).replace(QLatin1Char('\n'), QStringLiteral("; ")), reportFiles(true));
+        reportDone = 1;
+        return false;
+    }
     reportRunFailure(wizard, nullptr, tr("VLT wizard"), loadFailureText(code), false);
     return false;
 }

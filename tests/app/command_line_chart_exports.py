@@ -29,10 +29,19 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      measurement is stored whole without its profiling files, and the run ends by itself
                      with 1 and one ERROR line naming the measurement kept, the files not written, the
                      reference, the row and the field.
+  cromanet_word_reference  the job is laid out for DuPont Cromanet CS, whose ".clb" is written after the
+                     reference, and the reference holds words for its CMYK values: the measurement is
+                     stored whole without its ".clb" and profiling files, and the run ends with 1 and one
+                     ERROR line naming the measurement kept, those files, the reference, the row and the
+                     field.
+  cromanet_missing_reference  the same job naming a reference that does not exist: the measurement is
+                     stored whole, and the run ends with 0 and nothing on its standard output; one "NOTE"
+                     line on its standard error names the reference, the ".clb" and the profiling files
+                     it did not write.
 
 usage: command_line_chart_exports.py <Tessora> <simulator> <mode> [<it8dump>]
   mode: missing_reference|short_reference|folder_reference|replaced_exports|dotted_job|unnamed_reference|
-        published_reference|word_reference
+        published_reference|word_reference|cromanet_word_reference|cromanet_missing_reference
 """
 import functools
 import os
@@ -315,6 +324,17 @@ def reference_by_name_problems(text, it8dump, program, ports, env, home, data):
     return problems[:6]
 
 
+def whole_measurement_problems(stored):
+    """Problems unless the native file holds the one page of 5 x 10 patches, every one measured."""
+    try:
+        pages, rows, columns, patches = cut.read_native(stored)
+        if (pages, rows, columns, len(patches)) != (1, 5, 10, 50):
+            return ["%s holds %d measured patches of %d x %d x %d" % (stored.name, len(patches), pages, rows, columns)]
+    except (ValueError, struct.error) as error:
+        return [str(error)]
+    return []
+
+
 def word_reference_problems(program, ports, env, home, data):
     reference, job = reference_job(home, data, "words.txt", word_reference_text())
     code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
@@ -324,15 +344,56 @@ def word_reference_problems(program, ports, env, home, data):
     stem = str(stored)[:-len(".bin")]
     problems = bench.one_error_line(code, printed, [str(stored), stem + ".cie", stem + ".CIE.txt", stem + ".mxf",
                                                     str(reference), "row 1", 'CMYK_C "x" is no number'])
-    try:
-        pages, rows, columns, patches = cut.read_native(stored)
-        if (pages, rows, columns, len(patches)) != (1, 5, 10, 50):
-            problems.append("%s holds %d measured patches of %d x %d x %d" % (stored.name, len(patches), pages, rows, columns))
-    except (ValueError, struct.error) as error:
-        problems.append(str(error))
+    problems += whole_measurement_problems(stored)
     written = [suffix for suffix in PROFILING if os.path.exists(stem + suffix)]
     if written:
         problems.append("profiling files written of a reference with words for values: %s" % written)
+    return problems
+
+
+CROMANET = "File_Format=DuPont Cromanet CS\n"
+
+
+def cromanet_reference_text():
+    """The fields the Cromanet layout takes of its reference, with words where the CMYK values belong."""
+    rows = "".join("%d\tP%d\tx\ty\tz\tw\t1\t%d\t%d\n" % (i, i, (i - 1) // 10 + 1, (i - 1) % 10 + 1)
+                   for i in range(1, 51))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+            "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def cromanet_problems(program, ports, env, home, data, missing):
+    """A chart job laid out for DuPont Cromanet CS whose reference has words for its CMYK values, or, with
+    `missing`, does not exist: the measurement stored whole, the line (ERROR or NOTE) naming the files
+    that are not on disk, and none of them there."""
+    reference = data / "Chart" / "References" / ("gone.txt" if missing else "words.txt")
+    if not missing:
+        reference.parent.mkdir(parents=True)
+        reference.write_text(cromanet_reference_text())
+    job = chart_job(home, CROMANET + "Reference_File_Name=References/%s\n" % reference.name)
+    said = []
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND, errors=said)
+    stored = stored_measurement(data)
+    if stored is None:
+        return ["exit code %s, standard output %r, no one measurement stored" % (code, printed)]
+    stem = str(stored)[:-len(".bin")]
+    unwritten = [stem + ".clb"] + [stem + suffix for suffix in PROFILING]
+    problems = whole_measurement_problems(stored)
+    problems += ["%s was written" % path for path in unwritten if os.path.exists(path)]
+    if "Measurement=OK" not in bench.log_text(data / "Quenvari Tessora.log"):
+        problems.append("the measurement log does not say the measurement was stored")
+    notes = [line for line in said[0].splitlines() if line.startswith("NOTE\t")]
+    if missing:
+        if code != 0 or printed.strip():
+            problems.append("exit code %s, standard output %r" % (code, printed))
+        if len(notes) != 1 or not all(text in notes[0] for text in [str(reference)] + unwritten):
+            problems.append("NOTE lines %r, not one naming %s" % (notes, [str(reference)] + unwritten))
+    else:
+        problems += bench.one_error_line(code, printed, [str(stored) + " is stored, but", str(reference), "row 1",
+                                                         'CMYK_C "x" is no number'] + unwritten)
+        if notes:
+            problems.append("NOTE lines %r beside the ERROR line" % notes)
     return problems
 
 
@@ -351,7 +412,9 @@ def main():
                      "unnamed_reference": functools.partial(reference_by_name_problems, unnamed_reference_text(), it8dump),
                      "published_reference": functools.partial(reference_by_name_problems, published_reference_text(),
                                                               it8dump),
-                     "word_reference": word_reference_problems}[mode]
+                     "word_reference": word_reference_problems,
+                     "cromanet_word_reference": functools.partial(cromanet_problems, missing=False),
+                     "cromanet_missing_reference": functools.partial(cromanet_problems, missing=True)}[mode]
             problems = check(program, place.ports, place.env, place.home, place.data)
     return bench.verdict(problems, "the %s runs ended as they should" % mode)
 

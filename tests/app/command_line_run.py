@@ -26,13 +26,16 @@ its files and ends with exit code 0.
   unusable_tolerances  the control job judged by a set whose limit is empty, given twice or beyond single
                precision, one run each: exit code 1 and one "ERROR" line naming the set and the key, nothing
                measured; then the job judged by the shipped set, that set beside it: measured, exit code 0
+  word_reference  the report_passed job whose reference holds a word for its first CMYK value: the
+               measurement is stored whole, its report is not, and the run ends with 1 and one "ERROR" line
+               naming the measurement kept, the PDF and XML not written, the reference, the row and the field
 
 Each run is waited for until it ends, within bounds wide enough for a loaded machine. The standard error
 of every run holds "NOTE" lines only: the simulator's unit has no straylight matrix file of its own (the
 built-in one serves it, which is no error), and the report library places the program's chart layout,
 which has no placement of its own there, row by row (a note the message log keeps).
 
-usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|given_measurement|unusable_tolerances
+usage: command_line_run.py <Tessora> <simulator> spot|chart|control|untoleranced|report_passed|report_failed|unwritable|chart_unwritable|given_measurement|unusable_tolerances|word_reference
 """
 import glob
 import hashlib
@@ -290,7 +293,8 @@ def lay_job(mode, home, data, control_port):
         name, job_text = "C", CHART_JOB
         if mode == "chart_unwritable":
             job_text = job_text.replace("Illuminant=D50\n", "Illuminant=D50\nOutput_File_Name=%s/C\n" % blocked_folder(data))
-    elif mode in ("control", "untoleranced", "report_passed", "report_failed", "given_measurement", "unusable_tolerances"):
+    elif mode in ("control", "untoleranced", "report_passed", "report_failed", "given_measurement", "unusable_tolerances",
+                  "word_reference"):
         spectra = os.path.join(home, "printed.txt")
         subprocess.run(["/usr/bin/python3", str(SOURCE / "resources" / "charts" / "make_shipped_charts.py"),
                         "--spectra", SHIPPED_CHART, spectra], check=True)
@@ -305,11 +309,15 @@ def lay_job(mode, home, data, control_port):
         if mode == "given_measurement":
             # A measurement file is laid into the chart by the chart's layout.
             job_text = job_text.replace("Patches_X=10\n", "File_Format=QUENVARI - Horizontal (default)\nPatches_X=10\n")
-        if mode.startswith("report_") or mode == "given_measurement":
+        if mode.startswith("report_") or mode in ("given_measurement", "word_reference"):
             # Judged against the chart as printed, kept as the job's own reference.
             references = data / "VLT" / "VLTReferences"
             references.mkdir(parents=True, exist_ok=True)
-            shutil.copy(SOURCE / "resources" / "charts" / "References" / (SHIPPED_CHART + ".txt"), references / "Print.txt")
+            shipped = (SOURCE / "resources" / "charts" / "References" / (SHIPPED_CHART + ".txt")).read_bytes()
+            if mode == "word_reference":
+                # Row 1 reads "1<tab>A1<tab>0<tab>...": its CMYK_C becomes a word.
+                shipped = shipped.replace(b"\n1\tA1\t0\t", b"\n1\tA1\tx\t", 1)
+            (references / "Print.txt").write_bytes(shipped)
             job_text = job_text.replace("<ReferenceType>2</ReferenceType>",
                                         "<ReferenceType>3</ReferenceType>\n <VLTReferenceFile>VLTReferences/Print.txt</VLTReferenceFile>")
     else:
@@ -375,6 +383,25 @@ def stored_run_problems(mode, code, log_text, data, job_name="C"):
     if mode in ("control", "report_passed"):
         problems += printed_chart_problems(rows)
     return problems
+
+
+def unjudged_run_problems(code, printed, log_text, data):
+    """A measurement stored whole whose report could not be judged against its reference: the one
+    ERROR line names what lies on disk (the measurement) and what does not (its PDF and XML), and why."""
+    stored = sorted((data / "VLT" / "Measurements").glob("P_Gloss-*.bin"))
+    if len(stored) != 1:
+        return ["exit code %s, standard output %r, stored %s" % (code, printed, [p.name for p in stored])]
+    stem = str(stored[0])[:-len(".bin")]
+    reference = str(data / "VLT" / "VLTReferences" / "Print.txt")
+    problems = bench.one_error_line(code, printed, [str(stored[0]) + " is stored, but", stem + ".pdf", stem + ".xml",
+                                                    reference, "Print.txt, row 1", 'CMYK_C "x" is no number'])
+    problems += ["%s was written" % (stem + suffix) for suffix in (".pdf", ".xml") if os.path.exists(stem + suffix)]
+    if "Measurement=OK" not in log_text:
+        problems.append("the measurement log does not say the measurement was stored")
+    rows = lab_rows(pathlib.Path(stem + ".lab.txt")) if os.path.exists(stem + ".lab.txt") else []
+    if len(rows) != 100:
+        problems.append("%d rows in the Lab file, not 100" % len(rows))
+    return problems + printed_chart_problems(rows)
 
 
 def printed_chart_problems(rows):
@@ -547,6 +574,8 @@ def main():
             problems += given_measurement_problems(program, job, ports, env, data, home)
         if mode in ("unwritable", "untoleranced", "chart_unwritable"):
             problems = failed_run_problems(mode, code, printed, bench.log_text(log), data)
+        elif mode == "word_reference":
+            problems = unjudged_run_problems(code, printed, bench.log_text(log), data)
         elif mode not in ("given_measurement", "unusable_tolerances"):
             problems = stored_run_problems(mode, code, bench.log_text(log), data)
             if mode.startswith("report_"):

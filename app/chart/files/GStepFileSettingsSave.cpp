@@ -7,6 +7,8 @@
 #include "ui_GStepFileSettings.h"
 
 #include "chart/definition/ChartPageText.h"
+#include "evaluation/LayoutShortfall.h"
+#include "evaluation/MissingFiles.h"
 #include "evaluation/core/PatchPlacement.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -45,6 +47,23 @@ struct MeasurementTarget {
     QString name;
     QString extension;
 };
+
+// The note of files not written as the job's reference chart `reference` does not exist, or, for an
+// outside layout that needs one, as the job names none.
+QString unpairedNote(const QString& reference, const QStringList& files)
+{
+    QStringList shown;
+    for (const QString& file : files)
+        shown << QDir::toNativeSeparators(file);
+    const QString last = shown.takeLast();
+    const QString named = shown.isEmpty() ? last : shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    const auto tr = [](const char* text) { return QCoreApplication::translate("GStepFileSettings", text); };
+    if (reference.trimmed().isEmpty())
+        return tr("The job names no reference chart: %1 was not written.").arg(named);
+    return (files.size() == 1 ? tr("The reference chart %1 of the job does not exist: %2 was not written.")
+                              : tr("The reference chart %1 of the job does not exist: %2 were not written."))
+        .arg(QDir::toNativeSeparators(reference), named);
+}
 
 } // namespace
 
@@ -176,8 +195,11 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     wizard->reloadJobFromTemporaryFile(record);
     LightboxSaveWindow busy(!typedPath && record->Transmission_Workflow == 1);
     const QString base = target.folder + QLatin1Char('/') + target.name;
-    // A save that reports success without the native file on disk is a failure all the same.
-    const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension)
+    // A save that reports success without the native file on disk is a failure all the same. An
+    // outside layout that its reference cannot serve is no reason to lose the measurement: it is
+    // stored without the layout's file, as without its profiling files, and the user learns why.
+    std::optional<LayoutShortfall> shortfall;
+    const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension, &shortfall)
         && measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"))
         && QFileInfo(base + QStringLiteral(".bin")).isFile();
     if (!saved) {
@@ -201,19 +223,29 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         reference = Utils::GetChartFolder() + QLatin1Char('/') + reference;
     bool exported = false;
     const bool referenceFound = QFile::exists(withSlashes(reference));
-    if (!referenceFound && wizard->commandLineRun && !reference.trimmed().isEmpty()) {
-        // The measurement is stored without the profiling files, which pair it with the reference:
-        // the run ends well, and its caller learns what it did not get.
-        writeRunNote(tr("The reference chart %1 of the job does not exist: %2.cie, %2.CIE.txt and %2.mxf were not written.")
-                         .arg(QDir::toNativeSeparators(reference), QDir::toNativeSeparators(base)));
-    }
+    // The files that pair the measurement with a reference the job names but that does not exist:
+    // the profiling files, and an outside layout's file written after the reference. The measurement
+    // is stored without them: the run ends well, and its caller learns what it did not get.
+    QStringList unpaired;
+    if (!referenceFound && !reference.trimmed().isEmpty())
+        unpaired << base + QStringLiteral(".cie") << base + QStringLiteral(".CIE.txt") << base + QStringLiteral(".mxf");
+    if (shortfall && shortfall->refusal.isEmpty())
+        unpaired << shortfall->file;
+    if (!unpaired.isEmpty() && wizard->commandLineRun)
+        writeRunNote(unpairedNote(reference, unpaired));
+    // The files a reference that is there but refused keeps from being written are told at once,
+    // in one box naming the measurement kept.
+    MissingFiles::Gathered unwritten;
+    if (shortfall && !shortfall->refusal.isEmpty())
+        unwritten.add({shortfall->file}, shortfall->refusal);
     if (referenceFound && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
         bool failed = false;
         exported = ChartWizard::saveCIEFile(wizard, target.name, target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin"),
-            target.extension, &failed);
+            target.extension, &failed, &unwritten);
         if (!wizard->commandLineRun)
             t->Output_File_Name[0] = '\0';
     }
+    unwritten.report(base + QStringLiteral(".bin"));
     // Once the exports are written: the layouts that split them into ".lab.txt", ".CIE.txt" and the
     // like write no file of this very name, and the log then names their common stem instead.
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + (QFileInfo::exists(lastSavedFile) ? lastSavedFile : base), false);

@@ -42,7 +42,8 @@ public:
 
     void prepareMeasuringTarget();
     // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.
-    bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override;
+    bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
+                             std::optional<LayoutShortfall>* shortfall = nullptr) override;
     bool saveMergeInput(const QString& folder, const QString& baseName) override;
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
                                QString* cause = nullptr) override;
@@ -111,7 +112,7 @@ public slots:
     void measureTargetThreadFinished();
 
 private:
-    bool saveTextExport(TargetUtil::MeasurementExport names);
+    bool saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall = nullptr);
     Job* job() const;
     ZudiruvTarget* jobRecord() const;
     WizardInstrument instrument() const;

@@ -41,9 +41,10 @@ void GStepMeasureTarget::clearBackupAfterSave()
         writeLog("Error: StepMeasureTarget failed to remove temporary measurement file", ErrorLogKind);
 }
 
-bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension)
+bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
+                                             std::optional<LayoutShortfall>* shortfall)
 {
-    return saveTextExport({folder, baseName, extension, false});
+    return saveTextExport({folder, baseName, extension, false}, shortfall);
 }
 
 bool GStepMeasureTarget::saveMergeInput(const QString& folder, const QString& baseName)
@@ -51,7 +52,7 @@ bool GStepMeasureTarget::saveMergeInput(const QString& folder, const QString& ba
     return saveTextExport({folder, baseName, QStringLiteral("txt"), true});
 }
 
-bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names)
+bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall)
 {
     if (!chart)
         return false;
@@ -70,7 +71,7 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names)
     }
     if (wizard && jobRecord())
         std::memcpy(t.File_Format, jobRecord()->File_Format, sizeof t.File_Format);
-    const bool saved = TargetUtil::saveExports(names, &t, wizard ? wizard->jobKind : Utils::ChartKind);
+    const bool saved = TargetUtil::saveExports(names, &t, wizard ? wizard->jobKind : Utils::ChartKind, shortfall);
     // The backup and the stored job name go only once the measurement is safe elsewhere.
     if (saved)
         clearBackupAfterSave();

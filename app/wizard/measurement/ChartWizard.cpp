@@ -96,7 +96,7 @@ bool ChartWizard::insertProcessColorLines(const QString& path, const ReferenceFi
 }
 
 bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QString& measurementFile,
-    const QString& extension, bool* failed)
+    const QString& extension, bool* failed, MissingFiles::Gathered* unwritten)
 {
     if (failed)
         *failed = false;
@@ -121,7 +121,10 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     // user, or a command-line run's caller, learns with the cause.
     const auto fail = [&](const QStringList& missing, const QString& cause) {
         writeErrorLog(QStringLiteral("Error: ChartWizard::saveCIEFile() failed to save CIE file"));
-        MissingFiles::report(measurementFile, missing, cause);
+        if (unwritten)
+            unwritten->add(missing, cause);
+        else
+            MissingFiles::report(measurementFile, missing, cause);
         if (failed)
             *failed = true;
         return false;

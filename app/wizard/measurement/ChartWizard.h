@@ -3,6 +3,7 @@
 // document of the spectra; once per measurement condition when all three were measured.
 #pragma once
 
+#include "evaluation/MissingFiles.h"
 #include "wizard/MeasurementCxfDocument.h"
 
 #include <QString>
@@ -13,9 +14,11 @@ class ReferenceFile;
 class ChartWizard {
 public:
     // Exports the stored measurement file (folder/base.bin) under name. False when there is nothing
-    // to export or the merge fails; failed is true only for a failed merge or an unusable path.
+    // to export or the merge fails; failed is true only for a failed merge or an unusable path. The
+    // files not written are told in a box naming the measurement kept, or, given `unwritten`,
+    // gathered there for the caller to tell with its own.
     static bool saveCIEFile(GBaseWizard* wizard, const QString& name, const QString& measurementFile,
-        const QString& extension, bool* failed);
+        const QString& extension, bool* failed, MissingFiles::Gathered* unwritten = nullptr);
 
     // Puts the reference's process-colour lines right after the first line of the file at path.
     static bool insertProcessColorLines(const QString& path, const ReferenceFile& reference);

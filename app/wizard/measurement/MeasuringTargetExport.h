@@ -2,7 +2,11 @@
 // the page's own text export. The page implements it; tests use a stand-in page.
 #pragma once
 
+#include "evaluation/LayoutShortfall.h"
+
 #include <QString>
+
+#include <optional>
 
 struct ZudiruvTarget;
 
@@ -11,8 +15,11 @@ public:
     virtual ~MeasuringTargetExport() = default;
     // The measured patches; null when the page has no measuring target.
     virtual ZudiruvTarget* measuringRecord() = 0;
-    // Writes the measurement's text export into folder with baseName and extension.
-    virtual bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) = 0;
+    // Writes the measurement's text export into folder with baseName and extension. An outside layout
+    // that needs the job's reference, missing or refused, fails it; given `shortfall`, that is told
+    // there instead, the layout's file not written (TargetUtil::saveExports).
+    virtual bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
+                                     std::optional<LayoutShortfall>* shortfall = nullptr) = 0;
     // The same export as ".txt" with its L*a*b* values, whatever the save flags say: the profiling
     // merge reads them.
     virtual bool saveMergeInput(const QString& folder, const QString& baseName) = 0;

@@ -266,6 +266,52 @@ TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)
     EXPECT_FALSE(QFile::exists(output + ".txt"));
 }
 
+// Every layout written after its reference tells a save that asks which file it did not write and
+// why: the reference missing (no reason: the layout has nothing to be written of), or refused (the
+// reference, the row and the field); nothing of the layout is written, and the export succeeds, as
+// nothing else failed. A caller that does not ask sees the export fail, as before.
+TEST_F(ExportLayoutsTest, ALayoutItsReferenceCannotServeIsToldAsAShortfall)
+{
+    const QString nine = "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL";
+    const QString words = writeReference("words.txt", nine.toLatin1(),
+        {"1 A1 x 0 0 0 1 1 2", "2 A2 100 0 0 0 1 2 2", "3 B1 0 100 0 0 1 1 1", "4 B2 0 0 0 100 1 2 1"});
+    const QString gone = home.path() + "/gone.txt";
+    const QString names = home.path() + "/names";
+    const struct {
+        const char* layout;
+        QString file;
+    } layouts[] = {
+        {"DuPont Cromanet CS", names + "/chart.clb"},
+        {"Bodoni Systems pressSIGN", names + "/chart.txt"},
+        {"Mimaki RasterLink", names + "/chart.txt"},
+        {"Mimaki Profiling", names + "/chart.txt"},
+    };
+    const struct {
+        QString reference;
+        QString refusal;
+    } references[] = {
+        {gone, QString()},
+        {words, QDir::toNativeSeparators(words) + ", row 1: CMYK_C \"x\" is no number"},
+    };
+    for (const auto& layout : layouts)
+        for (const auto& r : references) {
+            SCOPED_TRACE(std::string(layout.layout) + " of " + r.reference.toStdString());
+            std::strcpy(target.File_Format, layout.layout);
+            std::strcpy(target.Reference_File_Name, QFile::encodeName(r.reference).constData());
+            std::optional<LayoutShortfall> shortfall;
+            EXPECT_TRUE(TargetUtil::saveExports({names, "chart", "txt"}, &target, Utils::ChartKind, &shortfall));
+            ASSERT_TRUE(shortfall.has_value());
+            EXPECT_EQ(shortfall->file, layout.file);
+            EXPECT_EQ(shortfall->reference, r.reference);
+            QString refusal = shortfall->refusal;
+            if (refusal.endsWith('.'))
+                refusal.chop(1);
+            EXPECT_EQ(refusal, r.refusal);
+            EXPECT_EQ(QDir(names).entryList(QDir::Files | QDir::Hidden), QStringList());
+            EXPECT_FALSE(TargetUtil::saveExports({names, "chart", "txt"}, &target, Utils::ChartKind));
+        }
+}
+
 // Other layouts go to the device library; a resolved reference name that does not fit the record's
 // field makes the export fail without writing anything, and the record keeps its own name.
 TEST_F(ExportLayoutsTest, DeviceLibraryLayoutsNeedAReferenceNameThatFits)

@@ -33,7 +33,8 @@ public:
     void enterStep() override {}
     void leaveStep() override { accepted = true; }
     ZudiruvTarget* measuringRecord() override { return record; }
-    bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension) override
+    bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
+                             std::optional<LayoutShortfall>* = nullptr) override
     {
         return saveTextExport({folder, baseName, extension, false});
     }
