@@ -38,10 +38,15 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      stored whole, and the run ends with 0 and nothing on its standard output; one "NOTE"
                      line on its standard error names the reference, the ".clb" and the profiling files
                      it did not write.
+  outside_layout_reference  a job laid out for Bodoni Systems pressSIGN, whose file this program writes
+                     itself, with a reference of its 50 patches: the run ends with 0, the layout's ".txt"
+                     holds the reference's CMYK, and the profiling files pair the reference with the
+                     measurement's Lab export as for a job of the default layout.
 
 usage: command_line_chart_exports.py <Tessora> <simulator> <mode> [<it8dump>]
   mode: missing_reference|short_reference|folder_reference|replaced_exports|dotted_job|unnamed_reference|
-        published_reference|word_reference|cromanet_word_reference|cromanet_missing_reference
+        published_reference|word_reference|cromanet_word_reference|cromanet_missing_reference|
+        outside_layout_reference
 """
 import functools
 import os
@@ -397,6 +402,29 @@ def cromanet_problems(program, ports, env, home, data, missing):
     return problems
 
 
+def outside_layout_problems(program, ports, env, home, data):
+    """A pressSIGN job with a good reference: its own file and the profiling files, each row paired."""
+    reference = data / "Chart" / "References" / "press.txt"
+    reference.parent.mkdir(parents=True)
+    reference.write_text(named_press_reference())
+    job = chart_job(home, "File_Format=Bodoni Systems pressSIGN\nReference_File_Name=References/press.txt\nSave_Lab=1\n")
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    stored = stored_measurement(data)
+    if code != 0 or printed.strip() or stored is None:
+        return ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
+    stem = str(stored)[:-len(".bin")]
+    problems = whole_measurement_problems(stored)
+    missing = [stem + suffix for suffix in (".txt", ".lab.txt") + PROFILING if not os.path.exists(stem + suffix)]
+    if missing:
+        return problems + ["not written: %s" % missing]
+    layout = cgats_table(pathlib.Path(stem + ".txt"))
+    wanted = cgats_table(reference)
+    if sorted(layout) != sorted(wanted) or any(layout[p].get(f) != wanted[p][f] for p in wanted for f in CMYK):
+        problems.append("the pressSIGN file does not hold the reference's CMYK: %s" % list(layout.items())[:2])
+    problems += pairs_reference_with(pathlib.Path(stem + ".cie"), reference, pathlib.Path(stem + ".lab.txt"))
+    return problems
+
+
 def main():
     program, simulator, mode = sys.argv[1:4]
     it8dump = sys.argv[4] if len(sys.argv) > 4 else None
@@ -414,7 +442,8 @@ def main():
                                                               it8dump),
                      "word_reference": word_reference_problems,
                      "cromanet_word_reference": functools.partial(cromanet_problems, missing=False),
-                     "cromanet_missing_reference": functools.partial(cromanet_problems, missing=True)}[mode]
+                     "cromanet_missing_reference": functools.partial(cromanet_problems, missing=True),
+                     "outside_layout_reference": outside_layout_problems}[mode]
             problems = check(program, place.ports, place.env, place.home, place.data)
     return bench.verdict(problems, "the %s runs ended as they should" % mode)
 
