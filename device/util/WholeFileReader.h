@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kandrel {
 
@@ -23,9 +25,17 @@ inline int ReadWholeFile(const char* path, std::size_t limit, std::string& bytes
     bytes.clear();
     if (!path)
         return ENOENT;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    // Opened without waiting: a FIFO put where a file belongs would hold an open for reading until a
+    // writer comes; it is refused below like anything that is no regular file.
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return errno ? errno : ENOENT;
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        const int error = errno ? errno : ENOMEM;
+        ::close(descriptor);
+        return error;
+    }
     struct stat info {};
     int error = 0;
     if (::fstat(::fileno(file), &info) != 0)

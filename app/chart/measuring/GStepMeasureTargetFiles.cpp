@@ -75,14 +75,12 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std
     if (names.alsoLab) {
         // The profile merge reads the Lab export of the default layout: a job laid out for another
         // program (a layout of its own file, or one without a Lab file) gives the merge that file
-        // alone, and leaves the files of its own layout as they are.
+        // alone (`alsoLab` asks for it), and leaves the files of its own layout as they are.
         const ZudiruvTarget asked = t;
         Utils::WriteRecordText(t.File_Format, QStringLiteral("QUENVARI - Horizontal (default)"));
-        t.Save_Lab = 1;
         t.Save_Spectral = t.Save_XYZ = t.Save_Density = t.Save_CxF = 0;
         saved = TargetUtil::saveExports(names, &t, wizard ? wizard->jobKind : Utils::ChartKind);
         std::memcpy(t.File_Format, asked.File_Format, sizeof t.File_Format);
-        t.Save_Lab = asked.Save_Lab;
         t.Save_Spectral = asked.Save_Spectral;
         t.Save_XYZ = asked.Save_XYZ;
         t.Save_Density = asked.Save_Density;
