@@ -6,7 +6,8 @@ references come in, and the program colours the chart's cells by the multicolour
   plus_colors         CMYK_C .. CMYK_K with ORANGE, GREEN and VIOLET columns named by PLUS_n_COLOR
                       keywords (and SAMPLE_NAME): the run ends with 0 and nothing on its standard output,
                       every patch stored (the native file holds the 50 measured patches, the Lab export
-                      50 rows, the profiling files are written), no NOTE line of the data set.
+                      50 rows, the profiling files are written, each row of the ".cie" with its reference
+                      row's seven channels), no NOTE line of the data set.
   channel_info        the same with seven columns 7CLR_1 .. 7CLR_7 named by ChannelInfo lines.
   plus_colors_unreadable  the plus_colors job where the data folder holds a file of that name that is
                       no data set (kept, as a user's own file is): measured and stored as well, exit 0,
@@ -65,6 +66,23 @@ def reference_text(form):
             "NUMBER_OF_SETS\t50\nBEGIN_DATA\n%s\nEND_DATA\n" % (len(fields), "\t".join(fields), "\n".join(rows)))
 
 
+def channel_problems(cie, reference, fields):
+    """Problems unless each row of the profiling file holds its reference row's seven channels."""
+    channels = [f for f in fields if f not in ("SAMPLE_ID", "SAMPLE_NAME")]
+    merged, wanted = exports.cgats_table(cie), exports.cgats_table(reference)
+    if sorted(merged) != sorted(wanted):
+        return ["%s holds the patches %s" % (cie.name, sorted(merged)[:5])]
+    problems = []
+    for patch, row in sorted(merged.items(), key=lambda item: int(item[0])):
+        try:
+            if [float(row[f]) for f in channels] != [float(wanted[patch][f]) for f in channels]:
+                problems.append("%s patch %s: %s, not its reference row's %s"
+                                % (cie.name, patch, [row.get(f) for f in channels], [wanted[patch][f] for f in channels]))
+        except (KeyError, ValueError):
+            problems.append("%s patch %s lacks the channels %s: %s" % (cie.name, patch, channels, row))
+    return problems[:3]
+
+
 def problems_of(program, place, mode):
     form = "plus_colors" if mode.startswith("plus_colors") else "channel_info"
     _, job = exports.reference_job(place.home, place.data, form + ".txt", reference_text(form))
@@ -86,6 +104,9 @@ def problems_of(program, place, mode):
         problems.append("%d rows in the Lab export, not 50" % len(rows))
     problems += ["%s%s was not written" % (stem, suffix) for suffix in exports.PROFILING
                  if not os.path.exists(stem + suffix)]
+    if os.path.exists(stem + ".cie"):
+        problems += channel_problems(pathlib.Path(stem + ".cie"), place.data / "Chart" / "References" / (form + ".txt"),
+                                     FORMS[form][1])
     if "Measurement=OK" not in bench.log_text(place.log):
         problems.append("the measurement log does not say the measurement was stored")
     notes = [line for line in said[0].splitlines() if line.startswith("NOTE\t") and DATA_SET in line]

@@ -14,6 +14,7 @@
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Utils.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <array>
@@ -51,6 +52,7 @@ struct ReferenceForm {
     const char* header;
     const char* fields;
     bool sampleNames;
+    bool processInks = true; // else the orange, green and violet channels alone
 };
 
 const ReferenceForm Forms[] = {
@@ -63,19 +65,24 @@ const ReferenceForm Forms[] = {
      "ChannelInfo4\t\"Orange,Lab,66 52 84 \"\r\nChannelInfo5\t\"Green,Lab,56 -68 26 \"\r\n"
      "ChannelInfo6\t\"Violet,Lab,28 44 -55 \"\r\n",
      "SAMPLE_ID\t7CLR_1\t7CLR_2\t7CLR_3\t7CLR_4\t7CLR_5\t7CLR_6\t7CLR_7", false},
+    {"spots",
+     "ChannelInfo0\t\"Orange,Lab,64 58 82 \"\r\nChannelInfo1\t\"Green,Lab,54 -70 30 \"\r\n"
+     "ChannelInfo2\t\"Violet,Lab,30 48 -58 \"\r\n",
+     "SAMPLE_ID\tORANGE\tGREEN\tVIOLET", false, false},
 };
 
 QByteArray referenceText(const ReferenceForm& form)
 {
     QByteArray text = QByteArray("CGATS.17\r\n") + form.header + "NUMBER_OF_FIELDS\t" +
-                      QByteArray::number(form.sampleNames ? 9 : 8) + "\r\nBEGIN_DATA_FORMAT\r\n" + form.fields +
+                      QByteArray::number(QByteArray(form.fields).count('\t') + 1) + "\r\nBEGIN_DATA_FORMAT\r\n" + form.fields +
                       "\r\nEND_DATA_FORMAT\r\nNUMBER_OF_SETS\t100\r\nBEGIN_DATA\r\n";
     for (int i = 0; i < 100; ++i) {
         text += QByteArray::number(i + 1);
         if (form.sampleNames)
             text += "\tP" + QByteArray::number(i + 1);
-        for (int v : patchInks(i))
-            text += '\t' + QByteArray::number(v);
+        const Inks inks = patchInks(i);
+        for (std::size_t ink = form.processInks ? 0 : 4; ink < inks.size(); ++ink)
+            text += '\t' + QByteArray::number(inks[ink]);
         text += "\r\n";
     }
     return text + "END_DATA\r\n";
@@ -151,11 +158,32 @@ TEST_F(MultiInkChartTest, CellsOfSevenChannelsShowTheirInks)
     cellsShowTheInks(Forms[1]);
 }
 
+// A reference of spot colours alone: its cells mix the channels through the estimate as well.
+TEST_F(MultiInkChartTest, CellsOfSpotColoursAloneShowTheirInks)
+{
+    ShippedCharts::installMissing();
+    const DualColorTable* table = enter(Forms[2]);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->cell(5, 0)->referenceText, "NColor: (100.00,0.00,0.00)");
+    for (int column = 0; column <= 4; ++column) {
+        // Patches of the process inks, which this chart does not print: the paper.
+        const QColor paper = table->cell(column, 0)->reference;
+        EXPECT_TRUE(paper.red() >= 245 && paper.green() >= 245 && paper.blue() >= 245) << paper.name().toStdString();
+    }
+    EXPECT_TRUE(hueWithin(table->cell(5, 0)->reference, 15, 45)) << table->cell(5, 0)->reference.name().toStdString();
+    EXPECT_TRUE(hueWithin(table->cell(6, 0)->reference, 90, 170)) << table->cell(6, 0)->reference.name().toStdString();
+    EXPECT_TRUE(hueWithin(table->cell(7, 0)->reference, 250, 300)) << table->cell(7, 0)->reference.name().toStdString();
+    // Orange over violet, darker than either.
+    EXPECT_LT(table->cell(9, 9)->reference.lightness(), table->cell(5, 0)->reference.lightness());
+    shoot(QStringLiteral("measure-target-spots.png"));
+}
+
 
 // A data set that cannot be read (a user's own file of the name, kept by the start) is said once
 // per chart, and the cells show the inks as the unit's commands do.
 TEST_F(MultiInkChartTest, AnUnreadableDataSetIsSaidOnceAndTheInksStillShow)
 {
+    ASSERT_TRUE(QDir().mkpath(Utils::GetDataFolder()));
     QFile own(Utils::GetDataFolder() + "/MulticolorReference.txt");
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
     own.write("not a data set\r\n");
