@@ -3,7 +3,7 @@
 // a file already gone stops nothing; where no trash can be had the box asks before deleting for good;
 // a file that truly cannot be moved is named, and its row stays with the files left alone.
 #include "../LibraryHome.h"
-#include "../../support/ReadOnlyChild.h"
+#include "../../support/MountedFolderChild.h"
 #include "TestWizard.h"
 
 #include "wizard/GStepJobList.h"
@@ -284,8 +284,9 @@ TEST_F(JobListDeleteTest, AFileThatCannotBeMovedIsNamedAndItsRowStays)
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TESSORA_TEST_JOBS"), jobs);
     environment.insert(QStringLiteral("TESSORA_TEST_TRASH"), home.path() + QStringLiteral("/data-home"));
-    const ChildRun child = runTestWithReadOnlyFolder(
-        QStringLiteral("JobListDeleteTest.DISABLED_ReadOnlyMeasurementsFolder"), measurements, environment);
+    const ChildRun child = runTestWithFolderMounted(
+        QStringLiteral("JobListDeleteTest.DISABLED_ReadOnlyMeasurementsFolder"), measurements, FolderMount::ReadOnly,
+        environment);
     EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << child.output.toStdString();
     EXPECT_EQ(filesIn(measurements), (QStringList{"M-2026120110000000.bin", "M-2026120110000000.lab.txt"}));

@@ -1,7 +1,8 @@
 // Runs one disabled test of the running test program in a process of its own that sees a folder
-// read-only, as on a read-only file system (a mount namespace of its own, its user the namespace's
-// root mapped to the test's user): what no permission bits can forbid the test's root user. The
-// child finds the folder and what the parent passes it in its environment.
+// mounted otherwise (a mount namespace of its own, its user the namespace's root mapped to the test's
+// user): read-only, as on a read-only file system, which no permission bits can do for the test's root
+// user; or as a file system of its own (an empty tmpfs), as a USB stick or a second disk. The child
+// finds the folder and what the parent passes it in its environment.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,16 +15,20 @@ struct ChildRun {
     QString output;
 };
 
+enum class FolderMount { ReadOnly, OwnFileSystem };
+
 // `test` is the full gtest name of a DISABLED_ test; `environment` is added to the child's.
-inline ChildRun runTestWithReadOnlyFolder(const QString& test, const QString& folder,
-                                          const QProcessEnvironment& environment)
+inline ChildRun runTestWithFolderMounted(const QString& test, const QString& folder, FolderMount mount,
+                                         const QProcessEnvironment& environment)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(environment);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString remount = QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && exec \"$@\"");
+    const QString remount = mount == FolderMount::ReadOnly
+        ? QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && exec \"$@\"")
+        : QStringLiteral("mount -t tmpfs tessora-test \"$1\" && shift && exec \"$@\"");
     child.start(QStringLiteral("unshare"), {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("sh"),
                                             QStringLiteral("-c"), remount, QStringLiteral("sh"), folder,
                                             QCoreApplication::applicationFilePath(),
