@@ -23,31 +23,13 @@ import command_line_chart_exports as exports  # noqa: E402
 JOBS = ("A", "A-1", "A.B")
 EVERY_EXPORT = "Save_Density=1\nSave_Lab=1\nSave_XYZ=1\nSave_Spectral=1\nSave_CxF=1\n"
 
-SPOT_JOB = """<Job>
- <Type>eSpotJob</Type>
- <JobName>NAME</JobName>
- <ZudiruvTarget>Zudiruv_xy_version=4
-File_Format=QUENVARI - Horizontal (default)
-Patches_X=1
-Patches_Y=0
-Number_of_Patches=0
-Number_of_Pages=1
-MR
-Illuminant=D50
-EXPORTS</ZudiruvTarget>
- <CommandList>DOWN
-M
-M
-M
-UP
-</CommandList>
-</Job>
-"""
+# The command-line bench's spot job of three readings, its exports asked for.
+SPOT_JOB = run.SPOT_JOB.replace("M\nM\nM\nM\nM\nM\nM\nM\nM\nM\n", "M\nM\nM\n").replace("OUTPUT", "EXPORTS")
 
 
 def job_file(home, mode, name):
     if mode == "spot":
-        text = SPOT_JOB.replace("NAME", name).replace("EXPORTS", EVERY_EXPORT)
+        text = SPOT_JOB.replace("<JobName>S</JobName>", "<JobName>%s</JobName>" % name).replace("EXPORTS", EVERY_EXPORT)
     else:
         text = run.CHART_JOB.replace("<JobName>C</JobName>", "<JobName>%s</JobName>" % name).replace(
             "Illuminant=D50\n", "Illuminant=D50\nReference_File_Name=References/press.txt\n" + EVERY_EXPORT)

@@ -5,6 +5,7 @@
 #include "../LibraryHome.h"
 #include "../../support/MountedFolderChild.h"
 #include "TestWizard.h"
+#include "TreeRows.h"
 
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
@@ -69,18 +70,7 @@ protected:
 
     GStepJobList* page() const { return wizard->jobList(); }
 
-    void select(const QStringList& texts)
-    {
-        QTreeView* tree = page()->ui->treeMeasurements;
-        tree->expandAll();
-        tree->selectionModel()->clearSelection();
-        for (const QString& text : texts) {
-            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                               Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_EQ(found.size(), 1) << text.toStdString();
-            tree->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
+    void select(const QStringList& texts) { selectTreeRows(page()->ui->treeMeasurements, texts); }
 
     // The rows of the list, each a measurement with its file rows: "M: M.bin M.lab.txt".
     QStringList rows() const

@@ -5,6 +5,7 @@
 #include "../jobs/InMemoryUnit.h"
 #include "../nox/WatchedOwnFolders.h"
 #include "TestWizard.h"
+#include "TreeRows.h"
 
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
@@ -180,18 +181,7 @@ protected:
     GStepJobList* page() const { return wizard->jobList(); }
 
     // Selects the rows of the tree whose first column reads one of the texts.
-    static void selectRows(QTreeView* tree, const QStringList& texts)
-    {
-        tree->expandAll();
-        tree->selectionModel()->clearSelection();
-        for (const QString& text : texts) {
-            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                               Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_EQ(found.size(), 1) << text.toStdString();
-            tree->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            tree->selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::NoUpdate);
-        }
-    }
+    static void selectRows(QTreeView* tree, const QStringList& texts) { selectTreeRows(tree, texts); }
 
     QTemporaryDir root;
     std::unique_ptr<TestMainWindow> window;
