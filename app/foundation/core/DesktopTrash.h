@@ -1,4 +1,4 @@
-// The desktop's trash, as the freedesktop.org trash specification makes it: a file of the home's file
+// The desktop's trash, as the freedesktop.org trash standard lays it out: a file of the home's file
 // system goes to $XDG_DATA_HOME/Trash (~/.local/share/Trash when unset), one of another file system
 // to that file system's own trash ($topdir/.Trash/$uid, else $topdir/.Trash-$uid). The trash's folders
 // are made when missing; each file gets its ".trashinfo" (where it was, when it was deleted), so that

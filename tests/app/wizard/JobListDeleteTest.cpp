@@ -1,5 +1,5 @@
 // Delete on the job-list page's measurement list: whole, or with what is left named. Files go to the
-// desktop's trash as the freedesktop.org trash specification makes it, its folders made when missing;
+// desktop's trash as the freedesktop.org trash standard lays it out, its folders made when missing;
 // a file already gone stops nothing; where no trash can be had the box asks before deleting for good;
 // a file that truly cannot be moved is named, and its row stays with the files left alone.
 #include "../LibraryHome.h"
