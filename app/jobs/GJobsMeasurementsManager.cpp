@@ -249,16 +249,37 @@ QString GJobsMeasurementsManager::withoutUniqueSuffix(const QString& baseName)
     return counted && parseStampedName(stem, nullptr, nullptr, nullptr) ? stem : baseName;
 }
 
-bool GJobsMeasurementsManager::isMeasurementOfJob(const QString& measurementName, const QString& jobName)
+bool GJobsMeasurementsManager::isMeasurementOfJob(const QString& measurementName, const QString& jobName, Naming naming)
 {
-    if (jobName.isEmpty() || !measurementName.startsWith(jobName, Qt::CaseInsensitive))
+    const Qt::CaseSensitivity letters = naming == Naming::Unit ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (jobName.isEmpty() || !measurementName.startsWith(jobName, letters))
         return false;
-    // What a save puts after the job's whole name: nothing; a stamp (with the unit's "p", with
-    // the verdict's two digits) and the "-N" of a taken name; or the unit's "-p" number and the
-    // "_N" it got on a computer that had that name already. Any other text is another job's name.
+    // What a save puts after the job's whole name: nothing; a stamp (with the unit's "p", with the
+    // verdict's two digits) and the "-N" of a taken name. A unit numbers its own measurements "-p<N>",
+    // "_N" after it on a computer that had that name already: in a unit's folder alone, as on the
+    // computer "A-p1" is the name of the job A-p1. Any other text is another job's name.
     static const QRegularExpression savedTail(
-        QStringLiteral("^(?:-p?[0-9]{14}(?:[0-9]{2})?(?:-[1-9][0-9]{0,8})?|-p[0-9]+(?:_[1-9][0-9]{0,8})?)?$"));
-    return savedTail.match(measurementName.mid(jobName.size())).hasMatch();
+        QStringLiteral("^(?:-p?[0-9]{14}(?:[0-9]{2})?(?:-[1-9][0-9]{0,8})?)?$"));
+    static const QRegularExpression unitTail(QStringLiteral("^-p[0-9]+(?:_[1-9][0-9]{0,8})?$"));
+    const QString tail = measurementName.mid(jobName.size());
+    return savedTail.match(tail).hasMatch() || (naming == Naming::Unit && unitTail.match(tail).hasMatch());
+}
+
+QString GJobsMeasurementsManager::jobOfMeasurement(const QString& measurementName, const QStringList& jobNames,
+                                                   Naming naming)
+{
+    // Where two jobs could own it (A and A-p1 of "A-p1" in a unit's folder), the one that bears more
+    // of the name does: the other reads a part of that job's name as a save's text.
+    QString owner;
+    for (const QString& job : jobNames)
+        if (job.size() > owner.size() && isMeasurementOfJob(measurementName, job, naming))
+            owner = job;
+    return owner;
+}
+
+GJobsMeasurementsManager::Naming GJobsMeasurementsManager::naming() const
+{
+    return isNoxMirror() ? Naming::Unit : Naming::Computer;
 }
 
 bool GJobsMeasurementsManager::parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed,

@@ -54,12 +54,22 @@ public:
     static bool parseMeasurementName(const QString& baseName, QString* isoDate, bool* passed, bool* evaluated);
     // The name without the "-N" a save appended to make it unique; unchanged when it has none.
     static QString withoutUniqueSuffix(const QString& baseName);
+    // The names a list goes by: the computer's own saves, or a handheld unit's in its mirror folder,
+    // whose file system does not tell capitals apart and which numbers its measurements "<job>-p<N>".
+    enum class Naming { Computer, Unit };
     // Whether the measurement of that name is one of the job's, by the names its saves give: the
-    // job's whole name (ignoring case) alone, or followed by "-" and the save's stamp
-    // ("<job>-[p]<yyyyMMddHHmmss>[<passed><evaluated>]", "-N" after it when the name was taken), or
-    // by the unit's number ("<job>-p<N>", "_N" after it when the computer had that name already).
-    // The one rule of every list of a job's measurements: "A.B-…", "A-1-…" and "AB-…" are not A's.
-    static bool isMeasurementOfJob(const QString& measurementName, const QString& jobName);
+    // job's whole name as written alone, or followed by "-" and the save's stamp
+    // ("<job>-[p]<yyyyMMddHHmmss>[<passed><evaluated>]", "-N" after it when the name was taken); of a
+    // unit's, the job's name in any case, also followed by the unit's number ("<job>-p<N>", "_N"
+    // after it when the computer had that name already). The one rule of every list of a job's
+    // measurements: "a-…", "A.B-…", "A-1-…", "AB-…" and, on the computer, "A-p1" are not A's.
+    static bool isMeasurementOfJob(const QString& measurementName, const QString& jobName,
+                                   Naming naming = Naming::Computer);
+    // The job among `jobNames` whose measurement it is: of two that could own it, the longer name
+    // (A-p1, not A, for "A-p1" in a unit's folder). Empty when it is none of theirs.
+    static QString jobOfMeasurement(const QString& measurementName, const QStringList& jobNames, Naming naming);
+    // The naming of this manager's folder.
+    Naming naming() const;
 
     GDragModel tolerancesModel;
     GDragModel vltReferencesModel;

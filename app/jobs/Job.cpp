@@ -417,14 +417,6 @@ QStringList jobFilesOf(const QString& folder, const QString& name)
     return files;
 }
 
-bool moveToRecycleBin(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return false;
-    QString unused;
-    return QFile::moveToTrash(QFileInfo(path).absoluteFilePath(), &unused);
-}
-
 QString md5Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());

@@ -123,9 +123,6 @@ QString jobNameFromFile(const QString& path);
 // beside it), as paths: what must go for the name to list no job.
 QStringList jobFilesOf(const QString& folder, const QString& name);
 
-// Moves one file to the desktop trash without a question; false when it does not exist.
-bool moveToRecycleBin(const QString& path);
-
 // Lower-case hexadecimal MD5 of the bytes, as handheld units list them.
 QString md5Hex(const QByteArray& bytes);
 // MD5 of a file's bytes; empty when it cannot be read.

@@ -144,7 +144,7 @@ bool readsBack(const QString& binPath)
 
 bool stemTaken(const QString& folder, const QString& stem)
 {
-    return !Utils::FilesOfMeasurement(folder, stem).isEmpty();
+    return !Utils::FilesTakingName(folder, stem).isEmpty();
 }
 
 // The local stem for a unit measurement: its own unless files of that stem are already on the

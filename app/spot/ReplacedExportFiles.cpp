@@ -1,5 +1,7 @@
 #include "spot/ReplacedExportFiles.h"
 
+#include "foundation/ReservedFileName.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,15 +17,13 @@ const QLatin1String AsideSuffix(".replaced~");
 
 QStringList ReplacedExportFiles::candidates(const QString& stem, const QString& extension)
 {
-    // As the library splits an output name: a dot in the file name starts its extension.
+    // The names the library gives the files of this very output name: its whole name, dots and all
+    // ("A.B" is no "A" with the extension ".B"), less only an extension of a text export. A file of
+    // any other measurement is never among them.
     const int slash = stem.lastIndexOf(QLatin1Char('/'));
-    const int dot = stem.lastIndexOf(QLatin1Char('.'));
-    QString base = stem;
-    QString ext = extension.contains(QLatin1Char('.')) || extension.isEmpty() ? extension : QLatin1Char('.') + extension;
-    if (dot > slash) {
-        base = stem.left(dot);
-        ext = stem.mid(dot);
-    }
+    const Utils::OutputFileName file = Utils::SplitExportOutputName(stem.mid(slash + 1), extension);
+    const QString base = stem.left(slash + 1) + file.name;
+    const QString ext = QLatin1Char('.') + file.extension;
     QStringList paths;
     for (const char* suffix : KindSuffixes) {
         // The native measurement file beside the exports is not one of them.

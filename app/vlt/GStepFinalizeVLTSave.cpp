@@ -142,7 +142,7 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
             {report + QStringLiteral(".bin"), report + QStringLiteral(".pdf"), report + QStringLiteral(".xml")}, cause);
     };
     const bool besideGiven = givenMeasurement
-        && Utils::FilesOfMeasurement(folder, baseName) == QStringList{QFileInfo(givenCxf).fileName()};
+        && Utils::FilesTakingName(folder, baseName) == QStringList{QFileInfo(givenCxf).fileName()};
     // Files written before a later step fails would pass for a measurement: they go with the
     // failure, the reservation too.
     MeasurementSave save(*wizard, folder);

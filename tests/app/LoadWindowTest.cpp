@@ -169,6 +169,30 @@ TEST_F(LoadWindowTest, AClickAfterTheDataAreReadyClosesAtTheNextTick)
     EXPECT_LT(clicked.elapsed(), 2500);
 }
 
+// The main window says whether the program connects once the start-up window closes: a command-line
+// run does whatever Connect_on_startup says (off in this fixture), and the connecting window starts the
+// connection; a program that does not leaves the start-up window's close at that.
+TEST_F(LoadWindowTest, TheStartUpWindowsCloseConnectsWhereTheMainWindowSaysSo)
+{
+    for (const bool connects : {true, false}) {
+        SCOPED_TRACE(connects);
+        starts.clear();
+        LoadWindow::setConnectionHooks({[this](bool retry) { starts.push_back(retry); }, {}, {}, [connects] { return connects; }});
+        activeLoadWindow = new LoadWindow(nullptr, LoadWindow::StartUp);
+        activeLoadWindow->show();
+        // The connecting window's own loop ends with the connection's end: here, once it has started.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (!starts.empty() && activeLoadWindow && activeLoadWindow->mode() == LoadWindow::Connecting)
+                closeLoadWindow();
+        });
+        closer.start(50);
+        beginLoadWindowClose(true);
+        ASSERT_TRUE(waitFor([&] { return activeLoadWindow == nullptr && (!connects || !starts.empty()); }, 20000));
+        EXPECT_EQ(starts, connects ? std::vector<bool>{false} : std::vector<bool>{});
+    }
+}
+
 TEST_F(LoadWindowTest, ConnectingWindowStartsTheConnectionAndIgnoresEscape)
 {
     activeLoadWindow = new LoadWindow(nullptr, LoadWindow::Connecting);

@@ -243,7 +243,10 @@ TEST(UtilsFileNames, AFileNamesItsMeasurementByItsWholeName)
         SCOPED_TRACE(row.file);
         EXPECT_EQ(Utils::MeasurementNameOfFile(QString::fromUtf8(row.file)), QString::fromUtf8(row.measurement));
     }
-    EXPECT_TRUE(Utils::IsFileOfMeasurement("A.B.bin", "a.b"));
+    // A measurement's own files bear its name as written: job a's are none of A's.
+    EXPECT_TRUE(Utils::IsFileOfMeasurement("A.B.bin", "A.B"));
+    EXPECT_FALSE(Utils::IsFileOfMeasurement("A.B.bin", "a.b"));
+    EXPECT_FALSE(Utils::IsFileOfMeasurement("A.B.bin", "A.B.bin"));
     EXPECT_FALSE(Utils::IsFileOfMeasurement("A.B.bin", "A"));
     EXPECT_FALSE(Utils::IsFileOfMeasurement("A-1.bin", "A"));
 }

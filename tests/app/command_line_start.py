@@ -38,17 +38,25 @@ it, against the simulator's pvq unit:
                 "Permission denied"); nothing written there
   no_home       the spot job run with HOME unset, then empty (the documents folder named elsewhere, where
                 a run would have written): exit code 1, one ERROR line naming HOME, nothing written
+  stalling_wayland
+                the spot job run on the X display with WAYLAND_DISPLAY naming a socket that takes the
+                connection, answers four bytes of the first request and stalls (Qt's Wayland platform named
+                installed by a plugin given as the last argument): the check gives up on it in a second or two,
+                and the run goes on as without Wayland: measured, stored, exit code 0
 
 Every wait is on the program's end, within bounds wide enough for a loaded machine.
 
 usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|capitals|no_tmpdir|closed|piped|
-       no_display|unreachable_display|unwritable_home|no_home
+       no_display|unreachable_display|unwritable_home|no_home|stalling_wayland [<folder of the wayland plugin>]
 """
 import os
 import pathlib
 import signal
+import socket
 import subprocess
 import sys
+import threading
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import command_line_run as runs  # noqa: E402
@@ -186,6 +194,69 @@ def no_display_problems(program, address, job, env, data):
     return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
 
 
+class StallingCompositor:
+    """A Unix socket that takes every connection, reads the first request, answers four bytes of the eight a
+    message header has and says nothing more; how long each connection stayed open, once it is closed."""
+
+    def __init__(self, path):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        self.held = []
+        self.lasted = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                link, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.stall, args=(link,), daemon=True).start()
+
+    def stall(self, link):
+        taken = time.monotonic()
+        with link:
+            link.recv(12)
+            link.sendall(b"\x01\x00\x00\x00")
+            with self.lock:
+                self.held.append(link)
+            # Until the other side gives up and closes.
+            while link.recv(64):
+                pass
+        with self.lock:
+            self.lasted.append(time.monotonic() - taken)
+
+    def close(self):
+        self.listener.close()
+
+
+# How long the check may hold a run on a stalling display: its bound is a second and a half; this
+# leaves a loaded machine room, and a check that waits for good never ends.
+STALL_BOUND = 15
+
+
+def stalling_wayland_problems(program, address, home, env, data, plugins):
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    compositor = StallingCompositor(os.path.join(runtime, "wayland-stall"))
+    try:
+        wayland = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
+        wayland.update(WAYLAND_DISPLAY="wayland-stall", XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM_PLUGIN_PATH=plugins)
+        code, out, err = finish(start(program, [address.encode(), spot_job(home)], wayland), runs.MEASURING_BOUND)
+    finally:
+        compositor.close()
+    problems = measured_problems(code, data) + (["standard output %r" % out] if out else [])
+    with compositor.lock:
+        lasted = list(compositor.lasted)
+    if not lasted:
+        problems.append("nothing asked the stalling display")
+    elif max(lasted) > STALL_BOUND:
+        problems.append("the check held on to the stalling display for %.1f s" % max(lasted))
+    return problems
+
+
 def unused_display():
     """A display name that no X server holds: neither its socket nor its lock file is there."""
     for number in range(5000, 6000):
@@ -258,6 +329,8 @@ def mode_problems(mode, program, ports, home, env):
         return problems
     if mode == "unwritable_home":
         return unwritable_home_problems(program, address, home, env, int(ports["control"]))
+    if mode == "stalling_wayland":
+        return stalling_wayland_problems(program, address, home, env, data, sys.argv[4])
     # no_home: the documents folder, which HOME would hold, named through the desktop's folder list.
     job = spot_job(home)
     config, documents = pathlib.Path(home, "config"), pathlib.Path(home, "documents")

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Tessora, connected to a network instrument, loses the instrument and then its display (a desktop
 session that ends): Qt says "The X11 connection broke" and ends the program with exit(1). The
-program must end with that status, not die in its teardown, whatever the time between the two.
-An instrument that is still there when only the display goes hears the session's close.
+program must end with that status, not die in its teardown, whatever the time between the two, and
+the instrument library's reports of the close never reach its standard error. An instrument that is
+still there when only the display goes hears the session's close.
 
 usage: lost_display_exit.py <Tessora> <simulator> [gap seconds ...]
 """
@@ -49,6 +50,9 @@ def run(tessora, simulator, gap):
             # Qt's own way out, not some other end.
             assert "X11 connection broke" in errors, (gap, code, errors)
             assert code in (0, 1), (gap, code, errors)
+            # The link is closed while the library has a handler to tell: nothing of its close (the
+            # closing command that fails on a unit already gone) reaches the standard error.
+            assert "(Kandrel)" not in errors, (gap, errors)
             if gap is None:
                 assert wait_for(lambda: "V154=0" in sim.commands()[connected:], 30), sim.commands()[connected:]
             return code

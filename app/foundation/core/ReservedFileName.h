@@ -27,7 +27,9 @@ const QStringList& MeasurementSuffixes();
 // is of its file's measurement. Empty when the file ends in no such suffix.
 QString MeasurementNameOfFile(const QString& file);
 
-// Whether the file (a file name) is one of the set of files of the measurement of that name.
+// Whether the file (a file name) is one of the set of files of the measurement of that name: its
+// measurement name (MeasurementNameOfFile) is that name as written, dots and capitals and all. What
+// a save moves, replaces or removes, and what a list shows as one measurement, go by this rule.
 bool IsFileOfMeasurement(const QString& file, const QString& name);
 
 // A typed output file name split into the measurement's name and the extension of its text files.
@@ -40,6 +42,10 @@ struct OutputFileName {
     QString extension;
 };
 OutputFileName SplitOutputFileName(const QString& fileName, const QString& extension = QStringLiteral("txt"));
+// The output name of a save's exports split exactly as the device library splits it: the text
+// extension alone ("A.B" is A.B with the given extension, "A.B.txt" is A.B with "txt"); the given
+// extension with or without its dot, the result's without.
+OutputFileName SplitExportOutputName(const QString& fileName, const QString& extension);
 
 // The names of every file of the folder, hidden ones and those that are no regular file (a pipe, a
 // device, a link) included: what a measurement's name must not meet, and what a sweep looks at.
@@ -49,5 +55,10 @@ QStringList FileNamesIn(const QString& folder);
 // or of a listing of it already read.
 QStringList FilesOfMeasurement(const QString& folder, const QString& name);
 QStringList FilesOfMeasurement(QStringList fileNames, const QString& name);
+
+// The files that keep `name` from being free for a new measurement (ReserveUniqueName): those of the
+// name in any case and under any reading of their suffixes. Never what a save may take as its own.
+QStringList FilesTakingName(const QString& folder, const QString& name);
+QStringList FilesTakingName(QStringList fileNames, const QString& name);
 
 } // namespace Utils

@@ -224,7 +224,7 @@ QList<std::pair<QString, QString>> unnamedReservations(const QStringList& files,
             continue;
         const QString name = file.chopped(suffix.size());
         const QString stamp = reservationStamp(folder + QLatin1Char('/') + file);
-        if (mark.mayReserve(name) && !stamp.isEmpty() && Utils::FilesOfMeasurement(files, name).size() == 1)
+        if (mark.mayReserve(name) && !stamp.isEmpty() && Utils::FilesTakingName(files, name).size() == 1)
             found.append({name, stamp});
     }
     return found;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 
 namespace Utils {
 namespace {
@@ -145,22 +146,45 @@ QString MeasurementNameOfFile(const QString& file)
     return name.toString();
 }
 
+// A measurement's files bear its whole name as written: "a" and "A" are two jobs' measurements.
 bool IsFileOfMeasurement(const QString& file, const QString& name)
 {
-    return !name.isEmpty() && MeasurementNameOfFile(file).compare(name, Qt::CaseInsensitive) == 0;
+    return !name.isEmpty() && MeasurementNameOfFile(file) == name;
+}
+
+namespace {
+
+// The first of the extensions that ends the name after a dot, as written there; empty when none does.
+QString endingExtension(const QString& fileName, std::initializer_list<QString> extensions)
+{
+    for (const QString& known : extensions) {
+        const QString ending = QLatin1Char('.') + known;
+        if (!known.isEmpty() && fileName.size() > ending.size() && fileName.endsWith(ending, Qt::CaseInsensitive))
+            return fileName.right(known.size());
+    }
+    return {};
+}
+
+} // namespace
+
+OutputFileName SplitExportOutputName(const QString& fileName, const QString& extension)
+{
+    const QString given = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    const QString split = endingExtension(fileName,
+        {given, QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("cgats"), QStringLiteral("it8")});
+    if (!split.isEmpty())
+        return {fileName.chopped(split.size() + 1), split};
+    return {fileName, given.isEmpty() ? QStringLiteral("txt") : given};
 }
 
 OutputFileName SplitOutputFileName(const QString& fileName, const QString& extension)
 {
     // A typed name of one of the save's text exports ("run.lab.txt") names its measurement ("run").
-    for (const QString& known : {QStringLiteral("lab.txt"), QStringLiteral("den.txt"), QStringLiteral("spd.txt"),
-             QStringLiteral("xyz.txt"), extension, QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("cgats"),
-             QStringLiteral("it8")}) {
-        const QString ending = QLatin1Char('.') + known;
-        if (!known.isEmpty() && fileName.size() > ending.size() && fileName.endsWith(ending, Qt::CaseInsensitive))
-            return {fileName.chopped(ending.size()), fileName.right(known.size())};
-    }
-    return {fileName, extension.isEmpty() ? QStringLiteral("txt") : extension};
+    const QString typedExport = endingExtension(fileName,
+        {QStringLiteral("lab.txt"), QStringLiteral("den.txt"), QStringLiteral("spd.txt"), QStringLiteral("xyz.txt")});
+    if (!typedExport.isEmpty())
+        return {fileName.chopped(typedExport.size() + 1), typedExport};
+    return SplitExportOutputName(fileName, extension);
 }
 
 QString ExistingFileNoCase(const QString& folder, const QString& fileName)
@@ -174,15 +198,6 @@ QString ExistingFileNoCase(const QString& folder, const QString& fileName)
             return folder + '/' + name;
     return {};
 }
-
-namespace {
-
-qsizetype filesOfMeasurement(const QStringList& files, const QString& name)
-{
-    return std::count_if(files.cbegin(), files.cend(), [&name](const QString& file) { return couldBeOfMeasurement(file, name); });
-}
-
-} // namespace
 
 QStringList FileNamesIn(const QString& folder)
 {
@@ -200,6 +215,17 @@ QStringList FilesOfMeasurement(const QString& folder, const QString& name)
     return FilesOfMeasurement(FileNamesIn(folder), name);
 }
 
+QStringList FilesTakingName(QStringList fileNames, const QString& name)
+{
+    fileNames.removeIf([&name](const QString& file) { return !couldBeOfMeasurement(file, name); });
+    return fileNames;
+}
+
+QStringList FilesTakingName(const QString& folder, const QString& name)
+{
+    return FilesTakingName(FileNamesIn(folder), name);
+}
+
 QString ReserveUniqueName(const QString& folder, const QString& name, const QString& extension)
 {
     if (folder.isEmpty() || name.isEmpty() || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
@@ -208,7 +234,7 @@ QString ReserveUniqueName(const QString& folder, const QString& name, const QStr
     QStringList files = FileNamesIn(folder);
     for (int number = 0; number < Candidates; ++number) {
         const QString candidate = number == 0 ? name : name + '-' + QString::number(number);
-        if (filesOfMeasurement(files, candidate) > 0)
+        if (!FilesTakingName(files, candidate).isEmpty())
             continue;
         const QString path = folder + '/' + candidate + '.' + extension;
         QFile reservation(path);
@@ -221,7 +247,7 @@ QString ReserveUniqueName(const QString& folder, const QString& name, const QStr
         reservation.close();
         // A file of the name that a save reserving nothing wrote meanwhile keeps its name too.
         files = FileNamesIn(folder);
-        if (filesOfMeasurement(files, candidate) == 1)
+        if (FilesTakingName(files, candidate).size() == 1)
             return candidate;
         reservation.remove();
     }

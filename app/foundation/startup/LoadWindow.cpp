@@ -159,7 +159,9 @@ void LoadWindow::beginClose(bool atOnce)
 void LoadWindow::timerForceClose()
 {
     closeLoadWindow();
-    if (Settings::value(Settings::ConnectOnStartup).toBool())
+    const bool connects = hooks().connectsAtStart ? hooks().connectsAtStart()
+                                                  : Settings::value(Settings::ConnectOnStartup).toBool();
+    if (connects)
         showConnectingLoadWindow();
 }
 

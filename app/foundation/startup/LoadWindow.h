@@ -25,11 +25,14 @@ public:
     ~LoadWindow() override;
 
     // The instrument connection lives above this layer; the main window hands in how to start it
-    // (with the retry flag), how to cancel it (called off the GUI thread) and what follows a cancel.
+    // (with the retry flag), how to cancel it (called off the GUI thread), what follows a cancel, and
+    // whether the program connects once the start-up window has closed (without it: the setting
+    // "Connect_on_startup").
     struct ConnectionHooks {
         std::function<void(bool retryUntilTimeout)> start;
         std::function<void()> cancel;
         std::function<void()> afterCancel;
+        std::function<bool()> connectsAtStart;
     };
     static void setConnectionHooks(ConnectionHooks hooks);
 

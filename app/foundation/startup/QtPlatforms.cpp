@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
@@ -103,8 +104,9 @@ QString xFailure(const QList<QByteArray>& arguments, bool waylandTried, bool nam
 }
 
 // Whether a Wayland compositor answers at the socket: it takes the connection and answers the
-// display's first request (a sync), within a bound. A socket that takes connections and never
-// answers would hold Qt's Wayland platform for ever.
+// display's first request (a sync) with a whole message header, all within one bound from the start.
+// A socket that takes connections and never answers, or answers a few bytes and stalls, would hold
+// Qt's Wayland platform for ever; a compositor at work answers at once.
 bool compositorAnswers(const QByteArray& path)
 {
     sockaddr_un address = {};
@@ -112,23 +114,39 @@ bool compositorAnswers(const QByteArray& path)
     if (path.size() >= qsizetype(sizeof address.sun_path))
         return false;
     std::copy(path.begin(), path.end(), address.sun_path);
-    const int link = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking from the start: a listener whose queue is full refuses at once instead of holding
+    // the connect.
+    const int link = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (link < 0)
         return false;
+    constexpr auto AnswerBound = std::chrono::milliseconds(1500);
+    const auto deadline = std::chrono::steady_clock::now() + AnswerBound;
+    // wl_display (object 1), request sync (opcode 0) of 12 bytes, its callback object 2.
+    const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
     bool answered = false;
-    if (::connect(link, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        // wl_display (object 1), request sync (opcode 0) of 12 bytes, its callback object 2.
-        const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
-        if (::send(link, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync)) {
-            constexpr int AnswerBoundMs = 10000;
+    if (::connect(link, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && ::send(link, sync, sizeof sync, MSG_NOSIGNAL) == ssize_t(sizeof sync)) {
+        // The header of the answer: object id, then size and opcode.
+        char header[8];
+        std::size_t received = 0;
+        while (received < sizeof header) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
             pollfd waiting = {link, POLLIN, 0};
-            int ready = 0;
-            do {
-                ready = ::poll(&waiting, 1, AnswerBoundMs);
-            } while (ready < 0 && errno == EINTR);
-            std::uint32_t header[2];
-            answered = ready == 1 && ::recv(link, header, sizeof header, MSG_WAITALL) == ssize_t(sizeof header);
+            const int ready = ::poll(&waiting, 1, int(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready != 1)
+                break;
+            const ssize_t got = ::recv(link, header + received, sizeof header - received, 0);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (got <= 0)
+                break; // closed, or a failure
+            received += std::size_t(got);
         }
+        answered = received == sizeof header;
     }
     ::close(link);
     return answered;
@@ -154,10 +172,10 @@ QString waylandFailure()
 
 } // namespace
 
-QStringList unopenablePlatforms(const QList<QByteArray>& arguments)
+QByteArray firstOpenablePlatform(const QList<QByteArray>& arguments, QStringList* causes)
 {
     bool named = false;
-    QStringList causes;
+    causes->clear();
     bool waylandTried = false;
     for (const QByteArray& candidate : platformList(arguments, &named).split(';')) {
         // "name:option:option", empty words skipped, the name in any case.
@@ -178,11 +196,17 @@ QStringList unopenablePlatforms(const QList<QByteArray>& arguments)
         else if (key.startsWith("wayland"))
             cause = waylandFailure();
         if (cause.isEmpty())
-            return {};
+            return candidate;
         waylandTried = waylandTried || key.startsWith("wayland");
-        causes << cause;
+        *causes << cause;
     }
-    if (causes.isEmpty())
-        causes << QStringLiteral("QT_QPA_PLATFORM or -platform names no platform");
-    return causes;
+    if (causes->isEmpty())
+        *causes << QStringLiteral("QT_QPA_PLATFORM or -platform names no platform");
+    return {};
+}
+
+QStringList unopenablePlatforms(const QList<QByteArray>& arguments)
+{
+    QStringList causes;
+    return firstOpenablePlatform(arguments, &causes).isEmpty() ? causes : QStringList();
 }

@@ -14,3 +14,7 @@
 // (or is no display's: offscreen, minimal, vnc, ...). `arguments`: the command line after the
 // program's name.
 QStringList unopenablePlatforms(const QList<QByteArray>& arguments);
+
+// The first platform of those Qt would try that opens (as named, with its options), `causes` getting
+// why each before it does not; empty when none opens, `causes` then naming why for each.
+QByteArray firstOpenablePlatform(const QList<QByteArray>& arguments, QStringList* causes);

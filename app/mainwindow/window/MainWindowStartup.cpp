@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindowStartup.h"
 
 #include "foundation/LoadWindow.h"
+#include "foundation/Settings.h"
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/Tessora.h"
 
@@ -17,6 +18,12 @@ std::unique_ptr<Tessora> createMainWindow(const CommandLine& commandLine)
                                     [mainWindow] {
                                         if (QApplication::activeWindow() == mainWindow)
                                             mainWindow->disconnectInstrument();
+                                    },
+                                    // A command-line run measures on the unit it was given, whatever
+                                    // the setting says: it connects, or it never ends.
+                                    [mainWindow] {
+                                        return mainWindow->commandLineRun()
+                                            || Settings::value(Settings::ConnectOnStartup).toBool();
                                     }});
     return window;
 }

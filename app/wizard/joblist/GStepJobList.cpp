@@ -364,8 +364,13 @@ void GStepJobList::selectedJobPropertiesChanged()
 void GStepJobList::selectedJobRenamed()
 {
     // The name as it is now: the jobs manager may have refused the new one and given the old back.
-    if (const auto* job = qobject_cast<const Job*>(sender()); job && job == selected)
-        ui->labelJobFilter->setText(job->name);
+    const auto* job = qobject_cast<const Job*>(sender());
+    if (!job || job != selected)
+        return;
+    ui->labelJobFilter->setText(job->name);
+    // The list goes by the job's name: the measurements of the name it has now, at once.
+    if (filter.job == job && !filter.signalsBlocked())
+        filter.resetFilter();
 }
 
 void GStepJobList::updateJobProperties(Job* job)

@@ -5,6 +5,7 @@
 #include "wizard/GStepJobList.h"
 
 #include "wizard/GBaseWizard.h"
+#include "wizard/ListFilesDelete.h"
 
 #include "jobs/GJobsMeasurementsManager.h"
 #include "jobs/GZudiruvNoxFS.h"
@@ -27,7 +28,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QSet>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -280,6 +284,33 @@ void GStepJobList::SaveMeasurementClicked()
         PromptService::warning(this, tr("Tessora"), tr("These files could not be exported:\n%1").arg(failed.join('\n')));
 }
 
+namespace {
+
+bool fileThere(const QString& path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+// The measurement's row as its files are now: a file row for each file still there, its suffixes
+// those of the files left. False when none is left: the row then stands for nothing.
+bool keepRowOfFilesLeft(QStandardItem* group)
+{
+    const QString folder = group->data(Role::FolderRole).toString();
+    const QString base = group->data(Role::BaseNameRole).toString();
+    QStringList suffixes = group->data(Role::SuffixesRole).toStringList();
+    suffixes.removeIf([&](const QString& suffix) { return !fileThere(folder + QLatin1Char('/') + base + suffix); });
+    for (int child = group->rowCount() - 1; child >= 0; --child) {
+        const QStandardItem* file = group->child(child, 0);
+        const QStringList own = file ? file->data(Role::SuffixesRole).toStringList() : QStringList();
+        if (own.isEmpty() || !fileThere(folder + QLatin1Char('/') + base + own.first()))
+            group->removeRow(child);
+    }
+    group->setData(suffixes, Role::SuffixesRole);
+    return !suffixes.isEmpty() || group->rowCount() > 0;
+}
+
+} // namespace
+
 void GStepJobList::DeleteMeasurementClicked()
 {
     const QModelIndexList rows = selectedSourceRows(ui->treeMeasurements);
@@ -289,77 +320,66 @@ void GStepJobList::DeleteMeasurementClicked()
     if (!confirmed(tr("Are you sure you want to delete the selected measurement files?")))
         return;
     const bool mirror = manager && manager->isNoxMirror();
-    // Persistent: rows removed earlier in the walk move the rows after them.
-    QList<QPersistentModelIndex> walk;
-    for (const QModelIndex& row : rows)
-        walk << QPersistentModelIndex(row.siblingAtColumn(0));
-    bool allMoved = true;
-    QStringList moved;
-    for (auto it = walk.crbegin(); it != walk.crend(); ++it) {
-        const QModelIndex row = *it;
-        if (!row.isValid())
-            continue;
+    // Every file of the selection, each once, and the measurements they are of.
+    QStringList files;
+    QList<QPersistentModelIndex> measurements;
+    QSet<QPersistentModelIndex> whole;
+    for (const QModelIndex& row : rows) {
         const bool fileRow = row.parent().isValid();
         if (fileRow && mirror)
             continue; // files of a unit measurement go only with the measurement
-        QStandardItem* item = rowItem(model, row);
+        const QStandardItem* item = rowItem(model, row);
         if (!item)
             continue;
-        const QStringList files = GJobsMeasurementsManager::filesOfRow(item);
-        bool rowMoved = true;
-        for (int i = files.size() - 1; i >= 0; --i) {
-            // After the first failure nothing more moves; unmoved rows stay listed.
-            if (!allMoved || !moveToRecycleBin(files[i])) {
-                allMoved = false;
-                rowMoved = false;
-                continue;
-            }
-            moved << files[i];
-            if (!fileRow && i < item->rowCount())
-                item->removeRow(i);
-        }
-        if (!rowMoved)
-            continue;
-        const QString base = item->data(Role::BaseNameRole).toString();
-        if (fileRow) {
-            model->itemFromIndex(row.parent())->removeRow(row.row());
-        } else {
-            model->removeRow(row.row());
-            if (mirror)
-                for (const QString& removed :
-                     GZudiruvNoxFS::instance()->deleteMeasurementFile(manager->kind, base, manager->noxMeasurements))
-                    manager->noxMeasurements.remove(removed);
-        }
+        for (const QString& file : GJobsMeasurementsManager::filesOfRow(item))
+            if (!files.contains(file))
+                files << file;
+        const QPersistentModelIndex top(topRow(row));
+        if (!measurements.contains(top))
+            measurements << top;
+        if (!fileRow)
+            whole.insert(top);
     }
-    // After a failure the folder is read anew, so that the list shows what is left.
-    if (manager && allMoved)
-        manager->takeOwnWrites(moved);
-    if (!allMoved)
-        PromptService::warning(this, tr("Tessora"),
-                               tr("Some measurement files could not be moved to the trash. They are still listed."));
+    const ListFilesDeleted outcome = deleteListFiles(this, files);
+    // A row stays for each measurement with files left, and lists those alone.
+    for (const QPersistentModelIndex& top : std::as_const(measurements)) {
+        QStandardItem* group = top.isValid() ? model->itemFromIndex(top) : nullptr;
+        if (!group || keepRowOfFilesLeft(group))
+            continue;
+        const QString base = group->data(Role::BaseNameRole).toString();
+        model->removeRow(top.row());
+        if (mirror && whole.contains(top))
+            for (const QString& removed :
+                 GZudiruvNoxFS::instance()->deleteMeasurementFile(manager->kind, base, manager->noxMeasurements))
+                manager->noxMeasurements.remove(removed);
+    }
+    if (manager)
+        manager->takeOwnWrites(outcome.deleted);
+    tellWhatDeleteLeft(this, outcome);
     resizeMeasurementColumns(true);
 }
 
 void GStepJobList::deleteFlatRows(const FlatList& list, int count, const QModelIndexList& indices, QStandardItemModel* model)
 {
-    bool allMoved = true;
-    QStringList moved;
-    for (int i = qMin(count, int(indices.size())) - 1; i >= 0; --i) {
-        QStandardItem* item = model->item(indices[i].row(), 0);
+    QList<QPersistentModelIndex> rows;
+    QStringList files;
+    for (int i = 0; i < qMin(count, int(indices.size())); ++i) {
+        const QStandardItem* item = model->item(indices[i].row(), 0);
         if (!item)
             continue;
-        const QStringList files = GJobsMeasurementsManager::filesOfRow(item);
-        bool rowMoved = true;
-        for (const QString& file : files) {
-            if (!allMoved || !moveToRecycleBin(file))
-                allMoved = rowMoved = false;
-            else
-                moved << file;
-        }
-        if (!rowMoved)
+        rows << QPersistentModelIndex(item->index());
+        files << GJobsMeasurementsManager::filesOfRow(item);
+    }
+    const ListFilesDeleted outcome = deleteListFiles(this, files);
+    for (const QPersistentModelIndex& row : std::as_const(rows)) {
+        const QStandardItem* item = row.isValid() ? model->itemFromIndex(row) : nullptr;
+        if (!item)
             continue;
-        const QString fileName = files.isEmpty() ? QString() : QFileInfo(files.first()).fileName();
-        model->removeRow(indices[i].row());
+        const QStringList own = GJobsMeasurementsManager::filesOfRow(item);
+        if (std::any_of(own.cbegin(), own.cend(), fileThere))
+            continue; // its file is still there, and so is its row
+        const QString fileName = own.isEmpty() ? QString() : QFileInfo(own.first()).fileName();
+        model->removeRow(row.row());
         if (manager && manager->isNoxMirror() && !fileName.isEmpty()) {
             writeInstrumentJobLog(manager->kind, list.logText);
             if (manager->kind == list.kind
@@ -367,10 +387,9 @@ void GStepJobList::deleteFlatRows(const FlatList& list, int count, const QModelI
                 writeInstrumentJobLog(list.kind, list.notFoundText);
         }
     }
-    if (manager && allMoved)
-        manager->takeOwnWrites(moved);
-    if (!allMoved)
-        PromptService::warning(this, tr("Tessora"), tr("Some files could not be moved to the trash. They are still listed."));
+    if (manager)
+        manager->takeOwnWrites(outcome.deleted);
+    tellWhatDeleteLeft(this, outcome);
     if (list.spot)
         resizeSpotLibraryColumns(true);
     else

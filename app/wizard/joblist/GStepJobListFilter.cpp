@@ -17,35 +17,55 @@ namespace {
 
 const QLatin1String LastMeasurement("lastMeasurement");
 
+// The job of the manager whose measurement this is, by the one rule that names a measurement's job
+// whole: of two that could own it, the one that bears more of its name. `shown`, the job the list
+// filters by, counts as one of the manager's also before the manager holds it.
+const Job* ownerOf(const GJobsMeasurementsManager* manager, const QString& name, const Job* shown = nullptr)
+{
+    QList<const Job*> candidates;
+    if (shown)
+        candidates << shown;
+    if (manager)
+        for (const Job* job : manager->jobs)
+            if (job && job != shown)
+                candidates << job;
+    QStringList names;
+    for (const Job* job : std::as_const(candidates))
+        names << job->name;
+    const auto naming = manager ? manager->naming() : GJobsMeasurementsManager::Naming::Computer;
+    const QString owner = GJobsMeasurementsManager::jobOfMeasurement(name, names, naming);
+    if (owner.isEmpty())
+        return nullptr;
+    for (const Job* job : std::as_const(candidates))
+        if (job->name == owner)
+            return job;
+    return nullptr;
+}
+
 // Every kind's list goes by the one rule that names a measurement's job, whole.
-bool matchesJob(const Job& job, const QString& name)
+bool matchesJob(const GJobsMeasurementsManager* manager, const Job& job, const QString& name)
 {
     switch (job.kind) {
     case Utils::SpotKind:
     case Utils::ChartKind:
     case Utils::VltKind:
     case Utils::PictalKind:
-        return GJobsMeasurementsManager::isMeasurementOfJob(name, job.name);
+        return ownerOf(manager, name, &job) == &job;
     default:
         return false;
     }
 }
 
-// Whether a job of the manager whose measurement this is prints on that printer.
+// Whether the job of the manager whose measurement this is prints on that printer.
 bool ownJobPrintsOn(const GJobsMeasurementsManager* manager, const QString& name, const QString& property,
                     const QString& printer)
 {
-    if (!manager)
+    const Job* owner = ownerOf(manager, name);
+    if (!owner)
         return false;
-    for (const Job* owner : manager->jobs) {
-        if (!owner || !GJobsMeasurementsManager::isMeasurementOfJob(name, owner->name))
-            continue;
-        QString printerName; // empty when the job has none
-        owner->getValue(property, printerName);
-        if (printerName == printer)
-            return true;
-    }
-    return false;
+    QString printerName; // empty when the job has none
+    owner->getValue(property, printerName);
+    return printerName == printer;
 }
 
 } // namespace
@@ -105,7 +125,7 @@ bool GStepJobList::GJobMeasurementsFilter::filterAcceptsRow(int sourceRow, const
         return true;
     }
 
-    if (!matchesJob(*job, name)) {
+    if (!matchesJob(manager, *job, name)) {
         step->markCalendarDate(date, false);
         return false;
     }

@@ -220,64 +220,102 @@ TEST_F(MeasurementsModelTest, EveryFileASaveWritesIsTypedInItsMeasurementsRow)
 
 // The one rule that names a measurement's job: the job's whole name, then what a save puts after
 // it. Names of other jobs that begin like it, a pattern character or a dot in the name, and the
-// capitals of a name typed otherwise are each told apart.
+// capitals of another job's name are each told apart; of a handheld unit's folder, whose file system
+// does not tell capitals apart, the name counts in any case and the unit's numbers are its job's.
 TEST_F(MeasurementsModelTest, AMeasurementIsTheJobsWhoseWholeNameItBears)
 {
+    using Naming = GJobsMeasurementsManager::Naming;
     const struct {
         const char* job;
         const char* measurement;
-        bool of;
+        bool computers;
+        bool units;
     } cases[] = {
         // What the saves write.
-        {"A", "A", true},                          // a spot save's own name; a save without its date
-        {"A", "A-20261201100000", true},           // a spot save's dated copy
-        {"A", "A-2026120110000000", true},         // a chart save
-        {"A", "A-2026120110000011", true},         // an output-control save's verdict
-        {"A", "A-p2026120110000001", true},
-        {"A", "A-2026120110000000-1", true},       // a taken name
-        {"A", "A-2026120110000000-123456789", true},
-        {"A", "A-00000000000000" "00", true},      // a save without a readable date
-        {"A", "A-p1", true},                       // the unit's number
-        {"A", "A-p12_2", true},                    // ... on a computer that had that name already
-        // Capitals: the job's name ignoring case, the save's own text as written.
-        {"A", "a-2026120110000000", true},
-        {"Press", "PRESS-p4", true},
-        {"A", "A-P4", false},
+        {"A", "A", true, true},                          // a spot save's own name; a save without its date
+        {"A", "A-20261201100000", true, true},           // a spot save's dated copy
+        {"A", "A-2026120110000000", true, true},         // a chart save
+        {"A", "A-2026120110000011", true, true},         // an output-control save's verdict
+        {"A", "A-p2026120110000001", true, true},
+        {"A", "A-2026120110000000-1", true, true},       // a taken name
+        {"A", "A-2026120110000000-123456789", true, true},
+        {"A", "A-00000000000000" "00", true, true},      // a save without a readable date
+        {"A", "A-p1", false, true},                      // the unit's number; on the computer, job A-p1's name
+        {"A", "A-p12_2", false, true},                   // ... on a computer that had that name already
+        // Capitals: on the computer the job's name as written, on a unit in any case.
+        {"A", "a", false, true},
+        {"A", "a-2026120110000000", false, true},
+        {"Press", "PRESS-p4", false, true},
+        {"A", "A-P4", false, false},
         // Other jobs whose names begin like A's.
-        {"A", "A.B", false},
-        {"A", "A.B-2026120110000000", false},
-        {"A", "A-1", false},
-        {"A", "A-1-2026120110000000", false},
-        {"A", "A-1-p2", false},
-        {"A", "AB", false},
-        {"A", "AB-2026120110000000", false},
-        {"A", "A_2026120110000000", false},
-        {"A", "A-notes", false},
-        {"A", "A-2026120110000000-0", false},
-        {"A", "A-2026120110000000-1234567890", false},
-        {"A", "A-20261201100000001", false},
-        {"A", "A-2026120110000000 ", false},
-        {"A", "A-p", false},
-        {"A", "A-p1_0", false},
-        {"A", "A-1_2", false},
-        {"A", "B-2026120110000000", false},
-        {"A", "", false},
-        {"", "-2026120110000000", false},
+        {"A", "A.B", false, false},
+        {"A", "A.B-2026120110000000", false, false},
+        {"A", "A-1", false, false},
+        {"A", "A-1-2026120110000000", false, false},
+        {"A", "A-1-p2", false, false},
+        {"A", "AB", false, false},
+        {"A", "AB-2026120110000000", false, false},
+        {"A", "A_2026120110000000", false, false},
+        {"A", "A-notes", false, false},
+        {"A", "A-2026120110000000-0", false, false},
+        {"A", "A-2026120110000000-1234567890", false, false},
+        {"A", "A-20261201100000001", false, false},
+        {"A", "A-2026120110000000 ", false, false},
+        {"A", "A-p", false, false},
+        {"A", "A-p1_0", false, false},
+        {"A", "A-1_2", false, false},
+        {"A", "B-2026120110000000", false, false},
+        {"A", "", false, false},
+        {"", "-2026120110000000", false, false},
         // Dots and pattern characters are the name's own.
-        {"A.B", "A.B-2026120110000000", true},
-        {"A.B", "A.B-1-2026120110000000", false},
-        {"A.B", "AxB-2026120110000000", false},
-        {"A.B-1", "A.B-1-2026120110000000", true},
-        {"A[1]", "A[1]-2026120110000000", true},
-        {"A[1]", "A1-2026120110000000", false},
-        {"A*", "AB-2026120110000000", false},
-        {"A?", "A?-p3", true},
-        {"Задание.v2", "задание.V2-2026120110000000", true},
-        {"Задание", "Задание.v2-2026120110000000", false},
+        {"A.B", "A.B-2026120110000000", true, true},
+        {"A.B", "A.B-1-2026120110000000", false, false},
+        {"A.B", "AxB-2026120110000000", false, false},
+        {"A.B-1", "A.B-1-2026120110000000", true, true},
+        {"A[1]", "A[1]-2026120110000000", true, true},
+        {"A[1]", "A1-2026120110000000", false, false},
+        {"A*", "AB-2026120110000000", false, false},
+        {"A?", "A?-p3", false, true},
+        {"Задание.v2", "Задание.v2-2026120110000000", true, true},
+        {"Задание.v2", "задание.V2-2026120110000000", false, true},
+        {"Задание", "Задание.v2-2026120110000000", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString measurement = QString::fromUtf8(c.measurement);
+        const QString job = QString::fromUtf8(c.job);
+        EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(measurement, job), c.computers)
+            << "\"" << c.measurement << "\" of job \"" << c.job << "\" on the computer";
+        EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(measurement, job, Naming::Unit), c.units)
+            << "\"" << c.measurement << "\" of job \"" << c.job << "\" of a unit";
+    }
+}
+
+// Of the jobs that could own a measurement the one that bears its whole name does: "A-p1" of a
+// unit's folder is the job A-p1's, not A's with the unit's number.
+TEST_F(MeasurementsModelTest, TheJobThatBearsMoreOfTheNameOwnsTheMeasurement)
+{
+    using Naming = GJobsMeasurementsManager::Naming;
+    const QStringList jobs{"A", "a", "A-p1", "A.B", "A-1"};
+    const struct {
+        const char* measurement;
+        Naming naming;
+        const char* owner;
+    } cases[] = {
+        {"A-p1", Naming::Computer, "A-p1"},
+        {"A-p1", Naming::Unit, "A-p1"},
+        {"A-p2", Naming::Unit, "A"},
+        {"A-p2", Naming::Computer, ""},
+        {"A-p1-p3", Naming::Unit, "A-p1"},
+        {"a-2026120110000000", Naming::Computer, "a"},
+        {"A-2026120110000000", Naming::Computer, "A"},
+        {"A-1-2026120110000000", Naming::Computer, "A-1"},
+        {"A.B", Naming::Computer, "A.B"},
+        {"B-2026120110000000", Naming::Computer, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GJobsMeasurementsManager::isMeasurementOfJob(QString::fromUtf8(c.measurement), QString::fromUtf8(c.job)), c.of)
-            << "\"" << c.measurement << "\" of job \"" << c.job << "\"";
+        EXPECT_EQ(GJobsMeasurementsManager::jobOfMeasurement(QString::fromUtf8(c.measurement), jobs, c.naming),
+                  QString::fromUtf8(c.owner))
+            << c.measurement << (c.naming == Naming::Unit ? " of a unit" : " on the computer");
 }
 
 // A tolerance set, a reference or a colour library is listed by its whole name less its last

@@ -4,6 +4,8 @@
 
 #include "evaluation/TargetUtil.h"
 #include "foundation/RecordText.h"
+#include "foundation/ReservedFileName.h"
+#include "spot/ReplacedExportFiles.h"
 
 #include "kandrel/target.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -335,6 +338,69 @@ TEST_F(SpotFiles, ANameOfFourByteCharactersEndsBeforeTheTimeInTheStoredBytes)
     const QString out = run(QStringLiteral(TESSORA_PYTHON), {QStringLiteral("-c"), script, bytes.fileName()}, &code);
     ASSERT_EQ(code, 0) << out.toStdString();
     EXPECT_EQ(out.trimmed(), QStringLiteral("16 4 1797249600"));
+}
+
+
+// A save under a job's name sets aside the files of that very name alone: its whole name, dots and
+// all. Saving "A.B" leaves job A's, A-1's, a's and A.B.C's files where they are, and the files it
+// set aside come back when the save fails.
+TEST(SpotReplacedFiles, ASaveSetsAsideTheFilesOfItsWholeNameAlone)
+{
+    const struct {
+        const char* stem;
+        const char* extension;
+        const char* measurement;
+        QStringList some;
+    } names[] = {
+        {"/m/A.B", "txt", "A.B", {"/m/A.B.txt", "/m/A.B.lab.txt", "/m/A.B.spd.txt", "/m/A.B.cxf"}},
+        {"/m/A.B-20261201100000", ".txt", "A.B-20261201100000", {"/m/A.B-20261201100000.txt", "/m/A.B-20261201100000.cxf"}},
+        {"/m/Run.1", "csv", "Run.1", {"/m/Run.1.csv", "/m/Run.1.lab.csv", "/m/Run.1.cxf"}},
+        // Only an extension of a text export is the library's to split off.
+        {"/m/X.txt", "txt", "X", {"/m/X.txt", "/m/X.lab.txt", "/m/X.cxf"}},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.stem);
+        const QStringList candidates = ReplacedExportFiles::candidates(QString::fromUtf8(name.stem), QString::fromUtf8(name.extension));
+        for (const QString& path : name.some)
+            EXPECT_TRUE(candidates.contains(path)) << path.toStdString();
+        // Each is of the save's own measurement (a ".csv" export is of none the lists know).
+        for (const QString& path : candidates) {
+            const QString measurement = Utils::MeasurementNameOfFile(QFileInfo(path).fileName());
+            EXPECT_TRUE(measurement.isEmpty() || measurement == QString::fromUtf8(name.measurement)) << path.toStdString();
+        }
+    }
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList others{"A.txt", "A.lab.txt", "A.cxf", "A.B.C.txt", "A.B.C.cxf", "A-1.cxf", "a.b.cxf", "A.Bx.cxf"};
+    const QStringList own{"A.B.txt", "A.B.lab.txt", "A.B.cxf"};
+    for (const QString& file : others + own) {
+        QFile written(folder.filePath(file));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(file.toUtf8());
+    }
+    const auto present = [&] {
+        QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        files.sort();
+        return files;
+    };
+    QStringList all = others + own;
+    all.sort();
+    {
+        ReplacedExportFiles failed(folder.filePath(QStringLiteral("A.B")), QStringLiteral("txt"));
+        for (const QString& file : own)
+            EXPECT_FALSE(QFileInfo::exists(folder.filePath(file))) << file.toStdString() << " is set aside";
+        for (const QString& file : others)
+            EXPECT_TRUE(QFileInfo::exists(folder.filePath(file))) << file.toStdString() << " is another job's";
+    }
+    EXPECT_EQ(present(), all) << "a save that fails gets its earlier files back";
+    {
+        ReplacedExportFiles saved(folder.filePath(QStringLiteral("A.B")), QStringLiteral("txt"));
+        saved.commit();
+    }
+    QStringList left = others;
+    left.sort();
+    EXPECT_EQ(present(), left);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "../jobs/InMemoryUnit.h"
 #include "../nox/WatchedOwnFolders.h"
 #include "TestWizard.h"
+#include "TreeRows.h"
 
 #include "wizard/GStepJobList.h"
 #include "wizard/JobListWizard.h"
@@ -180,18 +181,7 @@ protected:
     GStepJobList* page() const { return wizard->jobList(); }
 
     // Selects the rows of the tree whose first column reads one of the texts.
-    static void selectRows(QTreeView* tree, const QStringList& texts)
-    {
-        tree->expandAll();
-        tree->selectionModel()->clearSelection();
-        for (const QString& text : texts) {
-            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                               Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_EQ(found.size(), 1) << text.toStdString();
-            tree->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            tree->selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::NoUpdate);
-        }
-    }
+    static void selectRows(QTreeView* tree, const QStringList& texts) { selectTreeRows(tree, texts); }
 
     QTemporaryDir root;
     std::unique_ptr<TestMainWindow> window;
@@ -286,7 +276,7 @@ TEST_F(JobListFilesTest, ThePaneWidensByDraggingUpToHalfThePage)
     EXPECT_TRUE(list->ui->pushButtonShowList->isChecked());
 }
 
-TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAMissingFileKeepsTheUnmovedRows)
+TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAFileGoneMeanwhileStopsNothing)
 {
     const QString trashHome = makeFolder(QStringLiteral("xdg-data"));
     qputenv("XDG_DATA_HOME", trashHome.toUtf8());
@@ -312,8 +302,8 @@ TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAMissingFileKeepsTheUnmovedRows)
     }
     EXPECT_EQ(page()->measurementFilter().rowCount(), 1);
 
-    // B's file went missing meanwhile: the walk (last selected first) moves C, fails at B, moves
-    // nothing more; B and A stay listed and the box says so.
+    // B's file went missing meanwhile: that counts as deleted, A and C go to the trash all the same,
+    // no row is left and nothing is told but the question.
     for (const char* name : {"A-20240101000000.bin", "B-20240101000000.bin", "C-20240101000000.bin"})
         ASSERT_TRUE(writeFile(measurements + '/' + QLatin1String(name), "data"));
     page()->JobListItemChanged(nullptr);
@@ -322,15 +312,10 @@ TEST_F(JobListFilesTest, DeletesGoToTheTrashAndAMissingFileKeepsTheUnmovedRows)
     selectRows(page()->ui->treeMeasurements,
                {QStringLiteral("A-20240101000000"), QStringLiteral("B-20240101000000"), QStringLiteral("C-20240101000000")});
     page()->DeleteMeasurementClicked();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[1].contains(QStringLiteral("could not be moved to the trash")));
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to delete the selected measurement files?"});
     EXPECT_FALSE(QFile::exists(measurements + QStringLiteral("/C-20240101000000.bin")));
-    EXPECT_TRUE(QFile::exists(measurements + QStringLiteral("/A-20240101000000.bin")));
-    QStringList left;
-    for (int row = 0; row < page()->measurementFilter().rowCount(); ++row)
-        left << page()->measurementFilter().index(row, 0).data().toString();
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"A-20240101000000", "B-20240101000000"}));
+    EXPECT_FALSE(QFile::exists(measurements + QStringLiteral("/A-20240101000000.bin")));
+    EXPECT_EQ(page()->measurementFilter().rowCount(), 0);
 }
 
 // A measurement's row holds every file its saves write, its CxF file too: Copy and a drag carry them

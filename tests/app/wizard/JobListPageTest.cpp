@@ -402,8 +402,8 @@ TEST_F(JobListPageTest, TheFilterFollowsTheJobTheRangeAndThePrinter)
 
     page()->JobListItemChanged(held(QStringLiteral("Test")));
     fill();
-    EXPECT_EQ(shownMeasurements(page()),
-              (QStringList{"TEST-2024050210000000", "Test", "Test-2024050110000000", "Test-2024050310000000"}));
+    // "TEST-…" is the measurement of a job TEST: the job's name as written.
+    EXPECT_EQ(shownMeasurements(page()), (QStringList{"Test", "Test-2024050110000000", "Test-2024050310000000"}));
     // The files of a shown measurement are shown with it.
     EXPECT_EQ(page()->measurementFilter().rowCount(page()->measurementFilter().index(0, 0)), 1);
 
@@ -459,7 +459,7 @@ TEST_F(JobListPageTest, AMeasurementNumberedToKeepItsNameFreeIsListedUnderItsJob
         const char* job;
         QStringList shown;
     } cases[] = {
-        {"A", {"A-2026121410000000", "A-2026121410000000-1", "A-p2026121410000011-2", "a-2026121410000000-12"}},
+        {"A", {"A-2026121410000000", "A-2026121410000000-1", "A-p2026121410000011-2"}},
         {"A-1", {"A-1-2026121410000000", "A-1-2026121410000000-1"}},
     };
     for (const auto& c : cases) {
@@ -471,8 +471,10 @@ TEST_F(JobListPageTest, AMeasurementNumberedToKeepItsNameFreeIsListedUnderItsJob
 
 // Every list of a job's measurements, of each kind and of a handheld unit's folder, goes by the one
 // rule: job A lists the measurements its saves name after it (the spot save's own name and dated
-// copy, the stamped names with the "-N" of a taken name, the unit's numbers) and none of A.B's,
-// A-1's or AB's, whose names begin like A's.
+// copy, the stamped names with the "-N" of a taken name) and none of a's, A-p1's, A.B's, A-1's or
+// AB's, whose names begin like A's. In a unit's folder, whose file system does not tell capitals
+// apart, a job's name counts in any case and the unit's numbers ("-p3", "-p3_2") are its job's;
+// "A-p1" is then the job A-p1's, which bears the whole name, not A's.
 TEST_F(JobListPageTest, EachJobsListShowsTheMeasurementsOfItsWholeNameAlone)
 {
     const struct {
@@ -486,32 +488,47 @@ TEST_F(JobListPageTest, EachJobsListShowsTheMeasurementsOfItsWholeNameAlone)
         {Utils::SpotKind, "Spot/Zudiruvnox-4711/Template"},
         {Utils::ChartKind, "Chart/Zudiruvnox-4711/Template"},
     };
-    const struct {
+    struct JobMeasurements {
         const char* job;
         QStringList measurements;
-    } jobs[] = {
+    };
+    const JobMeasurements computerJobs[] = {
+        {"A", {"A", "A-20261201100000", "A-2026120110000000", "A-2026120110000011-1"}},
+        {"a", {"a", "a-2026120110000011-1"}},
+        {"A-p1", {"A-p1", "A-p1-2026120110000000"}},
+        {"A.B", {"A.B", "A.B-20261201100000", "A.B-2026120110000000"}},
+        {"A-1", {"A-1", "A-1-2026120110000000"}},
+        {"AB", {"AB", "AB-2026120110000000"}},
+    };
+    const QStringList computerOfNoJob{"A-notes", "A-2026120110000000-0", "A_2026120110000000", "A-p3", "A-p3_2", "A-1-p2",
+                                      "AB-p3", "ab-2026120110000000"};
+    const JobMeasurements unitJobs[] = {
         {"A", {"A", "A-20261201100000", "A-2026120110000000", "a-2026120110000011-1", "A-p3", "A-p3_2"}},
+        {"A-p1", {"A-p1", "A-p1-2026120110000000", "A-p1-p2"}},
         {"A.B", {"A.B", "A.B-20261201100000", "A.B-2026120110000000"}},
         {"A-1", {"A-1", "A-1-2026120110000000", "A-1-p2"}},
         {"AB", {"AB", "ab-2026120110000000", "AB-p3"}},
     };
-    const QStringList ofNoJob{"A-notes", "A-2026120110000000-0", "A_2026120110000000"};
+    const QStringList unitOfNoJob{"A-notes", "A-2026120110000000-0", "A_2026120110000000"};
     for (const auto& list : lists) {
         SCOPED_TRACE(list.folder);
+        const bool unitFolder = QString::fromLatin1(list.folder).contains(QLatin1String("Zudiruvnox"));
+        const auto jobs = unitFolder ? QList<JobMeasurements>(std::begin(unitJobs), std::end(unitJobs))
+                                     : QList<JobMeasurements>(std::begin(computerJobs), std::end(computerJobs));
         const QString folder = makeFolder(QString::fromLatin1(list.folder));
         for (const auto& job : jobs)
             saveJob(folder, QString::fromLatin1(job.job), list.kind);
         delete wizard;
         openWizard(list.kind, folder);
         const QString measurements = wizard->jobsManager().measurementsFolder(true);
-        QStringList all = ofNoJob;
+        QStringList all = unitFolder ? unitOfNoJob : computerOfNoJob;
         for (const auto& job : jobs)
             all << job.measurements;
         for (const QString& name : std::as_const(all)) {
             QFile file(measurements + '/' + name + QStringLiteral(".bin"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        ASSERT_EQ(wizard->jobsManager().isNoxMirror(), QString::fromLatin1(list.folder).contains(QLatin1String("Zudiruvnox")));
+        ASSERT_EQ(wizard->jobsManager().isNoxMirror(), unitFolder);
         for (const auto& job : jobs) {
             page()->JobListItemChanged(held(QString::fromLatin1(job.job)));
             QStringList expected = job.measurements;
@@ -523,17 +540,24 @@ TEST_F(JobListPageTest, EachJobsListShowsTheMeasurementsOfItsWholeNameAlone)
     }
 }
 
-// The job filter's label names the chosen job as it is named now: after an inline rename its new
-// name, after a rename refused (the name is another job's) the name it kept.
+// The job filter's label and list follow the chosen job as it is named now: after an inline rename
+// its new name and the measurements of that name, at once; after a rename refused (the name is
+// another job's) the name it kept.
 TEST_F(JobListPageTest, TheJobFilterNamesTheChosenJobAsItIsNamedAfterAnInlineRename)
 {
     const QString folder = makeFolder(QStringLiteral("Chart/Template"));
     for (const char* name : {"R", "Other"})
         saveJob(folder, QString::fromLatin1(name), Utils::ChartKind);
+    const QString measurements = makeFolder(QStringLiteral("Chart/Measurements"));
+    for (const char* name : {"R-2026120110000000", "R2-2026120110000000", "Other-2026120110000000"}) {
+        QFile file(measurements + '/' + QLatin1String(name) + QStringLiteral(".bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     openWizard(Utils::ChartKind, folder);
     select(QStringLiteral("R"));
     Job* chosen = held(QStringLiteral("R"));
     EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R"));
+    EXPECT_EQ(shownMeasurements(page()), QStringList{"R-2026120110000000"});
     PromptService::setAnswerer([](const PromptService::Message&) { return QMessageBox::Ok; });
     JobButton* button = page()->jobsContainer()->buttons.value(QStringLiteral("R"));
     ASSERT_NE(button, nullptr);
@@ -541,9 +565,11 @@ TEST_F(JobListPageTest, TheJobFilterNamesTheChosenJobAsItIsNamedAfterAnInlineRen
     renameInline(button, QStringLiteral("R2"));
     ASSERT_EQ(chosen->name, QStringLiteral("R2"));
     EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
+    EXPECT_EQ(shownMeasurements(page()), QStringList{"R2-2026120110000000"});
     renameInline(button, QStringLiteral("Other"));
     ASSERT_EQ(chosen->name, QStringLiteral("R2"));
     EXPECT_EQ(page()->ui->labelJobFilter->text(), QStringLiteral("R2"));
+    EXPECT_EQ(shownMeasurements(page()), QStringList{"R2-2026120110000000"});
     // Another job's rename leaves the label to the chosen one.
     Job* other = held(QStringLiteral("Other"));
     ASSERT_TRUE(other->rename(QStringLiteral("Other2")));
@@ -603,7 +629,8 @@ TEST_F(JobListPageTest, PrintersFilterThroughTheHooksAndCommandLineRunsShowEvery
                              "Unknown-2026120110000011", "NoDash"})
         addMeasurement(manager, QString::fromLatin1(name), QDate::currentDate());
     list.measurementFilter().resetFilter();
-    EXPECT_EQ(shownMeasurements(&list), (QStringList{"P1-2026120110000011", "p1-p4"}));
+    // "p1-p4" is of no job of the computer's: a job p1's name, a unit's number.
+    EXPECT_EQ(shownMeasurements(&list), (QStringList{"P1-2026120110000011"}));
     list.printer = nullptr;
     list.measurementFilter().resetFilter();
     EXPECT_EQ(shownMeasurements(&list).size(), 7);
