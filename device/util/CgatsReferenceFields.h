@@ -6,8 +6,8 @@
 // (SECTION, ROW, COL, ...) are text: read where a reader needs them, passed over otherwise, and never
 // a reason to refuse a reference. The device fields (RGB, CMYK, GRAY and the colorants beyond them)
 // must hold numbers; a quoted number is that number. A field of no known name is a colorant, unless
-// every one of its cells is a word: then it is a label this table does not know (a peer's
-// "Comment", "Location").
+// every one of its cells is a word and the header describes no colorant for it: then it is a label
+// this table does not know (a peer's "Comment", "Location").
 //
 // Header-only, in the target KandrelCgatsTable, for the same reason as CgatsTable.h.
 #pragma once
@@ -178,15 +178,37 @@ bool HasProcessChannelInfo(const Lines& headerLines)
     return false;
 }
 
-// A reference that declares colorants beyond the process colours: ChannelInfo lines for the four
-// process colours, or PLUS_ keywords. Its device columns then run from its first channel column on.
+// What a reference's header says of its colorants beyond the process colours: whether it declares
+// them (ChannelInfo lines for the four process colours, or PLUS_ keywords; its device fields then run
+// from its first channel field on), and how many it describes (a PLUS_n_COLOR keyword, or a
+// ChannelInfo line beyond the four process colours, each).
+struct CgatsColorants {
+    bool declared = false;
+    std::size_t described = 0;
+};
+
 template <class Lines>
-bool DeclaresExtraColorants(const Lines& headerLines)
+CgatsColorants DeclaredCgatsColorants(const Lines& headerLines)
 {
-    if (HasProcessChannelInfo(headerLines))
-        return true;
-    return std::any_of(std::begin(headerLines), std::end(headerLines),
-        [](const auto& line) { return cgats_text::StartsWith(std::string_view(line), "PLUS_"); });
+    CgatsColorants colorants;
+    std::size_t plus = 0, channels = 0;
+    for (const auto& entry : headerLines) {
+        const std::string_view line(entry);
+        if (cgats_text::StartsWith(line, "PLUS_")) {
+            colorants.declared = true;
+            const std::string_view keyword = cgats_text::FirstWord(line);
+            const std::size_t digits = keyword.find_first_not_of("0123456789", 5);
+            plus += digits > 5 && digits != std::string_view::npos && keyword.substr(digits) == "_COLOR" ? 1 : 0;
+        }
+        channels += cgats_fields::IsChannelInfoLine(line) ? 1 : 0;
+    }
+    if (HasProcessChannelInfo(headerLines)) {
+        colorants.declared = true;
+        colorants.described = std::max(plus, channels - 4);
+    } else {
+        colorants.described = plus;
+    }
+    return colorants;
 }
 
 // The fields of a reference by what they are, as columns from 0 (-1: none).
@@ -205,7 +227,7 @@ struct CgatsReferenceFields {
     std::ptrdiff_t spectral = -1;       // the first of the spectral fields
     std::vector<std::size_t> extras;    // the colorants beyond CMYK, in column order
     std::vector<std::size_t> texts;     // labels and places, passed over by readers that need no text
-    bool channelMode = false;           // the reference declares its colorants (DeclaresExtraColorants)
+    bool channelMode = false;           // the reference declares its colorants (DeclaredCgatsColorants)
 
     // The device fields, in the reference's order: RGB, CMYK, GRAY and the colorants, as many of
     // them as it holds.
@@ -223,19 +245,21 @@ struct CgatsReferenceFields {
 
 // Classifies the fields `names` of a reference of `rows` data rows. `cell(row, column)` gives a
 // cell's text (quoted or not), std::nullopt for a row without that cell; it is asked only about
-// fields whose name does not say what they are, row by row. `declared`: DeclaresExtraColorants of
+// fields whose name does not say what they are, row by row. `colorants`: DeclaredCgatsColorants of
 // the reference's header.
 //
 // When a name occurs twice, the later field counts. In a reference that declares its colorants, the
 // four fields from its first channel field on (the first field of no known name that holds the digit
-// 1 or is CMYK_C) are its CMYK, a field named CMYK_C .. CMYK_K keeps its own place, the fields of
-// no known name before them are passed over and those after them are the colorants; elsewhere
-// "4CLR_1" .. "4CLR_4" are the CMYK fields. At most MaxExtraChannels colorants are taken.
+// 1 or is CMYK_C, else the first of no known name) are its CMYK, a field named CMYK_C .. CMYK_K
+// keeps its own place, the fields of no known name before them are passed over and those after them
+// are the colorants, the first ones it describes whatever their cells hold; elsewhere "4CLR_1" ..
+// "4CLR_4" are the CMYK fields. At most MaxExtraChannels colorants are taken.
 template <class CellText>
-CgatsReferenceFields ClassifyCgatsReferenceFields(const std::vector<std::string_view>& names, bool declared,
-    std::size_t rows, CellText cell)
+CgatsReferenceFields ClassifyCgatsReferenceFields(const std::vector<std::string_view>& names,
+    const CgatsColorants& colorants, std::size_t rows, CellText cell)
 {
     using K = CgatsFieldKind;
+    const bool declared = colorants.declared;
     CgatsReferenceFields fields;
     fields.channelMode = declared;
     std::vector<K> kinds;
@@ -318,7 +342,7 @@ CgatsReferenceFields ClassifyCgatsReferenceFields(const std::vector<std::string_
         case K::Other:
             if (declared && at(c) <= fields.cmyk[3])
                 break; // within the CMYK fields, or passed over before them
-            if (onlyWords(c))
+            if (onlyWords(c) && !(declared && fields.extras.size() < colorants.described))
                 fields.texts.push_back(c);
             else if (fields.extras.size() < CgatsReferenceFields::MaxExtraChannels)
                 fields.extras.push_back(c);
@@ -339,7 +363,7 @@ inline CgatsReferenceFields ClassifyCgatsTable(const CgatsTable& table)
 {
     std::size_t cachedRow = static_cast<std::size_t>(-1);
     std::vector<std::string_view> cells;
-    return ClassifyCgatsReferenceFields(table.Fields(), DeclaresExtraColorants(table.Header()), table.Rows().size(),
+    return ClassifyCgatsReferenceFields(table.Fields(), DeclaredCgatsColorants(table.Header()), table.Rows().size(),
         [&](std::size_t row, std::size_t column) -> std::optional<std::string_view> {
             if (row != cachedRow) {
                 cells = table.Cells(table.Rows()[row]);

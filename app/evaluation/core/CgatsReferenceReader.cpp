@@ -388,7 +388,7 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
         columnNames.push_back(name(c));
     const std::vector<std::string_view> nameViews(columnNames.begin(), columnNames.end());
     const kandrel::CgatsReferenceFields fields = kandrel::ClassifyCgatsReferenceFields(nameViews,
-        kandrel::DeclaresExtraColorants(headerLines), static_cast<std::size_t>(rows),
+        kandrel::DeclaredCgatsColorants(headerLines), static_cast<std::size_t>(rows),
         [&](std::size_t row, std::size_t column) -> std::optional<std::string_view> {
             const char* text = cmsIT8GetDataRowCol(it8.get(), static_cast<int>(row), static_cast<int>(column));
             return text ? std::optional<std::string_view>(text) : std::nullopt;

@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& row : reference.Rows()) {
         const std::string cells = reference.DeviceCells(row);
         require(devices == 0 || !cells.empty(), "a taken row has its device cells");
+        for (const std::string_view cell : kandrel::CgatsCells(cells, devices))
+            require(kandrel::IsCgatsNumber(cell), "every device cell is a number as the merged file takes it");
         (void)reference.SampleId(row);
         (void)reference.SampleName(row);
     }
