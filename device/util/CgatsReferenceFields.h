@@ -358,6 +358,34 @@ CgatsReferenceFields ClassifyCgatsReferenceFields(const std::vector<std::string_
     return fields;
 }
 
+// A field name as the IT8 parser of Little CMS gives it, set right: the parser reads a name that
+// begins with a digit ("4CLR_1") glued to the name before it ("SAMPLE_ID4CLR_1").
+inline std::string_view UngluedIt8FieldName(std::string_view previous, std::string_view name)
+{
+    if (!previous.empty() && name.size() > previous.size() && name.substr(0, previous.size()) == previous
+        && std::isdigit(static_cast<unsigned char>(name[previous.size()])))
+        return name.substr(previous.size());
+    return name;
+}
+
+// The fields of a reference read by the IT8 parser of Little CMS, its names and cells as the parser
+// gives them (`names` of `count` fields, or none, `cell(row, column)` a cell's text or nullptr).
+template <class CellText>
+CgatsReferenceFields ClassifyIt8Reference(char** names, std::size_t count, const CgatsColorants& colorants,
+    std::size_t rows, CellText cell)
+{
+    // A table of fields without their names (no data format) gives no names at all.
+    const auto nameAt = [&](std::size_t c) { return names && names[c] ? std::string_view(names[c]) : std::string_view(); };
+    std::vector<std::string_view> fields;
+    for (std::size_t c = 0; c < count; ++c)
+        fields.push_back(UngluedIt8FieldName(c > 0 ? nameAt(c - 1) : std::string_view(), nameAt(c)));
+    return ClassifyCgatsReferenceFields(fields, colorants, rows,
+        [&](std::size_t row, std::size_t column) -> std::optional<std::string_view> {
+            const char* text = cell(row, column);
+            return text ? std::optional<std::string_view>(text) : std::nullopt;
+        });
+}
+
 // The fields of a reference read as a CgatsTable.
 inline CgatsReferenceFields ClassifyCgatsTable(const CgatsTable& table)
 {

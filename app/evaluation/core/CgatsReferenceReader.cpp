@@ -84,20 +84,11 @@ std::vector<std::string> parseChannelLine(const std::string& line)
     return values;
 }
 
-// Little CMS reads a data-format name that begins with a digit ("4CLR_1") glued to the name before
-// it ("SAMPLE_ID4CLR_1"); the glued prefix is taken off again.
 std::string columnName(char** names, int column)
 {
     if (!names || !names[column])
         return {};
-    const std::string_view name = names[column];
-    if (column == 0 || !names[column - 1])
-        return std::string(name);
-    const std::string_view previous = names[column - 1];
-    if (name.size() > previous.size() && name.substr(0, previous.size()) == previous
-        && std::isdigit(static_cast<unsigned char>(name[previous.size()])))
-        return std::string(name.substr(previous.size()));
-    return std::string(name);
+    return std::string(kandrel::UngluedIt8FieldName(column > 0 && names[column - 1] ? names[column - 1] : "", names[column]));
 }
 
 bool isChannelLine(const std::string& line)
@@ -383,16 +374,12 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
 
     // What each column is, by the rule every reader of a reference follows: labels and places are
     // text, never channels, and a column of no known name that holds nothing but words is a label.
+    const kandrel::CgatsReferenceFields fields = kandrel::ClassifyIt8Reference(names, static_cast<std::size_t>(columnCount),
+        kandrel::DeclaredCgatsColorants(headerLines), static_cast<std::size_t>(rows),
+        [&](std::size_t row, std::size_t c) { return cmsIT8GetDataRowCol(it8.get(), static_cast<int>(row), static_cast<int>(c)); });
     std::vector<std::string> columnNames;
     for (int c = 0; c < columnCount; ++c)
         columnNames.push_back(name(c));
-    const std::vector<std::string_view> nameViews(columnNames.begin(), columnNames.end());
-    const kandrel::CgatsReferenceFields fields = kandrel::ClassifyCgatsReferenceFields(nameViews,
-        kandrel::DeclaredCgatsColorants(headerLines), static_cast<std::size_t>(rows),
-        [&](std::size_t row, std::size_t column) -> std::optional<std::string_view> {
-            const char* text = cmsIT8GetDataRowCol(it8.get(), static_cast<int>(row), static_cast<int>(column));
-            return text ? std::optional<std::string_view>(text) : std::nullopt;
-        });
     const auto column = [](std::ptrdiff_t c) { return static_cast<int>(c); };
     const auto columns = [&](const auto& set) {
         std::array<int, std::tuple_size_v<std::decay_t<decltype(set)>>> picked{};
