@@ -40,9 +40,9 @@ bool ProfileReference::Read(std::string text)
     return true;
 }
 
-// The device columns of a row (or of the field names): where they run to the row's end and hold no
-// quoted cell, the row from the first of them as it stands, its separators kept; else their cells'
-// texts joined by tabs.
+// The device columns of a row (or of the field names): where they run to the row's end, hold no
+// quoted cell and the row no cell beyond its fields, the row from the first of them as it stands, its
+// separators kept; else their cells' texts joined by tabs.
 std::string ProfileReference::Pick(const Row& row) const
 {
     const std::size_t fields = table_.Fields().size();
@@ -54,7 +54,8 @@ std::string ProfileReference::Pick(const Row& row) const
     const bool runToTheEnd = device_.back() + 1 == fields && device_.back() - device_.front() + 1 == device_.size();
     const bool quoted = std::any_of(device_.begin(), device_.end(),
         [&](std::size_t column) { return cells[column].find('"') != std::string_view::npos; });
-    if (runToTheEnd && !quoted)
+    // A row of more cells than the fields would give the merged file cells no field names.
+    if (runToTheEnd && !quoted && cells.size() == fields)
         return std::string(row.line.substr(static_cast<std::size_t>(cells[device_.front()].data() - row.line.data())));
     std::string picked;
     for (const std::size_t column : device_)
