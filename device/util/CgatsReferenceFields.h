@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -401,6 +402,18 @@ inline CgatsReferenceFields ClassifyCgatsTable(const CgatsTable& table)
                 return std::nullopt;
             return cells[column];
         });
+}
+
+// Why the reference read as `table` cannot give its device values: the first row short of cells, or
+// with a word where a device value belongs (a quoted number is a number), in the words of
+// CgatsTable::RowFault. Empty when every row can.
+inline std::string CgatsDeviceFault(const CgatsTable& table, const CgatsReferenceFields& fields)
+{
+    const std::vector<std::size_t> device = fields.DeviceColumns();
+    for (std::size_t row = 0; row < table.Rows().size(); ++row)
+        if (std::string fault = table.RowFault(row, device, true); !fault.empty())
+            return fault;
+    return {};
 }
 
 } // namespace kandrel

@@ -3,7 +3,9 @@
 the forms peers' tools write them: each run ends by itself with 0 and nothing on its standard output, its
 measurement is stored whole, and its profiling files (".cie", ".CIE.txt", read here as text and by Little
 CMS) pair each patch with its reference row: SAMPLE_ID, then every device field of the reference, by name
-and in the reference's order, each value equal to the reference row's, beside the measured Lab.
+and in the reference's order, each value equal to the reference row's, beside the measured Lab; the job
+saves its CxF3 file too, whose objects carry the device values of their reference rows (but for the Cromanet
+job, whose layout writes no CxF3 file).
 
   cromanet_sections  a job laid out for DuPont Cromanet CS whose reference is the layout's nine fields with
                      letters in SECTION ("A" .. "E"): the ".clb" holds every row, each beginning with the
@@ -179,6 +181,31 @@ def mxf_problems(stem, mode, wanted):
     return []
 
 
+def cxf_problems(stem, mode, device, wanted):
+    """The .cxf: each patch's object, in the walk's order, with the device values of its reference row by
+    the reference's field names (CMYK, then the colorants as spot colours)."""
+    path = pathlib.Path(stem + ".cxf")
+    if not path.is_file():
+        return ["no %s" % path.name]
+    objects = [o for o in ElementTree.parse(path).iter(CXF + "Object")]
+    spots = device[4:]
+    got = []
+    for o in objects:
+        colour = o.find("%sDeviceColorValues/%s%s" % (CXF, CXF, "ColorCMYKPlusN" if spots else "ColorCMYK"))
+        if colour is None:
+            return ["%s: object %s without its device values" % (path.name, o.get("Id"))]
+        values = [float(colour.find(CXF + ink).text) for ink in ("Cyan", "Magenta", "Yellow", "Black")]
+        names = [spot.find(CXF + "Name").text for spot in colour.findall(CXF + "SpotColor")]
+        values += [float(spot.find(CXF + "Percentage").text) for spot in colour.findall(CXF + "SpotColor")]
+        if names != spots:
+            return ["%s: spot colours %s, not %s" % (path.name, names, spots)]
+        got.append(values)
+    want = [wanted[patch] for patch in sorted(wanted, key=int)]
+    if got != want:
+        return ["%s: %d objects, first %s, not the reference's %s" % (path.name, len(got), got[:1], want[:1])]
+    return []
+
+
 def clb_problems(stem, reference):
     """The .clb: every patch's line, each beginning with the nine cells of one reference row."""
     path = pathlib.Path(stem + ".clb")
@@ -207,7 +234,7 @@ def main():
         if mode in ("plus_colors", "seven_channels"):
             (place.data / "MulticolorReference.txt").write_text(multicolor_data_set())
         layout = "File_Format=DuPont Cromanet CS\n" if mode == "cromanet_sections" else ""
-        job = exports.chart_job(place.home, layout + "Reference_File_Name=References/form.txt\nSave_Lab=1\n")
+        job = exports.chart_job(place.home, layout + "Reference_File_Name=References/form.txt\nSave_Lab=1\nSave_CxF=1\n")
         code, printed = run.run_program(program, ["IP:127.0.0.1:" + place.ports["tcp"], job], place.env, run.MEASURING_BOUND)
         stored = exports.stored_measurement(place.data)
         if code != 0 or printed.strip() or stored is None:
@@ -220,8 +247,10 @@ def main():
             problems += mxf_problems(stem, mode, wanted)
             if mode == "cromanet_sections":
                 problems += clb_problems(stem, reference)
-            elif not os.path.exists(stem + ".lab.txt"):
-                problems.append("no %s.lab.txt" % stem)
+            else:
+                problems += cxf_problems(stem, mode, device, wanted)
+                if not os.path.exists(stem + ".lab.txt"):
+                    problems.append("no %s.lab.txt" % stem)
     return bench.verdict(problems, "the %s run ended as it should" % mode)
 
 

@@ -31,12 +31,11 @@ bool ProfileReference::Read(std::string text)
     name_ = fields.sampleName;
     device_ = fields.DeviceColumns();
     // A quoted device value is that number: the merged file takes it without its quotes.
-    for (std::size_t row = 0; row < table_.Rows().size(); ++row) {
-        fault_ = table_.RowFault(row, device_, true);
-        if (!fault_.empty())
-            return false;
-        rows_.push_back({table_.Rows()[row]});
-    }
+    fault_ = CgatsDeviceFault(table_, fields);
+    if (!fault_.empty())
+        return false;
+    for (const std::string_view row : table_.Rows())
+        rows_.push_back({row});
     return true;
 }
 
