@@ -155,45 +155,15 @@ def profiling_problems(stem, device, wanted, it8dump):
     return problems
 
 
-def mxf_problems(stem, mode, wanted):
-    """The reference objects of the .mxf: each row's CMYK, and its spot colours by name and value."""
-    path = pathlib.Path(stem + ".mxf")
-    if not path.is_file():
-        return ["no %s" % path.name]
-    spots = {"plus_colors": [s[0] for s in SPOTS], "seven_channels": [s[0] for s in SPOTS]}.get(mode, [])
-    targets = [o for o in ElementTree.parse(path).iter(CXF + "Object") if o.get("ObjectType") == "Target"]
-    got = []
-    for target in targets:
-        colour = target.find("%sDeviceColorValues/%s%s" % (CXF, CXF, "ColorCMYKPlusN" if spots else "ColorCMYK"))
-        if colour is None:
-            return ["%s: a reference object without %s" % (path.name, "ColorCMYKPlusN" if spots else "ColorCMYK")]
-        values = [float(colour.find(CXF + ink).text) for ink in ("Cyan", "Magenta", "Yellow", "Black")]
-        names = []
-        for spot in colour.findall(CXF + "SpotColor"):
-            names.append(spot.find(CXF + "Name").text)
-            values.append(float(spot.find(CXF + "Percentage").text))
-        if names != spots:
-            return ["%s: spot colours %s, not %s" % (path.name, names, spots)]
-        got.append(values)
-    want = [wanted[patch] for patch in sorted(wanted, key=int)]
-    if got != want:
-        return ["%s: %d reference objects, first %s, not the reference's %s" % (path.name, len(got), got[:1], want[:1])]
-    return []
-
-
-def cxf_problems(stem, mode, device, wanted):
-    """The .cxf: each patch's object, in the walk's order, with the device values of its reference row by
-    the reference's field names (CMYK, then the colorants as spot colours)."""
-    path = pathlib.Path(stem + ".cxf")
-    if not path.is_file():
-        return ["no %s" % path.name]
-    objects = [o for o in ElementTree.parse(path).iter(CXF + "Object")]
-    spots = device[4:]
+def device_value_problems(path, objects, spots, wanted):
+    """Problems unless the CxF3 objects give, in order, the reference rows' device values: CMYK, then the
+    spot colours `spots` by name."""
+    space = "ColorCMYKPlusN" if spots else "ColorCMYK"
     got = []
     for o in objects:
-        colour = o.find("%sDeviceColorValues/%s%s" % (CXF, CXF, "ColorCMYKPlusN" if spots else "ColorCMYK"))
+        colour = o.find("%sDeviceColorValues/%s%s" % (CXF, CXF, space))
         if colour is None:
-            return ["%s: object %s without its device values" % (path.name, o.get("Id"))]
+            return ["%s: object %s without %s" % (path.name, o.get("Id"), space)]
         values = [float(colour.find(CXF + ink).text) for ink in ("Cyan", "Magenta", "Yellow", "Black")]
         names = [spot.find(CXF + "Name").text for spot in colour.findall(CXF + "SpotColor")]
         values += [float(spot.find(CXF + "Percentage").text) for spot in colour.findall(CXF + "SpotColor")]
@@ -204,6 +174,26 @@ def cxf_problems(stem, mode, device, wanted):
     if got != want:
         return ["%s: %d objects, first %s, not the reference's %s" % (path.name, len(got), got[:1], want[:1])]
     return []
+
+
+def mxf_problems(stem, mode, wanted):
+    """The reference objects of the .mxf: each row's CMYK, and its spot colours by the names the
+    reference's header gives them."""
+    path = pathlib.Path(stem + ".mxf")
+    if not path.is_file():
+        return ["no %s" % path.name]
+    spots = [s[0] for s in SPOTS] if mode in ("plus_colors", "seven_channels") else []
+    targets = [o for o in ElementTree.parse(path).iter(CXF + "Object") if o.get("ObjectType") == "Target"]
+    return device_value_problems(path, targets, spots, wanted)
+
+
+def cxf_problems(stem, device, wanted):
+    """The .cxf: each patch's object, in the walk's order, with the device values of its reference row by
+    the reference's field names (CMYK, then the colorants as spot colours)."""
+    path = pathlib.Path(stem + ".cxf")
+    if not path.is_file():
+        return ["no %s" % path.name]
+    return device_value_problems(path, list(ElementTree.parse(path).iter(CXF + "Object")), device[4:], wanted)
 
 
 def clb_problems(stem, reference):
@@ -248,7 +238,7 @@ def main():
             if mode == "cromanet_sections":
                 problems += clb_problems(stem, reference)
             else:
-                problems += cxf_problems(stem, mode, device, wanted)
+                problems += cxf_problems(stem, device, wanted)
                 if not os.path.exists(stem + ".lab.txt"):
                     problems.append("no %s.lab.txt" % stem)
     return bench.verdict(problems, "the %s run ended as it should" % mode)

@@ -62,9 +62,20 @@ std::string ProfileReference::Pick(const Row& row) const
     return picked;
 }
 
+// The names as the table split them: where they run to the end of the format, as they stand there.
 std::string ProfileReference::DeviceNames() const
 {
-    return Pick({table_.Names()});
+    const std::vector<std::string_view>& fields = table_.Fields();
+    if (device_.empty())
+        return {};
+    const std::string_view names = table_.Names();
+    const bool runToTheEnd = device_.back() + 1 == fields.size() && device_.back() - device_.front() + 1 == device_.size();
+    if (runToTheEnd)
+        return std::string(names.substr(static_cast<std::size_t>(fields[device_.front()].data() - names.data())));
+    std::string picked;
+    for (const std::size_t column : device_)
+        picked.append(picked.empty() ? "" : "\t").append(fields[column]);
+    return picked;
 }
 
 std::string ProfileReference::DeviceCells(const Row& row) const

@@ -204,15 +204,9 @@ TEST_F(OutsideLayoutsTest, PrismaProfilerTakesTheCmykOfReferenceFormsOfPeers)
         Prepare(target);
         target->Number_of_Patches = 3;
         std::strcpy(target->Reference_File_Name, (std::string(REFERENCE_FORMS) + "/" + f.form + ".txt").c_str());
-        std::vector<std::string> reports;
-        static std::vector<std::string>* collected = nullptr;
-        collected = &reports;
-        device->Protocol.ErrorHandler = [](const char* text) {
-            collected->emplace_back(text);
-            return 0;
-        };
-        const int written = device->SaveTarget_PrismaProfiler(target.get(), Path("chart.prisma.txt").c_str());
-        device->Protocol.ErrorHandler = nullptr;
+        int written = 0;
+        const std::vector<std::string> reports =
+            Reported([&] { written = device->SaveTarget_PrismaProfiler(target.get(), Path("chart.prisma.txt").c_str()); });
         if (!*f.second) {
             EXPECT_EQ(written, 0);
             ASSERT_EQ(reports.size(), 1u);

@@ -236,15 +236,8 @@ TEST_F(ProfileMergeTest, TheReferenceIsReadByItsFieldNames)
         SCOPED_TRACE(c.what);
         Fresh();
         Write(Path("chart.ref"), c.reference);
-        std::vector<std::string> reports;
-        static std::vector<std::string>* collected = nullptr;
-        collected = &reports;
-        device->Protocol.ErrorHandler = [](const char* text) {
-            collected->emplace_back(text);
-            return 0;
-        };
-        const int merged = device->MergeProfileData(target.get(), folder.c_str());
-        device->Protocol.ErrorHandler = nullptr;
+        int merged = 0;
+        const std::vector<std::string> reports = Reported([&] { merged = device->MergeProfileData(target.get(), folder.c_str()); });
         // The program asks the library the same question before it tells the user why.
         char fault[256] = "x";
         EXPECT_EQ(Zudiruv_CheckProfileReference(Path("chart.ref").c_str(), fault, sizeof fault), c.refusal.empty() ? 1 : 0);
