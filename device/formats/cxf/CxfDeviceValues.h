@@ -21,6 +21,8 @@ public:
     void Read(std::string_view path);
 
     Space space() const { return space_; }
+    // The reference's rows.
+    std::size_t size() const { return rows_.size(); }
     // The names of the colorants: those beyond CMYK, or all of them for Custom.
     const std::vector<std::string>& spots() const { return spots_; }
     // Whether the rows pair with the patches `names` by SAMPLE_NAME: the reference names every one of
