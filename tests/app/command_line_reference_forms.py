@@ -21,9 +21,6 @@ job, whose layout writes no CxF3 file).
                      seven; the ".mxf" gives each reference row the first four as its CMYK and the other
                      three as spot colours named by their ChannelInfo lines.
 
-The two references with colorants beyond CMYK make the measuring page estimate their colours from the data
-folder's multicolour data set; a small one of five inks is laid there for them.
-
 usage: command_line_reference_forms.py <Tessora> <simulator> <mode> <it8dump>
 """
 import os
@@ -91,22 +88,6 @@ def seven_channels():
 
 FORMS = {"cromanet_sections": cromanet_sections, "quoted_numbers": quoted_numbers, "label_columns": label_columns,
          "plus_colors": plus_colors, "seven_channels": seven_channels}
-
-
-def multicolor_data_set():
-    """A small data set of printing inks on paper: paper, the four process solids and their 50 % tints, each
-    with its Lab and a 41-value spectrum from 380 nm to 780 nm (smooth bands, enough for an estimate)."""
-    def band(centre, width, low, high):
-        import math
-        return [low + (high - low) * math.exp(-((380 + 10 * k - centre) / width) ** 2) for k in range(41)]
-    paper = [0.88] * 41
-    inks = [("100 0 0 0", "55 -37 -50", band(480, 60, 0.05, 0.75)), ("0 100 0 0", "48 74 -3", band(680, 120, 0.05, 0.85)),
-            ("0 0 100 0", "89 -5 93", band(720, 160, 0.05, 0.88)), ("0 0 0 100", "16 0 0", [0.03] * 41),
-            ("50 0 0 0", "74 -20 -28", band(480, 80, 0.35, 0.82)), ("0 50 0 0", "70 38 -4", band(680, 140, 0.35, 0.86))]
-    fields = CMYK + ["LAB_L", "LAB_A", "LAB_B"] + ["SPECTRAL_%d" % (380 + 10 * k) for k in range(41)]
-    rows = [["0", "0", "0", "0", "95", "0", "-2"] + ["%.4f" % v for v in paper]]
-    rows += [cmyk.split() + lab.split() + ["%.4f" % v for v in spectrum] for cmyk, lab, spectrum in inks]
-    return cgats([], fields, rows)
 
 
 def text_table(path):
@@ -221,8 +202,6 @@ def main():
         references.mkdir(parents=True)
         reference = references / "form.txt"
         reference.write_text(text)
-        if mode in ("plus_colors", "seven_channels"):
-            (place.data / "MulticolorReference.txt").write_text(multicolor_data_set())
         layout = "File_Format=DuPont Cromanet CS\n" if mode == "cromanet_sections" else ""
         job = exports.chart_job(place.home, layout + "Reference_File_Name=References/form.txt\nSave_Lab=1\nSave_CxF=1\n")
         code, printed = run.run_program(program, ["IP:127.0.0.1:" + place.ports["tcp"], job], place.env, run.MEASURING_BOUND)
