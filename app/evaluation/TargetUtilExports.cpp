@@ -14,7 +14,7 @@
 
 #include "evaluationcore/PatchPlacement.h"
 #include "evaluationcore/ReferenceFile.h"
-#include "util/CgatsTable.h"
+#include "util/CgatsReferenceFields.h"
 
 #include "kandrel/exchange.h"
 #include "kandrel/library.h"
@@ -431,29 +431,41 @@ const struct {
 const char* const CromanetReferenceFields[] = {"SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "SECTION",
     "ROW", "COL"};
 
-// Reads the Cromanet layout's reference and finds its fields by their names: why it cannot serve
-// (no data, a field missing, a row short of cells or with a word for a CMYK value), else empty.
+// Reads the Cromanet layout's reference and finds its fields as every reader of a reference does
+// (the id and the name by their spellings, the CMYK of a reference of more inks among its channels,
+// the places by their names in any case): why it cannot serve (no data, a field missing, a row short
+// of cells or with a word for a CMYK value), else empty.
 QString cromanetReferenceFault(kandrel::CgatsTable& reference, const QByteArray& text, std::vector<std::size_t>& columns)
 {
     // No line of a reference comes near this; a longer one is no CGATS.
     constexpr std::size_t longestLine = 64 << 10;
     if (!reference.Read(text.toStdString(), longestLine))
         return QString::fromStdString(reference.Fault());
+    const kandrel::CgatsReferenceFields fields = kandrel::ClassifyCgatsTable(reference);
+    const std::ptrdiff_t named[] = {fields.sampleId, fields.sampleName, fields.cmyk[0], fields.cmyk[1], fields.cmyk[2],
+        fields.cmyk[3], reference.Column("SECTION"), reference.Column("ROW"), reference.Column("COL")};
     std::vector<std::size_t> cmyk;
-    for (const char* name : CromanetReferenceFields) {
-        const std::ptrdiff_t column = reference.Column(name);
-        if (column < 0)
-            return QStringLiteral("the field %1 is missing").arg(QLatin1String(name));
-        columns.push_back(static_cast<std::size_t>(column));
-        if (std::string_view(name).starts_with("CMYK_"))
-            cmyk.push_back(static_cast<std::size_t>(column));
+    for (std::size_t k = 0; k < std::size(named); ++k) {
+        if (named[k] < 0)
+            return QStringLiteral("the field %1 is missing").arg(QLatin1String(CromanetReferenceFields[k]));
+        columns.push_back(static_cast<std::size_t>(named[k]));
+        if (std::string_view(CromanetReferenceFields[k]).starts_with("CMYK_"))
+            cmyk.push_back(static_cast<std::size_t>(named[k]));
     }
-    // The cells are copied as the reference writes them: a CMYK value that is no number, even a
-    // quoted one, would reach the layout as it stands.
+    // A quoted CMYK value is that number, and reaches the layout without its quotes.
     for (std::size_t row = 0; row < reference.Rows().size(); ++row)
-        if (const std::string fault = reference.RowFault(row, cmyk, false); !fault.empty())
+        if (const std::string fault = reference.RowFault(row, cmyk, true); !fault.empty())
             return Utils::Utf8OrLatin1(QByteArrayView(fault.data(), qsizetype(fault.size())));
     return {};
+}
+
+// A cell of the reference as the layout takes it: a quoted number as that number, any other cell as
+// the reference writes it (a quoted name in its quotes).
+QByteArray cromanetCell(std::string_view cell)
+{
+    const std::string_view number = kandrel::CgatsCellText(cell);
+    const std::string_view taken = kandrel::IsCgatsNumber(number) ? number : kandrel::cgats_text::TrimBlanks(cell);
+    return QByteArray(taken.data(), qsizetype(taken.size()));
 }
 
 } // namespace
@@ -525,7 +537,7 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         if (leftOut(marks, p))
             return true;
         for (const std::size_t field : fields)
-            out.raw(QByteArray::fromStdString(std::string(kandrel::cgats_text::TrimBlanks(cells[field]))) + '\t');
+            out.raw(cromanetCell(cells[field]) + '\t');
         out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
         for (int k = 0; k < 36; ++k) // 380 nm to 730 nm
             out.format(k ? "\t%0.5f" : "%0.5f", p->Spectrum[k]);

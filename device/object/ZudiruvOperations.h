@@ -169,6 +169,8 @@ public:
     };
     int SaveTargetNamed(ZudiruvTarget* target, const SaveNames& names);
     int SaveTarget_Cxf(ZudiruvTarget* target, const char* path);
+    // The same with each object's device values taken from the reference chart at `reference`.
+    int SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference);
     int SaveTarget_CxfProfileMaker(ZudiruvTarget* target, const char* path);
     int SaveTarget_Onyx(ZudiruvTarget* target, const char* path);
     int SaveTarget_Ergosoft(ZudiruvTarget* target, const char* path);

@@ -152,6 +152,12 @@ public:
         if (lines_.empty())
             return Refuse("Unexpected end of file");
         identifier_ = lines_.front();
+        for (const std::string_view line : lines_) {
+            if (SameCgatsName(cgats_text::FirstWord(line), "BEGIN_DATA"))
+                break;
+            if (!cgats_text::TrimBlanks(line).empty())
+                header_.push_back(line);
+        }
         std::size_t next = 1;
         if (!ReadFormat(next))
             return false;
@@ -170,6 +176,8 @@ public:
     // The first line (the file's type), and the line that ends the data format, as they stand.
     std::string_view Identifier() const { return identifier_; }
     std::string_view FormatEnd() const { return formatEnd_; }
+    // Every line that is not blank before the data (the first line, keywords, the data format).
+    const std::vector<std::string_view>& Header() const { return header_; }
     // The field names as one line, the format's lines joined by tabs; and each of them.
     std::string_view Names() const { return names_; }
     const std::vector<std::string_view>& Fields() const { return fields_; }
@@ -245,6 +253,7 @@ private:
 
     std::string text_;
     std::vector<std::string_view> lines_;
+    std::vector<std::string_view> header_;
     std::string fault_;
     std::string_view identifier_;
     std::string_view formatEnd_;

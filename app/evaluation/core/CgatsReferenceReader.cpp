@@ -8,7 +8,7 @@
 #include "evaluationcore/ReferenceColourTransforms.h"
 #include "evaluationcore/TextUtil.h"
 #include "util/CLocaleScope.h"
-#include "util/CgatsTable.h"
+#include "util/CgatsReferenceFields.h"
 #include "vltcore/NumberText.h"
 
 #include <lcms2.h>
@@ -18,6 +18,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <type_traits>
 #include <system_error>
 
 using namespace textutil;
@@ -81,33 +84,16 @@ std::vector<std::string> parseChannelLine(const std::string& line)
     return values;
 }
 
-// Little CMS reads a data-format name that begins with a digit ("4CLR_1") glued to the name before
-// it ("SAMPLE_ID4CLR_1"); the glued prefix is taken off again.
 std::string columnName(char** names, int column)
 {
     if (!names || !names[column])
         return {};
-    const std::string_view name = names[column];
-    if (column == 0 || !names[column - 1])
-        return std::string(name);
-    const std::string_view previous = names[column - 1];
-    if (name.size() > previous.size() && name.substr(0, previous.size()) == previous
-        && std::isdigit(static_cast<unsigned char>(name[previous.size()])))
-        return std::string(name.substr(previous.size()));
-    return std::string(name);
-}
-
-// "4CLR_1" .. "4CLR_4" (any channel count before "CLR_") are the process colours in CMYK order.
-int processClrChannel(const std::string& name)
-{
-    if (name.size() == 6 && name.compare(1, 4, "CLR_") == 0 && name[5] >= '1' && name[5] <= '4')
-        return name[5] - '1';
-    return -1;
+    return std::string(kandrel::UngluedIt8FieldName(column > 0 && names[column - 1] ? names[column - 1] : "", names[column]));
 }
 
 bool isChannelLine(const std::string& line)
 {
-    return startsWith(line, "ChannelInfo") && (contains(line, "Lab") || contains(line, "RGB"));
+    return kandrel::cgats_fields::IsChannelInfoLine(line);
 }
 
 // A value of the data that is not a finite number ("nan", "inf", "1e400") would be read as 0, or
@@ -310,17 +296,7 @@ std::vector<std::string> ReferenceFile::channelInfo(const std::string& needle)
 
 bool ReferenceFile::hasProcessChannelInfo() const
 {
-    static const std::array<const char*, 4> names{"cyan", "magenta", "yellow", "black"};
-    std::size_t matched = 0;
-    for (const std::string& line : headerLines) {
-        if (!isChannelLine(line))
-            continue;
-        if (!contains(lower(line), names[matched]))
-            return false;
-        if (++matched == names.size())
-            return true;
-    }
-    return false;
+    return kandrel::HasProcessChannelInfo(headerLines);
 }
 
 void ReferenceFile::initProcessChannelLab()
@@ -393,69 +369,42 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     char** names = nullptr;
     const int columnCount = std::max(0, cmsIT8EnumDataFormat(it8.get(), &names));
     auto name = [&](int c) { return columnName(names, c); };
+    const int rows = cgatsFilledSets(it8.get(), std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, ReferenceFile::MaxCgatsRows),
+                                     columnCount);
 
-    std::array<int, 3> rgb{-1, -1, -1}, lab{-1, -1, -1}, xyz{-1, -1, -1};
-    std::array<int, 4> cmyk{-1, -1, -1, -1};
-    int gray = -1, id = -1, sampleName = -1, locX = -1, locY = -1, pageColumn = -1, spectral = -1;
+    // What each column is, by the rule every reader of a reference follows: labels and places are
+    // text, never channels, and a column of no known name that holds nothing but words is a label.
+    const kandrel::CgatsReferenceFields fields = kandrel::ClassifyIt8Reference(names, static_cast<std::size_t>(columnCount),
+        kandrel::DeclaredCgatsColorants(headerLines), static_cast<std::size_t>(rows),
+        [&](std::size_t row, std::size_t c) { return cmsIT8GetDataRowCol(it8.get(), static_cast<int>(row), static_cast<int>(c)); });
+    std::vector<std::string> columnNames;
+    for (int c = 0; c < columnCount; ++c)
+        columnNames.push_back(name(c));
+    const auto column = [](std::ptrdiff_t c) { return static_cast<int>(c); };
+    const auto columns = [&](const auto& set) {
+        std::array<int, std::tuple_size_v<std::decay_t<decltype(set)>>> picked{};
+        std::transform(set.begin(), set.end(), picked.begin(), column);
+        return picked;
+    };
+    const std::array<int, 3> rgb = columns(fields.rgb), lab = columns(fields.lab), xyz = columns(fields.xyz);
+    const std::array<int, 4> cmyk = columns(fields.cmyk);
+    const int gray = column(fields.gray), id = column(fields.sampleId), locX = column(fields.locX),
+              locY = column(fields.locY), pageColumn = column(fields.page), spectral = column(fields.spectral);
+    // A sample's name, or its place where that column comes later.
+    const int sampleName = column(std::max(fields.sampleName, fields.sampleLocation));
     std::vector<int> extras;
-
-    bool channelMode = hasProcessChannelInfo();
-    if (!channelMode)
-        channelMode = std::any_of(headerLines.begin(), headerLines.end(), [](const std::string& l) { return startsWith(l, "PLUS_"); });
-    if (channelMode) {
-        int start = 0;
-        for (int c = 0; c < columnCount; ++c)
-            if (contains(name(c), "1") || contains(name(c), "CMYK_C")) {
-                start = c;
-                break;
-            }
-        for (int k = 0; k < 4; ++k)
-            cmyk[static_cast<std::size_t>(k)] = start + k;
+    for (const std::size_t c : fields.extras) {
+        extraChannelNames[extras.size()] = columnNames[c];
+        extras.push_back(static_cast<int>(c));
+    }
+    for (const std::size_t c : fields.DeviceColumns()) {
+        if (contains(columnNames[c], "CLR_"))
+            channelNamePattern = "%1CLR_";
+        else if (contains(columnNames[c], "PC"))
+            channelNamePattern = "PC%1_";
     }
 
-    for (int c = 0; c < columnCount; ++c) {
-        const std::string n = name(c);
-        bool classified = true;
-        if (n == "RGB_R") rgb[0] = c;
-        else if (n == "RGB_G") rgb[1] = c;
-        else if (n == "RGB_B") rgb[2] = c;
-        else if (n == "CMYK_C") cmyk[0] = c;
-        else if (n == "CMYK_M") cmyk[1] = c;
-        else if (n == "CMYK_Y") cmyk[2] = c;
-        else if (n == "CMYK_K") cmyk[3] = c;
-        else if (n == "LAB_L") lab[0] = c;
-        else if (n == "LAB_A") lab[1] = c;
-        else if (n == "LAB_B") lab[2] = c;
-        else if (n == "XYZ_X") xyz[0] = c;
-        else if (n == "XYZ_Y") xyz[1] = c;
-        else if (n == "XYZ_Z") xyz[2] = c;
-        else if (n == "GRAY") gray = c;
-        else if (n == "SAMPLE_ID" || n == "SampleID" || n == "Sample_Id") id = c;
-        else if (n == "SAMPLE_LOC" || n == "SAMPLE_NAME" || n == "Sample_Name") sampleName = c;
-        else if (n == "LOC_X") locX = c;
-        else if (n == "LOC_Y") locY = c;
-        else if (n == "PAGE") pageColumn = c;
-        else if (!channelMode && processClrChannel(n) >= 0) cmyk[static_cast<std::size_t>(processClrChannel(n))] = c;
-        else if (startsWith(n, "SPECTRAL_")) {
-            if (spectral < 0)
-                spectral = c;
-        } else if (channelMode && c <= cmyk[3]) {
-            classified = std::find(cmyk.begin(), cmyk.end(), c) != cmyk.end();
-        } else if (static_cast<int>(extras.size()) < MaxExtraColumns) {
-            extraChannelNames[extras.size()] = n;
-            extras.push_back(c);
-        } else {
-            classified = false;
-        }
-        if (classified) {
-            if (contains(n, "CLR_"))
-                channelNamePattern = "%1CLR_";
-            else if (contains(n, "PC"))
-                channelNamePattern = "PC%1_";
-        }
-    }
-
-    auto all = [](const auto& columns) { return std::all_of(columns.begin(), columns.end(), [](int c) { return c >= 0; }); };
+    auto all = [](const auto& set) { return std::all_of(set.begin(), set.end(), [](int c) { return c >= 0; }); };
     extraChannelCount = static_cast<int>(extras.size());
     hasRgb = all(rgb);
     hasCmyk = all(cmyk);
@@ -467,23 +416,20 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     hasPage = pageColumn >= 0;
     hasSampleId = id >= 0;
 
-    // Every cell read as a number must be one (SAMPLE_ID is also read as a text, "A1").
-    std::vector<std::size_t> numbers;
-    const auto readAsNumbers = [&](bool read, std::initializer_list<int> columns) {
-        for (const int c : columns)
+    // Every cell read as a number must be one (SAMPLE_ID is also read as a text, "A1"), and so must
+    // every device value, also of an RGB or CMYK that is not whole.
+    std::vector<std::size_t> numbers = fields.DeviceColumns();
+    const auto readAsNumbers = [&](bool read, std::initializer_list<int> set) {
+        for (const int c : set)
             if (read && c >= 0 && c < columnCount)
                 numbers.push_back(static_cast<std::size_t>(c));
     };
-    readAsNumbers(hasRgb, {rgb[0], rgb[1], rgb[2]});
-    readAsNumbers(hasCmyk, {cmyk[0], cmyk[1], cmyk[2], cmyk[3]});
     readAsNumbers(hasLab, {lab[0], lab[1], lab[2]});
     readAsNumbers(hasXyz, {xyz[0], xyz[1], xyz[2]});
     readAsNumbers(hasLocation, {locX, locY});
-    readAsNumbers(true, {gray, pageColumn});
-    for (const int c : extras)
-        readAsNumbers(true, {c});
+    readAsNumbers(true, {pageColumn});
     for (int c = spectral; c >= 0 && c < std::min(columnCount, spectral + ReferenceFileSet::SpectrumSize); ++c)
-        readAsNumbers(startsWith(name(c), "SPECTRAL_"), {c});
+        readAsNumbers(kandrel::CgatsFieldKindOf(name(c)) == kandrel::CgatsFieldKind::Spectral, {c});
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     loadFault = refusedRow(parsed, columnCount, numbers);
@@ -514,8 +460,6 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     descriptor = boundedText(property(it8.get(), "DESCRIPTOR"), TextLimit);
     originator = boundedText(property(it8.get(), "ORIGINATOR"), TextLimit);
 
-    const int rows = cgatsFilledSets(it8.get(), std::clamp(toInt(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS")), 0, ReferenceFile::MaxCgatsRows),
-                                     columnCount);
     rowLength = std::max(0, toInt(cmsIT8GetPropertyDbl(it8.get(), "LGOROWLENGTH")));
     auto number = [&](int row, int column) { return column >= 0 ? cmsIT8GetDataRowColDbl(it8.get(), row, column) : 0.0; };
     for (int r = 0; r < rows; ++r) {

@@ -5,17 +5,26 @@ using namespace kandrel;
 
 int CZudiruvOperations::SaveTarget_Cxf(ZudiruvTarget* target, const char* path)
 {
+    return SaveTarget_CxfFrom(target, path, {});
+}
+
+int CZudiruvOperations::SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference)
+{
     if (!target || !path)
         return 0;
+    // Each object carries the device values of its reference row, where the reference gives them.
+    CxfDeviceValues device;
+    device.Read(reference);
+    const CxfDeviceValues* values = device.space() == CxfDeviceValues::Space::None ? nullptr : &device;
     ExportText file;
     WriteCxfHeader(target, file);
     file.Raw("\t<cc:Resources>\n\t\t<cc:ObjectCollection>\n");
     static const char* const ids[3] = {"CS1", "CS2", "CS3"};
     const bool threeConditions = target->Three_Conditions == 1;
     if (threeConditions)
-        WriteCxfObjectsPerCondition(this, file, target, ids);
+        WriteCxfObjectsPerCondition(this, file, target, ids, values);
     else
-        WriteCxfObjects(file, target, CxfVariant::Full, "", ids[0]);
+        WriteCxfObjects(file, target, CxfVariant::Full, "", ids[0], values);
     file.Raw("\t\t</cc:ObjectCollection>\n\t\t<cc:ColorSpecificationCollection>\n");
     if (threeConditions) {
         const int saved = target->Measurement_Condition;
@@ -27,6 +36,8 @@ int CZudiruvOperations::SaveTarget_Cxf(ZudiruvTarget* target, const char* path)
     } else {
         WriteCxfColorSpecification(this, file, target, ids[0], CxfVariant::Full);
     }
+    if (values)
+        WriteCxfDeviceSpecification(file);
     file.Raw("\t\t</cc:ColorSpecificationCollection>\n\t</cc:Resources>\n");
     WriteCxfTrailer(file, target, CxfVariant::Full);
     return WriteExport(this, path, file);

@@ -9,6 +9,7 @@
 #include "formats/SampleNames.h"
 #include "formats/XmlText.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -132,8 +133,59 @@ static std::string CxfPatchName(const ZudiruvTarget& target, int position, int l
     return first == std::string::npos || last <= first ? std::string() : cells.substr(first + 1, last - first - 1);
 }
 
+// The reference row's device values, as the CxF3 schema orders them: CMYK (with the colorants
+// beyond it), RGB as whole numbers, or the colorants alone.
+static void WriteCxfDeviceValues(ExportText& file, const CxfDeviceValues& values, const std::vector<std::string>& row)
+{
+    using Space = CxfDeviceValues::Space;
+    Open(file, 4, "cc:DeviceColorValues");
+    const auto spots = [&](std::size_t first) {
+        for (std::size_t k = 0; k < values.spots().size() && first + k < row.size(); ++k) {
+            Open(file, 6, "cc:SpotColor");
+            Element(file, 7, "cc:Name", XmlText(values.spots()[k]));
+            Element(file, 7, "cc:Percentage", row[first + k]);
+            Close(file, 6, "cc:SpotColor");
+        }
+    };
+    Indent(file, 5);
+    if (values.space() == Space::Rgb) {
+        file.Append("<cc:ColorRGB ColorSpecification=\"%s\">\n", kCxfDeviceSpecificationId);
+        const char* channels[] = {"cc:R", "cc:G", "cc:B"};
+        for (std::size_t k = 0; k < 3; ++k)
+            Element(file, 6, channels[k], Number("%.0f", std::strtod(row[k].c_str(), nullptr)));
+        Close(file, 5, "cc:ColorRGB");
+    } else if (values.space() == Space::Custom) {
+        file.Append("<cc:ColorCustom Name=\"Channels\" ColorSpecification=\"%s\">\n", kCxfDeviceSpecificationId);
+        spots(0);
+        Close(file, 5, "cc:ColorCustom");
+    } else {
+        const char* tag = values.space() == Space::CmykPlusN ? "cc:ColorCMYKPlusN" : "cc:ColorCMYK";
+        file.Append("<%s ColorSpecification=\"%s\">\n", tag, kCxfDeviceSpecificationId);
+        const char* inks[] = {"cc:Cyan", "cc:Magenta", "cc:Yellow", "cc:Black"};
+        for (std::size_t k = 0; k < 4; ++k)
+            Element(file, 6, inks[k], row[k]);
+        spots(4);
+        Close(file, 5, tag);
+    }
+    Close(file, 4, "cc:DeviceColorValues");
+}
+
+void WriteCxfDeviceSpecification(ExportText& file)
+{
+    Indent(file, 3);
+    file.Append("<cc:ColorSpecification Id=\"%s\">\n", kCxfDeviceSpecificationId);
+    Open(file, 4, "cc:MeasurementSpec");
+    Element(file, 5, "cc:MeasurementType", "Colorimetric_Reflectance");
+    Open(file, 5, "cc:GeometryChoice");
+    Element(file, 6, "cc:UnknownGeometry", "Target");
+    Close(file, 5, "cc:GeometryChoice");
+    Close(file, 4, "cc:MeasurementSpec");
+    Close(file, 3, "cc:ColorSpecification");
+}
+
 void WriteCxfObject(ExportText& file, const ZudiruvTarget* target, int position, int line, int page,
-                    const std::string& objectId, const char* specificationId, CxfVariant variant)
+                    const std::string& objectId, const char* specificationId, CxfVariant variant,
+                    const CxfDeviceValues* values, const std::vector<std::string>* row)
 {
     const ZudiruvData& patch = PatchAt(*target, page, line, position);
     const bool full = variant == CxfVariant::Full;
@@ -163,6 +215,8 @@ void WriteCxfObject(ExportText& file, const ZudiruvTarget* target, int position,
         file.Append("</%s>\n", spectrum);
     }
     Close(file, 4, "cc:ColorValues");
+    if (values && row)
+        WriteCxfDeviceValues(file, *values, *row);
 
     const bool located = patch.Position_X != 0 || patch.Position_Y != 0;
     if (full && (target->Named_Samples == 0 || located)) {
@@ -194,7 +248,7 @@ void WriteCxfObject(ExportText& file, const ZudiruvTarget* target, int position,
 }
 
 void WriteCxfObjects(ExportText& file, const ZudiruvTarget* target, CxfVariant variant, const char* idSuffix,
-                     const char* specificationId)
+                     const char* specificationId, const CxfDeviceValues* values)
 {
     PatchWalk walk;
     walk.order = variant == CxfVariant::Full ? WalkOrder::Rows : WalkOrder::Columns;
@@ -202,26 +256,42 @@ void WriteCxfObjects(ExportText& file, const ZudiruvTarget* target, CxfVariant v
     walk.limit = target->Number_of_Patches > 0 ? target->Number_of_Patches : 1;
     // A patch without a reading is no colour: it gets no object, and the ids of the others stay.
     const bool marksReadings = MarksReadings(*target);
+    // The reference rows pair with the patches as the profiling files pair them: by name where the
+    // reference names every patch once, else the n-th row with the n-th patch of the walk.
+    bool byName = false;
+    if (values) {
+        std::vector<std::string> names;
+        WalkPatches(*target, walk, [&](const ZudiruvData& patch, int position, int line, int page) {
+            if (!LeftOutOfExports(marksReadings, patch))
+                names.push_back(CxfPatchName(*target, position, line, page, variant));
+            return true;
+        });
+        byName = values->PairsByName(names);
+    }
+    std::size_t index = 0;
     WalkPatches(*target, walk, [&](const ZudiruvData& patch, int position, int line, int page) {
+        const std::size_t walked = index++;
         if (LeftOutOfExports(marksReadings, patch))
             return true;
         // Ids run on across pages: the schema wants every object id unique within the file.
         const long number = (static_cast<long>(page - 1) * target->Patches_Y + line) * target->Patches_X + position + 1;
         const std::string id = "c" + std::to_string(number) + idSuffix;
-        WriteCxfObject(file, target, position, line, page, id, specificationId, variant);
+        const std::vector<std::string>* row =
+            values ? values->ValuesOf(walked, CxfPatchName(*target, position, line, page, variant), byName) : nullptr;
+        WriteCxfObject(file, target, position, line, page, id, specificationId, variant, values, row);
         return true;
     });
 }
 
 void WriteCxfObjectsPerCondition(CZudiruvOperations* device, ExportText& file, ZudiruvTarget* target,
-                                 const char* const specificationIds[3])
+                                 const char* const specificationIds[3], const CxfDeviceValues* values)
 {
     const int entryCondition = target->Measurement_Condition;
     for (int k = 0; k < 3; ++k) {
         // A failed switch leaves the values the patches hold; they are written as they are.
         device->SwitchConditionGivenFromAbove(target, k);
         const std::string suffix = "_" + std::to_string(k);
-        WriteCxfObjects(file, target, CxfVariant::Full, suffix.c_str(), specificationIds[k]);
+        WriteCxfObjects(file, target, CxfVariant::Full, suffix.c_str(), specificationIds[k], values);
     }
     device->SwitchConditionGivenFromAbove(target, entryCondition);
 }

@@ -3,6 +3,8 @@
 #include "formats/ExportText.h"
 #include "util/WholeFileReader.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 
@@ -12,29 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxLine = 4095;
 
-// Measured quantities a reference may carry beside its device values (a chart maker's target
-// values). The merged file takes them from the measurement only: a profiler reading by field name
-// takes the first LAB_L it meets, and a reference's would pass for the measured colour.
-bool IsMeasuredField(std::string_view name)
-{
-    for (const std::string_view prefix : {"LAB_", "LCH_", "XYZ_", "XYY_", "SPECTRAL_", "NM_", "D_RED", "D_GREEN", "D_BLUE", "D_VIS"})
-        if (cgats_text::StartsWith(name, prefix))
-            return true;
-    return false;
-}
-
-// The sample id by the names writers give it ("SampleID" in some outside layouts).
-bool IsSampleId(std::string_view name)
-{
-    return SameCgatsName(name, "SAMPLE_ID") || SameCgatsName(name, "SampleID");
-}
-
-// The columns that name or place a patch, which hold texts, not device values.
-bool IsPatchText(std::string_view name)
-{
-    return IsSampleId(name) || SameCgatsName(name, "SAMPLE_NAME") || SameCgatsName(name, "SAMPLE_LOC");
-}
-
 } // namespace
 
 bool ProfileReference::Read(std::string text)
@@ -43,29 +22,26 @@ bool ProfileReference::Read(std::string text)
         fault_ = table_.Fault();
         return false;
     }
-    const std::vector<std::string_view>& fields = table_.Fields();
-    for (std::size_t column = 0; column < fields.size(); ++column) {
-        const std::string_view field = fields[column];
-        if (IsSampleId(field) && id_ < 0)
-            id_ = static_cast<std::ptrdiff_t>(column);
-        else if (SameCgatsName(field, "SAMPLE_NAME") && name_ < 0)
-            name_ = static_cast<std::ptrdiff_t>(column);
-        else if (!IsPatchText(field) && !IsMeasuredField(field))
-            device_.push_back(column);
-    }
-    // A device value is copied as the reference writes it: a quoted one would reach the merged file
-    // in its quotes.
-    for (std::size_t row = 0; row < table_.Rows().size(); ++row) {
-        fault_ = table_.RowFault(row, device_, false);
-        if (!fault_.empty())
-            return false;
-        rows_.push_back({table_.Rows()[row]});
-    }
+    // The fields by the one rule of every reader of a reference: the id and the name by their
+    // spellings, the device values (CMYK, RGB, the colorants) in the reference's order. Labels and
+    // places are passed over, and so are measured quantities: a profiler reading by field name takes
+    // the first LAB_L it meets, and a reference's would pass for the measured colour.
+    const CgatsReferenceFields fields = ClassifyCgatsTable(table_);
+    id_ = fields.sampleId;
+    name_ = fields.sampleName;
+    device_ = fields.DeviceColumns();
+    // A quoted device value is that number: the merged file takes it without its quotes.
+    fault_ = CgatsDeviceFault(table_, fields);
+    if (!fault_.empty())
+        return false;
+    for (const std::string_view row : table_.Rows())
+        rows_.push_back({row});
     return true;
 }
 
-// The device columns of a row (or of the field names): where they run to the row's end, the row from
-// the first of them as it stands, its separators kept; else their cells joined by tabs.
+// The device columns of a row (or of the field names): where they run to the row's end, hold no
+// quoted cell and the row no cell beyond its fields, the row from the first of them as it stands, its
+// separators kept; else their cells' texts joined by tabs.
 std::string ProfileReference::Pick(const Row& row) const
 {
     const std::size_t fields = table_.Fields().size();
@@ -75,17 +51,31 @@ std::string ProfileReference::Pick(const Row& row) const
     if (cells.size() < fields)
         return {};
     const bool runToTheEnd = device_.back() + 1 == fields && device_.back() - device_.front() + 1 == device_.size();
-    if (runToTheEnd)
+    const bool quoted = std::any_of(device_.begin(), device_.end(),
+        [&](std::size_t column) { return cells[column].find('"') != std::string_view::npos; });
+    // A row of more cells than the fields would give the merged file cells no field names.
+    if (runToTheEnd && !quoted && cells.size() == fields)
         return std::string(row.line.substr(static_cast<std::size_t>(cells[device_.front()].data() - row.line.data())));
     std::string picked;
     for (const std::size_t column : device_)
-        picked.append(picked.empty() ? "" : "\t").append(cells[column]);
+        picked.append(picked.empty() ? "" : "\t").append(CgatsCellText(cells[column]));
     return picked;
 }
 
+// The names as the table split them: where they run to the end of the format, as they stand there.
 std::string ProfileReference::DeviceNames() const
 {
-    return Pick({table_.Names()});
+    const std::vector<std::string_view>& fields = table_.Fields();
+    if (device_.empty())
+        return {};
+    const std::string_view names = table_.Names();
+    const bool runToTheEnd = device_.back() + 1 == fields.size() && device_.back() - device_.front() + 1 == device_.size();
+    if (runToTheEnd)
+        return std::string(names.substr(static_cast<std::size_t>(fields[device_.front()].data() - names.data())));
+    std::string picked;
+    for (const std::size_t column : device_)
+        picked.append(picked.empty() ? "" : "\t").append(fields[column]);
+    return picked;
 }
 
 std::string ProfileReference::DeviceCells(const Row& row) const

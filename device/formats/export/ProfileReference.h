@@ -1,10 +1,11 @@
 // The reference chart as the profile merge reads it: its field names and, row by row, its cells,
-// each taken by the name of its field. A cell keeps its bytes (a number as the file writes it, a
-// quoted name in its quotes), so that the merged file holds the device values as the reference
-// writes them.
+// each taken by the name of its field, by the rule every reader of a reference follows
+// (util/CgatsReferenceFields.h). A device value keeps its bytes (a number as the file writes it, a
+// quoted number without its quotes), so that the merged file holds the device values as the
+// reference writes them.
 #pragma once
 
-#include "util/CgatsTable.h"
+#include "util/CgatsReferenceFields.h"
 
 #include <cstddef>
 #include <string>
@@ -38,14 +39,15 @@ public:
     const std::vector<Row>& Rows() const { return rows_; }
 
     // The names of the device columns, and the cells of a row's device columns, as the merged file
-    // takes them: every column but SAMPLE_ID, the names and the measured quantities, in the
-    // reference's order. A run of columns that ends the line is taken as it stands.
+    // takes them: RGB, CMYK, GRAY and the colorants, in the reference's order; labels, places and
+    // measured quantities are left out. A run of columns that ends the line is taken as it stands.
     std::size_t DeviceCount() const { return device_.size(); }
     std::string DeviceNames() const;
     std::string DeviceCells(const Row& row) const;
-    // A row's SAMPLE_ID; empty without that column.
+    // A row's SAMPLE_ID (or SampleID, in any case); empty without that column.
     std::string_view SampleId(const Row& row) const;
-    // A row's SAMPLE_NAME without its quotes; empty without that column.
+    // A row's SAMPLE_NAME (or Sample_Name, SampleName, in any case) without its quotes; empty without
+    // that column.
     std::string_view SampleName(const Row& row) const;
 
 private:

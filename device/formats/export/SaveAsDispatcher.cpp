@@ -134,7 +134,7 @@ public:
         if (target.Translucency_Mode == 1)
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
         if (SavesCxf())
-            Add(&CZudiruvOperations::SaveTarget_Cxf, CxfPath());
+            outcome.Add(device.SaveTarget_CxfFrom(&target, CxfPath().c_str(), reference));
         if (target.Save_Debug == 1) {
             Add(&CZudiruvOperations::SaveTarget_ADC, Path(".adc"));
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
@@ -267,7 +267,7 @@ int CZudiruvOperations::SaveTargetNamed(ZudiruvTarget* target, const SaveNames& 
 
     if (target->Save_CxF == 1) {
         const std::string cxfPath = std::string(names.output) + ".cxf";
-        if (!SaveTarget_Cxf(target, cxfPath.c_str()))
+        if (!SaveTarget_CxfFrom(target, cxfPath.c_str(), names.reference))
             return 0;
     }
     return allWritten ? 1 : 0;

@@ -3,9 +3,11 @@
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
 #include "util/CLocaleScope.h"
+#include "util/CgatsReferenceFields.h"
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace kandrel;
 
@@ -101,16 +105,46 @@ int CZudiruvOperations::SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, con
         Report(this, kErrorInputFile, kInputFileText, reference, "Patch number mismatch");
         return 0;
     }
+    // The CMYK fields as every reader of a reference finds them (in any case; of a reference of more
+    // inks its first four channels), each cell a number: a word would be written as 0.
+    char** names = nullptr;
+    const int fields = std::max(0, cmsIT8EnumDataFormat(it8.get(), &names));
+    std::vector<std::string_view> header;
+    for (std::size_t start = 0; start < content.size();) {
+        const std::size_t end = std::min(content.find_first_of("\r\n", start), content.size());
+        const std::string_view line(content.data() + start, end - start);
+        if (SameCgatsName(cgats_text::FirstWord(line), "BEGIN_DATA"))
+            break;
+        header.push_back(line);
+        start = end + 1;
+    }
+    const auto cell = [&](std::size_t row, std::size_t column) {
+        return cmsIT8GetDataRowCol(it8.get(), static_cast<int>(row), static_cast<int>(column));
+    };
+    const CgatsReferenceFields reading =
+        ClassifyIt8Reference(names, static_cast<std::size_t>(fields), DeclaredCgatsColorants(header), static_cast<std::size_t>(count), cell);
     static const char* const columns[] = {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
     int columnIndex[4];
     for (int k = 0; k < 4; ++k) {
-        columnIndex[k] = cmsIT8FindDataFormat(it8.get(), columns[k]);
+        columnIndex[k] = static_cast<int>(reading.cmyk[static_cast<std::size_t>(k)]);
         if (columnIndex[k] < 0) {
             const std::string message = std::string("Column '") + columns[k] + "' not found";
             Report(this, kErrorInputFile, kInputFileText, reference, message.c_str());
             return 0;
         }
     }
+    for (long row = 0; row < count; ++row)
+        for (const int column : columnIndex) {
+            const char* text = cell(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+            if (text && !IsCgatsNumber(CgatsCellText(text))) {
+                const std::string_view name =
+                    names ? UngluedIt8FieldName(column > 0 && names[column - 1] ? names[column - 1] : "", names[column] ? names[column] : "") : "";
+                const std::string message = "row " + std::to_string(row + 1) + ": " + ShownCgatsText(name) + " \""
+                    + ShownCgatsText(text) + "\" is no number";
+                Report(this, kErrorInputFile, kInputFileText, reference, message.c_str());
+                return 0;
+            }
+        }
 
     ExportText file;
     file.Line("FILTER\t\"M%d\"", target->Measurement_Condition);

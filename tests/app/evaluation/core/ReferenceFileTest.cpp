@@ -3,6 +3,7 @@
 #include "EvaluationTestSupport.h"
 
 #include "evaluationcore/ReferenceColourTransforms.h"
+#include "kandrel/exchange.h"
 
 #include <clocale>
 #include <cmath>
@@ -331,6 +332,80 @@ TEST(ReferenceFileCgats, AWordForANumberOrAShortRowRefusesTheFileNamingTheRowAnd
     EXPECT_FALSE(again.load(dir.write("words.txt", cases[0].text)));
     EXPECT_TRUE(again.load(dir.write("good.txt", cases[11].text)));
     EXPECT_TRUE(again.loadFault.empty());
+}
+
+// Reference charts in the forms peers' tools write them (tests/fixtures/cgats/reference_forms), read by
+// the program's reader and checked by the profile merge's: both take or refuse each alike, in the same
+// words. Field names count in any case and in their spellings, a quoted number is that number, labels
+// and places are text and no colorants, and the colorants of PLUS_n_COLOR keywords or ChannelInfo
+// lines follow CMYK; a word where a device value belongs refuses the reference.
+TEST(ReferenceFileCgats, ReferenceFormsOfPeersReadAsTheProfileMergeReadsThem)
+{
+    const struct {
+        const char* form;
+        std::string fault; // empty: taken
+        bool rgb;
+        std::vector<std::string> colorants; // beyond CMYK
+        std::string secondName;             // the second row's sample name; empty: the form has none
+        std::vector<double> secondDevice;   // its RGB, or its CMYK and colorants
+    } forms[] = {
+        {"named", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"unnamed", "", false, {}, "", {20, 5, 0, 2}},
+        {"published", "", false, {}, "", {20, 5, 0, 2}},
+        {"lower_case", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"spellings", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"sample_name_camel", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"quoted_numbers", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"labels", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"cromanet", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"places", "", false, {}, "A2", {20, 5, 0, 2}},
+        {"worded_places", "", false, {}, "", {20, 5, 0, 2}},
+        {"rgb", "", true, {}, "", {255, 40, 12.5}},
+        {"plus_colors", "", false, {"Orange", "Green", "Violet"}, "A2", {20, 5, 0, 2, 2, 52, 98}},
+        {"plus_colors_comment", "", false, {"Orange"}, "", {20, 5, 0, 2, 2}},
+        {"seven_channels", "", false, {"Orange", "Green", "Violet"}, "", {2, 13, 24, 35, 46, 57, 68}},
+        {"plus_worded_colorant", "row 1: ORANGE \"none\" is no number", false, {}, "", {}},
+        {"worded_colorant", "row 2: ORANGE \"x\" is no number", false, {}, "", {}},
+        {"worded_cmyk", "row 3: CMYK_C \"x\" is no number", false, {}, "", {}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        const std::string path = std::string(REFERENCE_FORMS) + "/" + f.form + ".txt";
+        ReferenceFile ref;
+        const bool loaded = ref.load(path);
+        EXPECT_EQ(ref.loadFault, f.fault);
+        char fault[256] = {};
+        EXPECT_EQ(Zudiruv_CheckProfileReference(path.c_str(), fault, sizeof fault), f.fault.empty() ? 1 : 0);
+        EXPECT_EQ(fault, f.fault);
+        if (!f.fault.empty()) {
+            EXPECT_FALSE(loaded);
+            continue;
+        }
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(ref.sets.size(), 3u);
+        EXPECT_EQ(ref.hasRgb, f.rgb);
+        EXPECT_EQ(ref.hasCmyk, !f.rgb);
+        ASSERT_EQ(ref.extraChannelCount, static_cast<int>(f.colorants.size()));
+        for (std::size_t k = 0; k < f.colorants.size(); ++k)
+            EXPECT_EQ(ref.extraChannelNames[k], f.colorants[k]);
+        EXPECT_EQ(ref.hasSampleName, !f.secondName.empty());
+        const ReferenceFileSet& second = *ref.sets[1];
+        EXPECT_EQ(second.sampleName, f.secondName);
+        EXPECT_EQ(second.sampleId, 2);
+        std::vector<double> device = f.rgb ? std::vector<double>{second.red, second.green, second.blue}
+                                           : std::vector<double>{second.cyan, second.magenta, second.yellow, second.black};
+        for (int k = 0; k < ref.extraChannelCount; ++k)
+            device.push_back(second.extraChannels[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(device, f.secondDevice);
+    }
+    // Places held as numbers place the rows; places of words are passed over.
+    ReferenceFile places, worded;
+    ASSERT_TRUE(places.load(std::string(REFERENCE_FORMS) + "/places.txt"));
+    EXPECT_TRUE(places.hasPage && places.hasLocation);
+    EXPECT_EQ(places.sets[1]->locX, 2);
+    ASSERT_TRUE(worded.load(std::string(REFERENCE_FORMS) + "/worded_places.txt"));
+    EXPECT_FALSE(worded.hasPage || worded.hasLocation);
+    EXPECT_EQ(worded.sets[1]->page, -1);
 }
 
 // The IT8 parser takes a table of at most 32,766 sets: one more is refused as too many rows, not

@@ -107,6 +107,54 @@ TEST_F(CxfWriterTest, ThreeConditionFileHoldsEveryPatchPerConditionAndRestoresTh
     EXPECT_EQ(target->Measurement_Condition, 1);
 }
 
+// With the chart's reference, every object carries the device values of its reference row, as the
+// profiling files pair them (by name where the reference names every patch, else in order): CMYK,
+// CMYK and the colorants beyond it by their names, RGB; a reference the profiling files refuse, or a
+// value no CxF3 percentage can be, gives the objects none, and the file validates all the same.
+TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
+{
+    const std::string forms = REFERENCE_FORMS;
+    Write(Path("reordered.txt"), "CGATS.17\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y "
+                                 "CMYK_K\nEND_DATA_FORMAT\nNUMBER_OF_SETS 3\nBEGIN_DATA\n3 A3 30 5 0 3\n1 A1 10 5 0 1\n"
+                                 "2 A2 20 5 0 2\nEND_DATA\n");
+    Write(Path("beyond.txt"), "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\n"
+                              "NUMBER_OF_SETS 3\nBEGIN_DATA\n10 5 0 1\n120 5 0 2\n30 5 0 3\nEND_DATA\n");
+    const struct {
+        const char* what;
+        std::string reference;
+        std::string first, second; // the summary's lines of the first two objects; empty: none
+    } cases[] = {
+        {"CMYK", forms + "/named.txt", "device A1=ColorCMYK 10 5 0 1\n", "device A2=ColorCMYK 20 5 0 2\n"},
+        {"quoted numbers", forms + "/quoted_numbers.txt", "device A1=ColorCMYK 10 5 0 1\n", "device A2=ColorCMYK 20 5 0 2\n"},
+        {"CMYK and three colorants", forms + "/plus_colors.txt", "device A1=ColorCMYKPlusN 10 5 0 1 ORANGE:1 GREEN:51 VIOLET:99\n",
+         "device A2=ColorCMYKPlusN 20 5 0 2 ORANGE:2 GREEN:52 VIOLET:98\n"},
+        {"seven channels", forms + "/seven_channels.txt", "device A1=ColorCMYKPlusN 1 12 23 34 7CLR_5:45 7CLR_6:56 7CLR_7:67\n",
+         "device A2=ColorCMYKPlusN 2 13 24 35 7CLR_5:46 7CLR_6:57 7CLR_7:68\n"},
+        {"RGB", forms + "/rgb.txt", "device A1=ColorRGB 255 20 12\n", "device A2=ColorRGB 255 40 12\n"},
+        {"rows in another order, by name", Path("reordered.txt"), "device A1=ColorCMYK 10 5 0 1\n",
+         "device A2=ColorCMYK 20 5 0 2\n"},
+        {"a value beyond a percentage", Path("beyond.txt"), "device A1=ColorCMYK 10 5 0 1\n", ""},
+        {"refused", forms + "/worded_cmyk.txt", "", ""},
+        {"no reference", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTarget target(3, 1, 1);
+        FillMeasurement(target);
+        const std::string path = Path("device.cxf");
+        ASSERT_EQ(device->SaveTarget_CxfFrom(target.get(), path.c_str(), c.reference), 1);
+        const std::string summary = ValidatedSummary(path);
+        for (const auto& [object, line] : {std::pair{"device A1=", c.first}, std::pair{"device A2=", c.second}}) {
+            if (line.empty())
+                EXPECT_EQ(summary.find(object), std::string::npos) << summary;
+            else
+                EXPECT_NE(summary.find(line), std::string::npos) << summary;
+        }
+        const bool any = !c.first.empty();
+        EXPECT_NE(summary.find(any ? "specs=CS1,Unknown\n" : "specs=CS1\n"), std::string::npos) << summary;
+    }
+}
+
 TEST_F(CxfWriterTest, PatchCountEndsTheObjectListAndAtLeastOneObjectIsWritten)
 {
     const struct {

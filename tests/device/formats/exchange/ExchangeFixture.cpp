@@ -155,6 +155,21 @@ int ExchangeTest::Run(const std::vector<std::string>& arguments, std::string* ou
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<std::string> ExchangeTest::Reported(const std::function<void()>& body)
+{
+    std::vector<std::string> reports;
+    static std::vector<std::string>* collected = nullptr;
+    collected = &reports;
+    device->Protocol.ErrorHandler = [](const char* text) {
+        collected->emplace_back(text);
+        return 0;
+    };
+    body();
+    device->Protocol.ErrorHandler = nullptr;
+    collected = nullptr;
+    return reports;
+}
+
 std::string ExchangeTest::Dump(const std::string& path)
 {
     std::string output;

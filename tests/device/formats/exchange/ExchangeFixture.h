@@ -53,6 +53,8 @@ public:
     static std::string Dump(const std::string& path);
     // A chart reference of `rows` CMYK patches named A1, A2, ...
     static std::string CmykReference(int rows);
+    // The library's error reports while `body` runs, in order.
+    std::vector<std::string> Reported(const std::function<void()>& body);
 
     std::filesystem::path folder;
     std::unique_ptr<CZudiruvOperations> device;

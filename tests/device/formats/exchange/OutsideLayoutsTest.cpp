@@ -179,6 +179,50 @@ TEST_F(OutsideLayoutsTest, PrismaProfilerRefusesAReferenceThatDoesNotFit)
     }
 }
 
+// The PrismaProfiler file takes its reference's CMYK as every reader of a reference finds it: names in
+// any case, quoted numbers, the first four channels of a reference of seven, labels and places passed
+// over; a word for a CMYK value refuses the reference, naming the row and the field.
+TEST_F(OutsideLayoutsTest, PrismaProfilerTakesTheCmykOfReferenceFormsOfPeers)
+{
+    const struct {
+        const char* form;
+        const char* second; // the CMYK of its second line; empty: refused
+        const char* refusal;
+    } forms[] = {
+        {"named", "20.0000\t5.0000\t0.0000\t2.0000\t", ""},
+        {"lower_case", "20.0000\t5.0000\t0.0000\t2.0000\t", ""},
+        {"quoted_numbers", "20.0000\t5.0000\t0.0000\t2.0000\t", ""},
+        {"labels", "20.0000\t5.0000\t0.0000\t2.0000\t", ""},
+        {"cromanet", "20.0000\t5.0000\t0.0000\t2.0000\t", ""},
+        {"seven_channels", "2.0000\t13.0000\t24.0000\t35.0000\t", ""},
+        {"worded_cmyk", "", "row 3: CMYK_C \"x\" is no number"},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        std::filesystem::remove(Path("chart.prisma.txt"));
+        TestTarget target(3, 1, 1);
+        Prepare(target);
+        target->Number_of_Patches = 3;
+        std::strcpy(target->Reference_File_Name, (std::string(REFERENCE_FORMS) + "/" + f.form + ".txt").c_str());
+        int written = 0;
+        const std::vector<std::string> reports =
+            Reported([&] { written = device->SaveTarget_PrismaProfiler(target.get(), Path("chart.prisma.txt").c_str()); });
+        if (!*f.second) {
+            EXPECT_EQ(written, 0);
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_NE(reports[0].find(std::string("Code ") + f.refusal + "."), std::string::npos) << reports[0];
+            EXPECT_FALSE(std::filesystem::exists(Path("chart.prisma.txt")));
+            continue;
+        }
+        ASSERT_EQ(written, 1) << (reports.empty() ? "" : reports.back());
+        const std::string text = Read(Path("chart.prisma.txt"));
+        const std::size_t data = text.find("BEGIN_DATA\r\n");
+        ASSERT_NE(data, std::string::npos);
+        const std::size_t second = text.find("\r\n", data + 12) + 2;
+        EXPECT_EQ(text.substr(second, std::strlen(f.second)), f.second) << text.substr(data);
+    }
+}
+
 TEST_F(OutsideLayoutsTest, OnyxGoesOnAfterAFailedFileButReportsFailure)
 {
     TestTarget target(3, 2, 1);

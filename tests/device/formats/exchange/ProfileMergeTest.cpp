@@ -1,5 +1,7 @@
 #include "ExchangeFixture.h"
 
+#include "util/CgatsTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -204,6 +206,9 @@ TEST_F(ProfileMergeTest, TheReferenceIsReadByItsFieldNames)
          ReferenceOf("SAMPLE_ID SAMPLE_LOC CMYK_C CMYK_M CMYK_Y CMYK_K",
              {"1 A3 10 5 0 0", "2 A1 20 5 0 0", "3 A2 30 5 0 0"}),
          MergedOfTheFixture, ""},
+        {"a row of more cells than its fields: the fields' cells alone",
+         ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K", {"1 10 5 0 0", "2 20 5 0 0 extra", "3 30 5 0 0"}),
+         MergedOfTheFixture, ""},
         {"a word in a measured column", ReferenceOf("SAMPLE_ID CMYK_C CMYK_M CMYK_Y CMYK_K LAB_L",
                                            {"1 10 5 0 0 n/a", "2 20 5 0 0 60", "3 30 5 0 0 70"}),
          MergedOfTheFixture, ""},
@@ -231,15 +236,8 @@ TEST_F(ProfileMergeTest, TheReferenceIsReadByItsFieldNames)
         SCOPED_TRACE(c.what);
         Fresh();
         Write(Path("chart.ref"), c.reference);
-        std::vector<std::string> reports;
-        static std::vector<std::string>* collected = nullptr;
-        collected = &reports;
-        device->Protocol.ErrorHandler = [](const char* text) {
-            collected->emplace_back(text);
-            return 0;
-        };
-        const int merged = device->MergeProfileData(target.get(), folder.c_str());
-        device->Protocol.ErrorHandler = nullptr;
+        int merged = 0;
+        const std::vector<std::string> reports = Reported([&] { merged = device->MergeProfileData(target.get(), folder.c_str()); });
         // The program asks the library the same question before it tells the user why.
         char fault[256] = "x";
         EXPECT_EQ(Zudiruv_CheckProfileReference(Path("chart.ref").c_str(), fault, sizeof fault), c.refusal.empty() ? 1 : 0);
@@ -254,6 +252,61 @@ TEST_F(ProfileMergeTest, TheReferenceIsReadByItsFieldNames)
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0], "0x110C Error in Input File <" + Path("chart.ref") + ">. Code " + c.refusal + ".\n (Kandrel)\n");
         EXPECT_EQ(Files(), (std::set<std::string>{"chart.lab.txt", "chart.ref"}));
+    }
+}
+
+// Reference charts in the forms peers' tools write them (tests/fixtures/cgats/reference_forms): the
+// merged file holds SAMPLE_ID, then every device field of the reference by its name and in its order
+// (CMYK, RGB, the colorants of PLUS_n_COLOR keywords and ChannelInfo lines), each row its reference
+// row's values, a quoted number as that number; labels and places (PATCH_LABEL, SampleName, SECTION,
+// ROW, COL, PAGE, LOC_X) stay out of it.
+TEST_F(ProfileMergeTest, ReferenceFormsOfPeersGiveEveryDeviceFieldAndNoText)
+{
+    const std::vector<std::string> cmyk{"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"};
+    const std::vector<std::string> cmykValues{"20", "5", "0", "2"};
+    const auto plus = [&](std::vector<std::string> names, std::vector<std::string> more) {
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    };
+    const struct {
+        const char* form;
+        std::vector<std::string> device; // the device fields of the merged file
+        std::vector<std::string> second; // their values in its second row
+    } forms[] = {
+        {"named", cmyk, cmykValues},
+        {"unnamed", cmyk, cmykValues},
+        {"published", cmyk, cmykValues},
+        {"lower_case", {"cmyk_c", "cmyk_m", "cmyk_y", "cmyk_k"}, cmykValues},
+        {"spellings", cmyk, cmykValues},
+        {"sample_name_camel", cmyk, cmykValues},
+        {"quoted_numbers", cmyk, cmykValues},
+        {"labels", cmyk, cmykValues},
+        {"cromanet", cmyk, cmykValues},
+        {"places", cmyk, cmykValues},
+        {"worded_places", cmyk, cmykValues},
+        {"rgb", {"RGB_R", "RGB_G", "RGB_B"}, {"255", "40", "12.5"}},
+        {"plus_colors", plus(cmyk, {"ORANGE", "GREEN", "VIOLET"}), plus(cmykValues, {"2", "52", "98"})},
+        {"plus_colors_comment", plus(cmyk, {"ORANGE"}), plus(cmykValues, {"2"})},
+        {"seven_channels", {"7CLR_1", "7CLR_2", "7CLR_3", "7CLR_4", "7CLR_5", "7CLR_6", "7CLR_7"},
+         {"2", "13", "24", "35", "46", "57", "68"}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        Fresh();
+        Write(Path("chart.ref"), Read(std::string(REFERENCE_FORMS) + "/" + f.form + ".txt"));
+        ASSERT_EQ(device->MergeProfileData(target.get(), folder.c_str()), 1);
+        // The names as the merged file writes them (Little CMS glues a name that begins with a digit to
+        // the one before it), the values as Little CMS reads them.
+        kandrel::CgatsTable merged;
+        ASSERT_TRUE(merged.Read(Read(Path("chart.CIE")), 4095)) << merged.Fault();
+        std::vector<std::string> names(merged.Fields().begin(), merged.Fields().end());
+        std::vector<std::string> wanted = plus(plus({"SAMPLE_ID"}, f.device), {"LAB_L", "LAB_A", "LAB_B"});
+        EXPECT_EQ(names, wanted);
+        const std::string dump = Dump(Path("chart.CIE"));
+        std::string second = "\nROW\t2";
+        for (const std::string& value : plus(f.second, {"60", "-1", "3"}))
+            second += "\t" + value;
+        EXPECT_NE(dump.find(second + "\n"), std::string::npos) << dump;
     }
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Summarise a CxF3 file: object ids, colour-specification ids and the references of the objects.
+"""Summarise a CxF3 file: object ids, colour-specification ids and the references of the objects, and the
+device values of each object that carries them.
 
 usage: cxf_summary.py <file.cxf>
 """
@@ -29,6 +30,20 @@ def main(path):
     for child in custom:
         print("custom %s=%s" % (child.tag.split("}")[-1], (child.text or "").strip()))
     print("model=" + "|".join(e.text or "" for e in root.iter(f"{CC}Model")))
+    # The device values of each object that has them: its colour space, then its values in order,
+    # a spot colour as name:percentage.
+    for o in objects:
+        device = o.find(f"{CC}DeviceColorValues")
+        if device is None:
+            continue
+        for space in device:
+            values = []
+            for value in space:
+                if value.tag == f"{CC}SpotColor":
+                    values.append("%s:%s" % (value.find(f"{CC}Name").text, value.find(f"{CC}Percentage").text))
+                else:
+                    values.append(value.text)
+            print("device %s=%s %s" % (o.get("Name"), space.tag.split("}")[-1], " ".join(values)))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,9 @@
-// Fuzz target of the profile merge's reference reader: any bytes as a reference chart. A reference it
-// takes gives every row its device cells, as many as it has device columns, without a crash, a leak
-// or a sanitizer report; one it refuses says why.
+// Fuzz target of the readers of reference charts in the device library: any bytes as a reference chart.
+// The profile merge's reader: a reference it takes gives every row its device cells, as many as it has
+// device columns and each a number (a quoted one without its quotes); one it refuses says why. The CxF3
+// file's reader of the same reference: each row's values are as many as its colour space holds, each a
+// number (a row with a value beyond a percentage has none). Neither crashes, leaks or draws a sanitizer report.
+#include "formats/CxfDeviceValues.h"
 #include "formats/ProfileReference.h"
 
 #include "../../../../support/FuzzInput.h"
@@ -10,8 +13,31 @@
 
 using tessora::fuzz::require;
 
+namespace {
+
+void ReadForTheCxfFile(const std::uint8_t* data, std::size_t size)
+{
+    kandrel::CxfDeviceValues values;
+    values.Read(tessora::fuzz::writeInput("reference.txt", data, size));
+    using Space = kandrel::CxfDeviceValues::Space;
+    const std::size_t spots = values.spots().size();
+    const std::size_t wanted = values.space() == Space::Rgb ? 3 : values.space() == Space::Custom ? spots : 4 + spots;
+    require(values.space() != Space::CmykPlusN || spots > 0, "CMYK with colorants names them");
+    for (std::size_t row = 0; row < values.size(); ++row) {
+        const std::vector<std::string>* cells = values.ValuesOf(row, {}, false);
+        if (!cells)
+            continue; // a value beyond a percentage
+        require(cells->size() == wanted, "a row holds the values of its colour space");
+        for (const std::string& cell : *cells)
+            require(kandrel::IsCgatsNumber(cell), "every device value is a number");
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    ReadForTheCxfFile(data, size);
     kandrel::ProfileReference reference;
     if (!reference.Read(std::string(reinterpret_cast<const char*>(data), size))) {
         require(!reference.Fault().empty(), "a refused reference says why");
@@ -22,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& row : reference.Rows()) {
         const std::string cells = reference.DeviceCells(row);
         require(devices == 0 || !cells.empty(), "a taken row has its device cells");
+        for (const std::string_view cell : kandrel::CgatsCells(cells, devices))
+            require(kandrel::IsCgatsNumber(kandrel::CgatsCellText(cell)), "every device cell is a number as the merged file takes it");
         (void)reference.SampleId(row);
         (void)reference.SampleName(row);
     }

@@ -1,0 +1,43 @@
+// The device values of the chart's reference for the CxF3 file's objects: each reference row's CMYK,
+// colorants, RGB, taken by the rule every reader of a reference follows (util/CgatsReferenceFields.h),
+// so that the CxF3 file holds the device values the profiling files hold.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kandrel {
+
+class CxfDeviceValues {
+public:
+    enum class Space { None, Cmyk, CmykPlusN, Rgb, Custom };
+
+    // Reads the reference at `path`. A reference that cannot be read, or whose device values the
+    // profiling files would refuse, gives none: the file is written without them, as before a
+    // reference was named.
+    void Read(std::string_view path);
+
+    Space space() const { return space_; }
+    // The reference's rows.
+    std::size_t size() const { return rows_.size(); }
+    // The names of the colorants: those beyond CMYK, or all of them for Custom.
+    const std::vector<std::string>& spots() const { return spots_; }
+    // Whether the rows pair with the patches `names` by SAMPLE_NAME: the reference names every one of
+    // them once. Else they pair in their order.
+    bool PairsByName(const std::vector<std::string>& names) const;
+    // The values of the reference row that belongs to the patch at walk index `index` named `name`
+    // (CMYK then the colorants, RGB, or the colorants, as the reference writes them); nullptr when the
+    // reference has none for it.
+    const std::vector<std::string>* ValuesOf(std::size_t index, const std::string& name, bool byName) const;
+
+private:
+    Space space_ = Space::None;
+    std::vector<std::string> spots_;
+    std::vector<std::vector<std::string>> rows_;
+    std::map<std::string, std::size_t> byName_;
+};
+
+} // namespace kandrel
