@@ -5,6 +5,7 @@
 #pragma once
 
 #include "util/CgatsTable.h"
+#include "util/WholeFileReader.h"
 
 #include <cstddef>
 #include <string>
@@ -14,7 +15,7 @@
 namespace kandrel {
 
 // The largest file the merge reads, reference or export.
-inline constexpr std::size_t kMaxMergeInput = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxMergeInput = kMaxColourDataFile;
 
 class ProfileReference {
 public:
