@@ -241,8 +241,14 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         unpaired << base + QStringLiteral(".cie") << base + QStringLiteral(".CIE.txt") << base + QStringLiteral(".mxf");
     if (shortfall && shortfall->refusal.isEmpty())
         unpaired << shortfall->file;
-    if (!unpaired.isEmpty() && wizard->commandLineRun)
-        writeRunNote(unpairedNote(reference, unpaired));
+    // A command-line run says so on its note and ends well; at the screen a box says the same words.
+    if (!unpaired.isEmpty()) {
+        const QString note = unpairedNote(reference, unpaired);
+        if (wizard->commandLineRun)
+            writeRunNote(note);
+        else
+            PromptService::information(this, tessoraTitle(), note);
+    }
     // The files a reference that is there but refused keeps from being written are told at once,
     // in one box naming the measurement kept.
     MissingFiles::Gathered unwritten;
