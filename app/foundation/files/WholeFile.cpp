@@ -8,6 +8,7 @@ namespace WholeFile {
 
 Failure read(const QString& path, std::string& bytes, std::size_t limit, int* error)
 {
+    bytes.clear();
     const int failed = path.isEmpty() ? ENOENT : kandrel::ReadWholeFile(QFile::encodeName(path).constData(), limit, bytes);
     if (error)
         *error = failed;
