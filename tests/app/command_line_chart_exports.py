@@ -354,6 +354,21 @@ def whole_measurement_problems(stored):
     return []
 
 
+def measured_with_files(program, ports, env, job, data, suffixes):
+    """Runs the job: the stem of its measurement and the problems of the native file once the run ended with
+    0, its measurement stored with a file of every suffix given; else None and what went wrong."""
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    stored = stored_measurement(data)
+    if code != 0 or printed.strip() or stored is None:
+        return None, ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
+    stem = str(stored)[:-len(".bin")]
+    problems = whole_measurement_problems(stored)
+    missing = [stem + suffix for suffix in suffixes if not os.path.exists(stem + suffix)]
+    if missing:
+        return None, problems + ["not written: %s" % missing]
+    return stem, problems
+
+
 def word_reference_problems(program, ports, env, home, data):
     reference, job = reference_job(home, data, "words.txt", word_reference_text())
     code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
@@ -459,15 +474,9 @@ def cromanet_valid_problems(it8dump, program, ports, env, home, data):
     shutil.copy(MULTICOLOR_DATA_SET, data / "MulticolorReference.txt")
     reference, _ = reference_job(home, data, "cromanet.txt", cromanet_valid_reference_text())
     job = chart_job(home, CROMANET + "Reference_File_Name=References/cromanet.txt\nSave_Lab=1\n")
-    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
-    stored = stored_measurement(data)
-    if code != 0 or printed.strip() or stored is None:
-        return ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
-    stem = str(stored)[:-len(".bin")]
-    problems = whole_measurement_problems(stored)
-    missing = [stem + suffix for suffix in (".clb", ".lab.txt") + PROFILING if not os.path.exists(stem + suffix)]
-    if missing:
-        return problems + ["not written: %s" % missing]
+    stem, problems = measured_with_files(program, ports, env, job, data, (".clb", ".lab.txt") + PROFILING)
+    if stem is None:
+        return problems
     _, wanted = numbers_by_id(it8dump, reference)
     fields, layout = numbers_by_id(it8dump, stem + ".clb")
     _, merged = numbers_by_id(it8dump, stem + ".cie")
@@ -498,15 +507,9 @@ def outside_layout_problems(program, ports, env, home, data):
     reference.parent.mkdir(parents=True)
     reference.write_text(named_press_reference())
     job = chart_job(home, "File_Format=Bodoni Systems pressSIGN\nReference_File_Name=References/press.txt\nSave_Lab=1\n")
-    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
-    stored = stored_measurement(data)
-    if code != 0 or printed.strip() or stored is None:
-        return ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
-    stem = str(stored)[:-len(".bin")]
-    problems = whole_measurement_problems(stored)
-    missing = [stem + suffix for suffix in (".txt", ".lab.txt") + PROFILING if not os.path.exists(stem + suffix)]
-    if missing:
-        return problems + ["not written: %s" % missing]
+    stem, problems = measured_with_files(program, ports, env, job, data, (".txt", ".lab.txt") + PROFILING)
+    if stem is None:
+        return problems
     layout = cgats_table(pathlib.Path(stem + ".txt"))
     wanted = cgats_table(reference)
     if sorted(layout) != sorted(wanted) or any(layout[p].get(f) != wanted[p][f] for p in wanted for f in CMYK):
