@@ -254,6 +254,11 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     MissingFiles::Gathered unwritten;
     if (shortfall && !shortfall->refusal.isEmpty())
         unwritten.add({shortfall->file}, shortfall->refusal);
+    // A job laid out for another program that asks for the Lab values gets the Lab export of the
+    // default layout, which the profiling merge reads as well, whatever becomes of its reference:
+    // the file it asked for is no file of the reference.
+    if (TargetUtil::writesLayoutOfReference(*t) && t->Save_Lab == 1 && !measuring->saveMergeInput(target.folder, target.name))
+        unwritten.add({base + QStringLiteral(".lab.txt")}, QString());
     if (referenceFound && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
         bool failed = false;
         exported = ChartWizard::saveCIEFile(wizard, target.name, target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin"),

@@ -561,9 +561,10 @@ TEST_F(FileSettingsStepTest, AFailedThreeConditionSaveLeavesNoneOfItsFiles)
         EXPECT_EQ(contents(folder + QLatin1Char('/') + name), QByteArray("another measurement")) << name.toStdString();
 }
 
-// A job whose reference chart is gone stores its measurement and says which files it did not
-// write: at the screen in a box, in the very words a command-line run's NOTE line gives, for the
-// profiling files and for the file of an outside layout written after the reference.
+// A job whose reference chart is gone stores its measurement, with the Lab export it asks for, and
+// says which files it did not write: at the screen in a box, in the very words a command-line run's
+// NOTE line gives, for the profiling files and for the file of an outside layout written after the
+// reference.
 TEST_F(FileSettingsStepTest, TheSaveOfAJobWhoseReferenceIsGoneTellsTheFilesNotWrittenAsACommandLineRunDoes)
 {
     const QString gone = Utils::GetChartFolder() + QStringLiteral("/References/gone.txt");
@@ -592,6 +593,8 @@ TEST_F(FileSettingsStepTest, TheSaveOfAJobWhoseReferenceIsGoneTellsTheFilesNotWr
             const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
             ASSERT_TRUE(saved) << boxes.join(QLatin1Char('|')).toStdString();
             EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + name + QStringLiteral(".bin")).size(), 0);
+            // The Lab export the job asks for is no file of the reference: every layout gets it.
+            EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + name + QStringLiteral(".lab.txt")).size(), 0);
             QStringList files;
             for (const QString& suffix : c.unwritten) {
                 files << folder + QLatin1Char('/') + name + suffix;
