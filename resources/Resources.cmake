@@ -14,6 +14,9 @@
 #                   Fogra_M-Score.xml,
 #                   written by MakeToleranceSets with the program's own tolerance-file writer
 #   PQ templates    PQReportTemplate/<template>/PQReport.xml from reports/PQReportTemplate as they are
+#   multicolour     MulticolorData/MulticolorReference.txt, the data set of the Lab-to-spectral estimate,
+#   data set        written by MakeMulticolorReference from its print model with the estimator's own
+#                   colorimetry (app/evaluation/core/SpectralColorimetry.cpp)
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
@@ -31,6 +34,10 @@ target_link_libraries(MakeArt PRIVATE Qt6::Gui Qt6::Svg)
 
 add_executable(MakeToleranceSets ${TESSORA_RESOURCES_DIR}/reports/MakeToleranceSets.cpp)
 target_link_libraries(MakeToleranceSets PRIVATE TessoraVltCore)
+
+add_executable(MakeMulticolorReference ${TESSORA_RESOURCES_DIR}/multicolor/MakeMulticolorReference.cpp
+  ${PROJECT_SOURCE_DIR}/app/evaluation/core/SpectralColorimetry.cpp)
+target_include_directories(MakeMulticolorReference PRIVATE ${CMAKE_BINARY_DIR}/evaluation-core-include)
 
 function(tessora_add_resource_tree target)
   set(tree ${CMAKE_CURRENT_BINARY_DIR}/resource-tree)
@@ -99,6 +106,13 @@ function(tessora_add_resource_tree target)
     DEPENDS MakeToleranceSets
     COMMENT "Writing the shipped tolerance sets")
 
+  set(multicolor ${tree}/MulticolorData/MulticolorReference.txt)
+  add_custom_command(OUTPUT ${multicolor}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${tree}/MulticolorData
+    COMMAND MakeMulticolorReference ${multicolor}
+    DEPENDS MakeMulticolorReference
+    COMMENT "Writing the multicolour data set")
+
   set(ts_files ${TESSORA_RESOURCES_DIR}/translations/tessora_en.ts ${TESSORA_RESOURCES_DIR}/translations/tessora_zh.ts)
   qt_add_lrelease(${target} TS_FILES ${ts_files} QM_FILES_OUTPUT_VARIABLE qm_files)
   foreach(qm IN LISTS qm_files)
@@ -109,7 +123,8 @@ function(tessora_add_resource_tree target)
   set(style ${TESSORA_RESOURCES_DIR}/Stylessheets/Ui/qss/tessora.qss)
   set_source_files_properties(${style} PROPERTIES QT_RESOURCE_ALIAS Stylessheets/Ui/qss/tessora.qss)
 
-  # Stored as they are, but for the default preview picture, which is kept zlib-compressed.
+  # Stored as they are, but for the default preview picture and the multicolour data set, which are
+  # kept zlib-compressed.
   set(compressed ${tree}/General/Images/DefaultPreviewImage.bmp)
   list(REMOVE_ITEM pictures ${compressed})
   qt_add_resources(${target} tessora_resources PREFIX "/" BASE ${tree}
@@ -134,5 +149,5 @@ function(tessora_add_resource_tree target)
   qt_add_resources(${target} tessora_pq_templates PREFIX "/" FILES ${pq_templates})
   qt_add_resources(${target} tessora_resources_compressed PREFIX "/" BASE ${tree}
     OPTIONS -compress-algo zlib -threshold 0
-    FILES ${compressed})
+    FILES ${compressed} ${multicolor})
 endfunction()

@@ -20,8 +20,8 @@ public:
     LabToSpectralUtil() = default;
 
     // Loads the data set (the data folder's "MulticolorReference.txt") and estimates a spectrum for
-    // each colorant; a data set that cannot be loaded is reported and leaves no spectra.
-    void estimateSpectra(const std::vector<LabValue>& labs);
+    // each colorant; a data set that cannot be loaded is reported, leaves no spectra and gives false.
+    bool estimateSpectra(const std::vector<LabValue>& labs);
     // The same with a data set already loaded (the estimator takes it over).
     void estimateSpectra(const std::vector<LabValue>& labs, std::unique_ptr<ReferenceFile> dataSet);
 

@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +210,43 @@ TEST_F(UnattendedRunTest, InformationAndQuestionsLetTheRunGoOnToItsEnd)
     EXPECT_EQ(printed, "");
     EXPECT_TRUE(messageLog().contains("Insert the target.")) << messageLog().toStdString();
     EXPECT_TRUE(messageLog().contains("Calibrate now?")) << messageLog().toStdString();
+}
+
+// A warning about a display aid that is missing (it carries a run note) ends nothing: its note goes
+// once onto standard error and into the message log, however often it is asked, and a warning
+// without a note after it still ends the run.
+TEST_F(UnattendedRunTest, AWarningWithARunNoteIsNotedOnceAndEndsNothing)
+{
+    PromptService::Message aid{Kind::Warning, nullptr, QStringLiteral("Tessora"), QStringLiteral("Unable to load the aid"),
+                               QMessageBox::Ok, QMessageBox::Ok};
+    aid.runNote = QStringLiteral("The aid could not be loaded: patches are shown without it.");
+    for (const bool warningAfter : {false, true}) {
+        QList<Button> answers;
+        testing::internal::CaptureStderr();
+        const auto [code, printed] = run([&] {
+            answers << PromptService::ask(aid) << PromptService::ask(aid);
+            if (warningAfter)
+                PromptService::warning(nullptr, QStringLiteral("Tessora"), QStringLiteral("The disk is full."));
+            QTimer::singleShot(0, [] { ProgramEnd::end(0); });
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answers, (QList<Button>{QMessageBox::Ok, QMessageBox::Ok}));
+        if (warningAfter) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(printed, "ERROR\tThe job /jobs/J.xml: The disk is full.\n");
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(printed, "");
+        }
+        // Standard error may carry Qt's own messages in a test: the NOTE lines are what counts.
+        std::vector<std::string> notes;
+        for (std::size_t at = said.find("NOTE\t"); at != std::string::npos; at = said.find("NOTE\t", at + 1))
+            notes.push_back(said.substr(at, said.find('\n', at) + 1 - at));
+        EXPECT_EQ(notes, std::vector<std::string>{"NOTE\tThe aid could not be loaded: patches are shown without it.\n"})
+            << said;
+        EXPECT_TRUE(messageLog().contains("The aid could not be loaded: patches are shown without it.\r\n"))
+            << messageLog().toStdString();
+    }
 }
 
 TEST_F(UnattendedRunTest, FileDialogsAreCancelledAndDialogsClosedUnanswered)

@@ -17,12 +17,12 @@
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
+#include "foundation/RunNote.h"
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 #include "jobs/ChartTemplate.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
-#include "wizard/RunNote.h"
 #include "wizard/WizardHost.h"
 
 #include <QDir>

@@ -24,6 +24,8 @@ QStringList installMissing()
     written << installMissingFiles(QStringLiteral(":/ShippedForms/Targets/"), Utils::GetTargetsFolder(Utils::PictalKind))
             << installMissingFiles(QStringLiteral(":/ShippedForms/References/"), Utils::GetReferencesFolder(Utils::PictalKind))
             << installMissingFiles(QStringLiteral(":/ShippedForms/Previews/"), Utils::GetPreviewsFolder(Utils::PictalKind));
+    // The data set that colours the measuring chart's cells of more than four inks.
+    written << installMissingFiles(QStringLiteral(":/MulticolorData/"), Utils::GetDataFolder());
     return written;
 }
 

@@ -1,5 +1,6 @@
 // The chart definitions, references, previews and templates the program ships, so that a first start has
-// charts to measure: they are copied from the resources into the data folders where missing.
+// charts to measure, and the multicolour data set the measuring chart colours its cells of more than
+// four inks by: they are copied from the resources into the data folders where missing.
 #pragma once
 
 #include <QStringList>

@@ -14,12 +14,12 @@
 #include "foundation/PromptService.h"
 #include "foundation/ShutdownSignals.h"
 #include "foundation/RecordText.h"
+#include "foundation/RunNote.h"
 #include "foundation/Settings.h"
 #include "foundation/UnfinishedSave.h"
 #include "foundation/Utils.h"
 #include "jobs/Job.h"
 #include "wizard/GBaseWizard.h"
-#include "wizard/RunNote.h"
 
 #include <kandrel/errors.h>
 #include <kandrel/records.h>

@@ -134,9 +134,12 @@ void MeasureChartTarget::prepareReference(int kind)
         hasReference = QFileInfo::exists(name) && reference->load(QFile::encodeName(name).toStdString());
     }
     if (hasReference && reference->extraChannelCount > 0) {
+        // The cells of more than four inks are coloured by the estimate. Without its data set it
+        // would make every one white: the reference then keeps no estimator, and the cells show
+        // their inks as the unit's colour commands do.
         auto estimator = std::make_unique<LabToSpectralUtil>();
-        estimator->estimateSpectra(reference->channelLab);
-        reference->spectralUtil = std::move(estimator);
+        if (estimator->estimateSpectra(reference->channelLab))
+            reference->spectralUtil = std::move(estimator);
     }
     buildPageTables(hasReference ? reference.get() : nullptr);
 }
@@ -194,7 +197,9 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
             if (cell.column < t.Patches_X && cell.row < t.Patches_Y) {
                 const ReferenceFileSet& set = *dataSet->sets[static_cast<std::size_t>(k)];
                 QString text;
-                const QColor color = referencePatchColor(*dataSet, set, &text);
+                QColor color = patchColorAndText(*dataSet, set, &text);
+                if (!color.isValid())
+                    color = UnmeasuredGrey;
                 std::optional<DualColorTable::Lab> lab;
                 if (set.labL <= 100.0)
                     lab = DualColorTable::Lab{set.labL, set.labA, set.labB};

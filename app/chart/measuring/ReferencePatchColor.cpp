@@ -1,13 +1,17 @@
 #include "chart/measuring/ReferencePatchColor.h"
 
+#include "evaluation/EvaluationColourTransforms.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/ColourTransforms.h"
 
 #include <lcms2.h>
 
+#include <QList>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -55,19 +59,42 @@ int toByte(double percent)
     return byteOf(percent / 100.0 * 255.0);
 }
 
-} // namespace
+// A tone value of the mix in whole percent; a value the file does not give counts as 0.
+int tonePercent(double value)
+{
+    return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, 0.0, 100.0))) : 0;
+}
 
-QColor referencePatchColor(const ReferenceFile& file, const ReferenceFileSet& p, QString* text)
+// The colour of the row's channel mix (C, M, Y, K first where the file has them, then its extra
+// channels) through the reference's attached estimate; none without one.
+std::optional<QColor> estimatedMix(const ReferenceFile& file, const ReferenceFileSet& p)
+{
+    QList<int> tones;
+    if (file.hasCmyk)
+        tones << tonePercent(p.cyan) << tonePercent(p.magenta) << tonePercent(p.yellow) << tonePercent(p.black);
+    for (int n = 0; n < std::min(file.extraChannelCount, ReferenceFileSet::MaxExtraChannels); ++n)
+        tones << tonePercent(p.extraChannels[static_cast<std::size_t>(n)]);
+    return EvaluationColourTransforms::colorFromChannelValues(file, tones);
+}
+
+enum class ChannelMixes { ThroughProfiles, ThroughEstimate };
+
+QColor patchColour(const ReferenceFile& file, const ReferenceFileSet& p, QString* text, ChannelMixes mixes)
 {
     QString description;
     QColor color(0, 0, 0);
     ColourTransforms::ensureColorTransforms();
+    const std::optional<QColor> estimated =
+        mixes == ChannelMixes::ThroughEstimate && !file.hasRgb && file.extraChannelCount > 0 ? estimatedMix(file, p)
+                                                                                              : std::nullopt;
     if (file.hasRgb) {
         color = QColor(byteOf(p.red), byteOf(p.green), byteOf(p.blue));
         description = valuesText("RGB: (", {p.red, p.green, p.blue}, 0);
     } else if (file.hasCmyk) {
         const int extra = file.extraChannelCount;
-        if (extra >= 1 && extra <= 4) {
+        if (estimated) {
+            color = *estimated;
+        } else if (extra >= 1 && extra <= 4) {
             ColourTransforms::loadOutputCmykProfile(extra);
             unsigned char bytes[8] = {static_cast<unsigned char>(toByte(p.cyan)), static_cast<unsigned char>(toByte(p.magenta)),
                                       static_cast<unsigned char>(toByte(p.yellow)), static_cast<unsigned char>(toByte(p.black))};
@@ -94,14 +121,32 @@ QColor referencePatchColor(const ReferenceFile& file, const ReferenceFileSet& p,
         color = QColor(byteOf(p.red), byteOf(p.green), byteOf(p.blue));
         description = valuesText("GRAY: (", {p.gray}, 3);
     } else if (file.extraChannelCount > 0) {
-        double sum = 0.0;
-        for (int n = 0; n < file.extraChannelCount; ++n)
-            sum += p.extraChannels[static_cast<std::size_t>(n)];
-        const int gray = byteOf(sum / file.extraChannelCount * 2.55);
-        color = QColor(gray, gray, gray);
+        if (estimated) {
+            color = *estimated;
+        } else {
+            double sum = 0.0;
+            for (int n = 0; n < file.extraChannelCount; ++n)
+                sum += p.extraChannels[static_cast<std::size_t>(n)];
+            const int gray = byteOf(sum / file.extraChannelCount * 2.55);
+            color = QColor(gray, gray, gray);
+        }
         description = "NColor: (" + channelsList(p, file.extraChannelCount) + ")";
+    } else if (mixes == ChannelMixes::ThroughEstimate) {
+        color = QColor();
     }
     if (text)
         *text = description;
     return color;
+}
+
+} // namespace
+
+QColor referencePatchColor(const ReferenceFile& file, const ReferenceFileSet& p, QString* text)
+{
+    return patchColour(file, p, text, ChannelMixes::ThroughProfiles);
+}
+
+QColor patchColorAndText(const ReferenceFile& file, const ReferenceFileSet& p, QString* text)
+{
+    return patchColour(file, p, text, ChannelMixes::ThroughEstimate);
 }

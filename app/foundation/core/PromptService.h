@@ -27,6 +27,9 @@ struct Message {
     // The default button discards or overwrites something (or starts what cannot be taken back): a
     // run without anybody at the screen answers No or Cancel instead.
     bool defaultLoses = false;
+    // Set for a box about something only what the screen shows needs (a display aid that is
+    // missing): a run without anybody at the screen does not fail for it, but notes this text once.
+    QString runNote = {};
 };
 
 // Answers a message with the button the user pressed.

@@ -4,6 +4,7 @@
 #include "foundation/InstrumentUse.h"
 #include "foundation/Logs.h"
 #include "foundation/ProgramEnd.h"
+#include "foundation/RunNote.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -136,6 +137,14 @@ QMessageBox::StandardButton UnattendedRun::answer(const Message& message)
     writeLog(QStringLiteral("The command-line run answered the %1 box \"%2\" with %3: %4")
                  .arg(kindName(message.kind), message.title, buttonName(given), oneLogLine(message.text)),
              MessageLogKind);
+    if (!message.runNote.isEmpty()) {
+        // Nothing the run measures or stores depends on it: said once, however often it is asked.
+        if (!noted_.contains(message.runNote)) {
+            noted_.insert(message.runNote);
+            writeRunNote(message.runNote);
+        }
+        return given;
+    }
     if (!endsRun(message.kind) || !ending_)
         return given;
     const QString failure = jobFile_.isEmpty() ? tr("The target identification: %1").arg(message.text)

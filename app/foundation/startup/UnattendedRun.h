@@ -2,12 +2,14 @@
 // the program is answered by the run itself, so that no run waits for a person. A box that tells of a
 // failure (a warning or a critical box) ends the run with 1 and an ERROR line naming the job and the
 // box's text, once the code that asked it, and a worker that raised it, have had their say: an ending
-// of their own decided meanwhile keeps its line. Every box's text goes to the message log. GUI thread
-// only.
+// of their own decided meanwhile keeps its line. A box that carries a run note (a display aid that is
+// missing) ends nothing: its note goes once onto a NOTE line. Every box's text goes to the message
+// log. GUI thread only.
 #pragma once
 
 #include "foundation/PromptService.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,4 +49,6 @@ private:
     PromptService::Answerer earlier_;
     PromptService::FileAnswerer earlierFiles_;
     PromptService::DialogAnswerer earlierDialogs_;
+    // The notes of boxes that end nothing, each said once.
+    QSet<QString> noted_;
 };

@@ -245,8 +245,9 @@ TEST_F(ChartTest, ShippedChartsInstallWhereMissingAndHangTogether)
     const QStringList written = ShippedCharts::installMissing();
     // Three charts: definition, reference, preview, template and the template's picture; the category file;
     // the three charts' definitions, references and previews for output control and for image quality; and
-    // image quality's test form with its reference and preview.
-    EXPECT_EQ(written.size(), 15 + 2 * 9 + 3) << written.join('\n').toStdString();
+    // image quality's test form with its reference and preview; the multicolour data set.
+    EXPECT_EQ(written.size(), 15 + 2 * 9 + 3 + 1) << written.join('\n').toStdString();
+    EXPECT_TRUE(written.contains(Utils::GetDataFolder() + QStringLiteral("/MulticolorReference.txt")));
     for (int kind : {Utils::VltKind, Utils::PictalKind})
         EXPECT_TRUE(QFile::exists(Utils::GetTargetsFolder(kind) + QStringLiteral("/Tessora CMYK 100.xml"))) << kind;
     EXPECT_FALSE(written.contains(own.fileName()));

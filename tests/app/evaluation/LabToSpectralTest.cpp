@@ -109,16 +109,20 @@ class LabToSpectralDataSet : public TestHome {};
 
 TEST_F(LabToSpectralDataSet, MissingDataSetIsReportedAndMixesGiveWhite)
 {
-    QStringList shown;
+    QStringList shown, notes;
     PromptService::setAnswerer([&](const PromptService::Message& m) {
         shown << m.title + "|" + m.text;
+        notes << m.runNote;
         return QMessageBox::Ok;
     });
     LabToSpectralUtil util;
-    util.estimateSpectra({{50, 0, 0}});
+    EXPECT_FALSE(util.estimateSpectra({{50, 0, 0}}));
     PromptService::setAnswerer({});
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], "Quenvari Tessora|Unable to load the MulticolorReference.txt file");
+    // Only the cells shown need the data set: a run without anybody at the screen notes it and goes on.
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(baseFolder() + "/MulticolorReference.txt could not be loaded")) << notes[0].toStdString();
     EXPECT_TRUE(util.spectra().empty());
     EXPECT_NEAR(util.mixChannels({100})[0], 100, 1e-6);
 }

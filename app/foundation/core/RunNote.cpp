@@ -1,4 +1,4 @@
-#include "wizard/RunNote.h"
+#include "foundation/RunNote.h"
 
 #include "foundation/Logs.h"
 
