@@ -55,15 +55,11 @@ usage: command_line_chart_exports.py <Tessora> <simulator> <mode> [<it8dump>]
   mode: missing_reference|short_reference|folder_reference|replaced_exports|dotted_job|unnamed_reference|
         published_reference|word_reference|cromanet_word_reference|cromanet_missing_reference|
         cromanet_fifo_reference|cromanet_reference|outside_layout_reference
-
-A Cromanet reference with numbers in its SECTION, ROW and COL is measured only where the data folder holds
-the multicolour data set: the runs of such a job get the small one of tests/fixtures/evaluation.
 """
 import functools
 import os
 import pathlib
 import re
-import shutil
 import stat
 import struct
 import sys
@@ -79,8 +75,6 @@ SHEET = "chart 3000 500 1000 500 1000 1500 10 5 1"
 # The simulator's next five rows: a sheet of other colours under the same chart.
 OTHER_SHEET = "chart 3000 500 1000 500 1000 1500 10 5 2"
 PROFILING = (".cie", ".CIE.txt", ".mxf")
-# A data set of paper and the four process solids, for the runs of references with extra numeric fields.
-MULTICOLOR_DATA_SET = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "evaluation" / "MulticolorReference.txt"
 
 
 def press_reference(patches=50):
@@ -470,8 +464,6 @@ def cromanet_valid_problems(it8dump, program, ports, env, home, data):
     """A valid Cromanet job: exit 0; its .clb, read back by Little CMS, holds every reference row with its
     nine cells, and the Lab of each the .cie gives that sample and the Lab export the patch its ROW and
     COL name."""
-    data.mkdir(parents=True)
-    shutil.copy(MULTICOLOR_DATA_SET, data / "MulticolorReference.txt")
     reference, _ = reference_job(home, data, "cromanet.txt", cromanet_valid_reference_text())
     job = chart_job(home, CROMANET + "Reference_File_Name=References/cromanet.txt\nSave_Lab=1\n")
     stem, problems = measured_with_files(program, ports, env, job, data, (".clb", ".lab.txt") + PROFILING)
