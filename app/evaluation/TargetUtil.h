@@ -52,10 +52,14 @@ public:
     // the layout's file not written.
     static bool saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind,
         std::optional<LayoutShortfall>* shortfall = nullptr);
+    // Whether the record's layout is that of another program whose file this program writes after
+    // the job's reference (DuPont Cromanet CS, Bodoni Systems pressSIGN, Mimaki RasterLink, Mimaki
+    // Profiling): its export is no file of the measurement itself, which is stored before it.
+    static bool writesLayoutOfReference(const ZudiruvTarget& target);
     // The same for a record that carries its output name: the folder and base name serve the
     // layouts that name their file themselves, the record's Output_File_Name and its extension the others.
     static bool saveCIEFile(const QString& folder, const QString& baseName, const QString& extension, ZudiruvTarget* target,
-        int referenceJobKind);
+        int referenceJobKind, std::optional<LayoutShortfall>* shortfall = nullptr);
     static bool SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& outputPath, int referenceJobKind,
         std::optional<LayoutShortfall>* shortfall = nullptr);
 };

@@ -11,6 +11,7 @@
 #include "foundation/Logs.h"
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
+#include "foundation/WholeFile.h"
 
 #include "evaluationcore/PatchPlacement.h"
 #include "evaluationcore/ReferenceFile.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +73,8 @@ public:
         data += buffer;
     }
     bool commit() { return file.write(data) == data.size() && file.commit(); }
+    // Why the file could not be opened or committed, in the system's words.
+    QString error() const { return file.errorString(); }
 
 private:
     QSaveFile file;
@@ -127,8 +131,9 @@ struct ReferenceFault {
     bool serves() const { return !missing && refusal.isEmpty(); }
 };
 
-// A layout not written for its reference: a caller that takes the shortfall is told of it there and
-// gets true, as nothing else failed; for any other the export fails.
+// A layout not written (for its reference, or as its file could not be written): a caller that takes
+// the shortfall is told of it there and gets true, as nothing else failed; for any other the export
+// fails.
 bool fallShort(std::optional<LayoutShortfall>* shortfall, const QString& file, const QString& reference,
     const ReferenceFault& fault)
 {
@@ -164,6 +169,15 @@ struct LayoutChoice {
 
 using LayoutWriter = void (*)(ExportFile&, const ZudiruvTarget*, const ReferenceFile&, const LayoutChoice&);
 
+// A layout's file that could not be written, told as its shortfall with the system's words for why:
+// the measurement it is made of is stored already, and stays whatever becomes of this file.
+bool unwritten(std::optional<LayoutShortfall>* shortfall, const QString& file, const QString& reference, QString why)
+{
+    if (why.trimmed().isEmpty())
+        why = TargetUtil::tr("it could not be written");
+    return fallShort(shortfall, file, reference, {false, why});
+}
+
 bool openOutput(ExportFile& out, const QString& path)
 {
     if (out.open())
@@ -189,12 +203,12 @@ bool exportFromReference(const ZudiruvTarget* target, const QString& path, bool 
             return fallShort(shortfall, path, referenceName, fault);
     ExportFile out(path);
     if (!openOutput(out, path))
-        return false;
+        return unwritten(shortfall, path, referenceName, out.error());
     write(out, target, reference, {hasReference, alsoLab || target->Save_Lab == 1});
     out.line("END_DATA");
     out.line();
     out.line();
-    return out.commit();
+    return out.commit() || unwritten(shortfall, path, referenceName, out.error());
 }
 
 // Patches page by page, row by row, column by column; nullptr past the record's rows.
@@ -427,6 +441,9 @@ const struct {
     {"Bodoni Systems pressSIGN", writePressSign},
 };
 
+// The layout this program writes itself after the fields its reference gives, by its words.
+const char* const CromanetWords = "DuPont Cromanet CS";
+
 // The fields of the reference that a Cromanet line begins with, in its order.
 const char* const CromanetReferenceFields[] = {"SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "SECTION",
     "ROW", "COL"};
@@ -435,11 +452,11 @@ const char* const CromanetReferenceFields[] = {"SAMPLE_ID", "SAMPLE_NAME", "CMYK
 // (the id and the name by their spellings, the CMYK of a reference of more inks among its channels,
 // the places by their names in any case): why it cannot serve (no data, a field missing, a row short
 // of cells or with a word for a CMYK value), else empty.
-QString cromanetReferenceFault(kandrel::CgatsTable& reference, const QByteArray& text, std::vector<std::size_t>& columns)
+QString cromanetReferenceFault(kandrel::CgatsTable& reference, std::string text, std::vector<std::size_t>& columns)
 {
     // No line of a reference comes near this; a longer one is no CGATS.
     constexpr std::size_t longestLine = 64 << 10;
-    if (!reference.Read(text.toStdString(), longestLine))
+    if (!reference.Read(std::move(text), longestLine))
         return QString::fromStdString(reference.Fault());
     const kandrel::CgatsReferenceFields fields = kandrel::ClassifyCgatsTable(reference);
     const std::ptrdiff_t named[] = {fields.sampleId, fields.sampleName, fields.cmyk[0], fields.cmyk[1], fields.cmyk[2],
@@ -468,6 +485,16 @@ QByteArray cromanetCell(std::string_view cell)
     return QByteArray(taken.data(), qsizetype(taken.size()));
 }
 
+// The words of the other readers of a reference for a file the whole-file reader would not read.
+ReferenceFile::LoadFailure loadFailureOf(WholeFile::Failure failure)
+{
+    switch (failure) {
+    case WholeFile::Failure::Folder: return ReferenceFile::LoadFailure::Folder;
+    case WholeFile::Failure::TooLarge: return ReferenceFile::LoadFailure::TooLarge;
+    default: return ReferenceFile::LoadFailure::Unreadable;
+    }
+}
+
 } // namespace
 
 bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path, int referenceJobKind,
@@ -476,44 +503,36 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
     if (!target)
         return false;
     // The reference's cells of the layout's first nine fields, taken by their names: a reference of
-    // another column order, or without SAMPLE_NAME, would give other values under those names.
+    // another column order, or without SAMPLE_NAME, would give other values under those names. It is
+    // read as every reader of a reference reads one: a FIFO or a device where it belongs is refused
+    // at once, never waited on, and a file past the size of colour data is not read.
     const QString referenceName = referencePath(*target, referenceJobKind);
     const QString shown = QDir::toNativeSeparators(referenceName);
-    QFile referenceFile(referenceName);
-    if (referenceName.isEmpty() || !referenceFile.exists() || !referenceFile.open(QIODevice::ReadOnly)) {
+    std::string text;
+    if (const WholeFile::Failure failure = WholeFile::read(referenceName, text); failure != WholeFile::Failure::None) {
         writeErrorLog(QStringLiteral("File error: Cannot open File: ") + referenceName);
-        const bool missing = referenceName.isEmpty() || !referenceFile.exists();
-        const auto failure = QFileInfo(referenceName).isDir() ? ReferenceFile::LoadFailure::Folder : ReferenceFile::LoadFailure::Unreadable;
-        return fallShort(shortfall, path, referenceName, {missing, missing ? QString() : colourFileFailure(failure, shown)});
+        if (failure == WholeFile::Failure::Missing)
+            return fallShort(shortfall, path, referenceName, {true, {}});
+        return fallShort(shortfall, path, referenceName, {false, colourFileFailure(loadFailureOf(failure), shown)});
     }
     kandrel::CgatsTable reference;
     std::vector<std::size_t> fields;
-    if (const QString refused = cromanetReferenceFault(reference, referenceFile.readAll(), fields); !refused.isEmpty()) {
+    if (const QString refused = cromanetReferenceFault(reference, std::move(text), fields); !refused.isEmpty()) {
         writeErrorLog(QStringLiteral("SaveDuPontCromanetCS: Error in Input File %1: %2").arg(referenceName, refused));
         return fallShort(shortfall, path, referenceName, {false, QStringLiteral("%1, %2").arg(shown, refused)});
     }
     ExportFile out(path);
     if (!out.open()) {
         writeErrorLog(QStringLiteral("File error: Cannot open File: ") + path);
-        return false;
+        return unwritten(shortfall, path, referenceName, out.error());
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const int columns = std::max(0, target->Patches_X), rows = std::max(0, target->Patches_Y);
-    // The patches page by page, columns right to left, each top to bottom.
-    const auto walk = [&](const auto& visit) {
-        long long visited = 0;
-        for (int page = 0; page < target->Number_of_Pages && visited < target->Number_of_Patches; ++page)
-            for (int column = columns - 1; column >= 0 && visited < target->Number_of_Patches; --column)
-                for (int row = 0; row < rows && visited < target->Number_of_Patches; ++row, ++visited)
-                    if (!visit(rowWisePatch(*target, (static_cast<long long>(page) * rows + row) * columns + column)))
-                        return;
-    };
+    // Reference row n goes with patch n of the rows left to right, as on the measuring chart and in
+    // every other file of the measurement (the profiling files, the CxF documents): each sample gets
+    // the same patch's reading in all of them.
+    const long long count = std::min<long long>(target->Number_of_Patches, patchCount(*target));
     const bool marks = marksReadings(*target);
-    long long unread = 0;
-    walk([&](const ZudiruvData* p) {
-        unread += leftOut(marks, p) ? 1 : 0;
-        return true;
-    });
+    const long long unread = unreadRowWise(*target, marks, count);
     out.line("DUP_TAB");
     out.format("%-17s\t\"%d,%d,%d  %02d:%02d\"\r\n", "CREATED", now.date().month(), now.date().day(), now.date().year(),
         now.time().hour(), now.time().minute());
@@ -528,26 +547,25 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
     out.line("END_DATA_FORMAT");
 
     out.line("BEGIN_DATA");
-    std::size_t next = 0;
-    walk([&](const ZudiruvData* p) {
-        if (next >= reference.Rows().size() || !p)
-            return false;
-        const std::vector<std::string_view> cells = reference.Cells(reference.Rows()[next++]);
+    for (long long n = 0; n < count; ++n) {
+        const ZudiruvData* p = rowWisePatch(*target, n);
+        if (!p || n >= static_cast<long long>(reference.Rows().size()))
+            break;
         // An unread patch keeps its reference row from the next patch, but is not listed.
         if (leftOut(marks, p))
-            return true;
+            continue;
+        const std::vector<std::string_view> cells = reference.Cells(reference.Rows()[static_cast<std::size_t>(n)]);
         for (const std::size_t field : fields)
             out.raw(cromanetCell(cells[field]) + '\t');
         out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);
         for (int k = 0; k < 36; ++k) // 380 nm to 730 nm
             out.format(k ? "\t%0.5f" : "%0.5f", p->Spectrum[k]);
         out.line();
-        return true;
-    });
+    }
     out.line("END_DATA");
     out.line();
     out.line();
-    return out.commit();
+    return out.commit() || unwritten(shortfall, path, referenceName, out.error());
 }
 
 namespace {
@@ -583,18 +601,18 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
     if (!target)
         return false;
     const QByteArray layout = field(target->File_Format);
-    if (layout.contains("DuPont Cromanet CS")) {
+    if (layout.contains(CromanetWords)) {
         QString folder = place.folder;
         if (folder.isEmpty())
             folder = QDir::homePath() + QStringLiteral("/dupont/dcc/color/measure/clb");
         while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
             folder.chop(1);
-        if (!QDir().mkpath(folder)) {
+        const QString clb = folder + QLatin1Char('/') + place.baseName + QStringLiteral(".clb");
+        if (QString why; !Utils::MakeFolder(folder, &why)) {
             writeErrorLog(QStringLiteral("Couldn't create new directory: ") + folder);
-            return false;
+            return unwritten(shortfall, clb, referencePath(*target, referenceJobKind), why);
         }
-        return TargetUtil::SaveDuPontCromanetCS(target, folder + QLatin1Char('/') + place.baseName + QStringLiteral(".clb"),
-            referenceJobKind, shortfall);
+        return TargetUtil::SaveDuPontCromanetCS(target, clb, referenceJobKind, shortfall);
     }
     if (!alsoLab && !target->Save_Lab && !target->Save_XYZ && !target->Save_Spectral && !target->Save_Density
         && !target->Save_CxF)
@@ -651,12 +669,20 @@ bool TargetUtil::saveExports(const MeasurementExport& names, ZudiruvTarget* targ
         names.alsoLab, target, referenceJobKind, shortfall);
 }
 
+bool TargetUtil::writesLayoutOfReference(const ZudiruvTarget& target)
+{
+    const QByteArray layout = field(target.File_Format);
+    return layout.contains(CromanetWords)
+        || std::any_of(std::begin(ReferenceLayouts), std::end(ReferenceLayouts),
+            [&layout](const auto& written) { return layout.contains(written.words); });
+}
+
 bool TargetUtil::saveCIEFile(const QString& folder, const QString& baseName, const QString&, ZudiruvTarget* target,
-    int referenceJobKind)
+    int referenceJobKind, std::optional<LayoutShortfall>* shortfall)
 {
     if (!target)
         return false;
     return saveExportsAt({folder, baseName, Utils::ReadRecordText(target->Output_File_Name),
                              Utils::ReadRecordText(target->Output_File_Name_Ext)},
-        false, target, referenceJobKind);
+        false, target, referenceJobKind, shortfall);
 }

@@ -18,6 +18,10 @@
 
 namespace kandrel {
 
+// The most a file of colour data (a reference chart, a measurement's export) holds: every reader
+// that takes one whole reads no more, the device library's and the programs' alike.
+inline constexpr std::size_t kMaxColourDataFile = std::size_t{256} << 20;
+
 // The bytes of the file at `path` (a UTF-8 path), at most `limit` of them: 0 on success, else the
 // error number (EISDIR for a folder, EINVAL for anything but a regular file, EFBIG past the limit).
 inline int ReadWholeFile(const char* path, std::size_t limit, std::string& bytes)

@@ -38,6 +38,14 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      stored whole, and the run ends with 0 and nothing on its standard output; one "NOTE"
                      line on its standard error names the reference, the ".clb" and the profiling files
                      it did not write.
+  cromanet_fifo_reference  the Cromanet job whose reference is a FIFO nobody ever writes into: the run ends
+                     by itself, the measurement stored whole before any file of the layout, and its one
+                     ERROR line names the measurement kept, the FIFO, the ".clb" and the profiling files.
+  cromanet_reference  a valid Cromanet job: its reference of the layout's nine fields (SAMPLE_ID
+                     SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL) gives every patch, row by row,
+                     its ROW and COL; the run ends with 0 and its ".clb" holds every reference row with
+                     the reference's cells, each with the Lab its ".cie" gives that sample and its Lab
+                     export the patch at that ROW and COL.
   outside_layout_reference  a job laid out for Bodoni Systems pressSIGN, whose file this program writes
                      itself, with a reference of its 50 patches: the run ends with 0, the layout's ".txt"
                      holds the reference's CMYK, and the profiling files pair the reference with the
@@ -46,7 +54,7 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
 usage: command_line_chart_exports.py <Tessora> <simulator> <mode> [<it8dump>]
   mode: missing_reference|short_reference|folder_reference|replaced_exports|dotted_job|unnamed_reference|
         published_reference|word_reference|cromanet_word_reference|cromanet_missing_reference|
-        outside_layout_reference
+        cromanet_fifo_reference|cromanet_reference|outside_layout_reference
 """
 import functools
 import os
@@ -340,6 +348,21 @@ def whole_measurement_problems(stored):
     return []
 
 
+def measured_with_files(program, ports, env, job, data, suffixes):
+    """Runs the job: the stem of its measurement and the problems of the native file once the run ended with
+    0, its measurement stored with a file of every suffix given; else None and what went wrong."""
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    stored = stored_measurement(data)
+    if code != 0 or printed.strip() or stored is None:
+        return None, ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
+    stem = str(stored)[:-len(".bin")]
+    problems = whole_measurement_problems(stored)
+    missing = [stem + suffix for suffix in suffixes if not os.path.exists(stem + suffix)]
+    if missing:
+        return None, problems + ["not written: %s" % missing]
+    return stem, problems
+
+
 def word_reference_problems(program, ports, env, home, data):
     reference, job = reference_job(home, data, "words.txt", word_reference_text())
     code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
@@ -402,21 +425,83 @@ def cromanet_problems(program, ports, env, home, data, missing):
     return problems
 
 
+def cromanet_fifo_problems(program, ports, env, home, data):
+    """The Cromanet job whose reference is a FIFO nobody writes into: the run ends by itself within its
+    bound, the measurement stored whole, none of the files made of the reference written, and one ERROR
+    line naming the measurement kept, the FIFO and those files."""
+    reference = data / "Chart" / "References" / "fifo.txt"
+    reference.parent.mkdir(parents=True)
+    os.mkfifo(reference)
+    job = chart_job(home, CROMANET + "Reference_File_Name=References/fifo.txt\n")
+    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
+    stored = stored_measurement(data)
+    if stored is None:
+        return ["exit code %s, standard output %r, no one measurement stored" % (code, printed)]
+    stem = str(stored)[:-len(".bin")]
+    unwritten = [stem + ".clb"] + [stem + suffix for suffix in PROFILING]
+    problems = bench.one_error_line(code, printed, [str(stored) + " is stored, but", str(reference)] + unwritten)
+    problems += whole_measurement_problems(stored)
+    problems += ["%s was written" % path for path in unwritten if os.path.exists(path)]
+    if "Measurement=OK" not in bench.log_text(data / "Quenvari Tessora.log"):
+        problems.append("the measurement log does not say the measurement was stored")
+    return problems
+
+
+def cromanet_valid_reference_text():
+    """The layout's nine fields of the job's 50 patches, in the chart's rows left to right as their ROW and
+    COL say, each row its own CMYK."""
+    rows = "".join("%d\tP%d\t%d\t%d\t%d\t%d\t1\t%d\t%d\n" % (i, i, i, 100 - i, i % 7, 2 * i, (i - 1) // 10 + 1,
+                                                            (i - 1) % 10 + 1) for i in range(1, 51))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+            "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+LAB = ("LAB_L", "LAB_A", "LAB_B")
+
+
+def cromanet_valid_problems(it8dump, program, ports, env, home, data):
+    """A valid Cromanet job: exit 0; its .clb, read back by Little CMS, holds every reference row with its
+    nine cells, and the Lab of each the .cie gives that sample and the Lab export the patch its ROW and
+    COL name."""
+    reference, _ = reference_job(home, data, "cromanet.txt", cromanet_valid_reference_text())
+    job = chart_job(home, CROMANET + "Reference_File_Name=References/cromanet.txt\nSave_Lab=1\n")
+    stem, problems = measured_with_files(program, ports, env, job, data, (".clb", ".lab.txt") + PROFILING)
+    if stem is None:
+        return problems
+    _, wanted = numbers_by_id(it8dump, reference)
+    fields, layout = numbers_by_id(it8dump, stem + ".clb")
+    _, merged = numbers_by_id(it8dump, stem + ".cie")
+    _, measured = numbers_by_id(it8dump, stem + ".lab.txt")
+    if len(fields) != 48 or sorted(layout) != sorted(wanted) or sorted(merged) != sorted(wanted):
+        return problems + ["the .clb has %d fields and the samples %s, the .cie %s, the reference %s"
+                           % (len(fields), sorted(layout)[:5], sorted(merged)[:5], sorted(wanted)[:5])]
+    for sample, row in sorted(layout.items(), key=lambda item: int(item[0])):
+        cells = ("SAMPLE_NAME",) + CMYK + ("SECTION", "ROW", "COL")
+        if any(row[f] != wanted[sample][f] for f in cells):
+            problems.append(".clb sample %s: %s, not its reference row's %s"
+                            % (sample, [row[f] for f in cells], [wanted[sample][f] for f in cells]))
+        # The .cie gives three decimals, the .clb five.
+        if any(abs(row[f] - merged[sample][f]) > 0.0006 for f in LAB):
+            problems.append(".clb sample %s: Lab %s, the .cie's %s" % (sample, [row[f] for f in LAB],
+                                                                      [merged[sample][f] for f in LAB]))
+        patch = str(int((row["ROW"] - 1) * 10 + row["COL"]))
+        if patch not in measured or any(abs(row[f] - measured[patch][f]) > 0.0006 for f in LAB):
+            problems.append(".clb sample %s (ROW %d, COL %d): Lab %s, not the measured %s of that patch"
+                            % (sample, row["ROW"], row["COL"], [row[f] for f in LAB],
+                               [measured.get(patch, {}).get(f) for f in LAB]))
+    return problems[:6]
+
+
 def outside_layout_problems(program, ports, env, home, data):
     """A pressSIGN job with a good reference: its own file and the profiling files, each row paired."""
     reference = data / "Chart" / "References" / "press.txt"
     reference.parent.mkdir(parents=True)
     reference.write_text(named_press_reference())
     job = chart_job(home, "File_Format=Bodoni Systems pressSIGN\nReference_File_Name=References/press.txt\nSave_Lab=1\n")
-    code, printed = run.run_program(program, ["IP:127.0.0.1:" + ports["tcp"], job], env, run.MEASURING_BOUND)
-    stored = stored_measurement(data)
-    if code != 0 or printed.strip() or stored is None:
-        return ["exit code %s, standard output %r, stored %s" % (code, printed, stored)]
-    stem = str(stored)[:-len(".bin")]
-    problems = whole_measurement_problems(stored)
-    missing = [stem + suffix for suffix in (".txt", ".lab.txt") + PROFILING if not os.path.exists(stem + suffix)]
-    if missing:
-        return problems + ["not written: %s" % missing]
+    stem, problems = measured_with_files(program, ports, env, job, data, (".txt", ".lab.txt") + PROFILING)
+    if stem is None:
+        return problems
     layout = cgats_table(pathlib.Path(stem + ".txt"))
     wanted = cgats_table(reference)
     if sorted(layout) != sorted(wanted) or any(layout[p].get(f) != wanted[p][f] for p in wanted for f in CMYK):
@@ -443,6 +528,8 @@ def main():
                      "word_reference": word_reference_problems,
                      "cromanet_word_reference": functools.partial(cromanet_problems, missing=False),
                      "cromanet_missing_reference": functools.partial(cromanet_problems, missing=True),
+                     "cromanet_fifo_reference": cromanet_fifo_problems,
+                     "cromanet_reference": functools.partial(cromanet_valid_problems, it8dump),
                      "outside_layout_reference": outside_layout_problems}[mode]
             problems = check(program, place.ports, place.env, place.home, place.data)
     return bench.verdict(problems, "the %s runs ended as they should" % mode)

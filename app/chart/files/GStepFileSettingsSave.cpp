@@ -9,6 +9,7 @@
 #include "chart/definition/ChartPageText.h"
 #include "evaluation/LayoutShortfall.h"
 #include "evaluation/MissingFiles.h"
+#include "evaluation/TargetUtil.h"
 #include "evaluation/core/PatchPlacement.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -195,13 +196,22 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     wizard->reloadJobFromTemporaryFile(record);
     LightboxSaveWindow busy(!typedPath && record->Transmission_Workflow == 1);
     const QString base = target.folder + QLatin1Char('/') + target.name;
-    // A save that reports success without the native file on disk is a failure all the same. An
-    // outside layout that its reference cannot serve is no reason to lose the measurement: it is
-    // stored without the layout's file, as without its profiling files, and the user learns why.
+    // A save that reports success without the native file on disk is a failure all the same. The
+    // measurement's own files come first: its text exports and its native file. The file of an
+    // outside layout, written after the job's reference, comes after them, as the profiling files
+    // do: whatever becomes of it (its reference missing, refused or never answering, the file not
+    // writable) costs nothing of the stored measurement, and the user learns why.
     std::optional<LayoutShortfall> shortfall;
-    const bool saved = measuring->saveMeasurementFile(target.folder, target.name, target.extension, &shortfall)
-        && measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"))
-        && QFileInfo(base + QStringLiteral(".bin")).isFile();
+    const auto writeExport = [&] {
+        return measuring->saveMeasurementFile(target.folder, target.name, target.extension, &shortfall);
+    };
+    const auto writeNative = [&] {
+        return measuring->saveMeasurementBinary(target.folder, target.name, QStringLiteral("bin"))
+            && QFileInfo(base + QStringLiteral(".bin")).isFile();
+    };
+    const bool saved = TargetUtil::writesLayoutOfReference(*wizard->job->target)
+        ? measuring->nameTextExport(target.folder, target.name, target.extension) && writeNative() && writeExport()
+        : writeExport() && writeNative();
     if (!saved) {
         // The crash backup and the interrupted-measurement mark stay: the measurement is not safe yet.
         save.discard();
@@ -231,13 +241,24 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
         unpaired << base + QStringLiteral(".cie") << base + QStringLiteral(".CIE.txt") << base + QStringLiteral(".mxf");
     if (shortfall && shortfall->refusal.isEmpty())
         unpaired << shortfall->file;
-    if (!unpaired.isEmpty() && wizard->commandLineRun)
-        writeRunNote(unpairedNote(reference, unpaired));
+    // A command-line run says so on its note and ends well; at the screen a box says the same words.
+    if (!unpaired.isEmpty()) {
+        const QString note = unpairedNote(reference, unpaired);
+        if (wizard->commandLineRun)
+            writeRunNote(note);
+        else
+            PromptService::information(this, tessoraTitle(), note);
+    }
     // The files a reference that is there but refused keeps from being written are told at once,
     // in one box naming the measurement kept.
     MissingFiles::Gathered unwritten;
     if (shortfall && !shortfall->refusal.isEmpty())
         unwritten.add({shortfall->file}, shortfall->refusal);
+    // A job laid out for another program that asks for the Lab values gets the Lab export of the
+    // default layout, which the profiling merge reads as well, whatever becomes of its reference:
+    // the file it asked for is no file of the reference.
+    if (TargetUtil::writesLayoutOfReference(*t) && t->Save_Lab == 1 && !measuring->saveMergeInput(target.folder, target.name))
+        unwritten.add({base + QStringLiteral(".lab.txt")}, QString());
     if (referenceFound && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
         bool failed = false;
         exported = ChartWizard::saveCIEFile(wizard, target.name, target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin"),

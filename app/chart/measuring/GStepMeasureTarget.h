@@ -45,6 +45,7 @@ public:
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
                              std::optional<LayoutShortfall>* shortfall = nullptr) override;
     bool saveMergeInput(const QString& folder, const QString& baseName) override;
+    bool nameTextExport(const QString& folder, const QString& baseName, const QString& extension) override;
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
                                QString* cause = nullptr) override;
     ZudiruvTarget* measuringRecord() override { return chart ? chart->record() : nullptr; }

@@ -52,25 +52,32 @@ bool GStepMeasureTarget::saveMergeInput(const QString& folder, const QString& ba
     return saveTextExport({folder, baseName, QStringLiteral("txt"), true});
 }
 
-bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall)
+bool GStepMeasureTarget::nameTextExport(const QString& folder, const QString& baseName, const QString& extension)
 {
     if (!chart)
         return false;
-    names.folder = QDir(names.folder).absolutePath();
-    QDir().mkpath(names.folder);
+    const QString stem = QDir(folder).absolutePath() + "/" + baseName;
     ZudiruvTarget& t = *chart->record();
     // The measurement keeps the name of its export, as its native file stores it; the export itself
     // takes the names given. A name that does not fit is refused whole: a cut one would name
     // another file.
-    if (!Utils::WriteRecordText(t.Output_File_Name, names.folder + "/" + names.baseName)
-        || !Utils::WriteRecordText(t.Output_File_Name_Ext, names.extension)) {
+    if (!Utils::WriteRecordText(t.Output_File_Name, stem) || !Utils::WriteRecordText(t.Output_File_Name_Ext, extension)) {
         reportRunFailure(wizard, nullptr, tr("Tessora"),
-                         Utils::FileNameTooLong(QDir::toNativeSeparators(names.folder + "/" + names.baseName), "Output_File_Name",
-                                                sizeof t.Output_File_Name));
+                         Utils::FileNameTooLong(QDir::toNativeSeparators(stem), "Output_File_Name", sizeof t.Output_File_Name));
         return false;
     }
     if (wizard && jobRecord())
         std::memcpy(t.File_Format, jobRecord()->File_Format, sizeof t.File_Format);
+    return true;
+}
+
+bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall)
+{
+    names.folder = QDir(names.folder).absolutePath();
+    QDir().mkpath(names.folder);
+    if (!nameTextExport(names.folder, names.baseName, names.extension))
+        return false;
+    ZudiruvTarget& t = *chart->record();
     bool saved = false;
     if (names.alsoLab) {
         // The profile merge reads the Lab export of the default layout: a job laid out for another

@@ -4,6 +4,7 @@
 #include "chart/measuring/ReadingPlausibility.h"
 #include "chart/camera/RecognitionFiles.h"
 
+#include "evaluation/MissingFiles.h"
 #include "evaluation/TargetUtil.h"
 #include "foundation/InstrumentModelWords.h"
 #include "foundation/Logs.h"
@@ -351,8 +352,23 @@ bool MeasureThread::saveMeasurementFiles()
         writeLog(Utils::RecordTextTooLong("Output_File_Name", sizeof target->Output_File_Name), ErrorLogKind);
         return false;
     }
-    if (!TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) ||
-        !TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target)) {
+    // The file of an outside layout, written after the job's reference, comes after the pass's own
+    // files: whatever becomes of it costs nothing of the pass, and the error log says what is missing.
+    const auto native = [&] { return TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target); };
+    bool saved = false;
+    if (TargetUtil::writesLayoutOfReference(*target)) {
+        std::optional<LayoutShortfall> shortfall;
+        saved = native() && TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind, &shortfall);
+        if (saved && shortfall) {
+            const QString why = !shortfall->refusal.isEmpty() ? shortfall->refusal
+                : shortfall->reference.isEmpty()              ? tr("the job names no reference chart")
+                    : tr("the reference chart %1 does not exist").arg(QDir::toNativeSeparators(shortfall->reference));
+            writeErrorLog(MissingFiles::text(measurementsFolder + '/' + name + ".bin", {shortfall->file}, why));
+        }
+    } else {
+        saved = TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) && native();
+    }
+    if (!saved) {
         writeLog(QStringLiteral("Error: MeasureThread could not save measurement files"), ErrorLogKind);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "evaluationcore/TextUtil.h"
 #include "util/CLocaleScope.h"
 #include "util/CgatsReferenceFields.h"
+#include "util/WholeFileReader.h"
 #include "vltcore/NumberText.h"
 
 #include <lcms2.h>
@@ -27,7 +28,7 @@ using namespace textutil;
 
 namespace {
 
-constexpr std::size_t MaxFileSize = 256u << 20;
+constexpr std::size_t MaxFileSize = kandrel::kMaxColourDataFile;
 // No line of a real reference comes near this (a data line of every spectral band and channel is a
 // few kilobytes); a longer one is refused before the parser copies it around.
 constexpr std::size_t MaxLineLength = 64u << 10;

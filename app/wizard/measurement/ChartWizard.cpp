@@ -140,6 +140,14 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
     const QStringList suffixes = job->Three_Conditions == 1
         ? QStringList{QStringLiteral("_M0"), QStringLiteral("_M1"), QStringLiteral("_M2")}
         : QStringList{QString()};
+    // The passes run in turn, and one that fails ends the rest: its files and those of every
+    // condition after it are not written.
+    const auto fromPass = [&](qsizetype first) {
+        QStringList missing;
+        for (qsizetype pass = first; pass < suffixes.size(); ++pass)
+            missing << profilingFiles(suffixes[pass]);
+        return missing;
+    };
     // What throws on the way (an input the library's readers refuse by an exception) fails the
     // files still missing as any other failure does: the measurement is stored all the same.
     try {
@@ -147,12 +155,8 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         // one whose rows its reader refuses gives none of the files.
         ReferenceFile reference;
         const QString referencePath = resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
-        if (QString refused; !referencePath.isEmpty() && !ProfilingFiles::readReference(referencePath, reference, refused)) {
-            QStringList missing;
-            for (const QString& s : suffixes)
-                missing << profilingFiles(s);
-            return fail(missing, refused);
-        }
+        if (QString refused; !referencePath.isEmpty() && !ProfilingFiles::readReference(referencePath, reference, refused))
+            return fail(fromPass(0), refused);
 
         // The merge reads the Lab text export.
         if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
@@ -162,7 +166,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         const QByteArray referenceArgument =
             resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
         if (!fits(referenceArgument, job->Reference_File_Name))
-            return fail(profilingFiles(QString()), tooLong(referenceArgument));
+            return fail(fromPass(0), tooLong(referenceArgument));
         const QByteArray folderArgument = QFile::encodeName(folder);
 
         for (qsizetype pass = 0; pass < suffixes.size(); ++pass) {
@@ -170,12 +174,12 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
             const QByteArray output = (measurementInfo.path() + QLatin1Char('/') + base + s).toUtf8();
             const QByteArray profile = (stem + s + QStringLiteral(".dfp")).toUtf8();
             if (!fits(output, job->Output_File_Name))
-                return fail(profilingFiles(s), tooLong(output));
+                return fail(fromPass(pass), tooLong(output));
             if (!fits(profile, job->Profile_File_Name))
-                return fail(profilingFiles(s), tooLong(profile));
+                return fail(fromPass(pass), tooLong(profile));
             if (!Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
                     profile.constData(), nullptr, 0))
-                return fail(profilingFiles(s),
+                return fail(fromPass(pass),
                     ProfilingFiles::mergeFailureCause(QString::fromUtf8(referenceArgument), measuring->Number_of_Patches));
 
             removeIfPresent(stem + s + QStringLiteral(".dfp"));
@@ -201,9 +205,9 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
                     Zudiruv_SwitchToMeasurementCondition(measuring, static_cast<int>(pass));
                 if (reference.hasChannelInfo
                     && !(insertProcessColorLines(cieText, reference) && insertProcessColorLines(cie, reference)))
-                    return fail({cie, cieText}, tr("the process colours of the reference chart could not be written into them"));
+                    return fail(fromPass(pass), tr("the process colours of the reference chart could not be written into them"));
                 if (!MeasurementCxfDocument::write(stem + s + QStringLiteral(".mxf"), *measuring, *job, reference, documentClock()))
-                    return fail({stem + s + QStringLiteral(".mxf")}, QString());
+                    return fail(QStringList{stem + s + QStringLiteral(".mxf")} + fromPass(pass + 1), QString());
             }
         }
     } catch (const std::exception& error) {

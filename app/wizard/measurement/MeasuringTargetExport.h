@@ -15,6 +15,11 @@ public:
     virtual ~MeasuringTargetExport() = default;
     // The measured patches; null when the page has no measuring target.
     virtual ZudiruvTarget* measuringRecord() = 0;
+    // Names the text export folder/baseName with extension, and its layout, in the measuring record,
+    // as its native file then stores them; false, told to the user, when a name does not fit the
+    // record. Each export names itself this way: a native file written before its export calls this
+    // first.
+    virtual bool nameTextExport(const QString& folder, const QString& baseName, const QString& extension) = 0;
     // Writes the measurement's text export into folder with baseName and extension. An outside layout
     // that needs the job's reference, missing or refused, fails it; given `shortfall`, that is told
     // there instead, the layout's file not written (TargetUtil::saveExports).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "util/CgatsReferenceFields.h"
+#include "util/WholeFileReader.h"
 
 #include <cstddef>
 #include <string>
@@ -15,7 +16,7 @@
 namespace kandrel {
 
 // The largest file the merge reads, reference or export.
-inline constexpr std::size_t kMaxMergeInput = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxMergeInput = kMaxColourDataFile;
 
 class ProfileReference {
 public:

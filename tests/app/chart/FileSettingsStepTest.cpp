@@ -561,6 +561,98 @@ TEST_F(FileSettingsStepTest, AFailedThreeConditionSaveLeavesNoneOfItsFiles)
         EXPECT_EQ(contents(folder + QLatin1Char('/') + name), QByteArray("another measurement")) << name.toStdString();
 }
 
+// A job whose reference chart is gone stores its measurement, with the Lab export it asks for, and
+// says which files it did not write: at the screen in a box, in the very words a command-line run's
+// NOTE line gives, for the profiling files and for the file of an outside layout written after the
+// reference.
+TEST_F(FileSettingsStepTest, TheSaveOfAJobWhoseReferenceIsGoneTellsTheFilesNotWrittenAsACommandLineRunDoes)
+{
+    const QString gone = Utils::GetChartFolder() + QStringLiteral("/References/gone.txt");
+    const struct {
+        const char* layout;
+        QStringList unwritten; // after the measurement's name
+    } cases[] = {
+        {"QUENVARI - Horizontal (default)", {".cie", ".CIE.txt", ".mxf"}},
+        {"DuPont Cromanet CS", {".cie", ".CIE.txt", ".mxf", ".clb"}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        for (ZudiruvTarget* t : {wizard->job->target, wizard->measure->measuringRecord()}) {
+            std::strcpy(t->File_Format, c.layout);
+            std::strcpy(t->Reference_File_Name, "References/gone.txt");
+        }
+        QStringList said;
+        for (const bool commandLine : {false, true}) {
+            wizard->commandLineRun = commandLine;
+            boxes.clear();
+            kinds.clear();
+            const QString name = QStringLiteral("gone%1").arg(++run);
+            testing::internal::CaptureStderr();
+            const bool saved = save(name, folder);
+            const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+            ASSERT_TRUE(saved) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + name + QStringLiteral(".bin")).size(), 0);
+            // The Lab export the job asks for is no file of the reference: every layout gets it.
+            EXPECT_GT(QFileInfo(folder + QLatin1Char('/') + name + QStringLiteral(".lab.txt")).size(), 0);
+            QStringList files;
+            for (const QString& suffix : c.unwritten) {
+                files << folder + QLatin1Char('/') + name + suffix;
+                EXPECT_FALSE(QFile::exists(files.last())) << files.last().toStdString();
+            }
+            const QStringList notes = errors.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^NOTE\t")));
+            QString text;
+            if (commandLine) {
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+                ASSERT_EQ(notes.size(), 1) << errors.toStdString();
+                text = notes.first().mid(5);
+            } else {
+                EXPECT_TRUE(notes.isEmpty()) << errors.toStdString();
+                ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(kinds.first(), PromptService::Kind::Information);
+                text = boxes.first();
+            }
+            EXPECT_TRUE(text.startsWith(QStringLiteral("The reference chart %1 of the job does not exist: ").arg(gone)))
+                << text.toStdString();
+            for (const QString& file : files)
+                EXPECT_TRUE(text.contains(file)) << text.toStdString();
+            said << text.replace(name, QStringLiteral("<name>"));
+        }
+        EXPECT_EQ(said.first().toStdString(), said.last().toStdString()) << "the box and the NOTE line say one thing";
+    }
+}
+
+// The profiling files of a three-condition save are made condition by condition: a merge that fails
+// at the first keeps all of them from being written, and the box names every file of every condition.
+TEST_F(FileSettingsStepTest, AFailedMergeOfThreeConditionsNamesTheFilesOfEveryCondition)
+{
+    wizard->job->target->Three_Conditions = 1;
+    wizard->measure->measuringRecord()->Three_Conditions = 1;
+    // A reference of fewer patches than the chart, which the merge refuses.
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 5\nBEGIN_DATA_FORMAT\nSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\n"
+                      "END_DATA_FORMAT\nNUMBER_OF_SETS 10\nBEGIN_DATA\n";
+    for (int i = 1; i <= 10; ++i)
+        text += QByteArray::number(i) + "\t1\t2\t3\t4\n";
+    QFile reference(Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt"));
+    ASSERT_TRUE(reference.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    reference.write(text + "END_DATA\n");
+    reference.close();
+
+    // The measurement is stored: the page goes on once the box is answered.
+    EXPECT_TRUE(save(QStringLiteral("run"), folder));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    const QString& box = boxes.first();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("The measurement %1/run.bin is stored, but ").arg(folder))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("holds 10 patches and the chart 50"))) << box.toStdString();
+    for (const char* condition : {"_M0", "_M1", "_M2"})
+        for (const char* suffix : {".cie", ".CIE.txt", ".mxf"}) {
+            const QString file = folder + QStringLiteral("/run") + QLatin1String(condition) + QLatin1String(suffix);
+            EXPECT_TRUE(box.contains(file)) << file.toStdString() << " in " << box.toStdString();
+            EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+        }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/run.bin")));
+}
+
 TEST_F(FileSettingsStepTest, RefusesBadFoldersAndEmptyNames)
 {
     EXPECT_FALSE(save(QStringLiteral("run"), folder + QStringLiteral("/a|b")));

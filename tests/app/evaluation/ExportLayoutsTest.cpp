@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ExportLayoutsTest : public LibraryHome {
@@ -66,12 +68,13 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
         return path;
     }
-    // The Cromanet layout's own reference: its nine fields first, in its order, then Lab.
+    // The Cromanet layout's own reference: its nine fields first, in its order, then Lab; its rows
+    // give the patches of the chart's rows left to right, as their ROW and COL say.
     QString cromanetReference()
     {
         return writeReference("cromanet.txt", "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL LAB_L LAB_A LAB_B",
-            {"1 A1 0 0 0 0 1 1 2 95 0 0", "2 A2 100 0 0 0 1 2 2 55 -37 -50", "3 B1 0 100 0 0 1 1 1 48 74 -3",
-                "4 B2 0 0 0 100 1 2 1 16 0 0"});
+            {"1 A1 0 0 0 0 1 1 1 95 0 0", "2 A2 100 0 0 0 1 1 2 55 -37 -50", "3 B1 0 100 0 0 1 2 1 48 74 -3",
+                "4 B2 0 0 0 100 1 2 2 16 0 0"});
     }
 
     QString it8dump(const QString& path)
@@ -155,9 +158,10 @@ TEST_F(ExportLayoutsTest, RasterLinkRewritesTheReferenceHeader)
     EXPECT_EQ(lines[8], "2\tA2\t100\t0\t0\t0\t80.000\t1.000\t-1.000\t\r");
 }
 
-// The layout's own reference gives the lines it always gave: its nine fields as the reference writes
-// them, then the patch's Lab and spectrum.
-TEST_F(ExportLayoutsTest, CromanetWalksColumnsFromTheRight)
+// The layout's own reference gives its nine fields as the reference writes them, then the Lab and
+// spectrum of the patch its ROW and COL name: reference row n goes with patch n of the rows left to
+// right, as on the measuring chart and in the profiling files, never with a patch of another column.
+TEST_F(ExportLayoutsTest, CromanetPairsEachReferenceRowWithThePatchOfItsRowAndColumn)
 {
     std::strcpy(target.File_Format, "DuPont Cromanet CS and Mimaki RasterLink");
     std::strcpy(target.Reference_File_Name, QFile::encodeName(cromanetReference()).constData());
@@ -170,14 +174,15 @@ TEST_F(ExportLayoutsTest, CromanetWalksColumnsFromTheRight)
     EXPECT_EQ(lines[0], "DUP_TAB\r");
     EXPECT_TRUE(lines[4].startsWith("NUMBER_OF_FIELDS\t48"));
     EXPECT_EQ(lines[6].count('\t'), 47);
-    // Reference row 1 with the patch of the last column, row 0 (patch index 1); then row 2 with the
-    // patch below it.
+    // Reference row 1 (ROW 1, COL 1) with the first patch of the first row; row 2 (ROW 1, COL 2) with
+    // the patch beside it; row 4 (ROW 2, COL 2) with the last.
     QByteArray spectrum;
     for (int k = 0; k < 36; ++k)
-        spectrum += k ? "\t0.51000" : "0.51000";
-    EXPECT_EQ(lines[9], "1\tA1\t0\t0\t0\t0\t1\t1\t2\t80.00000\t1.00000\t-1.00000\t" + spectrum + '\r');
-    EXPECT_TRUE(lines[10].startsWith("2\tA2\t100\t0\t0\t0\t1\t2\t2\t60.00000\t3.00000\t-3.00000\t0.53000\t"));
-    EXPECT_TRUE(lines[12].startsWith("4\tB2\t0\t0\t0\t100\t1\t2\t1\t70.00000\t2.00000\t-2.00000\t"));
+        spectrum += k ? "\t0.50000" : "0.50000";
+    EXPECT_EQ(lines[9], "1\tA1\t0\t0\t0\t0\t1\t1\t1\t90.00000\t0.00000\t0.00000\t" + spectrum + '\r');
+    EXPECT_TRUE(lines[10].startsWith("2\tA2\t100\t0\t0\t0\t1\t1\t2\t80.00000\t1.00000\t-1.00000\t0.51000\t"));
+    EXPECT_TRUE(lines[11].startsWith("3\tB1\t0\t100\t0\t0\t1\t2\t1\t70.00000\t2.00000\t-2.00000\t0.52000\t"));
+    EXPECT_TRUE(lines[12].startsWith("4\tB2\t0\t0\t0\t100\t1\t2\t2\t60.00000\t3.00000\t-3.00000\t0.53000\t"));
     EXPECT_EQ(lines[13], "END_DATA\r");
     const QString dump = it8dump(folder + "/chart.clb");
     EXPECT_TRUE(dump.contains("fields 48")) << dump.toStdString();
@@ -191,8 +196,8 @@ TEST_F(ExportLayoutsTest, CromanetTakesTheReferencesFieldsByTheirNames)
     std::strcpy(target.File_Format, "DuPont Cromanet CS");
     const QString reference = writeReference("reordered.txt",
         "SAMPLE_ID LAB_L LAB_A LAB_B COL ROW SECTION CMYK_K CMYK_Y CMYK_M CMYK_C SAMPLE_NAME",
-        {"1 95 0 0 2 1 7 0 0 0 5 A1", "2 55 -37 -50 2 2 7 0 0 10 100 A2", "3 48 74 -3 1 1 7 0 20 100 0 B1",
-            "4 16 0 0 1 2 7 100 30 0 0 B2"});
+        {"1 95 0 0 1 1 7 0 0 0 5 A1", "2 55 -37 -50 2 1 7 0 0 10 100 A2", "3 48 74 -3 1 2 7 0 20 100 0 B1",
+            "4 16 0 0 2 2 7 100 30 0 0 B2"});
     std::strcpy(target.Reference_File_Name, QFile::encodeName(reference).constData());
     ASSERT_TRUE(TargetUtil::saveCIEFile(home.path() + "/dupont", "chart", "txt", &target, Utils::ChartKind));
 
@@ -220,7 +225,8 @@ TEST_F(ExportLayoutsTest, CromanetTakesTheReferencesFieldsByTheirNames)
         for (const char* field : {"SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "SECTION", "ROW", "COL"})
             EXPECT_EQ(written[id].value(field), wanted[id].value(field)) << id.toStdString() << " " << field;
     // The patch's own colour follows them, not the reference's.
-    EXPECT_DOUBLE_EQ(written["1"].value("LAB_L").toDouble(), 80);
+    EXPECT_DOUBLE_EQ(written["1"].value("LAB_L").toDouble(), 90);
+    EXPECT_DOUBLE_EQ(written["4"].value("LAB_L").toDouble(), 60);
 }
 
 // A reference that cannot give the nine fields (one missing, a row short of cells, a word for a
@@ -267,15 +273,22 @@ TEST_F(ExportLayoutsTest, MissingReferenceWritesNothing)
 }
 
 // Every layout written after its reference tells a save that asks which file it did not write and
-// why: the reference missing (no reason: the layout has nothing to be written of), or refused (the
-// reference, the row and the field); nothing of the layout is written, and the export succeeds, as
-// nothing else failed. A caller that does not ask sees the export fail, as before.
+// why: the reference missing (no reason: the layout has nothing to be written of), refused (the
+// reference, the row and the field), or no file any reader of a reference takes (a folder, a FIFO
+// nobody writes into: refused at once, never waited on), in the words of every such reader; nothing
+// of the layout is written, and the export succeeds, as nothing else failed. A caller that does not
+// ask sees the export fail, as before.
 TEST_F(ExportLayoutsTest, ALayoutItsReferenceCannotServeIsToldAsAShortfall)
 {
     const QString nine = "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL";
     const QString words = writeReference("words.txt", nine.toLatin1(),
         {"1 A1 x 0 0 0 1 1 2", "2 A2 100 0 0 0 1 2 2", "3 B1 0 100 0 0 1 1 1", "4 B2 0 0 0 100 1 2 1"});
     const QString gone = home.path() + "/gone.txt";
+    const QString folder = home.path() + "/folder.txt";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Nobody ever writes into this FIFO: a writer that opened it for reading would hold the save for good.
+    const QString fifo = home.path() + "/fifo.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString names = home.path() + "/names";
     const struct {
         const char* layout;
@@ -292,6 +305,8 @@ TEST_F(ExportLayoutsTest, ALayoutItsReferenceCannotServeIsToldAsAShortfall)
     } references[] = {
         {gone, QString()},
         {words, QDir::toNativeSeparators(words) + ", row 1: CMYK_C \"x\" is no number"},
+        {folder, QDir::toNativeSeparators(folder) + " is a folder"},
+        {fifo, QDir::toNativeSeparators(fifo) + " cannot be read"},
     };
     for (const auto& layout : layouts)
         for (const auto& r : references) {
@@ -310,6 +325,41 @@ TEST_F(ExportLayoutsTest, ALayoutItsReferenceCannotServeIsToldAsAShortfall)
             EXPECT_EQ(QDir(names).entryList(QDir::Files | QDir::Hidden), QStringList());
             EXPECT_FALSE(TargetUtil::saveExports({names, "chart", "txt"}, &target, Utils::ChartKind));
         }
+}
+
+// A layout's file that cannot be written (its folder cannot be made, or lies below a plain file) is
+// told as its shortfall with the system's words, the export succeeding, as the measurement it is made
+// of is stored already; a caller that does not ask sees the export fail.
+TEST_F(ExportLayoutsTest, ALayoutFileThatCannotBeWrittenIsToldAsAShortfall)
+{
+    const QString plain = home.path() + "/plain";
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString names = plain + "/names";
+    const QString cromanet = cromanetReference();
+    const struct {
+        const char* layout;
+        QString file;
+        QString reference;
+    } layouts[] = {
+        {"DuPont Cromanet CS", names + "/chart.clb", cromanet},
+        {"Bodoni Systems pressSIGN", names + "/chart.txt", reference},
+        {"Mimaki RasterLink", names + "/chart.txt", reference},
+        {"Mimaki Profiling", names + "/chart.txt", reference},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.layout);
+        std::strcpy(target.File_Format, layout.layout);
+        std::strcpy(target.Reference_File_Name, QFile::encodeName(layout.reference).constData());
+        std::optional<LayoutShortfall> shortfall;
+        EXPECT_TRUE(TargetUtil::saveExports({names, "chart", "txt"}, &target, Utils::ChartKind, &shortfall));
+        ASSERT_TRUE(shortfall.has_value());
+        EXPECT_EQ(shortfall->file, layout.file);
+        EXPECT_TRUE(shortfall->refusal.contains("Not a directory") || shortfall->refusal.contains("No such file"))
+            << shortfall->refusal.toStdString();
+        EXPECT_FALSE(TargetUtil::saveExports({names, "chart", "txt"}, &target, Utils::ChartKind));
+    }
 }
 
 // Other layouts go to the device library; a resolved reference name that does not fit the record's
@@ -453,7 +503,7 @@ TEST_F(ExportLayoutsTest, APatchWithoutAReadingIsLeftOutOfEveryReferenceLayout)
         {"Bodoni Systems pressSIGN", output + ".txt", "\r\n2\t100\t", true, reference},
         {"Mimaki Profiling", output + ".txt", "\r\n2\tA2\t", true, reference},
         {"Mimaki RasterLink", output + ".txt", "\r\n2\tA2\t", false, reference},
-        {"DuPont Cromanet CS", home.path() + "/dupont/chart.clb", "\r\n1\tA1\t", true, cromanet},
+        {"DuPont Cromanet CS", home.path() + "/dupont/chart.clb", "\r\n2\tA2\t", true, cromanet},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);

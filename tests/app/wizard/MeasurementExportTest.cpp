@@ -33,6 +33,7 @@ public:
     void enterStep() override {}
     void leaveStep() override { accepted = true; }
     ZudiruvTarget* measuringRecord() override { return record; }
+    bool nameTextExport(const QString&, const QString&, const QString&) override { return true; }
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
                              std::optional<LayoutShortfall>* = nullptr) override
     {
