@@ -38,6 +38,9 @@ it, against the simulator's pvq unit:
                 "Permission denied"); nothing written there
   no_home       the spot job run with HOME unset, then empty (the documents folder named elsewhere, where
                 a run would have written): exit code 1, one ERROR line naming HOME, nothing written
+  stalling_x    the spot job run with DISPLAY naming a display whose socket takes the connection and never
+                answers the setup, with QT_QPA_PLATFORM=xcb and with no platform named: exit code 1 well within a
+                minute and one ERROR line naming the display as not answering, nothing written, nothing measured
   stalling_wayland
                 the spot job run on the X display with WAYLAND_DISPLAY naming a socket that takes the
                 connection, answers four bytes of the first request and stalls (Qt's Wayland platform named
@@ -47,7 +50,8 @@ it, against the simulator's pvq unit:
 Every wait is on the program's end, within bounds wide enough for a loaded machine.
 
 usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_utf8|capitals|no_tmpdir|closed|piped|
-       no_display|unreachable_display|unwritable_home|no_home|stalling_wayland [<folder of the wayland plugin>]
+       no_display|unreachable_display|stalling_x|unwritable_home|no_home|stalling_wayland
+       [<folder of the wayland plugin>]
 """
 import os
 import pathlib
@@ -257,6 +261,61 @@ def stalling_wayland_problems(program, address, home, env, data, plugins):
     return problems
 
 
+class StallingXServer:
+    """The socket of X display `number` in the abstract namespace, where the X library looks first: it takes
+    every connection, reads what comes and never answers the setup."""
+
+    def __init__(self, number):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind("\0/tmp/.X11-unix/X%d" % number)
+        self.listener.listen(8)
+        self.taken = 0
+        self.lock = threading.Lock()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                link, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.taken += 1
+            threading.Thread(target=self.stall, args=(link,), daemon=True).start()
+
+    @staticmethod
+    def stall(link):
+        with link:
+            while link.recv(64):
+                pass
+
+    def close(self):
+        self.listener.close()
+
+
+def stalling_x_problems(program, address, job, env, data):
+    display = unused_display()
+    server = StallingXServer(int(display[1:]))
+    problems = []
+    try:
+        for platform in ("xcb", None):
+            away = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
+            away["DISPLAY"] = display
+            if platform:
+                away["QT_QPA_PLATFORM"] = platform
+            what = "a stalling display %s, platform %s" % (display, platform or "not named")
+            code, out, _ = finish(start(program, [address, job], away), REFUSAL_BOUND)
+            problems += one_error_line(what, code, out, [display.encode(), b"does not answer", b"QT_QPA_PLATFORM=offscreen"])
+            if data.exists():
+                problems.append("%s: the run wrote %s" % (what, sorted(str(p) for p in data.rglob("*"))[:3]))
+    finally:
+        server.close()
+    with server.lock:
+        if server.taken == 0:
+            problems.append("nothing asked the stalling display")
+    return problems
+
+
 def unused_display():
     """A display name that no X server holds: neither its socket nor its lock file is there."""
     for number in range(5000, 6000):
@@ -327,6 +386,8 @@ def mode_problems(mode, program, ports, home, env):
             if data.exists():
                 problems.append("%s: the run wrote %s" % (what, sorted(str(p) for p in data.rglob("*"))[:3]))
         return problems
+    if mode == "stalling_x":
+        return stalling_x_problems(program, address, spot_job(home), env, data)
     if mode == "unwritable_home":
         return unwritable_home_problems(program, address, home, env, int(ports["control"]))
     if mode == "stalling_wayland":
@@ -360,7 +421,7 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         taken = len(runs.readings(place.control))
         problems = mode_problems(mode, program, place.ports, place.home, env)
-        if mode in ("missing", "unreadable", "fifo", "unreachable_display", "no_home") and len(runs.readings(place.control)) != taken:
+        if mode in ("missing", "unreadable", "fifo", "unreachable_display", "stalling_x", "no_home") and len(runs.readings(place.control)) != taken:
             problems.append("the unit measured")
     return bench.verdict(problems, "the %s runs ended as they should" % mode)
 

@@ -10,11 +10,17 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <poll.h>
+#include <system_error>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -87,6 +93,40 @@ bool pluginInstalled(const QByteArray& key, const QList<QByteArray>& arguments)
     return false;
 }
 
+enum class XAnswer { Opened, Refused, Silent };
+
+// Opens and closes a connection to the X display, within a bound: a server (or anything else at its
+// socket) that takes the connection and never answers its setup would hold xcb_connect, and with it
+// the run, for good. The connection is made on a thread of its own that is left behind when the bound
+// passes; the run then ends without Qt ever connecting there. A server at work answers at once; the
+// bound leaves a loaded machine room.
+XAnswer xDisplayOpens(const QByteArray& display)
+{
+    struct Attempt {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<bool> opened;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    try {
+        std::thread([attempt, display] {
+            xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+            const bool opened = xcb_connection_has_error(connection) == 0;
+            xcb_disconnect(connection);
+            const std::lock_guard<std::mutex> hold(attempt->lock);
+            attempt->opened = opened;
+            attempt->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return XAnswer::Refused; // no thread to be had: nothing else would open the display either
+    }
+    constexpr auto AnswerBound = std::chrono::seconds(10);
+    std::unique_lock<std::mutex> hold(attempt->lock);
+    if (!attempt->done.wait_for(hold, AnswerBound, [&attempt] { return attempt->opened.has_value(); }))
+        return XAnswer::Silent;
+    return *attempt->opened ? XAnswer::Opened : XAnswer::Refused;
+}
+
 // Whether the X display opens: "-display" names it, else DISPLAY.
 QString xFailure(const QList<QByteArray>& arguments, bool waylandTried, bool named)
 {
@@ -97,10 +137,12 @@ QString xFailure(const QList<QByteArray>& arguments, bool waylandTried, bool nam
         return named || waylandTried ? QStringLiteral("the platform xcb needs DISPLAY, which is not set")
                                      : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opened ? QString() : QStringLiteral("the display \"%1\" cannot be opened").arg(QFile::decodeName(display));
+    switch (xDisplayOpens(display)) {
+    case XAnswer::Opened: return {};
+    case XAnswer::Refused: return QStringLiteral("the display \"%1\" cannot be opened").arg(QFile::decodeName(display));
+    case XAnswer::Silent: break;
+    }
+    return QStringLiteral("the display \"%1\" takes the connection but does not answer").arg(QFile::decodeName(display));
 }
 
 // Whether a Wayland compositor answers at the socket: it takes the connection and answers the
