@@ -198,15 +198,15 @@ def no_display_problems(program, address, job, env, data):
     return problems + ["offscreen: %s" % p for p in measured_problems(code, data)]
 
 
-class StallingCompositor:
-    """A Unix socket that takes every connection, reads the first request, answers four bytes of the eight a
-    message header has and says nothing more; how long each connection stayed open, once it is closed."""
+class StallingSocket:
+    """A Unix socket bound at `address` that takes every connection and hands each to `stall` on a thread of
+    its own; how many it took, and how long each stayed open, once it is closed."""
 
-    def __init__(self, path):
+    def __init__(self, address):
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(path)
+        self.listener.bind(address)
         self.listener.listen(8)
-        self.held = []
+        self.taken = 0
         self.lasted = []
         self.lock = threading.Lock()
         threading.Thread(target=self.serve, daemon=True).start()
@@ -217,23 +217,42 @@ class StallingCompositor:
                 link, _ = self.listener.accept()
             except OSError:
                 return
-            threading.Thread(target=self.stall, args=(link,), daemon=True).start()
+            with self.lock:
+                self.taken += 1
+            threading.Thread(target=self.held, args=(link,), daemon=True).start()
 
-    def stall(self, link):
+    def held(self, link):
         taken = time.monotonic()
         with link:
-            link.recv(12)
-            link.sendall(b"\x01\x00\x00\x00")
-            with self.lock:
-                self.held.append(link)
+            self.stall(link)
             # Until the other side gives up and closes.
             while link.recv(64):
                 pass
         with self.lock:
             self.lasted.append(time.monotonic() - taken)
 
+    def stall(self, link):
+        pass
+
     def close(self):
         self.listener.close()
+
+
+class StallingCompositor(StallingSocket):
+    """A Wayland socket that reads the first request, answers four bytes of the eight a message header has
+    and says nothing more."""
+
+    def stall(self, link):
+        link.recv(12)
+        link.sendall(b"\x01\x00\x00\x00")
+
+
+class StallingXServer(StallingSocket):
+    """The socket of X display `number` in the abstract namespace, where the X library looks first: it reads
+    what comes and never answers the setup."""
+
+    def __init__(self, number):
+        super().__init__("\0/tmp/.X11-unix/X%d" % number)
 
 
 # How long the check may hold a run on a stalling display: its bound is a second and a half; this
@@ -259,38 +278,6 @@ def stalling_wayland_problems(program, address, home, env, data, plugins):
     elif max(lasted) > STALL_BOUND:
         problems.append("the check held on to the stalling display for %.1f s" % max(lasted))
     return problems
-
-
-class StallingXServer:
-    """The socket of X display `number` in the abstract namespace, where the X library looks first: it takes
-    every connection, reads what comes and never answers the setup."""
-
-    def __init__(self, number):
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind("\0/tmp/.X11-unix/X%d" % number)
-        self.listener.listen(8)
-        self.taken = 0
-        self.lock = threading.Lock()
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        while True:
-            try:
-                link, _ = self.listener.accept()
-            except OSError:
-                return
-            with self.lock:
-                self.taken += 1
-            threading.Thread(target=self.stall, args=(link,), daemon=True).start()
-
-    @staticmethod
-    def stall(link):
-        with link:
-            while link.recv(64):
-                pass
-
-    def close(self):
-        self.listener.close()
 
 
 def stalling_x_problems(program, address, job, env, data):
