@@ -13,4 +13,7 @@ struct LayoutShortfall {
     // Why its reader refused it, naming it (and the row and the field where a row is refused); empty
     // when the reference does not exist or none is named, which leaves the layout nothing to write.
     QString refusal;
+
+    // Why the file was not written, in the words that follow "was not written: ".
+    QString cause() const;
 };

@@ -6,6 +6,7 @@
 #include "nox/WaitCursor.h"
 
 #include "evaluation/HandTypedSpot.h"
+#include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
 #include "evaluation/SpotListExports.h"
 #include "evaluation/TargetUtil.h"
@@ -505,7 +506,7 @@ void GZudiruvNoxDeviceFS::copyMeasurementsFromNox(int kind, const QList<NoxFileI
             const bool spectralTwin = !name.endsWith(QLatin1String(".spd.txt"), Qt::CaseInsensitive)
                 && spectralStems.contains(stem.toLower()) && convertedStems.contains(stem.toLower());
             if (!spectralTwin) {
-                convertMeasurement(kind, record.get(), measurementsFolder, localStem);
+                convertMeasurement(kind, record.get(), measurementsFolder, localStem, name);
                 convertedStems.insert(stem.toLower());
             }
         }
@@ -534,15 +535,28 @@ bool GZudiruvNoxDeviceFS::refusedBefore(const QString& measurementsFolder, const
     return !md5.isEmpty() && UnitReceipts(measurementsFolder).refused(unitName, md5);
 }
 
-void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, const QString& folder, const QString& baseName)
+void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, const QString& folder, const QString& baseName,
+                                             const QString& unitFileName)
 {
     const QString stem = folder + QLatin1Char('/') + baseName;
     Utils::WriteRecordText(record->Output_File_Name, stem);
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
     if (holdsNoSpectrum(*record))
         record->Save_Spectral = record->Save_Density = 0;
-    TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
-    log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
+    // The file of an outside layout, written after the job's reference, comes after the native file:
+    // whatever becomes of it costs nothing of the measurement, and the user learns of what is missing
+    // with the synchronisation's other notes. The export of any other layout comes first.
+    const bool outsideLayout = TargetUtil::writesLayoutOfReference(*record);
+    const auto exportLayout = [&] {
+        std::optional<LayoutShortfall> layout;
+        TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind, outsideLayout ? &layout : nullptr);
+        log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
+        if (layout)
+            noteLeftOut(readableUnitName(unitFileName),
+                        MissingFiles::text(stem + QStringLiteral(".bin"), {layout->file}, layout->cause()), false);
+    };
+    if (!outsideLayout)
+        exportLayout();
 
     const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
     Utils::WriteRecordText(record->Reference_File_Name, referencePath);
@@ -557,6 +571,8 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     ProfilingFiles::copyMergedAsText(stem);
     log(kind, QStringLiteral("create bin file..."));
     TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record);
+    if (outsideLayout)
+        exportLayout();
 
     ReferenceFile reference;
     if (!referencePath.isEmpty())

@@ -61,7 +61,8 @@ signals:
     void progress(unsigned int number, QString fileName);
 
 private:
-    void convertMeasurement(int kind, ZudiruvTarget* record, const QString& folder, const QString& baseName);
+    void convertMeasurement(int kind, ZudiruvTarget* record, const QString& folder, const QString& baseName,
+                            const QString& unitFileName);
 
     std::function<bool()> connected_;
 };

@@ -7,6 +7,7 @@
 #include "nox/Format.h"
 #include "ui_NoxExplorer.h"
 
+#include "evaluation/MissingFiles.h"
 #include "evaluation/TargetUtil.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 void NoxExplorer::SendThread::run()
 {
@@ -196,11 +198,16 @@ void NoxExplorer::onImportMeasurement()
     }
     // The unit's file is the measurement's name and ".spd.txt" or ".spd.bin": every dot before them belongs to the name.
     const QString baseName = name.chopped(QStringLiteral(".spd.bin").size());
-    // A name too long for the record is refused whole: a cut path would name another file.
+    // A name too long for the record is refused whole: a cut path would name another file. The file
+    // of an outside layout that its reference cannot serve, or that cannot be written, is told with
+    // the unit's file it was to be made of, which stays here whatever becomes of it.
+    std::optional<LayoutShortfall> layout;
     if (!Utils::WriteRecordText(target->Output_File_Name, localFolder + baseName)
         || !Utils::WriteRecordText(target->Output_File_Name_Ext, QStringLiteral("txt"))
-        || !TargetUtil::saveCIEFile(localFolder, baseName, QStringLiteral("txt"), target.get(), Utils::ChartKind))
+        || !TargetUtil::saveCIEFile(localFolder, baseName, QStringLiteral("txt"), target.get(), Utils::ChartKind, &layout))
         tell(tr("Error: Failed saving measurement data."));
+    else if (layout)
+        tell(MissingFiles::text(localFolder + name, {layout->file}, layout->cause()));
     target.reset();
     finish();
     BuildLocalList();

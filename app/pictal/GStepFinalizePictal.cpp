@@ -3,6 +3,7 @@
 #include "ui_PictalStep_Finalize.h"
 
 #include "chart/files/GStepFileSettings.h"
+#include "evaluation/LayoutShortfall.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/ReservedFileName.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -247,19 +249,26 @@ bool GStepFinalizePictal::storeMeasurement(const QString& typed)
     const int savedLab = t->Save_Lab;
     if (becomesReference)
         t->Save_Lab = 1;
-    bool written = QDir().mkpath(measurementFolder) && measuringStep->saveMeasurementBinary(measurementFolder, baseName, QStringLiteral("bin"))
-        && QFileInfo(stem + QStringLiteral(".bin")).isFile();
-    written = written && measuringStep->saveMeasurementFile(measurementFolder, baseName, extension);
-    written = written && exportMeasurement();
-    t->Save_Lab = savedLab;
-    if (!written)
+    // The native file first, then the text export of the job's own layout: both are files of the
+    // measurement, and a failure fails the save. The file of an outside layout, written after the
+    // job's reference, is not: whatever becomes of it is told once the measurement is stored.
+    std::optional<LayoutShortfall> layout;
+    const bool written = QDir().mkpath(measurementFolder)
+        && measuringStep->saveMeasurementBinary(measurementFolder, baseName, QStringLiteral("bin"))
+        && QFileInfo(stem + QStringLiteral(".bin")).isFile()
+        && measuringStep->saveMeasurementFile(measurementFolder, baseName, extension, &layout);
+    if (!written) {
+        t->Save_Lab = savedLab;
         return failSave(SavedLogText + QStringLiteral(": ") + stem, failedText);
+    }
     save.stored(stem);
     // The name this save took, which may be numbered.
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         wizard->commandLineRun ? QDir(measurementFolder).absolutePath() + QLatin1Char('/') + baseName : baseName);
     writeMeasurementLog(QStringLiteral("Measurement=OK"), false);
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem + QLatin1Char('.') + extension, false);
+    completeMeasurement(*measuringStep, layout);
+    t->Save_Lab = savedLab;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "jobs/JobProperty.h"
 
+#include "evaluation/LayoutShortfall.h"
 #include "evaluation/MissingFiles.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -171,15 +173,13 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
         restoreLab();
         return failSave(SavedLogText + QStringLiteral(": native file ") + stem + QStringLiteral(".bin"), failedText(cause));
     }
-    if (!givenMeasurement) {
-        if (!measuring->saveMeasurementFile(folder, baseName, extension)) {
-            restoreLab();
-            return failSave(SavedLogText + QStringLiteral(": text file ") + stem + QLatin1Char('.') + extension, failedText(QString()));
-        }
-        if (!exportMeasurement()) {
-            restoreLab();
-            return failSave(SavedLogText + QStringLiteral(": exports of ") + stem, failedText(QString()));
-        }
+    // The text export of the job's own layout is a file of the measurement, and a failure fails the
+    // save; the file of an outside layout, written after the job's reference, is not: whatever
+    // becomes of it is told once the measurement is stored.
+    std::optional<LayoutShortfall> layout;
+    if (!givenMeasurement && !measuring->saveMeasurementFile(folder, baseName, extension, &layout)) {
+        restoreLab();
+        return failSave(SavedLogText + QStringLiteral(": text file ") + stem + QLatin1Char('.') + extension, failedText(QString()));
     }
     save.stored(stem);
     // The log tells the measurement stored as soon as it is, whatever becomes of the rest.
@@ -187,6 +187,8 @@ bool GStepFinalizeVLT::saveMeasurement(const QString& typed)
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + stem, false);
     wizard->stepValues.insert(QStringLiteral("LastMeasurement"),
         commandLine ? QDir(folder).absolutePath() + QLatin1Char('/') + baseName : baseName);
+    if (!givenMeasurement)
+        completeMeasurement(*measuring, layout);
 
     if (becomesReference) {
         restoreLab();

@@ -18,7 +18,7 @@ Control commands:
   fsblock <bytes>              block length of fetched files (default 4096, at most 5000)
   fsrawname <folder> <name>    a listing line naming <name> as it stands (e.g. "..\\evil.txt")
   fsputhex <path> <hex>        a file of the given bytes (hexadecimal, no blanks)
-  fsfixtures <cr|lf|lab|twins|names>
+  fsfixtures <cr|lf|lab|twins|names|cromanet>
                                the handheld fixtures (see unitfixtures.py); the spot list with CR
                                or LF line ends; "lab": the L*a*b*-only set; "twins": a spectral and
                                a Lab-only measurement of one job; "names": names written in UTF-8

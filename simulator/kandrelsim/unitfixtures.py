@@ -199,7 +199,20 @@ def name_files():
     }
 
 
+def cromanet_files():
+    """A chart measurement laid out for DuPont Cromanet CS, whose file is written after a reference chart
+    the measurement names none of: "fsfixtures cromanet"."""
+    info = 'QUENVARI_INFO_1 "File_Format=DuPont Cromanet CS,Patches_X=2,Patches_Y=1,Number_of_Patches=2,"'
+    spectral = crlf([info, "BEGIN_DATA_FORMAT", "SAMPLE_ID\t" + "\t".join("SPECTRAL_%d" % nm for nm in BANDS),
+                     "END_DATA_FORMAT", "BEGIN_DATA"]
+                    + ["%d\t%s" % (p + 1, "\t".join("%.4f" % reflectance(p, nm) for nm in BANDS)) for p in range(2)]
+                    + ["END_DATA"])
+    return {"\\NOX\\CHART\\MEASUREMENTS\\CLB-p1.spd.txt": spectral}
+
+
 def files(ending):
+    if ending == "cromanet":
+        return cromanet_files()
     if ending == "lab":
         return lab_files()
     if ending == "twins":

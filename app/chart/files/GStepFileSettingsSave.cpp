@@ -15,7 +15,6 @@
 #include "foundation/PromptService.h"
 #include "foundation/ReservedFileName.h"
 #include "foundation/RecordText.h"
-#include "foundation/RunNote.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 #include "jobs/GJobsManager.h"
@@ -25,6 +24,7 @@
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasurementSave.h"
 #include "wizard/MeasuringTargetExport.h"
+#include "wizard/StoredMeasurementFiles.h"
 #include "wizard/WizardHost.h"
 
 #include "kandrel/records.h"
@@ -48,23 +48,6 @@ struct MeasurementTarget {
     QString name;
     QString extension;
 };
-
-// The note of files not written as the job's reference chart `reference` does not exist, or, for an
-// outside layout that needs one, as the job names none.
-QString unpairedNote(const QString& reference, const QStringList& files)
-{
-    QStringList shown;
-    for (const QString& file : files)
-        shown << QDir::toNativeSeparators(file);
-    const QString last = shown.takeLast();
-    const QString named = shown.isEmpty() ? last : shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    const auto tr = [](const char* text) { return QCoreApplication::translate("GStepFileSettings", text); };
-    if (reference.trimmed().isEmpty())
-        return tr("The job names no reference chart: %1 was not written.").arg(named);
-    return (files.size() == 1 ? tr("The reference chart %1 of the job does not exist: %2 was not written.")
-                              : tr("The reference chart %1 of the job does not exist: %2 were not written."))
-        .arg(QDir::toNativeSeparators(reference), named);
-}
 
 } // namespace
 
@@ -228,45 +211,17 @@ bool GStepFileSettings::saveMeasurement(const QString& typed)
     lastSaveIncomplete = firstPageWithUnmeasuredPatch(*record) != 0;
     writeMeasurementLog(lastSaveIncomplete ? QStringLiteral("Measurement=Incomplete") : QStringLiteral("Measurement=OK"), false);
     ZudiruvTarget* t = wizard->job->target;
-    QString reference = Utils::ReadRecordText(t->Reference_File_Name);
-    if (reference.startsWith(QLatin1String("References")))
-        reference = Utils::GetChartFolder() + QLatin1Char('/') + reference;
-    bool exported = false;
-    const bool referenceFound = QFile::exists(withSlashes(reference));
-    // The files that pair the measurement with a reference the job names but that does not exist:
-    // the profiling files, and an outside layout's file written after the reference. The measurement
-    // is stored without them: the run ends well, and its caller learns what it did not get.
-    QStringList unpaired;
-    if (!referenceFound && !reference.trimmed().isEmpty())
-        unpaired << base + QStringLiteral(".cie") << base + QStringLiteral(".CIE.txt") << base + QStringLiteral(".mxf");
-    if (shortfall && shortfall->refusal.isEmpty())
-        unpaired << shortfall->file;
-    // A command-line run says so on its note and ends well; at the screen a box says the same words.
-    if (!unpaired.isEmpty()) {
-        const QString note = unpairedNote(reference, unpaired);
-        if (wizard->commandLineRun)
-            writeRunNote(note);
-        else
-            PromptService::information(this, tessoraTitle(), note);
-    }
-    // The files a reference that is there but refused keeps from being written are told at once,
-    // in one box naming the measurement kept.
-    MissingFiles::Gathered unwritten;
-    if (shortfall && !shortfall->refusal.isEmpty())
-        unwritten.add({shortfall->file}, shortfall->refusal);
-    // A job laid out for another program that asks for the Lab values gets the Lab export of the
-    // default layout, which the profiling merge reads as well, whatever becomes of its reference:
-    // the file it asked for is no file of the reference.
-    if (TargetUtil::writesLayoutOfReference(*t) && t->Save_Lab == 1 && !measuring->saveMergeInput(target.folder, target.name))
-        unwritten.add({base + QStringLiteral(".lab.txt")}, QString());
-    if (referenceFound && !Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx"))) {
-        bool failed = false;
-        exported = ChartWizard::saveCIEFile(wizard, target.name, target.folder + QLatin1Char('/') + target.name + QStringLiteral(".bin"),
-            target.extension, &failed, &unwritten);
-        if (!wizard->commandLineRun)
-            t->Output_File_Name[0] = '\0';
-    }
-    unwritten.report(base + QStringLiteral(".bin"));
+    const bool exported = StoredMeasurementFiles::complete(*wizard, *measuring, this, target.folder, target.name, shortfall,
+        [&](MissingFiles::Gathered& unwritten) {
+            if (Utils::ReadRecordText(t->File_Format).contains(QLatin1String("Onyx")))
+                return false;
+            bool failed = false;
+            const bool written = ChartWizard::saveCIEFile(wizard, target.name, base + QStringLiteral(".bin"), target.extension,
+                &failed, &unwritten);
+            if (!wizard->commandLineRun)
+                t->Output_File_Name[0] = '\0';
+            return written;
+        });
     // Once the exports are written: the layouts that split them into ".lab.txt", ".CIE.txt" and the
     // like write no file of this very name, and the log then names their common stem instead.
     writeMeasurementLog(QStringLiteral("Output_File_Name=") + (QFileInfo::exists(lastSavedFile) ? lastSavedFile : base), false);

@@ -44,7 +44,7 @@ public:
     // The measurement's export (text, CIE, CxF by the layout) beside the native file; true on success.
     bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
                              std::optional<LayoutShortfall>* shortfall = nullptr) override;
-    bool saveMergeInput(const QString& folder, const QString& baseName) override;
+    bool saveDefaultLayoutFiles(const QString& folder, const QString& baseName, DefaultLayoutFiles files) override;
     bool nameTextExport(const QString& folder, const QString& baseName, const QString& extension) override;
     bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,
                                QString* cause = nullptr) override;
@@ -113,7 +113,10 @@ public slots:
     void measureTargetThreadFinished();
 
 private:
-    bool saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall = nullptr);
+    // The export under `names`, in the job's layout, or with `defaults` those files of the default
+    // layout alone.
+    bool saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall = nullptr,
+                        std::optional<DefaultLayoutFiles> defaults = std::nullopt);
     Job* job() const;
     ZudiruvTarget* jobRecord() const;
     WizardInstrument instrument() const;

@@ -47,9 +47,9 @@ bool GStepMeasureTarget::saveMeasurementFile(const QString& folder, const QStrin
     return saveTextExport({folder, baseName, extension, false}, shortfall);
 }
 
-bool GStepMeasureTarget::saveMergeInput(const QString& folder, const QString& baseName)
+bool GStepMeasureTarget::saveDefaultLayoutFiles(const QString& folder, const QString& baseName, DefaultLayoutFiles files)
 {
-    return saveTextExport({folder, baseName, QStringLiteral("txt"), true});
+    return saveTextExport({folder, baseName, QStringLiteral("txt"), files.lab}, nullptr, files);
 }
 
 bool GStepMeasureTarget::nameTextExport(const QString& folder, const QString& baseName, const QString& extension)
@@ -71,29 +71,34 @@ bool GStepMeasureTarget::nameTextExport(const QString& folder, const QString& ba
     return true;
 }
 
-bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall)
+bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std::optional<LayoutShortfall>* shortfall,
+                                        std::optional<DefaultLayoutFiles> defaults)
 {
     names.folder = QDir(names.folder).absolutePath();
     QDir().mkpath(names.folder);
     if (!nameTextExport(names.folder, names.baseName, names.extension))
         return false;
     ZudiruvTarget& t = *chart->record();
+    const int jobKind = wizard ? wizard->jobKind : Utils::ChartKind;
     bool saved = false;
-    if (names.alsoLab) {
-        // The profile merge reads the Lab export of the default layout: a job laid out for another
-        // program (a layout of its own file, or one without a Lab file) gives the merge that file
-        // alone (`alsoLab` asks for it), and leaves the files of its own layout as they are.
+    if (defaults) {
+        // A job laid out for another program (a layout of its own file, or one without a Lab file)
+        // gets the files asked of the default layout alone, and keeps the files of its own layout
+        // as they are.
         const ZudiruvTarget asked = t;
         Utils::WriteRecordText(t.File_Format, QStringLiteral("QUENVARI - Horizontal (default)"));
-        t.Save_Spectral = t.Save_XYZ = t.Save_Density = t.Save_CxF = 0;
-        saved = TargetUtil::saveExports(names, &t, wizard ? wizard->jobKind : Utils::ChartKind);
+        t.Save_Spectral = t.Save_XYZ = t.Save_Density = 0;
+        t.Save_Lab = defaults->lab ? 1 : 0;
+        t.Save_CxF = defaults->cxf ? 1 : 0;
+        saved = TargetUtil::saveExports(names, &t, jobKind);
         std::memcpy(t.File_Format, asked.File_Format, sizeof t.File_Format);
         t.Save_Spectral = asked.Save_Spectral;
         t.Save_XYZ = asked.Save_XYZ;
         t.Save_Density = asked.Save_Density;
+        t.Save_Lab = asked.Save_Lab;
         t.Save_CxF = asked.Save_CxF;
     } else {
-        saved = TargetUtil::saveExports(names, &t, wizard ? wizard->jobKind : Utils::ChartKind, shortfall);
+        saved = TargetUtil::saveExports(names, &t, jobKind, shortfall);
     }
     // The backup and the stored job name go only once the measurement is safe elsewhere.
     if (saved)

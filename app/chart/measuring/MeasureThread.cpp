@@ -359,12 +359,8 @@ bool MeasureThread::saveMeasurementFiles()
     if (TargetUtil::writesLayoutOfReference(*target)) {
         std::optional<LayoutShortfall> shortfall;
         saved = native() && TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind, &shortfall);
-        if (saved && shortfall) {
-            const QString why = !shortfall->refusal.isEmpty() ? shortfall->refusal
-                : shortfall->reference.isEmpty()              ? tr("the job names no reference chart")
-                    : tr("the reference chart %1 does not exist").arg(QDir::toNativeSeparators(shortfall->reference));
-            writeErrorLog(MissingFiles::text(measurementsFolder + '/' + name + ".bin", {shortfall->file}, why));
-        }
+        if (saved && shortfall)
+            writeErrorLog(MissingFiles::text(measurementsFolder + '/' + name + ".bin", {shortfall->file}, shortfall->cause()));
     } else {
         saved = TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) && native();
     }

@@ -11,6 +11,7 @@
 #include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasurementSave.h"
+#include "wizard/StoredMeasurementFiles.h"
 
 #include "kandrel/records.h"
 
@@ -138,20 +139,23 @@ bool GStepFinalizePrinterJob::saveJobAsking()
     }
 }
 
-bool GStepFinalizePrinterJob::exportMeasurement()
+bool GStepFinalizePrinterJob::completeMeasurement(MeasuringTargetExport& measuring, const std::optional<LayoutShortfall>& layout)
 {
     ZudiruvTarget* t = wizard->job ? wizard->job->target : nullptr;
     if (!t)
         return false;
-    const QByteArray savedOutput(t->Output_File_Name, sizeof t->Output_File_Name);
-    // The exports go beside the native file, wherever the name sent it: exports of a file that is
-    // not there would silently not be written.
-    bool failed = false;
-    ChartWizard::saveCIEFile(wizard, baseName, measurementFolder + QLatin1Char('/') + baseName + QStringLiteral(".bin"),
-        QStringLiteral("txt"), &failed);
-    if (wizard->commandLineRun)
-        std::memcpy(t->Output_File_Name, savedOutput.constData(), sizeof t->Output_File_Name);
-    else
-        t->Output_File_Name[0] = '\0';
-    return !failed;
+    return StoredMeasurementFiles::complete(*wizard, measuring, this, measurementFolder, baseName, layout,
+        [&](MissingFiles::Gathered& unwritten) {
+            const QByteArray savedOutput(t->Output_File_Name, sizeof t->Output_File_Name);
+            // The exports go beside the native file, wherever the name sent it: exports of a file
+            // that is not there would silently not be written.
+            const bool written = ChartWizard::saveCIEFile(wizard, baseName,
+                measurementFolder + QLatin1Char('/') + baseName + QStringLiteral(".bin"), QStringLiteral("txt"), nullptr,
+                &unwritten);
+            if (wizard->commandLineRun)
+                std::memcpy(t->Output_File_Name, savedOutput.constData(), sizeof t->Output_File_Name);
+            else
+                t->Output_File_Name[0] = '\0';
+            return written;
+        });
 }

@@ -4,13 +4,16 @@
 // saving a changed job after asking, and telling of a failed save while the page stays.
 #pragma once
 
+#include "evaluation/LayoutShortfall.h"
 #include "wizard/GBaseStep.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class MeasurementSave;
+class MeasuringTargetExport;
 class QLineEdit;
 
 class GStepFinalizePrinterJob : public GBaseStep {
@@ -26,8 +29,11 @@ public:
 
     // Saves the stored job, asking first when its settings changed since it was loaded.
     bool saveJobAsking();
-    // The exports of the measurement just stored under `baseName` in `measurementFolder`.
-    bool exportMeasurement();
+    // The measurement was just stored under `baseName` in `measurementFolder` with its text export,
+    // which could not write `layout`, the file of an outside layout, if any: its profiling files are
+    // written, and whatever was not told as every save tells it (StoredMeasurementFiles). True when
+    // the profiling files were written.
+    bool completeMeasurement(MeasuringTargetExport& measuring, const std::optional<LayoutShortfall>& layout);
 
     // The folder and base name the save road chose.
     QString measurementFolder;

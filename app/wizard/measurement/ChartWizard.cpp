@@ -48,8 +48,15 @@ bool fits(const QByteArray& name, const char (&)[N])
 
 QString tr(const char* text) { return QCoreApplication::translate("ChartWizard", text); }
 
-// "References/x.txt" (or "References\x.txt") names x.txt in the job kind's References folder.
-QString resolveReference(const QString& name, int jobKind)
+void removeIfPresent(const QString& path)
+{
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+} // namespace
+
+QString ChartWizard::resolveReference(const QString& name, int jobKind)
 {
     if (!name.startsWith(QLatin1String("References")))
         return name;
@@ -61,14 +68,6 @@ QString resolveReference(const QString& name, int jobKind)
     const QString folder = Utils::GetReferencesFolder(jobKind);
     return folder.isEmpty() ? Utils::ResolveJobPath(jobKind, QStringLiteral("References"), rest) : folder + QLatin1Char('/') + rest;
 }
-
-void removeIfPresent(const QString& path)
-{
-    if (QFile::exists(path))
-        QFile::remove(path);
-}
-
-} // namespace
 
 void ChartWizard::setClock(MeasurementCxfDocument::Clock clock) { documentClock() = std::move(clock); }
 
@@ -160,7 +159,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
 
         // The merge reads the Lab text export.
         if (!QFile::exists(stem + QStringLiteral(".lab.") + extension))
-            page->saveMergeInput(folder, base);
+            page->saveDefaultLayoutFiles(folder, base, {});
 
         // The merge is given its names; the job's record keeps its own.
         const QByteArray referenceArgument =

@@ -25,9 +25,16 @@ public:
     // there instead, the layout's file not written (TargetUtil::saveExports).
     virtual bool saveMeasurementFile(const QString& folder, const QString& baseName, const QString& extension,
                                      std::optional<LayoutShortfall>* shortfall = nullptr) = 0;
-    // The same export as ".txt" with its L*a*b* values, whatever the save flags say: the profiling
-    // merge reads them.
-    virtual bool saveMergeInput(const QString& folder, const QString& baseName) = 0;
+    // Which files of the default layout an export writes beside the file of a job's own layout.
+    struct DefaultLayoutFiles {
+        // The ".lab.txt" of its L*a*b* values, whatever the save flags say: the profiling merge reads it.
+        bool lab = true;
+        // The measurement's CxF document, which its report is made of.
+        bool cxf = false;
+    };
+    // The same export as ".txt" in the default layout, of the files `files` names alone: what a job
+    // laid out for another program gets besides that program's file, which stays as written.
+    virtual bool saveDefaultLayoutFiles(const QString& folder, const QString& baseName, DefaultLayoutFiles files) = 0;
     // Writes the measurement in the native binary format (folder/baseName.extension); on failure
     // `cause` gets the system's reason, when it was the system (TargetUtil::saveMeasurement).
     virtual bool saveMeasurementBinary(const QString& folder, const QString& baseName, const QString& extension,

@@ -756,6 +756,28 @@ TEST_P(NoxDeviceFS, AMeasurementNamedInUtf8StaysOnTheUnitNamedReadablyOnce)
     EXPECT_EQ(unitFiles().filter(QStringLiteral("-p1.txt"), Qt::CaseInsensitive).size(), 1) << "still on the unit";
 }
 
+// A unit measurement laid out for DuPont Cromanet CS, whose file is written after a reference chart
+// it names none of: the measurement is converted and kept, its native file written before the
+// layout's file is tried, and the synchronisation's notes name the measurement kept, the ".clb"
+// not written and why, once, without a retry that could not succeed.
+TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutIsKeptAndItsLayoutFileNotWrittenIsNoted)
+{
+    QStringList fetched;
+    const QString measurements = fetchMeasurements(3, "cromanet", fetched);
+    EXPECT_EQ(fetched, QStringList{QStringLiteral("CLB-p1.spd.txt")});
+    auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+    ASSERT_TRUE(TargetUtil::loadMeasurement(measurements + QStringLiteral("/CLB-p1.bin"), read.get(), false));
+    EXPECT_EQ(read->Number_of_Patches, 2);
+    EXPECT_EQ(Utils::ReadRecordText(read->File_Format), QStringLiteral("DuPont Cromanet CS"));
+    EXPECT_FALSE(QFile::exists(measurements + QStringLiteral("/CLB-p1.clb")));
+    QStringList forGood;
+    const QStringList leftOut = fs.takeLeftOut(&forGood);
+    const QString note = QStringLiteral("CLB-p1.spd.txt: The measurement %1/CLB-p1.bin is stored, but %1/CLB-p1.clb was not "
+                                        "written: the job names no reference chart.").arg(measurements);
+    EXPECT_EQ(leftOut, QStringList{note});
+    EXPECT_EQ(forGood, QStringList{note}) << "no retry is promised";
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));
 
 } // namespace

@@ -414,6 +414,25 @@ TEST_F(NoxExplorerTest, ImportedMeasurementBecomesAnExportAndOtherNamesAreRefuse
     EXPECT_TRUE(QFile::exists(local.path() + QStringLiteral("/M1.spd.txt")));
 }
 
+// A unit measurement laid out for DuPont Cromanet CS that names no reference chart: its file stays on
+// the computer, and the box says which file of the layout was not written and why.
+TEST_F(NoxExplorerTest, AnImportedMeasurementWhoseLayoutFileIsNotWrittenIsKeptAndSaysWhy)
+{
+    ASSERT_EQ(sim.Control("fsfixtures cromanet"), "ok");
+    std::unique_ptr<NoxExplorer> explorer(openExplorer());
+    enter(*explorer, QStringLiteral("NOX"));
+    enter(*explorer, QStringLiteral("CHART"));
+    enter(*explorer, QStringLiteral("MEASUREMENTS"));
+    pickNox(*explorer, QStringLiteral("CLB-p1.spd.txt"));
+    explorer->onImportMeasurement();
+    const QString kept = local.path() + QStringLiteral("/CLB-p1.spd.txt");
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("The measurement %1 is stored, but %2/CLB-p1.clb was not written: the job "
+                                                  "names no reference chart.").arg(kept, local.path())});
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_FALSE(QFile::exists(local.path() + QStringLiteral("/CLB-p1.clb")));
+    EXPECT_FALSE(explorer->busy);
+}
+
 TEST_F(NoxExplorerTest, ExportJobPutsTheJobOnTheUnit)
 {
     Job job(local.path());

@@ -504,3 +504,49 @@ TEST_F(PictalFinalizeTest, GoingBackStoresTheBoxesAndSavesNothing)
     EXPECT_TRUE(QDir(jobs).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(page->form()->checkBoxSaveLabValues->isEnabled());
 }
+
+// A job laid out for another program stores its measurement first: the layout's file its reference
+// cannot serve (no SAMPLE_NAME, SECTION, ROW and COL for a .clb), or whose reference is gone, costs
+// nothing of it, and the page says which file was not written and why: a warning box naming the
+// measurement kept, or, of a reference that does not exist, the information box the chart road
+// shows.
+TEST_F(PictalFinalizeTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasurementKept)
+{
+    const QString references = Utils::GetPictalFolder() + QStringLiteral("/References/");
+    const struct {
+        const char* reference;
+        bool warning;
+        QString said; // after "<stem>"
+    } cases[] = {
+        {"References/form.txt", true,
+         QStringLiteral(".clb was not written: %1form.txt, the field SAMPLE_NAME is missing.").arg(references)},
+        {"References/gone.txt", false, QStringLiteral(".mxf and <stem>.clb were not written.")},
+    };
+    const QString folder = QDir::tempPath() + QStringLiteral("/pictal-layout-") + QString::number(getpid());
+    QDir(folder).removeRecursively();
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        open(true, true);
+        for (ZudiruvTarget* t : {saveWizard->job->target, saveWizard->measure->measuringRecord()}) {
+            std::strcpy(t->File_Format, "DuPont Cromanet CS");
+            std::strcpy(t->Reference_File_Name, c.reference);
+        }
+        const QString stem = folder + QStringLiteral("/layout%1").arg(++run);
+        messages.clear();
+        answers = {QMessageBox::Yes};
+        ASSERT_TRUE(leaveWith(stem)) << messages.join('|').toStdString();
+        EXPECT_GT(QFileInfo(stem + QStringLiteral(".bin")).size(), 0) << QDir(folder).entryList().join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(stem + QStringLiteral(".clb")));
+        EXPECT_EQ(saveWizard->stepValues.value(QStringLiteral("LastMeasurement")).toString(), stem.section('/', -1));
+        const QStringList told = messages.filter(QStringLiteral(".clb"));
+        ASSERT_EQ(told.size(), 1) << messages.join('|').toStdString();
+        if (c.warning)
+            EXPECT_EQ(told.first(), QStringLiteral("The measurement %1.bin is stored, but %1%2").arg(stem, c.said));
+        else
+            EXPECT_EQ(told.first(), QStringLiteral("The reference chart %1gone.txt of the job does not exist: %2.cie, %2.CIE.txt, %2%3")
+                                        .arg(references, stem, QString(c.said).replace(QStringLiteral("<stem>"), stem)));
+        EXPECT_EQ(messages.last(), QStringLiteral("Measurement successfully saved."));
+    }
+    QDir(folder).removeRecursively();
+}

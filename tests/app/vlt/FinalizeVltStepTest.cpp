@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -111,6 +112,7 @@ protected:
         PromptService::setAnswerer([this](const PromptService::Message& m) {
             boxes << m.text;
             titles << m.title;
+            kinds << m.kind;
             return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
         });
     }
@@ -189,6 +191,7 @@ protected:
     QString jobs;
     QStringList boxes;
     QStringList titles;
+    QList<PromptService::Kind> kinds;
     QList<QMessageBox::StandardButton> answers;
     qsizetype logStart = 0;
 };
@@ -526,5 +529,75 @@ TEST_F(FinalizeVltStepTest, AnOutputNameKeepsItsFolderOnlyForTheCommandLineJob)
         manager->commandLineRun = c.namedOnCommandLine;
         wizard->files->enterStep();
         EXPECT_EQ(wizard->files->form()->lineEditJobName->text(), QString::fromLatin1(c.shown)) << c.namedOnCommandLine;
+    }
+}
+
+// A job laid out for another program stores its measurement first: the file of its layout that is
+// not written (a reference without the layout's fields, a folder in the file's place, a reference
+// that does not exist) costs nothing of it, its profiling files and its CxF are written all the
+// same, and the page says in a box which file was not written and why, as the chart road does.
+TEST_F(FinalizeVltStepTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasurementKept)
+{
+    const QString press = Utils::GetVltFolder() + QStringLiteral("/References/press.txt");
+    const QString gone = Utils::GetVltFolder() + QStringLiteral("/References/gone.txt");
+    const struct {
+        const char* layout;
+        const char* reference;
+        const char* blocked; // a folder holding a file where the layout's file would go
+        const char* unwritten;
+        PromptService::Kind kind;
+        QString said; // after the measurement's name
+    } cases[] = {
+        {"DuPont Cromanet CS", "References/press.txt", nullptr, ".clb", PromptService::Kind::Warning,
+         QStringLiteral(".clb was not written: %1, the field SAMPLE_NAME is missing.").arg(press)},
+        {"Bodoni Systems pressSIGN", "References/press.txt", ".txt", ".txt", PromptService::Kind::Warning,
+         QStringLiteral(".txt was not written: ")},
+        {"DuPont Cromanet CS", "References/gone.txt", nullptr, ".clb", PromptService::Kind::Information,
+         QStringLiteral(".mxf and <stem>.clb were not written.")},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout + std::string(" ") + c.reference);
+        Job* job = newJob(QStringLiteral("P1"), true);
+        std::strcpy(job->target->File_Format, c.layout);
+        std::strcpy(job->target->Reference_File_Name, c.reference);
+        std::strcpy(wizard->measure->measuringRecord()->Reference_File_Name, c.reference);
+        const QString name = QStringLiteral("layout%1").arg(++run);
+        const QString stem = measurements() + QLatin1Char('/') + name;
+        if (c.blocked)
+            ASSERT_TRUE(write(stem + QLatin1String(c.blocked) + QStringLiteral("/kept.txt"), "the folder's own file"));
+        boxes.clear();
+        kinds.clear();
+        ASSERT_TRUE(leaveWith(name)) << boxes.join('|').toStdString();
+        EXPECT_GT(QFileInfo(stem + QStringLiteral(".bin")).size(), 0) << listing(measurements()).toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("Measurement=OK"))) << log().toStdString();
+        const QString file = stem + QLatin1String(c.unwritten);
+        EXPECT_FALSE(QFileInfo(file).isFile()) << file.toStdString();
+        // The profiling files pair a reference that is there with the measurement; the report is made
+        // of the CxF.
+        const bool referenceThere = QFile::exists(QString(c.reference).replace(QStringLiteral("References"),
+                                                                               Utils::GetVltFolder() + QStringLiteral("/References")));
+        for (const char* suffix : {".cie", ".CIE.txt", ".mxf"})
+            EXPECT_EQ(QFile::exists(stem + QLatin1String(suffix)), referenceThere) << suffix;
+        EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".cxf"))) << listing(measurements()).toStdString();
+        const auto telling = std::find_if(boxes.cbegin(), boxes.cend(), [](const QString& box) {
+            return box.startsWith(QStringLiteral("The measurement ")) || box.startsWith(QStringLiteral("The reference chart "));
+        });
+        ASSERT_NE(telling, boxes.cend()) << boxes.join('|').toStdString();
+        const qsizetype told = telling - boxes.cbegin();
+        const QString box = boxes[told];
+        EXPECT_EQ(kinds[told], c.kind) << box.toStdString();
+        if (c.kind == PromptService::Kind::Warning)
+            EXPECT_TRUE(box.startsWith(QStringLiteral("The measurement %1.bin is stored, but %1%2").arg(stem, c.said)))
+                << box.toStdString();
+        else
+            EXPECT_TRUE(box.startsWith(QStringLiteral("The reference chart %1 of the job does not exist: %2.cie").arg(gone, stem))
+                        && box.endsWith(QString(c.said).replace(QStringLiteral("<stem>"), stem)))
+                << box.toStdString();
+        // Told once: the measurement is saved, and the page goes on.
+        EXPECT_EQ(boxes.filter(QLatin1String(c.unwritten)).size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes.contains(QStringLiteral("Measurement successfully saved."))) << boxes.join('|').toStdString();
+        if (c.blocked)
+            EXPECT_EQ(QDir(stem + QLatin1String(c.blocked)).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
     }
 }

@@ -39,9 +39,9 @@ public:
     {
         return saveTextExport({folder, baseName, extension, false});
     }
-    bool saveMergeInput(const QString& folder, const QString& baseName) override
+    bool saveDefaultLayoutFiles(const QString& folder, const QString& baseName, DefaultLayoutFiles files) override
     {
-        return saveTextExport({folder, baseName, QStringLiteral("txt"), true});
+        return saveTextExport({folder, baseName, QStringLiteral("txt"), files.lab});
     }
     bool saveTextExport(const TargetUtil::MeasurementExport& names)
     {
