@@ -552,6 +552,12 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
     const QByteArray layout = field(target->File_Format);
     const kandrel::ReferencePairing pairing = kandrel::PairCgatsReference(reference,
         std::string_view(layout.constData(), std::size_t(layout.size())), kandrel::ChartGridOf(*target));
+    // Places that name no patch each are no fault of the reference, but its rows then pair in their
+    // order, which the user may not have meant: the log says why.
+    if (!pairing.Unplaced().empty())
+        writeLog(QStringLiteral("SaveDuPontCromanetCS: %1, %2: its rows go with the patches in their order")
+                     .arg(shown, QString::fromStdString(pairing.Unplaced())),
+            MessageLogKind);
     for (std::size_t n = 0; n < reference.Rows().size(); ++n) {
         const long long patch = pairing.PatchOfRow(n);
         const ZudiruvData* p = patch < 0 ? nullptr : rowWisePatch(*target, patch);

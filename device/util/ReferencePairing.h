@@ -23,7 +23,9 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,8 +72,8 @@ inline long long PlaceNumber(std::string_view cell)
     double value = 0.0;
     const std::string_view digits = text.front() == '+' ? text.substr(1) : text;
     std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-    // A place far beyond any chart is none: it must not overflow the patch arithmetic.
-    if (value < 1.0 || value > 1e9 || value != std::floor(value))
+    // Past this a double holds no whole number exactly.
+    if (value < 1.0 || value > 9e15 || value != std::floor(value))
         return -1;
     return static_cast<long long>(value);
 }
@@ -97,23 +99,38 @@ public:
     // a cell it lacks); it is asked only where the layout places by them, and `hasPlaces` says that
     // the reference has both fields.
     template <class Place>
-    static ReferencePairing Of(std::string_view layout, const ChartGrid& chart, std::size_t referenceRows, bool hasPlaces,
-        Place place)
+    static ReferencePairing Of(std::string_view layout, const ChartGrid& chart, std::size_t referenceRows,
+        bool hasPlaces, Place place)
     {
         ReferencePairing pairing(referenceRows, chart);
         if (!hasPlaces || !PairsReferenceByRowAndColumn(layout) || referenceRows == 0 || pairing.patches_ == 0)
             return pairing;
+        using reference_pairing::kColumnField;
+        using reference_pairing::kRowField;
         std::vector<long long> patchOfRow;
         std::map<long long, std::size_t> rowOfPatch;
         for (std::size_t n = 0; n < referenceRows; ++n) {
+            const std::string at = "row " + std::to_string(n + 1) + ": ";
             const std::optional<std::pair<std::string_view, std::string_view>> cells = place(n);
-            const long long row = cells ? reference_pairing::PlaceNumber(cells->first) : -1;
-            const long long column = cells ? reference_pairing::PlaceNumber(cells->second) : -1;
-            if (row < 1 || column < 1 || column > chart.columns)
-                return pairing;
-            const long long patch = (row - 1) * chart.columns + (column - 1);
-            if (patch >= pairing.patches_ || !rowOfPatch.emplace(patch, n).second)
-                return pairing;
+            if (!cells)
+                return pairing.Unplaced(at + std::string(kRowField) + " and " + std::string(kColumnField) + " are missing");
+            const long long row = reference_pairing::PlaceNumber(cells->first);
+            const long long column = reference_pairing::PlaceNumber(cells->second);
+            for (const auto& [value, name, cell] : {std::tuple(row, kRowField, cells->first),
+                     std::tuple(column, kColumnField, cells->second)})
+                if (value < 1)
+                    return pairing.Unplaced(at + std::string(name) + " \"" + ShownCgatsText(CgatsCellText(cell))
+                        + "\" is no whole number from 1");
+            const std::string named = at + std::string(kRowField) + " " + std::to_string(row) + ", "
+                + std::string(kColumnField) + " " + std::to_string(column);
+            if (column > chart.columns)
+                return pairing.Unplaced(named + " lies beyond the chart's " + std::to_string(chart.columns) + " columns");
+            // A row past the patches is checked first: the patch's number must not overflow.
+            const long long patch = row > pairing.patches_ ? pairing.patches_ : (row - 1) * chart.columns + (column - 1);
+            if (patch >= pairing.patches_)
+                return pairing.Unplaced(named + " lies past the chart's last patch");
+            if (const auto [taken, fresh] = rowOfPatch.emplace(patch, n); !fresh)
+                return pairing.Unplaced(named + " name the patch of row " + std::to_string(taken->second + 1));
             patchOfRow.push_back(patch);
         }
         pairing.patchOfRow_ = std::move(patchOfRow);
@@ -123,6 +140,10 @@ public:
 
     // Whether the rows are paired by their ROW and COL, not by their order.
     bool ByPlace() const { return !patchOfRow_.empty(); }
+    // Why a chart that pairs its reference by ROW and COL pairs it in order instead: the first row
+    // whose places do not name a patch of its own, and why ("row 4: ROW \"A\" is no whole number
+    // from 1"). Empty where the rows are placed, or where nothing asked for places.
+    const std::string& Unplaced() const { return unplaced_; }
 
     // The reference row of patch `patch`; -1 when it has none.
     std::ptrdiff_t RowOfPatch(long long patch) const
@@ -144,10 +165,17 @@ public:
     }
 
 private:
+    ReferencePairing& Unplaced(std::string why)
+    {
+        unplaced_ = std::move(why);
+        return *this;
+    }
+
     std::size_t rows_ = 0;
     long long patches_ = 0;
     std::vector<long long> patchOfRow_;
     std::map<long long, std::size_t> rowOfPatch_;
+    std::string unplaced_;
 };
 
 // The pairing of a reference read as a CgatsTable, its places taken from its fields ROW and COL.

@@ -194,7 +194,8 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
         // The index entry lies where the cell is shown, in every family, so the measuring thread finds
         // the reference of the cell it measures.
         if (cell.column < t.Patches_X && cell.row < t.Patches_Y)
-            patchReferenceIndex[(cell.row + cell.page * t.Patches_Y) * t.Patches_X + cell.column] = dataSet ? row : placed;
+            patchReferenceIndex[(cell.row + cell.page * t.Patches_Y) * t.Patches_X + cell.column] =
+                dataSet ? row : placed;
         DualColorTable* table = pageTables[cell.page];
         bool measuredShown = true;
         if (dataSet) {

@@ -148,9 +148,9 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
     }
 }
 
-// The reference rows in the order of the patches they belong to, as the measurement's objects
-// list the patches, so that the document's n-th reference object goes with its n-th patch (the
-// rule of every file of the measurement: ReferenceFile::rowsOfPatches); rows of no patch follow in their order.
+// The reference rows in the order of the patches they belong to, as the measurement's objects list
+// the patches, so that the document's n-th reference object goes with its n-th patch (by the rule of
+// every file of the measurement, ReferenceFile::rowsOfPatches); rows of no patch follow in their order.
 std::vector<const ReferenceFileSet*> rowsInPatchOrder(const ReferenceFile& reference, const ZudiruvTarget& measuring)
 {
     std::vector<const ReferenceFileSet*> rows;

@@ -47,6 +47,7 @@ TEST(ReferencePairing, ACromanetChartTakesEachRowToThePatchItsRowAndColumnName)
         std::vector<std::string> rows;
         bool byPlace;
         Rows rowOfPatch; // patch 0 top left, 2 top right, 3 bottom left
+        const char* unplaced = "";
     } cases[] = {
         {"row by row, as the places say", Cromanet, "SAMPLE_ID ROW COL", {"1 1 1", "2 1 2", "3 1 3", "4 2 1", "5 2 2", "6 2 3"},
          true, inOrder},
@@ -60,21 +61,25 @@ TEST(ReferencePairing, ACromanetChartTakesEachRowToThePatchItsRowAndColumnName)
          {"1 1 3", "2 2 3", "3 1 2", "4 2 2", "5 1 1", "6 2 1"}, false, inOrder},
         {"no COL", Cromanet, "SAMPLE_ID ROW", {"1 2", "2 2", "3 2", "4 1", "5 1", "6 1"}, false, inOrder},
         {"a ROW of letters", Cromanet, "SAMPLE_ID ROW COL", {"1 B 3", "2 B 2", "3 B 1", "4 A 3", "5 A 2", "6 A 1"}, false,
-         inOrder},
+         inOrder, "row 1: ROW \"B\" is no whole number from 1"},
         {"a ROW of 0", Cromanet, "SAMPLE_ID ROW COL", {"1 0 3", "2 2 2", "3 2 1", "4 1 3", "5 1 2", "6 1 1"}, false,
-         inOrder},
+         inOrder, "row 1: ROW \"0\" is no whole number from 1"},
         {"a COL of a half", Cromanet, "SAMPLE_ID ROW COL", {"1 2 2.5", "2 2 2", "3 2 1", "4 1 3", "5 1 2", "6 1 1"},
-         false, inOrder},
+         false, inOrder, "row 1: COL \"2.5\" is no whole number from 1"},
         {"a COL past the columns", Cromanet, "SAMPLE_ID ROW COL", {"1 1 4", "2 2 2", "3 2 1", "4 1 3", "5 1 2", "6 1 1"},
-         false, inOrder},
+         false, inOrder, "row 1: ROW 1, COL 4 lies beyond the chart's 3 columns"},
         {"a ROW past the rows", Cromanet, "SAMPLE_ID ROW COL", {"1 3 1", "2 2 2", "3 2 1", "4 1 3", "5 1 2", "6 1 1"},
-         false, inOrder},
-        {"a place far past any chart", Cromanet, "SAMPLE_ID ROW COL",
-         {"1 1e300 1", "2 2 2", "3 2 1", "4 1 3", "5 1 2", "6 1 1"}, false, inOrder},
+         false, inOrder, "row 1: ROW 3, COL 1 lies past the chart's last patch"},
+        {"a place past what a number holds whole", Cromanet, "SAMPLE_ID ROW COL",
+         {"1 1e300 1", "2 2 2", "3 2 1", "4 1 3", "5 1 2", "6 1 1"}, false, inOrder,
+         "row 1: ROW \"1e300\" is no whole number from 1"},
+        {"a place far past the chart", Cromanet, "SAMPLE_ID ROW COL",
+         {"1 1 1", "2 4000000000000000 3", "3 2 1", "4 1 3", "5 1 2", "6 1 1"}, false, inOrder,
+         "row 2: ROW 4000000000000000, COL 3 lies past the chart's last patch"},
         {"two rows naming one patch", Cromanet, "SAMPLE_ID ROW COL", {"1 1 1", "2 1 1", "3 1 3", "4 2 1", "5 2 2", "6 2 3"},
-         false, inOrder},
+         false, inOrder, "row 2: ROW 1, COL 1 name the patch of row 1"},
         {"a row without its places", Cromanet, "SAMPLE_ID\tROW\tCOL", {"1\t1\t3", "2\t2\t3", "3\t1\t2", "4\t2", "5\t1\t1",
-         "6\t2\t1"}, false, inOrder},
+         "6\t2\t1"}, false, inOrder, "row 4: ROW and COL are missing"},
         {"fewer rows than patches, each naming its own", Cromanet, "SAMPLE_ID ROW COL", {"1 2 3", "2 1 1"}, true,
          {1, -1, -1, -1, -1, 0}},
         {"fewer rows than patches, in order", "Onyx", "SAMPLE_ID ROW COL", {"1 2 3", "2 1 1"}, false, {0, 1, -1, -1, -1, -1}},
@@ -85,6 +90,7 @@ TEST(ReferencePairing, ACromanetChartTakesEachRowToThePatchItsRowAndColumnName)
         ASSERT_TRUE(table.Read(Reference(c.fields, c.rows), 4095)) << table.Fault();
         const ReferencePairing pairing = PairCgatsReference(table, c.layout, chart);
         EXPECT_EQ(pairing.ByPlace(), c.byPlace);
+        EXPECT_EQ(pairing.Unplaced(), c.unplaced);
         EXPECT_EQ(RowsOfPatches(pairing, chart), c.rowOfPatch);
         // Each row's patch is the one that takes it back.
         for (std::size_t row = 0; row < c.rows.size(); ++row) {
