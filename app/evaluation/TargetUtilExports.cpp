@@ -16,6 +16,7 @@
 #include "evaluationcore/PatchPlacement.h"
 #include "evaluationcore/ReferenceFile.h"
 #include "util/CgatsReferenceFields.h"
+#include "util/ReferencePairing.h"
 
 #include "kandrel/exchange.h"
 #include "kandrel/library.h"
@@ -442,7 +443,7 @@ const struct {
 };
 
 // The layout this program writes itself after the fields its reference gives, by its words.
-const char* const CromanetWords = "DuPont Cromanet CS";
+const char* const CromanetWords = kandrel::reference_pairing::kLayout.data();
 
 // The fields of the reference that a Cromanet line begins with, in its order.
 const char* const CromanetReferenceFields[] = {"SAMPLE_ID", "SAMPLE_NAME", "CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K", "SECTION",
@@ -527,9 +528,6 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         return unwritten(shortfall, path, referenceName, out.error());
     }
     const QDateTime now = QDateTime::currentDateTime();
-    // Reference row n goes with patch n of the rows left to right, as on the measuring chart and in
-    // every other file of the measurement (the profiling files, the CxF documents): each sample gets
-    // the same patch's reading in all of them.
     const long long count = std::min<long long>(target->Number_of_Patches, patchCount(*target));
     const bool marks = marksReadings(*target);
     const long long unread = unreadRowWise(*target, marks, count);
@@ -547,14 +545,26 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
     out.line("END_DATA_FORMAT");
 
     out.line("BEGIN_DATA");
-    for (long long n = 0; n < count; ++n) {
-        const ZudiruvData* p = rowWisePatch(*target, n);
-        if (!p || n >= static_cast<long long>(reference.Rows().size()))
-            break;
-        // An unread patch keeps its reference row from the next patch, but is not listed.
-        if (leftOut(marks, p))
+    // Each reference row in its order, with the reading of its patch: the patch of its number, or
+    // the one its ROW and COL name, by the rule the measuring chart and every other file of the
+    // measurement (the profiling files, the CxF3 document) follow, so that each sample gets the same
+    // patch's reading in all of them.
+    const QByteArray layout = field(target->File_Format);
+    const kandrel::ReferencePairing pairing = kandrel::PairCgatsReference(reference,
+        std::string_view(layout.constData(), std::size_t(layout.size())), kandrel::ChartGridOf(*target));
+    // Places that name no patch each are no fault of the reference, but its rows then pair in their
+    // order, which the user may not have meant: the log says why.
+    if (!pairing.Unplaced().empty())
+        writeLog(QStringLiteral("SaveDuPontCromanetCS: %1, %2: its rows go with the patches in their order")
+                     .arg(shown, QString::fromStdString(pairing.Unplaced())),
+            MessageLogKind);
+    for (std::size_t n = 0; n < reference.Rows().size(); ++n) {
+        const long long patch = pairing.PatchOfRow(n);
+        const ZudiruvData* p = patch < 0 ? nullptr : rowWisePatch(*target, patch);
+        // A row of no patch, or of an unread one, is not listed.
+        if (!p || leftOut(marks, p))
             continue;
-        const std::vector<std::string_view> cells = reference.Cells(reference.Rows()[static_cast<std::size_t>(n)]);
+        const std::vector<std::string_view> cells = reference.Cells(reference.Rows()[n]);
         for (const std::size_t field : fields)
             out.raw(cromanetCell(cells[field]) + '\t');
         out.format("%0.5f\t%0.5f\t%0.5f\t", p->Lab_L, p->Lab_a, p->Lab_b);

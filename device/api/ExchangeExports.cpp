@@ -76,12 +76,26 @@ extern "C" KANDREL_API int Zudiruv_MergeProfileDataNamed(const char* folder, con
 extern "C" KANDREL_API int Zudiruv_MergeProfileDataNamed_d(const char* folder, const char* reference,
     const char* output, const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device)
 {
+    return Zudiruv_MergeChartProfileData_d(nullptr, folder, reference, output, profile, ciePath, capacity, device);
+}
+
+extern "C" KANDREL_API int Zudiruv_MergeChartProfileData(const ZudiruvTarget* chart, const char* folder,
+    const char* reference, const char* output, const char* profile, char* ciePath, size_t capacity)
+{
+    return Zudiruv_MergeChartProfileData_d(chart, folder, reference, output, profile, ciePath, capacity,
+        GlobalDeviceInstance);
+}
+
+extern "C" KANDREL_API int Zudiruv_MergeChartProfileData_d(const ZudiruvTarget* chart, const char* folder,
+    const char* reference, const char* output, const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device)
+{
     if (ciePath && capacity > 0)
         ciePath[0] = '\0';
     if (!device || !output)
         return 0;
     CZudiruvOperations::MergedFiles written;
-    const int merged = Device(device)->MergeProfileFiles(Text(folder), Text(reference), output, Text(profile), written);
+    const int merged =
+        Device(device)->MergeProfileFiles(Text(folder), Text(reference), output, Text(profile), written, chart);
     if (merged)
         CopyOut(written.ciePath, ciePath, capacity);
     return merged;

@@ -187,13 +187,15 @@ public:
     int SaveTarget_DensityCorrection(ZudiruvTarget* target, const char* path);
     int MergeProfileData(ZudiruvTarget* target, const char* folder);
     // The merge with its names as values (a profile name may be empty); `written` gets the merged
-    // file's path once the inputs are read and the ".CIE" copy's path once that is written.
+    // file's path once the inputs are read and the ".CIE" copy's path once that is written. With
+    // `chart`, the record of the chart measured, its layout and grid pair the reference's rows with
+    // the patches (util/ReferencePairing.h); without one they pair by name or in their order.
     struct MergedFiles {
         std::string mergedPath;
         std::string ciePath;
     };
     int MergeProfileFiles(std::string_view folder, std::string_view reference, std::string_view output,
-        std::string_view profile, MergedFiles& written);
+        std::string_view profile, MergedFiles& written, const ZudiruvTarget* chart = nullptr);
 
     // ---- Measurement conditions (device/control) ----
     // Recomputes the measured patches of a three-condition target for M0, M1 or M2.

@@ -46,6 +46,14 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
                      its ROW and COL; the run ends with 0 and its ".clb" holds every reference row with
                      the reference's cells, each with the Lab its ".cie" gives that sample and its Lab
                      export the patch at that ROW and COL.
+  cromanet_placed_reference  a valid Cromanet job whose reference lists its rows column by column from the
+                     right, as some peers write the layout's reference, each row's ROW and COL naming its
+                     patch and its SAMPLE_NAME naming places column-wise ("B1" for COL 2, ROW 1): the run
+                     ends with 0; the ".clb" keeps the reference's order, each line holding the reflectance
+                     of the patch its ROW and COL name, as the simulator's chart has it; the ".cie" and
+                     ".CIE.txt" give every sample its reference row's CMYK and the Lab its ".clb" line
+                     gives it; and the ".mxf" lists beside each measured patch, whose reflectance is the
+                     simulator's for that patch, the reference row that names it.
   outside_layout_reference  a job laid out for Bodoni Systems pressSIGN, whose file this program writes
                      itself, with a reference of its 50 patches: the run ends with 0, the layout's ".txt"
                      holds the reference's CMYK, and the profiling files pair the reference with the
@@ -54,7 +62,7 @@ measurement (".cie", ".CIE.txt" and ".mxf") pair it with the job's reference cha
 usage: command_line_chart_exports.py <Tessora> <simulator> <mode> [<it8dump>]
   mode: missing_reference|short_reference|folder_reference|replaced_exports|dotted_job|unnamed_reference|
         published_reference|word_reference|cromanet_word_reference|cromanet_missing_reference|
-        cromanet_fifo_reference|cromanet_reference|outside_layout_reference
+        cromanet_fifo_reference|cromanet_reference|cromanet_placed_reference|outside_layout_reference
 """
 import functools
 import os
@@ -63,6 +71,7 @@ import re
 import stat
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "checkers"))
@@ -493,6 +502,96 @@ def cromanet_valid_problems(it8dump, program, ports, env, home, data):
     return problems[:6]
 
 
+def cromanet_columnwise_reference_text():
+    """The layout's nine fields of the job's 50 patches listed column by column from the right, each row's
+    ROW and COL naming its patch and its CMYK_C and CMYK_M repeating them; SAMPLE_NAME names the place
+    column-wise (column letter, row number), as the Lab export names other patches."""
+    places = [(row, column) for column in range(10, 0, -1) for row in range(1, 6)]
+    rows = "".join("%d\t%s%d\t%d\t%d\t%d\t%d\t1\t%d\t%d\n" % (i, "ABCDEFGHIJ"[column - 1], row, row, column, i % 7, 2 * i,
+                                                              row, column)
+                   for i, (row, column) in enumerate(places, 1))
+    return ("CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+            "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\n"
+            "END_DATA_FORMAT\nNUMBER_OF_SETS 50\nBEGIN_DATA\n" + rows + "END_DATA\n")
+
+
+def chart_truth(control):
+    """The true reflectance, 380 nm to 730 nm, of every patch (column, row) of the simulator's chart."""
+    return {(column, row): [float(v) for v in run.control(control, "patchspectrum %d %d" % (column, row)).split()[:36]]
+            for column in range(10) for row in range(5)}
+
+
+def nearest_patch(truth, spectrum):
+    """The patch (column, row) whose true reflectance lies nearest the measured one."""
+    return min(truth, key=lambda patch: sum((a - b) ** 2 for a, b in zip(truth[patch], spectrum)))
+
+
+def mxf_pairs(path):
+    """The measured patches of a CxF3 document in order, each with its place (column, row), its
+    reflectance and the CMYK_C and CMYK_M of the reference object beside it."""
+    ns = {"cc": "http://colorexchangeformat.com/CxF3-core"}
+    objects = ElementTree.parse(path).getroot().findall("./cc:Resources/cc:ObjectCollection/cc:Object", ns)
+    measured = [o for o in objects if o.get("ObjectType", "").endswith("_Measurement")]
+    targets = [o for o in objects if o.get("ObjectType") == "Target"]
+    pairs = []
+    for patch, target in zip(measured, targets):
+        tags = {t.get("Name"): int(t.get("Value")) for t in patch.findall("cc:TagCollection[@Name='Location']/cc:Tag", ns)}
+        spectrum = [float(v) for v in patch.find("cc:ColorValues/cc:ReflectanceSpectrum", ns).text.split()]
+        given = [float(target.find("cc:DeviceColorValues/cc:ColorCMYK/cc:" + ink, ns).text) for ink in ("Cyan", "Magenta")]
+        # The Location tags name the column "Row" and the row "Column", as outside readers expect.
+        pairs.append(((tags["Row"], tags["Column"]), spectrum, given))
+    return len(measured), len(targets), pairs
+
+
+def cromanet_placed_problems(it8dump, program, ports, env, home, data):
+    """A Cromanet job whose reference lists its rows column by column from the right: every file gives each
+    sample the patch its ROW and COL name, checked against the simulator's chart."""
+    reference, _ = reference_job(home, data, "columns.txt", cromanet_columnwise_reference_text())
+    job = chart_job(home, CROMANET + "Reference_File_Name=References/columns.txt\nSave_Lab=1\n")
+    stem, problems = measured_with_files(program, ports, env, job, data, (".clb", ".lab.txt") + PROFILING)
+    if stem is None:
+        return problems
+    truth = chart_truth(int(ports["control"]))
+    _, wanted = numbers_by_id(it8dump, reference)
+    fields, layout = numbers_by_id(it8dump, stem + ".clb")
+    if len(fields) != 48 or list(layout) != list(wanted):
+        return problems + [".clb: %d fields, the samples %s, not the reference's %s in its order"
+                           % (len(fields), list(layout)[:6], list(wanted)[:6])]
+    cells = ("SAMPLE_NAME",) + CMYK + ("SECTION", "ROW", "COL")
+    for sample, row in layout.items():
+        if any(row[f] != wanted[sample][f] for f in cells):
+            problems.append(".clb sample %s: %s, not its reference row's" % (sample, [row[f] for f in cells]))
+        place = (int(row["COL"]) - 1, int(row["ROW"]) - 1)
+        measured = nearest_patch(truth, [row["R_%d" % nm] for nm in range(380, 740, 10)])
+        if measured != place:
+            problems.append(".clb sample %s (ROW %d, COL %d) holds the reflectance of the patch in column %d, row %d"
+                            % (sample, place[1] + 1, place[0] + 1, measured[0] + 1, measured[1] + 1))
+    for suffix in (".cie", ".CIE.txt"):
+        _, merged = numbers_by_id(it8dump, stem + suffix)
+        if sorted(merged) != sorted(wanted):
+            problems.append("%s holds the samples %s" % (suffix, sorted(merged)[:6]))
+            continue
+        for sample, row in merged.items():
+            if any(row[f] != wanted[sample][f] for f in CMYK):
+                problems.append("%s sample %s: CMYK %s, not its reference row's %s"
+                                % (suffix, sample, [row[f] for f in CMYK], [wanted[sample][f] for f in CMYK]))
+            # The .cie gives three decimals, the .clb five.
+            if any(abs(row[f] - layout[sample][f]) > 0.0006 for f in LAB):
+                problems.append("%s sample %s: Lab %s, the .clb's %s" % (suffix, sample, [row[f] for f in LAB],
+                                                                       [layout[sample][f] for f in LAB]))
+    measured, targets, pairs = mxf_pairs(stem + ".mxf")
+    if (measured, targets) != (50, 50):
+        problems.append(".mxf: %d measured patches and %d reference objects" % (measured, targets))
+    for n, (place, spectrum, given) in enumerate(pairs, 1):
+        named = (int(given[1]) - 1, int(given[0]) - 1)
+        if place != named or nearest_patch(truth, spectrum) != named:
+            problems.append(".mxf object %d: the patch in column %d, row %d (its reflectance that of column %d, row %d) "
+                            "beside the reference row of COL %d, ROW %d"
+                            % (n, place[0] + 1, place[1] + 1, nearest_patch(truth, spectrum)[0] + 1,
+                               nearest_patch(truth, spectrum)[1] + 1, named[0] + 1, named[1] + 1))
+    return problems[:8]
+
+
 def outside_layout_problems(program, ports, env, home, data):
     """A pressSIGN job with a good reference: its own file and the profiling files, each row paired."""
     reference = data / "Chart" / "References" / "press.txt"
@@ -530,6 +629,7 @@ def main():
                      "cromanet_missing_reference": functools.partial(cromanet_problems, missing=True),
                      "cromanet_fifo_reference": cromanet_fifo_problems,
                      "cromanet_reference": functools.partial(cromanet_valid_problems, it8dump),
+                     "cromanet_placed_reference": functools.partial(cromanet_placed_problems, it8dump),
                      "outside_layout_reference": outside_layout_problems}[mode]
             problems = check(program, place.ports, place.env, place.home, place.data)
     return bench.verdict(problems, "the %s runs ended as they should" % mode)

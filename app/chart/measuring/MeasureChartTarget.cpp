@@ -167,16 +167,20 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
     std::vector<std::optional<bool>> singleColor(std::size_t(pageTables.size()));
     const QString layout = Utils::ReadRecordText(t.File_Format);
     const PatchOrderRule rule = displayRule(layout);
-    const int rows = static_cast<int>(dataSet ? dataSet->sets.size() : 0);
+    // The reference row of each patch, by the rule every file of the measurement pairs them by: the
+    // layout's patch k takes row k, or the row whose ROW and COL name it where the layout pairs so
+    // (its patches then run along the rows, as the rule counts them).
+    const std::vector<int> rowOfPatch = dataSet ? dataSet->rowsOfPatches(t) : std::vector<int>{};
     int placed = 0;
     for (int k = 0; k < t.Number_of_Patches; ++k) {
-        if (dataSet && k >= rows)
-            break;
+        const int row = k < static_cast<int>(rowOfPatch.size()) ? rowOfPatch[static_cast<std::size_t>(k)] : -1;
+        if (dataSet && (row < 0 || !dataSet->sets[static_cast<std::size_t>(row)]))
+            continue;
         PatchCell cell;
         if (rule == PatchOrderRule::ByPosition) {
             // Positions come with the data; without data every patch falls on the first cell.
             if (dataSet) {
-                const ReferenceFileSet& set = *dataSet->sets[static_cast<std::size_t>(k)];
+                const ReferenceFileSet& set = *dataSet->sets[static_cast<std::size_t>(row)];
                 if (set.page != -1 && set.locX != -1 && set.locY != -1)
                     cell = {set.page, set.locY, set.locX};
             }
@@ -190,12 +194,13 @@ void MeasureChartTarget::buildPageTables(const ReferenceFile* dataSet)
         // The index entry lies where the cell is shown, in every family, so the measuring thread finds
         // the reference of the cell it measures.
         if (cell.column < t.Patches_X && cell.row < t.Patches_Y)
-            patchReferenceIndex[(cell.row + cell.page * t.Patches_Y) * t.Patches_X + cell.column] = placed;
+            patchReferenceIndex[(cell.row + cell.page * t.Patches_Y) * t.Patches_X + cell.column] =
+                dataSet ? row : placed;
         DualColorTable* table = pageTables[cell.page];
         bool measuredShown = true;
         if (dataSet) {
             if (cell.column < t.Patches_X && cell.row < t.Patches_Y) {
-                const ReferenceFileSet& set = *dataSet->sets[static_cast<std::size_t>(k)];
+                const ReferenceFileSet& set = *dataSet->sets[static_cast<std::size_t>(row)];
                 QString text;
                 QColor color = patchColorAndText(*dataSet, set, &text);
                 if (!color.isValid())

@@ -9,6 +9,7 @@
 #include "evaluationcore/TextUtil.h"
 #include "util/CLocaleScope.h"
 #include "util/CgatsReferenceFields.h"
+#include "util/ReferencePairing.h"
 #include "util/WholeFileReader.h"
 #include "vltcore/NumberText.h"
 
@@ -416,6 +417,15 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
     hasLocation = locX >= 0 && locY >= 0;
     hasPage = pageColumn >= 0;
     hasSampleId = id >= 0;
+    // The places a chart may pair the rows by, kept as the file writes them.
+    const auto named = [&](std::string_view wanted) {
+        const auto found = std::find_if(columnNames.begin(), columnNames.end(),
+            [&](const std::string& n) { return kandrel::SameCgatsName(n, wanted); });
+        return found == columnNames.end() ? -1 : static_cast<int>(found - columnNames.begin());
+    };
+    const int placeRow = named(kandrel::reference_pairing::kRowField),
+              placeColumn = named(kandrel::reference_pairing::kColumnField);
+    hasRowAndColumn = placeRow >= 0 && placeColumn >= 0;
 
     // Every cell read as a number must be one (SAMPLE_ID is also read as a text, "A1"), and so must
     // every device value, also of an RGB or CMYK that is not whole.
@@ -480,6 +490,12 @@ bool ReferenceFile::loadCgatsFromMemory(const std::string& filePath, const std::
         }
         if (hasPage)
             set->page = toInt(number(r, pageColumn));
+        if (hasRowAndColumn) {
+            const char* row = cmsIT8GetDataRowCol(it8.get(), r, placeRow);
+            const char* column = cmsIT8GetDataRowCol(it8.get(), r, placeColumn);
+            set->placeRow = boundedText(row ? row : "", ReferenceFileSet::SampleNameLimit);
+            set->placeColumn = boundedText(column ? column : "", ReferenceFileSet::SampleNameLimit);
+        }
         if (hasRgb) {
             set->red = number(r, rgb[0]);
             set->green = number(r, rgb[1]);

@@ -1,11 +1,15 @@
 #include "evaluationcore/ReferenceFile.h"
 
 #include "evaluationcore/ReferenceColourTransforms.h"
+#include "util/ReferencePairing.h"
+
+#include <kandrel/records.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 const double ReferenceFileSet::Unset = std::bit_cast<double>(~std::uint64_t{0});
 
@@ -178,4 +182,20 @@ bool ReferenceFile::setChannelLab(std::size_t position, const LabValue& lab)
     }
     channelLab.push_back(lab);
     return true;
+}
+
+std::vector<int> ReferenceFile::rowsOfPatches(const ZudiruvTarget& chart) const
+{
+    const std::string_view layout(chart.File_Format, strnlen(chart.File_Format, sizeof chart.File_Format));
+    const kandrel::ChartGrid grid = kandrel::ChartGridOf(chart);
+    const kandrel::ReferencePairing pairing = kandrel::ReferencePairing::Of(layout, grid, sets.size(), hasRowAndColumn,
+        [this](std::size_t n) -> std::optional<std::pair<std::string_view, std::string_view>> {
+            if (!sets[n])
+                return std::nullopt;
+            return std::make_pair(std::string_view(sets[n]->placeRow), std::string_view(sets[n]->placeColumn));
+        });
+    std::vector<int> rows(static_cast<std::size_t>(grid.Patches()), -1);
+    for (std::size_t patch = 0; patch < rows.size(); ++patch)
+        rows[patch] = static_cast<int>(pairing.RowOfPatch(static_cast<long long>(patch)));
+    return rows;
 }

@@ -13,6 +13,7 @@ using LabValue = std::array<double, 3>;
 
 class ReferenceFile;
 class ChannelMixer;
+struct ZudiruvTarget;
 
 // One data row (one patch). Values a file does not give are "unset": a NaN with every bit set, so
 // that every comparison with them is false and the colour-class predicates answer false.
@@ -55,6 +56,10 @@ public:
     std::array<double, MaxExtraChannels> extraChannels;
     std::array<double, SpectrumSize> spectralValues{};
     int page = -1, locX = -1, locY = -1;
+    // The ROW and COL cells as the file writes them: text about the patch's place on the chart,
+    // which a chart of a layout that places its reference by them pairs the row with. Empty where
+    // the file has no such field or cell.
+    std::string placeRow, placeColumn;
     ReferenceFile* owner;
 };
 
@@ -111,6 +116,12 @@ public:
     std::vector<std::string> channelNames() const;
     std::vector<std::string> processColorIdLines() const;
 
+    // The row that belongs to each patch of the chart `chart` (patch n the n-th along its rows, left
+    // to right, page by page), -1 for a patch without one: row n, or, where the chart's layout pairs
+    // its reference by ROW and COL and they name one patch each, the row naming the patch: the rule
+    // of every file made of a measurement and its reference (util/ReferencePairing.h).
+    std::vector<int> rowsOfPatches(const ZudiruvTarget& chart) const;
+
     const ReferenceFileSet* setAtIndex(int patchIndex, const std::string& layoutName) const;
     const ReferenceFileSet* setAtLayoutPosition(int patchIndex, const std::string& layoutName) const;
 
@@ -141,6 +152,7 @@ public:
     std::string target;
     bool hasRgb = false, hasCmyk = false, hasLab = false, hasXyz = false, hasGray = false;
     bool hasSampleId = false, hasSampleName = false, hasLocation = false, hasPage = false;
+    bool hasRowAndColumn = false; // ROW and COL, see ReferenceFileSet::placeRow
     int rowLength = 0;
     bool hasLayoutName = false;
     std::string layoutName;

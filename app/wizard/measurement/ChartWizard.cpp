@@ -176,8 +176,10 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
                 return fail(fromPass(pass), tooLong(output));
             if (!fits(profile, job->Profile_File_Name))
                 return fail(fromPass(pass), tooLong(profile));
-            if (!Zudiruv_MergeProfileDataNamed(folderArgument.constData(), referenceArgument.constData(), output.constData(),
-                    profile.constData(), nullptr, 0))
+            // The measured chart's layout and grid pair the reference's rows with its patches, as
+            // on the measuring page and in the CxF3 document beside the files.
+            if (!Zudiruv_MergeChartProfileData(measuring, folderArgument.constData(), referenceArgument.constData(),
+                    output.constData(), profile.constData(), nullptr, 0))
                 return fail(fromPass(pass),
                     ProfilingFiles::mergeFailureCause(QString::fromUtf8(referenceArgument), measuring->Number_of_Patches));
 

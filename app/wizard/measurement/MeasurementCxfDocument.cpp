@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace MeasurementCxfDocument {
 namespace {
@@ -147,10 +148,31 @@ void addMeasurementObjects(Builder& b, QDomElement collection, const ZudiruvTarg
     }
 }
 
-void addReferenceObjects(Builder& b, QDomElement collection, const ReferenceFile& reference, int& n)
+// The reference rows in the order of the patches they belong to, as the measurement's objects list
+// the patches, so that the document's n-th reference object goes with its n-th patch (by the rule of
+// every file of the measurement, ReferenceFile::rowsOfPatches); rows of no patch follow in their order.
+std::vector<const ReferenceFileSet*> rowsInPatchOrder(const ReferenceFile& reference, const ZudiruvTarget& measuring)
+{
+    std::vector<const ReferenceFileSet*> rows;
+    std::vector<bool> taken(reference.sets.size(), false);
+    for (const int row : reference.rowsOfPatches(measuring))
+        if (row >= 0 && !taken[static_cast<std::size_t>(row)]) {
+            taken[static_cast<std::size_t>(row)] = true;
+            rows.push_back(reference.sets[static_cast<std::size_t>(row)].get());
+        }
+    for (std::size_t row = 0; row < reference.sets.size(); ++row)
+        if (!taken[row])
+            rows.push_back(reference.sets[row].get());
+    return rows;
+}
+
+void addReferenceObjects(Builder& b, QDomElement collection, const ReferenceFile& reference,
+    const ZudiruvTarget& measuring, int& n)
 {
     int i = 1;
-    for (const auto& set : reference.sets) {
+    for (const ReferenceFileSet* set : rowsInPatchOrder(reference, measuring)) {
+        if (!set)
+            continue;
         QDomElement object = b.add(collection, QStringLiteral("cc:Object"));
         object.setAttribute(QStringLiteral("ObjectType"), QStringLiteral("Target"));
         object.setAttribute(QStringLiteral("Name"), QStringLiteral("Target%1").arg(i++));
@@ -267,7 +289,7 @@ QString build(const ZudiruvTarget& measuring, const ZudiruvTarget& job, const Re
     QDomElement objects = b.add(resources, QStringLiteral("cc:ObjectCollection"));
     int n = 1;
     addMeasurementObjects(b, objects, measuring, variant, n);
-    addReferenceObjects(b, objects, reference, n);
+    addReferenceObjects(b, objects, reference, measuring, n);
     addColorSpecifications(b, b.add(resources, QStringLiteral("cc:ColorSpecificationCollection")), measuring, job, variant);
     return doc.toString(1);
 }

@@ -266,7 +266,7 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
 }
 
 int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::string_view referenceArgument,
-    std::string_view outputArgument, std::string_view profileArgument, MergedFiles& written)
+    std::string_view outputArgument, std::string_view profileArgument, MergedFiles& written, const ZudiruvTarget* chart)
 {
     written = {};
     const std::string dataPath = Field(paths.s_pZudiruvPath);
@@ -434,19 +434,31 @@ int CZudiruvOperations::MergeProfileFiles(std::string_view folderArgument, std::
         xyzRows.push_back(xyzRow ? *xyzRow : std::string_view{});
         spectralRows.push_back(spectralRow ? *spectralRow : std::string_view{});
     }
+    // A chart whose layout pairs its reference by ROW and COL gives each patch the row naming it,
+    // before any name: the Lab export numbers its patches by SAMPLE_ID along the chart's rows from 1.
+    const ReferencePairing placed = chart ? reference.PairWith(Field(chart->File_Format), ChartGridOf(*chart))
+                                          : ReferencePairing(referenceRows.size(), {});
+    const auto placedRow = [&placed](std::string_view labRow) {
+        const long long id = reference_pairing::PlaceNumber(FirstField(labRow));
+        return id < 1 ? std::ptrdiff_t{-1} : placed.RowOfPatch(id - 1);
+    };
+    bool byPlace = placed.ByPlace() && !labRows.empty();
+    for (const std::string_view labRow : labRows)
+        byPlace = byPlace && placedRow(labRow) >= 0;
     const SampleNames labNamed(*labNames);
-    bool byName = !labRows.empty();
+    bool byName = !byPlace && !labRows.empty();
     for (const std::string_view labRow : labRows) {
         const auto found = referenceByName.find(labNamed.Of(labRow));
         byName = byName && found != referenceByName.end() && found->second < referenceRows.size();
     }
     // A measurement that leaves its unread patches out no longer lists its patches in the
-    // reference's order: only the names can pair them.
-    if (patchesLeftOut && !byName)
+    // reference's order: only the names or the places can pair them.
+    if (patchesLeftOut && !byName && !byPlace)
         return fail(lab.path, "Patches without a reading are left out and the reference names them differently");
     for (size_t i = 0; i < labRows.size(); ++i) {
-        const ProfileReference::Row& referenceRow =
-            referenceRows[byName ? referenceByName.at(labNamed.Of(labRows[i])) : i];
+        const size_t paired = byPlace ? static_cast<size_t>(placedRow(labRows[i]))
+                                      : byName ? referenceByName.at(labNamed.Of(labRows[i])) : i;
+        const ProfileReference::Row& referenceRow = referenceRows[paired];
         const std::string referenceCells = reference.DeviceCells(referenceRow);
         const auto rest = [](std::string_view row) { return row.empty() ? row : Rest(row); };
         // Paired by name, or without an id of the reference's, the row keeps the measurement's own

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "util/CgatsReferenceFields.h"
+#include "util/ReferencePairing.h"
 #include "util/WholeFileReader.h"
 
 #include <cstddef>
@@ -50,6 +51,11 @@ public:
     // A row's SAMPLE_NAME (or Sample_Name, SampleName, in any case) without its quotes; empty without
     // that column.
     std::string_view SampleName(const Row& row) const;
+    // Which patch of a chart of the layout `layout` and the grid `chart` each row belongs to.
+    ReferencePairing PairWith(std::string_view layout, const ChartGrid& chart) const
+    {
+        return PairCgatsReference(table_, layout, chart);
+    }
 
 private:
     std::vector<std::string_view> Cells(const Row& row) const { return table_.Cells(row.line); }

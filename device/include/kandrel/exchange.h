@@ -40,6 +40,17 @@ KANDREL_API int Zudiruv_MergeProfileDataNamed(const char* folder, const char* re
 KANDREL_API int Zudiruv_MergeProfileDataNamed_d(const char* folder, const char* reference, const char* output,
     const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device);
 
+/* Zudiruv_MergeProfileDataNamed for a measurement of the chart `chart`, whose record gives its
+ * layout (File_Format) and grid (Patches_X, Patches_Y, Number_of_Pages, Number_of_Patches); nothing
+ * else of it is read. The reference's rows pair with the patches as every file of the measurement
+ * pairs them: by order, or, for a chart laid out for DuPont Cromanet CS whose reference names each
+ * row's patch by ROW and COL, by those; the Lab export (of the default layout) names its patches
+ * by SAMPLE_ID row by row. A NULL `chart` merges as Zudiruv_MergeProfileDataNamed does. */
+KANDREL_API int Zudiruv_MergeChartProfileData(const ZudiruvTarget* chart, const char* folder, const char* reference,
+    const char* output, const char* profile, char* ciePath, size_t capacity);
+KANDREL_API int Zudiruv_MergeChartProfileData_d(const ZudiruvTarget* chart, const char* folder, const char* reference,
+    const char* output, const char* profile, char* ciePath, size_t capacity, ZudiruvDevice device);
+
 /* Whether the profile merge takes the file at `reference` as its reference chart, reading it by
  * its field names: 1 when it does; 0 when it refuses it (a device value that is no number, a row
  * of fewer cells than the fields, no data format), -1 when the file cannot be read. Why goes to

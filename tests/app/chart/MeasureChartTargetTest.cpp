@@ -206,6 +206,55 @@ TEST_F(MeasureChartTargetTest, ReferenceFromTheKindsFolderIsShownAndCompared)
     EXPECT_FALSE(table->cell(1, 0)->outOfTolerance);
 }
 
+// A chart laid out for DuPont Cromanet CS shows each reference row in the cell its ROW and COL name,
+// whatever order the reference lists its rows in, and the measuring thread finds that row for the
+// cell; another layout, or places that name no patch each, keep the rows in their order.
+TEST_F(MeasureChartTargetTest, ACromanetChartPlacesItsReferenceRowsByRowAndColumn)
+{
+    // Listed column by column from the right, as some peers write the layout's reference.
+    const QByteArray placed = "1 A3 0 0 0 0 1 1 3\r\n2 B3 0 0 0 0 1 2 3\r\n3 A2 0 0 0 0 1 1 2\r\n"
+                              "4 B2 0 0 0 0 1 2 2\r\n5 A1 0 0 0 0 1 1 1\r\n6 B1 0 0 0 0 1 2 1\r\n";
+    const QByteArray twice = "1 A3 0 0 0 0 1 1 3\r\n2 B3 0 0 0 0 1 1 3\r\n3 A2 0 0 0 0 1 1 2\r\n"
+                             "4 B2 0 0 0 0 1 2 2\r\n5 A1 0 0 0 0 1 1 1\r\n6 B1 0 0 0 0 1 2 1\r\n";
+    const QStringList byPlace{"A1", "A2", "A3", "B1", "B2", "B3"}, inOrder{"A3", "B3", "A2", "B2", "A1", "B1"};
+    const struct {
+        const char* what;
+        const char* layout;
+        QByteArray rows;
+        QStringList names; // the cells' reference names, row by row, each left to right
+    } cases[] = {
+        {"Cromanet", "DuPont Cromanet CS", placed, byPlace},
+        {"another layout", "QUENVARI - Horizontal (default)", placed, inOrder},
+        {"two rows naming one patch", "DuPont Cromanet CS", twice, inOrder},
+    };
+    const QString folder = Utils::GetReferencesFolder(Utils::ChartKind);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(folder + "/placed.txt");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("CGATS.17\r\nNUMBER_OF_FIELDS 9\r\nBEGIN_DATA_FORMAT\r\n"
+                   "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL\r\nEND_DATA_FORMAT\r\n"
+                   "NUMBER_OF_SETS 6\r\nBEGIN_DATA\r\n" + c.rows + "END_DATA\r\n");
+        file.close();
+        Zudiruv_FreeTarget(&job);
+        layJob(3, 2, 1, 6, c.layout);
+        std::snprintf(job.Reference_File_Name, sizeof job.Reference_File_Name, "References\\placed.txt");
+        auto m = display();
+        ASSERT_TRUE(m->hasReferenceData());
+        const DualColorTable* table = m->pageTable(0);
+        for (int patch = 0; patch < 6; ++patch) {
+            const int column = patch % 3, row = patch / 3;
+            const auto& shown = table->cell(column, row)->referenceRow;
+            ASSERT_TRUE(shown.has_value()) << "patch " << patch;
+            EXPECT_EQ(shown->name, c.names[patch]) << "patch " << patch;
+            // The measuring thread's index names the same row of the reference.
+            const int index = m->referenceIndex()[row * 3 + column];
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(QString::fromStdString(m->referenceData()->sets[std::size_t(index)]->sampleName), c.names[patch]);
+        }
+    }
+}
+
 TEST_F(MeasureChartTargetTest, MissingReferenceIsDroppedSilently)
 {
     layJob(2, 1, 1, 2);

@@ -189,6 +189,60 @@ TEST_F(ExportLayoutsTest, CromanetPairsEachReferenceRowWithThePatchOfItsRowAndCo
     EXPECT_TRUE(dump.contains("sets 4"));
 }
 
+// A reference that lists its rows in another order (column by column from the right, as some peers
+// write it, or shuffled) keeps that order in the layout, each line with the Lab of the patch its ROW
+// and COL name; one whose places do not name one patch each pairs its rows in their order.
+TEST_F(ExportLayoutsTest, CromanetTakesEachLineToThePatchItsRowAndColumnName)
+{
+    std::strcpy(target.File_Format, "DuPont Cromanet CS");
+    const QByteArray fields = "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL";
+    // The patches' L* by ROW and COL (90 top left, 80 top right, 70 and 60 below).
+    const struct {
+        const char* what;
+        QList<QByteArray> rows;
+        QList<QByteArray> lines; // each line's first ten cells
+        const char* logged = nullptr; // why the rows go in their order, on the message log
+    } cases[] = {
+        {"column by column from the right",
+         {"1 A2 1 0 0 0 1 1 2", "2 B2 2 0 0 0 1 2 2", "3 A1 3 0 0 0 1 1 1", "4 B1 4 0 0 0 1 2 1"},
+         {"1\tA2\t1\t0\t0\t0\t1\t1\t2\t80.00000", "2\tB2\t2\t0\t0\t0\t1\t2\t2\t60.00000",
+          "3\tA1\t3\t0\t0\t0\t1\t1\t1\t90.00000", "4\tB1\t4\t0\t0\t0\t1\t2\t1\t70.00000"}},
+        {"shuffled, a place quoted (a quoted number is that number)",
+         {"1 B1 1 0 0 0 1 \"2\" 1", "2 A1 2 0 0 0 1 1 1", "3 B2 3 0 0 0 1 2 2", "4 A2 4 0 0 0 1 1 2"},
+         {"1\tB1\t1\t0\t0\t0\t1\t2\t1\t70.00000", "2\tA1\t2\t0\t0\t0\t1\t1\t1\t90.00000",
+          "3\tB2\t3\t0\t0\t0\t1\t2\t2\t60.00000", "4\tA2\t4\t0\t0\t0\t1\t1\t2\t80.00000"}},
+        {"two rows naming one patch: in order",
+         {"1 A2 1 0 0 0 1 1 2", "2 B2 2 0 0 0 1 2 2", "3 A1 3 0 0 0 1 1 2", "4 B1 4 0 0 0 1 2 1"},
+         {"1\tA2\t1\t0\t0\t0\t1\t1\t2\t90.00000", "2\tB2\t2\t0\t0\t0\t1\t2\t2\t80.00000",
+          "3\tA1\t3\t0\t0\t0\t1\t1\t2\t70.00000", "4\tB1\t4\t0\t0\t0\t1\t2\t1\t60.00000"},
+         "row 3: ROW 1, COL 2 name the patch of row 1: its rows go with the patches in their order"},
+        {"rows of letters: in order",
+         {"1 A2 1 0 0 0 1 A 2", "2 B2 2 0 0 0 1 B 2", "3 A1 3 0 0 0 1 A 1", "4 B1 4 0 0 0 1 B 1"},
+         {"1\tA2\t1\t0\t0\t0\t1\tA\t2\t90.00000", "2\tB2\t2\t0\t0\t0\t1\tB\t2\t80.00000",
+          "3\tA1\t3\t0\t0\t0\t1\tA\t1\t70.00000", "4\tB1\t4\t0\t0\t0\t1\tB\t1\t60.00000"},
+         "row 1: ROW \"A\" is no whole number from 1: its rows go with the patches in their order"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString reference = writeReference("placed.txt", fields, c.rows);
+        std::strcpy(target.Reference_File_Name, QFile::encodeName(reference).constData());
+        ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "placed", "txt", &target, Utils::ChartKind));
+        QFile f(home.path() + "/placed.clb");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 17);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(lines[9 + n].split('\t').mid(0, 10).join('\t'), c.lines[n]) << "line " << n + 1;
+        // Each case writes the same reference anew: its own line is the log's last of the layout.
+        const QStringList logged = logText(Constants::MessageLogName).split('\n').filter("SaveDuPontCromanetCS");
+        if (c.logged)
+            EXPECT_TRUE(!logged.isEmpty() && logged.last().contains(QDir::toNativeSeparators(reference) + ", " + c.logged))
+                << logged.join('\n').toStdString();
+        else
+            EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    }
+}
+
 // A reference of another column order gives each of the nine fields its own values, as Little CMS
 // reads them back: the layout takes them by their names.
 TEST_F(ExportLayoutsTest, CromanetTakesTheReferencesFieldsByTheirNames)

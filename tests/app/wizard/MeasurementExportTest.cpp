@@ -501,6 +501,69 @@ TEST_F(MeasurementExportTest, DeviceValuesByReferenceKind)
     }
 }
 
+// The document's n-th reference object goes with its n-th measured patch. A chart laid out for
+// DuPont Cromanet CS lists beside each patch the reference row whose ROW and COL name it (ROW running
+// on through the pages), however the reference orders its rows; another layout lists them in the
+// reference's order.
+TEST_F(MeasurementExportTest, ACromanetDocumentGivesEachPatchTheReferenceRowOfItsRowAndColumn)
+{
+    // Column by column from the right; each row's CMYK_C is its ROW, its CMYK_M its COL.
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL\nEND_DATA_FORMAT\n"
+                      "NUMBER_OF_SETS 120\nBEGIN_DATA\n";
+    int id = 0;
+    QList<QByteArray> listed;
+    for (int column = 10; column >= 1; --column)
+        for (int row = 1; row <= 12; ++row)
+            if ((row - 1) * 10 + column <= 120) {
+                const QByteArray place = QByteArray::number(row) + ' ' + QByteArray::number(column);
+                text += QByteArray::number(++id) + " R" + QByteArray::number(row) + 'C' + QByteArray::number(column) + ' '
+                    + place + " 0 0 1 " + place + '\n';
+                listed << place;
+            }
+    text += "END_DATA\n";
+    const QString path = folder + QStringLiteral("/columns.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    ReferenceFile reference;
+    ASSERT_TRUE(reference.load(QFile::encodeName(path).toStdString()));
+    // Each pair of objects in order: the measured patch's place (its ROW across the pages and its COL,
+    // from its Location tags) and the place its reference object's CMYK gives.
+    const char* pairs = R"(
+import sys, xml.etree.ElementTree as ET
+ns = {'cc': 'http://colorexchangeformat.com/CxF3-core'}
+objs = ET.parse(sys.argv[1]).getroot().findall('./cc:Resources/cc:ObjectCollection/cc:Object', ns)
+meas = [o for o in objs if o.get('ObjectType') == 'M0_Measurement']
+refs = [o for o in objs if o.get('ObjectType') == 'Target']
+def place(o):
+    t = {x.get('Name'): int(x.get('Value')) for x in o.findall("cc:TagCollection[@Name='Location']/cc:Tag", ns)}
+    return '%d %d' % ((t['Page'] - 1) * 5 + t['Column'] + 1, t['Row'] + 1)
+def given(o):
+    return '%d %d' % tuple(int(float(o.find('cc:DeviceColorValues/cc:ColorCMYK/cc:' + c, ns).text)) for c in ('Cyan', 'Magenta'))
+print(len(meas), len(refs))
+for m, r in zip(meas, refs):
+    print(place(m) + ' ' + given(r))
+)";
+    for (const char* layout : {"DuPont Cromanet CS", "QUENVARI - Horizontal (default)"}) {
+        SCOPED_TRACE(layout);
+        std::strcpy(measuring.File_Format, layout);
+        const QString mxf = folder + QStringLiteral("/columns.mxf");
+        ASSERT_TRUE(MeasurementCxfDocument::write(mxf, measuring, *job, reference));
+        expectValidCxf(mxf);
+        const QStringList lines = python(QString::fromLatin1(pairs), {mxf}).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.value(0), QStringLiteral("120 120"));
+        ASSERT_EQ(lines.size(), 121);
+        const bool byPlace = std::strcmp(layout, "DuPont Cromanet CS") == 0;
+        for (int n = 1; n <= 120; ++n) {
+            const QStringList cells = lines[n].split(QLatin1Char(' '));
+            const QString measured = cells.mid(0, 2).join(QLatin1Char(' ')), given = cells.mid(2).join(QLatin1Char(' '));
+            EXPECT_EQ(given, byPlace ? measured : QString::fromLatin1(listed[n - 1])) << "object " << n;
+        }
+    }
+}
+
 TEST_F(MeasurementExportTest, MakerInformationComments)
 {
     EXPECT_TRUE(MeasurementCxfDocument::makerInformationComments(QString()).isEmpty());

@@ -385,6 +385,64 @@ TEST_F(ProfileMergeTest, AReferenceWithSampleNamesGivesTheseBytes)
     }
 }
 
+// A chart laid out for DuPont Cromanet CS pairs each reference row with the patch its ROW and COL
+// name, whatever order the reference lists them in, before any name; every other chart, and one
+// whose places name no patch each, keeps the pairing by name or by order. The Lab export numbers its
+// patches by SAMPLE_ID: one that leaves an unread patch out still pairs by place.
+TEST_F(ProfileMergeTest, ACromanetChartPairsTheReferenceByRowAndColumn)
+{
+    // Listed from the right, each named as the Lab export names another patch.
+    const std::string fromTheRight = ReferenceOf("SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL",
+        {"7 A1 30 5 0 0 1 1 3", "8 A2 20 5 0 0 1 1 2", "9 A3 10 5 0 0 1 1 1"});
+    const std::string twice = ReferenceOf("SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL",
+        {"7 P1 30 5 0 0 1 1 3", "8 P2 20 5 0 0 1 1 3", "9 P3 10 5 0 0 1 1 1"});
+    const std::string all = Export("SAMPLE_ID\tSAMPLE_NAME\tLAB_L\tLAB_A\tLAB_B\t",
+        {"1\tA1\t50.000\t1.000\t2.000\t", "2\tA2\t60.000\t-1.000\t3.000\t", "3\tA3\t70.000\t0.500\t-4.000\t"});
+    std::string partial = Export("SAMPLE_ID\tSAMPLE_NAME\tLAB_L\tLAB_A\tLAB_B\t",
+        {"1\tA1\t50.000\t1.000\t2.000\t", "3\tA3\t70.000\t0.500\t-4.000\t"});
+    partial.insert(partial.find("BEGIN_DATA\r\n"), "UNMEASURED_PATCHES  1\r\n");
+    const char* const fields = "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t3\n"
+                               "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n";
+    const struct {
+        const char* what;
+        const char* layout;
+        std::string reference;
+        std::string lab;
+        std::string merged; // as Little CMS reads it; empty: refused
+    } cases[] = {
+        {"Cromanet, from the right", "DuPont Cromanet CS", fromTheRight, all,
+         std::string(fields) + "ROW\t9\t10\t5\t0\t0\t50\t1\t2\nROW\t8\t20\t5\t0\t0\t60\t-1\t3\n"
+                               "ROW\t7\t30\t5\t0\t0\t70\t0.5\t-4\n"},
+        {"Cromanet, an unread patch left out", "DuPont Cromanet CS", fromTheRight, partial,
+         "NUMBER_OF_FIELDS\t8\nNUMBER_OF_SETS\t2\n"
+         "FIELDS\tSAMPLE_ID\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tLAB_L\tLAB_A\tLAB_B\n"
+         "ROW\t9\t10\t5\t0\t0\t50\t1\t2\nROW\t7\t30\t5\t0\t0\t70\t0.5\t-4\n"},
+        {"another layout pairs by name", "QUENVARI - Horizontal (default)", fromTheRight, all,
+         std::string(fields) + "ROW\t1\t30\t5\t0\t0\t50\t1\t2\nROW\t2\t20\t5\t0\t0\t60\t-1\t3\n"
+                               "ROW\t3\t10\t5\t0\t0\t70\t0.5\t-4\n"},
+        {"Cromanet, two rows naming one patch, in order", "DuPont Cromanet CS", twice, all,
+         std::string(fields) + "ROW\t7\t30\t5\t0\t0\t50\t1\t2\nROW\t8\t20\t5\t0\t0\t60\t-1\t3\n"
+                               "ROW\t9\t10\t5\t0\t0\t70\t0.5\t-4\n"},
+        {"Cromanet, two rows naming one patch, an unread patch left out", "DuPont Cromanet CS", twice, partial, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        Write(Path("chart.ref"), c.reference);
+        Write(Path("chart.lab.txt"), c.lab);
+        TestTarget chart{3, 1, 1};
+        std::strcpy(chart->File_Format, c.layout);
+        // The chart's record gives its layout and grid alone: the names are the call's.
+        std::strcpy(chart->Reference_File_Name, "elsewhere.txt");
+        const int merged = Zudiruv_MergeChartProfileData_d(chart.get(), folder.c_str(), Path("chart.ref").c_str(),
+            Path("chart").c_str(), nullptr, nullptr, 0, device.get());
+        EXPECT_EQ(merged, c.merged.empty() ? 0 : 1);
+        if (!c.merged.empty()) {
+            EXPECT_EQ(Dump(Path("chart.CIE")), c.merged);
+        }
+    }
+}
+
 TEST_F(ProfileMergeTest, MergedFileNameFollowsTheProfileName)
 {
     const struct {

@@ -2,7 +2,9 @@
 // The profile merge's reader: a reference it takes gives every row its device cells, as many as it has
 // device columns and each a number (a quoted one without its quotes); one it refuses says why. The CxF3
 // file's reader of the same reference: each row's values are as many as its colour space holds, each a
-// number (a row with a value beyond a percentage has none). Neither crashes, leaks or draws a sanitizer report.
+// number (a row with a value beyond a percentage has none). The pairing of its rows with the patches of
+// a Cromanet chart gives each row at most one patch of the chart, that patch back the row. Neither
+// crashes, leaks or draws a sanitizer report.
 #include "formats/CxfDeviceValues.h"
 #include "formats/ProfileReference.h"
 
@@ -52,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(kandrel::IsCgatsNumber(kandrel::CgatsCellText(cell)), "every device cell is a number as the merged file takes it");
         (void)reference.SampleId(row);
         (void)reference.SampleName(row);
+    }
+    for (const kandrel::ChartGrid chart : {kandrel::ChartGrid{10, 5, 1, 50}, kandrel::ChartGrid{3, 2, 2, 10}}) {
+        const kandrel::ReferencePairing pairing = reference.PairWith("DuPont Cromanet CS", chart);
+        for (std::size_t row = 0; row < reference.Rows().size(); ++row) {
+            const long long patch = pairing.PatchOfRow(row);
+            require(patch < chart.Patches(), "a row's patch lies on the chart");
+            require(patch < 0 || pairing.RowOfPatch(patch) == static_cast<std::ptrdiff_t>(row), "a row's patch takes it back");
+        }
     }
     return 0;
 }
