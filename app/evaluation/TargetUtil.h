@@ -38,12 +38,15 @@ public:
 
     // Where and what one export of a measurement writes: the output is folder/baseName, with the
     // extension where the layout's names take one; `alsoLab` adds the L*a*b* values the record's
-    // save flags may leave out (the profiling merge reads them).
+    // save flags may leave out (the profiling merge reads them). `pairingLayout`: the layout whose
+    // rule pairs the reference's rows with the patches in the files written, where they are written
+    // in another layout than the chart's own (empty: the record's).
     struct MeasurementExport {
         QString folder;
         QString baseName;
         QString extension;
         bool alsoLab = false;
+        QString pairingLayout;
     };
     // The exports of the record's layout under the names given; the record's output name is not
     // read. A reference name beginning with "References" is taken from the References folder of

@@ -587,6 +587,7 @@ struct ExportPlace {
     QString baseName;
     QString stem;
     QString extension;
+    QString pairingLayout;
 };
 
 QByteArray pathBytes(const QString& path)
@@ -639,9 +640,10 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
     if (reference.size() >= static_cast<qsizetype>(sizeof target->Reference_File_Name))
         return false;
     const QByteArray extension = place.extension.toUtf8();
+    const QByteArray pairing = place.pairingLayout.toUtf8();
     const auto save = [&](const QString& stem) {
-        return Zudiruv_SaveTargetNamed(target, pathBytes(stem).constData(), extension.constData(), reference.constData(),
-            alsoLab ? 1 : 0);
+        return Zudiruv_SaveTargetPaired(target, pathBytes(stem).constData(), extension.constData(), reference.constData(),
+            alsoLab ? 1 : 0, pairing.constData());
     };
     int saved = save(place.stem);
     if (Zudiruv_CalculateLightbox(target) == 1) {
@@ -675,7 +677,8 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
 bool TargetUtil::saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind,
     std::optional<LayoutShortfall>* shortfall)
 {
-    return saveExportsAt({names.folder, names.baseName, names.folder + QLatin1Char('/') + names.baseName, names.extension},
+    return saveExportsAt({names.folder, names.baseName, names.folder + QLatin1Char('/') + names.baseName, names.extension,
+                             names.pairingLayout},
         names.alsoLab, target, referenceJobKind, shortfall);
 }
 

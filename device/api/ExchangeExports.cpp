@@ -67,6 +67,21 @@ extern "C" KANDREL_API int Zudiruv_SaveTargetNamed_d(ZudiruvTarget* target, cons
     return Device(device)->SaveTargetNamed(target, {output, Text(extension), Text(reference), alsoLab == 1});
 }
 
+extern "C" KANDREL_API int Zudiruv_SaveTargetPaired(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab, const char* pairingLayout)
+{
+    return Zudiruv_SaveTargetPaired_d(target, output, extension, reference, alsoLab, pairingLayout, GlobalDeviceInstance);
+}
+
+extern "C" KANDREL_API int Zudiruv_SaveTargetPaired_d(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab, const char* pairingLayout, ZudiruvDevice device)
+{
+    if (!device || !target || !output)
+        return 0;
+    return Device(device)->SaveTargetNamed(target,
+        {output, Text(extension), Text(reference), alsoLab == 1, Text(pairingLayout)});
+}
+
 extern "C" KANDREL_API int Zudiruv_MergeProfileDataNamed(const char* folder, const char* reference, const char* output,
     const char* profile, char* ciePath, size_t capacity)
 {

@@ -161,16 +161,23 @@ public:
     // when that path has none, and the reference file of the layouts that read one; with `alsoLab`
     // the L*a*b* export is written whatever Save_Lab says. The record's own name fields are neither
     // read nor changed.
+    // `pairing`: the layout whose rule pairs the reference's rows with the patches in the CxF3
+    // file (util/ReferencePairing.h), where the files are written in another layout than the
+    // chart's own; empty: the record's.
     struct SaveNames {
         std::string_view output;
         std::string_view extension;
         std::string_view reference;
         bool alsoLab = false;
+        std::string_view pairing;
     };
     int SaveTargetNamed(ZudiruvTarget* target, const SaveNames& names);
     int SaveTarget_Cxf(ZudiruvTarget* target, const char* path);
-    // The same with each object's device values taken from the reference chart at `reference`.
-    int SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference);
+    // The same with each object's device values taken from the reference chart at `reference`, its
+    // rows paired with the patches as a chart of the layout `pairingLayout` pairs them (empty: the
+    // record's own layout).
+    int SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference,
+        std::string_view pairingLayout = {});
     int SaveTarget_CxfProfileMaker(ZudiruvTarget* target, const char* path);
     int SaveTarget_Onyx(ZudiruvTarget* target, const char* path);
     int SaveTarget_Ergosoft(ZudiruvTarget* target, const char* path);

@@ -543,12 +543,28 @@ def mxf_pairs(path):
     return len(measured), len(targets), pairs
 
 
+def cxf_device_pairs(path):
+    """The objects of a CxF3 document that carry device values, each with its reflectance and the CMYK_C
+    and CMYK_M it is given."""
+    ns = {"cc": "http://colorexchangeformat.com/CxF3-core"}
+    objects = ElementTree.parse(path).getroot().findall("./cc:Resources/cc:ObjectCollection/cc:Object", ns)
+    pairs = []
+    for patch in objects:
+        cmyk = patch.find("cc:DeviceColorValues/cc:ColorCMYK", ns)
+        spectrum = patch.find("cc:ColorValues/cc:ReflectanceSpectrum", ns)
+        if cmyk is None or spectrum is None:
+            continue
+        given = [float(cmyk.find("cc:" + ink, ns).text) for ink in ("Cyan", "Magenta")]
+        pairs.append(([float(v) for v in spectrum.text.split()], given))
+    return len(objects), pairs
+
+
 def cromanet_placed_problems(it8dump, program, ports, env, home, data):
     """A Cromanet job whose reference lists its rows column by column from the right: every file gives each
     sample the patch its ROW and COL name, checked against the simulator's chart."""
     reference, _ = reference_job(home, data, "columns.txt", cromanet_columnwise_reference_text())
-    job = chart_job(home, CROMANET + "Reference_File_Name=References/columns.txt\nSave_Lab=1\n")
-    stem, problems = measured_with_files(program, ports, env, job, data, (".clb", ".lab.txt") + PROFILING)
+    job = chart_job(home, CROMANET + "Reference_File_Name=References/columns.txt\nSave_Lab=1\nSave_CxF=1\n")
+    stem, problems = measured_with_files(program, ports, env, job, data, (".clb", ".lab.txt", ".cxf") + PROFILING)
     if stem is None:
         return problems
     truth = chart_truth(int(ports["control"]))
@@ -589,6 +605,16 @@ def cromanet_placed_problems(it8dump, program, ports, env, home, data):
                             "beside the reference row of COL %d, ROW %d"
                             % (n, place[0] + 1, place[1] + 1, nearest_patch(truth, spectrum)[0] + 1,
                                nearest_patch(truth, spectrum)[1] + 1, named[0] + 1, named[1] + 1))
+    objects, pairs = cxf_device_pairs(stem + ".cxf")
+    if (objects, len(pairs)) != (50, 50):
+        problems.append(".cxf: %d objects, %d of them with a reflectance and CMYK" % (objects, len(pairs)))
+    for n, (spectrum, given) in enumerate(pairs, 1):
+        named = (int(given[1]) - 1, int(given[0]) - 1)
+        if nearest_patch(truth, spectrum) != named:
+            problems.append(".cxf object %d: the reflectance of the patch in column %d, row %d beside the CMYK of the "
+                            "reference row of COL %d, ROW %d" % (n, nearest_patch(truth, spectrum)[0] + 1,
+                                                                 nearest_patch(truth, spectrum)[1] + 1, named[0] + 1,
+                                                                 named[1] + 1))
     return problems[:8]
 
 

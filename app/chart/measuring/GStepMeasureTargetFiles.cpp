@@ -86,6 +86,8 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std
         // gets the files asked of the default layout alone, and keeps the files of its own layout
         // as they are.
         const ZudiruvTarget asked = t;
+        // Their rows still pair with the reference as the job's own layout pairs them.
+        names.pairingLayout = Utils::ReadRecordText(asked.File_Format);
         Utils::WriteRecordText(t.File_Format, QStringLiteral("QUENVARI - Horizontal (default)"));
         t.Save_Spectral = t.Save_XYZ = t.Save_Density = 0;
         t.Save_Lab = defaults->lab ? 1 : 0;

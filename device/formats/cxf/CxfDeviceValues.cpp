@@ -24,7 +24,7 @@ bool IsPercentage(std::string_view text)
 
 } // namespace
 
-void CxfDeviceValues::Read(std::string_view path)
+void CxfDeviceValues::Read(std::string_view path, std::string_view layout, const ChartGrid& chart)
 {
     *this = {};
     std::string text;
@@ -36,6 +36,7 @@ void CxfDeviceValues::Read(std::string_view path)
     const CgatsReferenceFields fields = ClassifyCgatsTable(table);
     if (!CgatsDeviceFault(table, fields).empty())
         return;
+    pairing_ = PairCgatsReference(table, layout, chart);
     const auto whole = [](const auto& set) { return std::all_of(set.begin(), set.end(), [](std::ptrdiff_t c) { return c >= 0; }); };
     std::vector<std::size_t> columns;
     if (whole(fields.cmyk)) {
@@ -75,7 +76,7 @@ void CxfDeviceValues::Read(std::string_view path)
 
 bool CxfDeviceValues::PairsByName(const std::vector<std::string>& names) const
 {
-    return !names.empty() && std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+    return !pairing_.ByPlace() && !names.empty() && std::all_of(names.begin(), names.end(), [&](const std::string& name) {
         const auto found = byName_.find(name);
         return found != byName_.end() && found->second < rows_.size();
     });
@@ -86,7 +87,13 @@ const std::vector<std::string>* CxfDeviceValues::ValuesOf(std::size_t index, con
     if (space_ == Space::None)
         return nullptr;
     const auto named = byName_.find(name);
-    const std::size_t row = !byName ? index : named != byName_.end() ? named->second : rows_.size();
+    std::size_t row = rows_.size();
+    if (pairing_.ByPlace()) {
+        if (const std::ptrdiff_t placed = pairing_.RowOfPatch(static_cast<long long>(index)); placed >= 0)
+            row = static_cast<std::size_t>(placed);
+    } else {
+        row = !byName ? index : named != byName_.end() ? named->second : rows_.size();
+    }
     return row < rows_.size() && !rows_[row].empty() ? &rows_[row] : nullptr;
 }
 

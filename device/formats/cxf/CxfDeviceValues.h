@@ -3,6 +3,8 @@
 // so that the CxF3 file holds the device values the profiling files hold.
 #pragma once
 
+#include "util/ReferencePairing.h"
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -15,10 +17,12 @@ class CxfDeviceValues {
 public:
     enum class Space { None, Cmyk, CmykPlusN, Rgb, Custom };
 
-    // Reads the reference at `path`. A reference that cannot be read, or whose device values the
+    // Reads the reference at `path` for a chart of the layout `layout` and the grid `chart`, whose
+    // rule pairs the reference's rows with the patches as every other file of the measurement does
+    // (util/ReferencePairing.h). A reference that cannot be read, or whose device values the
     // profiling files would refuse, gives none: the file is written without them, as before a
     // reference was named.
-    void Read(std::string_view path);
+    void Read(std::string_view path, std::string_view layout = {}, const ChartGrid& chart = {});
 
     Space space() const { return space_; }
     // The reference's rows.
@@ -26,9 +30,11 @@ public:
     // The names of the colorants: those beyond CMYK, or all of them for Custom.
     const std::vector<std::string>& spots() const { return spots_; }
     // Whether the rows pair with the patches `names` by SAMPLE_NAME: the reference names every one of
-    // them once. Else they pair in their order.
+    // them once, and the chart's layout does not place its rows by ROW and COL. Else they pair by
+    // those places, or in their order.
     bool PairsByName(const std::vector<std::string>& names) const;
-    // The values of the reference row that belongs to the patch at walk index `index` named `name`
+    // The values of the reference row that belongs to the patch at walk index `index` (the patches
+    // counted along the chart's rows, page by page) named `name`
     // (CMYK then the colorants, RGB, or the colorants, as the reference writes them); nullptr when the
     // reference has none for it.
     const std::vector<std::string>* ValuesOf(std::size_t index, const std::string& name, bool byName) const;
@@ -38,6 +44,7 @@ private:
     std::vector<std::string> spots_;
     std::vector<std::vector<std::string>> rows_;
     std::map<std::string, std::size_t> byName_;
+    ReferencePairing pairing_{0, {}};
 };
 
 } // namespace kandrel

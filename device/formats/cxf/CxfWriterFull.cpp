@@ -1,6 +1,8 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/CxfWriter.h"
 
+#include <cstring>
+
 using namespace kandrel;
 
 int CZudiruvOperations::SaveTarget_Cxf(ZudiruvTarget* target, const char* path)
@@ -8,13 +10,16 @@ int CZudiruvOperations::SaveTarget_Cxf(ZudiruvTarget* target, const char* path)
     return SaveTarget_CxfFrom(target, path, {});
 }
 
-int CZudiruvOperations::SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference)
+int CZudiruvOperations::SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference,
+    std::string_view pairingLayout)
 {
     if (!target || !path)
         return 0;
-    // Each object carries the device values of its reference row, where the reference gives them.
+    // Each object carries the device values of its reference row, where the reference gives them,
+    // paired with the patches by the rule of the chart's own layout.
     CxfDeviceValues device;
-    device.Read(reference);
+    const std::string_view layout(target->File_Format, strnlen(target->File_Format, sizeof target->File_Format));
+    device.Read(reference, pairingLayout.empty() ? layout : pairingLayout, ChartGridOf(*target));
     const CxfDeviceValues* values = device.space() == CxfDeviceValues::Space::None ? nullptr : &device;
     ExportText file;
     WriteCxfHeader(target, file);

@@ -52,6 +52,7 @@ public:
         : device(device)
         , target(target)
         , reference(names.reference)
+        , pairing(names.pairing)
         , withCxf(withCxf)
         , parts(SplitOutputPath(names.output, names.extension))
         , extension(parts.extension.empty() ? names.extension : std::string_view(parts.extension))
@@ -134,7 +135,7 @@ public:
         if (target.Translucency_Mode == 1)
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
         if (SavesCxf())
-            outcome.Add(device.SaveTarget_CxfFrom(&target, CxfPath().c_str(), reference));
+            outcome.Add(device.SaveTarget_CxfFrom(&target, CxfPath().c_str(), reference, pairing));
         if (target.Save_Debug == 1) {
             Add(&CZudiruvOperations::SaveTarget_ADC, Path(".adc"));
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
@@ -156,6 +157,7 @@ public:
 
 private:
     std::string_view reference;
+    std::string_view pairing;
     bool withCxf;
     ExportPath parts;
     std::string extension;
@@ -261,13 +263,13 @@ int CZudiruvOperations::SaveTargetNamed(ZudiruvTarget* target, const SaveNames& 
     for (const auto& pass : passes) {
         const std::string named = WithSuffix(names.output, pass.suffix);
         SwitchConditionGivenFromAbove(target, pass.condition);
-        if (SaveInLayout(*this, *target, {named, names.extension, names.reference, names.alsoLab}, false) == 0)
+        if (SaveInLayout(*this, *target, {named, names.extension, names.reference, names.alsoLab, names.pairing}, false) == 0)
             allWritten = false;
     }
 
     if (target->Save_CxF == 1) {
         const std::string cxfPath = std::string(names.output) + ".cxf";
-        if (!SaveTarget_CxfFrom(target, cxfPath.c_str(), names.reference))
+        if (!SaveTarget_CxfFrom(target, cxfPath.c_str(), names.reference, names.pairing))
             return 0;
     }
     return allWritten ? 1 : 0;

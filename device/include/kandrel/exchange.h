@@ -31,6 +31,16 @@ KANDREL_API int Zudiruv_SaveTargetNamed(ZudiruvTarget* target, const char* outpu
 KANDREL_API int Zudiruv_SaveTargetNamed_d(ZudiruvTarget* target, const char* output, const char* extension,
     const char* reference, int alsoLab, ZudiruvDevice device);
 
+/* Zudiruv_SaveTargetNamed for files written in another layout than the chart's own (the files of
+ * the default layout that a chart laid out for another program keeps beside that program's file):
+ * the CxF3 file pairs the rows of `reference` with the patches as a chart of the layout
+ * `pairingLayout` pairs them (a DuPont Cromanet CS chart by their ROW and COL), as every other file
+ * of the measurement does; NULL or empty: as the record's own layout. */
+KANDREL_API int Zudiruv_SaveTargetPaired(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab, const char* pairingLayout);
+KANDREL_API int Zudiruv_SaveTargetPaired_d(ZudiruvTarget* target, const char* output, const char* extension,
+    const char* reference, int alsoLab, const char* pairingLayout, ZudiruvDevice device);
+
 /* Zudiruv_MergeProfileData with the names given as values and no record: `reference` is the
  * reference file, `output` the base of the text exports, `profile` the merged file's name (NULL or
  * empty: taken from `output`). The path of the ".CIE" file written goes to `ciePath` (cut to

@@ -108,7 +108,8 @@ TEST_F(CxfWriterTest, ThreeConditionFileHoldsEveryPatchPerConditionAndRestoresTh
 }
 
 // With the chart's reference, every object carries the device values of its reference row, as the
-// profiling files pair them (by name where the reference names every patch, else in order): CMYK,
+// profiling files pair them (a Cromanet chart's by ROW and COL, else by name where the reference
+// names every patch, else in order; the chart's layout given where the file is written in another): CMYK,
 // CMYK and the colorants beyond it by their names, RGB; a reference the profiling files refuse, or a
 // value no CxF3 percentage can be, gives the objects none, and the file validates all the same.
 TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
@@ -117,12 +118,17 @@ TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
     Write(Path("reordered.txt"), "CGATS.17\nNUMBER_OF_FIELDS 6\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y "
                                  "CMYK_K\nEND_DATA_FORMAT\nNUMBER_OF_SETS 3\nBEGIN_DATA\n3 A3 30 5 0 3\n1 A1 10 5 0 1\n"
                                  "2 A2 20 5 0 2\nEND_DATA\n");
+    // Listed from the right, each row's ROW and COL naming its patch, its SAMPLE_NAME another's.
+    Write(Path("placed.txt"), "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y "
+                              "CMYK_K SECTION ROW COL\nEND_DATA_FORMAT\nNUMBER_OF_SETS 3\nBEGIN_DATA\n1 A1 30 5 0 3 S 1 3\n"
+                              "2 A2 20 5 0 2 S 1 2\n3 A3 10 5 0 1 S 1 1\nEND_DATA\n");
     Write(Path("beyond.txt"), "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nCMYK_C CMYK_M CMYK_Y CMYK_K\nEND_DATA_FORMAT\n"
                               "NUMBER_OF_SETS 3\nBEGIN_DATA\n10 5 0 1\n120 5 0 2\n30 5 0 3\nEND_DATA\n");
     const struct {
         const char* what;
         std::string reference;
         std::string first, second; // the summary's lines of the first two objects; empty: none
+        std::string pairingLayout = {};
     } cases[] = {
         {"CMYK", forms + "/named.txt", "device A1=ColorCMYK 10 5 0 1\n", "device A2=ColorCMYK 20 5 0 2\n"},
         {"quoted numbers", forms + "/quoted_numbers.txt", "device A1=ColorCMYK 10 5 0 1\n", "device A2=ColorCMYK 20 5 0 2\n"},
@@ -133,6 +139,10 @@ TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
         {"RGB", forms + "/rgb.txt", "device A1=ColorRGB 255 20 12\n", "device A2=ColorRGB 255 40 12\n"},
         {"rows in another order, by name", Path("reordered.txt"), "device A1=ColorCMYK 10 5 0 1\n",
          "device A2=ColorCMYK 20 5 0 2\n"},
+        {"a Cromanet chart, by ROW and COL before SAMPLE_NAME", Path("placed.txt"), "device A1=ColorCMYK 10 5 0 1\n",
+         "device A2=ColorCMYK 20 5 0 2\n", "DuPont Cromanet CS"},
+        {"another layout, by SAMPLE_NAME", Path("placed.txt"), "device A1=ColorCMYK 30 5 0 3\n", "device A2=ColorCMYK 20 5 0 2\n",
+         "QUENVARI - Horizontal (default)"},
         {"a value beyond a percentage", Path("beyond.txt"), "device A1=ColorCMYK 10 5 0 1\n", ""},
         {"refused", forms + "/worded_cmyk.txt", "", ""},
         {"no reference", "", "", ""},
@@ -142,7 +152,7 @@ TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
         TestTarget target(3, 1, 1);
         FillMeasurement(target);
         const std::string path = Path("device.cxf");
-        ASSERT_EQ(device->SaveTarget_CxfFrom(target.get(), path.c_str(), c.reference), 1);
+        ASSERT_EQ(device->SaveTarget_CxfFrom(target.get(), path.c_str(), c.reference, c.pairingLayout), 1);
         const std::string summary = ValidatedSummary(path);
         for (const auto& [object, line] : {std::pair{"device A1=", c.first}, std::pair{"device A2=", c.second}}) {
             if (line.empty())
