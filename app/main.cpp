@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     // Every line of the run names its job as given.
     GivenJob::set(commandLine.givenJob);
     if (commandLine.commandLineMode()) {
-        if (const QByteArray unmet = unmetCommandLineNeed(arguments); !unmet.isEmpty())
+        if (const QByteArray unmet = unmetCommandLineNeed(argc, argv); !unmet.isEmpty())
             return endBeforeStart(unmet);
         routeQtMessagesToLog();
         // A job file that cannot be read never turns the run into a session at the screen.

@@ -43,9 +43,10 @@ it, against the simulator's pvq unit:
                 minute and one ERROR line naming the display as not answering, nothing written, nothing measured
   stalling_wayland
                 the spot job run on the X display with WAYLAND_DISPLAY naming a socket that takes the
-                connection, answers four bytes of the first request and stalls (Qt's Wayland platform named
-                installed by a plugin given as the last argument): the check gives up on it in a second or two,
-                and the run goes on as without Wayland: measured, stored, exit code 0
+                connection, answers four bytes of the first request and stalls (the folder of platform
+                plugins given as the last argument holds Qt's Wayland platform or one that stands in for it), with no platform named and with "-platform
+                wayland;xcb": the check gives up on it in a second or two, and the run goes on as without
+                Wayland: measured, stored, exit code 0
 
 Every wait is on the program's end, within bounds wide enough for a loaded machine.
 
@@ -55,6 +56,7 @@ usage: command_line_start.py <Tessora> <simulator> missing|unreadable|fifo|not_u
 """
 import os
 import pathlib
+import shutil
 import signal
 import socket
 import subprocess
@@ -261,16 +263,26 @@ STALL_BOUND = 15
 
 
 def stalling_wayland_problems(program, address, home, env, data, plugins):
+    # A folder without a Wayland platform would leave the check nothing to give up on.
+    if not any("wayland" in name for name in os.listdir(plugins)):
+        return ["no Wayland platform in %s" % plugins]
     runtime = os.path.join(home, "runtime")
     os.makedirs(runtime, mode=0o700)
     compositor = StallingCompositor(os.path.join(runtime, "wayland-stall"))
+    problems = []
     try:
         wayland = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
         wayland.update(WAYLAND_DISPLAY="wayland-stall", XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM_PLUGIN_PATH=plugins)
-        code, out, err = finish(start(program, [address.encode(), spot_job(home)], wayland), runs.MEASURING_BOUND)
+        # Wayland first as the session says, and as Qt's own option names it (which Qt takes before
+        # QT_QPA_PLATFORM).
+        for named in ([], [b"-platform", b"wayland;xcb"]):
+            shutil.rmtree(data, ignore_errors=True)
+            job = spot_job(home)
+            code, out, err = finish(start(program, named + [address.encode(), job], wayland), runs.MEASURING_BOUND)
+            what = "platform %s: " % (named[1].decode() if named else "not named")
+            problems += [what + p for p in measured_problems(code, data) + (["standard output %r" % out] if out else [])]
     finally:
         compositor.close()
-    problems = measured_problems(code, data) + (["standard output %r" % out] if out else [])
     with compositor.lock:
         lasted = list(compositor.lasted)
     if not lasted:
@@ -280,17 +292,24 @@ def stalling_wayland_problems(program, address, home, env, data, plugins):
     return problems
 
 
+def on_display(env, display):
+    """The environments of a run on X display `display`: with QT_QPA_PLATFORM=xcb and with no
+    platform named, each with its description."""
+    for platform in ("xcb", None):
+        away = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
+        away["DISPLAY"] = display
+        if platform:
+            away["QT_QPA_PLATFORM"] = platform
+        yield "display %s, platform %s" % (display, platform or "not named"), away
+
+
 def stalling_x_problems(program, address, job, env, data):
-    display = unused_display()
+    display = unused_display(STALLING_DISPLAYS)
     server = StallingXServer(int(display[1:]))
     problems = []
     try:
-        for platform in ("xcb", None):
-            away = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
-            away["DISPLAY"] = display
-            if platform:
-                away["QT_QPA_PLATFORM"] = platform
-            what = "a stalling display %s, platform %s" % (display, platform or "not named")
+        for what, away in on_display(env, display):
+            what = "a stalling " + what
             code, out, _ = finish(start(program, [address, job], away), REFUSAL_BOUND)
             problems += one_error_line(what, code, out, [display.encode(), b"does not answer", b"QT_QPA_PLATFORM=offscreen"])
             if data.exists():
@@ -303,12 +322,22 @@ def stalling_x_problems(program, address, job, env, data):
     return problems
 
 
-def unused_display():
-    """A display name that no X server holds: neither its socket nor its lock file is there."""
-    for number in range(5000, 6000):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number):
+# Displays that are named as held by no server, and those this script's stalling X server holds: apart,
+# so that a run looking for a display nobody holds never meets the stalling one of a test beside it.
+UNHELD_DISPLAYS = range(5000, 6000)
+STALLING_DISPLAYS = range(7000, 8000)
+
+
+def unused_display(numbers=UNHELD_DISPLAYS):
+    """A display name that no X server holds: neither its socket (a file, or a name in the abstract
+    namespace) nor its lock file is there."""
+    with open("/proc/net/unix") as sockets:
+        abstract = {line.split()[-1] for line in sockets if line.rstrip().split()[-1].startswith("@")}
+    for number in numbers:
+        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists("/tmp/.X%d-lock" % number) \
+                and "@/tmp/.X11-unix/X%d" % number not in abstract:
             return ":%d" % number
-    raise RuntimeError("every display from :5000 to :5999 is held")
+    raise RuntimeError("every display from :%d to :%d is held" % (numbers[0], numbers[-1]))
 
 
 def mode_problems(mode, program, ports, home, env):
@@ -362,12 +391,7 @@ def mode_problems(mode, program, ports, home, env):
         job = spot_job(home)
         display = unused_display()
         problems = []
-        for platform in ("xcb", None):
-            away = {k: v for k, v in env.items() if k != "QT_QPA_PLATFORM"}
-            away["DISPLAY"] = display
-            if platform:
-                away["QT_QPA_PLATFORM"] = platform
-            what = "display %s, platform %s" % (display, platform or "not named")
+        for what, away in on_display(env, display):
             code, out, _ = finish(start(program, [address, job], away), REFUSAL_BOUND)
             problems += one_error_line(what, code, out, [display.encode(), b"QT_QPA_PLATFORM=offscreen"])
             if data.exists():

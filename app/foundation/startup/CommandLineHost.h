@@ -7,10 +7,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 
 // The ERROR line for the first need that is not met (with its line end); empty when all are. Where
 // the platform that opens is not the first Qt would try (a Wayland display that stalls, then X), it
-// is named in QT_QPA_PLATFORM, so that Qt tries none that cannot open. `arguments`: the command line
-// after the program's name (Qt's own "-platform" names a platform).
-QByteArray unmetCommandLineNeed(const QList<QByteArray>& arguments);
+// is named in QT_QPA_PLATFORM and, where Qt's own "-platform" option names the list, in its place in
+// `argv`, so that Qt tries none that cannot open. `argc`, `argv`: the program's, before Qt reads them.
+QByteArray unmetCommandLineNeed(int argc, char** argv);
