@@ -1,9 +1,12 @@
-/* Waits until a top-level X window with the given title is mapped and prints the time of its map
- * event (CLOCK_MONOTONIC, in nanoseconds). It prints "ready" once it listens, so the program it
- * times is started only after that.  usage: map_watch <title> [bound in seconds]
+/* Waits until a top-level X window with the given title is mapped and prints three times
+ * (CLOCK_MONOTONIC, in nanoseconds) on one line: its map event, the creation of the first top-level
+ * window after the watch began (Qt makes one as it connects to the display, inside the application
+ * object's construction), and the creation of the titled window itself (Qt makes a widget's window
+ * when it is first shown). It prints "ready" once it listens, so the program it times is started
+ * only after that.  usage: map_watch <title> [bound in seconds]
  *
  * Without a window manager a program's top-level windows are children of the root window, so one
- * watch on the root's structure sees every one of them mapped. */
+ * watch on the root's structure sees every one of them created and mapped. */
 #include <xcb/xcb.h>
 
 #include <stdio.h>
@@ -22,6 +25,20 @@ static xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 }
 
 /* Qt sets the title before it maps a window, so it is there when the map event arrives. */
+/* The creation times of the windows seen so far, to name the titled window's when it is mapped. */
+enum { MaxWindows = 256 };
+static xcb_window_t created_windows[MaxWindows];
+static long long created_at[MaxWindows];
+static int created_count;
+
+static long long creation_of(xcb_window_t window)
+{
+    for (int i = created_count - 1; i >= 0; --i)
+        if (created_windows[i] == window)
+            return created_at[i];
+    return 0;
+}
+
 static int has_title(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, const char* title)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -64,10 +81,15 @@ int main(int argc, char** argv)
     while ((event = xcb_wait_for_event(connection))) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long stamp = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+        if ((event->response_type & 0x7f) == XCB_CREATE_NOTIFY && created_count < MaxWindows) {
+            created_windows[created_count] = ((xcb_create_notify_event_t*)event)->window;
+            created_at[created_count++] = stamp;
+        }
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             const xcb_window_t window = ((xcb_map_notify_event_t*)event)->window;
             if (has_title(connection, window, netWmName, argv[1]) || has_title(connection, window, XCB_ATOM_WM_NAME, argv[1])) {
-                printf("%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+                printf("%lld %lld %lld\n", stamp, created_count ? created_at[0] : 0LL, creation_of(window));
                 free(event);
                 xcb_disconnect(connection);
                 return 0;
