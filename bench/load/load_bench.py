@@ -11,7 +11,8 @@
         loading window), against a bare Qt Widgets window, on an X server of the bench's own
         (1366x768). Both start with no instrument, under one temporary HOME that a first,
         unmeasured start of each fills, as a user's data folder is filled. Memory is the peak
-        resident memory up to the map event (VmHWM); each process is then ended with SIGTERM.
+        resident memory up to the map event (VmHWM), read while map_watch holds the program
+        stopped at the map; each process is then ended with SIGTERM.
         Beside the totals it prints where the time goes, stage by stage, from what the X server
         tells map_watch: exec to the program's first X window (the loader, the static
         initialisers, main() up to Qt's connection to the display in the application object),
@@ -103,7 +104,9 @@ def run_until_mapped(command, title, watcher, env):
     watch.wait()
     rss = peak_resident_kb(pid) if mapped else 0
     cpu = cpu_seconds(pid) if mapped else (0.0, 0.0)
+    # map_watch stopped the program at the map: it ends in order once it runs again.
     os.kill(pid, signal.SIGTERM)
+    os.kill(pid, signal.SIGCONT)
     os.wait4(pid, 0)
     if not mapped:
         raise SystemExit("%s: no window titled %r was mapped" % (command[0], title))
