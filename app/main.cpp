@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         std::unique_ptr<Tessora> mainWindow = createMainWindow(commandLine);
-        tcpDiscovererInstance = new GTCPDiscoverer;
+        beginTcpDiscovererSpan();
         mainWindow->updateVersionLabels();
         Settings::storeUnlessHeld(Settings::Language, language);
 
@@ -150,9 +150,7 @@ int main(int argc, char** argv)
         setTerminationHandler({});
         // No box is shown any more: a worker waiting for one gives up before the pages wait for it.
         WarningRelay::endAll();
-        tcpDiscovererInstance->close();
-        delete tcpDiscovererInstance;
-        tcpDiscovererInstance = nullptr;
+        endTcpDiscovererSpan();
         writeLog(QStringLiteral("Tessora application exit code: ") + QString::number(exitCode), MessageLogKind);
         initData.wait();
     }

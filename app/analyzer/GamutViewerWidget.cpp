@@ -1,6 +1,7 @@
 #include "analyzer/GamutViewerWidget.h"
 
-#include "analyzer/GLMesh.h"
+#include "analyzer/GamutDrawing.h"
+#include "analyzer/GamutDrawingModule.h"
 #include "analyzer/ProfileGamutSamples.h"
 #include "foundation/PromptService.h"
 #include "gamut/Gamut.h"
@@ -62,17 +63,22 @@ GamutViewerWidget::GamutViewerWidget(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* host = new QWidget(this);
     stack_ = new QStackedLayout(host);
-    glMesh_ = new GLMesh(this, &state_);
+    if (GamutDrawingFactory* factory = GamutDrawingModule::factory())
+        drawing_ = factory->createDrawing(this, &state_);
     unavailable_ = new QLabel(tr("OpenGL is not available: the gamut view cannot be shown."), host);
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setWordWrap(true);
     // Without any OpenGL a window holding an OpenGL widget cannot even be flushed: the drawing
     // widget then stays out of the window (it still keeps the view's state), and the text shows.
-    if (openGlAvailable(glMesh_->format()))
-        stack_->addWidget(glMesh_);
+    // Without the drawing's plugin the text shows as well.
+    if (drawing_) {
+        QWidget* view = drawing_->widget();
+        if (openGlAvailable(drawing_->surfaceFormat()))
+            stack_->addWidget(view);
+        connect(view, SIGNAL(unavailable()), this, SLOT(showUnavailable()), Qt::QueuedConnection);
+    }
     stack_->addWidget(unavailable_);
     layout->addWidget(host);
-    connect(glMesh_, &GLMesh::unavailable, this, &GamutViewerWidget::showUnavailable, Qt::QueuedConnection);
 
     state_.reset();
     state_.polygons = true;
@@ -86,8 +92,8 @@ GamutViewerWidget::GamutViewerWidget(QWidget* parent)
 GamutViewerWidget::~GamutViewerWidget()
 {
     // The drawing widget reads the state while it goes: take it down first.
-    delete glMesh_;
-    glMesh_ = nullptr;
+    delete drawing_;
+    drawing_ = nullptr;
 }
 
 QString GamutViewerWidget::unavailableText() const
@@ -103,7 +109,8 @@ void GamutViewerWidget::showUnavailable()
 void GamutViewerWidget::repaintAll()
 {
     update();
-    glMesh_->update();
+    if (drawing_)
+        drawing_->widget()->update();
 }
 
 void GamutViewerWidget::setShowDifferences(bool on)
@@ -132,8 +139,9 @@ void GamutViewerWidget::addMeasurementGamut(const LabRows* measurement)
     }
     std::unique_ptr<MeshPart> hull = hullPart(mesh, gamut, true, nullptr);
     hull->name = measurementsName;
-    glMesh_->setGamutCentre({static_cast<float>(gamut.centre()[0]), static_cast<float>(gamut.centre()[1]),
-                             static_cast<float>(gamut.centre()[2])});
+    if (drawing_)
+        drawing_->setGamutCentre({static_cast<float>(gamut.centre()[0]), static_cast<float>(gamut.centre()[1]),
+                                  static_cast<float>(gamut.centre()[2])});
     mesh.addPart(std::move(hull));
 
     auto differences = std::make_unique<MeshPart>();
@@ -156,7 +164,8 @@ void GamutViewerWidget::addMeasurementGamut(const LabRows* measurement)
     }
     mesh.addPart(std::move(differences));
 
-    glMesh_->meshChanged();
+    if (drawing_)
+        drawing_->meshChanged();
     if (layout())
         layout()->update();
     mesh.centre();

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class GLMesh;
+class GamutDrawing;
 class QLabel;
 class QStackedLayout;
 
@@ -34,16 +34,19 @@ public:
     void setShowDifferences(bool on);
 
     MeshViewState& viewState() { return state_; }
-    GLMesh* glMesh() const { return glMesh_; }
+    // The OpenGL drawing; null when its plugin could not be loaded.
+    GamutDrawing* drawing() const { return drawing_; }
     // The text shown instead of the view when OpenGL cannot draw (empty while it can).
     QString unavailableText() const;
 
-private:
-    void repaintAll();
+private slots:
     void showUnavailable();
 
+private:
+    void repaintAll();
+
     MeshViewState state_;
-    GLMesh* glMesh_ = nullptr;
+    GamutDrawing* drawing_ = nullptr;
     QLabel* unavailable_ = nullptr;
     QStackedLayout* stack_ = nullptr;
     std::optional<LabRows> reference_;

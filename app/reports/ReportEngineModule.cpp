@@ -3,28 +3,19 @@
 #include "reportengine/ReportEngineInterface.h"
 
 #include "foundation/Logs.h"
-
-#include "kandrelvlt/kandrelvlt.h"
+#include "foundation/ProgramPlugins.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QObject>
 #include <QPluginLoader>
-
-#include <dlfcn.h>
 
 namespace ReportEngineModule {
 
 namespace {
 
-// The plugin ships beside the report library, as the device library's engines ship beside it.
 QString pluginPath()
 {
-    const QString file = QStringLiteral("libtessora_reportengine.so");
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&Zudiruv_VLT_SetAppVersion), &info) == 0 || !info.dli_fname)
-        return file;
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + '/' + file;
+    return programPluginPath(QStringLiteral("libtessora_reportengine.so"));
 }
 
 const Loaded& loaded()

@@ -11,7 +11,14 @@
         loading window), against a bare Qt Widgets window, on an X server of the bench's own
         (1366x768). Both start with no instrument, under one temporary HOME that a first,
         unmeasured start of each fills, as a user's data folder is filled. Memory is the peak
-        resident memory up to the map event (VmHWM); each process is then ended with SIGTERM.
+        resident memory up to the map event (VmHWM), read while map_watch holds the program
+        stopped at the map; each process is then ended with SIGTERM.
+        Beside the totals it prints where the time goes, stage by stage, from what the X server
+        tells map_watch: exec to the program's first X window (the loader, the static
+        initialisers, main() up to Qt's connection to the display in the application object),
+        from there to the creation of the titled window's own X window (everything the program
+        builds before it shows the window: translators, the device library, the window's form and
+        first page), and from there to its map (showing: polish, layout, the first expose).
 
 Prints the median wall time and the median peak resident memory of each, and the difference.
 """
@@ -68,22 +75,44 @@ def peak_resident_kb(pid):
     raise SystemExit("no VmHWM for %d" % pid)
 
 
+def cpu_seconds(pid):
+    """Time on a processor so far (seconds) of the process's first thread (the GUI thread) and of
+    all its threads, from the scheduler's own accounting: a loaded machine inflates it less than
+    the wall time."""
+    def on_cpu(path):
+        try:
+            with open(path) as stat:
+                return int(stat.read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
+            return 0.0  # a thread that has just ended
+    tasks = os.listdir("/proc/%d/task" % pid)
+    return on_cpu("/proc/%d/schedstat" % pid), sum(on_cpu("/proc/%d/task/%s/schedstat" % (pid, t)) for t in tasks)
+
+
 def run_until_mapped(command, title, watcher, env):
-    """Wall seconds from exec to the map of the window titled `title`, and the peak resident
-    kilobytes up to then."""
+    """Wall seconds from exec to the map of the window titled `title`, the peak resident kilobytes
+    up to then, and the stages of the way there (seconds from exec): the program's first X window
+    made (Qt connected to the display, in the application object's construction), the titled
+    window made (its widgets built, it is being shown), and mapped; and the processor time of the
+    GUI thread and of all threads up to then."""
     watch = subprocess.Popen([watcher, title, "60"], stdout=subprocess.PIPE, env=env, text=True)
     if watch.stdout.readline().strip() != "ready":
         raise SystemExit("map_watch did not start")
     start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
     pid = spawn(command, env)
-    mapped = watch.stdout.readline().strip()
+    mapped = watch.stdout.readline().split()
     watch.wait()
     rss = peak_resident_kb(pid) if mapped else 0
+    cpu = cpu_seconds(pid) if mapped else (0.0, 0.0)
+    # map_watch stopped the program at the map: it ends in order once it runs again.
     os.kill(pid, signal.SIGTERM)
+    os.kill(pid, signal.SIGCONT)
     os.wait4(pid, 0)
     if not mapped:
         raise SystemExit("%s: no window titled %r was mapped" % (command[0], title))
-    return (int(mapped) - start) / 1e9, rss
+    map_time, first_window, own_window = ((int(t) - start) / 1e9 for t in mapped)
+    return (map_time, rss, {"connected to the display": first_window, "window made": own_window,
+                            "mapped": map_time}, cpu)
 
 
 def paired(program, baseline, runs):
@@ -95,14 +124,45 @@ def paired(program, baseline, runs):
 
 
 def report(name, ours, theirs):
-    wall = statistics.median(t for t, _ in ours) * 1000
-    base_wall = statistics.median(t for t, _ in theirs) * 1000
-    rss = statistics.median(m for _, m in ours) / 1024
-    base_rss = statistics.median(m for _, m in theirs) / 1024
+    wall = statistics.median(r[0] for r in ours) * 1000
+    base_wall = statistics.median(r[0] for r in theirs) * 1000
+    rss = statistics.median(r[1] for r in ours) / 1024
+    base_rss = statistics.median(r[1] for r in theirs) / 1024
     print("%-28s %8.1f ms %8.1f MB" % (name, wall, rss))
     print("%-28s %8.1f ms %8.1f MB" % ("baseline", base_wall, base_rss))
     print("%-28s %+8.1f ms %+8.1f MB   (x%.2f time, x%.2f memory)"
           % ("difference", wall - base_wall, rss - base_rss, wall / base_wall, rss / base_rss))
+
+
+def stage_lengths(stamps):
+    """The length of each stage (seconds), from the times since exec at which each ends."""
+    lengths, before = {}, 0.0
+    for stage, at in stamps.items():
+        lengths[stage] = at - before
+        before = at
+    return lengths
+
+
+def report_stages(ours, theirs):
+    """Median length of each stage of the way to the map, the program beside the baseline."""
+    print("%-40s %10s %10s %10s" % ("stage (median of its length)", "program", "baseline", "difference"))
+    stages = list(ours[0][2])
+    for stage in stages:
+        length = statistics.median(stage_lengths(r[2])[stage] for r in ours) * 1000
+        base = statistics.median(stage_lengths(r[2])[stage] for r in theirs) * 1000
+        print("%-40s %7.1f ms %7.1f ms %+7.1f ms" % (STAGE_NAMES[stage], length, base, length - base))
+    for index, name in enumerate(("processor time to the map, GUI thread", "processor time to the map, all")):
+        cpu = statistics.median(r[3][index] for r in ours) * 1000
+        base = statistics.median(r[3][index] for r in theirs) * 1000
+        print("%-40s %7.1f ms %7.1f ms %+7.1f ms" % (name, cpu, base, cpu - base))
+
+
+# What each stage holds, by the event that ends it.
+STAGE_NAMES = {
+    "connected to the display": "exec -> connected to the display",
+    "window made": "connected -> main window made (built)",
+    "mapped": "made -> mapped (shown)",
+}
 
 
 def window_bench(o):
@@ -120,9 +180,10 @@ def window_bench(o):
         program(), baseline()
         ours, theirs = paired(program, baseline, o.runs)
     if o.verbose:
-        for (t, m), (bt, bm) in zip(ours, theirs):
+        for (t, m, *_), (bt, bm, *_) in zip(ours, theirs):
             print("  %7.1f ms %6.1f MB   %7.1f ms %6.1f MB" % (t * 1000, m / 1024, bt * 1000, bm / 1024))
     report("Tessora's main window", ours, theirs)
+    report_stages(ours, theirs)
 
 
 def main():

@@ -8,9 +8,10 @@
 
 #include <vector>
 
-GTCPDiscoverer* tcpDiscovererInstance = nullptr;
-
 namespace {
+
+bool discovererSpanOpen = false;
+GTCPDiscoverer* discoverer = nullptr;
 
 constexpr int DiscoverySeconds = 15;
 constexpr int TextBufferSize = 10000;
@@ -136,4 +137,26 @@ void GTCPDiscoverer::closeEvent(QCloseEvent* event)
 {
     stopDiscovery();
     QDialog::closeEvent(event);
+}
+
+void beginTcpDiscovererSpan()
+{
+    discovererSpanOpen = true;
+}
+
+void endTcpDiscovererSpan()
+{
+    discovererSpanOpen = false;
+    if (!discoverer)
+        return;
+    discoverer->close();
+    delete discoverer;
+    discoverer = nullptr;
+}
+
+GTCPDiscoverer* tcpDiscoverer()
+{
+    if (discovererSpanOpen && !discoverer)
+        discoverer = new GTCPDiscoverer;
+    return discoverer;
 }

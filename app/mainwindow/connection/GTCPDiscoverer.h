@@ -51,5 +51,9 @@ private:
     QString instruction; // the form's own text, shown again when a search starts
 };
 
-// Created by main() at start-up, closed and deleted at its end; null outside that span.
-extern GTCPDiscoverer* tcpDiscovererInstance;
+// The program's one discovery dialog lives within a span that main() opens at start-up and closes at its
+// end. It is made when first asked for, since most sessions never show it and the first window need not
+// wait for its form; the span's end closes and deletes it. Outside the span there is none (null).
+void beginTcpDiscovererSpan();
+void endTcpDiscovererSpan();
+GTCPDiscoverer* tcpDiscoverer();

@@ -24,9 +24,10 @@ void MainWindowSettingsHost::updateConnectionTypeLabel()
 
 QString MainWindowSettingsHost::discoverInstrumentAddress()
 {
-    if (!tcpDiscovererInstance || tcpDiscovererInstance->exec() != QDialog::Accepted)
+    GTCPDiscoverer* discovery = tcpDiscoverer();
+    if (!discovery || discovery->exec() != QDialog::Accepted)
         return QString();
-    return tcpDiscovererInstance->selectedIp;
+    return discovery->selectedIp;
 }
 
 void MainWindowSettingsHost::connectCloudAccount(const QString& account, const QString& password, bool testOnly)

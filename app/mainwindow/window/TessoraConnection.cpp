@@ -299,10 +299,11 @@ void Tessora::instrumentPowerOff()
         endCommandLineRunOnLostLink();
         return;
     }
-    if (isTcpConnection() && !discoveryOffered && tcpDiscovererInstance) {
+    GTCPDiscoverer* discovery = isTcpConnection() && !discoveryOffered ? tcpDiscoverer() : nullptr;
+    if (discovery) {
         discoveryOffered = true;
-        if (PromptService::exec(*tcpDiscovererInstance) == QDialog::Accepted && !tcpDiscovererInstance->selectedIp.isEmpty()) {
-            Settings::setValue(Settings::TcpIpAddress, tcpDiscovererInstance->selectedIp);
+        if (PromptService::exec(*discovery) == QDialog::Accepted && !discovery->selectedIp.isEmpty()) {
+            Settings::setValue(Settings::TcpIpAddress, discovery->selectedIp);
             if (WorkflowPage* settingsPage = activeToolPage(); settingsPage && settingsPage == page(Constants::SettingsWizardKey))
                 settingsPage->enterPage(); // shows the stored address
             connectInstrument();

@@ -5,11 +5,12 @@
 // The window shows a measured ring of patches and its reference. It
 // prints "ready <x> <y> <width> <height>" (the drawing area on screen) once shown, or
 // "unavailable: <text>" when OpenGL cannot draw.
-#include "analyzer/GLMesh.h"
+#include "analyzer/GamutDrawing.h"
 #include "analyzer/GamutViewerWidget.h"
 #include "foundation/PromptService.h"
 
 #include <QApplication>
+#include <QOpenGLWidget>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -66,10 +67,10 @@ int main(int argc, char** argv)
             if (!viewer.unavailableText().isEmpty()) {
                 answer("unavailable: " + viewer.unavailableText().toStdString());
                 poll->stop();
-            } else if (viewer.glMesh()->isValid() && viewer.isVisible()) {
-                const QPoint at = viewer.glMesh()->mapToGlobal(QPoint(0, 0));
-                answer("ready " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " " + std::to_string(viewer.glMesh()->width()) + " "
-                       + std::to_string(viewer.glMesh()->height()));
+            } else if (static_cast<QOpenGLWidget*>(viewer.drawing()->widget())->isValid() && viewer.isVisible()) {
+                const QPoint at = viewer.drawing()->widget()->mapToGlobal(QPoint(0, 0));
+                answer("ready " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " " + std::to_string(viewer.drawing()->widget()->width()) + " "
+                       + std::to_string(viewer.drawing()->widget()->height()));
                 poll->stop();
             }
         });

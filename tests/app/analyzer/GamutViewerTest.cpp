@@ -1,7 +1,7 @@
 // The gamut viewer's geometry and controls, without drawing: the parts a measurement, a reference
 // and a profile give, the frame they share, display modes and the mouse.
-#include "analyzer/AxisLabels.h"
-#include "analyzer/GLMesh.h"
+#include "gamutdrawing/AxisLabels.h"
+#include "gamutdrawing/GLMesh.h"
 #include "analyzer/GamutViewerWidget.h"
 #include "analyzer/ProfileGamutSamples.h"
 #include "foundation/PromptService.h"
@@ -22,6 +22,13 @@
 // The program's main() (FlowLayoutTest.cpp) makes the application object.
 
 namespace {
+
+// The view's drawing comes from its plugin; this test links the drawing's code too, so that it can
+// look inside.
+GLMesh* drawingOf(const GamutViewerWidget& viewer)
+{
+    return static_cast<GLMesh*>(viewer.drawing());
+}
 
 using LabRows = GamutViewerWidget::LabRows;
 
@@ -184,7 +191,7 @@ TEST(GamutViewer, RgbProfileSamplesReachWhiteAndTheFullPrimaries)
 TEST(GamutViewer, DisplayModeFollowsTheActionsToolTipExactly)
 {
     GamutViewerWidget viewer;
-    GLMesh* gl = viewer.glMesh();
+    GLMesh* gl = drawingOf(viewer);
     QAction action;
     const auto choose = [&](const char* tip) {
         action.setToolTip(QString::fromLatin1(tip));
@@ -209,7 +216,7 @@ TEST(GamutViewer, MouseTurnsPansAndZooms)
 {
     GamutViewerWidget viewer;
     viewer.resize(400, 300);
-    GLMesh* gl = viewer.glMesh();
+    GLMesh* gl = drawingOf(viewer);
     gl->resize(400, 300);
     MeshViewState& state = viewer.viewState();
 
@@ -254,7 +261,7 @@ TEST(GamutViewer, AxesAreNamedWhereTheyLieOnView)
 {
     GamutViewerWidget viewer;
     viewer.resize(400, 300);
-    GLMesh* gl = viewer.glMesh();
+    GLMesh* gl = drawingOf(viewer);
     gl->resize(400, 300);
     const LabRows measured = rows(30, 0);
     viewer.addMeasurementGamut(&measured);
@@ -274,7 +281,7 @@ TEST(GamutViewer, AxesAreNamedWhereTheyLieOnView)
 TEST(GamutViewer, TrackballRimLiesOnTheEquator)
 {
     GamutViewerWidget viewer;
-    GLMesh* gl = viewer.glMesh();
+    GLMesh* gl = drawingOf(viewer);
     gl->resize(200, 100);
     const auto centre = gl->trackballVector(100, 50);
     EXPECT_NEAR(centre[2], 1.0f, 1e-6);

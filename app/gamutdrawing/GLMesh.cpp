@@ -1,6 +1,6 @@
-#include "analyzer/GLMesh.h"
+#include "gamutdrawing/GLMesh.h"
 
-#include "analyzer/AxisLabels.h"
+#include "gamutdrawing/AxisLabels.h"
 
 #include <QAction>
 #include <QMouseEvent>

@@ -2,6 +2,7 @@
 // mode) on a compatibility-profile context, turned with a trackball, panned and zoomed by mouse.
 #pragma once
 
+#include "analyzer/GamutDrawing.h"
 #include "analyzer/MeshViewState.h"
 
 #include <QOpenGLFunctions_2_1>
@@ -13,16 +14,17 @@ class AxisLabels;
 class QAction;
 class GamutViewerWidget;
 
-class GLMesh : public QOpenGLWidget, protected QOpenGLFunctions_2_1 {
+class GLMesh : public QOpenGLWidget, public GamutDrawing, protected QOpenGLFunctions_2_1 {
     Q_OBJECT
 public:
     enum Interaction { None = 0, Pan = 1, Rotate = 2, Zoom = 3 };
 
     GLMesh(GamutViewerWidget* owner, MeshViewState* state);
 
-    // After the view's mesh was replaced.
-    void meshChanged();
-    void setGamutCentre(const std::array<float, 3>& centre) { gamutCentre_ = centre; }
+    QWidget* widget() override { return this; }
+    QSurfaceFormat surfaceFormat() const override { return format(); }
+    void meshChanged() override;
+    void setGamutCentre(const std::array<float, 3>& centre) override { gamutCentre_ = centre; }
     // False once the context could not be made or lacks the fixed-function calls.
     bool usable() const { return usable_; }
     const AxisLabels* axisLabels() const { return axisLabels_; }

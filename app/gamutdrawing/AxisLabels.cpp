@@ -1,4 +1,4 @@
-#include "analyzer/AxisLabels.h"
+#include "gamutdrawing/AxisLabels.h"
 
 #include <QMatrix4x4>
 #include <QPainter>
