@@ -1,7 +1,8 @@
-// The colorimetry of the Lab-to-spectral estimator: reflectance spectra of 41 bands (380 to 780 nm
-// in 10 nm steps) under its near-D50 weights and the CIE 1931 2° observer, and its Lab with a fixed
-// white. Self-contained (no Qt, no other file of the program), so that the build's maker of the
-// multicolour data set computes each row's Lab with these very tables.
+// Colour values of the reflectance spectra that stand in for inks known only by their Lab: spectra of
+// 41 bands (380 to 780 nm in 10 nm steps) weighted by an illuminant close to D50 and the CIE 1931 2°
+// observer, and their Lab against one fixed white. It needs neither Qt nor any other file of the
+// program, so the build-time tool that writes MulticolorReference.txt links it too and gives every
+// row the Lab the program itself would compute for its spectrum.
 #pragma once
 
 #include <array>
