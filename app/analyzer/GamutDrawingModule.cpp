@@ -5,21 +5,17 @@
 #include "foundation/Logs.h"
 #include "foundation/ProgramPlugins.h"
 
-#include <QPluginLoader>
-
 namespace GamutDrawingModule {
 
 namespace {
 
 GamutDrawingFactory* load()
 {
-    const QString path = programPluginPath(QStringLiteral("libtessora_gamutdrawing.so"));
-    QPluginLoader loader(path);
-    QObject* instance = loader.instance();
-    if (auto* factory = qobject_cast<GamutDrawingFactory*>(instance))
-        return factory;
-    writeErrorLog(instance ? QStringLiteral("%1 is not this program's gamut drawing").arg(path)
-                           : QStringLiteral("The gamut drawing could not be loaded: %1: %2").arg(path, loader.errorString()));
+    QString reason;
+    if (auto* found = loadProgramPlugin<GamutDrawingFactory>(
+            programPluginPath(QStringLiteral("libtessora_gamutdrawing.so")), QStringLiteral("gamut drawing"), reason))
+        return found;
+    writeErrorLog(QStringLiteral("The gamut drawing could not be loaded: %1").arg(reason));
     return nullptr;
 }
 

@@ -527,24 +527,7 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         writeErrorLog(QStringLiteral("File error: Cannot open File: ") + path);
         return unwritten(shortfall, path, referenceName, out.error());
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const long long count = std::min<long long>(target->Number_of_Patches, patchCount(*target));
     const bool marks = marksReadings(*target);
-    const long long unread = unreadRowWise(*target, marks, count);
-    out.line("DUP_TAB");
-    out.format("%-17s\t\"%d,%d,%d  %02d:%02d\"\r\n", "CREATED", now.date().month(), now.date().day(), now.date().year(),
-        now.time().hour(), now.time().minute());
-    out.line("NUMBER_OF_SETS\t" + QByteArray::number(target->Number_of_Patches - unread));
-    out.line("NUMBER_OF_POINTS\t" + QByteArray::number(target->Number_of_Patches - unread));
-    out.line("NUMBER_OF_FIELDS\t48");
-    out.line("BEGIN_DATA_FORMAT");
-    QByteArray names = "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\tLAB_L\tLAB_A\tLAB_B";
-    for (int nm = 380; nm <= 730; nm += 10)
-        names += "\tR_" + QByteArray::number(nm);
-    out.line(names);
-    out.line("END_DATA_FORMAT");
-
-    out.line("BEGIN_DATA");
     // Each reference row in its order, with the reading of its patch: the patch of its number, or
     // the one its ROW and COL name, by the rule the measuring chart and every other file of the
     // measurement (the profiling files, the CxF3 document) follow, so that each sample gets the same
@@ -558,12 +541,31 @@ bool TargetUtil::SaveDuPontCromanetCS(ZudiruvTarget* target, const QString& path
         writeLog(QStringLiteral("SaveDuPontCromanetCS: %1, %2: its rows go with the patches in their order")
                      .arg(shown, QString::fromStdString(pairing.Unplaced())),
             MessageLogKind);
+    // A row of no patch, or of an unread one, is not listed; the header counts the rows listed.
+    std::vector<std::pair<std::size_t, const ZudiruvData*>> listed;
     for (std::size_t n = 0; n < reference.Rows().size(); ++n) {
         const long long patch = pairing.PatchOfRow(n);
         const ZudiruvData* p = patch < 0 ? nullptr : rowWisePatch(*target, patch);
-        // A row of no patch, or of an unread one, is not listed.
-        if (!p || leftOut(marks, p))
-            continue;
+        if (p && !leftOut(marks, p))
+            listed.emplace_back(n, p);
+    }
+
+    const QDateTime now = QDateTime::currentDateTime();
+    out.line("DUP_TAB");
+    out.format("%-17s\t\"%d,%d,%d  %02d:%02d\"\r\n", "CREATED", now.date().month(), now.date().day(), now.date().year(),
+        now.time().hour(), now.time().minute());
+    out.line("NUMBER_OF_SETS\t" + QByteArray::number(qsizetype(listed.size())));
+    out.line("NUMBER_OF_POINTS\t" + QByteArray::number(qsizetype(listed.size())));
+    out.line("NUMBER_OF_FIELDS\t48");
+    out.line("BEGIN_DATA_FORMAT");
+    QByteArray names = "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\tLAB_L\tLAB_A\tLAB_B";
+    for (int nm = 380; nm <= 730; nm += 10)
+        names += "\tR_" + QByteArray::number(nm);
+    out.line(names);
+    out.line("END_DATA_FORMAT");
+
+    out.line("BEGIN_DATA");
+    for (const auto& [n, p] : listed) {
         const std::vector<std::string_view> cells = reference.Cells(reference.Rows()[n]);
         for (const std::size_t field : fields)
             out.raw(cromanetCell(cells[field]) + '\t');

@@ -560,10 +560,6 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
 
     const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
     Utils::WriteRecordText(record->Reference_File_Name, referencePath);
-    // The measurement is stored before the files that pair it with its reference: whatever the
-    // merge makes of the reference costs nothing of it.
-    log(kind, QStringLiteral("create bin file..."));
-    TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record);
     if (!referencePath.isEmpty() && QFile::exists(referencePath)) {
         const QString references = folder + QStringLiteral("/../References");
         QDir().mkpath(references);
@@ -573,6 +569,9 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData());
     log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
     ProfilingFiles::copyMergedAsText(stem);
+    // The merge names its profiling file in the record: the stored measurement keeps that name.
+    log(kind, QStringLiteral("create bin file..."));
+    TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record);
     if (outsideLayout)
         exportLayout();
 

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QPluginLoader>
 
 namespace ReportEngineModule {
 
@@ -28,12 +27,9 @@ const Loaded& loaded()
 
 Loaded loadPlugin(const QString& path)
 {
-    QPluginLoader loader(path);
-    QObject* instance = loader.instance();
-    if (auto* factory = qobject_cast<ReportEngineFactory*>(instance))
+    QString reason;
+    if (auto* factory = loadProgramPlugin<ReportEngineFactory>(path, QStringLiteral("report engine"), reason))
         return {factory, {}};
-    const QString reason = instance ? QStringLiteral("%1 is not this program's report engine").arg(path)
-                                    : QStringLiteral("%1: %2").arg(path, loader.errorString());
     const QString error =
         QCoreApplication::translate("ReportEngineModule", "The report engine could not be loaded: %1").arg(reason);
     writeErrorLog(error);

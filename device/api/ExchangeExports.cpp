@@ -62,9 +62,7 @@ extern "C" KANDREL_API int Zudiruv_SaveTargetNamed(ZudiruvTarget* target, const 
 extern "C" KANDREL_API int Zudiruv_SaveTargetNamed_d(ZudiruvTarget* target, const char* output, const char* extension,
     const char* reference, int alsoLab, ZudiruvDevice device)
 {
-    if (!device || !target || !output)
-        return 0;
-    return Device(device)->SaveTargetNamed(target, {output, Text(extension), Text(reference), alsoLab == 1});
+    return Zudiruv_SaveTargetPaired_d(target, output, extension, reference, alsoLab, nullptr, device);
 }
 
 extern "C" KANDREL_API int Zudiruv_SaveTargetPaired(ZudiruvTarget* target, const char* output, const char* extension,

@@ -43,7 +43,10 @@ struct ChartGrid {
     {
         if (columns < 1 || rows < 1 || pages < 1 || patches < 1)
             return 0;
-        return std::min(patches, static_cast<long long>(columns) * rows * pages);
+        // In long long the grid of two ints cannot overflow; its pages are counted only up to the
+        // patches, so that a record of absurd sizes gives no overflow either.
+        const long long perPage = static_cast<long long>(columns) * rows;
+        return pages > patches / perPage ? patches : std::min(patches, perPage * pages);
     }
 };
 

@@ -33,7 +33,6 @@ constexpr std::size_t MaxFileSize = kandrel::kMaxColourDataFile;
 // No line of a real reference comes near this (a data line of every spectral band and channel is a
 // few kilobytes); a longer one is refused before the parser copies it around.
 constexpr std::size_t MaxLineLength = 64u << 10;
-constexpr int MaxExtraColumns = 11;
 
 void ignoreLcmsError(cmsContext, cmsUInt32Number, const char*) {}
 

@@ -4,6 +4,7 @@
 #include "formats/PatchWalk.h"
 #include "util/CLocaleScope.h"
 #include "util/CgatsReferenceFields.h"
+#include "util/WholeFileReader.h"
 
 #include <lcms2.h>
 
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +25,6 @@ constexpr int kErrorInputFile = 0x110C;
 constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
 constexpr int kErrorNoReference = 0x1115;
 constexpr const char* kNoReferenceText = "<%s> not created, reference filename not set.\n";
-constexpr std::streamoff kMaxReferenceSize = 64 << 20;
 
 void Report(CZudiruvOperations* device, int code, const char* text, const std::string& first, const char* second)
 {
@@ -69,19 +67,14 @@ int CZudiruvOperations::SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, con
         return 0;
     }
 
-    std::ifstream in(reference, std::ios::binary);
-    if (!in) {
-        const int error = errno ? errno : ENOENT;
+    // Through the one guarded reader: a FIFO or a folder put where the reference belongs is refused at
+    // once, and no reference is read past the bound of every colour-data file.
+    std::string content;
+    if (const int error = ReadWholeFile(reference.c_str(), kMaxColourDataFile, content); error != 0) {
         ReportFileError(this, kErrorOpenFile, kOpenFileText, reference, error);
         return 0;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::string content;
-    if (size > 0 && size <= kMaxReferenceSize)
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (size <= 0 || size > kMaxReferenceSize || static_cast<std::streamoff>(content.size()) != size) {
+    if (content.empty()) {
         Report(this, kErrorInputFile, kInputFileText, reference, "Premature end of file");
         return 0;
     }

@@ -189,6 +189,24 @@ TEST_F(ExportLayoutsTest, CromanetPairsEachReferenceRowWithThePatchOfItsRowAndCo
     EXPECT_TRUE(dump.contains("sets 4"));
 }
 
+// A reference of fewer rows than the chart lists the rows it has, and its header counts those: a
+// reader of the file takes the count for the data lines that follow.
+TEST_F(ExportLayoutsTest, CromanetCountsTheRowsItLists)
+{
+    std::strcpy(target.File_Format, "DuPont Cromanet CS and Mimaki RasterLink");
+    const QString shorter = writeReference("three.txt", "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL",
+        {"1 A1 0 0 0 0 1 1 1", "2 A2 100 0 0 0 1 1 2", "3 B1 0 100 0 0 1 2 1"});
+    std::strcpy(target.Reference_File_Name, QFile::encodeName(shorter).constData());
+    const QString folder = home.path() + "/dupont/short";
+    ASSERT_TRUE(TargetUtil::saveCIEFile(folder + "\\", "chart", "txt", &target, Utils::ChartKind));
+    QFile f(folder + "/chart.clb");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("NUMBER_OF_SETS\t3\r\nNUMBER_OF_POINTS\t3\r\n")) << text.left(200).toStdString();
+    const QString dump = it8dump(folder + "/chart.clb");
+    EXPECT_TRUE(dump.contains("sets 3")) << dump.toStdString();
+}
+
 // A reference that lists its rows in another order (column by column from the right, as some peers
 // write it, or shuffled) keeps that order in the layout, each line with the Lab of the patch its ROW
 // and COL name; one whose places do not name one patch each pairs its rows in their order.

@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
+
+#include <sys/stat.h>
 
 using namespace exchange_test;
 
@@ -175,6 +178,20 @@ TEST_F(OutsideLayoutsTest, PrismaProfilerRefusesAReferenceThatDoesNotFit)
         device->run.nLastError = 0;
         EXPECT_EQ(device->SaveTarget_PrismaProfiler(target.get(), Path("chart.prisma.txt").c_str()), 0);
         EXPECT_EQ(device->run.nLastError, c.error);
+        EXPECT_FALSE(std::filesystem::exists(Path("chart.prisma.txt")));
+    }
+    // A FIFO or a folder where the reference belongs is refused at once, not waited on or read.
+    ASSERT_EQ(::mkfifo(Path("fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("folder.txt"));
+    for (const char* name : {"fifo.txt", "folder.txt"}) {
+        SCOPED_TRACE(name);
+        TestTarget target(3, 2, 1);
+        Prepare(target);
+        target->Number_of_Patches = 6;
+        std::strcpy(target->Reference_File_Name, Path(name).c_str());
+        device->run.nLastError = 0;
+        EXPECT_EQ(device->SaveTarget_PrismaProfiler(target.get(), Path("chart.prisma.txt").c_str()), 0);
+        EXPECT_EQ(device->run.nLastError, 0x1102);
         EXPECT_FALSE(std::filesystem::exists(Path("chart.prisma.txt")));
     }
 }
