@@ -123,6 +123,9 @@ inline std::string ShownCgatsText(std::string_view text)
     return std::string(text.substr(0, end)) + "...";
 }
 
+// The longest line a reader of a reference takes: no line of a real one comes near it.
+inline constexpr std::size_t kMaxReferenceLine = 4095;
+
 class CgatsTable {
 public:
     CgatsTable() = default;

@@ -10,10 +10,6 @@ namespace kandrel {
 
 namespace {
 
-// The largest reference read, as the profile merge reads it.
-constexpr std::size_t kMaxReference = std::size_t{256} << 20;
-constexpr std::size_t kMaxLine = 4095;
-
 // A CxF3 percentage lies between 0 and 100; a row with a value beyond gives its object no device
 // values rather than a file that no reader takes.
 bool IsPercentage(std::string_view text)
@@ -28,10 +24,10 @@ void CxfDeviceValues::Read(std::string_view path, std::string_view layout, const
 {
     *this = {};
     std::string text;
-    if (path.empty() || ReadWholeFile(std::string(path).c_str(), kMaxReference, text) != 0)
+    if (path.empty() || ReadWholeFile(std::string(path).c_str(), kMaxColourDataFile, text) != 0)
         return;
     CgatsTable table;
-    if (!table.Read(std::move(text), kMaxLine))
+    if (!table.Read(std::move(text), kMaxReferenceLine))
         return;
     const CgatsReferenceFields fields = ClassifyCgatsTable(table);
     if (!CgatsDeviceFault(table, fields).empty())

@@ -10,15 +10,9 @@
 
 namespace kandrel {
 
-namespace {
-
-constexpr std::size_t kMaxLine = 4095;
-
-} // namespace
-
 bool ProfileReference::Read(std::string text)
 {
-    if (!table_.Read(std::move(text), kMaxLine)) {
+    if (!table_.Read(std::move(text), kMaxReferenceLine)) {
         fault_ = table_.Fault();
         return false;
     }

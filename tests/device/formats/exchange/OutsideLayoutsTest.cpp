@@ -161,6 +161,10 @@ TEST_F(OutsideLayoutsTest, PrismaProfilerRefusesAReferenceThatDoesNotFit)
         {"count.txt",
          base + "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\nNUMBER_OF_SETS 1\r\nBEGIN_DATA\r\n1\tA1\t1\t2\t3\t4\r\nEND_DATA\r\n",
          0x110C},
+        {"short.txt",
+         base + "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\nEND_DATA_FORMAT\r\nNUMBER_OF_SETS 6\r\nBEGIN_DATA\r\n"
+                "1\tA\t0\t0\t0\r\n2\tA\t0\t0\t0\t0\r\n3\tA\t0\t0\t0\t0\r\n4\tA\t0\t0\t0\t0\r\n5\tA\t0\t0\t0\t0\r\n6\tA\t0\t0\t0\t0\r\nEND_DATA\r\n",
+         0x110C},
         {"column.txt",
          base + "CMYK_C\tCMYK_M\tCMYK_Y\tCMYK_X\r\nEND_DATA_FORMAT\r\nNUMBER_OF_SETS 6\r\nBEGIN_DATA\r\n"
                 "1\tA\t0\t0\t0\t0\r\n2\tA\t0\t0\t0\t0\r\n3\tA\t0\t0\t0\t0\r\n4\tA\t0\t0\t0\t0\r\n5\tA\t0\t0\t0\t0\r\n6\tA\t0\t0\t0\t0\r\nEND_DATA\r\n",
