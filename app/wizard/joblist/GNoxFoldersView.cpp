@@ -30,7 +30,11 @@ const char* const TabStyle =
     "min-width: 35ex; padding: 2px; } QTabBar::tab:selected { border-bottom-color: 0px white; } "
     "QTabBar::tab:!selected { margin-top: 3px; /* make non-selected tabs look smaller */\tborder-color: #CCC;\t"
     "background-color: qlineargradient(spread:repeat, x1:0.5, y1:0, x2:0.5, y2:1, stop:0 rgba(230, 230, 230, 255), "
-    "stop:1 rgba(195, 195, 195, 255)); } QTabBar::close-button {subcontrol-position: left;}";
+    "stop:1 rgba(195, 195, 195, 255)); } QTabBar::close-button {subcontrol-position: left;} "
+    // A job list's own tabs are as wide as their names: these wide tabs would widen its panel and
+    // push the jobs out of sight. The rule is here rather than in a sheet of the list's own, which
+    // would have every widget of the list styled once more as it joins its folder tab.
+    "#measurementsArea QTabBar::tab { min-width: 0px; padding: 2px 10px; }";
 
 QString offline(const QString& name)
 {

@@ -96,11 +96,9 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
     vltReferencesProxy.setParent(this);
     colorLibrariesProxy.setParent(this);
     ui->setupUi(this);
-    // Every folder tab in sight: no scroll arrows that hide the last ones on a laptop screen. The
-    // tabs are as wide as their names: the wide tabs of the surrounding folder view would widen the
-    // panel and push the jobs out of sight.
+    // Every folder tab in sight: no scroll arrows that hide the last ones on a laptop screen. (The
+    // folder view's sheet keeps these tabs as wide as their names.)
     ui->tabWidget->tabBar()->setUsesScrollButtons(false);
-    ui->tabWidget->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 0px; padding: 2px 10px; }"));
 
     commandLineRunFlag = owner && owner->commandLineRun;
     container = new GJobsContainerWidget(this, !commandLineRunFlag);
