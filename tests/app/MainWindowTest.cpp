@@ -273,7 +273,11 @@ TEST_F(MainWindowTest, TheWindowKeepsTheChartDefinitionsOfFourJobKinds)
     for (int i = 0; i < vlt->count(); ++i)
         usersCharts += vlt->chartAt(i)->patchesx == 7;
     EXPECT_EQ(usersCharts, 1) << "loaded at once";
-    // The chart kind holds only the charts the program ships, never the other kind's chart.
+    // The chart kind holds only the charts the program ships, never the other kind's chart; a first
+    // start has every one of them listed (written before the collections were read).
+    const QStringList shipped = QDir(QStringLiteral(":/ShippedCharts/Targets")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_FALSE(shipped.isEmpty());
+    EXPECT_EQ(chartCollectionOfKind(3)->count(), shipped.size());
     for (int i = 0; i < chartCollectionOfKind(3)->count(); ++i)
         EXPECT_NE(chartCollectionOfKind(3)->chartAt(i)->patchesx, 7) << i;
     window.reset();

@@ -6,7 +6,6 @@
 #include "vlt/VltJobEditing.h"
 #include "pictal/PictalJobEditing.h"
 #include "spot/SpotJobEditing.h"
-#include "chart/definition/ShippedCharts.h"
 #include "mainwindow/TessoraWizardHost.h"
 
 #include "foundation/ErrorLine.h"
@@ -31,6 +30,7 @@
 #include "mainwindow/InstrumentConnection.h"
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/JobSelectionThread.h"
+#include "mainwindow/StartUpData.h"
 #include "mainwindow/SystemProxy.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
@@ -38,7 +38,6 @@
 #include "mainwindow/UnitToolPages.h"
 #include "nox/GZudiruvNoxDeviceFS.h"
 #include "reports/QcVerdictEvaluator.h"
-#include "reports/ShippedQcTemplates.h"
 #include "wizard/GEditJobDialog.h"
 
 #include "kandrel/errors.h"
@@ -87,6 +86,15 @@ Tessora::Tessora(bool commandLineRun)
     : commandLineRun_(commandLineRun)
 {
     mainWindowInstance = this;
+    // Where the data are is settled before anything reads them.
+    const QString dataFolder = Utils::GetDataFolder();
+    if (!dataFolder.isEmpty() && !QDir(dataFolder).exists())
+        Settings::setValue(Settings::AppDataPath, Utils::GetBaseFolder());
+    moveDataFolderIfChanged();
+    if (isDataFolderOutdated())
+        restoreApplicationData();
+    StartUpData startUpData;
+
     ui.setupUi(this);
     // Job buttons live below this layer and ask the connection about the unit through this hook.
     JobButton::setInstrumentTests({isNoxInstrument, isPvqInstrument});
@@ -95,13 +103,6 @@ Tessora::Tessora(bool commandLineRun)
     QFile styleSheet(QStringLiteral(":/Stylessheets/Ui/qss/tessora.qss"));
     if (styleSheet.open(QIODevice::ReadOnly | QIODevice::Text))
         ui.stackedWidget->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
-
-    const QString dataFolder = Utils::GetDataFolder();
-    if (!dataFolder.isEmpty() && !QDir(dataFolder).exists())
-        Settings::setValue(Settings::AppDataPath, Utils::GetBaseFolder());
-    moveDataFolderIfChanged();
-    if (isDataFolderOutdated())
-        restoreApplicationData();
 
     currentJobKind_ = 0;
     easyMode_ = Settings::value(Settings::WizardMode).toString() == QLatin1String("Easy");
@@ -178,9 +179,6 @@ Tessora::Tessora(bool commandLineRun)
     Zudiruv_SetErrorHandler(&Utils::ZudiruvErrorCallback);
     Zudiruv_VLT_SetErrorHandler(&Utils::VltErrorCallback);
     Zudiruv_VLT_SetNoteHandler(&Utils::VltNoteCallback);
-    // Shipped templates the user does not have yet; an edited one stays.
-    installShippedQcTemplates();
-    installShippedPqTemplates();
     // The pass digit of stored output-control and image-quality measurements is their report's verdict.
     installReportVerdictEvaluator();
     // "Edit job" on a job button opens the job's settings pages as tabs.
@@ -198,14 +196,9 @@ Tessora::Tessora(bool commandLineRun)
     objectRegistry().registerObject(QStringLiteral("NoxFoldersDateTime"), &noxFoldersDateTime_);
     noxFoldersDateTime_[LocalFolderName] = QDateTime::currentDateTime().toString(Qt::ISODate);
 
-    // Before the collections and the template lists are read: a first start has charts to measure.
-    ShippedCharts::installMissing();
-    for (int kind : {Utils::ChartKind, Utils::VltKind, Utils::PictalKind, Utils::SecondChartKind}) {
-        auto* collection = new ChartCollection(kind);
-        collection->reload();
-        registerChartCollection(kind, collection);
-        chartCollections_.append(collection);
-    }
+    chartCollections_ = startUpData.takeCollections();
+    for (ChartCollection* collection : std::as_const(chartCollections_))
+        registerChartCollection(collection->kind, collection);
     startCloudClient();
     registerWizardHost(this);
     handheldSync_ = std::make_unique<HandheldSync>(this, commandLineRun_);
