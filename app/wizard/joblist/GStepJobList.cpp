@@ -14,12 +14,14 @@
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
+#include "ui_JobListLibraryTabs.h"
 #include "ui_VLTJobList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -132,9 +134,6 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
     ui->labelFilter->setFont(filterFont);
 
     ui->treeMeasurements->setModel(&filter);
-    ui->treeTolerances->setModel(&tolerancesProxy);
-    ui->treeVLTReferences->setModel(&vltReferencesProxy);
-    ui->treeSpotcolorLibraries->setModel(&colorLibrariesProxy);
 
     connect(ui->treeMeasurements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GStepJobList::MeasurementSelectionChanged);
@@ -143,8 +142,6 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
     connect(ui->pushButtonDragList, &QAbstractButton::pressed, this, &GStepJobList::SplitterPressed);
     connect(ui->calendarButton, &QAbstractButton::toggled, this, &GStepJobList::CalendarChecked);
     connect(ui->clearCalendarButton, &QAbstractButton::clicked, this, &GStepJobList::ClearCalendarClick);
-    connect(ui->buttonLoadSpotLib, &QAbstractButton::clicked, this, &GStepJobList::LoadSpotcolorLibraryClicked);
-    connect(ui->buttonDeleteSpotLib, &QAbstractButton::clicked, this, &GStepJobList::DeleteSpotcolorLibraryClicked);
 
     ui->widgetPrinters->hide();
     ui->buttonShowQCReport->hide();
@@ -157,22 +154,10 @@ GStepJobList::GStepJobList(GBaseWizard* owner)
         ui->pushButtonShowList->hide();
     }
 
-    for (QTreeView* tree : {ui->treeMeasurements, ui->treeTolerances, ui->treeVLTReferences, ui->treeSpotcolorLibraries})
-        setupTree(tree);
+    setupTree(ui->treeMeasurements);
     connect(ui->treeMeasurements, &QWidget::customContextMenuRequested, this, &GStepJobList::MeasTreeContextMenuRequested);
-    connect(ui->treeTolerances, &QWidget::customContextMenuRequested, this, &GStepJobList::ToleranceTreeContextMenuRequested);
-    connect(ui->treeVLTReferences, &QWidget::customContextMenuRequested, this,
-            &GStepJobList::VltReferenceTreeContextMenuRequested);
-    connect(ui->treeSpotcolorLibraries, &QWidget::customContextMenuRequested, this,
-            &GStepJobList::SpotLibTreeContextMenuRequested);
     connect(ui->treeMeasurements, &QAbstractItemView::doubleClicked, this, &GStepJobList::MeasTreeDoubleClicked);
-    connect(ui->treeTolerances, &QAbstractItemView::doubleClicked, this, &GStepJobList::ToleranceTreeDoubleClicked);
-    connect(ui->treeVLTReferences, &QAbstractItemView::doubleClicked, this, &GStepJobList::VltReferenceTreeDoubleClicked);
-    connect(ui->treeSpotcolorLibraries, &QAbstractItemView::doubleClicked, this, &GStepJobList::SpotLibTreeDoubleClicked);
     ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
-    ui->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
-    ui->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
-    ui->treeSpotcolorLibraries->sortByColumn(0, Qt::AscendingOrder);
 
     connect(ui->tabWidget, &QTabWidget::currentChanged, this, &GStepJobList::changeCurrentTab);
 
@@ -195,7 +180,47 @@ GStepJobList::~GStepJobList()
             delete child;
     delete ui->scrollAreaWidgetContents->layout();
     delete calendarPopup;
+    delete libraries;
     delete ui;
+}
+
+Ui::JobListLibraryTabs& GStepJobList::libraryTabs()
+{
+    if (libraries)
+        return *libraries;
+    libraries = new Ui::JobListLibraryTabs;
+    // The tabs wait, hidden, in a holder of their own until the tab widget takes them.
+    auto* holder = new QWidget(this);
+    holder->hide();
+    libraries->setupUi(holder);
+    // The lists may hold rows already: each is sorted once, by the column it is sorted by, so that
+    // rows of one date keep the folder's order.
+    const auto prepare = [](QTreeView* tree, QSortFilterProxyModel* rows, int column, Qt::SortOrder order) {
+        tree->setModel(rows);
+        tree->header()->setSortIndicator(column, order);
+        setupTree(tree);
+    };
+    prepare(libraries->treeTolerances, &tolerancesProxy, 1, Qt::DescendingOrder);
+    prepare(libraries->treeVLTReferences, &vltReferencesProxy, 1, Qt::DescendingOrder);
+    prepare(libraries->treeSpotcolorLibraries, &colorLibrariesProxy, 0, Qt::AscendingOrder);
+    connect(libraries->buttonLoadSpotLib, &QAbstractButton::clicked, this, &GStepJobList::LoadSpotcolorLibraryClicked);
+    connect(libraries->buttonDeleteSpotLib, &QAbstractButton::clicked, this, &GStepJobList::DeleteSpotcolorLibraryClicked);
+    connect(libraries->treeTolerances, &QWidget::customContextMenuRequested, this,
+            &GStepJobList::ToleranceTreeContextMenuRequested);
+    connect(libraries->treeVLTReferences, &QWidget::customContextMenuRequested, this,
+            &GStepJobList::VltReferenceTreeContextMenuRequested);
+    connect(libraries->treeSpotcolorLibraries, &QWidget::customContextMenuRequested, this,
+            &GStepJobList::SpotLibTreeContextMenuRequested);
+    connect(libraries->treeTolerances, &QAbstractItemView::doubleClicked, this, &GStepJobList::ToleranceTreeDoubleClicked);
+    connect(libraries->treeVLTReferences, &QAbstractItemView::doubleClicked, this,
+            &GStepJobList::VltReferenceTreeDoubleClicked);
+    connect(libraries->treeSpotcolorLibraries, &QAbstractItemView::doubleClicked, this,
+            &GStepJobList::SpotLibTreeDoubleClicked);
+    // Made after the list took its folders: their column layouts as the user left them.
+    restoreToleranceLayout();
+    restoreVltReferenceLayout();
+    restoreSpotLibraryLayout();
+    return *libraries;
 }
 
 GJobsManager* GStepJobList::stepJobsManager() const
@@ -246,9 +271,11 @@ void GStepJobList::setJobsManager(GJobsManager* jobsManager)
         vltReferencesProxy.setSourceModel(&manager->vltReferencesModel);
         colorLibrariesProxy.setSourceModel(&manager->colorLibrariesModel);
         ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
-        ui->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
-        ui->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
-        ui->treeSpotcolorLibraries->sortByColumn(0, Qt::AscendingOrder);
+        if (libraries) {
+            libraries->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
+            libraries->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
+            libraries->treeSpotcolorLibraries->sortByColumn(0, Qt::AscendingOrder);
+        }
         // The selection model of a tree is replaced with its model's source; keep listening.
         connect(ui->treeMeasurements->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &GStepJobList::MeasurementSelectionChanged, Qt::UniqueConnection);
@@ -292,10 +319,10 @@ void GStepJobList::updateTabs(bool easyMode)
         ui->tabWidget->removeTab(1);
     if (!easyMode) {
         if (manager->kind == Utils::VltKind) {
-            ui->tabWidget->addTab(ui->tabTolerances, QStringLiteral("Tolerances"));
-            ui->tabWidget->addTab(ui->tabVLTReferences, QStringLiteral("VLTReferences"));
+            ui->tabWidget->addTab(libraryTabs().tabTolerances, QStringLiteral("Tolerances"));
+            ui->tabWidget->addTab(libraryTabs().tabVLTReferences, QStringLiteral("VLTReferences"));
         } else if (manager->kind == Utils::SpotKind && manager->isNoxMirror()) {
-            ui->tabWidget->addTab(ui->tabSpotcolorLibraries, QStringLiteral("Spotcolor Libraries"));
+            ui->tabWidget->addTab(libraryTabs().tabSpotcolorLibraries, QStringLiteral("Spotcolor Libraries"));
         }
     }
     ui->tabWidget->setCurrentIndex(0);
@@ -593,13 +620,14 @@ void GStepJobList::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Delete) {
         if (!measurements.isEmpty())
             DeleteMeasurementClicked();
-        if (manager && manager->kind == Utils::VltKind) {
-            if (ui->treeVLTReferences->selectionModel()->hasSelection())
+        if (libraries && manager && manager->kind == Utils::VltKind) {
+            if (libraries->treeVLTReferences->selectionModel()->hasSelection())
                 DeleteVltReferenceClicked();
-            if (ui->treeTolerances->selectionModel()->hasSelection())
+            if (libraries->treeTolerances->selectionModel()->hasSelection())
                 DeleteToleranceClicked();
         }
-        if (manager && manager->kind == Utils::SpotKind && ui->treeSpotcolorLibraries->selectionModel()->hasSelection())
+        if (libraries && manager && manager->kind == Utils::SpotKind
+            && libraries->treeSpotcolorLibraries->selectionModel()->hasSelection())
             DeleteSpotcolorLibraryClicked();
     }
 }
@@ -614,10 +642,10 @@ void GStepJobList::moveSelection(QTreeView* tree, const QModelIndex& to)
 
 void GStepJobList::processKey(int key)
 {
-    if (key != 1 && key != 2)
+    if ((key != 1 && key != 2) || !libraries)
         return;
     const bool down = key == 2;
-    for (QTreeView* list : {ui->treeVLTReferences, ui->treeTolerances}) {
+    for (QTreeView* list : {libraries->treeVLTReferences, libraries->treeTolerances}) {
         if (!list->selectionModel()->hasSelection())
             continue;
         const QModelIndex current = list->currentIndex();
@@ -665,22 +693,22 @@ void GStepJobList::onGEvent(GEvent* event, QObject* watched)
 void GStepJobList::changeCurrentTab(int index)
 {
     const auto clear = [](QTreeView* tree) { tree->selectionModel()->clearSelection(); };
-    if (index == 0) {
+    if (index == 0 || !libraries) {
         ui->treeMeasurements->setFocus();
-        clear(ui->treeTolerances);
-        clear(ui->treeVLTReferences);
-        clear(ui->treeSpotcolorLibraries);
+        if (libraries)
+            for (QTreeView* tree : {libraries->treeTolerances, libraries->treeVLTReferences, libraries->treeSpotcolorLibraries})
+                clear(tree);
     } else if (index == 1) {
         const bool spot = manager && manager->kind == Utils::SpotKind;
-        (spot ? ui->treeSpotcolorLibraries : ui->treeTolerances)->setFocus();
-        clear(spot ? ui->treeTolerances : ui->treeSpotcolorLibraries);
-        clear(ui->treeVLTReferences);
+        (spot ? libraries->treeSpotcolorLibraries : libraries->treeTolerances)->setFocus();
+        clear(spot ? libraries->treeTolerances : libraries->treeSpotcolorLibraries);
+        clear(libraries->treeVLTReferences);
         clear(ui->treeMeasurements);
     } else if (index == 2) {
-        ui->treeVLTReferences->setFocus();
+        libraries->treeVLTReferences->setFocus();
         clear(ui->treeMeasurements);
-        clear(ui->treeTolerances);
-        clear(ui->treeSpotcolorLibraries);
+        clear(libraries->treeTolerances);
+        clear(libraries->treeSpotcolorLibraries);
     }
 }
 

@@ -29,6 +29,7 @@ class QTreeView;
 
 namespace Ui {
 class VLTJobList;
+class JobListLibraryTabs;
 }
 
 class GStepJobList : public GBaseStep {
@@ -105,6 +106,10 @@ public:
     QMenu* measurementMenu();
 
     Ui::VLTJobList* ui;
+    // The tabs of tolerances, output-control references and spot colour libraries, which only
+    // output control and a handheld unit's spot folder show: made when first asked for.
+    Ui::JobListLibraryTabs& libraryTabs();
+    bool libraryTabsMade() const { return libraries != nullptr; }
     QString selectedPrinter = QStringLiteral("<All>");
 
 public slots:
@@ -237,6 +242,7 @@ private:
     // The wizard's job-selected and unit-job flags from the list's selection.
     void takeSelectionIntoWizard();
 
+    Ui::JobListLibraryTabs* libraries = nullptr;
     Job* selected = nullptr;
     GJobMeasurementsFilter filter;
     QSortFilterProxyModel tolerancesProxy;

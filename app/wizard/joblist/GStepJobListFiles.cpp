@@ -17,6 +17,7 @@
 #include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
+#include "ui_JobListLibraryTabs.h"
 #include "ui_VLTJobList.h"
 #include "foundation/FolderOpening.h"
 
@@ -195,11 +196,11 @@ QMenu* GStepJobList::fileListMenu(QTreeView* tree)
     auto* menu = new QMenu(tree);
     menu->setStyleSheet(QString::fromLatin1(MenuStyle));
     QAction* remove = nullptr;
-    if (tree == ui->treeTolerances) {
+    if (tree == libraryTabs().treeTolerances) {
         menu->addAction(tr("Copy"), this, &GStepJobList::CopyToleranceToClipboard);
         remove = menu->addAction(tr("Delete..."), this, &GStepJobList::DeleteToleranceClicked);
         menu->addAction(tr("Open Tolerance folder..."), this, &GStepJobList::OpenToleranceFolderClicked);
-    } else if (tree == ui->treeVLTReferences) {
+    } else if (tree == libraryTabs().treeVLTReferences) {
         menu->addAction(tr("Copy"), this, &GStepJobList::CopyVltReferenceToClipboard);
         remove = menu->addAction(tr("Delete..."), this, &GStepJobList::DeleteVltReferenceClicked);
         menu->addAction(tr("Open VLTReference folder..."), this, &GStepJobList::OpenVltReferenceFolderClicked);
@@ -223,21 +224,21 @@ void GStepJobList::MeasTreeContextMenuRequested(const QPoint&)
 
 void GStepJobList::ToleranceTreeContextMenuRequested(const QPoint&)
 {
-    QMenu* menu = fileListMenu(ui->treeTolerances);
+    QMenu* menu = fileListMenu(libraryTabs().treeTolerances);
     menu->exec(QCursor::pos());
     delete menu;
 }
 
 void GStepJobList::VltReferenceTreeContextMenuRequested(const QPoint&)
 {
-    QMenu* menu = fileListMenu(ui->treeVLTReferences);
+    QMenu* menu = fileListMenu(libraryTabs().treeVLTReferences);
     menu->exec(QCursor::pos());
     delete menu;
 }
 
 void GStepJobList::SpotLibTreeContextMenuRequested(const QPoint&)
 {
-    QMenu* menu = fileListMenu(ui->treeSpotcolorLibraries);
+    QMenu* menu = fileListMenu(libraryTabs().treeSpotcolorLibraries);
     menu->exec(QCursor::pos());
     delete menu;
 }
@@ -424,26 +425,26 @@ void GStepJobList::DeleteSpotLibFilesHelper(int count, QModelIndexList indices, 
 
 void GStepJobList::DeleteToleranceClicked()
 {
-    const QModelIndexList rows = selectedSourceRows(ui->treeTolerances);
+    const QModelIndexList rows = selectedSourceRows(libraryTabs().treeTolerances);
     if (rows.isEmpty() || !confirmed(tr("Are you sure you want to delete this tolerance file?")))
         return;
-    DeleteTolVltRefFilesHelper(int(rows.size()), rows, sourceOf(ui->treeTolerances), true);
+    DeleteTolVltRefFilesHelper(int(rows.size()), rows, sourceOf(libraryTabs().treeTolerances), true);
 }
 
 void GStepJobList::DeleteVltReferenceClicked()
 {
-    const QModelIndexList rows = selectedSourceRows(ui->treeVLTReferences);
+    const QModelIndexList rows = selectedSourceRows(libraryTabs().treeVLTReferences);
     if (rows.isEmpty() || !confirmed(tr("Are you sure you want to delete this VLTReference file?")))
         return;
-    DeleteTolVltRefFilesHelper(int(rows.size()), rows, sourceOf(ui->treeVLTReferences), false);
+    DeleteTolVltRefFilesHelper(int(rows.size()), rows, sourceOf(libraryTabs().treeVLTReferences), false);
 }
 
 void GStepJobList::DeleteSpotcolorLibraryClicked()
 {
-    const QModelIndexList rows = selectedSourceRows(ui->treeSpotcolorLibraries);
+    const QModelIndexList rows = selectedSourceRows(libraryTabs().treeSpotcolorLibraries);
     if (rows.isEmpty() || !confirmed(tr("Are you sure you want to delete this Spotcolor Library file?")))
         return;
-    DeleteSpotLibFilesHelper(int(rows.size()), rows, sourceOf(ui->treeSpotcolorLibraries));
+    DeleteSpotLibFilesHelper(int(rows.size()), rows, sourceOf(libraryTabs().treeSpotcolorLibraries));
 }
 
 void GStepJobList::LoadSpotcolorLibraryClicked()
@@ -453,7 +454,7 @@ void GStepJobList::LoadSpotcolorLibraryClicked()
     const QFileInfo file(chosen);
     if (chosen.isEmpty() || !file.isFile())
         return;
-    QStandardItemModel* model = sourceOf(ui->treeSpotcolorLibraries);
+    QStandardItemModel* model = sourceOf(libraryTabs().treeSpotcolorLibraries);
     if (!model)
         return;
     const QString folder = manager ? manager->colorLibraryFolder(false) : QString();
@@ -512,17 +513,17 @@ void GStepJobList::openFolderOfCurrentRow(QTreeView* tree)
 
 void GStepJobList::OpenToleranceFolderClicked()
 {
-    openFolderOfCurrentRow(ui->treeTolerances);
+    openFolderOfCurrentRow(libraryTabs().treeTolerances);
 }
 
 void GStepJobList::OpenVltReferenceFolderClicked()
 {
-    openFolderOfCurrentRow(ui->treeVLTReferences);
+    openFolderOfCurrentRow(libraryTabs().treeVLTReferences);
 }
 
 void GStepJobList::OpenSpotLibFolderClicked()
 {
-    openFolderOfCurrentRow(ui->treeSpotcolorLibraries);
+    openFolderOfCurrentRow(libraryTabs().treeSpotcolorLibraries);
 }
 
 void GStepJobList::OpenMeasurementFolderClicked()
@@ -567,20 +568,20 @@ void GStepJobList::TolVltRefFilesDoubleClickedHelper(QStandardItem* item)
 void GStepJobList::ToleranceTreeDoubleClicked(const QModelIndex& index)
 {
     if (index.row() >= 0)
-        TolVltRefFilesDoubleClickedHelper(rowItem(sourceOf(ui->treeTolerances), toSource(ui->treeTolerances, index)));
+        TolVltRefFilesDoubleClickedHelper(rowItem(sourceOf(libraryTabs().treeTolerances), toSource(libraryTabs().treeTolerances, index)));
 }
 
 void GStepJobList::VltReferenceTreeDoubleClicked(const QModelIndex& index)
 {
     if (index.row() >= 0)
         TolVltRefFilesDoubleClickedHelper(
-            rowItem(sourceOf(ui->treeVLTReferences), toSource(ui->treeVLTReferences, index)));
+            rowItem(sourceOf(libraryTabs().treeVLTReferences), toSource(libraryTabs().treeVLTReferences, index)));
 }
 
 void GStepJobList::SpotLibTreeDoubleClicked(const QModelIndex& index)
 {
     if (index.row() >= 0)
-        openRowFile(rowItem(sourceOf(ui->treeSpotcolorLibraries), toSource(ui->treeSpotcolorLibraries, index)));
+        openRowFile(rowItem(sourceOf(libraryTabs().treeSpotcolorLibraries), toSource(libraryTabs().treeSpotcolorLibraries, index)));
 }
 
 void GStepJobList::MeasurementSelectionChanged(const QItemSelection&, const QItemSelection&)
@@ -630,15 +631,15 @@ void GStepJobList::copyFlatRows(QTreeView* tree)
 
 void GStepJobList::CopyToleranceToClipboard()
 {
-    copyFlatRows(ui->treeTolerances);
+    copyFlatRows(libraryTabs().treeTolerances);
 }
 
 void GStepJobList::CopyVltReferenceToClipboard()
 {
-    copyFlatRows(ui->treeVLTReferences);
+    copyFlatRows(libraryTabs().treeVLTReferences);
 }
 
 void GStepJobList::CopySpotLibraryToClipboard()
 {
-    copyFlatRows(ui->treeSpotcolorLibraries);
+    copyFlatRows(libraryTabs().treeSpotcolorLibraries);
 }

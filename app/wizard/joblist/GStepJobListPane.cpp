@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
+#include "ui_JobListLibraryTabs.h"
 #include "ui_VLTJobList.h"
 
 #include <QCalendarWidget>
@@ -99,8 +100,8 @@ void GStepJobList::resizeToleranceColumns(bool force)
 {
     if ((columnsFitted && !force) || !manager || manager->kind != Utils::VltKind)
         return;
-    fit(ui->treeTolerances, {0, 1});
-    fit(ui->treeVLTReferences, {0, 1});
+    fit(libraryTabs().treeTolerances, {0, 1});
+    fit(libraryTabs().treeVLTReferences, {0, 1});
 }
 
 bool GStepJobList::spotMirror() const
@@ -112,7 +113,7 @@ void GStepJobList::resizeSpotLibraryColumns(bool force)
 {
     if ((columnsFitted && !force) || !spotMirror())
         return;
-    fit(ui->treeSpotcolorLibraries, {0, 1});
+    fit(libraryTabs().treeSpotcolorLibraries, {0, 1});
 }
 
 void GStepJobList::saveLayout(const QString& key, QTreeView* tree, int columns)
@@ -158,17 +159,20 @@ void GStepJobList::saveMeasurementLayout()
 
 void GStepJobList::saveToleranceLayout()
 {
-    saveLayout(manager ? manager->tolerancesFolder(false) : QString(), ui->treeTolerances, 2);
+    if (libraries)
+        saveLayout(manager ? manager->tolerancesFolder(false) : QString(), libraries->treeTolerances, 2);
 }
 
 void GStepJobList::saveVltReferenceLayout()
 {
-    saveLayout(manager ? manager->vltReferencesFolder(false) : QString(), ui->treeVLTReferences, 2);
+    if (libraries)
+        saveLayout(manager ? manager->vltReferencesFolder(false) : QString(), libraries->treeVLTReferences, 2);
 }
 
 void GStepJobList::saveSpotLibraryLayout()
 {
-    saveLayout(manager ? manager->colorLibraryFolder(false) : QString(), ui->treeSpotcolorLibraries, 2);
+    if (libraries)
+        saveLayout(manager ? manager->colorLibraryFolder(false) : QString(), libraries->treeSpotcolorLibraries, 2);
 }
 
 void GStepJobList::restoreMeasurementLayout()
@@ -178,16 +182,18 @@ void GStepJobList::restoreMeasurementLayout()
 
 void GStepJobList::restoreToleranceLayout()
 {
-    restoreLayout(manager ? manager->tolerancesFolder(true) : QString(), ui->treeTolerances, 2);
+    if (libraries)
+        restoreLayout(manager ? manager->tolerancesFolder(true) : QString(), libraries->treeTolerances, 2);
 }
 
 void GStepJobList::restoreVltReferenceLayout()
 {
-    restoreLayout(manager ? manager->vltReferencesFolder(true) : QString(), ui->treeVLTReferences, 2);
+    if (libraries)
+        restoreLayout(manager ? manager->vltReferencesFolder(true) : QString(), libraries->treeVLTReferences, 2);
 }
 
 void GStepJobList::restoreSpotLibraryLayout()
 {
-    if (spotMirror())
-        restoreLayout(manager->colorLibraryFolder(true), ui->treeSpotcolorLibraries, 2);
+    if (libraries && spotMirror())
+        restoreLayout(manager->colorLibraryFolder(true), libraries->treeSpotcolorLibraries, 2);
 }

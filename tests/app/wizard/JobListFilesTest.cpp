@@ -22,6 +22,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
+#include "ui_JobListLibraryTabs.h"
 #include "ui_VLTJobList.h"
 
 #include <QClipboard>
@@ -455,7 +456,7 @@ TEST_F(JobListFilesTest, DoubleClicksOpenDataFilesAndOtherwiseTheirFolder)
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
 
-    QTreeView* tree = page()->ui->treeTolerances;
+    QTreeView* tree = page()->libraryTabs().treeTolerances;
     for (const char* name : {"launcher", "report", "Set"}) {
         const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
                                                            QString::fromLatin1(name), 1, Qt::MatchStartsWith);
