@@ -705,13 +705,14 @@ TEST_F(JobListPageTest, TabsFollowTheModeAndTheKind)
         int kind;
         bool easy;
         QStringList tabs;
+        bool libraryTabsMade; // the lists of the other tabs exist only where a kind has them
     };
     const Case cases[] = {
-        {"VLT/Template", Utils::VltKind, false, {"Measurements", "Tolerances", "VLTReferences"}},
-        {"VLT/Template", Utils::VltKind, true, {"Measurements"}},
-        {"Zudiruvnox_9/Spot", Utils::SpotKind, false, {"Measurements", "Spotcolor Libraries"}},
-        {"Spot/Template", Utils::SpotKind, false, {"Measurements"}},
-        {"Chart/Template", Utils::ChartKind, false, {"Measurements"}},
+        {"VLT/Template", Utils::VltKind, false, {"Measurements", "Tolerances", "VLTReferences"}, true},
+        {"VLT/Template", Utils::VltKind, true, {"Measurements"}, true},
+        {"Zudiruvnox_9/Spot", Utils::SpotKind, false, {"Measurements", "Spotcolor Libraries"}, true},
+        {"Spot/Template", Utils::SpotKind, false, {"Measurements"}, false},
+        {"Chart/Template", Utils::ChartKind, false, {"Measurements"}, false},
     };
     for (const Case& c : cases) {
         openWizard(c.kind, makeFolder(QString::fromLatin1(c.folder)));
@@ -721,6 +722,7 @@ TEST_F(JobListPageTest, TabsFollowTheModeAndTheKind)
             tabs << page()->ui->tabWidget->tabText(i);
         EXPECT_EQ(tabs, c.tabs) << c.folder << " easy " << c.easy;
         EXPECT_EQ(page()->ui->tabWidget->currentIndex(), 0);
+        EXPECT_EQ(page()->libraryTabsMade(), c.libraryTabsMade) << c.folder << " easy " << c.easy;
         delete wizard;
     }
 }
