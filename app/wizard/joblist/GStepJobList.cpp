@@ -642,10 +642,12 @@ void GStepJobList::moveSelection(QTreeView* tree, const QModelIndex& to)
 
 void GStepJobList::processKey(int key)
 {
-    if ((key != 1 && key != 2) || !libraries)
+    if (key != 1 && key != 2)
         return;
     const bool down = key == 2;
-    for (QTreeView* list : {libraries->treeVLTReferences, libraries->treeTolerances}) {
+    const QList<QTreeView*> libraryLists =
+        libraries ? QList<QTreeView*>{libraries->treeVLTReferences, libraries->treeTolerances} : QList<QTreeView*>{};
+    for (QTreeView* list : libraryLists) {
         if (!list->selectionModel()->hasSelection())
             continue;
         const QModelIndex current = list->currentIndex();

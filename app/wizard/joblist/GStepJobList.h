@@ -106,10 +106,6 @@ public:
     QMenu* measurementMenu();
 
     Ui::VLTJobList* ui;
-    // The tabs of tolerances, output-control references and spot colour libraries, which only
-    // output control and a handheld unit's spot folder show: made when first asked for.
-    Ui::JobListLibraryTabs& libraryTabs();
-    bool libraryTabsMade() const { return libraries != nullptr; }
     QString selectedPrinter = QStringLiteral("<All>");
 
 public slots:
@@ -242,6 +238,9 @@ private:
     // The wizard's job-selected and unit-job flags from the list's selection.
     void takeSelectionIntoWizard();
 
+    // The tabs of tolerances, output-control references and spot colour libraries, which only
+    // output control and a handheld unit's spot folder show: made when first asked for.
+    Ui::JobListLibraryTabs& libraryTabs();
     Ui::JobListLibraryTabs* libraries = nullptr;
     Job* selected = nullptr;
     GJobMeasurementsFilter filter;

@@ -22,7 +22,6 @@
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
-#include "ui_JobListLibraryTabs.h"
 #include "ui_VLTJobList.h"
 
 #include <QClipboard>
@@ -456,7 +455,8 @@ TEST_F(JobListFilesTest, DoubleClicksOpenDataFilesAndOtherwiseTheirFolder)
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
 
-    QTreeView* tree = page()->libraryTabs().treeTolerances;
+    auto* tree = page()->findChild<QTreeView*>(QStringLiteral("treeTolerances"));
+    ASSERT_NE(tree, nullptr) << "output control lists its tolerances";
     for (const char* name : {"launcher", "report", "Set"}) {
         const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
                                                            QString::fromLatin1(name), 1, Qt::MatchStartsWith);

@@ -722,7 +722,8 @@ TEST_F(JobListPageTest, TabsFollowTheModeAndTheKind)
             tabs << page()->ui->tabWidget->tabText(i);
         EXPECT_EQ(tabs, c.tabs) << c.folder << " easy " << c.easy;
         EXPECT_EQ(page()->ui->tabWidget->currentIndex(), 0);
-        EXPECT_EQ(page()->libraryTabsMade(), c.libraryTabsMade) << c.folder << " easy " << c.easy;
+        EXPECT_EQ(page()->findChild<QTreeView*>(QStringLiteral("treeTolerances")) != nullptr, c.libraryTabsMade)
+            << c.folder << " easy " << c.easy;
         delete wizard;
     }
 }
