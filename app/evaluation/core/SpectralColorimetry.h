@@ -1,8 +1,8 @@
-// Colour values of the reflectance spectra that stand in for inks known only by their Lab: spectra of
-// 41 bands (380 to 780 nm in 10 nm steps) weighted by an illuminant close to D50 and the CIE 1931 2°
-// observer, and their Lab against one fixed white. It needs neither Qt nor any other file of the
-// program, so the build-time tool that writes MulticolorReference.txt links it too and gives every
-// row the Lab the program itself would compute for its spectrum.
+// Colorimetry for the spectra that the ink estimate builds for inks it knows only as Lab values. A
+// spectrum is 41 reflectance samples, 10 nm apart from 380 nm; its colour is taken under the viewing
+// light of print evaluation for the standard 2° observer. Kept free of Qt and of the rest of the
+// program so that the build-time maker of the multicolour data set links the same code: each row it
+// writes then carries exactly the Lab the program computes for that row's spectrum.
 #pragma once
 
 #include <array>
@@ -16,9 +16,9 @@ constexpr int WavelengthStep = 10;
 using Spectrum = std::array<double, Bands>;
 using Triple = std::array<double, 3>;
 
-// X, Y, Z with Y = 1 for a perfect white.
+// Tristimulus values scaled so that a reflector of 1 everywhere has Y = 1.
 Triple spectrumToXyz(const Spectrum& reflectance);
-// L*, a*, b* of X, Y, Z against the white 0.9642, 1, 0.8249; a* and b* limited to -128 .. 127.
+// CIELAB against the D50 white, a* and b* clamped to -128 ... 127.
 Triple xyzToLab(const Triple& xyz);
 
 } // namespace SpectralColorimetry
