@@ -20,9 +20,13 @@ namespace {
 const QStringList ListFolders = {QStringLiteral("Tolerances"), QStringLiteral("Measurements"),
                                  QStringLiteral("VLTReferences"), QStringLiteral("Colorlibrary")};
 
+// The prefix is compared by hand, as a name filter would compare it (case ignored): a filter is a
+// pattern compiled at its first use, and this listing runs as the first window is made.
 QStringList mirrorFolderNames(const QString& kindFolder)
 {
-    return QDir(kindFolder).entryList({QStringLiteral("Zudiruvnox-*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = QDir(kindFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    names.removeIf([](const QString& name) { return !name.startsWith(QLatin1String("Zudiruvnox-"), Qt::CaseInsensitive); });
+    return names;
 }
 
 // A watched folder changed when its name no longer holds what the watcher saw there last (another

@@ -15,7 +15,7 @@
 
 GPictalWizard::GPictalWizard(QWidget* mainWindow)
     : PrinterJobWizard(mainWindow, tr("Image Quality"), Utils::PictalKind,
-          [](GBaseWizard* wizard) { return new GStepJobListPictal(wizard); },
+          [](GBaseWizard* wizard, QWidget* parent) { return new GStepJobListPictal(wizard, parent); },
           TemplateLists::Pictal,
           {QStringLiteral("PQReferenceType"), QStringLiteral("PQReferenceFile"), QStringLiteral("PQSettingsFile"),
               QStringLiteral("PQReportTemplate"), QStringLiteral("PQReportType")})

@@ -17,7 +17,7 @@
 
 GVLTWizard::GVLTWizard(QWidget* mainWindow)
     : PrinterJobWizard(mainWindow, tr("Veltane"), Utils::VltKind,
-          [](GBaseWizard* wizard) { return new GStepJobListVLT(wizard); },
+          [](GBaseWizard* wizard, QWidget* parent) { return new GStepJobListVLT(wizard, parent); },
           TemplateLists::Vlt,
           {QStringLiteral("ReferenceType"), QStringLiteral("VLTReferenceFile"), QStringLiteral("VLTSettingsFile"),
               QStringLiteral("VLTReportTemplate"), QStringLiteral("VLTReportType")})

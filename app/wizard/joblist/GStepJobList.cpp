@@ -89,8 +89,8 @@ void setupTree(QTreeView* tree)
 
 } // namespace
 
-GStepJobList::GStepJobList(GBaseWizard* owner)
-    : GBaseStep(tr("Jobs List"), owner)
+GStepJobList::GStepJobList(GBaseWizard* owner, QWidget* parent)
+    : GBaseStep(tr("Jobs List"), owner, parent)
     , ui(new Ui::VLTJobList)
     , filter(nullptr, this)
 {

@@ -58,7 +58,8 @@ public:
         bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     };
 
-    explicit GStepJobList(GBaseWizard* wizard);
+    // `parent` is where the list is shown: made there, it is styled once, by the sheets it is shown under.
+    explicit GStepJobList(GBaseWizard* wizard, QWidget* parent = nullptr);
     ~GStepJobList() override;
 
     void enterStep() override;

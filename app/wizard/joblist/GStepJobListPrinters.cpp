@@ -146,8 +146,8 @@ bool GStepJobListPrinters::makeReport(const QString&, const QString&)
     return false;
 }
 
-GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key, const QString& media)
-    : GStepJobList(owner)
+GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key, const QString& media, QWidget* parent)
+    : GStepJobList(owner, parent)
     , printerKey(key)
     , mediaKey(media)
 {

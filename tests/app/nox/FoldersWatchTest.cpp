@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -258,6 +259,17 @@ TEST_F(FoldersWatch, AUnitMirrorFolderRemovedEmptiesItsList)
     ASSERT_TRUE(QDir(mirror).removeRecursively());
     EXPECT_TRUE(waitFor([&] { return unit->jobs.isEmpty(); }, Bound)) << shown(*unit).toStdString();
     EXPECT_TRUE(listed(local(), {"A", "B"})) << "the computer's own jobs stay";
+}
+
+TEST_F(FoldersWatch, TheUnitMirrorsAreTheFoldersNamedForAUnitWhateverTheirCase)
+{
+    for (const char* name : {"Zudiruvnox-S1", "ZUDIRUVNOX-S2", "Zudiruvnox", "Other-Zudiruvnox-S4"})
+        ASSERT_TRUE(QDir().mkpath(kindFolder + '/' + QLatin1String(name) + QStringLiteral("/Template")));
+    ASSERT_TRUE(writeFile(kindFolder + QStringLiteral("/zudiruvnox-S3"), "a file, no folder"));
+    start();
+    QStringList mirrors = folders->mirrors.keys();
+    std::sort(mirrors.begin(), mirrors.end());
+    EXPECT_EQ(mirrors, QStringList({QStringLiteral("ZUDIRUVNOX-S2"), QStringLiteral("Zudiruvnox-S1")}));
 }
 
 TEST_F(FoldersWatch, TheProgramsOwnWritesReadNothingAnew)
