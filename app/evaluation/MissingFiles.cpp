@@ -45,6 +45,11 @@ void Gathered::add(const QStringList& missing, const QString& cause)
         causes << why;
 }
 
+QString Gathered::text(const QString& measurement) const
+{
+    return MissingFiles::text(measurement, files, causes.join(QStringLiteral("; ")));
+}
+
 void Gathered::report(const QString& measurement) const
 {
     if (!files.isEmpty())

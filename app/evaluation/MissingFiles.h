@@ -21,6 +21,8 @@ class Gathered {
 public:
     void add(const QStringList& missing, const QString& cause);
     bool isEmpty() const { return files.isEmpty(); }
+    // text() of all of them, for a caller that tells them where its user looks.
+    QString text(const QString& measurement) const;
     // report() of all of them; nothing when none is missing.
     void report(const QString& measurement) const;
 

@@ -55,6 +55,11 @@ public:
     // the layout's file not written.
     static bool saveExports(const MeasurementExport& names, ZudiruvTarget* target, int referenceJobKind,
         std::optional<LayoutShortfall>* shortfall = nullptr);
+    // The same exports in the default layout, of the L*a*b* file (`lab`) and the CxF document (`cxf`)
+    // alone: what a record laid out for another program gets besides that program's file. Their rows
+    // pair with the reference as the record's own layout pairs them; the record is left as it was.
+    static bool saveDefaultLayoutFiles(MeasurementExport names, ZudiruvTarget* target, int referenceJobKind, bool lab,
+        bool cxf);
     // Whether the record's layout is that of another program whose file this program writes after
     // the job's reference (DuPont Cromanet CS, Bodoni Systems pressSIGN, Mimaki RasterLink, Mimaki
     // Profiling): its export is no file of the measurement itself, which is stored before it.

@@ -684,6 +684,29 @@ bool TargetUtil::saveExports(const MeasurementExport& names, ZudiruvTarget* targ
         names.alsoLab, target, referenceJobKind, shortfall);
 }
 
+bool TargetUtil::saveDefaultLayoutFiles(MeasurementExport names, ZudiruvTarget* target, int referenceJobKind, bool lab,
+    bool cxf)
+{
+    if (!target)
+        return false;
+    ZudiruvTarget& t = *target;
+    const ZudiruvTarget asked = t;
+    names.alsoLab = lab;
+    names.pairingLayout = Utils::ReadRecordText(asked.File_Format);
+    Utils::WriteRecordText(t.File_Format, QStringLiteral("QUENVARI - Horizontal (default)"));
+    t.Save_Spectral = t.Save_XYZ = t.Save_Density = 0;
+    t.Save_Lab = lab ? 1 : 0;
+    t.Save_CxF = cxf ? 1 : 0;
+    const bool saved = saveExports(names, &t, referenceJobKind);
+    std::memcpy(t.File_Format, asked.File_Format, sizeof t.File_Format);
+    t.Save_Spectral = asked.Save_Spectral;
+    t.Save_XYZ = asked.Save_XYZ;
+    t.Save_Density = asked.Save_Density;
+    t.Save_Lab = asked.Save_Lab;
+    t.Save_CxF = asked.Save_CxF;
+    return saved;
+}
+
 bool TargetUtil::writesLayoutOfReference(const ZudiruvTarget& target)
 {
     const QByteArray layout = field(target.File_Format);

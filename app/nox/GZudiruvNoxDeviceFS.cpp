@@ -6,6 +6,7 @@
 #include "nox/WaitCursor.h"
 
 #include "evaluation/HandTypedSpot.h"
+#include "evaluation/LayoutShortfall.h"
 #include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
 #include "evaluation/SpotListExports.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -539,41 +541,76 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
                                              const QString& unitFileName)
 {
     const QString stem = folder + QLatin1Char('/') + baseName;
+    const QString bin = stem + QStringLiteral(".bin");
     Utils::WriteRecordText(record->Output_File_Name, stem);
     Utils::WriteRecordText(record->Output_File_Name_Ext, QStringLiteral("txt"));
     if (holdsNoSpectrum(*record))
         record->Save_Spectral = record->Save_Density = 0;
-    // The file of an outside layout, written after the job's reference, comes after the native file:
-    // whatever becomes of it costs nothing of the measurement, and the user learns of what is missing
-    // with the synchronisation's other notes. The export of any other layout comes first.
+    // The measurement's own files come first: the text export of its layout, then its native file.
+    // The file of an outside layout, written after the job's reference, the default layout's files
+    // such a job asks for and the files that pair the measurement with its reference come after the
+    // native file: whatever becomes of them costs nothing of the measurement, and the user learns of
+    // what is missing with the synchronisation's other notes.
     const bool outsideLayout = TargetUtil::writesLayoutOfReference(*record);
-    const auto exportLayout = [&] {
-        std::optional<LayoutShortfall> layout;
-        TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind, outsideLayout ? &layout : nullptr);
+    if (!outsideLayout) {
+        TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
         log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
-        if (layout)
-            noteLeftOut(readableUnitName(unitFileName),
-                        MissingFiles::text(stem + QStringLiteral(".bin"), {layout->file}, layout->cause()), false);
-    };
-    if (!outsideLayout)
-        exportLayout();
-
+    }
     const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
     Utils::WriteRecordText(record->Reference_File_Name, referencePath);
-    if (!referencePath.isEmpty() && QFile::exists(referencePath)) {
-        const QString references = folder + QStringLiteral("/../References");
-        QDir().mkpath(references);
-        const QFileInfo info(referencePath);
-        QFile::copy(referencePath, references + QLatin1Char('/') + info.fileName());
-    }
-    Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData());
-    log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
-    ProfilingFiles::copyMergedAsText(stem);
-    // The merge names its profiling file in the record: the stored measurement keeps that name.
     log(kind, QStringLiteral("create bin file..."));
-    TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record);
-    if (outsideLayout)
-        exportLayout();
+    if (!TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record))
+        return; // not stored: the unit keeps the measurement, and nothing is made of it here
+
+    MissingFiles::Gathered unwritten;
+    if (outsideLayout) {
+        std::optional<LayoutShortfall> layout;
+        TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind, &layout);
+        log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
+        if (layout)
+            unwritten.add({layout->file}, layout->cause());
+        // The L*a*b* values and the CxF the job asks for are no files of the reference: they are
+        // written in the default layout whatever becomes of it. The profiling merge reads the former.
+        const bool lab = record->Save_Lab == 1, cxf = record->Save_CxF == 1;
+        if ((lab || cxf)
+            && !TargetUtil::saveDefaultLayoutFiles({folder, baseName, QStringLiteral("txt")}, record, kind, lab, cxf)) {
+            QStringList files;
+            if (lab)
+                files << stem + QStringLiteral(".lab.txt");
+            if (cxf)
+                files << stem + QStringLiteral(".cxf");
+            unwritten.add(files, QString());
+        }
+    }
+
+    // The profiling files pair the measurement with the reference chart it names: without one there
+    // are none to write.
+    if (!referencePath.trimmed().isEmpty()) {
+        // The reference is kept beside the measurements when it is a file: a FIFO in its place
+        // would hold the synchronisation for good.
+        if (QFileInfo(referencePath).isFile()) {
+            const QString references = folder + QStringLiteral("/../References");
+            QDir().mkpath(references);
+            QFile::copy(referencePath, references + QLatin1Char('/') + QFileInfo(referencePath).fileName());
+        }
+        // The merge names its profiling file in the record: the stored measurement keeps that name,
+        // stored again whole over the first (which stays as it is when that fails).
+        const QByteArray profileBefore(record->Profile_File_Name, sizeof record->Profile_File_Name);
+        const bool merged = Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData()) == 1;
+        log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
+        if (!merged) {
+            const QString cause = QFileInfo::exists(referencePath)
+                ? ProfilingFiles::mergeFailureCause(referencePath, record->Number_of_Patches)
+                : LayoutShortfall{QString(), referencePath, QString()}.cause();
+            unwritten.add({stem + QStringLiteral(".CIE"), stem + QStringLiteral(".CIE.txt")}, cause);
+        } else if (!ProfilingFiles::copyMergedAsText(stem)) {
+            unwritten.add({stem + QStringLiteral(".CIE.txt")}, QString());
+        }
+        if (QByteArray(record->Profile_File_Name, sizeof record->Profile_File_Name) != profileBefore
+            && !TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record))
+            writeErrorLog(QStringLiteral("The measurement ") + bin
+                          + QStringLiteral(" is kept without the name of its profiling file: it could not be stored again"));
+    }
 
     ReferenceFile reference;
     if (!referencePath.isEmpty())
@@ -581,8 +618,12 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     MeasurementCxfDocument::Variant variant;
     variant.qrComment = false;
     variant.m3SpecificationAsM2 = true;
-    if (!MeasurementCxfDocument::write(stem + QStringLiteral(".mxf"), *record, *record, reference, {}, variant))
+    if (!MeasurementCxfDocument::write(stem + QStringLiteral(".mxf"), *record, *record, reference, {}, variant)) {
         log(kind, QStringLiteral("CxF file wasn't written: ") + stem + QStringLiteral(".mxf"));
+        unwritten.add({stem + QStringLiteral(".mxf")}, QString());
+    }
+    if (!unwritten.isEmpty())
+        noteLeftOut(readableUnitName(unitFileName), unwritten.text(bin), false);
 }
 
 void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QString& measurementsFolder,

@@ -80,28 +80,10 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std
         return false;
     ZudiruvTarget& t = *chart->record();
     const int jobKind = wizard ? wizard->jobKind : Utils::ChartKind;
-    bool saved = false;
-    if (defaults) {
-        // A job laid out for another program (a layout of its own file, or one without a Lab file)
-        // gets the files asked of the default layout alone, and keeps the files of its own layout
-        // as they are.
-        const ZudiruvTarget asked = t;
-        // Their rows still pair with the reference as the job's own layout pairs them.
-        names.pairingLayout = Utils::ReadRecordText(asked.File_Format);
-        Utils::WriteRecordText(t.File_Format, QStringLiteral("QUENVARI - Horizontal (default)"));
-        t.Save_Spectral = t.Save_XYZ = t.Save_Density = 0;
-        t.Save_Lab = defaults->lab ? 1 : 0;
-        t.Save_CxF = defaults->cxf ? 1 : 0;
-        saved = TargetUtil::saveExports(names, &t, jobKind);
-        std::memcpy(t.File_Format, asked.File_Format, sizeof t.File_Format);
-        t.Save_Spectral = asked.Save_Spectral;
-        t.Save_XYZ = asked.Save_XYZ;
-        t.Save_Density = asked.Save_Density;
-        t.Save_Lab = asked.Save_Lab;
-        t.Save_CxF = asked.Save_CxF;
-    } else {
-        saved = TargetUtil::saveExports(names, &t, jobKind, shortfall);
-    }
+    // A job laid out for another program (a layout of its own file, or one without a Lab file) gets
+    // the files asked of the default layout alone, and keeps the files of its own layout as they are.
+    const bool saved = defaults ? TargetUtil::saveDefaultLayoutFiles(names, &t, jobKind, defaults->lab, defaults->cxf)
+                                : TargetUtil::saveExports(names, &t, jobKind, shortfall);
     // The backup and the stored job name go only once the measurement is safe elsewhere.
     if (saved)
         clearBackupAfterSave();

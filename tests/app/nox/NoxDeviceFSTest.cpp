@@ -778,6 +778,84 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutIsKeptAndItsLayoutFileNotWritte
     EXPECT_EQ(forGood, QStringList{note}) << "no retry is promised";
 }
 
+// A unit measurement laid out for DuPont Cromanet CS gets beside its native file the files of the
+// default layout its job asks for, whatever becomes of the reference chart the layout's own file is
+// written after: its L*a*b* values, which the profiling merge reads, and its CxF. A job that asks
+// for neither gets neither, and only the layout's file is noted as not written.
+TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJobAsksFor)
+{
+    const struct {
+        const char* stem;
+        const char* items;
+        bool lab;
+        bool cxf;
+    } cases[] = {
+        {"CLB1-p1", "", true, true},
+        {"CLB2-p1", "Save_Lab=0,", false, true},
+        {"CLB3-p1", "Save_Lab=0,Save_CxF=0,", false, false},
+    };
+    QByteArray rows;
+    for (int patch = 1; patch <= 2; ++patch) {
+        rows += QByteArray::number(patch);
+        for (int nm = 380; nm <= 780; nm += 10)
+            rows += '\t' + QByteArray::number(0.1 * patch + (nm - 380) / 1000.0, 'f', 4);
+        rows += "\r\n";
+    }
+    QByteArray fields = "SAMPLE_ID";
+    for (int nm = 380; nm <= 780; nm += 10)
+        fields += "\tSPECTRAL_" + QByteArray::number(nm);
+    for (const auto& c : cases) {
+        const QByteArray file = "QUENVARI_INFO_1 \"File_Format=DuPont Cromanet CS," + QByteArray(c.items)
+            + "Patches_X=2,Patches_Y=1,Number_of_Patches=2,\"\r\nBEGIN_DATA_FORMAT\r\n" + fields
+            + "\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n" + rows + "END_DATA\r\n";
+        const QString unitPath = kChartMeasurements + QLatin1String(c.stem) + QStringLiteral(".spd.txt");
+        ASSERT_EQ(sim.Control("fsputhex " + unitPath.toStdString() + " " + file.toHex().toStdString()), "ok");
+    }
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    QStringList fetched;
+    fs.copyMeasurementsFromNox(3, listing(kChartMeasurements).values(), measurements, {}, fetched, localNames);
+    EXPECT_EQ(fetched.size(), 3) << fetched.join(' ').toStdString();
+    const QStringList leftOut = fs.takeLeftOut();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const QString stem = measurements + QLatin1Char('/') + QLatin1String(c.stem);
+        auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
+        ASSERT_TRUE(TargetUtil::loadMeasurement(stem + QStringLiteral(".bin"), read.get(), false));
+        EXPECT_EQ(read->Number_of_Patches, 2);
+        EXPECT_EQ(Utils::ReadRecordText(read->File_Format), QStringLiteral("DuPont Cromanet CS")) << "the job's own layout";
+
+        QStringList expected{QLatin1String(c.stem) + QStringLiteral(".bin"), QLatin1String(c.stem) + QStringLiteral(".mxf")};
+        if (c.lab)
+            expected << QLatin1String(c.stem) + QStringLiteral(".lab.txt");
+        if (c.cxf)
+            expected << QLatin1String(c.stem) + QStringLiteral(".cxf");
+        QStringList files = QDir(measurements).entryList({QLatin1String(c.stem) + QStringLiteral(".*")}, QDir::Files);
+        files.sort();
+        expected.sort();
+        EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+        int code = 0;
+        if (c.lab) {
+            const QString dump = run(QStringLiteral(IT8DUMP_PATH), {stem + QStringLiteral(".lab.txt")}, &code);
+            EXPECT_EQ(code, 0) << dump.toStdString();
+            EXPECT_TRUE(dump.contains(QLatin1String("sets 2")) && dump.contains(QLatin1String("field LAB_L")))
+                << dump.toStdString();
+            EXPECT_FALSE(dump.contains(QLatin1String("field SPECTRAL_"))) << "the L*a*b* values alone";
+        }
+        if (c.cxf) {
+            const QString lint = run(QStringLiteral("xmllint"),
+                                     {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral(CXF3_SCHEMA),
+                                      stem + QStringLiteral(".cxf")}, &code);
+            EXPECT_EQ(code, 0) << lint.toStdString();
+            EXPECT_EQ(readAll(stem + QStringLiteral(".cxf")).count("<cc:ReflectanceSpectrum"), 2);
+        }
+        const QString note = QStringLiteral("%1.spd.txt: The measurement %2.bin is stored, but %2.clb was not written: the "
+                                            "job names no reference chart.").arg(QLatin1String(c.stem), stem);
+        EXPECT_EQ(leftOut.count(note), 1) << leftOut.join('\n').toStdString();
+    }
+    EXPECT_EQ(leftOut.size(), 3) << leftOut.join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));
 
 } // namespace
