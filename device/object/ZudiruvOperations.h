@@ -26,6 +26,7 @@
 
 struct DeviceConnectionInfo;
 namespace kandrel {
+class ReferenceReading;
 class ReportFile;
 }
 
@@ -178,6 +179,11 @@ public:
     // record's own layout).
     int SaveTarget_CxfFrom(ZudiruvTarget* target, const char* path, std::string_view reference,
         std::string_view pairingLayout = {});
+    // The same of a reference its save has read already (formats/ReferenceReading.h). A reference
+    // named but unreadable or refused, or a row of it whose values no CxF3 file can hold, is reported
+    // as the other writers of a reference report it, and the file is written without those values.
+    int SaveTarget_CxfOf(ZudiruvTarget* target, const char* path, kandrel::ReferenceReading& reference,
+        std::string_view pairingLayout = {});
     int SaveTarget_CxfProfileMaker(ZudiruvTarget* target, const char* path);
     int SaveTarget_Onyx(ZudiruvTarget* target, const char* path);
     int SaveTarget_Ergosoft(ZudiruvTarget* target, const char* path);
@@ -187,6 +193,7 @@ public:
     int SaveTarget_GmgColor(ZudiruvTarget* target, const char* path);
     int SaveTarget_PrismaProfiler(ZudiruvTarget* target, const char* path);
     int SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, const char* path, std::string_view reference);
+    int SaveTarget_PrismaProfilerOf(ZudiruvTarget* target, const char* path, kandrel::ReferenceReading& reference);
     int SaveTarget_MonacoHorizontal(ZudiruvTarget* target, const char* path);
     int SaveTarget_MonacoVertical(ZudiruvTarget* target, const char* path);
     int SaveTarget_RolandVersaWorks(ZudiruvTarget* target, const char* path);

@@ -1,7 +1,6 @@
 #include "formats/CxfDeviceValues.h"
 
 #include "util/CgatsReferenceFields.h"
-#include "util/WholeFileReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,18 +19,15 @@ bool IsPercentage(std::string_view text)
 
 } // namespace
 
-void CxfDeviceValues::Read(std::string_view path, std::string_view layout, const ChartGrid& chart)
+std::string CxfDeviceValues::Take(std::string text, std::string_view layout, const ChartGrid& chart)
 {
     *this = {};
-    std::string text;
-    if (path.empty() || ReadWholeFile(std::string(path).c_str(), kMaxColourDataFile, text) != 0)
-        return;
     CgatsTable table;
     if (!table.Read(std::move(text), kMaxReferenceLine))
-        return;
+        return table.Fault();
     const CgatsReferenceFields fields = ClassifyCgatsTable(table);
-    if (!CgatsDeviceFault(table, fields).empty())
-        return;
+    if (std::string fault = CgatsDeviceFault(table, fields); !fault.empty())
+        return fault;
     pairing_ = PairCgatsReference(table, layout, chart);
     const auto whole = [](const auto& set) { return std::all_of(set.begin(), set.end(), [](std::ptrdiff_t c) { return c >= 0; }); };
     std::vector<std::size_t> columns;
@@ -46,21 +42,27 @@ void CxfDeviceValues::Read(std::string_view path, std::string_view layout, const
     } else if (!fields.extras.empty()) {
         space_ = Space::Custom;
     } else {
-        return;
+        return {};
     }
     if (space_ != Space::Rgb)
         for (const std::size_t c : fields.extras) {
             columns.push_back(c);
             spots_.emplace_back(table.Fields()[c]);
         }
-    std::vector<std::string> names;
+    // The first row whose value is beyond a percentage says why the rows like it give none.
+    std::string beyond;
     for (const std::string_view row : table.Rows()) {
         const std::vector<std::string_view> cells = table.Cells(row);
         std::vector<std::string> values;
         bool fits = true;
         for (const std::size_t c : columns) {
             values.emplace_back(CgatsCellText(cells[c]));
-            fits = fits && (space_ == Space::Rgb || IsPercentage(values.back()));
+            if (space_ == Space::Rgb || IsPercentage(values.back()))
+                continue;
+            if (beyond.empty())
+                beyond = "row " + std::to_string(rows_.size() + 1) + ": " + ShownCgatsText(table.Fields()[c]) + " \""
+                    + ShownCgatsText(values.back()) + "\" is no percentage";
+            fits = false;
         }
         rows_.push_back(fits ? std::move(values) : std::vector<std::string>{});
         const std::string name = fields.sampleName >= 0 ? std::string(CgatsCellText(cells[static_cast<std::size_t>(fields.sampleName)]))
@@ -68,6 +70,7 @@ void CxfDeviceValues::Read(std::string_view path, std::string_view layout, const
         if (!name.empty() && !byName_.emplace(name, rows_.size() - 1).second)
             byName_[name] = static_cast<std::size_t>(-1); // a name given twice names no row
     }
+    return beyond;
 }
 
 bool CxfDeviceValues::PairsByName(const std::vector<std::string>& names) const

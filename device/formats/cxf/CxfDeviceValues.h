@@ -17,12 +17,13 @@ class CxfDeviceValues {
 public:
     enum class Space { None, Cmyk, CmykPlusN, Rgb, Custom };
 
-    // Reads the reference at `path` for a chart of the layout `layout` and the grid `chart`, whose
-    // rule pairs the reference's rows with the patches as every other file of the measurement does
-    // (util/ReferencePairing.h). A reference that cannot be read, or whose device values the
-    // profiling files would refuse, gives none: the file is written without them, as before a
-    // reference was named.
-    void Read(std::string_view path, std::string_view layout = {}, const ChartGrid& chart = {});
+    // Takes the device values of the reference `text` for a chart of the layout `layout` and the grid
+    // `chart`, whose rule pairs the reference's rows with the patches as every other file of the
+    // measurement does (util/ReferencePairing.h). Returns why it gives none (a reference that is no
+    // table, or whose device values the profiling files would refuse), or why a row gives none (a value
+    // no CxF3 percentage can be), in the words of every reader of a reference ("row 1: CMYK_C \"x\" is
+    // no number"); empty when every row gives its values or the reference names none.
+    std::string Take(std::string text, std::string_view layout = {}, const ChartGrid& chart = {});
 
     Space space() const { return space_; }
     // The reference's rows.

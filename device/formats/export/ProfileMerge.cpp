@@ -30,8 +30,6 @@ constexpr int kErrorLabFile = 0x110A;
 constexpr const char* kLabFileText = "Error opening .lab.txt file: <%s>. Code %s.\n";
 constexpr int kErrorMergedFile = 0x110B;
 constexpr const char* kMergedFileText = "Error opening .txt file <%s>. Code %s.\n";
-constexpr int kErrorInputFile = 0x110C;
-constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
 
 constexpr size_t kMaxLine = 4095;
 

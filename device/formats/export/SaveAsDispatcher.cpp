@@ -2,6 +2,7 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/ExportPath.h"
 #include "formats/PatchWalk.h"
+#include "formats/ReferenceReading.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -45,13 +46,14 @@ constexpr const char* kPositionalFileText =
     "by their place in the list alone.\n";
 
 // The files of one save: the paths made from the output name, and the writer groups the layouts share.
+// The writers that take device values from the reference take them from the save's one reading of it.
 class SaveAsFiles {
 public:
     SaveAsFiles(CZudiruvOperations& device, ZudiruvTarget& target, const CZudiruvOperations::SaveNames& names,
-        bool withCxf)
+        ReferenceReading& reference, bool withCxf)
         : device(device)
         , target(target)
-        , reference(names.reference)
+        , reference(reference)
         , pairing(names.pairing)
         , withCxf(withCxf)
         , parts(SplitOutputPath(names.output, names.extension))
@@ -135,7 +137,7 @@ public:
         if (target.Translucency_Mode == 1)
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
         if (SavesCxf())
-            outcome.Add(device.SaveTarget_CxfFrom(&target, CxfPath().c_str(), reference, pairing));
+            outcome.Add(device.SaveTarget_CxfOf(&target, CxfPath().c_str(), reference, pairing));
         if (target.Save_Debug == 1) {
             Add(&CZudiruvOperations::SaveTarget_ADC, Path(".adc"));
             Add(&CZudiruvOperations::SaveTarget_ADC10, Path(".adc10"));
@@ -146,7 +148,7 @@ public:
         if (prismaProfiler && LeftOutForPlaces(Path(".prisma")))
             Add(1);
         else if (prismaProfiler)
-            outcome.Add(device.SaveTarget_PrismaProfilerFrom(&target, Path(".prisma").c_str(), reference));
+            outcome.Add(device.SaveTarget_PrismaProfilerOf(&target, Path(".prisma").c_str(), reference));
     }
 
     bool SavesCxf() const { return withCxf && target.Save_CxF == 1; }
@@ -156,7 +158,7 @@ public:
     Outcome outcome;
 
 private:
-    std::string_view reference;
+    ReferenceReading& reference;
     std::string_view pairing;
     bool withCxf;
     ExportPath parts;
@@ -213,7 +215,7 @@ const SaveAsLayout SaveAsLayouts[] = {
 
 // `withCxf` is false while the conditions of a three-condition target are saved one by one.
 int SaveInLayout(CZudiruvOperations& device, ZudiruvTarget& record, const CZudiruvOperations::SaveNames& names,
-    bool withCxf)
+    ReferenceReading& reference, bool withCxf)
 {
     // The writers read the save flags from the record they write: an L*a*b* export asked for by
     // value is written from a copy of the record's fields that asks for it (the patches are shared).
@@ -228,7 +230,7 @@ int SaveInLayout(CZudiruvOperations& device, ZudiruvTarget& record, const CZudir
         return std::any_of(layout.words.begin(), layout.words.end(),
             [format](std::string_view word) { return format.find(word) != std::string_view::npos; });
     };
-    SaveAsFiles files(device, target, names, withCxf);
+    SaveAsFiles files(device, target, names, reference, withCxf);
     if (const auto* layout = std::find_if(std::begin(SaveAsLayouts), std::end(SaveAsLayouts), matches);
         layout != std::end(SaveAsLayouts))
         layout->write(files);
@@ -249,8 +251,10 @@ int CZudiruvOperations::SaveTargetNamed(ZudiruvTarget* target, const SaveNames& 
 {
     if (!target)
         return 0;
+    // Read once for every file of the save, when its first writer asks for it.
+    ReferenceReading reference(names.reference);
     if (target->Three_Conditions == 0)
-        return SaveInLayout(*this, *target, names, true);
+        return SaveInLayout(*this, *target, names, reference, true);
     if (target->Three_Conditions != 1)
         return 0;
 
@@ -263,13 +267,14 @@ int CZudiruvOperations::SaveTargetNamed(ZudiruvTarget* target, const SaveNames& 
     for (const auto& pass : passes) {
         const std::string named = WithSuffix(names.output, pass.suffix);
         SwitchConditionGivenFromAbove(target, pass.condition);
-        if (SaveInLayout(*this, *target, {named, names.extension, names.reference, names.alsoLab, names.pairing}, false) == 0)
+        if (SaveInLayout(*this, *target, {named, names.extension, names.reference, names.alsoLab, names.pairing}, reference,
+                false) == 0)
             allWritten = false;
     }
 
     if (target->Save_CxF == 1) {
         const std::string cxfPath = std::string(names.output) + ".cxf";
-        if (!SaveTarget_CxfFrom(target, cxfPath.c_str(), names.reference, names.pairing))
+        if (!SaveTarget_CxfOf(target, cxfPath.c_str(), reference, names.pairing))
             return 0;
     }
     return allWritten ? 1 : 0;

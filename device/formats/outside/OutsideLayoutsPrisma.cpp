@@ -2,9 +2,9 @@
 #include "object/ZudiruvOperations.h"
 #include "formats/ExportText.h"
 #include "formats/PatchWalk.h"
+#include "formats/ReferenceReading.h"
 #include "util/CLocaleScope.h"
 #include "util/CgatsReferenceFields.h"
-#include "util/WholeFileReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,8 +19,6 @@ using namespace kandrel;
 
 namespace {
 
-constexpr int kErrorInputFile = 0x110C;
-constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
 constexpr int kErrorNoReference = 0x1115;
 constexpr const char* kNoReferenceText = "<%s> not created, reference filename not set.\n";
 
@@ -42,37 +40,41 @@ int CZudiruvOperations::SaveTarget_PrismaProfiler(ZudiruvTarget* target, const c
 
 int CZudiruvOperations::SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, const char* path, std::string_view referenceName)
 {
+    ReferenceReading reference(referenceName);
+    return SaveTarget_PrismaProfilerOf(target, path, reference);
+}
+
+int CZudiruvOperations::SaveTarget_PrismaProfilerOf(ZudiruvTarget* target, const char* path, ReferenceReading& reference)
+{
     // The file's numbers are read and written by the C library, in the thread's locale.
     const CLocaleScope cLocale;
     if (!target || !path)
         return 0;
-    const std::string reference(referenceName);
-    if (reference.empty()) {
+    if (!reference.Named()) {
         Report(this, kErrorNoReference, kNoReferenceText, path, nullptr);
         return 0;
     }
 
     // Through the one guarded reader: a FIFO or a folder put where the reference belongs is refused at
     // once, and no reference is read past the bound of every colour-data file.
-    std::string content;
-    if (const int error = ReadWholeFile(reference.c_str(), kMaxColourDataFile, content); error != 0) {
-        ReportFileError(this, kErrorOpenFile, kOpenFileText, reference, error);
+    if (const int error = reference.Error(); error != 0) {
+        ReportFileError(this, kErrorOpenFile, kOpenFileText, reference.Path(), error);
         return 0;
     }
-    if (content.empty()) {
-        Report(this, kErrorInputFile, kInputFileText, reference, "Premature end of file");
+    if (reference.Text().empty()) {
+        Report(this, kErrorInputFile, kInputFileText, reference.Path(), "Premature end of file");
         return 0;
     }
 
     // Read as every reader of a reference reads one: the CMYK fields in any case (of a reference of
     // more inks its first four channels), every row whole and each of its CMYK cells a number.
     CgatsTable table;
-    if (!table.Read(std::move(content), kMaxReferenceLine)) {
-        Report(this, kErrorInputFile, kInputFileText, reference, table.Fault().c_str());
+    if (!table.Read(reference.Text(), kMaxReferenceLine)) {
+        Report(this, kErrorInputFile, kInputFileText, reference.Path(), table.Fault().c_str());
         return 0;
     }
     if (static_cast<long long>(table.Rows().size()) != target->Number_of_Patches) {
-        Report(this, kErrorInputFile, kInputFileText, reference, "Patch number mismatch");
+        Report(this, kErrorInputFile, kInputFileText, reference.Path(), "Patch number mismatch");
         return 0;
     }
     const CgatsReferenceFields reading = ClassifyCgatsTable(table);
@@ -80,12 +82,12 @@ int CZudiruvOperations::SaveTarget_PrismaProfilerFrom(ZudiruvTarget* target, con
     for (int k = 0; k < 4; ++k) {
         if (reading.cmyk[static_cast<std::size_t>(k)] < 0) {
             const std::string message = std::string("Column '") + columns[k] + "' not found";
-            Report(this, kErrorInputFile, kInputFileText, reference, message.c_str());
+            Report(this, kErrorInputFile, kInputFileText, reference.Path(), message.c_str());
             return 0;
         }
     }
     if (const std::string fault = CgatsDeviceFault(table, reading); !fault.empty()) {
-        Report(this, kErrorInputFile, kInputFileText, reference, fault.c_str());
+        Report(this, kErrorInputFile, kInputFileText, reference.Path(), fault.c_str());
         return 0;
     }
 

@@ -35,6 +35,9 @@ void ReportFileError(CZudiruvOperations* device, int code, const char* text, con
 
 inline constexpr int kErrorOpenFile = 0x1102;
 inline constexpr const char* kOpenFileText = "Error: Unable to open file <%s>. Code %s.\n";
+// An input file read but refused (a reference chart, an export), with why.
+inline constexpr int kErrorInputFile = 0x110C;
+inline constexpr const char* kInputFileText = "Error in Input File <%s>. Code %s.\n";
 
 // Writes a file the usual way: on failure reports 0x1102 and returns 0, else 1.
 int WriteExport(CZudiruvOperations* device, const std::string& path, const ExportText& text);

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace exchange_test;
 
@@ -110,8 +113,10 @@ TEST_F(CxfWriterTest, ThreeConditionFileHoldsEveryPatchPerConditionAndRestoresTh
 // With the chart's reference, every object carries the device values of its reference row, as the
 // profiling files pair them (a Cromanet chart's by ROW and COL, else by name where the reference
 // names every patch, else in order; the chart's layout given where the file is written in another): CMYK,
-// CMYK and the colorants beyond it by their names, RGB; a reference the profiling files refuse, or a
-// value no CxF3 percentage can be, gives the objects none, and the file validates all the same.
+// CMYK and the colorants beyond it by their names, RGB; a reference the profiling files refuse, one that
+// cannot be read (missing, a folder, a FIFO, never waited on), or a value no CxF3 percentage can be,
+// gives the objects none, and the file validates all the same. Such a reference is reported once, in the
+// words of the other writers of a reference; a good one, or none, is not.
 TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
 {
     const std::string forms = REFERENCE_FORMS;
@@ -129,6 +134,7 @@ TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
         std::string reference;
         std::string first, second; // the summary's lines of the first two objects; empty: none
         std::string pairingLayout = {};
+        std::string reported = {}; // the one report of the save; empty: none
     } cases[] = {
         {"CMYK", forms + "/named.txt", "device A1=ColorCMYK 10 5 0 1\n", "device A2=ColorCMYK 20 5 0 2\n"},
         {"quoted numbers", forms + "/quoted_numbers.txt", "device A1=ColorCMYK 10 5 0 1\n", "device A2=ColorCMYK 20 5 0 2\n"},
@@ -143,16 +149,28 @@ TEST_F(CxfWriterTest, ObjectsCarryTheDeviceValuesOfTheirReferenceRows)
          "device A2=ColorCMYK 20 5 0 2\n", "DuPont Cromanet CS"},
         {"another layout, by SAMPLE_NAME", Path("placed.txt"), "device A1=ColorCMYK 30 5 0 3\n", "device A2=ColorCMYK 20 5 0 2\n",
          "QUENVARI - Horizontal (default)"},
-        {"a value beyond a percentage", Path("beyond.txt"), "device A1=ColorCMYK 10 5 0 1\n", ""},
-        {"refused", forms + "/worded_cmyk.txt", "", ""},
+        {"a value beyond a percentage", Path("beyond.txt"), "device A1=ColorCMYK 10 5 0 1\n", "", "",
+         "0x110C Error in Input File <" + Path("beyond.txt") + ">. Code row 2: CMYK_C \"120\" is no percentage.\n (Kandrel)\n"},
+        {"refused", forms + "/worded_cmyk.txt", "", "", "",
+         "0x110C Error in Input File <" + forms + "/worded_cmyk.txt>. Code row 3: CMYK_C \"x\" is no number.\n (Kandrel)\n"},
+        {"missing", Path("missing.txt"), "", "", "",
+         "0x1102 Error: Unable to open file <" + Path("missing.txt") + ">. Code No such file or directory.\n (Kandrel)\n"},
+        {"a folder", Path("folder.txt"), "", "", "", "0x1102 Error: Unable to open file <" + Path("folder.txt") + ">. Code Is a directory.\n (Kandrel)\n"},
+        {"a FIFO", Path("fifo.txt"), "", "", "", "0x1102 Error: Unable to open file <" + Path("fifo.txt") + ">. Code Invalid argument.\n (Kandrel)\n"},
         {"no reference", "", "", ""},
     };
+    std::filesystem::create_directory(Path("folder.txt"));
+    ASSERT_EQ(::mkfifo(Path("fifo.txt").c_str(), 0600), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestTarget target(3, 1, 1);
         FillMeasurement(target);
         const std::string path = Path("device.cxf");
-        ASSERT_EQ(device->SaveTarget_CxfFrom(target.get(), path.c_str(), c.reference, c.pairingLayout), 1);
+        int written = 0;
+        const std::vector<std::string> reports =
+            Reported([&] { written = device->SaveTarget_CxfFrom(target.get(), path.c_str(), c.reference, c.pairingLayout); });
+        ASSERT_EQ(written, 1);
+        EXPECT_EQ(reports, c.reported.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reported});
         const std::string summary = ValidatedSummary(path);
         for (const auto& [object, line] : {std::pair{"device A1=", c.first}, std::pair{"device A2=", c.second}}) {
             if (line.empty())

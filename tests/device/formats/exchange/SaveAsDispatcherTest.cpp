@@ -21,6 +21,14 @@ protected:
     }
 };
 
+// A reference of four rows whose CMYK are words, which every writer of a reference refuses.
+std::string CgatsWithWords()
+{
+    return "CGATS.17\r\nNUMBER_OF_FIELDS 6\r\nBEGIN_DATA_FORMAT\r\nSAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\r\n"
+           "END_DATA_FORMAT\r\nNUMBER_OF_SETS 4\r\nBEGIN_DATA\r\n1\tA1\tx\ty\tz\tw\r\n2\tA2\tx\ty\tz\tw\r\n"
+           "3\tA3\tx\ty\tz\tw\r\n4\tA4\tx\ty\tz\tw\r\nEND_DATA\r\n";
+}
+
 using Names = std::set<std::string>;
 const Names kCgats = {"chart.den.txt", "chart.lab.txt", "chart.xyz.txt", "chart.spd.txt"};
 
@@ -181,6 +189,44 @@ TEST_F(SaveAsDispatcherTest, ThreeConditionsWriteOneSetPerConditionAndOneCxfWith
     const std::string cxf = Read(Path("chart.cxf"));
     EXPECT_NE(cxf.find("Id=\"c4_2\""), std::string::npos);
     EXPECT_NE(cxf.find("Id=\"CS3\""), std::string::npos);
+}
+
+// One save reads its reference once: a reference replaced while the save runs (here as it switches
+// from the first condition to the next) changes none of its files, the PrismaProfiler file of every
+// condition and the CxF3 file of all three alike holding the device values of the reference as it was.
+TEST_F(SaveAsDispatcherTest, OneSaveReadsItsReferenceOnce)
+{
+    TestTarget target(2, 2, 1);
+    Prepare(target, "PrismaProfiler QUENVARI - Horizontal (default)", Path("chart"));
+    target->Three_Conditions = 1;
+    target->Save_Spectral = target->Save_XYZ = target->Save_Density = 0;
+    Write(Path("reference.txt"), CmykReference(4));
+    std::strcpy(target->Reference_File_Name, Path("reference.txt").c_str());
+    static int switches = 0;
+    switches = 0;
+    device->handlers.ConditionSwitch = [](CZudiruvOperations&, ZudiruvTarget* switched, int) {
+        // The first condition's files are written: the reference now gets words for its values.
+        if (++switches == 2)
+            Write(switched->Reference_File_Name, CgatsWithWords());
+        return 1;
+    };
+
+    int saved = 0;
+    const std::vector<std::string> reports = Reported([&] { saved = device->SaveTarget(target.get()); });
+    device->handlers.ConditionSwitch = nullptr;
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    ASSERT_GE(switches, 3);
+    ASSERT_EQ(Read(Path("reference.txt")), CgatsWithWords());
+    const std::string cxf = Read(Path("chart.cxf"));
+    for (const char* cyan : {"<cc:Cyan>10</cc:Cyan>", "<cc:Cyan>40</cc:Cyan>"})
+        EXPECT_NE(cxf.find(cyan), std::string::npos) << cyan;
+    for (const char* condition : {"_M0", "_M2", "_M1"}) {
+        const std::string prisma = Path(std::string("chart") + condition + ".prisma.txt");
+        EXPECT_TRUE(std::filesystem::exists(prisma)) << condition;
+        if (std::filesystem::exists(prisma))
+            EXPECT_NE(Read(prisma).find("\r\n40.0000\t0.0000\t0.0000\t0.0000\t"), std::string::npos) << condition;
+    }
 }
 
 TEST_F(SaveAsDispatcherTest, ConditionSuffixOfALongNameOverwritesItsEndAndIsUndone)

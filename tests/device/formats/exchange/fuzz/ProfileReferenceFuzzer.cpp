@@ -2,7 +2,7 @@
 // The profile merge's reader: a reference it takes gives every row its device cells, as many as it has
 // device columns and each a number (a quoted one without its quotes); one it refuses says why. The CxF3
 // file's reader of the same reference: each row's values are as many as its colour space holds, each a
-// number (a row with a value beyond a percentage has none). The pairing of its rows with the patches of
+// number; a row without values (one beyond a percentage) or a reference refused is told. The pairing of its rows with the patches of
 // a Cromanet chart gives each row at most one patch of the chart, that patch back the row. Neither
 // crashes, leaks or draws a sanitizer report.
 #include "formats/CxfDeviceValues.h"
@@ -20,15 +20,17 @@ namespace {
 void ReadForTheCxfFile(const std::uint8_t* data, std::size_t size)
 {
     kandrel::CxfDeviceValues values;
-    values.Read(tessora::fuzz::writeInput("reference.txt", data, size));
+    const std::string fault = values.Take(std::string(reinterpret_cast<const char*>(data), size));
     using Space = kandrel::CxfDeviceValues::Space;
     const std::size_t spots = values.spots().size();
     const std::size_t wanted = values.space() == Space::Rgb ? 3 : values.space() == Space::Custom ? spots : 4 + spots;
     require(values.space() != Space::CmykPlusN || spots > 0, "CMYK with colorants names them");
     for (std::size_t row = 0; row < values.size(); ++row) {
         const std::vector<std::string>* cells = values.ValuesOf(row, {}, false);
-        if (!cells)
+        if (!cells) {
+            require(!fault.empty(), "a row without values is told");
             continue; // a value beyond a percentage
+        }
         require(cells->size() == wanted, "a row holds the values of its colour space");
         for (const std::string& cell : *cells)
             require(kandrel::IsCgatsNumber(cell), "every device value is a number");
