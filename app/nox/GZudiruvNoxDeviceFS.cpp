@@ -189,6 +189,23 @@ QString resolvedReference(int kind, const QString& name)
     return Utils::GetReferencesFolder(kind) + name.mid(10);
 }
 
+// The job of a unit measurement as this computer keeps it: its file in the mirror's Template folder
+// beside the Measurements folder, named before the last "-p" of the unit's file name. The worker
+// reads no manager's jobs. Null when the mirror holds no such job.
+std::unique_ptr<Job> mirroredJob(const QString& measurementsFolder, const QString& unitFileName)
+{
+    const QString jobName = GZudiruvNoxFS::unitMeasurementJob(unitFileName);
+    if (!GZudiruvNoxFS::isPlainUnitName(jobName))
+        return nullptr;
+    const QString templates = measurementsFolder + QStringLiteral("/../Template/");
+    for (const char* suffix : {".xml", ".txt"}) {
+        auto job = std::make_unique<Job>(QString());
+        if (job->load(templates + jobName + QLatin1String(suffix)) && job->target)
+            return job;
+    }
+    return nullptr;
+}
+
 // The library's send reports success whatever became of each file: ask the unit for every file of
 // the list by its digest instead.
 bool unitHoldsEverySentFile(const DeviceFileList* list)
@@ -556,6 +573,14 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
         log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
     }
+    // A unit chooses no path of this computer's, so its file names no reference chart: the one the
+    // measurement pairs with is the one its job names as this computer keeps the job, in the mirror.
+    // Nothing else of the job replaces what the unit measured with.
+    if (const std::unique_ptr<Job> job = mirroredJob(folder, unitFileName)) {
+        const QString named = Utils::ReadRecordText(job->target->Reference_File_Name);
+        if (!named.trimmed().isEmpty())
+            Utils::WriteRecordText(record->Reference_File_Name, named);
+    }
     const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
     Utils::WriteRecordText(record->Reference_File_Name, referencePath);
     log(kind, QStringLiteral("create bin file..."));
@@ -596,9 +621,17 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         // The merge names its profiling file in the record: the stored measurement keeps that name,
         // stored again whole over the first (which stays as it is when that fails).
         const QByteArray profileBefore(record->Profile_File_Name, sizeof record->Profile_File_Name);
-        const bool merged = Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData()) == 1;
+        // The merge also leaves its text under the record's profile name, which without one is the
+        // measurement's own export: it is made in a scratch folder instead, so that no file of the
+        // measurement is replaced and none is added that its job does not ask for.
+        const QTemporaryDir scratch;
+        const bool merged = scratch.isValid()
+            && Utils::WriteRecordText(record->Profile_File_Name, scratch.filePath(QStringLiteral("merged.txt")))
+            && Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData()) == 1;
         log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
         if (!merged) {
+            // A merge that wrote no profiling file names none in the stored measurement.
+            std::memcpy(record->Profile_File_Name, profileBefore.constData(), sizeof record->Profile_File_Name);
             const QString cause = QFileInfo::exists(referencePath)
                 ? ProfilingFiles::mergeFailureCause(referencePath, record->Number_of_Patches)
                 : LayoutShortfall{QString(), referencePath, QString()}.cause();
@@ -642,21 +675,15 @@ void GZudiruvNoxDeviceFS::convertSpotMeasurement(ZudiruvTarget* record, const QS
     if (list.samples.isEmpty())
         return; // nothing to write: a converted measurement of the same name stays as it is
 
-    // The job's settings come from its file in the mirror: the worker reads no manager's jobs.
-    const QString jobName = unitMeasurementJob(unitFileName);
-    const QString templates = measurementsFolder + QStringLiteral("/../Template/");
-    for (const char* suffix : {".xml", ".txt"}) {
-        Job job{QString()};
-        if (!isPlainUnitName(jobName) || !job.load(templates + jobName + QLatin1String(suffix)) || !job.target)
-            continue;
+    // The job's settings come from its file in the mirror.
+    if (const std::unique_ptr<Job> job = mirroredJob(measurementsFolder, unitFileName)) {
         Zudiruv_FreeTarget(record);
-        std::memcpy(static_cast<void*>(record), job.target, sizeof(ZudiruvTarget));
+        std::memcpy(static_cast<void*>(record), job->target, sizeof(ZudiruvTarget));
         // The record keeps no patch storage of the job's: it gets its own below.
         record->Row_Table = nullptr;
         record->Heap = nullptr;
         record->Patch_Positions = nullptr;
         record->Alloc_Columns = record->Alloc_Rows = record->Alloc_Pages = record->Alloc_Patches = 0;
-        break;
     }
     const int count = int(list.samples.size());
     QStringList shortened;

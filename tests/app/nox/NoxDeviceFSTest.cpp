@@ -5,6 +5,7 @@
 
 #include "nox/GZudiruvNoxDeviceFS.h"
 
+#include "evaluation/MissingFiles.h"
 #include "evaluation/TargetUtil.h"
 #include "jobs/GCopyJobsFromNoxThread.h"
 #include "jobs/GJobsManager.h"
@@ -30,9 +31,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +58,42 @@ QString run(const QString& program, const QStringList& arguments, int* code = nu
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// A unit's spectral measurement of two patches in one row, its QUENVARI_INFO_1 items beginning with
+// `items` (each followed by a comma).
+QByteArray unitSpectralFile(const QByteArray& items)
+{
+    QByteArray rows;
+    for (int patch = 1; patch <= 2; ++patch) {
+        rows += QByteArray::number(patch);
+        for (int nm = 380; nm <= 780; nm += 10)
+            rows += '\t' + QByteArray::number(0.1 * patch + (nm - 380) / 1000.0, 'f', 4);
+        rows += "\r\n";
+    }
+    QByteArray fields = "SAMPLE_ID";
+    for (int nm = 380; nm <= 780; nm += 10)
+        fields += "\tSPECTRAL_" + QByteArray::number(nm);
+    return "QUENVARI_INFO_1 \"" + items + "Patches_X=2,Patches_Y=1,Number_of_Patches=2,\"\r\nBEGIN_DATA_FORMAT\r\n" + fields
+        + "\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n" + rows + "END_DATA\r\n";
+}
+
+using Record = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>;
+
+// The measurement stored at `bin`, read back whole; null when it does not load.
+Record storedMeasurement(const QString& bin)
+{
+    Record read(Job::allocateTarget(), Job::freeTarget);
+    if (!TargetUtil::loadMeasurement(bin, read.get(), false))
+        read.reset();
+    return read;
+}
+
+// File names in a stable order, for comparing what a folder holds with what it should.
+std::string sortedNames(QStringList names)
+{
+    names.sort();
+    return names.join(QLatin1Char(' ')).toStdString();
 }
 
 class NoxDeviceFS : public JobsTestHome, public ::testing::WithParamInterface<const char*> {
@@ -794,20 +837,8 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJob
         {"CLB2-p1", "Save_Lab=0,", false, true},
         {"CLB3-p1", "Save_Lab=0,Save_CxF=0,", false, false},
     };
-    QByteArray rows;
-    for (int patch = 1; patch <= 2; ++patch) {
-        rows += QByteArray::number(patch);
-        for (int nm = 380; nm <= 780; nm += 10)
-            rows += '\t' + QByteArray::number(0.1 * patch + (nm - 380) / 1000.0, 'f', 4);
-        rows += "\r\n";
-    }
-    QByteArray fields = "SAMPLE_ID";
-    for (int nm = 380; nm <= 780; nm += 10)
-        fields += "\tSPECTRAL_" + QByteArray::number(nm);
     for (const auto& c : cases) {
-        const QByteArray file = "QUENVARI_INFO_1 \"File_Format=DuPont Cromanet CS," + QByteArray(c.items)
-            + "Patches_X=2,Patches_Y=1,Number_of_Patches=2,\"\r\nBEGIN_DATA_FORMAT\r\n" + fields
-            + "\r\nEND_DATA_FORMAT\r\nBEGIN_DATA\r\n" + rows + "END_DATA\r\n";
+        const QByteArray file = unitSpectralFile("File_Format=DuPont Cromanet CS," + QByteArray(c.items));
         const QString unitPath = kChartMeasurements + QLatin1String(c.stem) + QStringLiteral(".spd.txt");
         ASSERT_EQ(sim.Control("fsputhex " + unitPath.toStdString() + " " + file.toHex().toStdString()), "ok");
     }
@@ -820,8 +851,8 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJob
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stem);
         const QString stem = measurements + QLatin1Char('/') + QLatin1String(c.stem);
-        auto read = std::unique_ptr<ZudiruvTarget, void (*)(ZudiruvTarget*)>(Job::allocateTarget(), Job::freeTarget);
-        ASSERT_TRUE(TargetUtil::loadMeasurement(stem + QStringLiteral(".bin"), read.get(), false));
+        const Record read = storedMeasurement(stem + QStringLiteral(".bin"));
+        ASSERT_TRUE(read);
         EXPECT_EQ(read->Number_of_Patches, 2);
         EXPECT_EQ(Utils::ReadRecordText(read->File_Format), QStringLiteral("DuPont Cromanet CS")) << "the job's own layout";
 
@@ -830,10 +861,8 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJob
             expected << QLatin1String(c.stem) + QStringLiteral(".lab.txt");
         if (c.cxf)
             expected << QLatin1String(c.stem) + QStringLiteral(".cxf");
-        QStringList files = QDir(measurements).entryList({QLatin1String(c.stem) + QStringLiteral(".*")}, QDir::Files);
-        files.sort();
-        expected.sort();
-        EXPECT_EQ(files.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(sortedNames(QDir(measurements).entryList({QLatin1String(c.stem) + QStringLiteral(".*")}, QDir::Files)),
+                  sortedNames(expected));
         int code = 0;
         if (c.lab) {
             const QString dump = run(QStringLiteral(IT8DUMP_PATH), {stem + QStringLiteral(".lab.txt")}, &code);
@@ -852,6 +881,118 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJob
         const QString note = QStringLiteral("%1.spd.txt: The measurement %2.bin is stored, but %2.clb was not written: the "
                                             "job names no reference chart.").arg(QLatin1String(c.stem), stem);
         EXPECT_EQ(leftOut.count(note), 1) << leftOut.join('\n').toStdString();
+    }
+    EXPECT_EQ(leftOut.size(), 3) << leftOut.join('\n').toStdString();
+}
+
+// A unit file names no path of this computer's: the reference chart a unit measurement pairs with is
+// the one its job names in the mirror's Template folder. A good one gives the measurement its
+// profiling files (and the file of an outside layout written after it), the stored measurement naming
+// the merge's file, and no file under the measurement's name that its job does not ask for. One that
+// does not exist, one its reader refuses, or a FIFO in its place costs the measurement nothing and
+// holds the synchronisation for no time; the note names every file not written and why.
+TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror)
+{
+    QTemporaryDir charts;
+    // A reference chart of the layout's own fields with L*a*b*, for the unit's row of two patches;
+    // `cyan` is the first row's CMYK_C cell.
+    const auto chart = [&](const QString& name, const QByteArray& cyan) {
+        const QString path = charts.path() + QLatin1Char('/') + name;
+        const QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 12\nBEGIN_DATA_FORMAT\n"
+                                "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL LAB_L LAB_A LAB_B\n"
+                                "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 A1 " + cyan + " 0 0 0 1 1 1 95 0 0\n"
+                                "2 A2 100 0 0 0 1 1 2 55 -37 -50\nEND_DATA\n";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) << path.toStdString();
+        return path;
+    };
+    const QString good = chart(QStringLiteral("good.txt"), "0");
+    const QString words = chart(QStringLiteral("words.txt"), "x");
+    const QString gone = charts.path() + QStringLiteral("/gone.txt");
+    // Nobody writes into this FIFO unless the synchronisation hangs on it.
+    const QString fifo = charts.path() + QStringLiteral("/fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const struct {
+        const char* stem;
+        const char* layout; // the unit file's own items
+        QString reference;
+        QStringList written;   // beside .bin and .mxf
+        QStringList unwritten; // named by the note, in its order
+        QString cause;
+    } cases[] = {
+        {"GOODCLB-p1", "File_Format=DuPont Cromanet CS,", good, {".clb", ".lab.txt", ".cxf", ".CIE", ".CIE.txt"}, {}, {}},
+        {"GOOD-p1", "", good,
+         {".spd.txt", ".lab.txt", ".den.txt", ".xyz.txt", ".cxf", ".CIE", ".CIE.txt"}, {}, {}},
+        {"GONECLB-p1", "File_Format=DuPont Cromanet CS,", gone, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
+         QStringLiteral("the reference chart %1 does not exist").arg(gone)},
+        {"WORDSCLB-p1", "File_Format=DuPont Cromanet CS,", words, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
+         QStringLiteral("%1, row 1: CMYK_C \"x\" is no number").arg(words)},
+        {"FIFOCLB-p1", "File_Format=DuPont Cromanet CS,", fifo, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
+         QStringLiteral("%1 cannot be read").arg(fifo)},
+    };
+    for (const auto& c : cases) {
+        Job job(mirror + QStringLiteral("/Template"));
+        job.name = QString::fromLatin1(c.stem).section(QLatin1Char('-'), 0, 0);
+        job.createDefaultTarget();
+        Utils::WriteRecordText(job.target->Reference_File_Name, c.reference);
+        ASSERT_TRUE(job.save()) << c.stem;
+        const QString unitPath = kChartMeasurements + QLatin1String(c.stem) + QStringLiteral(".spd.txt");
+        ASSERT_EQ(sim.Control("fsputhex " + unitPath.toStdString() + " " + unitSpectralFile(c.layout).toHex().toStdString()), "ok");
+    }
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    const QList<NoxFileInfo> entries = listing(kChartMeasurements).values();
+    QStringList fetched;
+    auto sync = std::async(std::launch::async, [&] {
+        fs.copyMeasurementsFromNox(3, entries, measurements, {}, fetched, localNames);
+    });
+    const bool ended = sync.wait_for(std::chrono::minutes(5)) == std::future_status::ready;
+    if (!ended) {
+        // Let a reader held on the FIFO go, so that the test ends.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    sync.wait();
+    ASSERT_TRUE(ended) << "the synchronisation waited on the FIFO";
+    EXPECT_EQ(fetched.size(), 5) << fetched.join(' ').toStdString();
+    const QStringList leftOut = fs.takeLeftOut();
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const QString stem = measurements + QLatin1Char('/') + QLatin1String(c.stem);
+        const Record read = storedMeasurement(stem + QStringLiteral(".bin"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Number_of_Patches, 2);
+        EXPECT_NEAR(read->Row_Table[0][1].Spectrum[10], 0.3, 1e-4) << "the unit's own values";
+        EXPECT_EQ(Utils::ReadRecordText(read->File_Format),
+                  c.layout[0] ? QStringLiteral("DuPont Cromanet CS") : QStringLiteral("QUENVARI"))
+            << "the unit's layout, not the job's";
+        EXPECT_EQ(Utils::ReadRecordText(read->Reference_File_Name), c.reference);
+        const bool merged = c.unwritten.isEmpty();
+        EXPECT_EQ(Utils::ReadRecordText(read->Profile_File_Name), merged ? stem + QStringLiteral(".CIE") : QString())
+            << "the merge's file";
+
+        QStringList expected{QLatin1String(c.stem) + QStringLiteral(".bin"), QLatin1String(c.stem) + QStringLiteral(".mxf")};
+        for (const QString& suffix : c.written)
+            expected << QLatin1String(c.stem) + suffix;
+        EXPECT_EQ(sortedNames(QDir(measurements).entryList({QLatin1String(c.stem) + QStringLiteral(".*")}, QDir::Files)),
+                  sortedNames(expected));
+        if (merged) {
+            int code = 0;
+            const QString dump = run(QStringLiteral(IT8DUMP_PATH), {stem + QStringLiteral(".CIE.txt")}, &code);
+            EXPECT_EQ(code, 0) << dump.toStdString();
+            EXPECT_TRUE(dump.contains(QLatin1String("sets 2"))) << dump.toStdString();
+            EXPECT_EQ(readAll(stem + QStringLiteral(".CIE.txt")), readAll(stem + QStringLiteral(".CIE")));
+            EXPECT_TRUE(leftOut.filter(QLatin1String(c.stem)).isEmpty()) << leftOut.join('\n').toStdString();
+        } else {
+            QStringList paths;
+            for (const QString& suffix : c.unwritten)
+                paths << stem + suffix;
+            const QString note = QLatin1String(c.stem) + QStringLiteral(".spd.txt: ")
+                + MissingFiles::text(stem + QStringLiteral(".bin"), paths, c.cause);
+            EXPECT_EQ(leftOut.count(note), 1) << note.toStdString() << "\n" << leftOut.join('\n').toStdString();
+        }
     }
     EXPECT_EQ(leftOut.size(), 3) << leftOut.join('\n').toStdString();
 }
