@@ -623,8 +623,10 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         const QByteArray profileBefore(record->Profile_File_Name, sizeof record->Profile_File_Name);
         // The merge also leaves its text under the record's profile name, which without one is the
         // measurement's own export: it is made in a scratch folder instead, so that no file of the
-        // measurement is replaced and none is added that its job does not ask for.
-        const QTemporaryDir scratch;
+        // measurement is replaced and none is added that its job does not ask for. Like the downloads'
+        // staging folder it lies in the measurements folder, which the measurement was just stored in:
+        // no temporary folder of the system's is needed.
+        const QTemporaryDir scratch(folder + QStringLiteral("/.profile-merge-XXXXXX"));
         const bool merged = scratch.isValid()
             && Utils::WriteRecordText(record->Profile_File_Name, scratch.filePath(QStringLiteral("merged.txt")))
             && Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData()) == 1;

@@ -943,6 +943,10 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
     const QString measurements = mirror + QStringLiteral("/Measurements");
     const QList<NoxFileInfo> entries = listing(kChartMeasurements).values();
     QStringList fetched;
+    // The synchronisation needs no temporary folder of the system's: none can be made while it runs
+    // (the one named is a file, which even a superuser cannot make a folder in).
+    const QByteArray systemTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(good));
     auto sync = std::async(std::launch::async, [&] {
         fs.copyMeasurementsFromNox(3, entries, measurements, {}, fetched, localNames);
     });
@@ -954,6 +958,10 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
             ::close(writer);
     }
     sync.wait();
+    if (systemTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", systemTemp);
     ASSERT_TRUE(ended) << "the synchronisation waited on the FIFO";
     EXPECT_EQ(fetched.size(), 5) << fetched.join(' ').toStdString();
     const QStringList leftOut = fs.takeLeftOut();
