@@ -15,7 +15,7 @@
 
 GPictalWizard::GPictalWizard(QWidget* mainWindow)
     : PrinterJobWizard(mainWindow, tr("Image Quality"), Utils::PictalKind,
-          [](GBaseWizard* wizard, QWidget* parent) { return new GStepJobListPictal(wizard, parent); },
+          [](GBaseWizard* wizard) { return new GStepJobListPictal(wizard); },
           TemplateLists::Pictal,
           {QStringLiteral("PQReferenceType"), QStringLiteral("PQReferenceFile"), QStringLiteral("PQSettingsFile"),
               QStringLiteral("PQReportTemplate"), QStringLiteral("PQReportType")})

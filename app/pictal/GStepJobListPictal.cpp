@@ -9,8 +9,8 @@
 
 #include "ui_VLTJobList.h"
 
-GStepJobListPictal::GStepJobListPictal(GBaseWizard* wizard, QWidget* parent)
-    : GStepJobListPrinters(wizard, QStringLiteral("PQPrinter"), QStringLiteral("PQMedia"), parent)
+GStepJobListPictal::GStepJobListPictal(GBaseWizard* wizard)
+    : GStepJobListPrinters(wizard, QStringLiteral("PQPrinter"), QStringLiteral("PQMedia"))
 {
     installFilter(new GPictalJobsContainerFilter(this));
     ui->buttonShowQCReport->setText(tr("Show PQ Report"));

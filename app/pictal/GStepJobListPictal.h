@@ -14,7 +14,7 @@ public:
         using PrinterJobsFilter::PrinterJobsFilter;
     };
 
-    explicit GStepJobListPictal(GBaseWizard* wizard, QWidget* parent = nullptr);
+    explicit GStepJobListPictal(GBaseWizard* wizard);
 
     // Makes the PQ report of the stored measurement <folder>/<name>.bin headless; true when its PDF
     // was written.

@@ -36,8 +36,8 @@ void GStepJobListVLT::setReportRunner(ReportRunner runner)
     reportRunner() = runner ? std::move(runner) : ReportRunner(runHeadlessReport);
 }
 
-GStepJobListVLT::GStepJobListVLT(GBaseWizard* wizard, QWidget* parent)
-    : GStepJobListPrinters(wizard, QStringLiteral("VLTPrinter"), QStringLiteral("VLTMedia"), parent)
+GStepJobListVLT::GStepJobListVLT(GBaseWizard* wizard)
+    : GStepJobListPrinters(wizard, QStringLiteral("VLTPrinter"), QStringLiteral("VLTMedia"))
 {
     installFilter(new GVLTJobsContainerFilter(this));
 }

@@ -16,7 +16,7 @@ public:
         using PrinterJobsFilter::PrinterJobsFilter;
     };
 
-    explicit GStepJobListVLT(GBaseWizard* wizard, QWidget* parent = nullptr);
+    explicit GStepJobListVLT(GBaseWizard* wizard);
 
     // Makes the QC report of the stored measurement <folder>/<name>.bin headless.
     void createQCReport(const QString& folder, const QString& name);

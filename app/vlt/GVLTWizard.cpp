@@ -17,7 +17,7 @@
 
 GVLTWizard::GVLTWizard(QWidget* mainWindow)
     : PrinterJobWizard(mainWindow, tr("Veltane"), Utils::VltKind,
-          [](GBaseWizard* wizard, QWidget* parent) { return new GStepJobListVLT(wizard, parent); },
+          [](GBaseWizard* wizard) { return new GStepJobListVLT(wizard); },
           TemplateLists::Vlt,
           {QStringLiteral("ReferenceType"), QStringLiteral("VLTReferenceFile"), QStringLiteral("VLTSettingsFile"),
               QStringLiteral("VLTReportTemplate"), QStringLiteral("VLTReportType")})

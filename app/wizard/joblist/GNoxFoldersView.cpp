@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,25 +53,23 @@ QTabWidget* styledTabsIn(QWidget* view)
     return tabs;
 }
 
-// The wizard kind's own job list, or a plain one, made in the page stack of the tabs it joins: made
-// elsewhere, every widget of it would be styled once more as it moves under the tabs' sheets.
-GStepJobList* makeJobList(GBaseWizard* wizard, QTabWidget* tabs)
+// The wizard kind's own job list, or a plain one.
+GStepJobList* makeJobList(GBaseWizard* wizard)
 {
-    // Qt names the stack of a tab widget's pages so; without it the list joins its tab as it comes.
-    auto* pages = tabs->findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
     auto* lists = dynamic_cast<JobListWizard*>(wizard);
-    return lists ? lists->createJobListStep(pages) : new GStepJobList(wizard, pages);
+    return lists ? lists->createJobListStep() : new GStepJobList(wizard);
 }
 
 } // namespace
 
-// The view is made where it is shown, inside the wizard's styled step stack, and its lists inside
-// their tabs: a page that joins the stack later has every widget styled anew.
+// The view is made where it is shown, inside the wizard's styled step stack: a page that joins the
+// stack later has every widget styled anew. Its lists are made apart and join their tabs whole,
+// which costs less than styling each of their widgets as it is made inside the sheets.
 GNoxFoldersView::GNoxFoldersView(GBaseWizard* wizard)
     : GBaseStep(tr("Jobs List"), wizard, wizard ? wizard->steps : nullptr)
     , jobKind(wizard ? wizard->jobKind : 0)
     , tabs(styledTabsIn(this))
-    , local(makeJobList(wizard, tabs))
+    , local(makeJobList(wizard))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +136,7 @@ void GNoxFoldersView::JobManagerAdded(QString folderName, QObject* jobsManager)
     auto* manager = qobject_cast<GJobsMeasurementsManager*>(jobsManager);
     if (!manager || unitTabs.contains(folderName))
         return;
-    GStepJobList* step = makeJobList(wizard, tabs);
+    GStepJobList* step = makeJobList(wizard);
     tabs->addTab(step, offline(folderName));
     step->setJobsManager(manager);
     unitTabs.insert(folderName, step);

@@ -89,8 +89,8 @@ void setupTree(QTreeView* tree)
 
 } // namespace
 
-GStepJobList::GStepJobList(GBaseWizard* owner, QWidget* parent)
-    : GBaseStep(tr("Jobs List"), owner, parent)
+GStepJobList::GStepJobList(GBaseWizard* owner)
+    : GBaseStep(tr("Jobs List"), owner)
     , ui(new Ui::VLTJobList)
     , filter(nullptr, this)
 {

@@ -58,8 +58,7 @@ public:
         bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     };
 
-    // `parent` is where the list is shown: made there, it is styled once, by the sheets it is shown under.
-    explicit GStepJobList(GBaseWizard* wizard, QWidget* parent = nullptr);
+    explicit GStepJobList(GBaseWizard* wizard);
     ~GStepJobList() override;
 
     void enterStep() override;

@@ -146,8 +146,8 @@ bool GStepJobListPrinters::makeReport(const QString&, const QString&)
     return false;
 }
 
-GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key, const QString& media, QWidget* parent)
-    : GStepJobList(owner, parent)
+GStepJobListPrinters::GStepJobListPrinters(GBaseWizard* owner, const QString& key, const QString& media)
+    : GStepJobList(owner)
     , printerKey(key)
     , mediaKey(media)
 {

@@ -22,7 +22,7 @@ class GStepJobListPrinters : public GStepJobList {
 public:
     // `printerKey` and `mediaKey` are the job properties that name a job's printer and media
     // ("VLTPrinter" and "VLTMedia", "PQPrinter" and "PQMedia").
-    GStepJobListPrinters(GBaseWizard* wizard, const QString& printerKey, const QString& mediaKey, QWidget* parent);
+    GStepJobListPrinters(GBaseWizard* wizard, const QString& printerKey, const QString& mediaKey);
 
     // Leaving with every printer shown needs a chosen job; a new job gets the chosen printer and the
     // placeholder media name "Medianame".

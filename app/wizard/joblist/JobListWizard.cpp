@@ -39,9 +39,9 @@ GJobsMeasurementsManager& JobListWizard::ownJobs()
     return manager;
 }
 
-GStepJobList* JobListWizard::createJobListStep(QWidget* parent)
+GStepJobList* JobListWizard::createJobListStep()
 {
-    return listFactory ? listFactory(this, parent) : new GStepJobList(this, parent);
+    return listFactory ? listFactory(this) : new GStepJobList(this);
 }
 
 GStepJobList* JobListWizard::jobList() const
@@ -68,7 +68,7 @@ void JobListWizard::createSteps(bool keepFirst)
         if (folders)
             view->setFoldersManager(folders);
     } else if (!keepFirst) {
-        GStepJobList* list = createJobListStep(steps);
+        GStepJobList* list = listFactory ? listFactory(this) : new GStepJobList(this);
         addStep(list, AllModes);
         list->setJobsManager(&ownJobs());
     }

@@ -18,7 +18,7 @@ public:
     // Binds the list to `folder` (the kind's job folder when empty). With `foldersView` the list is the
     // local tab of a folders view (GNoxFoldersView) over the kind's folders manager.
     // `makeList` builds the kind's own job-list step (a plain GStepJobList when empty).
-    using ListFactory = std::function<GStepJobList*(GBaseWizard* wizard, QWidget* parent)>;
+    using ListFactory = std::function<GStepJobList*(GBaseWizard* wizard)>;
     JobListWizard(QWidget* mainWindow, const QString& title, int kind, const QString& folder = QString(),
         bool foldersView = false, ListFactory makeList = {});
     // The pages go before the manager they show: the list stores its layouts on the way out.
@@ -33,7 +33,7 @@ public:
     void dispatchGEvent(GEvent event, QObject* watched) override;
     void keyPressed(int key, bool released) override;
     // The kind's job-list step for the local tab and each unit tab of the folders view.
-    GStepJobList* createJobListStep(QWidget* parent);
+    GStepJobList* createJobListStep();
 
 protected:
     void createSteps(bool keepFirst) override;
