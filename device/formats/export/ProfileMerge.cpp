@@ -255,9 +255,11 @@ int CZudiruvOperations::MergeProfileData(ZudiruvTarget* target, const char* fold
     if (!target)
         return 0;
     // The record names the merged file once its inputs are read, and its ".CIE" copy once written.
+    // It is the record of the chart measured: its layout and grid pair the reference's rows with the
+    // patches, as the chart's other files pair them.
     MergedFiles written;
     const int merged = MergeProfileFiles(folderArgument ? folderArgument : "", Field(target->Reference_File_Name),
-        Field(target->Output_File_Name), Field(target->Profile_File_Name), written);
+        Field(target->Output_File_Name), Field(target->Profile_File_Name), written, target);
     if (!written.mergedPath.empty())
         SetName(target->Profile_File_Name, merged ? written.ciePath : written.mergedPath);
     return merged;

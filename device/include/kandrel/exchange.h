@@ -16,7 +16,9 @@ KANDREL_API int Zudiruv_SaveTarget(ZudiruvTarget* target);
 KANDREL_API int Zudiruv_SaveTarget_d(ZudiruvTarget* target, ZudiruvDevice device);
 
 /* Joins the reference file and the text exports into the merged profiling file and its ".CIE"
- * copy; relative export names are taken from `folder`. 1 when both files were written. */
+ * copy; relative export names are taken from `folder`. The record is the chart measured: its layout
+ * and grid pair the reference's rows with the patches as Zudiruv_MergeChartProfileData does. 1 when
+ * both files were written. */
 KANDREL_API int Zudiruv_MergeProfileData(ZudiruvTarget* target, const char* folder);
 KANDREL_API int Zudiruv_MergeProfileData_d(ZudiruvTarget* target, const char* folder, ZudiruvDevice device);
 

@@ -440,6 +440,15 @@ TEST_F(ProfileMergeTest, ACromanetChartPairsTheReferenceByRowAndColumn)
         if (!c.merged.empty()) {
             EXPECT_EQ(Dump(Path("chart.CIE")), c.merged);
         }
+        // The merge of a record (the Tools page's, a handheld unit's synchronisation) takes its names
+        // from the record, and pairs as the chart's record says all the same.
+        std::filesystem::remove(Path("chart.CIE"));
+        std::strcpy(chart->Reference_File_Name, Path("chart.ref").c_str());
+        std::strcpy(chart->Output_File_Name, Path("chart").c_str());
+        EXPECT_EQ(Zudiruv_MergeProfileData_d(chart.get(), folder.c_str(), device.get()), c.merged.empty() ? 0 : 1);
+        if (!c.merged.empty()) {
+            EXPECT_EQ(Dump(Path("chart.CIE")), c.merged);
+        }
     }
 }
 
