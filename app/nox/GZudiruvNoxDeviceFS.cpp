@@ -206,6 +206,18 @@ std::unique_ptr<Job> mirroredJob(const QString& measurementsFolder, const QStrin
     return nullptr;
 }
 
+// The reference chart a mirrored job names. The job's file came from the unit, and a unit chooses no
+// path of this computer's: of what it names only the file name counts, in the kind's References
+// folder, where the unit's reference charts are copied with its jobs. Empty when it names none.
+QString mirroredReference(int kind, const Job& job)
+{
+    QString named = Utils::ReadRecordText(job.target->Reference_File_Name).trimmed();
+    const QString name = QFileInfo(named.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return Utils::GetReferencesFolder(kind) + QLatin1Char('/') + name;
+}
+
 // The library's send reports success whatever became of each file: ask the unit for every file of
 // the list by its digest instead.
 bool unitHoldsEverySentFile(const DeviceFileList* list)
@@ -574,13 +586,11 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
     }
     // A unit chooses no path of this computer's, so its file names no reference chart: the one the
-    // measurement pairs with is the one its job names as this computer keeps the job, in the mirror.
-    // Nothing else of the job replaces what the unit measured with.
-    if (const std::unique_ptr<Job> job = mirroredJob(folder, unitFileName)) {
-        const QString named = Utils::ReadRecordText(job->target->Reference_File_Name);
-        if (!named.trimmed().isEmpty())
-            Utils::WriteRecordText(record->Reference_File_Name, named);
-    }
+    // measurement pairs with is the one its job in the mirror names, among the kind's reference
+    // charts. Nothing else of the job replaces what the unit measured with.
+    if (const std::unique_ptr<Job> job = mirroredJob(folder, unitFileName))
+        if (const QString reference = mirroredReference(kind, *job); !reference.isEmpty())
+            Utils::WriteRecordText(record->Reference_File_Name, reference);
     const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
     Utils::WriteRecordText(record->Reference_File_Name, referencePath);
     log(kind, QStringLiteral("create bin file..."));

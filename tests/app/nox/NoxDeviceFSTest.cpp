@@ -890,14 +890,17 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJob
 // profiling files (and the file of an outside layout written after it), the stored measurement naming
 // the merge's file, and no file under the measurement's name that its job does not ask for. One that
 // does not exist, one its reader refuses, or a FIFO in its place costs the measurement nothing and
-// holds the synchronisation for no time; the note names every file not written and why.
+// holds the synchronisation for no time; the note names every file not written and why. The job came
+// from the unit: it names a chart of the References folder by its file name, never a path elsewhere.
 TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror)
 {
-    QTemporaryDir charts;
+    QTemporaryDir elsewhere;
+    // The unit's reference charts come with its jobs into the kind's References folder.
+    const QString charts = Utils::GetReferencesFolder(3);
     // A reference chart of the layout's own fields with L*a*b*, for the unit's row of two patches;
     // `cyan` is the first row's CMYK_C cell.
-    const auto chart = [&](const QString& name, const QByteArray& cyan) {
-        const QString path = charts.path() + QLatin1Char('/') + name;
+    const auto chart = [&](const QString& folder, const QString& name, const QByteArray& cyan) {
+        const QString path = folder + QLatin1Char('/') + name;
         const QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 12\nBEGIN_DATA_FORMAT\n"
                                 "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL LAB_L LAB_A LAB_B\n"
                                 "END_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 A1 " + cyan + " 0 0 0 1 1 1 95 0 0\n"
@@ -906,36 +909,44 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) << path.toStdString();
         return path;
     };
-    const QString good = chart(QStringLiteral("good.txt"), "0");
-    const QString words = chart(QStringLiteral("words.txt"), "x");
-    const QString gone = charts.path() + QStringLiteral("/gone.txt");
+    const QString good = chart(charts, QStringLiteral("good.txt"), "0");
+    const QString words = chart(charts, QStringLiteral("words.txt"), "x");
+    const QString gone = charts + QStringLiteral("/gone.txt");
     // Nobody writes into this FIFO unless the synchronisation hangs on it.
-    const QString fifo = charts.path() + QStringLiteral("/fifo.txt");
+    const QString fifo = charts + QStringLiteral("/fifo.txt");
+    // A good chart outside the References folder, which a unit's job can name but never have read:
+    // its name stands for the References folder's file of that name, which is not there.
+    const QString outside = chart(elsewhere.path(), QStringLiteral("outside.txt"), "0");
+    const QString outsideAsNamed = charts + QStringLiteral("/outside.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     const struct {
         const char* stem;
         const char* layout; // the unit file's own items
-        QString reference;
+        QString named;         // by the job
+        QString reference;     // as the measurement takes it
         QStringList written;   // beside .bin and .mxf
         QStringList unwritten; // named by the note, in its order
         QString cause;
     } cases[] = {
-        {"GOODCLB-p1", "File_Format=DuPont Cromanet CS,", good, {".clb", ".lab.txt", ".cxf", ".CIE", ".CIE.txt"}, {}, {}},
-        {"GOOD-p1", "", good,
+        {"GOODCLB-p1", "File_Format=DuPont Cromanet CS,", good, good, {".clb", ".lab.txt", ".cxf", ".CIE", ".CIE.txt"}, {},
+         {}},
+        {"GOOD-p1", "", QStringLiteral("References/good.txt"), good,
          {".spd.txt", ".lab.txt", ".den.txt", ".xyz.txt", ".cxf", ".CIE", ".CIE.txt"}, {}, {}},
-        {"GONECLB-p1", "File_Format=DuPont Cromanet CS,", gone, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
+        {"GONECLB-p1", "File_Format=DuPont Cromanet CS,", gone, gone, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
          QStringLiteral("the reference chart %1 does not exist").arg(gone)},
-        {"WORDSCLB-p1", "File_Format=DuPont Cromanet CS,", words, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
-         QStringLiteral("%1, row 1: CMYK_C \"x\" is no number").arg(words)},
-        {"FIFOCLB-p1", "File_Format=DuPont Cromanet CS,", fifo, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
+        {"WORDSCLB-p1", "File_Format=DuPont Cromanet CS,", words, words, {".lab.txt", ".cxf"},
+         {".clb", ".CIE", ".CIE.txt"}, QStringLiteral("%1, row 1: CMYK_C \"x\" is no number").arg(words)},
+        {"FIFOCLB-p1", "File_Format=DuPont Cromanet CS,", fifo, fifo, {".lab.txt", ".cxf"}, {".clb", ".CIE", ".CIE.txt"},
          QStringLiteral("%1 cannot be read").arg(fifo)},
+        {"OUTSIDECLB-p1", "File_Format=DuPont Cromanet CS,", outside, outsideAsNamed, {".lab.txt", ".cxf"},
+         {".clb", ".CIE", ".CIE.txt"}, QStringLiteral("the reference chart %1 does not exist").arg(outsideAsNamed)},
     };
     for (const auto& c : cases) {
         Job job(mirror + QStringLiteral("/Template"));
         job.name = QString::fromLatin1(c.stem).section(QLatin1Char('-'), 0, 0);
         job.createDefaultTarget();
-        Utils::WriteRecordText(job.target->Reference_File_Name, c.reference);
+        Utils::WriteRecordText(job.target->Reference_File_Name, c.named);
         ASSERT_TRUE(job.save()) << c.stem;
         const QString unitPath = kChartMeasurements + QLatin1String(c.stem) + QStringLiteral(".spd.txt");
         ASSERT_EQ(sim.Control("fsputhex " + unitPath.toStdString() + " " + unitSpectralFile(c.layout).toHex().toStdString()), "ok");
@@ -963,8 +974,10 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
     else
         qputenv("TMPDIR", systemTemp);
     ASSERT_TRUE(ended) << "the synchronisation waited on the FIFO";
-    EXPECT_EQ(fetched.size(), 5) << fetched.join(' ').toStdString();
+    EXPECT_EQ(fetched.size(), 6) << fetched.join(' ').toStdString();
     const QStringList leftOut = fs.takeLeftOut();
+    EXPECT_FALSE(QFileInfo::exists(mirror + QStringLiteral("/References/outside.txt")))
+        << "a chart outside the References folder is never copied beside the measurements";
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stem);
@@ -1002,7 +1015,7 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
             EXPECT_EQ(leftOut.count(note), 1) << note.toStdString() << "\n" << leftOut.join('\n').toStdString();
         }
     }
-    EXPECT_EQ(leftOut.size(), 3) << leftOut.join('\n').toStdString();
+    EXPECT_EQ(leftOut.size(), 4) << leftOut.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NoxDeviceFS, ::testing::Values("tcp", "pty"));
