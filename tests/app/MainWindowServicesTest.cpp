@@ -189,9 +189,9 @@ QString iniValue(const QString& section, const QString& key)
 
 } // namespace
 
-// The client signs in from its own thread only with both the cloud connection and the internet
-// allowed; its answers set the footer's labels and store the moved address; an account check's
-// answer shows only on the Settings page.
+// The client is made once the window has been painted, and signs in from its own thread only with
+// both the cloud connection and the internet allowed; its answers set the footer's labels and store
+// the moved address; an account check's answer shows only on the Settings page.
 TEST_F(MainWindowServicesTest, TheCloudClientsAnswersReachTheWindowFromItsThread)
 {
     struct Case {
@@ -205,8 +205,10 @@ TEST_F(MainWindowServicesTest, TheCloudClientsAnswersReachTheWindowFromItsThread
         Settings::setValue(Settings::SoapAccount, QStringLiteral("press-room"));
         Settings::setValue(Settings::SoapUrl, QStringLiteral("https://qc.example.invalid/service"));
         Tessora& w = open();
-        ASSERT_NE(client, nullptr);
-        QSignalSpy labels(client, &SoapManager::updateCloudInformationLabels);
+        EXPECT_EQ(client, nullptr) << "made before the window was painted";
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return client != nullptr; }, 20000));
+        EXPECT_EQ(w.cloudClient(), client);
         if (!c.signsIn) {
             // The thread runs; anything queued for it has run once this call comes back.
             QMetaObject::invokeMethod(client, [] {}, Qt::BlockingQueuedConnection);

@@ -8,6 +8,7 @@
 #include "spot/SpotJobEditing.h"
 #include "mainwindow/TessoraWizardHost.h"
 
+#include "foundation/AfterFirstPaint.h"
 #include "foundation/ErrorLine.h"
 #include "foundation/ColourTransforms.h"
 #include "foundation/CopyWindow.h"
@@ -31,7 +32,6 @@
 #include "mainwindow/InstrumentModelTests.h"
 #include "mainwindow/JobSelectionThread.h"
 #include "mainwindow/StartUpData.h"
-#include "mainwindow/SystemProxy.h"
 #include "jobs/Job.h"
 #include "jobs/JobButton.h"
 #include "mainwindow/HandheldSync.h"
@@ -188,7 +188,6 @@ Tessora::Tessora(bool commandLineRun)
     registerSpotJobEditing();
     JobButton::setJobEditor(editJobInDialog);
     connect(&statusTimer_, &QTimer::timeout, this, &Tessora::OnCheckStatusTimerEvent);
-    takeSystemProxy();
     ui.buttonHL->hide();
     ui.buttonHLG->hide();
 
@@ -199,7 +198,12 @@ Tessora::Tessora(bool commandLineRun)
     chartCollections_ = startUpData.takeCollections();
     for (ChartCollection* collection : std::as_const(chartCollections_))
         registerChartCollection(collection->kind, collection);
-    startCloudClient();
+    // The first page makes no request: a session takes the system's proxy and signs in to the colour-QC
+    // service once its window is painted; a command-line run, whose job may post at once, here.
+    if (commandLineRun_)
+        startNetworkServices();
+    else
+        runAfterFirstPaint(this, [this] { startNetworkServices(); });
     registerWizardHost(this);
     handheldSync_ = std::make_unique<HandheldSync>(this, commandLineRun_);
     // The workflow and tool pages are built when first opened (pageFor): the first window shows one.

@@ -76,8 +76,9 @@ public:
     static bool isDataFolderOutdated();
     QTimer& statusTimer() { return statusTimer_; }
 
-    // The colour-QC service client of the whole run and the thread it lives in.
-    SoapManager* cloudClient() const { return cloudClient_; }
+    // The colour-QC service client of the whole run (started when first asked, if the window has not
+    // been painted yet) and the thread it lives in.
+    SoapManager* cloudClient();
     const QThread& cloudThread() const { return cloudThread_; }
 
     // The record of the one-click identification, and the thread that finds the job it names.
@@ -164,6 +165,7 @@ private:
     bool debugMode_ = false;
     // Deleted when its thread ends.
     SoapManager* cloudClient_ = nullptr;
+    bool networkServicesStarted_ = false;
     QThread cloudThread_;
     // The record the identification photographs the sheet into and reads its QR code into; the
     // wizard's job receives a copy of its camera data.
@@ -248,6 +250,8 @@ private:
     static void restoreApplicationData();
     // The progress dialog of a running download of the instrument's log files.
     QProgressDialog* logDownloadDialog = nullptr;
+    // The system's proxy, then the colour-QC client: once per run, before any request.
+    void startNetworkServices();
     void startCloudClient();
     void stopCloudClient();
     // Fetches the configuration files asked for, one after the other; made on the first request.

@@ -1,6 +1,6 @@
-// The main window's outside services: the colour-QC service client, one for the whole run in a
-// thread of its own, and the configuration files fetched from the maker's web server. The cloud
-// password comes from the desktop keyring, never from the settings file.
+// The main window's outside services: the system's proxy, the colour-QC service client (one for the
+// whole run, in a thread of its own) and the configuration files fetched from the maker's web server.
+// The cloud password comes from the desktop keyring, never from the settings file.
 #include "mainwindow/Tessora.h"
 
 #include "web/SoapManager.h"
@@ -10,7 +10,23 @@
 #include "foundation/Settings.h"
 #include "foundation/WorkflowPage.h"
 #include "mainwindow/ServiceFactories.h"
+#include "mainwindow/SystemProxy.h"
 #include "web/ConfigFilesRetriever.h"
+
+SoapManager* Tessora::cloudClient()
+{
+    startNetworkServices();
+    return cloudClient_;
+}
+
+void Tessora::startNetworkServices()
+{
+    if (networkServicesStarted_)
+        return;
+    networkServicesStarted_ = true;
+    takeSystemProxy();
+    startCloudClient();
+}
 
 void Tessora::startCloudClient()
 {
