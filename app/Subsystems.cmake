@@ -32,6 +32,7 @@ function(tessora_subsystem folder)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${target} STATIC ${sources})
+  tessora_functions_in_sections(${target})
 
   # A root of our own holding only this folder, so that "<folder>/X.h" resolves for this
   # subsystem and its users and for nobody else. A room's root holds a link to each of its own

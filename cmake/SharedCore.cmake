@@ -6,6 +6,7 @@
 function(tessora_shared_core target alias)
   cmake_parse_arguments(arg "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${target} STATIC ${arg_SOURCES})
+  tessora_functions_in_sections(${target})
   set(root ${CMAKE_BINARY_DIR}/core-include/${alias})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${alias} SYMBOLIC)
