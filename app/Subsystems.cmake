@@ -32,7 +32,10 @@ function(tessora_subsystem folder)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${target} STATIC ${sources})
-  tessora_functions_in_sections(${target})
+  # (An outside project that embeds a self-contained subsystem lays its code out as it likes.)
+  if(COMMAND tessora_functions_in_sections)
+    tessora_functions_in_sections(${target})
+  endif()
 
   # A root of our own holding only this folder, so that "<folder>/X.h" resolves for this
   # subsystem and its users and for nobody else. A room's root holds a link to each of its own

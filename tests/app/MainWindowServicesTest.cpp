@@ -237,9 +237,9 @@ TEST_F(MainWindowServicesTest, TheCloudClientsAnswersReachTheWindowFromItsThread
     }
 }
 
-// The real colour-QC client against a scripted service over TLS: the start-up sign-in stores the
-// service's API address and fills the footer; the Settings page's account check asks the service
-// with the typed account and stores nothing; without a password it asks nothing.
+// The real colour-QC client against a scripted service over TLS: the sign-in once the window has been
+// painted stores the service's API address and fills the footer; the Settings page's account check
+// asks the service with the typed account and stores nothing; without a password it asks nothing.
 TEST_F(MainWindowServicesTest, SignsInAtStartAndChecksAnAccountFromTheSettingsPage)
 {
     tessora::test::WebStub stub;
@@ -258,6 +258,7 @@ TEST_F(MainWindowServicesTest, SignsInAtStartAndChecksAnAccountFromTheSettingsPa
                                }});
 
     Tessora& w = open();
+    w.show();
     ASSERT_TRUE(waitFor([&] { return w.ui.lblCloudStatus->text() == "Connected"; }, 20000));
     EXPECT_EQ(w.ui.lblCloudJobs->text(), "3 / 10");
     EXPECT_EQ(iniValue("SOAP", "Url"), stub.baseUrl() + "/qc");

@@ -960,41 +960,60 @@ void keepDebugLine(QtMsgType type, const QMessageLogContext&, const QString& tex
 } // namespace
 
 // The start lists the system's proxies to the debug output, makes the first the application's
-// proxy, and tells the device library to use no serial driver.
+// proxy, and tells the device library to use no serial driver. A session takes the proxy once its
+// window has been painted (its first page makes no request), a command-line run as its window is made.
 TEST_F(MainWindowTest, TheStartTakesTheSystemsProxyAndNoSerialDriver)
 {
     const struct {
+        bool commandLineRun;
         const char* httpProxy; // empty: none set
         QNetworkProxy::ProxyType type;
         const char* host;
         quint16 port;
         const char* firstLine;
     } cases[] = {
-        {"http://proxy.example:3128", QNetworkProxy::HttpProxy, "proxy.example", 3128, "Proxy type 3 - proxy.example"},
-        {"", QNetworkProxy::NoProxy, "", 0, "Proxy type 2 - "},
+        {false, "http://proxy.example:3128", QNetworkProxy::HttpProxy, "proxy.example", 3128, "Proxy type 3 - proxy.example"},
+        {false, "", QNetworkProxy::NoProxy, "", 0, "Proxy type 2 - "},
+        {true, "http://proxy.example:3128", QNetworkProxy::HttpProxy, "proxy.example", 3128, "Proxy type 3 - proxy.example"},
+        {true, "", QNetworkProxy::NoProxy, "", 0, "Proxy type 2 - "},
     };
+    const auto proxyLines = [] {
+        QStringList lines;
+        QMutexLocker locked(&debugLinesLock);
+        for (const QString& line : std::as_const(debugLines))
+            if (line.startsWith(QStringLiteral("Proxy type ")))
+                lines << line;
+        return lines;
+    };
+    const QNetworkProxy untouched(QNetworkProxy::Socks5Proxy, QStringLiteral("untouched.invalid"), 1);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.httpProxy);
+        SCOPED_TRACE(testing::Message() << c.httpProxy << (c.commandLineRun ? " command line" : " session"));
         if (*c.httpProxy)
             qputenv("http_proxy", c.httpProxy);
         else
             qunsetenv("http_proxy");
         Zudiruv_Set_UseSerialDriver(1);
-        debugLines.clear();
+        QNetworkProxy::setApplicationProxy(untouched);
+        {
+            QMutexLocker locked(&debugLinesLock);
+            debugLines.clear();
+        }
         const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);
-        open();
+        CommandLine commandLine;
+        if (c.commandLineRun)
+            commandLine.jobFile = home.filePath(QStringLiteral("job.xml"));
+        Tessora& w = open(commandLine);
+        if (!c.commandLineRun) {
+            EXPECT_EQ(proxyLines(), QStringList()) << "taken before the window was painted";
+            EXPECT_EQ(QNetworkProxy::applicationProxy(), untouched);
+            w.show();
+            EXPECT_TRUE(waitFor([&] { return !proxyLines().isEmpty(); }, 20000));
+        }
         qInstallMessageHandler(previous);
         qunsetenv("http_proxy");
 
-        QStringList proxyLines;
-        {
-            QMutexLocker locked(&debugLinesLock);
-            for (const QString& line : debugLines)
-                if (line.startsWith(QStringLiteral("Proxy type ")))
-                    proxyLines << line;
-        }
-        ASSERT_FALSE(proxyLines.isEmpty());
-        EXPECT_EQ(proxyLines.first(), QString::fromLatin1(c.firstLine));
+        ASSERT_FALSE(proxyLines().isEmpty());
+        EXPECT_EQ(proxyLines().first(), QString::fromLatin1(c.firstLine));
         const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
         EXPECT_EQ(proxy.type(), c.type);
         EXPECT_EQ(proxy.hostName(), QString::fromLatin1(c.host));
