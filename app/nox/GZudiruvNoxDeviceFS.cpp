@@ -581,9 +581,15 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     // native file: whatever becomes of them costs nothing of the measurement, and the user learns of
     // what is missing with the synchronisation's other notes.
     const bool outsideLayout = TargetUtil::writesLayoutOfReference(*record);
+    // A text export that fails keeps the native file from nothing: the measurement is stored all the
+    // same, and the note tells that its export, by the name the record gives it, is missing.
+    const QString textExport = stem + QStringLiteral(".txt");
+    bool exported = true;
     if (!outsideLayout) {
-        TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
+        exported = TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind);
         log(kind, QStringLiteral("TargetUtil::SaveQuenvariTarget function is called"));
+        if (!exported)
+            log(kind, QStringLiteral("Text export wasn't written: ") + textExport);
     }
     // A unit chooses no path of this computer's, so its file names no reference chart: the one the
     // measurement pairs with is the one its job in the mirror names, among the kind's reference
@@ -598,6 +604,8 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         return; // not stored: the unit keeps the measurement, and nothing is made of it here
 
     MissingFiles::Gathered unwritten;
+    if (!exported)
+        unwritten.add({textExport}, QString());
     if (outsideLayout) {
         std::optional<LayoutShortfall> layout;
         TargetUtil::saveCIEFile(folder, baseName, QStringLiteral("txt"), record, kind, &layout);

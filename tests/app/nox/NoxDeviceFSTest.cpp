@@ -96,6 +96,23 @@ std::string sortedNames(QStringList names)
     return names.join(QLatin1Char(' ')).toStdString();
 }
 
+// The unit's row of two patches, as a measurement stored whole holds it.
+void expectUnitRow(const ZudiruvTarget& read)
+{
+    EXPECT_EQ(read.Number_of_Patches, 2);
+    EXPECT_NEAR(read.Row_Table[0][1].Spectrum[10], 0.3, 1e-4) << "the unit's own values";
+}
+
+// The files of the measurement `name` in `folder`: its native file, its CxF3 document and those of
+// `suffixes`, and no other.
+void expectMeasurementFiles(const QString& folder, const QString& name, const QStringList& suffixes)
+{
+    QStringList expected{name + QStringLiteral(".bin"), name + QStringLiteral(".mxf")};
+    for (const QString& suffix : suffixes)
+        expected << name + suffix;
+    EXPECT_EQ(sortedNames(QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files)), sortedNames(expected));
+}
+
 class NoxDeviceFS : public JobsTestHome, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
@@ -885,6 +902,50 @@ TEST_P(NoxDeviceFS, AMeasurementOfAnOutsideLayoutGetsTheDefaultLayoutFilesItsJob
     EXPECT_EQ(leftOut.size(), 3) << leftOut.join('\n').toStdString();
 }
 
+// A unit measurement whose own layout's text export cannot be written (a folder stands where one of
+// its files goes) is stored whole all the same, its native file after the export as ever, and leaves
+// the unit as any stored one does: the synchronisation's note names the measurement kept and its
+// export, by the name the record gives it, as not written, once and without a retry. The layout's
+// other files are there.
+TEST_P(NoxDeviceFS, AMeasurementWhoseTextExportFailsIsStoredAndTheExportNoted)
+{
+    const struct {
+        const char* stem;
+        const char* items;    // the unit file's own
+        const char* blocked;  // where a folder stands
+        QStringList written;  // beside .bin and .mxf
+    } cases[] = {
+        {"TXT1-p1", "", ".spd.txt", {".lab.txt", ".den.txt", ".xyz.txt", ".cxf"}},
+        {"TXT2-p1", "File_Format=MonacoPROFILER,", ".txt", {}},
+    };
+    const QString measurements = mirror + QStringLiteral("/Measurements");
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(measurements + QLatin1Char('/') + QLatin1String(c.stem) + QLatin1String(c.blocked)));
+        const QString unitPath = kChartMeasurements + QLatin1String(c.stem) + QStringLiteral(".spd.txt");
+        ASSERT_EQ(sim.Control("fsputhex " + unitPath.toStdString() + " " + unitSpectralFile(c.items).toHex().toStdString()),
+                  "ok");
+    }
+    QStringList fetched;
+    fs.copyMeasurementsFromNox(3, listing(kChartMeasurements).values(), measurements, {}, fetched, localNames);
+    EXPECT_EQ(sortedNames(fetched), "TXT1-p1.spd.txt TXT2-p1.spd.txt") << "stored, so they leave the unit";
+    QStringList forGood;
+    const QStringList leftOut = fs.takeLeftOut(&forGood);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const QString stem = measurements + QLatin1Char('/') + QLatin1String(c.stem);
+        const Record read = storedMeasurement(stem + QStringLiteral(".bin"));
+        ASSERT_TRUE(read);
+        expectUnitRow(*read);
+        expectMeasurementFiles(measurements, QLatin1String(c.stem), c.written);
+        const QString note = QStringLiteral("%1.spd.txt: The measurement %2.bin is stored, but %2.txt was not written: it "
+                                            "could not be written.").arg(QLatin1String(c.stem), stem);
+        EXPECT_EQ(leftOut.count(note), 1) << leftOut.join('\n').toStdString();
+        EXPECT_EQ(forGood.count(note), 1) << "no retry is promised";
+    }
+    EXPECT_EQ(leftOut.size(), 2) << leftOut.join('\n').toStdString();
+}
+
 // A unit file names no path of this computer's: the reference chart a unit measurement pairs with is
 // the one its job names in the mirror's Template folder. A good one gives the measurement its
 // profiling files (and the file of an outside layout written after it), the stored measurement naming
@@ -984,8 +1045,7 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
         const QString stem = measurements + QLatin1Char('/') + QLatin1String(c.stem);
         const Record read = storedMeasurement(stem + QStringLiteral(".bin"));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->Number_of_Patches, 2);
-        EXPECT_NEAR(read->Row_Table[0][1].Spectrum[10], 0.3, 1e-4) << "the unit's own values";
+        expectUnitRow(*read);
         EXPECT_EQ(Utils::ReadRecordText(read->File_Format),
                   c.layout[0] ? QStringLiteral("DuPont Cromanet CS") : QStringLiteral("QUENVARI"))
             << "the unit's layout, not the job's";
@@ -994,11 +1054,7 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
         EXPECT_EQ(Utils::ReadRecordText(read->Profile_File_Name), merged ? stem + QStringLiteral(".CIE") : QString())
             << "the merge's file";
 
-        QStringList expected{QLatin1String(c.stem) + QStringLiteral(".bin"), QLatin1String(c.stem) + QStringLiteral(".mxf")};
-        for (const QString& suffix : c.written)
-            expected << QLatin1String(c.stem) + suffix;
-        EXPECT_EQ(sortedNames(QDir(measurements).entryList({QLatin1String(c.stem) + QStringLiteral(".*")}, QDir::Files)),
-                  sortedNames(expected));
+        expectMeasurementFiles(measurements, QLatin1String(c.stem), c.written);
         if (merged) {
             int code = 0;
             const QString dump = run(QStringLiteral(IT8DUMP_PATH), {stem + QStringLiteral(".CIE.txt")}, &code);
