@@ -1,11 +1,11 @@
 #include "wizard/StoredMeasurementFiles.h"
 
+#include "evaluation/JobReference.h"
 #include "evaluation/TargetUtil.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/RunNote.h"
 #include "jobs/Job.h"
-#include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasuringTargetExport.h"
 
@@ -46,9 +46,8 @@ bool complete(GBaseWizard& wizard, MeasuringTargetExport& measuring, QWidget* pa
     if (!t)
         return false;
     const QString stem = folder + QLatin1Char('/') + baseName;
-    const QString named = Utils::ReadRecordText(t->Reference_File_Name);
-    QString reference = named.trimmed().isEmpty() ? named : ChartWizard::resolveReference(named, wizard.jobKind);
-    reference.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The reference as the profiling files read it.
+    const QString reference = JobReference::resolved(Utils::ReadRecordText(t->Reference_File_Name), wizard.jobKind);
     const bool referenceFound = !reference.trimmed().isEmpty() && QFile::exists(reference);
     // The files that pair the measurement with a reference the job names but that does not exist:
     // the profiling files, and an outside layout's file written after the reference. The measurement
