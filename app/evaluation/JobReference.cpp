@@ -2,6 +2,9 @@
 
 #include "foundation/Utils.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace JobReference {
 
 QString resolved(const QString& named, int kind)
@@ -14,6 +17,13 @@ QString resolved(const QString& named, int kind)
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString folder = Utils::GetReferencesFolder(kind);
     return folder.isEmpty() ? Utils::ResolveJobPath(kind, QStringLiteral("References"), rest) : folder + QLatin1Char('/') + rest;
+}
+
+QString absentCause(const QString& reference)
+{
+    if (reference.trimmed().isEmpty())
+        return QCoreApplication::translate("JobReference", "the job names no reference chart");
+    return QCoreApplication::translate("JobReference", "the reference chart %1 does not exist").arg(QDir::toNativeSeparators(reference));
 }
 
 } // namespace JobReference

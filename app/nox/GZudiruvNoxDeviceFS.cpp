@@ -637,10 +637,8 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         if (!merged) {
             // A merge that wrote no profiling file names none in the stored measurement.
             std::memcpy(record->Profile_File_Name, profileBefore.constData(), sizeof record->Profile_File_Name);
-            const QString cause = QFileInfo::exists(referencePath)
-                ? ProfilingFiles::mergeFailureCause(referencePath, record->Number_of_Patches)
-                : LayoutShortfall{QString(), referencePath, QString()}.cause();
-            unwritten.add({stem + QStringLiteral(".CIE"), stem + QStringLiteral(".CIE.txt")}, cause);
+            unwritten.add({stem + QStringLiteral(".CIE"), stem + QStringLiteral(".CIE.txt")},
+                ProfilingFiles::mergeFailureCause(referencePath, record->Number_of_Patches));
         } else if (!ProfilingFiles::copyMergedAsText(stem)) {
             unwritten.add({stem + QStringLiteral(".CIE.txt")}, QString());
         }

@@ -30,11 +30,8 @@ QString unpairedNote(const QString& reference, const QStringList& files)
         shown << QDir::toNativeSeparators(file);
     const QString last = shown.takeLast();
     const QString named = shown.isEmpty() ? last : shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    if (reference.trimmed().isEmpty())
-        return tr("The job names no reference chart: %1 was not written.").arg(named);
-    return (files.size() == 1 ? tr("The reference chart %1 of the job does not exist: %2 was not written.")
-                              : tr("The reference chart %1 of the job does not exist: %2 were not written."))
-        .arg(QDir::toNativeSeparators(reference), named);
+    return (files.size() == 1 ? tr("%1 was not written: %2.") : tr("%1 were not written: %2."))
+        .arg(named, JobReference::absentCause(reference));
 }
 
 } // namespace
