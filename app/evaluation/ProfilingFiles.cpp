@@ -1,14 +1,15 @@
 #include "evaluation/ProfilingFiles.h"
 
 #include "evaluation/ColourFileFailure.h"
+#include "evaluation/JobReference.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/RecordText.h"
 #include "kandrel/exchange.h"
 
 #include <QCoreApplication>
 #include <QDir>
-
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <filesystem>
@@ -63,6 +64,8 @@ bool copyMergedAsText(const QString& stem)
 
 QString mergeFailureCause(const QString& reference, int chartPatches)
 {
+    if (!QFileInfo::exists(reference))
+        return JobReference::absentCause(reference);
     const QString shown = QDir::toNativeSeparators(reference);
     // The merge reads the reference by its field names: one it refuses is named with the row and the
     // field that refuse it.
@@ -72,8 +75,7 @@ QString mergeFailureCause(const QString& reference, int chartPatches)
     ReferenceFile file;
     if (!file.load(QFile::encodeName(reference).toStdString())) {
         const QString why = colourFileFailure(file.loadFailure, shown, file.loadFault);
-        return why.isEmpty() ? QCoreApplication::translate("ProfilingFiles", "the reference chart %1 cannot be read").arg(shown)
-                             : why;
+        return why.isEmpty() ? colourFileFailure(ReferenceFile::LoadFailure::Unreadable, shown) : why;
     }
     const auto held = static_cast<qsizetype>(file.sets.size());
     if (held >= chartPatches)

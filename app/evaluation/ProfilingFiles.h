@@ -21,8 +21,9 @@ bool settleMerged(const QString& merged, const QString& cie, const QString& cieT
 bool copyMergedAsText(const QString& stem);
 
 // Why the merge of a measurement of `chartPatches` patches with the reference chart at `reference`
-// wrote nothing, in words for the user: the reference refused by the merge (named with the row and
-// the field), unreadable, or holding fewer patches than the chart. Empty when none is the cause.
+// wrote nothing, in words for the user: the reference not there (none named, or none at that path),
+// refused by the merge (named with the row and the field), unreadable, or holding fewer patches than
+// the chart. Empty when none is the cause.
 QString mergeFailureCause(const QString& reference, int chartPatches);
 
 // Reads the reference chart at `path` that the profiling files and the CxF document pair a

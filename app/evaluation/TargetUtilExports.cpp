@@ -5,6 +5,7 @@
 
 #include "evaluation/ColourFileFailure.h"
 #include "evaluation/EvaluationColourTransforms.h"
+#include "evaluation/JobReference.h"
 #include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
 
@@ -114,14 +115,10 @@ QByteArray observerName()
     return Zudiruv_Get_s_pObserver(Zudiruv_Get_s_nObserver());
 }
 
-// The reference file of the writers: a name beginning with "References" is taken from the
-// References folder of the given job kind.
+// The reference file of the writers, as every save of the job takes it.
 QString referencePath(const ZudiruvTarget& target, int jobKind)
 {
-    QString name = Utils::ReadRecordText(target.Reference_File_Name);
-    if (name.startsWith(QLatin1String("References")))
-        name = Utils::GetReferencesFolder(jobKind) + QLatin1Char('/') + name.mid(11);
-    return QDir::fromNativeSeparators(name);
+    return JobReference::resolved(Utils::ReadRecordText(target.Reference_File_Name), jobKind);
 }
 
 // Why a reference cannot serve an outside layout: it does not exist (nothing to write the layout
@@ -597,14 +594,13 @@ QByteArray pathBytes(const QString& path)
     return path.toUtf8();
 }
 
-// "References..." names a file of the References folder of the job kind.
+// The reference the device library's layouts are given: "References..." as every save of the job
+// takes it; any other relative name these layouts have always read in the kind's References folder.
 QString resolvedReference(const ZudiruvTarget& target, int jobKind)
 {
-    QString name = Utils::ReadRecordText(target.Reference_File_Name);
-    if (name.isEmpty())
-        return name;
-    if (name.startsWith(QLatin1String("References")))
-        name = name.mid(11);
+    const QString name = Utils::ReadRecordText(target.Reference_File_Name);
+    if (name.isEmpty() || name.startsWith(QLatin1String("References")))
+        return JobReference::resolved(name, jobKind);
     return Utils::ResolveJobPath(jobKind, QStringLiteral("References"), name);
 }
 

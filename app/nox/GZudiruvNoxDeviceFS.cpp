@@ -6,6 +6,7 @@
 #include "nox/WaitCursor.h"
 
 #include "evaluation/HandTypedSpot.h"
+#include "evaluation/JobReference.h"
 #include "evaluation/LayoutShortfall.h"
 #include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
@@ -181,14 +182,6 @@ bool storeSampleName(ZudiruvData& patch, QString name, int index)
     return whole;
 }
 
-// "References<rest>" stands for the kind's References folder.
-QString resolvedReference(int kind, const QString& name)
-{
-    if (!name.startsWith(QLatin1String("References")))
-        return name;
-    return Utils::GetReferencesFolder(kind) + name.mid(10);
-}
-
 // The job of a unit measurement as this computer keeps it: its file in the mirror's Template folder
 // beside the Measurements folder, named before the last "-p" of the unit's file name. The worker
 // reads no manager's jobs. Null when the mirror holds no such job.
@@ -207,15 +200,16 @@ std::unique_ptr<Job> mirroredJob(const QString& measurementsFolder, const QStrin
 }
 
 // The reference chart a mirrored job names. The job's file came from the unit, and a unit chooses no
-// path of this computer's: of what it names only the file name counts, in the kind's References
-// folder, where the unit's reference charts are copied with its jobs. Empty when it names none.
+// path of this computer's: of what it names only the file name counts, as a file of the kind's
+// References folder, where the unit's reference charts are copied with its jobs, taken as every
+// save takes such a name. Empty when it names none.
 QString mirroredReference(int kind, const Job& job)
 {
     QString named = Utils::ReadRecordText(job.target->Reference_File_Name).trimmed();
     const QString name = QFileInfo(named.replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
-    return Utils::GetReferencesFolder(kind) + QLatin1Char('/') + name;
+    return JobReference::resolved(QStringLiteral("References/") + name, kind);
 }
 
 // The library's send reports success whatever became of each file: ask the unit for every file of
@@ -597,8 +591,7 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
     if (const std::unique_ptr<Job> job = mirroredJob(folder, unitFileName))
         if (const QString reference = mirroredReference(kind, *job); !reference.isEmpty())
             Utils::WriteRecordText(record->Reference_File_Name, reference);
-    const QString referencePath = resolvedReference(kind, Utils::ReadRecordText(record->Reference_File_Name));
-    Utils::WriteRecordText(record->Reference_File_Name, referencePath);
+    const QString referencePath = Utils::ReadRecordText(record->Reference_File_Name);
     log(kind, QStringLiteral("create bin file..."));
     if (!TargetUtil::saveMeasurement(folder, baseName, QStringLiteral("bin"), record))
         return; // not stored: the unit keeps the measurement, and nothing is made of it here
@@ -652,10 +645,8 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         if (!merged) {
             // A merge that wrote no profiling file names none in the stored measurement.
             std::memcpy(record->Profile_File_Name, profileBefore.constData(), sizeof record->Profile_File_Name);
-            const QString cause = QFileInfo::exists(referencePath)
-                ? ProfilingFiles::mergeFailureCause(referencePath, record->Number_of_Patches)
-                : LayoutShortfall{QString(), referencePath, QString()}.cause();
-            unwritten.add({stem + QStringLiteral(".CIE"), stem + QStringLiteral(".CIE.txt")}, cause);
+            unwritten.add({stem + QStringLiteral(".CIE"), stem + QStringLiteral(".CIE.txt")},
+                ProfilingFiles::mergeFailureCause(referencePath, record->Number_of_Patches));
         } else if (!ProfilingFiles::copyMergedAsText(stem)) {
             unwritten.add({stem + QStringLiteral(".CIE.txt")}, QString());
         }

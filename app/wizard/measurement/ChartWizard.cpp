@@ -1,5 +1,6 @@
 #include "wizard/ChartWizard.h"
 
+#include "evaluation/JobReference.h"
 #include "evaluation/MissingFiles.h"
 #include "evaluation/ProfilingFiles.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -55,19 +56,6 @@ void removeIfPresent(const QString& path)
 }
 
 } // namespace
-
-QString ChartWizard::resolveReference(const QString& name, int jobKind)
-{
-    if (!name.startsWith(QLatin1String("References")))
-        return name;
-    QString rest = name.mid(10);
-    if (rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('\\')))
-        rest.remove(0, 1);
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // The folder is created when missing.
-    const QString folder = Utils::GetReferencesFolder(jobKind);
-    return folder.isEmpty() ? Utils::ResolveJobPath(jobKind, QStringLiteral("References"), rest) : folder + QLatin1Char('/') + rest;
-}
 
 void ChartWizard::setClock(MeasurementCxfDocument::Clock clock) { documentClock() = std::move(clock); }
 
@@ -153,7 +141,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
         // The reference as the process-colour lines and the CxF document read it, once for every pass:
         // one whose rows its reader refuses gives none of the files.
         ReferenceFile reference;
-        const QString referencePath = resolveReference(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
+        const QString referencePath = JobReference::resolved(Utils::ReadRecordText(measuring->Reference_File_Name), wizard->jobKind);
         if (QString refused; !referencePath.isEmpty() && !ProfilingFiles::readReference(referencePath, reference, refused))
             return fail(fromPass(0), refused);
 
@@ -163,7 +151,7 @@ bool ChartWizard::saveCIEFile(GBaseWizard* wizard, const QString& name, const QS
 
         // The merge is given its names; the job's record keeps its own.
         const QByteArray referenceArgument =
-            resolveReference(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
+            JobReference::resolved(Utils::ReadRecordText(job->Reference_File_Name), wizard->jobKind).toUtf8();
         if (!fits(referenceArgument, job->Reference_File_Name))
             return fail(fromPass(0), tooLong(referenceArgument));
         const QByteArray folderArgument = QFile::encodeName(folder);

@@ -20,10 +20,6 @@ public:
     static bool saveCIEFile(GBaseWizard* wizard, const QString& name, const QString& measurementFile,
         const QString& extension, bool* failed, MissingFiles::Gathered* unwritten = nullptr);
 
-    // The reference chart a record names: "References/x.txt" (or "References\\x.txt") names x.txt
-    // in the References folder of `jobKind`, made when missing; any other name is the path itself.
-    static QString resolveReference(const QString& name, int jobKind);
-
     // Puts the reference's process-colour lines right after the first line of the file at path.
     static bool insertProcessColorLines(const QString& path, const ReferenceFile& reference);
 

@@ -1,11 +1,11 @@
 #include "wizard/StoredMeasurementFiles.h"
 
+#include "evaluation/JobReference.h"
 #include "evaluation/TargetUtil.h"
 #include "foundation/PromptService.h"
 #include "foundation/RecordText.h"
 #include "foundation/RunNote.h"
 #include "jobs/Job.h"
-#include "wizard/ChartWizard.h"
 #include "wizard/GBaseWizard.h"
 #include "wizard/MeasuringTargetExport.h"
 
@@ -30,11 +30,8 @@ QString unpairedNote(const QString& reference, const QStringList& files)
         shown << QDir::toNativeSeparators(file);
     const QString last = shown.takeLast();
     const QString named = shown.isEmpty() ? last : shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    if (reference.trimmed().isEmpty())
-        return tr("The job names no reference chart: %1 was not written.").arg(named);
-    return (files.size() == 1 ? tr("The reference chart %1 of the job does not exist: %2 was not written.")
-                              : tr("The reference chart %1 of the job does not exist: %2 were not written."))
-        .arg(QDir::toNativeSeparators(reference), named);
+    return (files.size() == 1 ? tr("%1 was not written: %2.") : tr("%1 were not written: %2."))
+        .arg(named, JobReference::absentCause(reference));
 }
 
 } // namespace
@@ -46,9 +43,8 @@ bool complete(GBaseWizard& wizard, MeasuringTargetExport& measuring, QWidget* pa
     if (!t)
         return false;
     const QString stem = folder + QLatin1Char('/') + baseName;
-    const QString named = Utils::ReadRecordText(t->Reference_File_Name);
-    QString reference = named.trimmed().isEmpty() ? named : ChartWizard::resolveReference(named, wizard.jobKind);
-    reference.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The reference as the profiling files read it.
+    const QString reference = JobReference::resolved(Utils::ReadRecordText(t->Reference_File_Name), wizard.jobKind);
     const bool referenceFound = !reference.trimmed().isEmpty() && QFile::exists(reference);
     // The files that pair the measurement with a reference the job names but that does not exist:
     // the profiling files, and an outside layout's file written after the reference. The measurement

@@ -612,7 +612,7 @@ TEST_F(FileSettingsStepTest, TheSaveOfAJobWhoseReferenceIsGoneTellsTheFilesNotWr
                 EXPECT_EQ(kinds.first(), PromptService::Kind::Information);
                 text = boxes.first();
             }
-            EXPECT_TRUE(text.startsWith(QStringLiteral("The reference chart %1 of the job does not exist: ").arg(gone)))
+            EXPECT_TRUE(text.endsWith(QStringLiteral(" were not written: the reference chart %1 does not exist.").arg(gone)))
                 << text.toStdString();
             for (const QString& file : files)
                 EXPECT_TRUE(text.contains(file)) << text.toStdString();

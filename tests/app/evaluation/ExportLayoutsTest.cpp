@@ -462,6 +462,23 @@ TEST_F(ExportLayoutsTest, ReferenceUnderReferencesComesFromTheNamedJobKind)
     EXPECT_TRUE(outputText().contains("\r\n4\tB2\t0\t0\t0\t100\t60.00\t3.00\t-3.00\t"));
 }
 
+// A job written on Windows names a chart of a folder inside References with "\": the layouts take
+// that chart, the one the measuring pages' profiling files are made of, as they take it named with "/".
+TEST_F(ExportLayoutsTest, AReferenceInAFolderOfReferencesIsReadWhateverItsSeparator)
+{
+    std::strcpy(target.File_Format, "Mimaki Profiling");
+    const QString folder = Utils::GetReferencesFolder(Utils::ChartKind) + "/press";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(reference, folder + "/inner.txt"));
+    for (const char* named : {"References/press/inner.txt", "References\\press\\inner.txt"}) {
+        SCOPED_TRACE(named);
+        QFile::remove(output + ".txt");
+        std::strcpy(target.Reference_File_Name, named);
+        ASSERT_TRUE(TargetUtil::saveCIEFile(home.path(), "x", "txt", &target, Utils::ChartKind));
+        EXPECT_TRUE(outputText().contains("\r\n4\tB2\t0\t0\t0\t100\t60.00\t3.00\t-3.00\t")) << outputText().toStdString();
+    }
+}
+
 namespace {
 
 // Names in the record that an export by value must neither read nor change.

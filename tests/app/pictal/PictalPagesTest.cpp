@@ -520,7 +520,7 @@ TEST_F(PictalFinalizeTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasurement
     } cases[] = {
         {"References/form.txt", true,
          QStringLiteral(".clb was not written: %1form.txt, the field SAMPLE_NAME is missing.").arg(references)},
-        {"References/gone.txt", false, QStringLiteral(".mxf and <stem>.clb were not written.")},
+        {"References/gone.txt", false, QStringLiteral(".mxf and <stem>.clb were not written: ")},
     };
     const QString folder = QDir::tempPath() + QStringLiteral("/pictal-layout-") + QString::number(getpid());
     QDir(folder).removeRecursively();
@@ -544,7 +544,7 @@ TEST_F(PictalFinalizeTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasurement
         if (c.warning)
             EXPECT_EQ(told.first(), QStringLiteral("The measurement %1.bin is stored, but %1%2").arg(stem, c.said));
         else
-            EXPECT_EQ(told.first(), QStringLiteral("The reference chart %1gone.txt of the job does not exist: %2.cie, %2.CIE.txt, %2%3")
+            EXPECT_EQ(told.first(), QStringLiteral("%2.cie, %2.CIE.txt, %2%3the reference chart %1gone.txt does not exist.")
                                         .arg(references, stem, QString(c.said).replace(QStringLiteral("<stem>"), stem)));
         EXPECT_EQ(messages.last(), QStringLiteral("Measurement successfully saved."));
     }

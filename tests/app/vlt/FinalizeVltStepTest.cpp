@@ -553,7 +553,7 @@ TEST_F(FinalizeVltStepTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasuremen
         {"Bodoni Systems pressSIGN", "References/press.txt", ".txt", ".txt", PromptService::Kind::Warning,
          QStringLiteral(".txt was not written: ")},
         {"DuPont Cromanet CS", "References/gone.txt", nullptr, ".clb", PromptService::Kind::Information,
-         QStringLiteral(".mxf and <stem>.clb were not written.")},
+         QStringLiteral(".mxf and <stem>.clb were not written: the reference chart %1 does not exist.").arg(gone)},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -581,7 +581,7 @@ TEST_F(FinalizeVltStepTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasuremen
             EXPECT_EQ(QFile::exists(stem + QLatin1String(suffix)), referenceThere) << suffix;
         EXPECT_TRUE(QFile::exists(stem + QStringLiteral(".cxf"))) << listing(measurements()).toStdString();
         const auto telling = std::find_if(boxes.cbegin(), boxes.cend(), [](const QString& box) {
-            return box.startsWith(QStringLiteral("The measurement ")) || box.startsWith(QStringLiteral("The reference chart "));
+            return box.startsWith(QStringLiteral("The measurement ")) || box.contains(QStringLiteral(" not written: "));
         });
         ASSERT_NE(telling, boxes.cend()) << boxes.join('|').toStdString();
         const qsizetype told = telling - boxes.cbegin();
@@ -591,7 +591,7 @@ TEST_F(FinalizeVltStepTest, AnOutsideLayoutsFileNotWrittenIsToldAndTheMeasuremen
             EXPECT_TRUE(box.startsWith(QStringLiteral("The measurement %1.bin is stored, but %1%2").arg(stem, c.said)))
                 << box.toStdString();
         else
-            EXPECT_TRUE(box.startsWith(QStringLiteral("The reference chart %1 of the job does not exist: %2.cie").arg(gone, stem))
+            EXPECT_TRUE(box.startsWith(QStringLiteral("%1.cie").arg(stem))
                         && box.endsWith(QString(c.said).replace(QStringLiteral("<stem>"), stem)))
                 << box.toStdString();
         // Told once: the measurement is saved, and the page goes on.

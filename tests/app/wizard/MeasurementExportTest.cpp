@@ -587,9 +587,10 @@ TEST_F(MeasurementExportTest, MakerInformationComments)
 
 TEST_F(MeasurementExportTest, MissingReferenceFailsWithTheBoxAndRestoresTheJob)
 {
-    QFile::remove(Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt"));
+    const QString reference = Utils::GetReferencesFolder(3) + QStringLiteral("/press.txt");
+    QFile::remove(reference);
     const QString box = failedExportBox();
-    EXPECT_TRUE(box.contains(QStringLiteral("press.txt cannot be read"))) << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral(": the reference chart %1 does not exist.").arg(reference))) << box.toStdString();
     EXPECT_STREQ(job->Reference_File_Name, "References/press.txt");
     EXPECT_STREQ(job->Profile_File_Name, "");
     EXPECT_STREQ(job->Output_File_Name, "");
