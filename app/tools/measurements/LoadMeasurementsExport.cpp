@@ -6,6 +6,7 @@
 #include "chart/measuring/GStepMeasureTarget.h"
 #include "evaluation/ColourFileFailure.h"
 #include "evaluation/ProfilingFiles.h"
+#include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -139,6 +140,27 @@ bool LoadMeasurementsPage::mergeProfile(ZudiruvTarget& record, const QString& fo
     return true;
 }
 
+bool LoadMeasurementsPage::writeExportsForMerge(ZudiruvTarget& record, const QString& folder, const QString& base,
+                                                bool* madeLab)
+{
+    const QString stem = folder + QLatin1Char('/') + base;
+    const auto writeChosenLayout = [&] { return view_->saveMeasurementFile(folder, base, QStringLiteral("txt")); };
+    // Another program's file holds what the user asked for, and no file the merge reads: the merge
+    // gets the L*a*b* values in the default layout beside it, paired with the reference by the chosen
+    // layout's rule, as a chart measured in that layout gets them.
+    const bool otherProgram = TargetUtil::writesLayoutOfReference(record);
+    *madeLab = record.Save_Lab != 1;
+    if (!(otherProgram ? writeChosenLayout() : writeTextExportForMerge(record, madeLab, writeChosenLayout))) {
+        tellWriteFailed(stem + QStringLiteral(".txt"));
+        return false;
+    }
+    if (otherProgram && !view_->saveDefaultLayoutFiles(folder, base, {})) {
+        tellWriteFailed(stem + QStringLiteral(".lab.txt"));
+        return false;
+    }
+    return true;
+}
+
 bool LoadMeasurementsPage::writeCxf(const ZudiruvTarget& record, const QString& reference, bool blackPoint)
 {
     QString path = Utils::ReadRecordText(record.Output_File_Name);
@@ -173,12 +195,7 @@ void LoadMeasurementsPage::saveCIEFile()
     const bool madeCopy = copyLoadedFile(folder, base);
 
     bool madeLab = false;
-    const bool exported = writeTextExportForMerge(*record, &madeLab, [&] {
-        return view_->saveMeasurementFile(folder, base, QStringLiteral("txt"));
-    });
-    if (!exported) {
-        tellWriteFailed(folder + QLatin1Char('/') + base + QStringLiteral(".txt"));
-    } else {
+    if (writeExportsForMerge(*record, folder, base, &madeLab)) {
         const QString output = Utils::ReadRecordText(record->Output_File_Name);
         QTemporaryDir scratch;
         const QString mergedReference = referenceForMerge(*record, reference, scratch);

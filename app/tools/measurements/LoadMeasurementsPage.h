@@ -62,6 +62,10 @@ private:
     // Copies the loaded file beside the exports as folder/base.<its suffix>, unless it is there
     // already or a file of that name exists; true when the copy was made here.
     bool copyLoadedFile(const QString& folder, const QString& base) const;
+    // The chosen layout's text export, and the L*a*b* file the merge reads where that layout writes
+    // none; `madeLab` is true when that file was not asked for, and is the export's to remove. False
+    // (told with the file's name) when a file could not be written.
+    bool writeExportsForMerge(ZudiruvTarget& record, const QString& folder, const QString& base, bool* madeLab);
     // One merge of the record's text exports (named after its output name) with the reference into
     // folder/base+suffix.CIE and its ".CIE.txt" copy; false (told) when the merge fails.
     bool mergeProfile(ZudiruvTarget& record, const QString& folder, const QString& base, const QString& suffix,

@@ -307,6 +307,80 @@ TEST_F(LoadMeasurementsPageTest, CieRowsPairEachReferenceRowWithItsOwnPatchInEve
     }
 }
 
+// A layout of another program's file gets that file as "Save measurements" writes it for the same
+// choices, and the ".CIE" profiler input all the same: the merge reads the L*a*b* values in the
+// default layout, written for it and gone again unless asked for, and every reference row goes with
+// its own patch by the chosen layout's rule (a Cromanet chart by the row's ROW and COL, however the
+// reference orders its rows).
+TEST_F(LoadMeasurementsPageTest, EveryLayoutGivesItsOwnFileBesideTheCieOfItsOwnPairs)
+{
+    const struct {
+        const char* layout;
+        const char* ownFile;
+        bool reversed, lab, threeConditions;
+    } cases[] = {
+        {"DuPont Cromanet CS", "V.clb", false, false, false},
+        {"DuPont Cromanet CS", "V.clb", true, false, false},
+        {"DuPont Cromanet CS", "V.clb", false, true, false},
+        {"DuPont Cromanet CS", "V.clb", false, false, true},
+        {"Mimaki RasterLink", "V.txt", false, false, false},
+        {"Mimaki Profiling", "V.txt", false, false, false},
+        {"Bodoni Systems pressSIGN", "V.txt", false, false, false},
+        {"Bodoni Systems pressSIGN", "V.txt", false, true, false},
+        {"QUENVARI - Horizontal (default)", "V.spd.txt", false, false, false},
+    };
+    const QString reference = Utils::GetReferencesFolder(Utils::ChartKind) + QStringLiteral("/press.txt");
+    const QString folderC = baseFolder() + QStringLiteral("/C");
+    // A file's lines less those of the time it was written.
+    const auto timeless = [](const QString& path) {
+        QByteArrayList kept;
+        for (const QByteArray& line : contents(path).split('\n'))
+            if (!line.contains("CREATED"))
+                kept << line;
+        return kept.join('\n');
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + (c.reversed ? ", reference reversed" : "") + (c.lab ? ", Lab asked" : "")
+                     + (c.threeConditions ? ", three conditions" : ""));
+        // Sample i has CMYK_C 2i and names the place of patch i - 1 (rows counted on through the pages).
+        QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+                          "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\nEND_DATA_FORMAT\n"
+                          "NUMBER_OF_SETS " + QByteArray::number(Patches) + "\nBEGIN_DATA\n";
+        for (int k = 1; k <= Patches; ++k) {
+            const int i = c.reversed ? Patches + 1 - k : k;
+            text += QByteArray::number(i) + "\tP" + QByteArray::number(i) + '\t' + QByteArray::number(i * 2) + "\t10\t20\t30\t1\t"
+                + QByteArray::number((i - 1) / Columns + 1) + '\t' + QByteArray::number((i - 1) % Columns + 1) + '\n';
+        }
+        ASSERT_TRUE(writeFile(reference, text + "END_DATA\n"));
+        record.Three_Conditions = c.threeConditions ? 1 : 0;
+        storeRecord();
+        for (const QString& folder : {folderB, folderC})
+            ASSERT_TRUE(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+        LoadMeasurementsPage& shown = load(measurement);
+        shown.ui.comboBoxFileFormat->setCurrentText(QLatin1String(c.layout));
+        ASSERT_EQ(shown.ui.comboBoxFileFormat->currentText(), QLatin1String(c.layout));
+        shown.ui.checkBoxSaveLabValues->setChecked(c.lab);
+        boxes.clear();
+        answers << folderB + QStringLiteral("/V.cie") << folderC + QStringLiteral("/V.bin");
+        shown.saveCIEFile();
+        shown.saveMeasurementAs();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        const QStringList suffixes = c.threeConditions ? QStringList{"_M0", "_M1", "_M2"} : QStringList{QString()};
+        for (const QString& suffix : suffixes) {
+            const QString cie = folderB + QStringLiteral("/V") + suffix + QStringLiteral(".CIE");
+            EXPECT_TRUE(it8dump(cie).contains(QStringLiteral("sets %1\n").arg(Patches))) << suffix.toStdString();
+            EXPECT_EQ(python(CiePairsScript, {cie}), QStringLiteral("%1 mispaired 0 ").arg(Patches).trimmed());
+            EXPECT_EQ(contents(cie), contents(cie + QStringLiteral(".txt")));
+            EXPECT_EQ(QFileInfo::exists(folderB + QStringLiteral("/V") + suffix + QStringLiteral(".lab.txt")), c.lab);
+            EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/V") + suffix + QStringLiteral(".dfp")));
+        }
+        const QString own = QLatin1Char('/') + QLatin1String(c.ownFile);
+        EXPECT_FALSE(contents(folderB + own).isEmpty());
+        EXPECT_EQ(timeless(folderB + own), timeless(folderC + own));
+        EXPECT_EQ(QFileInfo::exists(folderB + QStringLiteral("/V.mxf")), !c.threeConditions);
+    }
+}
+
 TEST_F(LoadMeasurementsPageTest, ACopyMadeForTheExportGoesAgainAlsoUnderAUnicodeName)
 {
     // The device library gets the paths as UTF-8 with "/".
@@ -361,6 +435,21 @@ TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSucce
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QString& box) { return box.contains(told); }))
             << boxes.join('|').toStdString();
         EXPECT_TRUE(QFileInfo(blocked).isFile());
+    }
+
+    // Another program's layout whose L*a*b* file for the merge cannot be written: a folder stands
+    // where it goes. That file is named, and no ".CIE" is made without it.
+    {
+        LoadMeasurementsPage& shown = load(measurement);
+        shown.ui.comboBoxFileFormat->setCurrentText(QStringLiteral("Bodoni Systems pressSIGN"));
+        ASSERT_TRUE(QDir().mkpath(folderB + QStringLiteral("/L.lab.txt")));
+        boxes.clear();
+        answers << folderB + QStringLiteral("/L.cie");
+        shown.saveCIEFile();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(folderB + QStringLiteral("/L.lab.txt")))) << boxes[0].toStdString();
+        EXPECT_TRUE(QFileInfo(folderB + QStringLiteral("/L.txt")).isFile());
+        EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/L.CIE")));
     }
 
     // A reference outside the data folder is not read.
