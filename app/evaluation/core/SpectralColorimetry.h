@@ -1,6 +1,6 @@
-// Reflectance to CIE XYZ and CIELAB for the ink-spectrum estimate. The generator of its data file,
-// run during the build, links this same file without Qt: the Lab it writes beside each spectrum is
-// then the Lab the program itself computes from that spectrum, to the last digit.
+// The colour of a reflectance spectrum, as the estimate of a print's ink spectra computes it. The build
+// compiles this same file, without Qt, into the tool that writes the multicolour data set, so the Lab
+// that tool stores beside each spectrum is exactly the Lab the program gets from that spectrum.
 #pragma once
 
 #include <array>
@@ -14,9 +14,9 @@ constexpr int WavelengthStep = 10;
 using Spectrum = std::array<double, Bands>;
 using Triple = std::array<double, 3>;
 
-// Tristimulus values relative to the light itself, whose own Y comes out as 1.
+// XYZ scaled so that a perfect white reflector has Y = 1.
 Triple spectrumToXyz(const Spectrum& reflectance);
-// CIELAB relative to the D50 white point; a* and b* saturate at the ends of the signed byte range.
+// L*a*b* against the D50 white; a* and b* are clamped to -128 .. 127.
 Triple xyzToLab(const Triple& xyz);
 
 } // namespace SpectralColorimetry
