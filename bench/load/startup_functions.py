@@ -11,7 +11,6 @@ functions of the program's file among them, sorted; names the program no longer 
 the linker, so the list only needs making again when the start runs other code than before (the
 test program_startup_code_is_grouped says when too little of it is found).
 """
-import glob
 import os
 import pathlib
 import signal
@@ -67,10 +66,10 @@ def main():
         run_until_mapped(["valgrind", "--tool=callgrind", "--demangle=no", "--compress-strings=no",
                           "--dump-instr=no", "--dump-after=" + SHOWN_AFTER,
                           "--callgrind-out-file=" + out + "/callgrind.out", program], watcher, env)
-        parts = glob.glob(out + "/callgrind.out.1")
-        if not parts:
+        dump = out + "/callgrind.out.1"
+        if not os.path.exists(dump):
             raise SystemExit("callgrind wrote nothing up to the window's showing")
-        names = functions_of(parts[0], program)
+        names = functions_of(dump, program)
     sys.stdout.write("".join(name + "\n" for name in sorted(names)))
 
 

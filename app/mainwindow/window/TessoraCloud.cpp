@@ -55,6 +55,8 @@ void Tessora::startCloudClient()
 
 void Tessora::stopCloudClient()
 {
+    // Nothing starts them once the window is going (a page asking for the client as it goes).
+    networkServicesStarted_ = true;
     cloudThread_.quit();
     cloudThread_.wait();
     cloudClient_ = nullptr;
