@@ -9,6 +9,8 @@
 class StartUpWarmUp {
 public:
     explicit StartUpWarmUp(std::function<void()> work);
+    // Work that needs what `before` does: it begins once that is done. `before` must outlive it.
+    StartUpWarmUp(StartUpWarmUp& before, std::function<void()> work);
     ~StartUpWarmUp();
 
     StartUpWarmUp(const StartUpWarmUp&) = delete;
@@ -21,6 +23,11 @@ private:
 // Reads the system's font configuration. Qt reads it when the first widget asks for a font; the
 // configuration files are a good part of the time before the first window. Needs no application.
 void readFontConfiguration();
+
+// Lists the system's fonts into Qt's font database and works out the fallback fonts of the
+// application's font, which Qt does at the first text a widget lays out. Needs the application and
+// the font configuration read.
+void fillFontDatabase();
 
 // Loads the image-format plugins, which Qt loads all at once, file by file, at the first image a
 // form reads (each may read a format of the built-in readers too). Needs the application.
