@@ -30,6 +30,14 @@ endfunction()
 # Links the program <target> with its start-up functions side by side.
 function(tessora_order_startup_code target)
   tessora_functions_in_sections(${target})
+  # At start the dynamic loader looks up each symbol the program and its libraries need, trying the
+  # libraries in the order the program names them. Nearly all are Qt's or the C++ library's: named
+  # first, they are found at the first tries rather than after each of the program's other libraries.
+  # A sanitizer's run-time library must come first of all, so sanitized builds keep the usual order.
+  if(NOT TESSORA_SANITIZE AND NOT TESSORA_SANITIZE_THREAD AND NOT TESSORA_FUZZ)
+    target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed
+      $<TARGET_FILE:Qt6::Widgets> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Core> -lstdc++ LINKER:--pop-state)
+  endif()
   if(TESSORA_ORDERS_STARTUP_CODE)
     target_link_options(${target} PRIVATE -B${TESSORA_LLD_FOLDER}/ -fuse-ld=lld
       LINKER:--symbol-ordering-file=${TESSORA_STARTUP_FUNCTIONS} LINKER:--no-warn-symbol-ordering)
