@@ -184,6 +184,15 @@ GStepJobList::~GStepJobList()
     delete ui;
 }
 
+// The lists of tolerances, references and colour libraries follow their folder's models only once
+// their tabs are made: a proxy that takes a model connects to each of its signals, by name.
+void GStepJobList::setLibrarySourceModels()
+{
+    tolerancesProxy.setSourceModel(manager ? &manager->tolerancesModel : nullptr);
+    vltReferencesProxy.setSourceModel(manager ? &manager->vltReferencesModel : nullptr);
+    colorLibrariesProxy.setSourceModel(manager ? &manager->colorLibrariesModel : nullptr);
+}
+
 Ui::JobListLibraryTabs& GStepJobList::libraryTabs()
 {
     if (libraries)
@@ -195,6 +204,7 @@ Ui::JobListLibraryTabs& GStepJobList::libraryTabs()
     libraries->setupUi(holder);
     // The lists may hold rows already: each is sorted once, by the column it is sorted by, so that
     // rows of one date keep the folder's order.
+    setLibrarySourceModels();
     const auto prepare = [](QTreeView* tree, QSortFilterProxyModel* rows, int column, Qt::SortOrder order) {
         tree->setModel(rows);
         tree->header()->setSortIndicator(column, order);
@@ -267,11 +277,9 @@ void GStepJobList::setJobsManager(GJobsManager* jobsManager)
         connect(manager, &QObject::destroyed, this, &GStepJobList::JobManagerDestroyed);
         connect(manager, &GJobsManager::noxInfoForLocal, this, &GStepJobList::NoxInfoForLocal);
         filter.setSourceModel(&manager->measurementsModel);
-        tolerancesProxy.setSourceModel(&manager->tolerancesModel);
-        vltReferencesProxy.setSourceModel(&manager->vltReferencesModel);
-        colorLibrariesProxy.setSourceModel(&manager->colorLibrariesModel);
         ui->treeMeasurements->sortByColumn(1, Qt::DescendingOrder);
         if (libraries) {
+            setLibrarySourceModels();
             libraries->treeTolerances->sortByColumn(1, Qt::DescendingOrder);
             libraries->treeVLTReferences->sortByColumn(1, Qt::DescendingOrder);
             libraries->treeSpotcolorLibraries->sortByColumn(0, Qt::AscendingOrder);
@@ -281,9 +289,7 @@ void GStepJobList::setJobsManager(GJobsManager* jobsManager)
                 &GStepJobList::MeasurementSelectionChanged, Qt::UniqueConnection);
     } else {
         filter.setSourceModel(nullptr);
-        tolerancesProxy.setSourceModel(nullptr);
-        vltReferencesProxy.setSourceModel(nullptr);
-        colorLibrariesProxy.setSourceModel(nullptr);
+        setLibrarySourceModels();
     }
     if (container)
         container->setJobsManager(manager);

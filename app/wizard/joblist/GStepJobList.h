@@ -241,6 +241,7 @@ private:
     // The tabs of tolerances, output-control references and spot colour libraries, which only
     // output control and a handheld unit's spot folder show: made when first asked for.
     Ui::JobListLibraryTabs& libraryTabs();
+    void setLibrarySourceModels();
     Ui::JobListLibraryTabs* libraries = nullptr;
     Job* selected = nullptr;
     GJobMeasurementsFilter filter;
