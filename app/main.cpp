@@ -54,7 +54,6 @@ int main(int argc, char** argv)
 {
     // Before any descriptor is opened: the signal pair and every file get numbers above the streams.
     keepStandardStreamsUsable();
-    StartUpWarmUp fontConfiguration(readFontConfiguration);
     catchTerminationSignals();
 
     const QList<QByteArray> arguments = CommandLine::argumentsOf(argc, argv);
@@ -81,7 +80,7 @@ int main(int argc, char** argv)
 
     GApplication app(argc, argv);
     const StartUpWarmUp imageFormats(loadImageFormatPlugins);
-    const StartUpWarmUp fontDatabase(fontConfiguration, fillFontDatabase);
+    const StartUpWarmUp fonts(fillFontDatabase);
     // From here on a session's end (SIGTERM) ends the program in order, also during start-up.
     quitOnTerminationSignals();
     // Until the window knows what kind of run this is, a signal only closes what is open (a box of

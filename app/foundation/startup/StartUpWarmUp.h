@@ -9,8 +9,6 @@
 class StartUpWarmUp {
 public:
     explicit StartUpWarmUp(std::function<void()> work);
-    // Work that needs what `before` does: it begins once that is done. `before` must outlive it.
-    StartUpWarmUp(StartUpWarmUp& before, std::function<void()> work);
     ~StartUpWarmUp();
 
     StartUpWarmUp(const StartUpWarmUp&) = delete;
@@ -20,13 +18,10 @@ private:
     std::jthread thread_;
 };
 
-// Reads the system's font configuration. Qt reads it when the first widget asks for a font; the
-// configuration files are a good part of the time before the first window. Needs no application.
-void readFontConfiguration();
-
-// Lists the system's fonts into Qt's font database and works out the fallback fonts of the
-// application's font, which Qt does at the first text a widget lays out. Needs the application and
-// the font configuration read.
+// Reads the system's font configuration, lists its fonts into Qt's font database and works out the
+// fallback fonts of the application's font, which Qt does at the first text a widget lays out.
+// Needs the application. Begun before the application is made, the reading would slow the making
+// down by more than it saves (both read and map many files at once).
 void fillFontDatabase();
 
 // Loads the image-format plugins, which Qt loads all at once, file by file, at the first image a
