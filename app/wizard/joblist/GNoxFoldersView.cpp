@@ -53,11 +53,15 @@ QTabWidget* styledTabsIn(QWidget* view)
     return tabs;
 }
 
-// The wizard kind's own job list, or a plain one.
+// The wizard kind's own job list, or a plain one. It is polished as it is, before it joins its tab:
+// a widget that joins the sheets polished is styled once, as it joins, while one that joins
+// unpolished is asked about its style as it joins and styled anew when it is polished.
 GStepJobList* makeJobList(GBaseWizard* wizard)
 {
     auto* lists = dynamic_cast<JobListWizard*>(wizard);
-    return lists ? lists->createJobListStep() : new GStepJobList(wizard);
+    GStepJobList* list = lists ? lists->createJobListStep() : new GStepJobList(wizard);
+    list->ensurePolished();
+    return list;
 }
 
 } // namespace
