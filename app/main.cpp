@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     GApplication app(argc, argv);
     const StartUpWarmUp imageFormats(loadImageFormatPlugins);
     const StartUpWarmUp fonts(fillFontDatabase);
+    const StartUpWarmUp sessionBus(connectSessionBus);
     // From here on a session's end (SIGTERM) ends the program in order, also during start-up.
     quitOnTerminationSignals();
     // Until the window knows what kind of run this is, a signal only closes what is open (a box of

@@ -1,6 +1,7 @@
 #include "foundation/StartUpWarmUp.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -22,6 +23,14 @@ void fillFontDatabase()
     const QFontMetrics metrics(QGuiApplication::font());
     metrics.height();
     metrics.horizontalAdvance(QStringLiteral("Tessora"));
+}
+
+void connectSessionBus()
+{
+    // The bus's connection is made once for the program, on Qt's bus thread; whoever asks first
+    // waits for it, and later askers take it as it is.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QDBusConnection::sessionBus();
 }
 
 void loadImageFormatPlugins()

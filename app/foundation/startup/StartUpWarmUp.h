@@ -24,6 +24,11 @@ private:
 // down by more than it saves (both read and map many files at once).
 void fillFontDatabase();
 
+// Connects to the desktop's session bus, which the accessibility bridge of the X11 platform does,
+// waiting for it, at the first widget that asks whether a screen reader listens. Needs the
+// application; does nothing on other platforms, which have no such bridge.
+void connectSessionBus();
+
 // Loads the image-format plugins, which Qt loads all at once, file by file, at the first image a
 // form reads (each may read a format of the built-in readers too). Needs the application.
 void loadImageFormatPlugins();
