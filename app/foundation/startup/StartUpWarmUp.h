@@ -20,8 +20,8 @@ private:
 
 // Reads the system's font configuration, lists its fonts into Qt's font database and works out the
 // fallback fonts of the application's font, which Qt does at the first text a widget lays out.
-// Needs the application. Begun before the application is made, the reading would slow the making
-// down by more than it saves (both read and map many files at once).
+// Needs the application. Begun beside the application's making, the reading slowed that making down
+// by more than it saved.
 void fillFontDatabase();
 
 // Connects to the desktop's session bus, which the accessibility bridge of the X11 platform does,
