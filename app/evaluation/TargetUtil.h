@@ -64,6 +64,11 @@ public:
     // the job's reference (DuPont Cromanet CS, Bodoni Systems pressSIGN, Mimaki RasterLink, Mimaki
     // Profiling): its export is no file of the measurement itself, which is stored before it.
     static bool writesLayoutOfReference(const ZudiruvTarget& target);
+    // The file the record's layout writes for an export named folder/baseName.extension: a DuPont
+    // Cromanet CS file is baseName.clb (in Cromanet's own folder when no folder is given), every
+    // other layout's file is the one named.
+    static QString layoutFilePath(const ZudiruvTarget& target, const QString& folder, const QString& baseName,
+        const QString& extension);
     // The same for a record that carries its output name: the folder and base name serve the
     // layouts that name their file themselves, the record's Output_File_Name and its extension the others.
     static bool saveCIEFile(const QString& folder, const QString& baseName, const QString& extension, ZudiruvTarget* target,

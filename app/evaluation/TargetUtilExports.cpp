@@ -611,12 +611,8 @@ bool saveExportsAt(const ExportPlace& place, bool alsoLab, ZudiruvTarget* target
         return false;
     const QByteArray layout = field(target->File_Format);
     if (layout.contains(CromanetWords)) {
-        QString folder = place.folder;
-        if (folder.isEmpty())
-            folder = QDir::homePath() + QStringLiteral("/dupont/dcc/color/measure/clb");
-        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
-            folder.chop(1);
-        const QString clb = folder + QLatin1Char('/') + place.baseName + QStringLiteral(".clb");
+        const QString clb = TargetUtil::layoutFilePath(*target, place.folder, place.baseName, place.extension);
+        const QString folder = QFileInfo(clb).path();
         if (QString why; !Utils::MakeFolder(folder, &why)) {
             writeErrorLog(QStringLiteral("Couldn't create new directory: ") + folder);
             return unwritten(shortfall, clb, referencePath(*target, referenceJobKind), why);
@@ -701,6 +697,19 @@ bool TargetUtil::saveDefaultLayoutFiles(MeasurementExport names, ZudiruvTarget* 
     t.Save_Lab = asked.Save_Lab;
     t.Save_CxF = asked.Save_CxF;
     return saved;
+}
+
+QString TargetUtil::layoutFilePath(const ZudiruvTarget& target, const QString& folder, const QString& baseName,
+    const QString& extension)
+{
+    if (!field(target.File_Format).contains(CromanetWords))
+        return folder + QLatin1Char('/') + baseName + QLatin1Char('.') + extension;
+    QString clbFolder = folder;
+    if (clbFolder.isEmpty())
+        clbFolder = QDir::homePath() + QStringLiteral("/dupont/dcc/color/measure/clb");
+    while (clbFolder.size() > 1 && (clbFolder.endsWith(QLatin1Char('\\')) || clbFolder.endsWith(QLatin1Char('/'))))
+        clbFolder.chop(1);
+    return clbFolder + QLatin1Char('/') + baseName + QStringLiteral(".clb");
 }
 
 bool TargetUtil::writesLayoutOfReference(const ZudiruvTarget& target)

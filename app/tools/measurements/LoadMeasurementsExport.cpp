@@ -151,7 +151,7 @@ bool LoadMeasurementsPage::writeExportsForMerge(ZudiruvTarget& record, const QSt
     const bool otherProgram = TargetUtil::writesLayoutOfReference(record);
     *madeLab = record.Save_Lab != 1;
     if (!(otherProgram ? writeChosenLayout() : writeTextExportForMerge(record, madeLab, writeChosenLayout))) {
-        tellWriteFailed(stem + QStringLiteral(".txt"));
+        tellWriteFailed(TargetUtil::layoutFilePath(record, folder, base, QStringLiteral("txt")));
         return false;
     }
     if (otherProgram && !view_->saveDefaultLayoutFiles(folder, base, {})) {

@@ -418,9 +418,13 @@ TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSucce
         void (LoadMeasurementsPage::*save)();
         QString answer;
         QString told;
+        const char* layout = nullptr;
     } cases[] = {
         {"save as, read-only folder", &LoadMeasurementsPage::saveMeasurementAs, "/R/X.bin", "/R/X.bin"},
         {"cie, read-only folder", &LoadMeasurementsPage::saveCIEFile, "/R/X.cie", "/R/X.txt"},
+        // Cromanet's file is the ".clb" it would have written, not a ".txt" of the name chosen.
+        {"cie in Cromanet's layout, read-only folder", &LoadMeasurementsPage::saveCIEFile, "/R/X.cie", "/R/X.clb",
+         "DuPont Cromanet CS"},
     };
     // A destination nobody can write into, also not root, who runs these tests in CI: "R" is a file.
     const QString blocked = baseFolder() + QStringLiteral("/R");
@@ -428,6 +432,8 @@ TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSucce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadMeasurementsPage& shown = load(measurement);
+        if (c.layout)
+            shown.ui.comboBoxFileFormat->setCurrentText(QLatin1String(c.layout));
         boxes.clear();
         answers << baseFolder() + c.answer;
         (shown.*c.save)();
