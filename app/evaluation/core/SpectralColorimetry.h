@@ -1,6 +1,6 @@
-// The colour of a reflectance spectrum, as the estimate of a print's ink spectra computes it. The build
-// compiles this same file, without Qt, into the tool that writes the multicolour data set, so the Lab
-// that tool stores beside each spectrum is exactly the Lab the program gets from that spectrum.
+// Reflectance to XYZ and L*a*b* for the preview colours of charts with extra inks (LabToSpectralUtil).
+// MakeMulticolorReference builds this file too, without Qt, when it writes MulticolorReference.txt:
+// the L*a*b* it lists beside each spectrum then equals, digit for digit, what the program computes.
 #pragma once
 
 #include <array>
@@ -14,9 +14,9 @@ constexpr int WavelengthStep = 10;
 using Spectrum = std::array<double, Bands>;
 using Triple = std::array<double, 3>;
 
-// XYZ scaled so that a perfect white reflector has Y = 1.
+// XYZ normalised to the light: a reflectance of 1 at every band gives Y = 1.
 Triple spectrumToXyz(const Spectrum& reflectance);
-// L*a*b* against the D50 white; a* and b* are clamped to -128 .. 127.
+// L*a*b* relative to D50 (X 0.9642, Z 0.8249); a* and b* are cut off at -128 and 127.
 Triple xyzToLab(const Triple& xyz);
 
 } // namespace SpectralColorimetry
