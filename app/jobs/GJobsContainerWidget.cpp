@@ -32,8 +32,7 @@ GJobsContainerWidget::GJobsContainerWidget(QWidget* parent, bool withNewJobButto
     setLayout(flowLayout);
     if (withNewJobButton) {
         newJobButton = createJobButton(tr("New Job"), tr("Create a new job"), QStringLiteral(":/Actions/Images/new_job.png"),
-                                       nullptr, nullptr);
-        newJobButton->setParent(this);
+                                       nullptr, nullptr, this);
         flowLayout->addWidget(newJobButton);
     }
     // The page moves the grid into its scroll area; the buttons' owner stays the page.
@@ -124,8 +123,7 @@ void GJobsContainerWidget::JobInserted(Job* job)
         flowLayout->addWidget(button);
         button->showJob(job);
     } else {
-        button = createJobButton(name, job->infoText(), previewPathOf(job), job, page);
-        button->setParent(this);
+        button = createJobButton(name, job->infoText(), previewPathOf(job), job, page, this);
         button->setJobsManager(jobsManager);
         flowLayout->addWidget(button);
         connectButton(button);

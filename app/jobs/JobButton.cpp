@@ -163,8 +163,9 @@ bool JobButton::pvqConnected()
     return instrumentTests().isPvqInstrument && instrumentTests().isPvqInstrument();
 }
 
-JobButton::JobButton(Job* job, QObject* owner)
-    : m_job(job)
+JobButton::JobButton(Job* job, QObject* owner, QWidget* parent)
+    : QToolButton(parent)
+    , m_job(job)
     , m_owner(owner)
 {
     connect(this, &QToolButton::toggled, this, &JobButton::reemitChecked);
@@ -237,9 +238,9 @@ bool JobButton::renamePrinter(QAbstractButton* printerButton, const QString& new
 }
 
 JobButton* createJobButton(const QString& name, const QString& toolTip, const QString& previewPath, Job* job,
-                           QObject* owner)
+                           QObject* owner, QWidget* parent)
 {
-    auto* button = new JobButton(job, owner);
+    auto* button = new JobButton(job, owner, parent);
     button->setCheckable(true);
     button->setAutoExclusive(true);
 
@@ -250,7 +251,9 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
         picture = picture.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
     picture = picture.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
-    auto* preview = new QLabel;
+    // The picture and the name are made inside the button, in the order they are shown and read: a
+    // widget that joins the button later has the style sheets worked out for it once more.
+    auto* preview = new QLabel(button);
     preview->setObjectName(QStringLiteral("jobPreview"));
     preview->setStyleSheet(QStringLiteral("QLabel {background:transparent;}"));
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -270,11 +273,14 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
     button->setToolTip(toolTip);
     button->setAccessibleName(name);
 
+    // The marks tell a job's state; the New Job button has none to tell.
+    if (!job)
+        return button;
     button->m_syncedMark = makeMark(button, QStringLiteral(":/General/Images/Synchronized.png"), 50, {5, 5});
     button->m_notSyncedMark = makeMark(button, QStringLiteral(":/General/Images/NotSynchronized.png"), 50, {5, 5});
     button->m_oneClickMark =
         makeMark(button, QStringLiteral(":/General/Images/oneClickExecutionSupported.png"), 40, {105, 5});
-    if (job && job->onUnit)
+    if (job->onUnit)
         (job->identicalToUnit ? button->m_syncedMark : button->m_notSyncedMark)->show();
     return button;
 }
@@ -569,7 +575,8 @@ void JobButton::focusInEvent(QFocusEvent* event)
 // The name box.
 
 JobButton::JobNameText::JobNameText(QAbstractButton* owningButton)
-    : button(owningButton)
+    : QPlainTextEdit(owningButton)
+    , button(owningButton)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

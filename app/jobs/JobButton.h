@@ -60,7 +60,7 @@ public:
     static bool noxConnected();
     static bool pvqConnected();
 
-    JobButton(Job* job, QObject* owner);
+    JobButton(Job* job, QObject* owner, QWidget* parent = nullptr);
 
     // The editor of the edit action (the edit-job dialog, which hosts wizards); true when the edit
     // of `copy` was accepted. Without one no edit runs.
@@ -135,7 +135,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    friend JobButton* createJobButton(const QString&, const QString&, const QString&, Job*, QObject*);
+    friend JobButton* createJobButton(const QString&, const QString&, const QString&, Job*, QObject*, QWidget*);
     void postToOwner(int subType);
     void connectJob();
     // The job's name on the button, in its tool-tip and for assistive technology, all at once.
@@ -152,4 +152,4 @@ private:
 };
 
 JobButton* createJobButton(const QString& name, const QString& toolTip, const QString& previewPath, Job* job,
-                           QObject* owner);
+                           QObject* owner, QWidget* parent = nullptr);

@@ -158,6 +158,25 @@ TEST_F(JobButtonTest, SyncMarksFollowTheJob)
     EXPECT_TRUE(button->oneClickMark()->isVisibleTo(button.get()));
 }
 
+TEST_F(JobButtonTest, TheNewJobButtonShowsNoMarkAndItsPictureInsideIt)
+{
+    JobButton::setInstrumentTests({[] { return true; }, [] { return true; }});
+    std::unique_ptr<JobButton> button(
+        createJobButton("New Job", "Create a new job", ":/Actions/Images/new_job.png", nullptr, nullptr));
+    // A connected unit that runs one-click jobs marks job buttons; the New Job button has no job to mark.
+    button->refreshAppearance();
+    button->show();
+    for (const QLabel* label : button->findChildren<QLabel*>())
+        if (label->isVisibleTo(button.get()))
+            EXPECT_EQ(label->objectName(), QStringLiteral("jobPreview")) << "only the picture is shown beside the name";
+    EXPECT_EQ(previewOf(button.get()).size(), QSize(120, 120));
+    ASSERT_NE(button->nameText(), nullptr);
+    EXPECT_TRUE(button->nameText()->isVisibleTo(button.get()));
+    // A screen reader meets the picture, then the name, as they are shown.
+    const QObjectList children = button->children();
+    EXPECT_LT(children.indexOf(button->findChild<QLabel*>("jobPreview")), children.indexOf(button->nameText()));
+}
+
 // A special character, or a dot first (a hidden file no listing shows), is refused with its word.
 TEST_F(JobButtonTest, InlineRenameRefusesSpecialCharactersAndADotFirstAndKeepsTheFile)
 {
