@@ -638,10 +638,18 @@ void GZudiruvNoxDeviceFS::convertMeasurement(int kind, ZudiruvTarget* record, co
         // staging folder it lies in the measurements folder, which the measurement was just stored in:
         // no temporary folder of the system's is needed.
         const QTemporaryDir scratch(folder + QStringLiteral("/.profile-merge-XXXXXX"));
+        // The merge reads the measurement's L*a*b* export, which a job that asks for no L*a*b* values
+        // has not got (nor has an outside layout's): as on the measuring page, it is written for the
+        // merge in the default layout and goes again after it.
+        const QString labExport = stem + QStringLiteral(".lab.txt");
+        const bool labForMergeOnly = scratch.isValid() && !QFileInfo::exists(labExport)
+            && TargetUtil::saveDefaultLayoutFiles({folder, baseName, QStringLiteral("txt")}, record, kind, true, false);
         const bool merged = scratch.isValid()
             && Utils::WriteRecordText(record->Profile_File_Name, scratch.filePath(QStringLiteral("merged.txt")))
             && Zudiruv_MergeProfileData(record, QFile::encodeName(folder + QLatin1Char('/')).constData()) == 1;
         log(kind, QStringLiteral("Zudiruv_MergeProfileData function is called"));
+        if (labForMergeOnly)
+            QFile::remove(labExport);
         if (!merged) {
             // A merge that wrote no profiling file names none in the stored measurement.
             std::memcpy(record->Profile_File_Name, profileBefore.constData(), sizeof record->Profile_File_Name);

@@ -966,7 +966,7 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
 
     const struct {
         const char* stem;
-        const char* layout; // the unit file's own items
+        const char* layout; // the unit file's own items: its layout and the files it asks for
         QString named;         // by the job
         QString reference;     // as the measurement takes it
         QStringList written;   // beside .bin and .mxf
@@ -985,6 +985,12 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
          QStringLiteral("%1 cannot be read").arg(fifo)},
         {"OUTSIDECLB-p1", "File_Format=DuPont Cromanet CS,", outside, outsideAsNamed, {".lab.txt", ".cxf"},
          {".clb", ".CIE", ".CIE.txt"}, QStringLiteral("the reference chart %1 does not exist").arg(outsideAsNamed)},
+        // The merge reads the L*a*b* export: a job that asks for none still gets its profiling files,
+        // and no L*a*b* file is left that it did not ask for, in its own layout or the default one.
+        {"NOLABCLB-p1", "File_Format=DuPont Cromanet CS,Save_Lab=0,", good, good, {".clb", ".cxf", ".CIE", ".CIE.txt"},
+         {}, {}},
+        {"XYZ-p1", "Save_Lab=0,Save_Spectral=0,Save_Density=0,Save_CxF=0,", QStringLiteral("References/good.txt"), good,
+         {".xyz.txt", ".CIE", ".CIE.txt"}, {}, {}},
     };
     for (const auto& c : cases) {
         Job job(mirror + QStringLiteral("/Template"));
@@ -1018,7 +1024,7 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
     else
         qputenv("TMPDIR", systemTemp);
     ASSERT_TRUE(ended) << "the synchronisation waited on the FIFO";
-    EXPECT_EQ(fetched.size(), 6) << fetched.join(' ').toStdString();
+    EXPECT_EQ(fetched.size(), 8) << fetched.join(' ').toStdString();
     const QStringList leftOut = fs.takeLeftOut();
     EXPECT_FALSE(QFileInfo::exists(mirror + QStringLiteral("/References/outside.txt")))
         << "a chart outside the References folder is never copied beside the measurements";
@@ -1030,7 +1036,7 @@ TEST_P(NoxDeviceFS, AMeasurementPairsWithTheReferenceChartItsJobNamesInTheMirror
         ASSERT_TRUE(read);
         expectUnitRow(*read);
         EXPECT_EQ(Utils::ReadRecordText(read->File_Format),
-                  c.layout[0] ? QStringLiteral("DuPont Cromanet CS") : QStringLiteral("QUENVARI"))
+                  QByteArray(c.layout).contains("Cromanet") ? QStringLiteral("DuPont Cromanet CS") : QStringLiteral("QUENVARI"))
             << "the unit's layout, not the job's";
         EXPECT_EQ(Utils::ReadRecordText(read->Reference_File_Name), c.reference);
         const bool merged = c.unwritten.isEmpty();
