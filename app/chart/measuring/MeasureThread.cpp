@@ -355,14 +355,16 @@ bool MeasureThread::saveMeasurementFiles()
     // The file of an outside layout, written after the job's reference, comes after the pass's own
     // files: whatever becomes of it costs nothing of the pass, and the error log says what is missing.
     const auto native = [&] { return TargetUtil::saveMeasurement(measurementsFolder, name, "bin", target); };
+    // The job's reference lies among its own kind's references, as for the page's saves.
+    const int referenceKind = jobKind ? jobKind : int(Utils::ChartKind);
     bool saved = false;
     if (TargetUtil::writesLayoutOfReference(*target)) {
         std::optional<LayoutShortfall> shortfall;
-        saved = native() && TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind, &shortfall);
+        saved = native() && TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, referenceKind, &shortfall);
         if (saved && shortfall)
             writeErrorLog(MissingFiles::text(measurementsFolder + '/' + name + ".bin", {shortfall->file}, shortfall->cause()));
     } else {
-        saved = TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, Utils::ChartKind) && native();
+        saved = TargetUtil::saveCIEFile(measurementsFolder, name, "txt", target, referenceKind) && native();
     }
     if (!saved) {
         writeLog(QStringLiteral("Error: MeasureThread could not save measurement files"), ErrorLogKind);

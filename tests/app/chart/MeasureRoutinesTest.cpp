@@ -660,6 +660,38 @@ TEST_F(FinalFiles, EachPassGetsItsOwnPair)
     EXPECT_EQ(QString::fromLatin1(target.Output_File_Name), folder + "/Press run-1");
 }
 
+// A pass of an output-control job pairs with the job's reference chart among that kind's references,
+// as the job's other files do: a chart of the same name among the chart references is not the one.
+// A layout written from the reference (DuPont Cromanet CS) shows which was taken.
+TEST_F(FinalFiles, APassPairsWithTheReferenceOfItsJobsKind)
+{
+    const auto chart = [](int kind, const QByteArray& cyan) {
+        const QString folder = Utils::GetReferencesFolder(kind);
+        QDir().mkpath(folder);
+        QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+                          "SAMPLE_ID SAMPLE_NAME CMYK_C CMYK_M CMYK_Y CMYK_K SECTION ROW COL\nEND_DATA_FORMAT\n"
+                          "NUMBER_OF_SETS 6\nBEGIN_DATA\n";
+        for (int row = 1; row <= 2; ++row)
+            for (int column = 1; column <= 3; ++column)
+                text += QByteArray::number((row - 1) * 3 + column) + " " + char('A' + row - 1) + QByteArray::number(column)
+                    + " " + cyan + " 0 0 0 1 " + QByteArray::number(row) + " " + QByteArray::number(column) + "\n";
+        text += "END_DATA\n";
+        QFile file(folder + "/press.txt");
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(chart(Utils::VltKind, "37.5"));
+    ASSERT_TRUE(chart(Utils::ChartKind, "91.5"));
+    thread.jobKind = Utils::VltKind;
+    std::snprintf(target.Reference_File_Name, sizeof target.Reference_File_Name, "References/press.txt");
+    std::snprintf(target.File_Format, sizeof target.File_Format, "DuPont Cromanet CS");
+    ASSERT_TRUE(MeasureThreadTest::saveMeasurementFiles(thread));
+    QFile laidOut(thread.measurementsFolder + "/Press run.clb");
+    ASSERT_TRUE(laidOut.open(QIODevice::ReadOnly)) << QDir(thread.measurementsFolder).entryList().join(' ').toStdString();
+    const QByteArray text = laidOut.readAll();
+    EXPECT_EQ(text.count("37.5"), 6) << text.toStdString();
+    EXPECT_FALSE(text.contains("91.5")) << text.toStdString();
+}
+
 namespace {
 
 class StandInWizard : public GBaseWizard {
