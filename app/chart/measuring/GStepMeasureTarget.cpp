@@ -151,7 +151,7 @@ WizardInstrument GStepMeasureTarget::instrument() const
 
 int GStepMeasureTarget::wizardJobKind() const
 {
-    return wizard ? wizard->jobKind : Utils::ChartKind;
+    return wizard ? wizard->jobKind : viewerJobKind;
 }
 
 QString GStepMeasureTarget::measurementsFolder() const

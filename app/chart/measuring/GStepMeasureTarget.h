@@ -7,6 +7,7 @@
 #include "chart/measuring/MeasureChartTarget.h"
 #include "chart/measuring/MeasureThread.h"
 #include "evaluation/TargetUtil.h"
+#include "foundation/Utils.h"
 #include "wizard/GBaseStep.h"
 #include "wizard/MeasuringTargetExport.h"
 #include "wizard/WizardHost.h"
@@ -87,6 +88,9 @@ public:
     QString keptCopyLogLine;
     bool noxInstrument = false;
     bool readOnly = false;
+    // A viewer without a wizard: the job kind among whose references its measurement's reference
+    // lies (charts unless told).
+    int viewerJobKind = Utils::ChartKind;
     bool errorShown = false;
     int savedAutoPositioning = -1;
     bool targetPositioned = true;

@@ -79,7 +79,7 @@ bool GStepMeasureTarget::saveTextExport(TargetUtil::MeasurementExport names, std
     if (!nameTextExport(names.folder, names.baseName, names.extension))
         return false;
     ZudiruvTarget& t = *chart->record();
-    const int jobKind = wizard ? wizard->jobKind : Utils::ChartKind;
+    const int jobKind = wizardJobKind();
     // A job laid out for another program (a layout of its own file, or one without a Lab file) gets
     // the files asked of the default layout alone, and keeps the files of its own layout as they are.
     const bool saved = defaults ? TargetUtil::saveDefaultLayoutFiles(names, &t, jobKind, defaults->lab, defaults->cxf)

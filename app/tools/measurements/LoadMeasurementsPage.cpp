@@ -113,6 +113,8 @@ void LoadMeasurementsPage::loadMeasurement()
     loaded = std::move(record);
     const QString referenceName = Utils::ReadRecordText(loaded->Reference_File_Name);
     referenceKind = ReferenceLookup::jobKindOf(referenceName);
+    // The files laid out from the reference take it from the folder it was found in.
+    view_->viewerJobKind = referenceKind ? referenceKind : int(Utils::ChartKind);
     // The ".CIE" merge needs the device values of the reference.
     ui.pushButtonSaveCIEFile->setEnabled(!referenceName.isEmpty());
 
@@ -157,7 +159,7 @@ void LoadMeasurementsPage::saveMeasurementAs()
     const QFileInfo chosen(path);
     const QString folder = chosen.absolutePath();
     if (!view_->saveMeasurementFile(folder, chosen.completeBaseName(), QStringLiteral("txt")))
-        tellWriteFailed(folder + QLatin1Char('/') + chosen.completeBaseName() + QStringLiteral(".txt"));
+        tellWriteFailed(TargetUtil::layoutFilePath(*record, folder, chosen.completeBaseName(), QStringLiteral("txt")));
     if (!view_->saveMeasurementBinary(folder, chosen.fileName(), QString()))
         tellWriteFailed(chosen.absoluteFilePath());
 }

@@ -381,6 +381,36 @@ TEST_F(LoadMeasurementsPageTest, EveryLayoutGivesItsOwnFileBesideTheCieOfItsOwnP
     }
 }
 
+// A measurement of an output-control job names a reference of that kind's folder: the file of a layout
+// made from the reference takes its rows from there, on "Save measurement as" as in the ".CIE" export.
+TEST_F(LoadMeasurementsPageTest, AnOutputControlReferenceGivesTheLayoutItsRows)
+{
+    ASSERT_TRUE(QFile::remove(Utils::GetReferencesFolder(Utils::ChartKind) + QStringLiteral("/press.txt")));
+    QByteArray text = "CGATS.17\nNUMBER_OF_FIELDS 9\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID\tSAMPLE_NAME\tCMYK_C\tCMYK_M\tCMYK_Y\tCMYK_K\tSECTION\tROW\tCOL\nEND_DATA_FORMAT\n"
+                      "NUMBER_OF_SETS " + QByteArray::number(Patches) + "\nBEGIN_DATA\n";
+    for (int i = 1; i <= Patches; ++i)
+        text += QByteArray::number(i) + "\tV" + QByteArray::number(i) + "\t" + QByteArray::number(i * 2) + "\t10\t20\t30\t1\t"
+            + QByteArray::number((i - 1) / Columns + 1) + '\t' + QByteArray::number((i - 1) % Columns + 1) + '\n';
+    const QString vltReferences = Utils::GetReferencesFolder(Utils::VltKind);
+    ASSERT_TRUE(QDir().mkpath(vltReferences));
+    ASSERT_TRUE(writeFile(vltReferences + QStringLiteral("/press.txt"), text + "END_DATA\n"));
+    LoadMeasurementsPage& shown = load(measurement);
+    ASSERT_EQ(shown.referenceJobType(), int(Utils::VltKind));
+    shown.ui.comboBoxFileFormat->setCurrentText(QStringLiteral("DuPont Cromanet CS"));
+    const QString folderC = baseFolder() + QStringLiteral("/C");
+    ASSERT_TRUE(QDir().mkpath(folderC));
+    answers << folderB + QStringLiteral("/V.cie") << folderC + QStringLiteral("/V.bin");
+    shown.saveCIEFile();
+    shown.saveMeasurementAs();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+    for (const QString& folder : {folderB, folderC}) {
+        const QByteArray laidOut = contents(folder + QStringLiteral("/V.clb"));
+        EXPECT_TRUE(laidOut.contains("\tV1\t") && laidOut.contains("\tV" + QByteArray::number(Patches) + "\t"))
+            << folder.toStdString() << "\n" << laidOut.toStdString();
+    }
+}
+
 TEST_F(LoadMeasurementsPageTest, ACopyMadeForTheExportGoesAgainAlsoUnderAUnicodeName)
 {
     // The device library gets the paths as UTF-8 with "/".
@@ -425,6 +455,8 @@ TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSucce
         // Cromanet's file is the ".clb" it would have written, not a ".txt" of the name chosen.
         {"cie in Cromanet's layout, read-only folder", &LoadMeasurementsPage::saveCIEFile, "/R/X.cie", "/R/X.clb",
          "DuPont Cromanet CS"},
+        {"save as in Cromanet's layout, read-only folder", &LoadMeasurementsPage::saveMeasurementAs, "/R/X.bin",
+         "/R/X.clb", "DuPont Cromanet CS"},
     };
     // A destination nobody can write into, also not root, who runs these tests in CI: "R" is a file.
     const QString blocked = baseFolder() + QStringLiteral("/R");
