@@ -156,6 +156,10 @@ void LoadMeasurementsPage::saveMeasurementAs()
     ZudiruvTarget* record = shownRecord();
     if (path.isEmpty() || !record || !applyFormatChoice(*record))
         return;
+    // A layout written from the reference takes it as the CIE export does: from inside the data
+    // folder only.
+    if (QString reference; TargetUtil::writesLayoutOfReference(*record) && !resolvedReference(*record, &reference))
+        return;
     const QFileInfo chosen(path);
     const QString folder = chosen.absolutePath();
     if (!view_->saveMeasurementFile(folder, chosen.completeBaseName(), QStringLiteral("txt")))

@@ -490,16 +490,30 @@ TEST_F(LoadMeasurementsPageTest, FailuresAreToldWithTheFileAndNothingClaimsSucce
         EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/L.CIE")));
     }
 
-    // A reference outside the data folder is not read.
+    // A reference outside the data folder is not read: not for the ".CIE" export, nor for a layout
+    // written from the reference.
     Utils::WriteRecordText(record.Reference_File_Name, QStringLiteral("/etc/passwd"));
     storeRecord();
     LoadMeasurementsPage& shown = load(measurement);
-    boxes.clear();
-    answers << folderB + QStringLiteral("/Z.cie");
-    shown.saveCIEFile();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains("/etc/passwd"));
-    EXPECT_FALSE(QFileInfo::exists(folderB + QStringLiteral("/Z.CIE")));
+    const struct {
+        void (LoadMeasurementsPage::*save)();
+        const char* answer;
+        const char* layout;
+        const char* unwritten;
+    } refusals[] = {
+        {&LoadMeasurementsPage::saveCIEFile, "/Z.cie", "QUENVARI - Horizontal (default)", "/Z.CIE"},
+        {&LoadMeasurementsPage::saveMeasurementAs, "/Z.bin", "DuPont Cromanet CS", "/Z.clb"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.unwritten);
+        shown.ui.comboBoxFileFormat->setCurrentText(QLatin1String(r.layout));
+        boxes.clear();
+        answers << folderB + QLatin1String(r.answer);
+        (shown.*r.save)();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].contains("/etc/passwd"));
+        EXPECT_FALSE(QFileInfo::exists(folderB + QLatin1String(r.unwritten)));
+    }
 }
 
 // A reference with a word where a number belongs pairs the measurement with nothing: neither the
