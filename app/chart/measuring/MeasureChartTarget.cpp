@@ -3,6 +3,7 @@
 #include "analyzer/DualColorTable.h"
 #include "chart/measuring/PatchOrder.h"
 #include "chart/measuring/ReferencePatchColor.h"
+#include "evaluation/JobReference.h"
 #include "evaluation/LabToSpectralUtil.h"
 #include "evaluation/TargetUtil.h"
 #include "evaluation/core/ReferenceFile.h"
@@ -124,15 +125,12 @@ void MeasureChartTarget::removePageTables()
 void MeasureChartTarget::prepareReference(int kind)
 {
     removePageTables();
-    QString name = Utils::ReadRecordText(target->Reference_File_Name);
+    // The reference the measurement's files pair with, as they find it.
+    const QString name = JobReference::resolved(Utils::ReadRecordText(target->Reference_File_Name), kind);
     hasReference = !name.isEmpty();
     reference = std::make_unique<ReferenceFile>();
-    if (hasReference) {
-        if (name.startsWith("References"))
-            name = Utils::GetReferencesFolder(kind) + "/" + name.mid(11);
-        name.replace('\\', '/');
+    if (hasReference)
         hasReference = QFileInfo::exists(name) && reference->load(QFile::encodeName(name).toStdString());
-    }
     if (hasReference && reference->extraChannelCount > 0) {
         // The cells of more than four inks are coloured by the estimate. Without its data set it
         // would make every one white: the reference then keeps no estimator, and the cells show

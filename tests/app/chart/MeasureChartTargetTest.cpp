@@ -5,12 +5,14 @@
 #include "chart/measuring/MeasureChartTarget.h"
 #include "chart/measuring/ReferencePatchColor.h"
 #include "evaluation/core/ReferenceFile.h"
+#include "foundation/RecordText.h"
 #include "foundation/Utils.h"
 
 #include <kandrel/records.h>
 #include <kandrel/target.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTabWidget>
 #include <QThread>
@@ -252,6 +254,41 @@ TEST_F(MeasureChartTargetTest, ACromanetChartPlacesItsReferenceRowsByRowAndColum
             ASSERT_GE(index, 0);
             EXPECT_EQ(QString::fromStdString(m->referenceData()->sets[std::size_t(index)]->sampleName), c.names[patch]);
         }
+    }
+}
+
+// The measuring page shows the reference chart the measurement's files pair with, found as they find
+// it: "References" and the rest in the job kind's References folder (a "\\" of a job written on
+// Windows read as "/"), any other name as the path it names.
+TEST_F(MeasureChartTargetTest, TheReferenceShownIsTheOneTheFilesPairWith)
+{
+    const QString folder = Utils::GetReferencesFolder(Utils::ChartKind);
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    for (const QString& path : {folder + "/ref.txt", folder + "/sub/ref.txt"}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("CGATS.17\r\nNUMBER_OF_FIELDS 4\r\nBEGIN_DATA_FORMAT\r\nSAMPLE_ID LAB_L LAB_A LAB_B\r\n"
+                   "END_DATA_FORMAT\r\nNUMBER_OF_SETS 2\r\nBEGIN_DATA\r\n1 50 0 0\r\n2 60 40 40\r\nEND_DATA\r\n");
+    }
+    const struct {
+        QString named;
+        int kind;
+        bool shown;
+    } cases[] = {
+        {"References\\sub\\ref.txt", Utils::ChartKind, true},
+        {"References/sub/ref.txt", Utils::ChartKind, true},
+        {folder + "/sub/ref.txt", Utils::ChartKind, true},
+        // Another kind's References folder holds no such chart.
+        {"References\\ref.txt", Utils::VltKind, false},
+        {"C:\\Charts\\ref.txt", Utils::ChartKind, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        Zudiruv_FreeTarget(&job);
+        layJob(2, 1, 1, 2);
+        Utils::WriteRecordText(job.Reference_File_Name, c.named);
+        MeasureChartTarget m(nullptr, tabsOwner.get(), &job, c.kind, false, true, 1);
+        EXPECT_EQ(m.hasReferenceData(), c.shown);
     }
 }
 
