@@ -10,6 +10,7 @@
 #include "chart/definition/ChartPages.h"
 #include "chart/definition/PatchPitch.h"
 
+#include "evaluation/JobReference.h"
 #include "evaluation/core/ReferenceFile.h"
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -230,9 +231,8 @@ bool GStepChartDefinition::storeReferenceFile()
     const QString folder = withSlashes(referencesFolder());
     if (!folder.isEmpty() && stored.startsWith(folder))
         stored.replace(folder, QStringLiteral("References"));
-    QString checked = stored;
-    if (checked.startsWith(QLatin1String("References")))
-        checked = folder + QLatin1Char('/') + checked.mid(11);
+    // The chart as the measurement's files will find it.
+    const QString checked = JobReference::resolved(stored, wizard->jobKind);
     if (!wizard->jobSelected && (stored.isEmpty() || !QFileInfo::exists(checked))) {
         PromptService::Message message{PromptService::Kind::Warning, nullptr, chartsWizardTitle(),
             tr("The reference file is missing. Do you want to proceed?"), QMessageBox::Yes | QMessageBox::No,
