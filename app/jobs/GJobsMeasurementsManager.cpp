@@ -55,12 +55,24 @@ void setHeaders(QStandardItemModel& model, const QStringList& labels)
     model.setHorizontalHeaderLabels(labels);
 }
 
+const QStringList MeasurementsHeaders{QStringLiteral("Measurements"), QStringLiteral("Date"), QStringLiteral("Type")};
+const QStringList TolerancesHeaders{QStringLiteral("Tolerance"), QStringLiteral("Date")};
+const QStringList VltReferencesHeaders{QStringLiteral("VltReference"), QStringLiteral("Date")};
+const QStringList ColorLibrariesHeaders{QStringLiteral("Spotcolor Libraries"), QStringLiteral("Date")};
+
 bool isMirrorRoot(const QString& name)
 {
     return name.startsWith(QLatin1String("Zudiruvnox"));
 }
 
 } // namespace
+
+GJobsMeasurementsManager::GJobsMeasurementsManager()
+{
+    setHeaders(tolerancesModel, TolerancesHeaders);
+    setHeaders(vltReferencesModel, VltReferencesHeaders);
+    setHeaders(colorLibrariesModel, ColorLibrariesHeaders);
+}
 
 QVariantMap* noxFoldersDateTimeMap()
 {
@@ -133,21 +145,21 @@ void GJobsMeasurementsManager::rescan(GDragModel& model, const QStringList& head
 void GJobsMeasurementsManager::scanTolerancesFolder(const QDir& dir)
 {
     if (dir.exists())
-        rescan(tolerancesModel, {QStringLiteral("Tolerance"), QStringLiteral("Date")}, dir,
+        rescan(tolerancesModel, TolerancesHeaders, dir,
                &GJobsMeasurementsManager::addToleranceFile);
 }
 
 void GJobsMeasurementsManager::scanVltReferencesFolder(const QDir& dir)
 {
     if (dir.exists())
-        rescan(vltReferencesModel, {QStringLiteral("VltReference"), QStringLiteral("Date")}, dir,
+        rescan(vltReferencesModel, VltReferencesHeaders, dir,
                &GJobsMeasurementsManager::addVltReferenceFile);
 }
 
 void GJobsMeasurementsManager::scanColorLibraryFolder(const QDir& dir)
 {
     if (dir.exists())
-        rescan(colorLibrariesModel, {QStringLiteral("Spotcolor Libraries"), QStringLiteral("Date")}, dir,
+        rescan(colorLibrariesModel, ColorLibrariesHeaders, dir,
                &GJobsMeasurementsManager::addColorLibraryFile);
 }
 
@@ -168,7 +180,7 @@ void GJobsMeasurementsManager::scanMeasurementsFolder(const QDir& dir)
         if (seen->contains(key))
             noxFoldersDateTime = seen->value(key).toString();
     }
-    rescan(measurementsModel, {QStringLiteral("Measurements"), QStringLiteral("Date"), QStringLiteral("Type")}, dir,
+    rescan(measurementsModel, MeasurementsHeaders, dir,
            &GJobsMeasurementsManager::addMeasurementFile);
 }
 

@@ -30,7 +30,9 @@ public:
         QMimeData* mimeData(const QModelIndexList& indexes) const override;
     };
 
-    GJobsMeasurementsManager() = default;
+    // The tolerance, reference and colour-library lists name their columns before their folders are
+    // read: a folder not there yet lists nothing under the same header.
+    GJobsMeasurementsManager();
 
     void setFolder(int kind, const QString& folder, bool force) override;
     void scanListFolder(const QString& folder) override;

@@ -356,6 +356,33 @@ TEST_F(MeasurementsModelTest, ToleranceReferenceAndLibraryRowsBearTheirWholeName
     }
 }
 
+// A tolerance, reference or colour-library list whose folder is not there yet (a first start, a unit's
+// mirror not synchronised) shows its columns' names over no rows, as it does once its folder is read
+// and found empty.
+TEST_F(MeasurementsModelTest, ListsNameTheirColumnsBeforeTheirFoldersAreRead)
+{
+    const struct {
+        GJobsMeasurementsManager::GDragModel GJobsMeasurementsManager::*model;
+        QStringList headers;
+    } lists[] = {
+        {&GJobsMeasurementsManager::tolerancesModel, {"Tolerance", "Date"}},
+        {&GJobsMeasurementsManager::vltReferencesModel, {"VltReference", "Date"}},
+        {&GJobsMeasurementsManager::colorLibrariesModel, {"Spotcolor Libraries", "Date"}},
+    };
+    GJobsMeasurementsManager manager;
+    manager.setFolder(4, root.path() + QStringLiteral("/Template"), false);
+    manager.scanListFolder(root.path() + QStringLiteral("/VLTReferences"));
+    for (const auto& list : lists) {
+        const QStandardItemModel& model = manager.*list.model;
+        SCOPED_TRACE(list.headers.first().toStdString());
+        EXPECT_EQ(model.rowCount(), 0);
+        QStringList shown;
+        for (int column = 0; column < model.columnCount(); ++column)
+            shown << model.headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, list.headers);
+    }
+}
+
 TEST_F(MeasurementsModelTest, MeasurementNames)
 {
     struct Case {
