@@ -1,6 +1,7 @@
-// Reflectance to XYZ and L*a*b* for the preview colours of charts with extra inks (LabToSpectralUtil).
-// MakeMulticolorReference builds this file too, without Qt, when it writes MulticolorReference.txt:
-// the L*a*b* it lists beside each spectrum then equals, digit for digit, what the program computes.
+// How an estimated ink spectrum becomes the colour of its swatch on the measuring page
+// (LabToSpectralUtil). The tool that writes MulticolorReference.txt compiles this same file, without
+// Qt: the colours stored in the data set and the ones the program works out come from one piece of
+// code and cannot drift apart.
 #pragma once
 
 #include <array>
@@ -14,9 +15,10 @@ constexpr int WavelengthStep = 10;
 using Spectrum = std::array<double, Bands>;
 using Triple = std::array<double, 3>;
 
-// XYZ normalised to the light: a reflectance of 1 at every band gives Y = 1.
+// Tristimulus values of a reflectance under the preview's lamp; a perfect white has Y = 1.
 Triple spectrumToXyz(const Spectrum& reflectance);
-// L*a*b* relative to D50 (X 0.9642, Z 0.8249); a* and b* are cut off at -128 and 127.
+// CIELAB of those values against the preview's white; a* and b* are kept within what one signed
+// byte holds.
 Triple xyzToLab(const Triple& xyz);
 
 } // namespace SpectralColorimetry
