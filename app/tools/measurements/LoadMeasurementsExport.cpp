@@ -79,18 +79,24 @@ QString LoadMeasurementsPage::referenceForMerge(const ZudiruvTarget& record, con
     return copy;
 }
 
-bool LoadMeasurementsPage::resolvedReference(const ZudiruvTarget& record, QString* path)
+bool LoadMeasurementsPage::referenceInsideItsFolder(const ZudiruvTarget& record, QString* path)
 {
     const QString name = Utils::ReadRecordText(record.Reference_File_Name);
     bool outside = false;
     *path = ReferenceLookup::resolve(name, referenceKind, &outside);
-    if (outside) {
-        PromptService::warning(nullptr, tr("Tessora"),
-                               tr("The reference file \"%1\" is not inside the data folder. Please copy it into the "
-                                  "References folder.")
-                                   .arg(name));
+    if (!outside)
+        return true;
+    PromptService::warning(nullptr, tr("Tessora"),
+                           tr("The reference file \"%1\" is not inside the data folder. Please copy it into the "
+                              "References folder.")
+                               .arg(name));
+    return false;
+}
+
+bool LoadMeasurementsPage::resolvedReference(const ZudiruvTarget& record, QString* path)
+{
+    if (!referenceInsideItsFolder(record, path))
         return false;
-    }
     // A reference whose rows are refused pairs no measurement: neither the ".CIE" files nor the CxF3
     // document are made of it.
     ReferenceFile reference;

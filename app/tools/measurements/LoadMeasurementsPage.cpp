@@ -157,8 +157,8 @@ void LoadMeasurementsPage::saveMeasurementAs()
     if (path.isEmpty() || !record || !applyFormatChoice(*record))
         return;
     // A layout written from the reference takes it as the CIE export does: from inside the data
-    // folder only.
-    if (QString reference; TargetUtil::writesLayoutOfReference(*record) && !resolvedReference(*record, &reference))
+    // folder only. Its writer reads the reference itself, and tells of rows it refuses.
+    if (QString reference; TargetUtil::writesLayoutOfReference(*record) && !referenceInsideItsFolder(*record, &reference))
         return;
     const QFileInfo chosen(path);
     const QString folder = chosen.absolutePath();

@@ -53,6 +53,8 @@ private:
     using Record = std::unique_ptr<ZudiruvTarget, RecordDeleter>;
 
     bool applyFormatChoice(ZudiruvTarget& record);
+    // The path of the record's reference; false (told) when it lies outside its folder.
+    bool referenceInsideItsFolder(const ZudiruvTarget& record, QString* path);
     // The reference for the merge and the CxF3 document; false (told) when it lies outside its folder
     // or its reader refuses its rows (told with the row and the field).
     bool resolvedReference(const ZudiruvTarget& record, QString* path);

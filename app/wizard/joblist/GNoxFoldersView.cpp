@@ -53,9 +53,9 @@ QTabWidget* styledTabsIn(QWidget* view)
     return tabs;
 }
 
-// The wizard kind's own job list, or a plain one. It is polished as it is, before it joins its tab:
-// a widget that joins the sheets polished is styled once, as it joins, while one that joins
-// unpolished is asked about its style as it joins and styled anew when it is polished.
+// The wizard kind's own job list, or a plain one. It is polished before it joins its tab: a list
+// that joins unpolished is asked about its style as it joins and styled anew when it is polished,
+// which measured costlier than a polish outside the sheets and one more as it joins.
 GStepJobList* makeJobList(GBaseWizard* wizard)
 {
     auto* lists = dynamic_cast<JobListWizard*>(wizard);
