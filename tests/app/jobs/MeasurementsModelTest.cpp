@@ -356,15 +356,16 @@ TEST_F(MeasurementsModelTest, ToleranceReferenceAndLibraryRowsBearTheirWholeName
     }
 }
 
-// A tolerance, reference or colour-library list whose folder is not there yet (a first start, a unit's
-// mirror not synchronised) shows its columns' names over no rows, as it does once its folder is read
-// and found empty.
+// A measurement, tolerance, reference or colour-library list whose folder is not there yet (a first
+// start, a unit's mirror not synchronised) shows its columns' names over no rows, as it does once its
+// folder is read and found empty.
 TEST_F(MeasurementsModelTest, ListsNameTheirColumnsBeforeTheirFoldersAreRead)
 {
     const struct {
         GJobsMeasurementsManager::GDragModel GJobsMeasurementsManager::*model;
         QStringList headers;
     } lists[] = {
+        {&GJobsMeasurementsManager::measurementsModel, {"Measurements", "Date", "Type"}},
         {&GJobsMeasurementsManager::tolerancesModel, {"Tolerance", "Date"}},
         {&GJobsMeasurementsManager::vltReferencesModel, {"VltReference", "Date"}},
         {&GJobsMeasurementsManager::colorLibrariesModel, {"Spotcolor Libraries", "Date"}},
