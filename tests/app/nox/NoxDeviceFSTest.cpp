@@ -466,6 +466,16 @@ TEST_P(NoxDeviceFS, AGarbledListingOrADroppedLinkMakesNothing)
 
 // The copy run of the synchronisation with this file system in place of the in-memory unit.
 class CopyRun : public GCopyJobsFromNoxThread {
+public:
+    // Runs on its thread and waits for its end signal and for the thread.
+    void runToEnd()
+    {
+        QSignalSpy ended(this, &GCopyJobsFromNoxThread::syncEnded);
+        start();
+        ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
+        ASSERT_TRUE(wait(60000));
+    }
+
 protected:
     void createQcReports() override {}
     void sendJobsToNox() override {}
@@ -492,10 +502,7 @@ TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
         run.kind = 3;
         run.jobEntries = mirrorManager.noxJobs.values();
         run.measurementEntries = mirrorManager.noxMeasurements.values();
-        QSignalSpy ended(&run, &GCopyJobsFromNoxThread::syncEnded);
-        run.start();
-        ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
-        ASSERT_TRUE(run.wait(60000));
+        ASSERT_NO_FATAL_FAILURE(run.runToEnd());
         QCoreApplication::processEvents();
         ASSERT_NE(mirrorManager.job(QStringLiteral("JOB1")), nullptr) << "the GUI thread took the fetched job";
         EXPECT_EQ(run.copiedMeasurements, (QStringList{QStringLiteral("JOB-p1.spd.txt"), QStringLiteral("JOB-p1.txt")}));
@@ -510,10 +517,7 @@ TEST_P(NoxDeviceFS, TheCopyRunMirrorsTheUnitAndRemovesWhatItFetched)
         run.jobEntries.clear();
         run.measurementEntries = mirrorManager.noxMeasurements.values();
         sim.Inject("blockrefuse");
-        QSignalSpy endedAgain(&run, &GCopyJobsFromNoxThread::syncEnded);
-        run.start();
-        ASSERT_TRUE(endedAgain.wait(60000) || !endedAgain.isEmpty());
-        ASSERT_TRUE(run.wait(60000));
+        ASSERT_NO_FATAL_FAILURE(run.runToEnd());
         EXPECT_EQ(run.copiedMeasurements, QStringList{QStringLiteral("JOB-p1.txt")});
         EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("JOB-p1.spd.txt")});
     }
@@ -546,10 +550,7 @@ TEST_P(NoxDeviceFS, ALabOnlyMeasurementKeepsItsValuesAndWhatCannotBeConvertedSta
     copy.manager = &mirrorManager;
     copy.kind = 3;
     copy.measurementEntries = mirrorManager.noxMeasurements.values();
-    QSignalSpy ended(&copy, &GCopyJobsFromNoxThread::syncEnded);
-    copy.start();
-    ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
-    ASSERT_TRUE(copy.wait(60000));
+    ASSERT_NO_FATAL_FAILURE(copy.runToEnd());
 
     EXPECT_EQ(copy.copiedMeasurements, QStringList{QStringLiteral("LAB-p1.txt")});
     EXPECT_EQ(listing(kChartMeasurements).keys(), QStringList{QStringLiteral("DENS-p1.txt")})
@@ -641,10 +642,7 @@ TEST_P(NoxDeviceFS, ALaterMeasurementOfTheSameNameNeverReplacesTheSyncedOne)
         mirrorManager.GetZudiruvNoxMeasurementsInfo(3);
         run.jobEntries.clear();
         run.measurementEntries = mirrorManager.noxMeasurements.values();
-        QSignalSpy ended(&run, &GCopyJobsFromNoxThread::syncEnded);
-        run.start();
-        ASSERT_TRUE(ended.wait(60000) || !ended.isEmpty());
-        ASSERT_TRUE(run.wait(60000));
+        ASSERT_NO_FATAL_FAILURE(run.runToEnd());
     };
 
     // A local copy that cannot be written is no reason to delete the unit's.

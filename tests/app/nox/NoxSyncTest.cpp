@@ -159,6 +159,24 @@ TEST_F(NoxSync, ASerialThatCouldLeaveTheKindFolderGetsNoMirrorNorSync)
 }
 
 // A unit known here (its chart mirror exists) holding one job and measurements of it.
+// Counts the GEvents of one sub-type that reach an object.
+class GEventCounter : public QObject {
+public:
+    GEventCounter(QObject* watched, int subType)
+        : subType(subType)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (GEvent::isGEvent(event) && static_cast<GEvent*>(event)->subType == subType)
+            ++count;
+        return false;
+    }
+    int subType;
+    int count = 0;
+};
+
 class NoxSyncTransfers : public NoxSync {
 protected:
     static QByteArray measurementBytes()
@@ -224,6 +242,19 @@ protected:
         EXPECT_EQ(readAll(mirror(0) + QStringLiteral("/Measurements/Mine-20260101120000.txt")), QByteArray("mine"));
         EXPECT_EQ(readAll(Utils::GetTemplateFolder(Utils::ChartKind) + QStringLiteral("/LOCAL.xml")),
                   jobBytes(QStringLiteral("LOCAL"), Utils::ChartKind));
+    }
+
+    // Sends the step's jobs as the last kind of a walk (its send run's end goes on to no other kind)
+    // and waits until the run, its window and the walk have ended.
+    void sendJobsAsTheWalksLastKind(GStepJobList* step)
+    {
+        GEventCounter sendEnds(step, GEvent::SendingToUnitEnded);
+        sync->thread.rejected = false;
+        GZudiruvNoxFS::instance()->cancel = false;
+        sync->currentIndex = 3;
+        step->CopyJobsToNox();
+        ASSERT_TRUE(waitUntil([&] { return sendEnds.count == 1 && !sync->thread.isRunning() && !sync->dialog.isVisible(); }));
+        ASSERT_TRUE(waitForWalk());
     }
 
     QString measurementsPhase;
@@ -360,24 +391,6 @@ TEST_F(NoxSyncTransfers, AGarbledListingBringsNoFileAndDeletesNothing)
     expectUserDataKept();
 }
 
-// Counts the GEvents of one sub-type that reach an object.
-class GEventCounter : public QObject {
-public:
-    GEventCounter(QObject* watched, int subType)
-        : subType(subType)
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (GEvent::isGEvent(event) && static_cast<GEvent*>(event)->subType == subType)
-            ++count;
-        return false;
-    }
-    int subType;
-    int count = 0;
-};
-
 TEST_F(NoxSyncTransfers, ASendRunLandsItsJobsOnTheUnitAndACancelAfterTwoSendsNoThird)
 {
     GJobsMeasurementsManager* chartMirror = folders[0]->mirrors.value(QStringLiteral("Zudiruvnox-S1"));
@@ -405,14 +418,7 @@ TEST_F(NoxSyncTransfers, ASendRunLandsItsJobsOnTheUnitAndACancelAfterTwoSendsNoT
                     sync->thread.SyncRejected();
             }, Qt::DirectConnection);
         QSignalSpy ended(&sync->thread, &GSyncThread::syncEnded);
-        GEventCounter sendEnds(step, GEvent::SendingToUnitEnded);
-        sync->thread.rejected = false;
-        GZudiruvNoxFS::instance()->cancel = false;
-        // The last kind of a walk: the send run's end goes on to no other kind.
-        sync->currentIndex = 3;
-        step->CopyJobsToNox();
-        ASSERT_TRUE(waitUntil([&] { return sendEnds.count == 1 && !sync->thread.isRunning() && !sync->dialog.isVisible(); }));
-        ASSERT_TRUE(waitForWalk());
+        ASSERT_NO_FATAL_FAILURE(sendJobsAsTheWalksLastKind(step));
         QObject::disconnect(connection);
         EXPECT_EQ(ended.count(), 1);
         const QStringList onUnit = unitFiles();
@@ -446,13 +452,7 @@ TEST_F(NoxSyncTransfers, AJobNamedOutsideLatin1IsRefusedBeforeSendingAndTheEndNa
     ASSERT_NE(chartMirror->job(cyrillic), nullptr);
     sync->leftOut.clear();
     questions.clear();
-    GEventCounter sendEnds(step, GEvent::SendingToUnitEnded);
-    sync->thread.rejected = false;
-    GZudiruvNoxFS::instance()->cancel = false;
-    sync->currentIndex = 3;
-    step->CopyJobsToNox();
-    ASSERT_TRUE(waitUntil([&] { return sendEnds.count == 1 && !sync->thread.isRunning() && !sync->dialog.isVisible(); }));
-    ASSERT_TRUE(waitForWalk());
+    ASSERT_NO_FATAL_FAILURE(sendJobsAsTheWalksLastKind(step));
     const QStringList onUnit = unitFiles();
     EXPECT_TRUE(onUnit.contains(QStringLiteral("\\NOX\\CHART\\TEMPLATE\\SENDA.xml"), Qt::CaseInsensitive))
         << onUnit.join('|').toStdString();
