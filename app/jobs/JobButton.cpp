@@ -136,13 +136,24 @@ bool isReturn(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-QLabel* makeMark(QWidget* parent, const QString& picture, int side, QPoint at)
+QLabel* makeMark(QWidget* parent, JobButton::Mark which)
 {
+    struct Look {
+        const char* picture;
+        int side;
+        QPoint at;
+    };
+    static const Look looks[] = {
+        {":/General/Images/Synchronized.png", 50, {5, 5}},
+        {":/General/Images/NotSynchronized.png", 50, {5, 5}},
+        {":/General/Images/oneClickExecutionSupported.png", 40, {105, 5}},
+    };
+    const Look& look = looks[int(which)];
     auto* mark = new QLabel(parent);
-    mark->setPixmap(QPixmap(picture).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    mark->setFixedSize(side, side);
-    mark->move(at);
-    mark->hide();
+    mark->setPixmap(QPixmap(QString::fromLatin1(look.picture))
+                        .scaled(look.side, look.side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    mark->setFixedSize(look.side, look.side);
+    mark->move(look.at);
     return mark;
 }
 
@@ -273,16 +284,24 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
     button->setToolTip(toolTip);
     button->setAccessibleName(name);
 
-    // The marks tell a job's state; the New Job button has none to tell.
-    if (!job)
-        return button;
-    button->m_syncedMark = makeMark(button, QStringLiteral(":/General/Images/Synchronized.png"), 50, {5, 5});
-    button->m_notSyncedMark = makeMark(button, QStringLiteral(":/General/Images/NotSynchronized.png"), 50, {5, 5});
-    button->m_oneClickMark =
-        makeMark(button, QStringLiteral(":/General/Images/oneClickExecutionSupported.png"), 40, {105, 5});
-    if (job->onUnit)
-        (job->identicalToUnit ? button->m_syncedMark : button->m_notSyncedMark)->show();
+    // A job on the unit is marked as the same there or not; the New Job button has no job to mark.
+    button->JobSyncStateChanged();
     return button;
+}
+
+bool JobButton::markShown(Mark mark) const
+{
+    const QLabel* label = m_marks[int(mark)];
+    return label && label->isVisibleTo(this);
+}
+
+void JobButton::showMark(Mark mark, bool shown)
+{
+    QLabel*& label = m_marks[int(mark)];
+    if (!label && shown)
+        label = makeMark(this, mark);
+    if (label)
+        label->setVisible(shown);
 }
 
 void JobButton::setJobEditor(JobEditor editor)
@@ -298,8 +317,8 @@ void JobButton::postToOwner(int subType)
 
 void JobButton::refreshAppearance()
 {
-    if (m_job && m_oneClickMark)
-        m_oneClickMark->setVisible(pvqConnected() && !m_job->commandList.isEmpty());
+    if (m_job)
+        showMark(Mark::OneClick, pvqConnected() && !m_job->commandList.isEmpty());
 }
 
 void JobButton::reemitClicked()
@@ -451,10 +470,10 @@ void JobButton::copyQrCodeTextToClipboard()
 
 void JobButton::JobSyncStateChanged()
 {
-    if (!m_job || !m_syncedMark)
+    if (!m_job)
         return;
-    m_syncedMark->setVisible(m_job->onUnit && m_job->identicalToUnit);
-    m_notSyncedMark->setVisible(m_job->onUnit && !m_job->identicalToUnit);
+    showMark(Mark::Synced, m_job->onUnit && m_job->identicalToUnit);
+    showMark(Mark::NotSynced, m_job->onUnit && !m_job->identicalToUnit);
 }
 
 void JobButton::JobDestroyed(QObject* object)

@@ -85,9 +85,10 @@ public:
     Job* job() const { return m_job; }
     QObject* owner() const { return m_owner; }
     JobNameText* nameText() const { return m_nameText; }
-    QLabel* syncedMark() const { return m_syncedMark; }
-    QLabel* notSyncedMark() const { return m_notSyncedMark; }
-    QLabel* oneClickMark() const { return m_oneClickMark; }
+    // The marks on a job's button: the job is on the unit as it is here, or differs there, or runs
+    // with one click on the connected unit.
+    enum class Mark { Synced, NotSynced, OneClick };
+    bool markShown(Mark mark) const;
     // The button's one context menu, filled as it would open now (actions and their enabling);
     // null when none opens. The button owns it: assistive technology keeps its items only while
     // the menu they were first shown in lives.
@@ -140,14 +141,14 @@ private:
     void connectJob();
     // The job's name on the button, in its tool-tip and for assistive technology, all at once.
     void showJobName();
+    // A mark is made the first time it shows: most buttons never show one.
+    void showMark(Mark mark, bool shown);
 
     Job* m_job;
     JobNameText* m_nameText = nullptr;
     QObject* m_owner;
     QPointer<GJobsManager> m_manager;
-    QLabel* m_syncedMark = nullptr;
-    QLabel* m_notSyncedMark = nullptr;
-    QLabel* m_oneClickMark = nullptr;
+    QLabel* m_marks[3] = {};
     QMenu* m_menu = nullptr;
 };
 

@@ -187,9 +187,8 @@ void GNoxFoldersView::InstrumentConnectionEnd(QString folderName, bool connected
     }
     if (GJobsContainerWidget* container = local->jobsContainer())
         for (JobButton* button : std::as_const(container->buttons))
-            if (button && button->oneClickMark())
-                button->oneClickMark()->setVisible(JobButton::pvqConnected() && button->job()
-                                                   && !button->job()->commandList.isEmpty());
+            if (button)
+                button->refreshAppearance();
 }
 
 void GNoxFoldersView::CurrentChanged(int index)

@@ -136,26 +136,26 @@ TEST_F(JobButtonTest, SyncMarksFollowTheJob)
     job.onUnit = true;
     job.identicalToUnit = false;
     std::unique_ptr<JobButton> button(owner.hear(createJobButton("J", "", "", &job, &owner)));
-    EXPECT_FALSE(button->syncedMark()->isVisibleTo(button.get()));
-    EXPECT_TRUE(button->notSyncedMark()->isVisibleTo(button.get()));
+    EXPECT_FALSE(button->markShown(JobButton::Mark::Synced));
+    EXPECT_TRUE(button->markShown(JobButton::Mark::NotSynced));
 
     job.identicalToUnit = true;
     emit job.jobSyncStateChanged();
-    EXPECT_TRUE(button->syncedMark()->isVisibleTo(button.get()));
-    EXPECT_FALSE(button->notSyncedMark()->isVisibleTo(button.get()));
+    EXPECT_TRUE(button->markShown(JobButton::Mark::Synced));
+    EXPECT_FALSE(button->markShown(JobButton::Mark::NotSynced));
 
     job.onUnit = false;
     emit job.jobSyncStateChanged();
-    EXPECT_FALSE(button->syncedMark()->isVisibleTo(button.get()));
-    EXPECT_FALSE(button->notSyncedMark()->isVisibleTo(button.get()));
+    EXPECT_FALSE(button->markShown(JobButton::Mark::Synced));
+    EXPECT_FALSE(button->markShown(JobButton::Mark::NotSynced));
 
     // The one-click mark needs a pvq unit and a command list.
     JobButton::setInstrumentTests({[] { return false; }, [] { return true; }});
     button->refreshAppearance();
-    EXPECT_FALSE(button->oneClickMark()->isVisibleTo(button.get()));
+    EXPECT_FALSE(button->markShown(JobButton::Mark::OneClick));
     job.commandList = {QStringLiteral("MEASURE")};
     emit job.jobPropertiesChanged();
-    EXPECT_TRUE(button->oneClickMark()->isVisibleTo(button.get()));
+    EXPECT_TRUE(button->markShown(JobButton::Mark::OneClick));
 }
 
 TEST_F(JobButtonTest, TheNewJobButtonShowsNoMarkAndItsPictureInsideIt)

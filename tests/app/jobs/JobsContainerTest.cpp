@@ -135,7 +135,7 @@ TEST_F(JobsContainerTest, ASecondInsertUnderTheSameNameRetargetsTheButton)
     EXPECT_EQ(grid.buttons.size(), 1);
     EXPECT_EQ(grid.buttons.value(QStringLiteral("A")), button);
     EXPECT_EQ(button->job(), &fresh);
-    EXPECT_TRUE(button->syncedMark()->isVisibleTo(button));
+    EXPECT_TRUE(button->markShown(JobButton::Mark::Synced));
     button->setChecked(true);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked[0][0].value<Job*>(), &fresh);
