@@ -180,7 +180,7 @@ JobButton::JobButton(Job* job, QObject* owner, QWidget* parent)
     , m_owner(owner)
 {
     connect(this, &QToolButton::toggled, this, &JobButton::reemitChecked);
-    setStyleSheet(QString::fromLatin1(ButtonStyle));
+    setStyleSheet(QString::fromLatin1(ButtonStyle) + JobNameText::displayRules());
 
     // A menu item's work runs once the menu has finished handling the click or key that chose it:
     // the edit and the boxes run event loops, and a reload of the job list meanwhile deletes this
@@ -629,18 +629,30 @@ void JobButton::JobNameText::setDisplayText(const QString& text)
     if (marginLeft < 1 || printerButton)
         marginLeft = 0;
     const int marginTop = textWidth <= 130 ? metrics.height() / 2 : 0;
-    setStyleSheet(QStringLiteral("QPlainTextEdit:disabled {background-color:transparent; color:rgba(0, 0, 0, 255);"
-                                 "border: none; margin-left:%1px; margin-top:%2px}")
-                      .arg(marginLeft)
-                      .arg(marginTop));
+    setViewportMargins(marginLeft, marginTop, 0, 0);
+    restyleForState();
+}
+
+QString JobButton::JobNameText::displayRules()
+{
+    return QStringLiteral("QPlainTextEdit:disabled {background-color: transparent; color: rgba(0, 0, 0, 255); border: none;}");
+}
+
+void JobButton::JobNameText::restyleForState()
+{
+    // The button's sheet gives the name a look for its state, but a frame works out its border only
+    // as its style changes, not as it is enabled or disabled.
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(this, &changed);
 }
 
 void JobButton::JobNameText::beginRename()
 {
     // The full name is edited, never its elided display; the display's margins, which centre a
     // short name, would squeeze the editor to the right.
-    setStyleSheet(QString());
+    setViewportMargins(0, 0, 0, 0);
     setEnabled(true);
+    restyleForState();
     setPlainText(full);
     setFocus(Qt::OtherFocusReason);
     selectAll();

@@ -30,6 +30,9 @@ public:
         void beginRename();
         bool renaming() const { return !nameBeforeEdit.isEmpty(); }
         QString fullText() const { return full; }
+        // The rules a button's own style sheet carries for the name it shows: the name has none of
+        // its own, which would have it and its scroll area styled once more for each button.
+        static QString displayRules();
 
     protected:
         void keyPressEvent(QKeyEvent* event) override;
@@ -38,6 +41,7 @@ public:
 
     private:
         void showText(const QString& text);
+        void restyleForState();
         // Whether the event's key has been held down since before the box opened.
         bool heldSinceBeforeOpening(const QKeyEvent* event) const;
 

@@ -40,7 +40,7 @@ QLabel* pictureLabel(const QString& resource, QSize size)
 GPrinterButton::GPrinterButton(const QString& printer, GStepJobListPrinters* owner, bool addButton)
     : list(owner)
 {
-    setStyleSheet(QString::fromLatin1(PrinterButtonStyle));
+    setStyleSheet(QString::fromLatin1(PrinterButtonStyle) + JobButton::JobNameText::displayRules());
     setFixedHeight(80);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setData(NameRole, printer);

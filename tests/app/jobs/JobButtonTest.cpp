@@ -267,6 +267,29 @@ TEST_F(JobButtonTest, InlineRenameKeepsNamesWiderThanTheDisplay)
     EXPECT_EQ(owner.recounts, 1);
 }
 
+// A short name is shown centred without a frame; the rename box has the frame of an editor and the
+// whole width, and the display comes back as it was.
+TEST_F(JobButtonTest, TheNameIsShownFramelessAndCentredAndEditedInAFramedBox)
+{
+    auto job = savedJob(QStringLiteral("Short"));
+    std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
+    button->show();
+    JobButton::JobNameText* name = button->nameText();
+    const auto expectDisplay = [&] {
+        EXPECT_EQ(name->frameWidth(), 0);
+        EXPECT_GT(name->viewport()->x(), 0) << "a short name is centred";
+        EXPECT_GT(name->viewport()->y(), 0);
+    };
+    expectDisplay();
+
+    name->beginRename();
+    EXPECT_GT(name->frameWidth(), 0);
+    EXPECT_EQ(name->viewport()->x(), name->frameWidth()) << "the editor takes the whole width";
+
+    name->setDisplayText(job->name);
+    expectDisplay();
+}
+
 TEST_F(JobButtonTest, EscapeRestoresTheNameWithoutRenaming)
 {
     auto job = savedJob(QStringLiteral("Press"));
