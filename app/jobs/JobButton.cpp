@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,6 +130,31 @@ QString defaultPreview(int kind)
     if (kind == Utils::VltKind)
         return QStringLiteral(":/General/Images/VLTDefault.png");
     return QStringLiteral(":/General/Images/DefaultPreviewImage.bmp");
+}
+
+// A picture in landscape, fitted into the button.
+QPixmap fitted(QPixmap picture)
+{
+    if (picture.height() > picture.width())
+        picture = picture.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+    return picture.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The job's own preview, or the default picture of its kind, fitted once for all the buttons
+// that show it.
+QPixmap buttonPicture(const QString& previewPath, int kind)
+{
+    const QPixmap own(previewPath);
+    if (!own.isNull())
+        return fitted(own);
+    const QString path = defaultPreview(kind);
+    const QString key = QStringLiteral("jobButtonDefault:") + path;
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = fitted(QPixmap(path));
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
 }
 
 bool isReturn(int key)
@@ -255,12 +281,7 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
     button->setCheckable(true);
     button->setAutoExclusive(true);
 
-    QPixmap picture(previewPath);
-    if (picture.isNull())
-        picture = QPixmap(defaultPreview(job ? job->kind : 0));
-    if (picture.height() > picture.width())
-        picture = picture.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
-    picture = picture.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap picture = buttonPicture(previewPath, job ? job->kind : 0);
 
     // The picture and the name are made inside the button, in the order they are shown and read: a
     // widget that joins the button later has the style sheets worked out for it once more.
