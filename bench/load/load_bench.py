@@ -13,6 +13,8 @@
         unmeasured start of each fills, as a user's data folder is filled. Memory is the peak
         resident memory up to the map event (VmHWM), read while map_watch holds the program
         stopped at the map; each process is then ended with SIGTERM.
+        With --jobs N the data folder holds N chart jobs besides (written after the first start),
+        as a folder in use does: the first page makes a button for each.
         Beside the totals it prints where the time goes, stage by stage, from what the X server
         tells map_watch: exec to the program's first X window (the loader, the static
         initialisers, main() up to Qt's connection to the display in the application object),
@@ -165,6 +167,32 @@ STAGE_NAMES = {
 }
 
 
+# A chart job as the program reads it, named by the bench.
+CHART_JOB = """<Job>
+ <Type>eChartJob</Type>
+ <JobName>{name}</JobName>
+ <ZudiruvTarget>Zudiruv_xy_version=4
+File_Format=QUENVARI - Horizontal (default)
+Patches_X=6
+Patches_Y=2
+Number_of_Patches=12
+Number_of_Pages=1
+MR
+Illuminant=D50
+</ZudiruvTarget>
+</Job>
+"""
+
+
+def write_chart_jobs(home, count):
+    folders = list(pathlib.Path(home).glob("**/Quenvari/Tessora/Chart/Template"))
+    if len(folders) != 1:
+        sys.exit("the first start made no single chart jobs folder under %s" % home)
+    for n in range(count):
+        name = "Job%03d" % (n + 1)
+        (folders[0] / (name + ".xml")).write_text(CHART_JOB.format(name=name), encoding="latin-1")
+
+
 def window_bench(o):
     with tempfile.TemporaryDirectory() as home, xvfb.own_display("1366x768x24") as display:
         env = dict(os.environ, HOME=home, DISPLAY=display)
@@ -178,6 +206,9 @@ def window_bench(o):
             return run_until_mapped([o.baseline], BARE_WINDOW_TITLE, o.watcher, env)
 
         program(), baseline()
+        if o.jobs:
+            write_chart_jobs(home, o.jobs)
+            program()
         ours, theirs = paired(program, baseline, o.runs)
     if o.verbose:
         for (t, m, *_), (bt, bm, *_) in zip(ours, theirs):
@@ -194,6 +225,7 @@ def main():
     parser.add_argument("watcher", nargs="?", help="map_watch (window only)")
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--verbose", action="store_true", help="print every pair")
+    parser.add_argument("--jobs", type=int, default=0, help="chart jobs in the data folder (window only)")
     o = parser.parse_args()
     if o.kind == "window":
         if not o.watcher:
