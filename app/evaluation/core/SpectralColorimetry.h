@@ -1,7 +1,6 @@
-// How an estimated ink spectrum becomes the colour of its swatch on the measuring page
-// (LabToSpectralUtil). The tool that writes MulticolorReference.txt compiles this same file, without
-// Qt: the colours stored in the data set and the ones the program works out come from one piece of
-// code and cannot drift apart.
+// Reflectance spectra to XYZ and L*a*b*, for the swatch colours of inks beyond the four process colours.
+// resources/multicolor/MakeMulticolorReference.cpp is built from this file as well, so the shipped
+// multicolour data set and the running program share one implementation.
 #pragma once
 
 #include <array>
@@ -15,10 +14,9 @@ constexpr int WavelengthStep = 10;
 using Spectrum = std::array<double, Bands>;
 using Triple = std::array<double, 3>;
 
-// Tristimulus values of a reflectance under the preview's lamp; a perfect white has Y = 1.
+// Normalised so that a reflectance of 1 in every band gives Y = 1.
 Triple spectrumToXyz(const Spectrum& reflectance);
-// CIELAB of those values against the preview's white; a* and b* are kept within what one signed
-// byte holds.
+// Relative to the D50 white; a* and b* are clamped.
 Triple xyzToLab(const Triple& xyz);
 
 } // namespace SpectralColorimetry
