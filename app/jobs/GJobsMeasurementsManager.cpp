@@ -69,7 +69,6 @@ bool isMirrorRoot(const QString& name)
 
 GJobsMeasurementsManager::GJobsMeasurementsManager()
 {
-    // Every list names its columns from the start, before its folder is read or even made.
     setHeaders(measurementsModel, MeasurementsHeaders);
     setHeaders(tolerancesModel, TolerancesHeaders);
     setHeaders(vltReferencesModel, VltReferencesHeaders);

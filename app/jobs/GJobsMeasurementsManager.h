@@ -30,8 +30,8 @@ public:
         QMimeData* mimeData(const QModelIndexList& indexes) const override;
     };
 
-    // The tolerance, reference and colour-library lists name their columns before their folders are
-    // read: a folder not there yet lists nothing under the same header.
+    // Every list names its columns before its folder is read: a folder not there yet lists nothing
+    // under the same header.
     GJobsMeasurementsManager();
 
     void setFolder(int kind, const QString& folder, bool force) override;
