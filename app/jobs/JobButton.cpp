@@ -43,16 +43,6 @@ JobButton::JobEditor& jobEditor()
     return editor;
 }
 
-// A name kept on a handheld unit (a job of a unit's mirror, a printer) keeps to the unit's
-// characters; a local job's name only names its own file and may use any letter.
-bool acceptableName(const QString& name, const GJobsManager* manager, bool printer)
-{
-    // A job file whose name begins with a dot is hidden: the job list would never show it again.
-    if (!printer && name.startsWith(QLatin1Char('.')))
-        return false;
-    return printer || (manager && manager->isNoxMirror()) ? Utils::IsValidUnitName(name) : Utils::IsValidFileName(name);
-}
-
 // An accepted edit is saved over the job's file only when the file is still the one the edit
 // began from, or when the user says so: another window or a synchronisation with the unit may have
 // written or removed it meanwhile, and neither their change nor the edit goes without a word.
@@ -157,11 +147,6 @@ QPixmap buttonPicture(const QString& previewPath, int kind)
     return picture;
 }
 
-bool isReturn(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 QLabel* makeMark(QWidget* parent, JobButton::Mark which)
 {
     struct Look {
@@ -184,6 +169,16 @@ QLabel* makeMark(QWidget* parent, JobButton::Mark which)
 }
 
 } // namespace
+
+// A name kept on a handheld unit (a job of a unit's mirror, a printer) keeps to the unit's
+// characters; a local job's name only names its own file and may use any letter.
+bool JobButton::acceptableName(const QString& name, const GJobsManager* manager, bool printer)
+{
+    // A job file whose name begins with a dot is hidden: the job list would never show it again.
+    if (!printer && name.startsWith(QLatin1Char('.')))
+        return false;
+    return printer || (manager && manager->isNoxMirror()) ? Utils::IsValidUnitName(name) : Utils::IsValidFileName(name);
+}
 
 void JobButton::setInstrumentTests(InstrumentTests tests)
 {
@@ -610,188 +605,4 @@ void JobButton::focusInEvent(QFocusEvent* event)
     if (QWidget* grid = parentWidget())
         for (JobButton* sibling : grid->findChildren<JobButton*>(Qt::FindDirectChildrenOnly))
             sibling->setFocusPolicy(Qt::FocusPolicy(sibling->focusPolicy() | Qt::TabFocus));
-}
-
-// The name box.
-
-JobButton::JobNameText::JobNameText(QAbstractButton* owningButton)
-    : QPlainTextEdit(owningButton)
-    , button(owningButton)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
-void JobButton::JobNameText::showText(const QString& text)
-{
-    setDisplayText(text);
-}
-
-void JobButton::JobNameText::setDisplayText(const QString& text)
-{
-    full = text;
-    setEnabled(false);
-    const QFontMetrics metrics(font());
-    setPlainText(metrics.elidedText(text, Qt::ElideRight, 260));
-
-    const bool printerButton = !qobject_cast<JobButton*>(button);
-    if (printerButton) {
-        setGeometry(0, 0, 100, 30);
-        setFixedHeight(int(metrics.height() * 2.8));
-    } else {
-        setFixedHeight(int(metrics.height() * 2.5));
-    }
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    const int textWidth = metrics.horizontalAdvance(text);
-    int marginLeft = (140 - textWidth) / 2;
-    if (marginLeft < 1 || printerButton)
-        marginLeft = 0;
-    const int marginTop = textWidth <= 130 ? metrics.height() / 2 : 0;
-    setViewportMargins(marginLeft, marginTop, 0, 0);
-    restyleForState();
-}
-
-QString JobButton::JobNameText::displayRules()
-{
-    return QStringLiteral("QPlainTextEdit:disabled {background-color: transparent; color: rgba(0, 0, 0, 255); border: none;}");
-}
-
-void JobButton::JobNameText::restyleForState()
-{
-    // The button's sheet gives the name a look for its state, but a frame works out its border only
-    // as its style changes, not as it is enabled or disabled.
-    QEvent changed(QEvent::StyleChange);
-    QCoreApplication::sendEvent(this, &changed);
-}
-
-void JobButton::JobNameText::beginRename()
-{
-    // The full name is edited, never its elided display; the display's margins, which centre a
-    // short name, would squeeze the editor to the right.
-    setViewportMargins(0, 0, 0, 0);
-    setEnabled(true);
-    restyleForState();
-    setPlainText(full);
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
-    nameBeforeEdit = full;
-    escapePressed = false;
-    returnPressed = 0;
-    heldWhenOpened = HeldKeys::now();
-}
-
-bool JobButton::JobNameText::heldSinceBeforeOpening(const QKeyEvent* event) const
-{
-    const quint32 code = event->nativeScanCode();
-    return code < heldWhenOpened.size() && heldWhenOpened[code];
-}
-
-void JobButton::JobNameText::keyPressEvent(QKeyEvent* event)
-{
-    // A name is one line. Return ends the edit on its release, and only on the release of a press
-    // this box saw: the Return that chose Rename or Duplicate in the menu is pressed there and
-    // released here, once the box is open; held on, the server repeats it here as releases and
-    // presses, which count for nothing either.
-    if (isReturn(event->key())) {
-        if (!event->isAutoRepeat() && !heldSinceBeforeOpening(event))
-            returnPressed = event->key();
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-}
-
-void JobButton::JobNameText::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        escapePressed = true;
-        setPlainText(nameBeforeEdit);
-        button->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!isReturn(event->key())) {
-        QPlainTextEdit::keyReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    if (heldSinceBeforeOpening(event)) {
-        // The hold ends with the release the server has seen too; a repeated one is down again.
-        const quint32 code = event->nativeScanCode();
-        if (!HeldKeys::now()[code])
-            heldWhenOpened.reset(code);
-        return;
-    }
-    if (event->isAutoRepeat() || event->key() != returnPressed)
-        return;
-    returnPressed = 0;
-    button->setFocus(Qt::OtherFocusReason);
-    commitName();
-}
-
-void JobButton::JobNameText::focusOutEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    if (!renaming())
-        return;
-    const QString typed = toPlainText();
-    clear();
-    setEnabled(false);
-    showText(typed);
-    if (escapePressed) {
-        showText(nameBeforeEdit);
-        nameBeforeEdit.clear();
-        return;
-    }
-    commitName();
-}
-
-void JobButton::JobNameText::commitName()
-{
-    if (nameBeforeEdit.isEmpty())
-        return;
-    // While the box still edits (Return before any focus change), the typed text counts.
-    QString text = isEnabled() ? toPlainText() : full;
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    const QString before = nameBeforeEdit;
-    nameBeforeEdit.clear();
-
-    if (text.isEmpty()) {
-        showText(before);
-        return;
-    }
-    auto* jobButton = qobject_cast<JobButton*>(button);
-    if (!acceptableName(text, jobButton ? jobButton->m_manager.data() : nullptr, JobButton::isPrinterButton(button))) {
-        // A reload of the job list while the box is open deletes the button with this box.
-        const QPointer<JobNameText> self(this);
-        const bool dotFirst = !JobButton::isPrinterButton(button) && text.startsWith(QLatin1Char('.'));
-        PromptService::warning(button, JobButton::tr("Tessora"),
-                               dotFirst ? JobButton::tr("A job name may not begin with a dot.")
-                                        : JobButton::tr("No special characters are allowed for job name."));
-        if (self)
-            showText(before);
-        return;
-    }
-    showText(text);
-    if (text == before)
-        return;
-
-    Job* job = jobButton ? jobButton->job() : nullptr;
-    bool renamed = false;
-    if (job) {
-        // The job moves "VLTMedia" along with a successful rename only.
-        renamed = job->rename(text);
-    } else if (JobButton::isPrinterButton(button)) {
-        // The printer list's renamer tells its list.
-        renamed = JobButton::renamePrinter(button, text);
-    }
-    if (!renamed) {
-        showText(before);
-        return;
-    }
-    if (job)
-        emit jobButton->renamed(job);
 }

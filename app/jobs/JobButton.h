@@ -19,7 +19,10 @@ class JobButton : public QToolButton {
     Q_OBJECT
 
 public:
-    class JobNameText : public QPlainTextEdit {
+    // A job's (or a printer's) name on its button, renamable in place. The name is painted as a
+    // read-only text box shows it; the box itself is made for the first rename, since most names
+    // are never renamed and a text box with its scroll area costs more than the rest of a button.
+    class JobNameText : public QWidget {
     public:
         explicit JobNameText(QAbstractButton* button);
         // Shows a name read-only, elided for display only.
@@ -30,29 +33,39 @@ public:
         void beginRename();
         bool renaming() const { return !nameBeforeEdit.isEmpty(); }
         QString fullText() const { return full; }
-        // The rules a button's own style sheet carries for the name it shows: the name has none of
-        // its own, which would have it and its scroll area styled once more for each button.
+        // The name as it is shown, elided when it is wide.
+        QString shownText() const { return shown; }
+        // The rename box; made on first use, shown only while a rename runs.
+        QPlainTextEdit* editor();
+        // The rule a button's own style sheet carries for the name: the page's rules would give
+        // it a background of its own.
         static QString displayRules();
 
+        QSize sizeHint() const override;
+        QSize minimumSizeHint() const override;
+
     protected:
-        void keyPressEvent(QKeyEvent* event) override;
-        void keyReleaseEvent(QKeyEvent* event) override;
-        void focusOutEvent(QFocusEvent* event) override;
+        void paintEvent(QPaintEvent* event) override;
+        void resizeEvent(QResizeEvent* event) override;
 
     private:
+        class Editor;
         void showText(const QString& text);
-        void restyleForState();
         // Whether the event's key has been held down since before the box opened.
         bool heldSinceBeforeOpening(const QKeyEvent* event) const;
 
         QAbstractButton* button;
+        Editor* box = nullptr;
         QString nameBeforeEdit;
         bool escapePressed = false;
-        // The key (Return or Enter) whose press this box saw; 0 for none.
+        // The key (Return or Enter) whose press the box saw; 0 for none.
         int returnPressed = 0;
         // The keys held down when the box opened, each until the server has it up again.
         HeldKeys::KeyCodes heldWhenOpened;
         QString full;
+        QString shown;
+        // Where the shown name begins: a short name is centred.
+        QPoint textOrigin;
     };
 
     // The connected instrument's families, answered by the main window; false until installed.
@@ -147,6 +160,8 @@ private:
     void showJobName();
     // A mark is made the first time it shows: most buttons never show one.
     void showMark(Mark mark, bool shown);
+    // A name a job may take: a unit's characters on a unit's mirror or a printer, a file name here.
+    static bool acceptableName(const QString& name, const GJobsManager* manager, bool printer);
 
     Job* m_job;
     JobNameText* m_nameText = nullptr;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,9 +95,9 @@ protected:
     void renameInline(JobButton* button, const QString& typed)
     {
         button->RenameJob();
-        button->nameText()->setPlainText(typed);
+        button->nameText()->editor()->setPlainText(typed);
         QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(button->nameText(), &out);
+        QApplication::sendEvent(button->nameText()->editor(), &out);
     }
 
     QTemporaryDir dir;
@@ -263,31 +264,96 @@ TEST_F(JobButtonTest, InlineRenameKeepsNamesWiderThanTheDisplay)
     EXPECT_EQ(job->name, longName);
     EXPECT_TRUE(QFile::exists(job->filePath()));
     EXPECT_EQ(button->nameText()->fullText(), longName);
-    EXPECT_NE(button->nameText()->toPlainText(), longName) << "shown elided";
+    EXPECT_NE(button->nameText()->shownText(), longName) << "shown elided";
     EXPECT_EQ(owner.recounts, 1);
 }
 
-// A short name is shown centred without a frame; the rename box has the frame of an editor and the
-// whole width, and the display comes back as it was.
-TEST_F(JobButtonTest, TheNameIsShownFramelessAndCentredAndEditedInAFramedBox)
+// The name looks as in a disabled, frameless text box: the same pixels for short, wrapped, elided
+// and Cyrillic names, on job buttons plain and checked and on printer buttons. The box it is
+// renamed in has an editor's frame over the whole width, and the name looks the same afterwards.
+TEST_F(JobButtonTest, TheNameLooksAsInAReadOnlyBoxAndIsEditedInAFramedOne)
 {
+    // The look to keep: a disabled text box, transparent and without a frame.
+    struct ReadOnlyBox : QPlainTextEdit {
+        using QPlainTextEdit::QPlainTextEdit;
+        using QPlainTextEdit::setViewportMargins;
+    };
+    const auto readOnlyBox = [](QAbstractButton* button, const QString& text, bool printer) {
+        auto* box = new ReadOnlyBox(button);
+        box->setStyleSheet(QStringLiteral(
+            "QPlainTextEdit:disabled {background-color: transparent; color: rgba(0, 0, 0, 255); border: none;}"));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setEnabled(false);
+        const QFontMetrics metrics(box->font());
+        box->setPlainText(metrics.elidedText(text, Qt::ElideRight, 260));
+        box->setFixedHeight(int(metrics.height() * (printer ? 2.8 : 2.5)));
+        const int textWidth = metrics.horizontalAdvance(text);
+        const int left = printer || (140 - textWidth) / 2 < 1 ? 0 : (140 - textWidth) / 2;
+        box->setViewportMargins(left, textWidth <= 130 ? metrics.height() / 2 : 0, 0, 0);
+        return box;
+    };
+    // A printer's row as its button lays it out.
+    const auto printerRow = [](QToolButton* button, QWidget* name) {
+        button->setProperty("printerName", QStringLiteral("P"));
+        button->setStyleSheet(QStringLiteral("QToolButton {background:none; border-radius:10px; border: 1px solid #CCC; }")
+                              + JobButton::JobNameText::displayRules());
+        button->setFixedSize(330, 80);
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(10, 0, 10, 0);
+        row->setSpacing(1);
+        auto* icon = new QLabel(button);
+        icon->setFixedSize(64, 64);
+        row->addWidget(icon);
+        row->addWidget(name);
+        row->addSpacerItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        row->addStretch();
+    };
+    const QString names[] = {QStringLiteral("X"), QStringLiteral("Press"), QStringLiteral("A much longer job name that wraps"),
+                             QStringLiteral("Печать на мелованной бумаге"),
+                             QStringLiteral("Averyveryverylongnamewithoutanyspacesatallreallylong"),
+                             QStringLiteral("Heatset press at the north end of hall B, second shift, gloss and matt")};
+    for (const QString& text : names)
+        for (bool checked : {false, true}) {
+            SCOPED_TRACE(text.toStdString() + (checked ? " checked" : ""));
+            std::unique_ptr<JobButton> painted(createJobButton(text, "", "", nullptr, nullptr));
+            std::unique_ptr<JobButton> before(createJobButton(text, "", "", nullptr, nullptr));
+            before->layout()->replaceWidget(before->nameText(), readOnlyBox(before.get(), text, false));
+            before->nameText()->hide();
+            QToolButton printer, printerBefore;
+            auto* printerName = new JobButton::JobNameText(&printer);
+            printerRow(&printer, printerName);
+            printerName->setDisplayText(text);
+            printerRow(&printerBefore, readOnlyBox(&printerBefore, text, true));
+            for (QToolButton* b : {static_cast<QToolButton*>(painted.get()), static_cast<QToolButton*>(before.get()), &printer, &printerBefore}) {
+                b->setCheckable(true);
+                b->setChecked(checked);
+                b->show();
+            }
+            EXPECT_EQ(painted->grab().toImage(), before->grab().toImage());
+            EXPECT_EQ(printer.grab().toImage(), printerBefore.grab().toImage());
+        }
+
     auto job = savedJob(QStringLiteral("Short"));
     std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
     button->show();
     JobButton::JobNameText* name = button->nameText();
-    const auto expectDisplay = [&] {
-        EXPECT_EQ(name->frameWidth(), 0);
-        EXPECT_GT(name->viewport()->x(), 0) << "a short name is centred";
-        EXPECT_GT(name->viewport()->y(), 0);
-    };
-    expectDisplay();
-
+    const QImage shown = button->grab().toImage();
     name->beginRename();
-    EXPECT_GT(name->frameWidth(), 0);
-    EXPECT_EQ(name->viewport()->x(), name->frameWidth()) << "the editor takes the whole width";
+    QPlainTextEdit* box = name->editor();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->geometry(), name->rect());
+    EXPECT_GT(box->frameWidth(), 0);
+    EXPECT_EQ(box->viewport()->x(), box->frameWidth()) << "the editor takes the whole width";
+    EXPECT_EQ(box->toPlainText(), job->name);
 
-    name->setDisplayText(job->name);
-    expectDisplay();
+    QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(box, &out);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(button->grab().toImage(), shown);
 }
 
 TEST_F(JobButtonTest, EscapeRestoresTheNameWithoutRenaming)
@@ -295,11 +361,11 @@ TEST_F(JobButtonTest, EscapeRestoresTheNameWithoutRenaming)
     auto job = savedJob(QStringLiteral("Press"));
     std::unique_ptr<JobButton> button(owner.hear(createJobButton(job->name, "", "", job.get(), &owner)));
     button->RenameJob();
-    button->nameText()->setPlainText(QStringLiteral("Other"));
+    button->nameText()->editor()->setPlainText(QStringLiteral("Other"));
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(button->nameText(), &escape);
+    QApplication::sendEvent(button->nameText()->editor(), &escape);
     QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(button->nameText(), &out);
+    QApplication::sendEvent(button->nameText()->editor(), &out);
     EXPECT_EQ(job->name, QStringLiteral("Press"));
     EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Press"));
     EXPECT_FALSE(button->nameText()->renaming());
@@ -565,7 +631,7 @@ TEST_F(JobButtonTest, PrinterNamesAreRenamedThroughTheRenamerOfTheirList)
     for (bool success : {false, true}) {
         succeeds = success;
         name.beginRename();
-        name.setPlainText(QStringLiteral("Beta"));
+        name.editor()->setPlainText(QStringLiteral("Beta"));
         name.commitName();
         EXPECT_EQ(name.fullText(), success ? QStringLiteral("Beta") : QStringLiteral("Alpha"));
     }
@@ -577,7 +643,7 @@ TEST_F(JobButtonTest, PrinterNamesAreRenamedThroughTheRenamerOfTheirList)
     JobButton::JobNameText other(&plain);
     other.setDisplayText(QStringLiteral("Same"));
     other.beginRename();
-    other.setPlainText(QStringLiteral("Changed"));
+    other.editor()->setPlainText(QStringLiteral("Changed"));
     other.commitName();
     EXPECT_EQ(other.fullText(), QStringLiteral("Same"));
 }

@@ -282,7 +282,7 @@ TEST_F(VltJobListTest, RenamingAPrinterCarriesTheNameIntoItsJobsAndRenamesJobsNa
     EXPECT_EQ(accessible(list->jobsContainer()->buttons.value(QStringLiteral("P1_Paper")), QAccessible::Name), QStringLiteral("P1_Paper"));
     p1->setChecked(true);
     p1->RenamePrinterAction();
-    p1->nameText()->setPlainText(QStringLiteral("P2"));
+    p1->nameText()->editor()->setPlainText(QStringLiteral("P2"));
     p1->nameText()->commitName();
 
     // The printer and its renamed job read their new names at once: label, tool-tip and what
@@ -336,7 +336,7 @@ TEST_F(VltJobListTest, ANameThatCannotBeAFileNameIsRefusedAndNoFileIsTouched)
     for (const char* typed : {"a/b", "..\\x", ""}) {
         messages.clear();
         p1->RenamePrinterAction();
-        p1->nameText()->setPlainText(QString::fromLatin1(typed));
+        p1->nameText()->editor()->setPlainText(QString::fromLatin1(typed));
         p1->nameText()->commitName();
         EXPECT_EQ(p1->printerName(), QStringLiteral("P1")) << typed;
         EXPECT_EQ(p1->nameText()->fullText(), QStringLiteral("P1")) << typed;
@@ -518,7 +518,7 @@ TEST_F(VltJobListTest, RenamingAPrinterOnAUnitsMirrorRecountsWhatIsNewOnTheUnit)
     GPrinterButton* printer = tab.printerButtons.value(QStringLiteral("M"));
     ASSERT_NE(printer, nullptr);
     printer->RenamePrinterAction();
-    printer->nameText()->setPlainText(QStringLiteral("N"));
+    printer->nameText()->editor()->setPlainText(QStringLiteral("N"));
     printer->nameText()->commitName();
     EXPECT_EQ(printer->printerName(), QStringLiteral("N"));
     EXPECT_FALSE(tab.ui->widgetZudiruvnox->isHidden()) << "the list counted the unit's files again";

@@ -158,9 +158,9 @@ protected:
     static void renameInline(JobButton* button, const QString& typed)
     {
         button->RenameJob();
-        button->nameText()->setPlainText(typed);
+        button->nameText()->editor()->setPlainText(typed);
         QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(button->nameText(), &out);
+        QApplication::sendEvent(button->nameText()->editor(), &out);
     }
 
     static QStringList shownMeasurements(GStepJobList* list)

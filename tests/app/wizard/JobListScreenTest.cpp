@@ -130,8 +130,8 @@ TEST_F(JobListScreenTest, AFolderOfFiveJobsAndARefusedRename)
         return QMessageBox::Ok;
     });
     button->RenameJob();
-    QTest::keyClicks(button->nameText(), QStringLiteral("a/b"));
-    QTest::keyClick(button->nameText(), Qt::Key_Return);
+    QTest::keyClicks(button->nameText()->editor(), QStringLiteral("a/b"));
+    QTest::keyClick(button->nameText()->editor(), Qt::Key_Return);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("No special characters are allowed for job name.")});
     EXPECT_EQ(button->nameText()->fullText(), QStringLiteral("Proof"));
     QFile after(file);

@@ -311,8 +311,8 @@ TEST_F(JobMenuScreenTest, TheEditChosenFromTheMenuSurvivesTheListReadAnewUnderIt
                         JobButton* aButton = a.button(QStringLiteral("J"));
                         chooseByMouse(aButton, QStringLiteral("Rename job"));
                         ASSERT_TRUE(waitFor([&] { return aButton->nameText()->renaming(); }, 20000)) << "A's rename";
-                        QTest::keyClicks(aButton->nameText(), QStringLiteral("J2"));
-                        QTest::keyClick(aButton->nameText(), Qt::Key_Return);
+                        QTest::keyClicks(aButton->nameText()->editor(), QStringLiteral("J2"));
+                        QTest::keyClick(aButton->nameText()->editor(), Qt::Key_Return);
                         ASSERT_TRUE(waitFor([&] { return QFile::exists(renamedFile); }, 20000));
                     }
                 }
@@ -466,7 +466,7 @@ TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
         QPointer<JobButton> boxed;
         ASSERT_TRUE(waitFor([&] {
             boxed = list.button(QString::fromLatin1(c.boxOf));
-            return boxed && boxed->nameText()->renaming() && boxed->nameText()->hasFocus();
+            return boxed && boxed->nameText()->renaming() && boxed->nameText()->editor()->hasFocus();
         }, 20000)) << "the name box opens on the press";
         if (c.held) {
             ASSERT_TRUE(waitFor([&] { return returns.presses > heldRepeats || !boxed; }, 60000))
@@ -479,7 +479,7 @@ TEST_F(JobMenuScreenTest, ANameBoxOpenedByKeysStaysUntilTheUserEndsIt)
         ASSERT_TRUE(boxed && boxed->nameText()->renaming()) << "the box stays open after the release";
 
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), typed});
-        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->toPlainText() == typed; }, 20000))
+        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->editor()->toPlainText() == typed; }, 20000))
             << "the name is typed into the box";
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 700, 740);
         EXPECT_TRUE(shot.save(QStringLiteral(TESSORA_BINARY_DIR "/tests/app/wizard/job-name-box-by-keyboard-%1.png").arg(typed)));
@@ -538,9 +538,9 @@ TEST_F(JobMenuScreenTest, TheFolderReadAnewKeepsTheFocusedJobAndItsOpenNameBox)
     xdotool({QStringLiteral("key"), QStringLiteral("Menu")});
     reachItemByKeys(QStringLiteral("Rename job"));
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    const auto box = [&]() -> JobButton::JobNameText* {
+    const auto box = [&]() -> QPlainTextEdit* {
         JobButton* button = list.button(QStringLiteral("J"));
-        return button && button->nameText()->renaming() ? button->nameText() : nullptr;
+        return button && button->nameText()->renaming() ? button->nameText()->editor() : nullptr;
     };
     ASSERT_TRUE(waitFor([&] { return box() && box()->hasFocus(); }, 20000)) << "the name box opens";
     outsideChange();
@@ -625,10 +625,10 @@ TEST_F(JobMenuScreenTest, AnInlineRenameKeepsWhatAnotherProgramWroteWhileTheBoxW
         reachItemByKeys(QStringLiteral("Rename job"));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         const QPointer<JobButton> boxed(button);
-        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->renaming() && boxed->nameText()->hasFocus(); }, 20000))
+        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->renaming() && boxed->nameText()->editor()->hasFocus(); }, 20000))
             << "the name box opens";
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), typed});
-        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->toPlainText() == typed; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return boxed && boxed->nameText()->editor()->toPlainText() == typed; }, 20000));
 
         // In place, as cp writes over a file that is there.
         ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {theirs, file}), 0);
