@@ -18,7 +18,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,7 +113,8 @@ const char* const ButtonStyle =
     "QMenu {background: rgba(245, 245, 245, 255);}"
     "QMenu::item {padding: 2px 25px 2px 20px; border: 1px solid transparent;}"
     "QMenu::item:selected {border-radius: 5px; background: rgba(170, 170, 255, 30);}"
-    "QToolTip {background: rgba(245, 245, 245, 255);}";
+    "QToolTip {background: rgba(245, 245, 245, 255);}"
+    "#jobPreview {background: transparent;}";
 
 QString defaultPreview(int kind)
 {
@@ -146,6 +149,31 @@ QPixmap buttonPicture(const QString& previewPath, int kind)
     }
     return picture;
 }
+
+// The job's picture above its name, centred in the room the name leaves and cut to it, as a
+// label of a picture shows one; a plain widget, since a label costs a job's button more to make.
+class JobPreview : public QWidget {
+public:
+    JobPreview(QWidget* parent, const QPixmap& picture)
+        : QWidget(parent)
+        , picture(picture)
+    {
+        setObjectName(QStringLiteral("jobPreview"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setFixedWidth(140);
+    }
+    QSize sizeHint() const override { return picture.deviceIndependentSize().toSize(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    const QPixmap picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        style()->drawItemPixmap(&painter, rect(), Qt::AlignCenter, picture);
+    }
+};
 
 QLabel* makeMark(QWidget* parent, JobButton::Mark which)
 {
@@ -280,13 +308,8 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
 
     // The picture and the name are made inside the button, in the order they are shown and read: a
     // widget that joins the button later has the style sheets worked out for it once more.
-    auto* preview = new QLabel(button);
-    preview->setObjectName(QStringLiteral("jobPreview"));
-    preview->setStyleSheet(QStringLiteral("QLabel {background:transparent;}"));
-    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setFixedWidth(140);
-    preview->setPixmap(picture);
+    button->m_picture = picture;
+    auto* preview = new JobPreview(button, picture);
 
     button->m_nameText = new JobButton::JobNameText(button);
     button->m_nameText->setDisplayText(name);

@@ -102,6 +102,8 @@ public:
     Job* job() const { return m_job; }
     QObject* owner() const { return m_owner; }
     JobNameText* nameText() const { return m_nameText; }
+    // The picture shown above the name.
+    QPixmap picture() const { return m_picture; }
     // The marks on a job's button: the job is on the unit as it is here, or differs there, or runs
     // with one click on the connected unit.
     enum class Mark { Synced, NotSynced, OneClick };
@@ -165,6 +167,7 @@ private:
 
     Job* m_job;
     JobNameText* m_nameText = nullptr;
+    QPixmap m_picture;
     QObject* m_owner;
     QPointer<GJobsManager> m_manager;
     QLabel* m_marks[3] = {};

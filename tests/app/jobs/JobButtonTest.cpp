@@ -88,7 +88,7 @@ protected:
 
     QPixmap previewOf(JobButton* button)
     {
-        return button->findChild<QLabel*>(QStringLiteral("jobPreview"))->pixmap();
+        return button->picture();
     }
 
     // Types a name into the box of a running rename and leaves the box, as a user does.
@@ -167,15 +167,16 @@ TEST_F(JobButtonTest, TheNewJobButtonShowsNoMarkAndItsPictureInsideIt)
     // A connected unit that runs one-click jobs marks job buttons; the New Job button has no job to mark.
     button->refreshAppearance();
     button->show();
-    for (const QLabel* label : button->findChildren<QLabel*>())
-        if (label->isVisibleTo(button.get()))
-            EXPECT_EQ(label->objectName(), QStringLiteral("jobPreview")) << "only the picture is shown beside the name";
+    for (const QWidget* child : button->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(button.get()))
+            EXPECT_TRUE(child->objectName() == QStringLiteral("jobPreview") || child == button->nameText())
+                << "only the picture is shown beside the name, not " << child->objectName().toStdString();
     EXPECT_EQ(previewOf(button.get()).size(), QSize(120, 120));
     ASSERT_NE(button->nameText(), nullptr);
     EXPECT_TRUE(button->nameText()->isVisibleTo(button.get()));
     // A screen reader meets the picture, then the name, as they are shown.
     const QObjectList children = button->children();
-    EXPECT_LT(children.indexOf(button->findChild<QLabel*>("jobPreview")), children.indexOf(button->nameText()));
+    EXPECT_LT(children.indexOf(button->findChild<QWidget*>("jobPreview")), children.indexOf(button->nameText()));
 }
 
 // A special character, or a dot first (a hidden file no listing shows), is refused with its word.
@@ -319,7 +320,7 @@ TEST_F(JobButtonTest, TheNameLooksAsInAReadOnlyBoxAndIsEditedInAFramedOne)
             SCOPED_TRACE(text.toStdString() + (checked ? " checked" : ""));
             std::unique_ptr<JobButton> painted(createJobButton(text, "", "", nullptr, nullptr));
             std::unique_ptr<JobButton> before(createJobButton(text, "", "", nullptr, nullptr));
-            before->layout()->replaceWidget(before->nameText(), readOnlyBox(before.get(), text, false));
+            delete before->layout()->replaceWidget(before->nameText(), readOnlyBox(before.get(), text, false));
             before->nameText()->hide();
             QToolButton printer, printerBefore;
             auto* printerName = new JobButton::JobNameText(&printer);
@@ -354,6 +355,40 @@ TEST_F(JobButtonTest, TheNameLooksAsInAReadOnlyBoxAndIsEditedInAFramedOne)
     QApplication::sendEvent(box, &out);
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(button->grab().toImage(), shown);
+}
+
+// The picture is centred in the room the name leaves and cut to it, as a label of a picture shows
+// it: the same pixels for the New Job picture, a kind's default, a turned portrait and a small one.
+TEST_F(JobButtonTest, ThePictureLooksAsInALabel)
+{
+    QImage portrait(60, 100, QImage::Format_RGB32);
+    portrait.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(portrait.save(dir.filePath("portrait.png")));
+    QImage small(30, 20, QImage::Format_RGB32);
+    small.fill(QColor(200, 60, 40));
+    ASSERT_TRUE(small.save(dir.filePath("small.png")));
+    const QString previews[] = {QStringLiteral(":/Actions/Images/new_job.png"), QString(), dir.filePath("portrait.png"),
+                                dir.filePath("small.png")};
+    for (const QString& path : previews)
+        for (bool checked : {false, true}) {
+            SCOPED_TRACE(path.toStdString() + (checked ? " checked" : ""));
+            std::unique_ptr<JobButton> painted(createJobButton(QStringLiteral("Job"), "", path, nullptr, nullptr));
+            std::unique_ptr<JobButton> labelled(createJobButton(QStringLiteral("Job"), "", path, nullptr, nullptr));
+            QWidget* preview = labelled->findChild<QWidget*>(QStringLiteral("jobPreview"));
+            auto* label = new QLabel(labelled.get());
+            label->setStyleSheet(QStringLiteral("QLabel {background:transparent;}"));
+            label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            label->setAlignment(Qt::AlignCenter);
+            label->setFixedWidth(140);
+            label->setPixmap(labelled->picture());
+            delete labelled->layout()->replaceWidget(preview, label);
+            preview->hide();
+            for (JobButton* b : {painted.get(), labelled.get()}) {
+                b->setChecked(checked);
+                b->show();
+            }
+            EXPECT_EQ(painted->grab().toImage(), labelled->grab().toImage());
+        }
 }
 
 TEST_F(JobButtonTest, EscapeRestoresTheNameWithoutRenaming)
