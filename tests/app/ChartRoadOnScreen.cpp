@@ -38,6 +38,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -286,7 +287,8 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     EXPECT_EQ(list->selectedJob() ? list->selectedJob()->name : QString(), QStringLiteral("First run"));
 
     // The jobs folder read again (its job saved, as leaving Finalize does): the chosen job stays chosen.
-    JobButton* before = list->jobsContainer()->buttons.value("First run");
+    // The button read anew may be made where the one it replaces was freed: its going is what tells.
+    const QPointer<JobButton> before = list->jobsContainer()->buttons.value("First run");
     const QString jobFile = manager->folder + "/First run.xml";
     const QByteArray stored = fileBytes(jobFile);
     {
@@ -295,7 +297,10 @@ TEST_P(ChartRoad, EasyModeTwoPagesReachFinalizeAndTheFilesNameTheirInstrument)
     }
     QFile(jobFile).setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime);
     QDir(manager->folder).mkdir("touched");
-    ASSERT_TRUE(waitFor([&] { return list->jobsContainer()->buttons.value("First run") != before; }, 60000)) << "read again";
+    ASSERT_TRUE(waitFor([&] {
+        JobButton* now = list->jobsContainer()->buttons.value("First run");
+        return now && (!before || now != before);
+    }, 60000)) << "read again";
     waitFor([] { return false; }, 300);
     expectListAgrees(list, "after the folder was read again");
     EXPECT_TRUE(wizard->jobSelected) << "the job stays chosen";
