@@ -102,8 +102,17 @@ void GJobsContainerWidget::setJobsManager(GJobsManager* manager)
     connect(manager, &GJobsManager::jobToBeRemoved, this, &GJobsContainerWidget::JobToBeRemoved);
     connect(manager, &QObject::destroyed, this, &GJobsContainerWidget::ManagerDestroyed);
     connect(manager, &GJobsManager::jobNameHasChanged, this, &GJobsContainerWidget::JobNameHasChanged);
+    binding = true;
     for (Job* job : manager->jobs)
         JobInserted(job);
+    binding = false;
+    fitToButtons();
+}
+
+void GJobsContainerWidget::fitToButtons()
+{
+    adjustSize();
+    flowLayout->update();
 }
 
 void GJobsContainerWidget::JobInserted(Job* job)
@@ -136,8 +145,8 @@ void GJobsContainerWidget::JobInserted(Job* job)
         button->setAutoExclusive(true);
         button->setChecked(true);
     }
-    adjustSize();
-    flowLayout->update();
+    if (!binding)
+        fitToButtons();
 
     if (job->onUnit)
         emit unitCountsStale();
@@ -148,6 +157,9 @@ void GJobsContainerWidget::JobInserted(Job* job)
     if (!chosenBeforeReload.isEmpty() && name == chosenBeforeReload) {
         chosenBeforeReload.clear();
         if (visible) {
+            // Whoever hears of the choice may bring the button into view.
+            if (binding)
+                fitToButtons();
             check(button);
             emit jobChosen(job);
         }

@@ -68,6 +68,8 @@ protected:
 
 private:
     void connectButton(JobButton* button);
+    // Sizes the grid to its buttons.
+    void fitToButtons();
     // Whether the keyboard is at the button: it has the focus or its name box is open.
     static bool userIsAt(const JobButton* button);
     // Keeps a button whose job goes while the user is at it, for the job of its name that a
@@ -91,4 +93,6 @@ private:
     QObject* page = nullptr;
     std::function<bool()> pageChanging;
     bool autoSelect = false;
+    // A manager's jobs are being given buttons all at once: the grid is sized once, at the end.
+    bool binding = false;
 };

@@ -118,6 +118,32 @@ TEST_F(JobsContainerTest, BindingTwiceKeepsOneButtonPerJobAndAnotherManagerIsNot
     EXPECT_EQ(inserted.count(), 1);
 }
 
+// A manager's jobs given buttons at once leave the grid sized and laid out as jobs that arrive one
+// by one do.
+TEST_F(JobsContainerTest, ABoundFolderIsLaidOutAsJobsArrivingOneByOne)
+{
+    QStringList names;
+    for (int i = 1; i <= 9; ++i)
+        names << QStringLiteral("Job %1").arg(i);
+    auto manager = loadedManager(names);
+    GJobsContainerWidget atOnce(page, true);
+    atOnce.setJobsManager(manager.get());
+
+    GJobsManager arriving;
+    GJobsContainerWidget oneByOne(page, true);
+    oneByOne.setJobsManager(&arriving);
+    for (Job* job : manager->jobs)
+        emit arriving.jobInserted(job);
+
+    for (GJobsContainerWidget* grid : {&atOnce, &oneByOne})
+        grid->layout()->activate();
+    EXPECT_EQ(atOnce.size(), oneByOne.size());
+    EXPECT_GT(atOnce.height(), atOnce.newJobButtonWidget()->height()) << "the grid holds more than one row";
+    ASSERT_EQ(atOnce.buttons.keys(), oneByOne.buttons.keys());
+    for (const QString& name : names)
+        EXPECT_EQ(atOnce.buttons.value(name)->geometry(), oneByOne.buttons.value(name)->geometry()) << name.toStdString();
+}
+
 TEST_F(JobsContainerTest, ASecondInsertUnderTheSameNameRetargetsTheButton)
 {
     auto manager = loadedManager({QStringLiteral("A")});
