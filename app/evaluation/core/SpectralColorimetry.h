@@ -1,6 +1,5 @@
-// Reflectance spectra to XYZ and L*a*b*, for the swatch colours of inks beyond the four process colours.
-// resources/multicolor/MakeMulticolorReference.cpp is built from this file as well, so the shipped
-// multicolour data set and the running program share one implementation.
+// The colour arithmetic of LabToSpectralUtil. resources/multicolor/MakeMulticolorReference.cpp compiles
+// this file too, so the MulticolorReference.txt it writes and the program compute colours alike.
 #pragma once
 
 #include <array>
@@ -14,9 +13,7 @@ constexpr int WavelengthStep = 10;
 using Spectrum = std::array<double, Bands>;
 using Triple = std::array<double, 3>;
 
-// Normalised so that a reflectance of 1 in every band gives Y = 1.
 Triple spectrumToXyz(const Spectrum& reflectance);
-// Relative to the D50 white; a* and b* are clamped.
 Triple xyzToLab(const Triple& xyz);
 
 } // namespace SpectralColorimetry
