@@ -150,6 +150,29 @@ QPixmap buttonPicture(const QString& previewPath, int kind)
     return picture;
 }
 
+QLabel* makeMark(QWidget* parent, JobButton::Mark which)
+{
+    struct Look {
+        const char* picture;
+        int side;
+        QPoint at;
+    };
+    static const Look looks[] = {
+        {":/General/Images/Synchronized.png", 50, {5, 5}},
+        {":/General/Images/NotSynchronized.png", 50, {5, 5}},
+        {":/General/Images/oneClickExecutionSupported.png", 40, {105, 5}},
+    };
+    const Look& look = looks[int(which)];
+    auto* mark = new QLabel(parent);
+    mark->setPixmap(QPixmap(QString::fromLatin1(look.picture))
+                        .scaled(look.side, look.side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    mark->setFixedSize(look.side, look.side);
+    mark->move(look.at);
+    return mark;
+}
+
+} // namespace
+
 // The job's picture above its name, centred in the room the name leaves and cut to it, as a
 // label of a picture shows one; a plain widget, since a label costs a job's button more to make.
 class JobPreview : public QWidget {
@@ -174,29 +197,6 @@ protected:
         style()->drawItemPixmap(&painter, rect(), Qt::AlignCenter, picture);
     }
 };
-
-QLabel* makeMark(QWidget* parent, JobButton::Mark which)
-{
-    struct Look {
-        const char* picture;
-        int side;
-        QPoint at;
-    };
-    static const Look looks[] = {
-        {":/General/Images/Synchronized.png", 50, {5, 5}},
-        {":/General/Images/NotSynchronized.png", 50, {5, 5}},
-        {":/General/Images/oneClickExecutionSupported.png", 40, {105, 5}},
-    };
-    const Look& look = looks[int(which)];
-    auto* mark = new QLabel(parent);
-    mark->setPixmap(QPixmap(QString::fromLatin1(look.picture))
-                        .scaled(look.side, look.side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    mark->setFixedSize(look.side, look.side);
-    mark->move(look.at);
-    return mark;
-}
-
-} // namespace
 
 // A name kept on a handheld unit (a job of a unit's mirror, a printer) keeps to the unit's
 // characters; a local job's name only names its own file and may use any letter.
@@ -308,8 +308,8 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
 
     // The picture and the name are made inside the button, in the order they are shown and read: a
     // widget that joins the button later has the style sheets worked out for it once more.
-    button->m_picture = picture;
     auto* preview = new JobPreview(button, picture);
+    button->m_preview = preview;
 
     button->m_nameText = new JobButton::JobNameText(button);
     button->m_nameText->setDisplayText(name);
@@ -326,6 +326,11 @@ JobButton* createJobButton(const QString& name, const QString& toolTip, const QS
     // A job on the unit is marked as the same there or not; the New Job button has no job to mark.
     button->JobSyncStateChanged();
     return button;
+}
+
+QPixmap JobButton::picture() const
+{
+    return m_preview ? m_preview->picture : QPixmap();
 }
 
 bool JobButton::markShown(Mark mark) const

@@ -13,6 +13,7 @@
 #include "GJobsManager.h"
 #include "HeldKeys.h"
 class Job;
+class JobPreview;
 class QLabel;
 
 class JobButton : public QToolButton {
@@ -103,7 +104,7 @@ public:
     QObject* owner() const { return m_owner; }
     JobNameText* nameText() const { return m_nameText; }
     // The picture shown above the name.
-    QPixmap picture() const { return m_picture; }
+    QPixmap picture() const;
     // The marks on a job's button: the job is on the unit as it is here, or differs there, or runs
     // with one click on the connected unit.
     enum class Mark { Synced, NotSynced, OneClick };
@@ -167,7 +168,7 @@ private:
 
     Job* m_job;
     JobNameText* m_nameText = nullptr;
-    QPixmap m_picture;
+    JobPreview* m_preview = nullptr;
     QObject* m_owner;
     QPointer<GJobsManager> m_manager;
     QLabel* m_marks[3] = {};
