@@ -1,5 +1,6 @@
-// The colour arithmetic of LabToSpectralUtil. resources/multicolor/MakeMulticolorReference.cpp compiles
-// this file too, so the MulticolorReference.txt it writes and the program compute colours alike.
+// Reflectance spectra to XYZ and L*a*b* for the ink-mix estimate (LabToSpectralUtil). The build's
+// generator of the multicolour data set links this same file, so the shipped data set and the program
+// agree on every colour to its last digit.
 #pragma once
 
 #include <array>
