@@ -1,6 +1,5 @@
-// Reflectance spectra to XYZ and L*a*b* for the ink-mix estimate (LabToSpectralUtil). The build's
-// generator of the multicolour data set links this same file, so the shipped data set and the program
-// agree on every colour to its last digit.
+// Colour of a 41-band spectrum. The program and the build tool that writes MulticolorReference.txt
+// both link this file, so the file they share and the colours the program works out never drift apart.
 #pragma once
 
 #include <array>
