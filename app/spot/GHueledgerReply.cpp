@@ -5,12 +5,13 @@
 
 #include "web/SafeXml.h"
 
+#include "http/HttpReply.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
 #include <QHash>
-#include <QNetworkReply>
 
 namespace {
 
@@ -57,7 +58,7 @@ bool readData(GHueledgerReply* reply, int networkError, QDomElement& data)
 
 } // namespace
 
-GHueledgerReply::GHueledgerReply(QNetworkReply* reply, GHueledgerClientObject* client)
+GHueledgerReply::GHueledgerReply(HttpReply* reply, GHueledgerClientObject* client)
     : client(client)
     , networkReply(reply)
 {
@@ -75,8 +76,8 @@ GHueledgerReply::GHueledgerReply(QNetworkReply* reply, GHueledgerClientObject* c
         QMetaObject::invokeMethod(this, &GHueledgerReply::RequestFinished, Qt::QueuedConnection);
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, &GHueledgerReply::RequestFinished);
-    connect(reply, &QNetworkReply::downloadProgress, this, &GHueledgerReply::RequestDownloadProgress);
+    connect(reply, &HttpReply::finished, this, &GHueledgerReply::RequestFinished);
+    connect(reply, &HttpReply::downloadProgress, this, &GHueledgerReply::RequestDownloadProgress);
     connect(reply, &QObject::destroyed, this, &GHueledgerReply::ReplyDestroyed);
 }
 
@@ -103,11 +104,11 @@ void GHueledgerReply::RequestDownloadProgress(qint64 received, qint64 /*total*/)
 void GHueledgerReply::RequestFinished()
 {
     deleteLater();
-    int error = QNetworkReply::UnknownNetworkError;
+    int error = HttpReply::UnknownNetworkError;
     if (networkReply) {
         if (body.size() <= MaxAnswerBytes)
             body += networkReply->readAll();
-        error = body.size() > MaxAnswerBytes ? int(QNetworkReply::OperationCanceledError) : int(networkReply->error());
+        error = body.size() > MaxAnswerBytes ? int(HttpReply::OperationCanceledError) : int(networkReply->error());
     }
     if (!client)
         return;
@@ -121,7 +122,7 @@ void GHueledgerReply::RequestFinished()
 void GHueledgerReply::ReplyDestroyed()
 {
     networkReply = nullptr;
-    qDebug() << "QNetworkReply destroyed...";
+    qDebug() << "HTTP reply destroyed...";
 }
 
 void GHueledgerReply::parseLoginReply(GHueledgerReply* reply, int networkError)

@@ -6,20 +6,20 @@
 #include <QObject>
 
 class GHueledgerClientObject;
-class QNetworkReply;
+class HttpReply;
 
 class GHueledgerReply : public QObject {
     Q_OBJECT
 public:
     // A null reply stands for a request that was never sent: it ends at once, as a network error.
-    GHueledgerReply(QNetworkReply* reply, GHueledgerClientObject* client);
+    GHueledgerReply(HttpReply* reply, GHueledgerClientObject* client);
     ~GHueledgerReply() override;
 
     static void parseLoginReply(GHueledgerReply* reply, int networkError);
     static void parseJobsListReply(GHueledgerReply* reply, int networkError);
 
     GHueledgerClientObject* client;
-    QNetworkReply* networkReply;
+    HttpReply* networkReply;
     QByteArray body;
 
 public slots:

@@ -3,13 +3,12 @@
 #include "spot/GHueledgerClientObject.h"
 #include "spot/GHueledgerReply.h"
 
+#include "web/HttpTransportModule.h"
 #include "web/WebAccess.h"
 
 #include "foundation/Logs.h"
 
 #include <QCryptographicHash>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
 #include <QRegularExpression>
 
 #ifndef TESSORA_HUELEDGER_API_KEY
@@ -39,7 +38,10 @@ void addField(QUrlQuery& form, const QString& name, QString value)
 
 } // namespace
 
-GHueledgerWebClient::GHueledgerWebClient() = default;
+GHueledgerWebClient::GHueledgerWebClient()
+    : manager(&HttpTransportModule::factory)
+{
+}
 
 QString GHueledgerWebClient::apiKey()
 {
@@ -59,7 +61,7 @@ QByteArray GHueledgerWebClient::passwordDigest(const QString& password)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
 }
 
-QNetworkReply* GHueledgerWebClient::post(QNetworkRequest request, QUrlQuery form)
+HttpReply* GHueledgerWebClient::post(HttpRequest request, QUrlQuery form)
 {
     if (!WebAccess::internetAllowed())
         return nullptr;
@@ -70,14 +72,14 @@ QNetworkReply* GHueledgerWebClient::post(QNetworkRequest request, QUrlQuery form
         return nullptr;
     }
     addField(form, QStringLiteral("api_key"), key);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/xml"));
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setHeader("Accept", "application/xml");
     return manager.post(request, form.query(QUrl::FullyEncoded).toUtf8());
 }
 
 GHueledgerReply* GHueledgerWebClient::start(GHueledgerClientObject* client, int kind, const QUrlQuery& form)
 {
-    QNetworkReply* sent = nullptr;
+    HttpReply* sent = nullptr;
     const QUrl server = WebAccess::colourDataServiceUrl();
     if (server.isEmpty())
         writeErrorLog(QStringLiteral("Error: ") + WebAccess::colourDataServiceMissingText());
@@ -111,5 +113,5 @@ GHueledgerReply* GHueledgerWebClient::requestJobsList(GHueledgerClientObject* cl
 
 void GHueledgerWebClient::clearSession()
 {
-    manager.setCookieJar(new QNetworkCookieJar);
+    manager.forgetCookies();
 }

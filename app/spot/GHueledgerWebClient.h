@@ -2,21 +2,22 @@
 // TLS to the address of the setting Web/ColourDataService, only while InternetConnection is on.
 #pragma once
 
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
+#include "http/HttpClient.h"
+#include "http/HttpRequest.h"
+
 #include <QString>
 #include <QUrlQuery>
 
 class GHueledgerClientObject;
 class GHueledgerReply;
-class QNetworkReply;
+class HttpReply;
 
 class GHueledgerWebClient {
 public:
     GHueledgerWebClient();
 
     // The form gets the API key as its last field. Null when nothing was sent.
-    QNetworkReply* post(QNetworkRequest request, QUrlQuery form);
+    HttpReply* post(HttpRequest request, QUrlQuery form);
     GHueledgerReply* login(GHueledgerClientObject* client, const QString& email, const QString& password);
     GHueledgerReply* requestJobsList(GHueledgerClientObject* client);
 
@@ -33,5 +34,5 @@ public:
 private:
     GHueledgerReply* start(GHueledgerClientObject* client, int kind, const QUrlQuery& form);
 
-    QNetworkAccessManager manager;
+    HttpClient manager;
 };

@@ -3,9 +3,13 @@
 #include "ui_ChartDownload.h"
 
 #include "web/ChartArchive.h"
+#include "web/HttpTransportModule.h"
 #include "web/SafeXml.h"
 #include "web/WebAccess.h"
 #include "web/WebServiceContext.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
@@ -14,8 +18,6 @@
 
 #include <QDomDocument>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 
 namespace {
@@ -28,10 +30,10 @@ ChartDownload::ChartDownload(const QList<LocalChart>& local, int kind, QWidget* 
     , ui(std::make_unique<Ui_ChartDownload>())
     , local(local)
     , kind(kind)
-    , manager(new QNetworkAccessManager(this))
+    , manager(new HttpClient(&HttpTransportModule::factory, this))
 {
     ui->setupUi(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &ChartDownload::ReplyFinished);
+    connect(manager, &HttpClient::finished, this, &ChartDownload::ReplyFinished);
     connect(ui->pushButtonGetChart, &QPushButton::clicked, this, &ChartDownload::OnDownloadChart);
     connect(ui->tableWidgetCharts, &QTableWidget::itemSelectionChanged, this, &ChartDownload::chartChanged);
 }
@@ -73,7 +75,7 @@ void ChartDownload::post(const QList<QPair<QString, QString>>& fields)
         ui->labelStatus->setText(WebAccess::makerServerMissingText());
         return;
     }
-    QNetworkReply* reply = WebAccess::postForm(*manager, url, fields);
+    HttpReply* reply = WebAccess::postForm(*manager, url, fields);
     if (fields.value(0).second == QLatin1String("downloadchart"))
         packageReply = reply;
     // A chart's details may arrive after a download's outcome; they must not wipe what it said.
@@ -122,26 +124,26 @@ void ChartDownload::OnDownloadChart()
     ui->pushButtonGetChart->setEnabled(false);
 }
 
-void ChartDownload::ReplyFinished(QNetworkReply* reply)
+void ChartDownload::ReplyFinished(HttpReply* reply)
 {
     reply->deleteLater();
     if (!reply->property(DetailsReply).toBool())
         ui->labelStatus->clear();
     const bool isPackage = reply == packageReply;
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(QLatin1Char(';'), 0, 0).trimmed();
-    if (reply->error() == QNetworkReply::NoError && contentType.compare(QLatin1String("application/zip"), Qt::CaseInsensitive) == 0) {
+    const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).section(QLatin1Char(';'), 0, 0).trimmed();
+    if (reply->error() == HttpReply::NoError && contentType.compare(QLatin1String("application/zip"), Qt::CaseInsensitive) == 0) {
         receivePackage(reply);
         return;
     }
     if (isPackage) {
         // Without a package the user may try again.
         ui->pushButtonGetChart->setEnabled(true);
-        const QString why = reply->error() != QNetworkReply::NoError ? reply->errorString() : tr("the answer was no chart package");
+        const QString why = reply->error() != HttpReply::NoError ? reply->errorString() : tr("the answer was no chart package");
         writeErrorLog(QStringLiteral("Error: ChartDownload::ReplyFinished: ") + why);
         ui->labelStatus->setText(tr("The chart could not be downloaded: %1").arg(why));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != HttpReply::NoError) {
         writeErrorLog(QStringLiteral("Error: ChartDownload::ReplyFinished: ") + reply->errorString());
         // Missing details leave their values at "-"; the status belongs to the list and the package,
         // and a details answer that comes late must not overwrite theirs.
@@ -185,7 +187,7 @@ void ChartDownload::showDetails(const OnlineChartDetails& details)
         ui->plainTextEditComment->insertPlainText(details.comment);
 }
 
-void ChartDownload::receivePackage(QNetworkReply* reply)
+void ChartDownload::receivePackage(HttpReply* reply)
 {
     downloadedName.clear();
     const QByteArray body = reply->readAll();

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 class Ui_ChartDownload;
 
 class ChartDownload : public QDialog {
@@ -39,7 +39,7 @@ public:
     static QString packageFileName(const QByteArray& contentDisposition);
 
 public slots:
-    void ReplyFinished(QNetworkReply* reply);
+    void ReplyFinished(HttpReply* reply);
     void OnDownloadChart();
     void chartChanged();
 
@@ -47,15 +47,15 @@ private:
     void post(const QList<QPair<QString, QString>>& fields);
     void showList(const QList<OnlineChart>& charts);
     void showDetails(const OnlineChartDetails& details);
-    void receivePackage(QNetworkReply* reply);
+    void receivePackage(HttpReply* reply);
     // The first selected row's chart id; empty without a selection.
     QString selectedChartId(int* row = nullptr) const;
 
     std::unique_ptr<Ui_ChartDownload> ui;
     QList<LocalChart> local;
     int kind;
-    QNetworkAccessManager* manager;
-    QPointer<QNetworkReply> packageReply;
+    HttpClient* manager;
+    QPointer<HttpReply> packageReply;
     int selectedRow = -1;
     QString downloadedName;
 };

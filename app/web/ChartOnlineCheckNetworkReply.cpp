@@ -1,8 +1,8 @@
 #include "web/ChartOnlineCheckNetworkReply.h"
 
-#include <QNetworkReply>
+#include "http/HttpReply.h"
 
-ChartOnlineCheckNetworkReply::ChartOnlineCheckNetworkReply(QObject* client, QNetworkReply* reply,
+ChartOnlineCheckNetworkReply::ChartOnlineCheckNetworkReply(QObject* client, HttpReply* reply,
     WebServiceContext::ChartListHandler onAnswer)
     : client(client)
     , reply(reply)
@@ -18,8 +18,8 @@ ChartOnlineCheckNetworkReply::~ChartOnlineCheckNetworkReply()
 void ChartOnlineCheckNetworkReply::requestFinished()
 {
     deleteLater();
-    if (client && reply && reply->error() == QNetworkReply::NoError && onAnswer)
-        onAnswer(*reply);
+    if (client && reply && reply->error() == HttpReply::NoError && onAnswer)
+        onAnswer(reply->readAll());
 }
 
 void ChartOnlineCheckNetworkReply::requestDownloadProgress(qint64, qint64)

@@ -7,13 +7,13 @@
 #include <QObject>
 #include <QPointer>
 
-class QNetworkReply;
+class HttpReply;
 
 class ChartOnlineCheckNetworkReply : public QObject {
     Q_OBJECT
 
 public:
-    ChartOnlineCheckNetworkReply(QObject* client, QNetworkReply* reply, WebServiceContext::ChartListHandler onAnswer);
+    ChartOnlineCheckNetworkReply(QObject* client, HttpReply* reply, WebServiceContext::ChartListHandler onAnswer);
     ~ChartOnlineCheckNetworkReply() override;
 
 public slots:
@@ -23,6 +23,6 @@ public slots:
 
 private:
     QPointer<QObject> client;
-    QPointer<QNetworkReply> reply;
+    QPointer<HttpReply> reply;
     WebServiceContext::ChartListHandler onAnswer;
 };

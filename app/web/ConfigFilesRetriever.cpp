@@ -1,13 +1,16 @@
 #include "web/ConfigFilesRetriever.h"
 
+#include "web/HttpTransportModule.h"
 #include "web/WebAccess.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
 
 #include "foundation/Logs.h"
 #include "foundation/PromptService.h"
 #include "foundation/Utils.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QSaveFile>
 
@@ -29,7 +32,7 @@ QMessageBox::StandardButton ask(QWidget* parent, PromptService::Kind kind, const
 
 ConfigFilesRetriever::ConfigFilesRetriever(QWidget* parent)
     : QWidget(parent)
-    , manager(new QNetworkAccessManager)
+    , manager(new HttpClient(&HttpTransportModule::factory))
 {
     buffer.reserve(262144);
 }
@@ -137,11 +140,11 @@ void ConfigFilesRetriever::sendGet()
         bool made;
         const char* slot;
     } bindings[] = {
-        {bool(connect(reply, &QNetworkReply::finished, this, &ConfigFilesRetriever::httpFinished)), "httpFinished"},
-        {bool(connect(reply, &QNetworkReply::readyRead, this, &ConfigFilesRetriever::httpReadyRead)), "httpReadyRead"},
-        {bool(connect(reply, &QNetworkReply::downloadProgress, this, &ConfigFilesRetriever::updateDataReadProgress)),
+        {bool(connect(reply, &HttpReply::finished, this, &ConfigFilesRetriever::httpFinished)), "httpFinished"},
+        {bool(connect(reply, &HttpReply::readyRead, this, &ConfigFilesRetriever::httpReadyRead)), "httpReadyRead"},
+        {bool(connect(reply, &HttpReply::downloadProgress, this, &ConfigFilesRetriever::updateDataReadProgress)),
             "updateDataReadProgress"},
-        {bool(connect(reply, &QNetworkReply::errorOccurred, this, &ConfigFilesRetriever::networkError)), "networkError"},
+        {bool(connect(reply, &HttpReply::errorOccurred, this, &ConfigFilesRetriever::networkError)), "networkError"},
     };
     for (const auto& binding : bindings)
         if (!binding.made)
@@ -167,7 +170,7 @@ void ConfigFilesRetriever::updateDataReadProgress(qint64 bytesRead, qint64 total
     progress->setValue(int(qMin<qint64>(bytesRead, INT_MAX)));
 }
 
-void ConfigFilesRetriever::networkError(QNetworkReply::NetworkError)
+void ConfigFilesRetriever::networkError(int)
 {
     // Handled once the reply has finished.
 }
@@ -216,15 +219,15 @@ void ConfigFilesRetriever::httpFinished()
     }
     if (progress)
         progress->hide();
-    const QVariant redirection = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    const QUrl redirection = reply->redirectTarget();
     QString failure;
     if (tooLarge)
         failure = tr("the file is larger than %1 bytes").arg(MaximumFileSize);
-    else if (reply->error() != QNetworkReply::NoError)
+    else if (reply->error() != HttpReply::NoError)
         failure = reply->errorString();
 
-    if (failure.isEmpty() && redirection.isValid()) {
-        const QUrl next = currentUrl.resolved(redirection.toUrl());
+    if (failure.isEmpty() && !redirection.isEmpty()) {
+        const QUrl next = currentUrl.resolved(redirection);
         bool follow = false;
         if (next.scheme() != QLatin1String("https") || redirects >= MaximumRedirects)
             failure = tr("refused redirection to %1").arg(next.toString());
@@ -249,9 +252,10 @@ void ConfigFilesRetriever::httpFinished()
         }
     }
     if (failure.isEmpty()) {
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() != buffer.size())
-            failure = tr("the transfer ended after %1 of %2 bytes").arg(buffer.size()).arg(announced.toLongLong());
+        bool announcedKnown = false;
+        const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&announcedKnown);
+        if (announcedKnown && announced != buffer.size())
+            failure = tr("the transfer ended after %1 of %2 bytes").arg(buffer.size()).arg(announced);
     }
 
     if (!failure.isEmpty()) {

@@ -6,15 +6,14 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
-class QNetworkAccessManager;
-
+class HttpClient;
+class HttpReply;
 
 class ConfigFilesRetriever : public QWidget {
     Q_OBJECT
@@ -43,7 +42,7 @@ public slots:
     void httpFinished();
     void httpReadyRead();
     void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
-    void networkError(QNetworkReply::NetworkError code);
+    void networkError(int code);
 
 private:
     struct Record {
@@ -64,8 +63,8 @@ private:
     QString currentFileName;
     QUrl currentUrl;
     QString targetPath;
-    QNetworkAccessManager* manager;
-    QNetworkReply* reply = nullptr;
+    HttpClient* manager;
+    HttpReply* reply = nullptr;
     bool aborted = false;
     QPointer<QProgressDialog> progress;
     bool interactive = false;

@@ -2,9 +2,9 @@
 
 #include "web/FirmwareServiceClient.h"
 
-#include <QNetworkReply>
+#include "http/HttpReply.h"
 
-FirmwareUpdateNetworkReply::FirmwareUpdateNetworkReply(FirmwareServiceClient* client, QNetworkReply* reply, bool testMode)
+FirmwareUpdateNetworkReply::FirmwareUpdateNetworkReply(FirmwareServiceClient* client, HttpReply* reply, bool testMode)
     : client(client)
     , clientObject(client ? client->serviceClientObject() : nullptr)
     , reply(reply)
@@ -49,7 +49,7 @@ void FirmwareUpdateNetworkReply::requestFinished()
     FirmwareServiceClient* asker = liveClient();
     if (!asker || !reply)
         return;
-    const bool failed = reply->error() != QNetworkReply::NoError;
+    const bool failed = reply->error() != HttpReply::NoError;
     if (testMode) {
         const QByteArray rest = reply->readAll();
         collected += QString::fromUtf8(rest);

@@ -7,13 +7,13 @@
 #include <QString>
 
 class FirmwareServiceClient;
-class QNetworkReply;
+class HttpReply;
 
 class FirmwareUpdateNetworkReply : public QObject {
     Q_OBJECT
 
 public:
-    FirmwareUpdateNetworkReply(FirmwareServiceClient* client, QNetworkReply* reply, bool testMode);
+    FirmwareUpdateNetworkReply(FirmwareServiceClient* client, HttpReply* reply, bool testMode);
     ~FirmwareUpdateNetworkReply() override;
 
     // The service agrees only with the single word "ok" (any case, white space around it).
@@ -29,7 +29,7 @@ private:
 
     FirmwareServiceClient* client;
     QPointer<QObject> clientObject;
-    QPointer<QNetworkReply> reply;
+    QPointer<HttpReply> reply;
     // What the test dialog was last shown, and the whole answer, on which the verdict rests.
     QString collected;
     QByteArray answer;

@@ -1,7 +1,9 @@
 #include "web/SoapManager.h"
 
+#include "http/HttpReply.h"
 #include "foundation/Logs.h"
 #include "soap/SoapHttpTransport.h"
+#include "web/HttpTransportModule.h"
 #include "web/WebAccess.h"
 
 #include <kandrel/settings.h>
@@ -14,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QNetworkReply>
 #include <QThread>
 #include <QUrl>
 
@@ -39,7 +40,7 @@ QString member(const QJsonObject& object, const char* name)
 } // namespace
 
 SoapManager::SoapManager()
-    : transport(new SoapHttpTransport({&WebAccess::internetAllowed, &WebAccess::request}))
+    : transport(new SoapHttpTransport({&WebAccess::internetAllowed, &WebAccess::request, &HttpTransportModule::factory}))
 {
     // A child, so that it follows the client into its thread.
     transport->setParent(this);
@@ -265,7 +266,7 @@ void SoapManager::abortCurrentRequest()
 {
     if (queuedFromOtherThread([this] { abortCurrentRequest(); }))
         return;
-    if (QNetworkReply* running = transport->currentReply(); running && running->isRunning())
+    if (HttpReply* running = transport->currentReply(); running && running->isRunning())
         running->abort();
 }
 

@@ -1,17 +1,16 @@
 #include "web/WebAccess.h"
 
+#include "web/HttpTransportModule.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpTransport.h"
+
 #include "foundation/Logs.h"
 #include "foundation/Settings.h"
 #include "foundation/Utils.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslSocket>
 
 namespace WebAccess {
 namespace {
@@ -114,36 +113,42 @@ int transferTimeoutMs()
     return (ok && seconds > 0 ? seconds : Settings::defaultValue(Settings::WebTransferTimeout).toInt()) * 1000;
 }
 
-QList<QSslCertificate> extraCaCertificates()
+namespace {
+
+// The certificates in pem, counted by the transport; -1 when it cannot count them.
+int certificateCount(const QByteArray& pem)
+{
+    QString reason;
+    HttpTransportFactory* transport = HttpTransportModule::factory(reason);
+    return transport ? transport->certificateCount(pem) : -1;
+}
+
+} // namespace
+
+QByteArray extraCaCertificates()
 {
     const QString text = Settings::value(Settings::WebExtraCaCertificates).toString().trimmed();
     if (text.isEmpty())
         return {};
     if (text.startsWith(QLatin1String("-----BEGIN")))
-        return QSslCertificate::fromData(text.toLatin1(), QSsl::Pem);
+        return text.toLatin1();
     QFile file(text);
     if (!file.open(QIODevice::ReadOnly)) {
         writeErrorLog(QStringLiteral("Error: WebAccess cannot read the extra CA certificates ") + text);
         return {};
     }
-    const QList<QSslCertificate> found = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (found.isEmpty())
+    const QByteArray found = file.readAll();
+    if (certificateCount(found) == 0)
         writeErrorLog(QStringLiteral("Error: WebAccess found no PEM certificate in ") + text);
     return found;
 }
 
-QNetworkRequest request(const QUrl& url)
+HttpRequest request(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QList<QSslCertificate> extra = extraCaCertificates();
-    if (!extra.isEmpty())
-        tls.addCaCertificates(extra);
-    request.setSslConfiguration(tls);
-    request.setTransferTimeout(transferTimeoutMs());
-    // Callers decide about redirects: a silent download must not be led to another server.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    HttpRequest request;
+    request.url = url;
+    request.extraCaCertificates = extraCaCertificates();
+    request.transferTimeoutMs = transferTimeoutMs();
     return request;
 }
 
@@ -158,11 +163,11 @@ QByteArray formBody(const FormFields& fields)
     return body;
 }
 
-QNetworkReply* postForm(QNetworkAccessManager& manager, const QUrl& url, const FormFields& fields)
+HttpReply* postForm(HttpClient& client, const QUrl& url, const FormFields& fields)
 {
-    QNetworkRequest post = request(url);
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    return manager.post(post, formBody(fields));
+    HttpRequest post = request(url);
+    post.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    return client.post(post, formBody(fields));
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b)

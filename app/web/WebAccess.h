@@ -4,15 +4,15 @@
 // never follow a redirect by themselves.
 #pragma once
 
+#include "http/HttpRequest.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
-class QSslCertificate;
+class HttpClient;
+class HttpReply;
 
 namespace WebAccess {
 
@@ -45,15 +45,17 @@ QString colourDataServiceMissingText();
 // The transfer time-out of every request (setting Web/TransferTimeout, seconds), in milliseconds.
 int transferTimeoutMs();
 
-// The authorities of Web/ExtraCaCertificates: the path of a PEM file, or PEM text itself.
-QList<QSslCertificate> extraCaCertificates();
+// The authorities of Web/ExtraCaCertificates as PEM text: the setting names a PEM file, or is PEM
+// text itself.
+QByteArray extraCaCertificates();
 
-// A request for url with the TLS configuration, the time-out and manual redirects.
-QNetworkRequest request(const QUrl& url);
+// A request for url with the extra authorities and the time-out (the transport checks every
+// certificate and leaves redirects to the caller).
+HttpRequest request(const QUrl& url);
 
 // The fields as an urlencoded form, every name and value fully percent-encoded, in their order.
 QByteArray formBody(const FormFields& fields);
-QNetworkReply* postForm(QNetworkAccessManager& manager, const QUrl& url, const FormFields& fields);
+HttpReply* postForm(HttpClient& client, const QUrl& url, const FormFields& fields);
 
 // Same scheme, host and port.
 bool sameOrigin(const QUrl& a, const QUrl& b);

@@ -3,16 +3,17 @@
 #include "web/ChartOnlineCheckNetworkReply.h"
 #include "web/FirmwareServiceClient.h"
 #include "web/FirmwareUpdateNetworkReply.h"
+#include "web/HttpTransportModule.h"
 #include "web/WebAccess.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
 
 #include "foundation/Logs.h"
 #include "foundation/VersionTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 
 const QString WebServiceContext::FirmwareServicePath = QStringLiteral("/TessoraWeb/webservice/firmware_service.php");
@@ -25,10 +26,10 @@ WebServiceContext& WebServiceContext::instance()
     return context;
 }
 
-QNetworkAccessManager& WebServiceContext::manager()
+HttpClient& WebServiceContext::manager()
 {
     if (!sharedManager)
-        sharedManager = new QNetworkAccessManager(QCoreApplication::instance());
+        sharedManager = new HttpClient(&HttpTransportModule::factory, QCoreApplication::instance());
     return *sharedManager;
 }
 
@@ -59,10 +60,10 @@ void WebServiceContext::postFirmwareRequest(const QString& serial, const QString
         {QStringLiteral("Tessora_version"), applicationVersionString()},
         {QStringLiteral("Kandrel_version"), deviceLibraryVersionString()},
     };
-    QNetworkReply* reply = WebAccess::postForm(manager(), url, form);
+    HttpReply* reply = WebAccess::postForm(manager(), url, form);
     auto* handler = new FirmwareUpdateNetworkReply(client, reply, testMode);
-    QObject::connect(reply, &QNetworkReply::finished, handler, &FirmwareUpdateNetworkReply::requestFinished);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, handler, &FirmwareUpdateNetworkReply::requestDownloadProgress);
+    QObject::connect(reply, &HttpReply::finished, handler, &FirmwareUpdateNetworkReply::requestFinished);
+    QObject::connect(reply, &HttpReply::downloadProgress, handler, &FirmwareUpdateNetworkReply::requestDownloadProgress);
 }
 
 void WebServiceContext::postChartListCheck(const QString& chartType, QObject* client, ChartListHandler onAnswer)
@@ -76,44 +77,38 @@ void WebServiceContext::postChartListCheck(const QString& chartType, QObject* cl
     }
     const WebAccess::FormFields form = {{QStringLiteral("action"), QStringLiteral("listcharts")},
         {QStringLiteral("ChartType"), chartType}};
-    QNetworkReply* reply = WebAccess::postForm(manager(), url, form);
+    HttpReply* reply = WebAccess::postForm(manager(), url, form);
     auto* handler = new ChartOnlineCheckNetworkReply(client, reply, std::move(onAnswer));
-    QObject::connect(reply, &QNetworkReply::finished, handler, &ChartOnlineCheckNetworkReply::requestFinished);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, handler, &ChartOnlineCheckNetworkReply::requestDownloadProgress);
+    QObject::connect(reply, &HttpReply::finished, handler, &ChartOnlineCheckNetworkReply::requestFinished);
+    QObject::connect(reply, &HttpReply::downloadProgress, handler, &ChartOnlineCheckNetworkReply::requestDownloadProgress);
     if (client)
         QObject::connect(client, &QObject::destroyed, handler, &ChartOnlineCheckNetworkReply::clientObjectDestroyed);
 }
 
 namespace {
 
-QString formDisposition(const QString& name, const QString& fileName = {})
+QByteArray formDisposition(const QString& name, const QString& fileName = {})
 {
     QString value = QStringLiteral("form-data; name=\"%1\"").arg(name);
     if (!fileName.isEmpty())
         value += QStringLiteral("; filename=\"%1\"").arg(fileName);
-    return value;
+    return value.toUtf8();
 }
 
-// A file part whose file belongs to the form; false when the file cannot be read.
-bool appendFilePart(QHttpMultiPart* form, const QString& name, const QString& fileName, const QString& type,
+// A part holding the file; false when the file cannot be read.
+bool appendFilePart(QList<HttpFormPart>& form, const QString& name, const QString& fileName, const QByteArray& type,
     const QString& path)
 {
-    auto* file = new QFile(path, form);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    }
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, formDisposition(name, fileName));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, type);
-    part.setBodyDevice(file);
-    form->append(part);
-    return true;
+    form.append({formDisposition(name, fileName), type, file.readAll()});
+    return file.error() == QFileDevice::NoError;
 }
 
 } // namespace
 
-QNetworkReply* WebServiceContext::postFailedRecognition(QNetworkAccessManager& via, const TextParts& textParts,
+HttpReply* WebServiceContext::postFailedRecognition(HttpClient& via, const TextParts& textParts,
     const QString& picturePath, const QString& chartInfoPath)
 {
     if (!WebAccess::internetAllowed())
@@ -124,24 +119,15 @@ QNetworkReply* WebServiceContext::postFailedRecognition(QNetworkAccessManager& v
         return nullptr;
     }
     url.setQuery(QStringLiteral("action=uploadrecognition"));
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [name, text] : textParts) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, formDisposition(name));
-        part.setBody(text.toUtf8());
-        form->append(part);
-    }
+    QList<HttpFormPart> form;
+    for (const auto& [name, text] : textParts)
+        form.append({formDisposition(name), {}, text.toUtf8()});
     // The server reads the picture under this name.
-    if (!appendFilePart(form, QStringLiteral("fieldNameHere"), QStringLiteral("image.jpg"), QStringLiteral("image/jpeg"),
-            picturePath)) {
-        delete form;
+    if (!appendFilePart(form, QStringLiteral("fieldNameHere"), QStringLiteral("image.jpg"), "image/jpeg", picturePath))
         return nullptr;
-    }
     if (!chartInfoPath.isEmpty())
-        appendFilePart(form, QStringLiteral("chartInfo"), QStringLiteral("chart_info.xml"), QStringLiteral("text/xml"),
-            chartInfoPath);
-    QNetworkReply* reply = via.post(WebAccess::request(url), form);
-    form->setParent(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        appendFilePart(form, QStringLiteral("chartInfo"), QStringLiteral("chart_info.xml"), "text/xml", chartInfoPath);
+    HttpReply* reply = via.post(WebAccess::request(url), form);
+    QObject::connect(reply, &HttpReply::finished, reply, &QObject::deleteLater);
     return reply;
 }

@@ -3,17 +3,17 @@
 // the client, on the GUI thread; nothing is sent while InternetConnection is off.
 #pragma once
 
-#include <QIODevice>
+#include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class FirmwareServiceClient;
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 
 class WebServiceContext {
 public:
@@ -32,7 +32,7 @@ public:
 
     // The chart list of a chart type ("chart", "vlt", "pictal" or empty). The answer is given to
     // onAnswer while client lives; a client destroyed first ends the transfer.
-    using ChartListHandler = std::function<void(QIODevice& answer)>;
+    using ChartListHandler = std::function<void(const QByteArray& answer)>;
     void postChartListCheck(const QString& chartType, QObject* client, ChartListHandler onAnswer);
 
     // A failed camera recognition for the maker: the text parts in their order, then the camera
@@ -40,13 +40,13 @@ public:
     // is sent (null) while InternetConnection is off, without a configured server or when the
     // picture cannot be read. The reply deletes itself when finished; the answer is not read.
     using TextParts = QList<QPair<QString, QString>>;
-    QNetworkReply* postFailedRecognition(QNetworkAccessManager& via, const TextParts& textParts,
+    HttpReply* postFailedRecognition(HttpClient& via, const TextParts& textParts,
         const QString& picturePath, const QString& chartInfoPath);
 
-    QNetworkAccessManager& manager();
+    HttpClient& manager();
 
 private:
     WebServiceContext() = default;
     // Belongs to the application object, so that it goes before Qt's networking does.
-    QPointer<QNetworkAccessManager> sharedManager;
+    QPointer<HttpClient> sharedManager;
 };

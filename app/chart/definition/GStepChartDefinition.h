@@ -18,7 +18,6 @@ class QLineEdit;
 class QTimer;
 class Ui_Step_ChartDefinition;
 
-class QIODevice;
 
 class GStepChartDefinition : public GBaseStep {
     Q_OBJECT
@@ -93,7 +92,7 @@ protected:
     bool storeDefinitionAsShown();
 
 private:
-    friend void parseOnlineChartList(GStepChartDefinition* step, QIODevice& reply);
+    friend void parseOnlineChartList(GStepChartDefinition* step, const QByteArray& answer);
     ChartCollection* collection() const;
     // The Targets folder the export and its presence test use: the wizard's kind's, the chart
     // kind's for the calibration tool (its charts lie there).
@@ -124,4 +123,4 @@ private:
 
 // The charts repository's answer to StartOnlineCheck: counts the listed charts that the step's
 // collection lacks or holds only with an earlier date, and shows the count on the step's button.
-void parseOnlineChartList(GStepChartDefinition* step, QIODevice& reply);
+void parseOnlineChartList(GStepChartDefinition* step, const QByteArray& answer);

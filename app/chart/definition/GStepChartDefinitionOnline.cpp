@@ -58,19 +58,19 @@ void GStepChartDefinition::StartOnlineCheck()
         onlineCheckTimer = nullptr;
     }
     QPointer<GStepChartDefinition> step(this);
-    WebServiceContext::instance().postChartListCheck(onlineChartType(wizard), this, [step](QIODevice& reply) {
+    WebServiceContext::instance().postChartListCheck(onlineChartType(wizard), this, [step](const QByteArray& answer) {
         if (step)
-            parseOnlineChartList(step, reply);
+            parseOnlineChartList(step, answer);
     });
 }
 
-void parseOnlineChartList(GStepChartDefinition* step, QIODevice& reply)
+void parseOnlineChartList(GStepChartDefinition* step, const QByteArray& answer)
 {
     if (!step)
         return;
     // An answer with a document type declaration is refused whole: no entity is ever expanded or fetched.
     QDomDocument document;
-    if (!SafeXml::read(reply.readAll(), document))
+    if (!SafeXml::read(answer, document))
         document = QDomDocument();
     const std::optional<QList<OnlineChart>> fresh = newOnlineCharts(document, localCharts(step->collection()));
     step->showOnlineChartCount(fresh ? static_cast<int>(fresh->size()) : -1);

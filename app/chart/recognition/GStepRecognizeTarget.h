@@ -7,12 +7,14 @@
 
 #include "chart/recognition/GStepRecognizeTargetThread.h"
 #include "chart/recognition/GStepRecognizeTargetView.h"
+#include "web/HttpTransportModule.h"
 #include "wizard/GBaseStep.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
 
 #include "ui_StepRecognizeTarget.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 
 #include <memory>
@@ -58,9 +60,9 @@ public:
     int patchesY = 0;
     bool changesPending = false;
     bool recognitionSucceeded = false;
-    QNetworkAccessManager network;
+    HttpClient network{&HttpTransportModule::factory};
     // The last upload while it runs.
-    QPointer<QNetworkReply> upload;
+    QPointer<HttpReply> upload;
 
 public slots:
     void cancelProcess();

@@ -2,6 +2,4 @@
 // debug output, and its first entry becomes the application's proxy for every request after.
 #pragma once
 
-#include <QNetworkProxy>
-
 void takeSystemProxy();

@@ -7,16 +7,18 @@
 #include "tools/FirmwareResults.h"
 #include "ui_FirmwareUpdateDialog.h"
 #include "ui_ToolFirmwareUpload.h"
+#include "web/HttpTransportModule.h"
 #include "web/WebAccess.h"
 #include "web/WebServiceContext.h"
 #include "wizard/WizardSteps.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProgressDialog>
 #include <QSaveFile>
 
@@ -84,7 +86,7 @@ ToolFirmwareUpload::ToolFirmwareUpload(FirmwareToolLinks toolLinks, bool automat
     , links(std::move(toolLinks))
     , ui(std::make_unique<Ui::ToolStepFirmware>())
     , automaticAvailable(automaticAvailable)
-    , network(std::make_unique<QNetworkAccessManager>())
+    , network(std::make_unique<HttpClient>(&HttpTransportModule::factory))
 {
     currentFirmwareTool = this;
     clearAbandonedUnzipFolders();
@@ -257,13 +259,13 @@ void ToolFirmwareUpload::sendDownloadRequest()
     if (!WebAccess::internetAllowed())
         return;
     reply = network->get(WebAccess::request(downloadUrl));
-    connect(reply, &QNetworkReply::finished, this, &ToolFirmwareUpload::httpFinished);
-    connect(reply, &QIODevice::readyRead, this, &ToolFirmwareUpload::httpReadyRead);
+    connect(reply, &HttpReply::finished, this, &ToolFirmwareUpload::httpFinished);
+    connect(reply, &HttpReply::readyRead, this, &ToolFirmwareUpload::httpReadyRead);
 }
 
 void ToolFirmwareUpload::httpReadyRead()
 {
-    if (downloadFile && reply && reply->isOpen())
+    if (downloadFile && reply)
         downloadFile->write(reply->readAll());
 }
 
@@ -276,7 +278,7 @@ void ToolFirmwareUpload::cancelDownload()
 
 void ToolFirmwareUpload::httpFinished()
 {
-    QNetworkReply* finished = reply;
+    HttpReply* finished = reply;
     if (!finished)
         return;
     if (downloadAborted) {
@@ -296,10 +298,10 @@ void ToolFirmwareUpload::httpFinished()
     httpReadyRead();
     const QString fileName = downloadFile ? QFileInfo(downloadFile->fileName()).fileName() : QString();
     QString failure;
-    if (finished->error() != QNetworkReply::NoError) {
+    if (finished->error() != HttpReply::NoError) {
         failure = finished->errorString();
-    } else if (const QVariant target = finished->attribute(QNetworkRequest::RedirectionTargetAttribute); target.isValid()) {
-        const QUrl next = downloadUrl.resolved(target.toUrl());
+    } else if (const QUrl target = finished->redirectTarget(); !target.isEmpty()) {
+        const QUrl next = downloadUrl.resolved(target);
         PromptService::Message question{PromptService::Kind::Question, nullptr, tr("HTTP"),
                                         tr("Redirect to %1 ?").arg(next.toString()), QMessageBox::Yes | QMessageBox::No,
                                         QMessageBox::No};

@@ -24,8 +24,8 @@
 namespace Ui {
 class ToolStepFirmware;
 }
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 class QProgressDialog;
 class QSaveFile;
 
@@ -131,9 +131,9 @@ private:
     FirmwareToolLinks links;
     std::unique_ptr<Ui::ToolStepFirmware> ui;
     const bool automaticAvailable;
-    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<HttpClient> network;
     QUrl downloadUrl;
-    QPointer<QNetworkReply> reply;
+    QPointer<HttpReply> reply;
     std::unique_ptr<QSaveFile> downloadFile;
     Download downloading = Download::Index;
     std::unique_ptr<QProgressDialog> progressDialog;

@@ -8,13 +8,15 @@
 #include "foundation/Utils.h"
 #include "foundation/VersionTexts.h"
 #include "tools/SoftwareUpdateAnswer.h"
+#include "web/HttpTransportModule.h"
 #include "web/WebAccess.h"
+
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 
 SoftwareUpdate::SoftwareUpdate(QWidget* parent)
@@ -30,7 +32,7 @@ SoftwareUpdate::SoftwareUpdate(QWidget* parent)
     ui->progressBar->setMaximum(0);
     ui->progressBar->setValue(-1);
     ui->labelProgress->setText(tr("Searching for latest version. Please wait..."));
-    manager = new QNetworkAccessManager(this);
+    manager = new HttpClient(&HttpTransportModule::factory, this);
 }
 
 SoftwareUpdate::~SoftwareUpdate()
@@ -72,9 +74,9 @@ void SoftwareUpdate::startRequest()
         return;
     }
     reply = manager->get(WebAccess::request(url));
-    connect(reply, &QNetworkReply::finished, this, &SoftwareUpdate::httpFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &SoftwareUpdate::httpReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, &SoftwareUpdate::updateDataReadProgress);
+    connect(reply, &HttpReply::finished, this, &SoftwareUpdate::httpFinished);
+    connect(reply, &HttpReply::readyRead, this, &SoftwareUpdate::httpReadyRead);
+    connect(reply, &HttpReply::downloadProgress, this, &SoftwareUpdate::updateDataReadProgress);
 }
 
 void SoftwareUpdate::httpReadyRead()
@@ -118,7 +120,7 @@ void SoftwareUpdate::httpFinished()
     }
     httpReadyRead();
     if (!downloadToFile) {
-        const bool networkError = reply->error() != QNetworkReply::NoError;
+        const bool networkError = reply->error() != HttpReply::NoError;
         dropReply();
         readAnswer(networkError);
         return;
@@ -196,10 +198,10 @@ void SoftwareUpdate::downloadFile(const QString& path)
     startRequest();
 }
 
-void SoftwareUpdate::finishDownload(QNetworkReply* finished)
+void SoftwareUpdate::finishDownload(HttpReply* finished)
 {
-    const QVariant target = finished->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    const bool failed = finished->error() != QNetworkReply::NoError;
+    const QUrl target = finished->redirectTarget();
+    const bool failed = finished->error() != HttpReply::NoError;
     dropReply();
     if (failed) {
         file->cancelWriting();
@@ -208,7 +210,7 @@ void SoftwareUpdate::finishDownload(QNetworkReply* finished)
         emit fileDownloaded(false);
         return;
     }
-    if (target.isNull()) {
+    if (target.isEmpty()) {
         const bool saved = file->commit();
         file.reset();
         if (!saved) {
@@ -225,7 +227,7 @@ void SoftwareUpdate::finishDownload(QNetworkReply* finished)
     }
     file->cancelWriting();
     file.reset();
-    const QUrl resolved = url.resolved(target.toUrl());
+    const QUrl resolved = url.resolved(target);
     if (resolved.scheme() != QLatin1String("https")) {
         // Certificates are only checked over https; a download is never led off it.
         writeLog(QStringLiteral("Error: SoftwareUpdate refused a redirect to ") + resolved.toString(), ErrorLogKind);

@@ -14,8 +14,8 @@ namespace Ui {
 class SoftwareUpdate;
 class SoftwareUpdateDialog;
 }
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpClient;
+class HttpReply;
 class QSaveFile;
 
 class SoftwareUpdate : public QDialog {
@@ -53,14 +53,14 @@ private:
     void readAnswer(bool networkError);
     void downloadFile(const QString& path);
     bool openInstallerFile();
-    void finishDownload(QNetworkReply* finished);
+    void finishDownload(HttpReply* finished);
     void closeLater(int result);
     void dropReply();
 
     std::unique_ptr<Ui::SoftwareUpdate> ui;
     QUrl url;
-    QNetworkAccessManager* manager = nullptr;
-    QPointer<QNetworkReply> reply;
+    HttpClient* manager = nullptr;
+    QPointer<HttpReply> reply;
     std::unique_ptr<QSaveFile> file;
     QString installerPath;
     QString answerText;

@@ -1,13 +1,11 @@
 #include "soap/SoapHttpTransport.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 SoapHttpTransport::SoapHttpTransport(Policy policy)
     : policy(std::move(policy))
-    , manager(new QNetworkAccessManager(this))
+    , manager(new HttpClient(this->policy.transport, this))
 {
-    connect(manager, &QNetworkAccessManager::finished, this, &SoapHttpTransport::readResponse);
+    connect(manager, &HttpClient::finished, this, &SoapHttpTransport::readResponse);
 }
 
 void SoapHttpTransport::setHost(const QString& endpoint)
@@ -24,9 +22,13 @@ void SoapHttpTransport::submitRequest(SoapMessage& request, const QString& path)
     if (!policy.mayConnect || !policy.mayConnect())
         return;
     url.setPath(path, QUrl::DecodedMode);
-    QNetworkRequest post = policy.request ? policy.request(url) : QNetworkRequest(url);
-    post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml;charset=utf-8"));
-    post.setRawHeader(QByteArrayLiteral("SOAPAction"), soapAction.toUtf8());
+    HttpRequest post;
+    if (policy.request)
+        post = policy.request(url);
+    else
+        post.url = url;
+    post.setHeader("Content-Type", "text/xml;charset=utf-8");
+    post.setHeader("SOAPAction", soapAction.toUtf8());
     answer.clear();
     QByteArray body = request.toXml().toUtf8();
     if (const qsizetype nul = body.indexOf('\0'); nul >= 0)
@@ -34,17 +36,17 @@ void SoapHttpTransport::submitRequest(SoapMessage& request, const QString& path)
     reply = manager->post(post, body);
 }
 
-void SoapHttpTransport::readResponse(QNetworkReply* finished)
+void SoapHttpTransport::readResponse(HttpReply* finished)
 {
     reply = finished;
     switch (finished->error()) {
-    case QNetworkReply::NoError:
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::UnknownContentError: {
+    case HttpReply::NoError:
+    case HttpReply::ContentAccessDenied:
+    case HttpReply::ContentOperationNotPermittedError:
+    case HttpReply::ContentNotFoundError:
+    case HttpReply::UnknownContentError: {
         answer.setContent(finished->readAll());
-        const int status = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = finished->httpStatus();
         if (status != 200 && status != 100 && answer.faultCode() == SoapMessage::OtherFault)
             answer.setFaultCode(SoapMessage::Client);
         break;

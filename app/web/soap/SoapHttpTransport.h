@@ -1,19 +1,20 @@
 // Posts a SOAP message over https and turns the HTTP answer back into a message; every finished
 // reply, a failed one too, ends in responseReady. The owner gives it the request policy: whether
-// anything may be sent at all, and the request (TLS trust, transfer time-out) for a URL.
+// anything may be sent at all, the request (TLS trust, transfer time-out) for a URL, and the HTTP
+// transport its client asks for with the first request.
 #pragma once
 
 #include "soap/SoapMessage.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
+#include "http/HttpRequest.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <functional>
-
-class QNetworkAccessManager;
 
 class SoapHttpTransport : public QObject {
     Q_OBJECT
@@ -21,7 +22,8 @@ class SoapHttpTransport : public QObject {
 public:
     struct Policy {
         std::function<bool()> mayConnect;
-        std::function<QNetworkRequest(const QUrl&)> request;
+        std::function<HttpRequest(const QUrl&)> request;
+        HttpClient::TransportSource transport;
     };
 
     explicit SoapHttpTransport(Policy policy);
@@ -33,19 +35,19 @@ public:
     void submitRequest(SoapMessage& request, const QString& path);
 
     const SoapMessage& response() const { return answer; }
-    QNetworkReply* currentReply() const { return reply; }
+    HttpReply* currentReply() const { return reply; }
 
 signals:
     void responseReady();
     void responseReady(const SoapMessage& response);
 
 private slots:
-    void readResponse(QNetworkReply* finished);
+    void readResponse(HttpReply* finished);
 
 private:
     Policy policy;
-    QNetworkAccessManager* manager;
-    QPointer<QNetworkReply> reply;
+    HttpClient* manager;
+    QPointer<HttpReply> reply;
     QUrl url;
     QString soapAction;
     SoapMessage answer;

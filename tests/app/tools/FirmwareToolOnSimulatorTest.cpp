@@ -23,12 +23,13 @@
 #include "web/WebServiceContext.h"
 #include "ui_ToolFirmwareUpload.h"
 
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 
 namespace {
@@ -462,7 +463,7 @@ TEST_F(FirmwareToolOnSimulator, ToolDeletedWhileTheAnswerIsUnderWay)
     ASSERT_EQ(sim->Control("clear"), "ok");
     tool->form().pushButtonStart->click();
     int answers = 0;
-    QObject::connect(&WebServiceContext::instance().manager(), &QNetworkAccessManager::finished, window.get(),
+    QObject::connect(&WebServiceContext::instance().manager(), &HttpClient::finished, window.get(),
                      [&] { ++answers; });
     ASSERT_TRUE(waitFor([&] { return servicePosts().size() == 1; }, 30000));
     tools->closeTools();

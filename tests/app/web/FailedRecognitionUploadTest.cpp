@@ -2,11 +2,13 @@
 // email parser, part by part, and the cases in which nothing may leave the program.
 #include "WebTestHome.h"
 
+#include "web/HttpTransportModule.h"
 #include "web/WebServiceContext.h"
 
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
+
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -52,7 +54,7 @@ protected:
     // Posts and waits until the reply is done (it deletes itself); false when nothing was sent.
     bool post(const QString& info)
     {
-        QPointer<QNetworkReply> reply =
+        QPointer<HttpReply> reply =
             WebServiceContext::instance().postFailedRecognition(manager, Texts, picture, info);
         if (!reply)
             return false;
@@ -60,7 +62,7 @@ protected:
         return true;
     }
 
-    QNetworkAccessManager manager;
+    HttpClient manager{&HttpTransportModule::factory};
     QTemporaryDir files;
     QString picture;
     QString chartInfo;

@@ -5,6 +5,7 @@
 
 #include "foundation/Utils.h"
 #include "soap/SoapHttpTransport.h"
+#include "web/HttpTransportModule.h"
 #include "web/SoapManager.h"
 #include "web/WebAccess.h"
 
@@ -337,7 +338,7 @@ TEST_F(SoapClientTest, InstrumentTargetsOfTheConnectedInstrumentOnly)
 // answer keeps that answer with a client fault after it.
 TEST_F(SoapClientTest, TheTransportKeepsAnErrorStatusAnswerAndAddsAClientFault)
 {
-    SoapHttpTransport transport({&WebAccess::internetAllowed, &WebAccess::request});
+    SoapHttpTransport transport({&WebAccess::internetAllowed, &WebAccess::request, &HttpTransportModule::factory});
     transport.setHost(QStringLiteral("http://127.0.0.1:%1/ignored").arg(stub.port()));
     EXPECT_EQ(transport.endpoint().scheme(), "https");
     EXPECT_EQ(transport.endpoint().port(), stub.port());

@@ -3,11 +3,12 @@
 #include "web/FirmwareServiceClient.h"
 #include "web/WebServiceContext.h"
 
+#include "http/HttpClient.h"
+#include "http/HttpReply.h"
+
 #include "foundation/VersionTexts.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <memory>
 
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         WebTestHome::SetUp();
-        QObject::connect(&WebServiceContext::instance().manager(), &QNetworkAccessManager::finished, &counter,
+        QObject::connect(&WebServiceContext::instance().manager(), &HttpClient::finished, &counter,
             [this] { ++finished; });
     }
 
@@ -156,7 +157,7 @@ TEST_F(WebServiceContextTest, AClientDeletedBeforeItsAnswerIsNeverCalled)
     int answers = 0;
     auto step = std::make_unique<QObject>();
     const int before = finished;
-    WebServiceContext::instance().postChartListCheck(QStringLiteral("vlt"), step.get(), [&answers](QIODevice&) { ++answers; });
+    WebServiceContext::instance().postChartListCheck(QStringLiteral("vlt"), step.get(), [&answers](const QByteArray&) { ++answers; });
     step.reset(); // ends the transfer
     ASSERT_TRUE(waitFor([&] { return finished > before; }, 20000));
     QCoreApplication::processEvents();
@@ -169,7 +170,7 @@ TEST_F(WebServiceContextTest, TheChartListCheckHandsTheListToItsLivingClient)
     stub.script({rule(WebServiceContext::ChartsRepositoryPath, 200, list)});
     QObject step;
     QByteArray answer;
-    WebServiceContext::instance().postChartListCheck(QStringLiteral("chart"), &step, [&answer](QIODevice& reply) { answer = reply.readAll(); });
+    WebServiceContext::instance().postChartListCheck(QStringLiteral("chart"), &step, [&answer](const QByteArray& reply) { answer = reply; });
     ASSERT_TRUE(waitFor([&] { return !answer.isEmpty(); }, 20000));
     EXPECT_EQ(answer, list.toUtf8());
     ASSERT_EQ(stub.requests().size(), 1);
@@ -184,7 +185,7 @@ TEST_F(WebServiceContextTest, NothingIsSentWithoutInternetConnectionOrServer)
     FirmwareTool tool(2, verdicts);
     int answers = 0;
     WebServiceContext::instance().postFirmwareRequest({}, {}, {}, 2, &tool, {});
-    WebServiceContext::instance().postChartListCheck({}, &tool, [&answers](QIODevice&) { ++answers; });
+    WebServiceContext::instance().postChartListCheck({}, &tool, [&answers](const QByteArray&) { ++answers; });
 
     // Without a server the automatic update is refused; nothing is sent either.
     Settings::setValue(Settings::InternetConnection, true);
