@@ -1,5 +1,7 @@
 #include "httptransport/QtHttpSession.h"
 
+#include "http/HttpReply.h"
+
 #include <QHttpMultiPart>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -9,7 +11,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-#include "http/HttpReply.h"
+#include <array>
 
 static_assert(int(HttpReply::NoError) == int(QNetworkReply::NoError));
 static_assert(int(HttpReply::OperationCanceledError) == int(QNetworkReply::OperationCanceledError));
@@ -23,34 +25,40 @@ namespace {
 
 class QtHttpExchange final : public HttpExchange {
 public:
-    QtHttpExchange(QNetworkReply* reply, HttpExchangeEvents given)
+    QtHttpExchange(QNetworkReply* reply, const HttpExchangeEvents& events)
         : reply(reply)
-        , events(std::move(given))
     {
         // Each event calls a copy: the reply's listener may delete this exchange.
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [call = events.readyRead] {
-            if (call)
-                call();
-        });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [call = events.downloadProgress](qint64 r, qint64 t) {
-            if (call)
-                call(r, t);
-        });
-        QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [call = events.errorOccurred](QNetworkReply::NetworkError e) {
-            if (call)
-                call(int(e));
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [call = events.finished] {
-            if (call)
-                call();
-        });
+        listeners = {
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [call = events.readyRead] {
+                if (call)
+                    call();
+            }),
+            QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                [call = events.downloadProgress](qint64 received, qint64 total) {
+                    if (call)
+                        call(received, total);
+                }),
+            QObject::connect(reply, &QNetworkReply::errorOccurred, reply,
+                [call = events.errorOccurred](QNetworkReply::NetworkError error) {
+                    if (call)
+                        call(int(error));
+                }),
+            QObject::connect(reply, &QNetworkReply::finished, reply, [call = events.finished] {
+                if (call)
+                    call();
+            }),
+        };
     }
 
     ~QtHttpExchange() override
     {
         if (!reply)
             return;
-        reply->disconnect();
+        // Only these: the reply's own connections to its manager and its transfer thread must
+        // still carry the abort.
+        for (const QMetaObject::Connection& listener : listeners)
+            QObject::disconnect(listener);
         if (reply->isRunning())
             reply->abort();
         // Not deleted here: this may run inside one of the reply's own signals.
@@ -81,7 +89,7 @@ public:
 private:
     // The manager deletes its replies when it goes first.
     QPointer<QNetworkReply> reply;
-    HttpExchangeEvents events;
+    std::array<QMetaObject::Connection, 4> listeners;
 };
 
 QNetworkRequest networkRequest(const HttpRequest& given)
