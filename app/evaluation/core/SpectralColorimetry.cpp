@@ -8,14 +8,11 @@ namespace {
 
 constexpr std::size_t N = Bands;
 
-// Lamp weights per band.
 constexpr std::array<double, N> Weights{0.2445, 0.2983, 0.4926, 0.5646, 0.5998, 0.5777, 0.7478, 0.872, 0.9057,
     0.9133, 0.9507, 0.9193, 0.957, 0.9659, 0.9712, 1.0209, 1.0075, 1.0231, 1.0, 0.9774, 0.9892, 0.9351, 0.9771,
     0.9929, 0.9907, 0.9575, 0.9889, 0.9571, 0.9823, 1.0305, 0.9918, 0.8742, 0.9165, 0.9294, 0.7689, 0.8656, 0.8656,
     0.8656, 0.8656, 0.8656, 0.8656};
 
-// Kept as float: MulticolorReference.txt was generated from these exact values, and doubles would
-// shift the last digits of its colours.
 constexpr std::array<float, N> XBar{0.001368f, 0.004243f, 0.01431f, 0.04351f, 0.13438f, 0.2839f, 0.34828f, 0.3362f,
     0.2908f, 0.19536f, 0.09564f, 0.03201f, 0.0049f, 0.0093f, 0.06327f, 0.1655f, 0.2904f, 0.43345f, 0.5945f, 0.7621f,
     0.9163f, 1.0263f, 1.0622f, 1.0026f, 0.85445f, 0.6424f, 0.4479f, 0.2835f, 0.1649f, 0.0874f, 0.04677f, 0.0227f,

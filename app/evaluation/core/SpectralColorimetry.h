@@ -1,5 +1,3 @@
-// Colour of a 41-band spectrum. The program and the build tool that writes MulticolorReference.txt
-// both link this file, so the file they share and the colours the program works out never drift apart.
 #pragma once
 
 #include <array>
