@@ -14,9 +14,10 @@
 #                   Fogra_M-Score.xml,
 #                   written by MakeToleranceSets with the program's own tolerance-file writer
 #   PQ templates    PQReportTemplate/<template>/PQReport.xml from reports/PQReportTemplate as they are
-#   multicolour     MulticolorData/MulticolorReference.txt, the data set of the Lab-to-spectral estimate,
-#   data set        written by MakeMulticolorReference from its print model with the estimator's own
-#                   colorimetry (app/evaluation/core/SpectralColorimetry.cpp)
+#   multicolour     MulticolorData/MulticolorReference.txt, the inks and spectra that charts of more
+#   data set        than four inks take their colours from, written by MakeMulticolorReference from
+#                   its print model, with the program's own spectrum arithmetic
+#                   (app/evaluation/core/SpectralColorimetry.cpp)
 #
 # tessora_add_resource_tree(<target>) compiles the tree into <target>; it is registered before
 # main() runs.
