@@ -1,9 +1,6 @@
 #include "web/WebAccess.h"
 
-#include "web/HttpTransportModule.h"
-
 #include "http/HttpClient.h"
-#include "http/HttpTransport.h"
 
 #include "foundation/Logs.h"
 #include "foundation/Settings.h"
@@ -113,18 +110,6 @@ int transferTimeoutMs()
     return (ok && seconds > 0 ? seconds : Settings::defaultValue(Settings::WebTransferTimeout).toInt()) * 1000;
 }
 
-namespace {
-
-// The certificates in pem, counted by the transport; -1 when it cannot count them.
-int certificateCount(const QByteArray& pem)
-{
-    QString reason;
-    HttpTransportFactory* transport = HttpTransportModule::factory(reason);
-    return transport ? transport->certificateCount(pem) : -1;
-}
-
-} // namespace
-
 QByteArray extraCaCertificates()
 {
     const QString text = Settings::value(Settings::WebExtraCaCertificates).toString().trimmed();
@@ -138,7 +123,8 @@ QByteArray extraCaCertificates()
         return {};
     }
     const QByteArray found = file.readAll();
-    if (certificateCount(found) == 0)
+    // The transport reads the certificates themselves; a file without one is surely the wrong file.
+    if (!found.contains("-----BEGIN CERTIFICATE-----"))
         writeErrorLog(QStringLiteral("Error: WebAccess found no PEM certificate in ") + text);
     return found;
 }

@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QNetworkProxyFactory>
 #include <QObject>
-#include <QSslCertificate>
 
 class HttpTransportPlugin final : public QObject, public HttpTransportFactory {
     Q_OBJECT
@@ -26,8 +25,6 @@ public:
         const QNetworkProxy first = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
         QNetworkProxy::setApplicationProxy(first);
     }
-
-    int certificateCount(const QByteArray& pem) override { return int(QSslCertificate::fromData(pem, QSsl::Pem).size()); }
 };
 
 #include "HttpTransportPlugin.moc"

@@ -62,9 +62,7 @@ public:
     // The proxy the system names becomes the proxy of every request after; the entries the system
     // gives go to the debug output.
     virtual void takeSystemProxy() = 0;
-    // How many certificates the PEM text holds.
-    virtual int certificateCount(const QByteArray& pem) = 0;
 };
 
-#define HttpTransportFactory_iid "org.tessora.HttpTransportFactory/1"
+#define HttpTransportFactory_iid "org.tessora.HttpTransportFactory/2"
 Q_DECLARE_INTERFACE(HttpTransportFactory, HttpTransportFactory_iid)
